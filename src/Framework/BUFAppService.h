@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Framework/BUFAppInterface.h"
+
+#include <memory>
+
+class QColor;
+
+// Answers the common part of BUFAppInterface from the mode's GUI description.
+class BUFAppService : public BUFAppInterface
+{
+public:
+    explicit BUFAppService(bool isMain);
+    ~BUFAppService() override;
+
+    QString name() const override;
+    QString version() const override;
+    QString title() const override;
+    QString shortName() const override;
+    bool isMain() const override;
+    BUFGUILayout *guiLayout() override;
+    BUFGUILayout *guiLayout() const override;
+    QDomDocument guiDocument() override;
+    bool isInitialized() const override;
+    bool isActive() const override;
+
+    // Raises (or makes blink) the collapsible page of this mode that holds the
+    // widget; false when no page of this mode holds it.
+    bool raisePage(QWidget *widget);
+    bool startBlinkingPage(QWidget *widget, const QString &colorName);
+
+    QString titleText() const { return m_titleText; }
+
+protected:
+    // Reads the raw description text; a null text when it cannot be read.
+    virtual QString readGuiDescription() = 0;
+    void setInitialized(bool initialized);
+    void setTitleTextValue(const QString &text) { m_titleText = text; }
+    // The registry is made by the concrete mode once it is fully constructed,
+    // because the registry keeps a pointer to the mode as BUFApplication.
+    void setGuiLayout(BUFGUILayout *layout);
+
+private:
+    QWidget *pageHolding(QWidget *widget) const;
+
+    struct Private;
+    std::unique_ptr<Private> d;
+    QString m_titleText;
+};

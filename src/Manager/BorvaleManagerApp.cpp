@@ -1,0 +1,182 @@
+#include "Manager/BorvaleManagerApp.h"
+
+#include "Analyzer/SAnalyzerApp.h"
+#include "CodeView/SCodeViewApp.h"
+#include "Framework/BUFGUILayout.h"
+#include "Framework/BUFMainWindow.h"
+#include "Framework/BUFUIFramework.h"
+#include "PacketTracer/SPacketTracerApp.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+namespace {
+BorvaleManagerApp *s_manager = nullptr;
+}
+
+struct BorvaleManagerApp::State
+{
+    bool pendingScenario = false;
+    QString pendingScenarioPath;
+    bool trdMode = false;
+    QPointer<QWidget> centralWidget;
+    QPointer<SVisualizerApp> visualizerApp;
+    QPointer<SPacketTracerApp> tracerApp;
+    QPointer<SAnalyzerApp> analyzerApp;
+    QPointer<SCodeViewApp> codeViewApp;
+};
+
+BorvaleManagerApp::BorvaleManagerApp()
+    : BUFApplication(true)
+    , d(std::make_unique<State>())
+{
+    s_manager = this;
+}
+
+BorvaleManagerApp::~BorvaleManagerApp()
+{
+    if (s_manager == this)
+        s_manager = nullptr;
+}
+
+BorvaleManagerApp *BorvaleManagerApp::instance()
+{
+    return s_manager;
+}
+
+QString BorvaleManagerApp::appResourceDirectory() const
+{
+    return QStringLiteral("/gui/icons/ManagerApplication/");
+}
+
+QString BorvaleManagerApp::fetchXMLFile() const
+{
+    return QStringLiteral("ManagerApp.xml");
+}
+
+bool BorvaleManagerApp::init()
+{
+    return true;
+}
+
+bool BorvaleManagerApp::close()
+{
+    return true;
+}
+
+bool BorvaleManagerApp::activate()
+{
+    return true;
+}
+
+bool BorvaleManagerApp::deactivate()
+{
+    return true;
+}
+
+QWidget *BorvaleManagerApp::fetchWidget(const QString &name, QWidget *parent)
+{
+    if (name == QLatin1String("MAN.WS.CentralCanvas")) {
+        if (!d->centralWidget) {
+            d->centralWidget = new QWidget(parent);
+            new QVBoxLayout(d->centralWidget);
+        }
+        return d->centralWidget;
+    }
+    return nullptr;
+}
+
+void BorvaleManagerApp::updateDynamicMenu(const QString &menuName, QMenu *menu)
+{
+    Q_UNUSED(menuName)
+    Q_UNUSED(menu)
+}
+
+void BorvaleManagerApp::processDynamicMenuChoice(const QString &menuName, int id, const QString &text)
+{
+    Q_UNUSED(menuName)
+    Q_UNUSED(id)
+    Q_UNUSED(text)
+}
+
+QString BorvaleManagerApp::errMsg() const
+{
+    return {};
+}
+
+void BorvaleManagerApp::slotAboutBorvaleIDE()
+{
+    BUFUIFramework::instance()->aboutBox();
+}
+
+void BorvaleManagerApp::slotOpenHelp()
+{
+}
+
+void BorvaleManagerApp::slotQuitApplication()
+{
+    if (BUFMainWindow *window = BUFUIFramework::instance()->mainWindow())
+        window->close();
+}
+
+template<typename Mode>
+void BorvaleManagerApp::openMode(QPointer<Mode> &slot, const char *actionName)
+{
+    if (!slot) {
+        slot = Mode::instance();
+        slot->registerApp();
+    }
+    // Registration drops a mode whose description cannot be read.
+    if (!slot)
+        return;
+    QAction *action = guiLayout()->action(QLatin1String(actionName));
+    if (!action->isChecked())
+        action->setChecked(true);
+    BUFUIFramework::instance()->activateApp(slot);
+}
+
+void BorvaleManagerApp::slotOpenPacketTracer()
+{
+    openMode(d->tracerApp, "MAN.MT.Tracer");
+}
+
+void BorvaleManagerApp::slotOpenScenarioApp()
+{
+    slotOpen3DVisualizer();
+}
+
+void BorvaleManagerApp::slotOpen3DVisualizer()
+{
+    openMode(d->visualizerApp, "MAN.MT.Visualizer");
+}
+
+void BorvaleManagerApp::slotOpenAnalyzer()
+{
+    openMode(d->analyzerApp, "MAN.MT.Analyzer");
+}
+
+void BorvaleManagerApp::slotOpenCodeView()
+{
+    openMode(d->codeViewApp, "MAN.MT.SourceEditor");
+}
+
+void BorvaleManagerApp::slotOpenAnimationPlayer()
+{
+}
+
+void BorvaleManagerApp::slotProcessCommandLineArguments(int argc, char **argv)
+{
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+}
+
+void BorvaleManagerApp::setTRDMode(bool on)
+{
+    d->trdMode = on;
+}
+
+bool BorvaleManagerApp::isTRDMode() const
+{
+    return d->trdMode;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+// The visualizer mode's actions, toolbars, panes and logs.
+class S3DGui : public QObject
+{
+    Q_OBJECT
+public:
+    explicit S3DGui(QObject *parent = nullptr);
+    ~S3DGui() override;
+
+    void setDemoMode(bool on) { m_demoMode = on; }
+    bool isDemoMode() const { return m_demoMode; }
+    void setBatchMode(bool on) { m_batchMode = on; }
+    bool isBatchMode() const { return m_batchMode; }
+
+private:
+    bool m_demoMode = false;
+    bool m_batchMode = false;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace KelioTest {
+
+// One message box as the program showed it.
+struct ShownBox
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    QList<QMessageBox::StandardButton> buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    Qt::WindowFlags flags;
+};
+
+// Records every box the program shows and answers it: with the queued
+// answers first, then with the fallback answer.
+class BoxRecorder
+{
+public:
+    explicit BoxRecorder(int fallback = QMessageBox::Ok);
+    ~BoxRecorder();
+    BoxRecorder(const BoxRecorder &) = delete;
+    BoxRecorder &operator=(const BoxRecorder &) = delete;
+
+    void queueAnswer(int answer) { m_answers.append(answer); }
+    const QList<ShownBox> &boxes() const { return m_boxes; }
+    void clear() { m_boxes.clear(); }
+
+private:
+    QList<ShownBox> m_boxes;
+    QList<int> m_answers;
+    int m_fallback;
+};
+
+// The installation tree the build staged (data/ plus bin/).
+QString stageDir();
+// The program the build staged.
+QString stagedProgram();
+
+// A temporary HOME for the duration of a test object.
+class TemporaryHome
+{
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+};
+
+} // namespace KelioTest
