@@ -25,12 +25,13 @@ BUFAppService::~BUFAppService() = default;
 
 QString BUFAppService::name() const
 {
-    return d->document.documentElement().attribute(QStringLiteral("name"));
+    // The description is read on first use, whichever answer asks first.
+    return const_cast<BUFAppService *>(this)->guiDocument().documentElement().attribute(QStringLiteral("name"));
 }
 
 QString BUFAppService::version() const
 {
-    return d->document.documentElement().attribute(QStringLiteral("version"));
+    return const_cast<BUFAppService *>(this)->guiDocument().documentElement().attribute(QStringLiteral("version"));
 }
 
 QString BUFAppService::title() const

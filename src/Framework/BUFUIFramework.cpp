@@ -51,6 +51,11 @@ bool BUFUIFramework::exists()
     return s_instance != nullptr;
 }
 
+void BUFUIFramework::shutdown()
+{
+    delete s_instance;
+}
+
 BUFUIFramework::BUFUIFramework()
     : QObject(QCoreApplication::instance())
 {
@@ -114,11 +119,13 @@ void BUFUIFramework::init()
 
 void BUFUIFramework::checkScreenResolution()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect geometry = screen->geometry();
-    if (geometry.width() < 1024 || geometry.height() < 768) {
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        checkScreenResolution(screen->geometry().size());
+}
+
+void BUFUIFramework::checkScreenResolution(const QSize &screenSize)
+{
+    if (screenSize.width() < 1024 || screenSize.height() < 768) {
         const QString text =
             tr("%1 GUI is designed to work best with a screen resolution of 1024 x 768 or higher.\n")
                 .arg(QStringLiteral("Kelio"))

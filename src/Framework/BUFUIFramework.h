@@ -8,6 +8,7 @@
 class BUFApplication;
 class BUFMainWindow;
 class QMenu;
+class QSize;
 class QProgressDialog;
 class QSplashScreen;
 class QWidget;
@@ -22,6 +23,9 @@ public:
     static BUFUIFramework *instance();
     // True once instance() has created the framework.
     static bool exists();
+    // Destroys the framework and its windows; widgets must go while the
+    // application object is still whole.
+    static void shutdown();
 
     void setSplashPixmap(const QPixmap &pixmap);
     void setIconPixmap(const QPixmap &pixmap);
@@ -46,6 +50,9 @@ public:
     QProgressDialog *progressDialog() const { return m_progress; }
     int loadPhase() const { return m_loadPhase; }
     void setLoadPhase(int phase) { m_loadPhase = phase; }
+
+    // Warns when a screen of this size is below 1024 x 768.
+    void checkScreenResolution(const QSize &screenSize);
 
     // Pane services the modes reach through BUFAppService.
     void raisePage(QWidget *page);

@@ -171,10 +171,15 @@ int runKelio(int argc, char **argv)
     manager->slotOpen3DVisualizer();
     manager->slotProcessCommandLineArguments(argc, argv);
 
-    if (SVisualizerApp *visualizer = SVisualizerApp::existingInstance();
-        visualizer && visualizer->gui()->isBatchMode()) {
-        visualizer->runBatchScenario();
+    if (flags.batch) {
+        // The batch run never enters the event loop, whatever happened to
+        // the visualizer's registration.
+        if (SVisualizerApp *visualizer = SVisualizerApp::existingInstance())
+            visualizer->runBatchScenario();
+        BUFUIFramework::shutdown();
         return 0;
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    BUFUIFramework::shutdown();
+    return status;
 }
