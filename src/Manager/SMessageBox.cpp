@@ -5,11 +5,21 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <cstdio>
+
 namespace {
 SMessageBox::Responder &responder()
 {
     static SMessageBox::Responder r;
     return r;
+}
+
+bool s_unattended = false;
+
+std::function<void(const QString &, const QString &)> &unattendedSink()
+{
+    static std::function<void(const QString &, const QString &)> sink;
+    return sink;
 }
 
 // When the environment names a log file, boxes are never shown: each one is
@@ -34,14 +44,7 @@ void installLogResponderFromEnvironment()
                            .arg(uint(box.standardButtons()), 0, 16)
                            .toUtf8());
         }
-        if (QAbstractButton *def = box.defaultButton())
-            return box.standardButton(def);
-        const QList<QAbstractButton *> buttons = box.buttons();
-        for (QAbstractButton *b : buttons) {
-            if (box.buttonRole(b) == QMessageBox::AcceptRole || box.buttonRole(b) == QMessageBox::YesRole)
-                return box.standardButton(b);
-        }
-        return buttons.isEmpty() ? int(QMessageBox::Ok) : int(box.standardButton(buttons.first()));
+        return SMessageBox::defaultAnswer(box);
     };
 }
 } // namespace
@@ -54,6 +57,33 @@ SMessageBox::SMessageBox(Icon icon, const QString &title, const QString &text, S
 }
 
 SMessageBox::~SMessageBox() = default;
+
+int SMessageBox::defaultAnswer(const QMessageBox &box)
+{
+    if (QAbstractButton *def = box.defaultButton())
+        return box.standardButton(def);
+    const QList<QAbstractButton *> buttons = box.buttons();
+    for (QAbstractButton *b : buttons) {
+        if (box.buttonRole(b) == QMessageBox::AcceptRole || box.buttonRole(b) == QMessageBox::YesRole)
+            return box.standardButton(b);
+    }
+    return buttons.isEmpty() ? int(QMessageBox::Ok) : int(box.standardButton(buttons.first()));
+}
+
+void SMessageBox::setUnattended(bool unattended)
+{
+    s_unattended = unattended;
+}
+
+bool SMessageBox::isUnattended()
+{
+    return s_unattended;
+}
+
+void SMessageBox::setUnattendedSink(std::function<void(const QString &, const QString &)> sink)
+{
+    unattendedSink() = std::move(sink);
+}
 
 void SMessageBox::setResponder(Responder r)
 {
@@ -69,9 +99,18 @@ bool SMessageBox::hasResponder()
 int SMessageBox::run(QMessageBox &box)
 {
     installLogResponderFromEnvironment();
-    if (!responder())
+    int answer = 0;
+    if (responder()) {
+        answer = responder()(box);
+    } else if (s_unattended) {
+        if (unattendedSink())
+            unattendedSink()(box.windowTitle(), box.text());
+        else
+            fprintf(stderr, "%s: %s\n", qPrintable(box.windowTitle()), qPrintable(box.text()));
+        answer = defaultAnswer(box);
+    } else {
         return box.exec();
-    const int answer = responder()(box);
+    }
     if (answer == -1)
         return -1;
     if (QAbstractButton *button = box.button(StandardButton(answer))) {

@@ -35,6 +35,15 @@ public:
     static void setResponder(Responder responder);
     static bool hasResponder();
 
+    // Unattended runs (batch mode) never show a modal box: the text of each
+    // box goes to the sink (standard error unless set) and the box answers
+    // with its default button, or its first accepting one.
+    static void setUnattended(bool unattended);
+    static bool isUnattended();
+    static void setUnattendedSink(std::function<void(const QString &title, const QString &text)> sink);
+    // The answer an unattended box gives.
+    static int defaultAnswer(const QMessageBox &box);
+
     // Runs a box modally, or through the responder when one is installed.
     // Returns what QMessageBox::exec would.
     static int run(QMessageBox &box);

@@ -30,15 +30,44 @@ void removeArgument(int *argc, char **argv, int index)
     argv[*argc] = nullptr;
 }
 
-// freeglut ends the process when it cannot open a display, so it is only
-// initialised on a working X connection.
-void initGlutWhenDisplayPresent(int *argc, char **argv)
+struct GlutArguments
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    glutInit(argc, argv);
+    bool recorded = false;
+    bool initialized = false;
+    QList<QByteArray> args;
+};
+
+GlutArguments &glutArguments()
+{
+    static GlutArguments g;
+    return g;
+}
+
+void recordGlutArguments(int argc, char **argv)
+{
+    GlutArguments &g = glutArguments();
+    g.recorded = true;
+    g.args.clear();
+    for (int i = 0; i < argc; ++i)
+        g.args.append(QByteArray(argv[i]));
 }
 } // namespace
+
+void ensureGlutInitialized()
+{
+    GlutArguments &g = glutArguments();
+    if (g.initialized || !qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    g.initialized = true;
+    if (!g.recorded)
+        g.args = {QCoreApplication::applicationFilePath().toLocal8Bit()};
+    std::vector<char *> argv;
+    for (QByteArray &a : g.args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = int(g.args.size());
+    glutInit(&argc, argv.data());
+}
 
 KelioSwitches &kelioSwitches()
 {
@@ -124,6 +153,11 @@ bool locateInstallation(const QString &programFolder)
 int runKelio(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // A batch run has nobody to answer a box, from the very first one on.
+    for (int i = 1; i < argc; ++i) {
+        if (strcasecmp(argv[i], "-batch") == 0)
+            SMessageBox::setUnattended(true);
+    }
 
     if (!locateInstallation(QCoreApplication::applicationDirPath())) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
@@ -143,7 +177,7 @@ int runKelio(int argc, char **argv)
             QCoreApplication::addLibraryPath(entry.absoluteFilePath());
     }
 
-    initGlutWhenDisplayPresent(&argc, argv);
+    recordGlutArguments(argc, argv);
     parseCommandLineSwitches(&argc, argv);
 
     QFont font = QFontDatabase::font(QStringLiteral("Tahoma"), QString(), QApplication::font().pointSize());

@@ -32,5 +32,11 @@ QString findInstallationUpwards(const QString &startFolder);
 // installation. False when neither yields one.
 bool locateInstallation(const QString &programFolder);
 
+// Initialises GLUT once, with the arguments start-up recorded, on first use
+// by a drawing that needs its shapes. Loading the GL driver is the most
+// expensive step of start-up, so it waits until a view needs it; it is skipped
+// without a working X display, where freeglut would end the process.
+void ensureGlutInitialized();
+
 // The whole start-up sequence; returns the process exit status.
 int runKelio(int argc, char **argv);

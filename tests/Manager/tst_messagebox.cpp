@@ -17,6 +17,7 @@ private slots:
     void toStandardButton_data();
     void toStandardButton();
     void windowFlags();
+    void unattendedBoxesAnswerThemselves();
 };
 
 void TestMessageBox::staticBoxes_data()
@@ -134,6 +135,26 @@ void TestMessageBox::windowFlags()
     KelioTest::BoxRecorder boxes;
     SMessageBox::warning(nullptr, QStringLiteral("Kelio"), QStringLiteral("t"));
     QCOMPARE(int(boxes.boxes().first().flags), 0x1803);
+}
+
+void TestMessageBox::unattendedBoxesAnswerThemselves()
+{
+    QStringList sunk;
+    SMessageBox::setUnattended(true);
+    SMessageBox::setUnattendedSink([&](const QString &title, const QString &text) { sunk << title + u'|' + text; });
+    QCOMPARE(SMessageBox::warning(nullptr, QStringLiteral("Kelio"), QStringLiteral("w"),
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel),
+             QMessageBox::Save);
+    QCOMPARE(SMessageBox::critical(nullptr, QStringLiteral("Kelio"), QStringLiteral("c"),
+                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel),
+             QMessageBox::Cancel);
+    QCOMPARE(SMessageBox::question(nullptr, QStringLiteral("Kelio"), QStringLiteral("q"),
+                                   QMessageBox::Yes | QMessageBox::No),
+             QMessageBox::Yes);
+    QCOMPARE(SMessageBox::information(nullptr, QStringLiteral("Error"), QStringLiteral("i")), QMessageBox::Ok);
+    SMessageBox::setUnattended(false);
+    SMessageBox::setUnattendedSink({});
+    QCOMPARE(sunk, (QStringList{"Kelio|w", "Kelio|c", "Kelio|q", "Error|i"}));
 }
 
 QTEST_MAIN(TestMessageBox)

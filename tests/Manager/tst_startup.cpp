@@ -73,13 +73,15 @@ struct RunResult
 };
 
 RunResult runProgram(const QString &program, const QStringList &args, const QString &kelioHome,
-                     const QString &scratch)
+                     const QString &scratch, const QString &platform = QString())
 {
     const QString log = scratch + QLatin1String("/boxes.log");
     QFile::remove(log);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KELIO_MESSAGEBOX_LOG"), log);
     env.insert(QStringLiteral("HOME"), scratch);
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     if (kelioHome.isNull())
         env.remove(QStringLiteral("KELIO_HOME"));
     else
@@ -121,6 +123,7 @@ private slots:
     void inheritedHomeKeptOnlyWhenRecognised();
     void failureRows_data();
     void failureRows();
+    void batchNeverShowsABox();
 };
 
 void TestStartUp::switches_data()
@@ -270,6 +273,25 @@ void TestStartUp::failureRows()
         const QString expected = expectedBox.contains(QLatin1String("%1")) ? expectedBox.arg(root) : expectedBox;
         QCOMPARE(result.boxes.first().section(u'\t', 0, 1), expected);
     }
+}
+
+void TestStartUp::batchNeverShowsABox()
+{
+    // The offscreen screen is below 1024 x 768, so start-up warns; in batch
+    // mode nobody could answer, so the warning must not block the run.
+    QTemporaryDir scratch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), scratch.path());
+    env.remove(QStringLiteral("KELIO_MESSAGEBOX_LOG"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(scratch.path());
+    process.start(KelioTest::stagedProgram(), {QStringLiteral("-BATCH")});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(QString::fromLocal8Bit(process.readAllStandardError())
+                .contains(QLatin1String("designed to work best with a screen resolution")));
 }
 
 QTEST_MAIN(TestStartUp)
