@@ -1,7 +1,9 @@
 #include "Framework/BUFAppService.h"
 
 #include "Framework/BUFApplication.h"
+#include "Framework/BUFCollapsiblePane.h"
 #include "Framework/BUFGUILayout.h"
+#include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
 
 #include <QWidget>
@@ -93,32 +95,56 @@ void BUFAppService::setGuiLayout(BUFGUILayout *layout)
     d->layout.reset(layout);
 }
 
-QWidget *BUFAppService::pageHolding(QWidget *widget) const
+QWidget *BUFAppService::findCollapsiblePage(QWidget *widget, int *alignment) const
 {
-    if (!widget || !d->layout)
+    if (alignment)
+        *alignment = -1;
+    if (!widget || !d->layout || !d->layout->widgets().contains(widget))
         return nullptr;
     const QList<QWidget *> pages = d->layout->allCollapsiblePages();
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
+    QWidget *page = nullptr;
+    for (QWidget *w = widget; w && !page; w = w->parentWidget()) {
         if (pages.contains(w))
-            return w;
+            page = w;
     }
-    return nullptr;
+    if (!page)
+        return nullptr;
+    if (alignment) {
+        for (int region : {BUFRegion::LLeft, BUFRegion::Left, BUFRegion::Right, BUFRegion::Top, BUFRegion::Bottom}) {
+            if (d->layout->collapsiblePages(region).contains(page)) {
+                *alignment = region;
+                break;
+            }
+        }
+    }
+    return page;
+}
+
+QString BUFAppService::appResourcePath(const QString &fileName) const
+{
+    return BUFUIFramework::instance()->appResourcePath(static_cast<const BUFApplication *>(this), fileName);
 }
 
 bool BUFAppService::raisePage(QWidget *widget)
 {
-    QWidget *page = pageHolding(widget);
-    if (!page)
+    int alignment = -1;
+    QWidget *page = findCollapsiblePage(widget, &alignment);
+    BUFMainWindow *window = BUFUIFramework::instance()->mainWindow();
+    if (!page || !window)
         return false;
-    BUFUIFramework::instance()->raisePage(page);
+    if (BUFCollapsibleRegion *region = window->collapsibleRegion(alignment))
+        region->raisePage(page);
     return true;
 }
 
 bool BUFAppService::startBlinkingPage(QWidget *widget, const QString &colorName)
 {
-    QWidget *page = pageHolding(widget);
-    if (!page)
+    int alignment = -1;
+    QWidget *page = findCollapsiblePage(widget, &alignment);
+    BUFMainWindow *window = BUFUIFramework::instance()->mainWindow();
+    if (!page || !window)
         return false;
-    BUFUIFramework::instance()->startBlinkingPage(page, colorName);
+    if (BUFCollapsibleRegion *region = window->collapsibleRegion(alignment))
+        region->startBlinkingPagePane(page, colorName);
     return true;
 }

@@ -28,6 +28,10 @@ public:
     // widget; false when no page of this mode holds it.
     bool raisePage(QWidget *widget);
     bool startBlinkingPage(QWidget *widget, const QString &colorName);
+    // The collapsible page of this mode that holds one of the mode's
+    // description widgets, and its region (BUFRegion); null when none does.
+    QWidget *findCollapsiblePage(QWidget *widget, int *alignment = nullptr) const;
+    QString appResourcePath(const QString &fileName) const;
 
     QString titleText() const { return m_titleText; }
 
@@ -41,7 +45,6 @@ protected:
     void setGuiLayout(BUFGUILayout *layout);
 
 private:
-    QWidget *pageHolding(QWidget *widget) const;
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -43,7 +43,7 @@ BUFUIFramework *BUFUIFramework::instance()
 
 BUFMainWindow *BUFUIFramework::mainWindow() const
 {
-    return m_mainWindow.data();
+    return m_mainWindow ? m_mainWindow.data() : BUFMainWindow::existingInstance();
 }
 
 bool BUFUIFramework::exists()
@@ -66,6 +66,11 @@ BUFUIFramework::~BUFUIFramework()
 {
     if (s_instance == this)
         s_instance = nullptr;
+    // The framework is a child of the application object, so it usually goes
+    // while that object is being torn down; widgets cannot be deleted safely
+    // any more then, and the process ends anyway.
+    if (QCoreApplication::closingDown())
+        return;
     delete m_splash;
     delete m_progress.data();
     delete m_mainWindow.data();
@@ -104,7 +109,7 @@ void BUFUIFramework::init()
 {
     checkScreenResolution();
     if (!m_mainWindow)
-        m_mainWindow = new BUFMainWindow;
+        m_mainWindow = BUFMainWindow::instance();
     if (!m_icon.isNull())
         m_mainWindow->setWindowIcon(QIcon(m_icon));
     if (!m_splashPixmap.isNull()) {
@@ -290,7 +295,7 @@ void BUFUIFramework::startup()
     if (auto *manager = qobject_cast<BorvaleManagerApp *>(m_main))
         manager->slotOpenScenarioApp();
     if (!m_mainWindow)
-        m_mainWindow = new BUFMainWindow;
+        m_mainWindow = BUFMainWindow::instance();
     m_mainWindow->showMaximized();
     m_mainWindow->updateLayout();
     delete m_splash;

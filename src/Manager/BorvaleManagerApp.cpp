@@ -5,10 +5,15 @@
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
+#include "Help/BHCAdvancedHelpDialog.h"
+#include "Manager/StartUp.h"
 #include "PacketTracer/SPacketTracerApp.h"
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,6 +48,33 @@ BorvaleManagerApp::~BorvaleManagerApp()
 BorvaleManagerApp *BorvaleManagerApp::instance()
 {
     return s_manager;
+}
+
+QString BorvaleManagerApp::userFilePath(const QString &fileName)
+{
+    static const QLatin1String userDir(".kelioUserDir/kelio_5_1");
+    const QString home = QDir::homePath();
+    const QString folder = home + u'/' + userDir;
+    if (!QFileInfo(folder).isDir())
+        QDir(home).mkpath(userDir);
+    const QString path = folder + u'/' + fileName;
+    // Only plain names inside the folder are created: a name that climbs out
+    // of it ("..") is answered but never materialised.
+    const bool inside = QDir::cleanPath(path).startsWith(folder + u'/');
+    if (!fileName.isEmpty() && inside && !QFileInfo::exists(path)) {
+        // NewOnly: a file another instance creates at the same moment is
+        // never truncated.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            file.close();
+    }
+    return path;
+}
+
+bool BorvaleManagerApp::isHelpDatabasePresent()
+{
+    const QDir database(kelioHome() + QLatin1String("/documentation/HelpResource/Database"));
+    return !database.entryList(QDir::Files).isEmpty();
 }
 
 QString BorvaleManagerApp::appResourceDirectory() const
@@ -134,6 +166,8 @@ void BorvaleManagerApp::openMode(QPointer<Mode> &slot, const char *actionName)
     if (!action->isChecked())
         action->setChecked(true);
     BUFUIFramework::instance()->activateApp(slot);
+    // The help viewer stays above the main window.
+    BHCAdvancedHelpDialog::instance();
 }
 
 void BorvaleManagerApp::slotOpenPacketTracer()

@@ -23,6 +23,15 @@ public:
     // The manager created at start-up; null before it exists.
     static BorvaleManagerApp *instance();
 
+    // Full path of a file in the per-user folder ("~/.kelioUserDir/kelio_5_1"),
+    // creating the folder and an empty file when they are missing. Every
+    // per-user file of the program is reached through this one function.
+    static QString userFilePath(const QString &fileName);
+
+    // Whether the installation holds the help database (at least one plain,
+    // not hidden file in "/documentation/HelpResource/Database").
+    static bool isHelpDatabasePresent();
+
     QString appResourceDirectory() const override;
     bool init() override;
     bool close() override;

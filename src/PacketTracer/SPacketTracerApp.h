@@ -2,6 +2,14 @@
 
 #include "Framework/BUFApplication.h"
 
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QAction;
+
+// The packet tracer mode: opens ".trace" files into tabs, keeps "tracer.rc"
+// and decides which of its actions and pane buttons are enabled.
 class SPacketTracerApp : public BUFApplication
 {
     Q_OBJECT
@@ -23,6 +31,94 @@ public:
     void processDynamicMenuChoice(const QString &menuName, int id, const QString &text) override;
     QString errMsg() const override;
 
+    // The action names of the mode, in the order of its action table, and
+    // those the enabling operations switch (group A) and the record moves (N).
+    static QStringList actionNames();
+    static QStringList groupAActionNames();
+
+    QString openFolder() const;
+    // The tab count of the workspace (0 before it exists).
+    int tabCount() const;
+    // The fourteen rule buttons of the find and filter panes, seven each, in
+    // pane order; missing ones (panes not built) are skipped.
+    void setRuleButtons(const QList<QAbstractButton *> &findButtons, const QList<QAbstractButton *> &filterButtons);
+
+    // Seam for the open dialog: (parent, caption, folder, filter) -> path.
+    using OpenDialog = std::function<QString(QWidget *, const QString &, const QString &, const QString &)>;
+    static void setOpenDialog(OpenDialog dialog);
+    // Seam for the precision dialog: (parent, title, label, value, min, max, ok) -> value.
+    using PrecisionDialog = std::function<int(QWidget *, const QString &, const QString &, int, int, int, bool *)>;
+    static void setPrecisionDialog(PrecisionDialog dialog);
+
+    void onCurrentTabChanged();
+
+signals:
+    void sigFileLoadAborted(bool aborted);
+
+public slots:
+    void slotFileOpen();
+    void slotFileOpen(const QString &path);
+    void slotFileReload();
+    void slotFileClose();
+    void slotAbortFileLoad();
+    void slotFileSave();
+    void slotFileExit();
+    void slotConfirmAppQuit();
+    void slotGraphsGroupBars();
+    void slotGraphsMarked();
+    void slotGraphsRelated();
+    void slotGraphsVisible();
+    void slotEditFilterQueue();
+    void slotSettingsTimePrecision();
+    void slotSettingsShowErrorLog(bool on);
+    void slotSettingsShowRelaventProtocols(bool on);
+    void slotSettingsAndSearch(bool on);
+    void slotRecordSelected(uint record);
+    void slotFilterHide();
+    void slotFilterToggleMark();
+    void slotFilterShowAll();
+    void slotFilterShowMarked();
+    void slotFilterHideMarked();
+    void slotFilterMarkAll();
+    void slotFilterUnmarkAll();
+    void slotFilterMarkRelated();
+    void slotFilterUnmarkRelated();
+    void slotFilterRequest();
+    void slotNavigationGoto();
+    void slotNavigationFindRecord();
+    void slotNavigationFindNext();
+    void slotNavigationFirstRecord();
+    void slotNavigationLastRecord();
+    void slotNavigationPreviousRecord();
+    void slotNavigationNextRecord();
+    void slotNavigationPageUp();
+    void slotNavigationPageDown();
+    void slotNavigationPreviousMarked();
+    void slotNavigationNextMarked();
+    void slotNavigationFirstMarked();
+    void slotNavigationLastMarked();
+    void slotNavigationPreviousRelated();
+    void slotNavigationNextRelated();
+    void slotNavigationFirstRelated();
+    void slotNavigationLastRelated();
+
+    void enableMenuItems();
+    void disableMenuItems();
+    void enableToolButton();
+    void disableToolButton();
+    void enableSearchButton();
+    void disableSearchButton();
+    void modifyButton();
+    void enableOrDisablemoveUpDown();
+    // After a file was opened from the menu, a reload or the recent list.
+    void applyFileOpenedEnabling();
+
 private:
     SPacketTracerApp();
+    QAction *action(const QString &name) const;
+    void lookUpActions();
+    void openPath(const QString &path);
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 // The visualizer mode's actions, toolbars, panes and logs.
 class S3DGui : public QObject
@@ -15,7 +16,13 @@ public:
     void setBatchMode(bool on) { m_batchMode = on; }
     bool isBatchMode() const { return m_batchMode; }
 
+    // Appends a message to the error log; in batch mode it also reaches the
+    // current scenario's error log file.
+    void writeToErrorLog(const QString &message, bool error = false);
+    const QStringList &errorLogMessages() const { return m_errorLogMessages; }
+
 private:
+    QStringList m_errorLogMessages;
     bool m_demoMode = false;
     bool m_batchMode = false;
 };

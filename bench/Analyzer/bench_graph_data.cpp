@@ -1,0 +1,104 @@
+// Building a metric's bars for 1,000 to 100,000 shuffled nodes with four
+// interfaces each, and for 100 experiments, against a plain QHash sum by
+// label over the same values.
+
+#include "Analyzer/SGraphBuilder.h"
+#include "Analyzer/SStatFileData.h"
+#include "Analyzer/SStatFileParser.h"
+#include "StatFileWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// One parsed file of about n nodes, kept for the whole run.
+SStatFileData *fileWithNodes(int nodes, int index = 0)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<SStatFileData>> cache;
+    auto &slot = cache[{nodes, index}];
+    if (!slot) {
+        const QString path = folder().filePath(QStringLiteral("nodes-%1-%2.stat").arg(nodes).arg(index));
+        QRandomGenerator rng(quint32(nodes + index));
+        const qint64 perNode = StatFileWriter::nodeLines(1, 4, rng).size();
+        StatFileWriter::write(path, perNode * nodes, 4, quint32(index + 1));
+        slot = std::make_unique<SStatFileData>();
+        slot->setFilePath(path);
+        SStatFileParser().parse(slot.get());
+    }
+    return slot.get();
+}
+
+void BM_BuildBars(benchmark::State &state)
+{
+    SStatFileData *file = fileWithNodes(int(state.range(0)));
+    for (auto _ : state) {
+        GraphDataVector bars;
+        QStringList keys;
+        SGraphBuilder::buildGraphData({file}, 0, 0, QStringLiteral("Network"), QStringLiteral("IP"),
+                                      QStringLiteral("Packets Received"), bars, keys);
+        benchmark::DoNotOptimize(bars.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_PlainHashSum(benchmark::State &state)
+{
+    SStatFileData *file = fileWithNodes(int(state.range(0)));
+    const StatMetric *metric = file->byNodeTable.metric(QStringLiteral("Network"), QStringLiteral("IP"),
+                                                        QStringLiteral("Packets Received"));
+    for (auto _ : state) {
+        QHash<QString, double> sums;
+        for (const StatEntry &e : metric->entries) {
+            const QString &key = file->byNodeTable.keyText[metric->seriesKeys[e.series]];
+            sums[key.left(key.lastIndexOf(QLatin1Char(' ')))] += e.value;
+        }
+        benchmark::DoNotOptimize(sums.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_Experiments(benchmark::State &state)
+{
+    QList<SStatFileData *> entry;
+    for (int i = 0; i < state.range(0); ++i)
+        entry << fileWithNodes(200, i);
+    for (auto _ : state) {
+        GraphDataVector bars;
+        QStringList keys;
+        SGraphBuilder::buildGraphData(entry, 0, 0, QStringLiteral("Network"), QStringLiteral("IP"),
+                                      QStringLiteral("Packets Received"), bars, keys);
+        benchmark::DoNotOptimize(bars.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_BuildBars)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PlainHashSum)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Experiments)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qputenv("HOME", folder().path().toUtf8());
+    QDir().mkpath(folder().path() + QLatin1String("/.kelioUserDir/kelio_5_1/Analyzer_data"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

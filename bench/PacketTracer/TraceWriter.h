@@ -1,0 +1,60 @@
+#pragma once
+
+// Writes trace files of a given size for the packet tracer benchmarks.
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+
+namespace TraceBench {
+
+// A trace of `records` records in the temporary folder, written once per run.
+inline QString traceFile(long records, bool crlf)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("kelio-bench-%1%2.trace").arg(records).arg(crlf ? "-crlf" : ""));
+    if (QFile::exists(path))
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    const char *nl = crlf ? "\r\n" : "\n";
+    QByteArray out;
+    out.reserve(1 << 22);
+    auto flush = [&] {
+        file.write(out);
+        out.clear();
+    };
+    out += QByteArray("<?xml version=\"1.0\"?>") + nl + "<trace_file>" + nl + "<head><scenario>bench</scenario>"
+           "<version>5.1</version><comments>generated</comments></head>" + nl + "<body>" + nl;
+    for (const char *p : {"1 cbr", "17 udp", "100 ipv4"})
+        out += QByteArray("<protocol_map>") + p + "</protocol_map>" + nl;
+    char line[512];
+    for (long i = 0; i < records; ++i) {
+        const int n = std::snprintf(line, sizeof line,
+                                    "<rec><rechdr> %ld 100 %ld.%06ld %ld %ld 1 <action> %ld %ld</action></rechdr>"
+                                    "<recbody><ipv4> 4 5 0 552 %ld <flags> 0 0 0</flags> 0 64 17 0 192.0.0.%ld 192.0.0.%ld</ipv4>"
+                                    "<udp> 1024 1024 532 0</udp><cbr> %ld 512 0.5</cbr></recbody></rec>%s",
+                                    1 + i % 50, i / 1000, i % 1000000, 1 + i % 7, i, i % 2, 1 + i % 3, i % 65536,
+                                    1 + i % 200, 1 + (i + 3) % 200, i, nl);
+        out.append(line, n);
+        if (out.size() > (1 << 22))
+            flush();
+    }
+    out += QByteArray("</body>") + nl + "</trace_file>" + nl;
+    flush();
+    return path;
+}
+
+// Resident memory of the process in bytes.
+inline double residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * 4096.0 : 0;
+}
+
+} // namespace TraceBench

@@ -1,0 +1,146 @@
+#include "Analyzer/SGraphRecords.h"
+
+namespace {
+
+QColor validOrWhite(const QColor &color)
+{
+    return color.isValid() ? color : QColor(Qt::white);
+}
+
+} // namespace
+
+SGraphViewSetting::SGraphViewSetting(int graphType)
+    : m_graphType(graphType)
+{
+}
+
+SGraphViewSetting::SGraphViewSetting(const SGraphViewSetting &other)
+{
+    *this = other;
+}
+
+SGraphViewSetting &SGraphViewSetting::operator=(const SGraphViewSetting &other)
+{
+    if (this == &other)
+        return *this;
+    // Colours go through the other record's getters, so a "Flat" record
+    // hands its flat colour on as top and bottom colour.
+    m_legendData = other.m_legendData;
+    m_graphType = other.m_graphType;
+    m_showGrid = other.m_showGrid;
+    m_showLegend = other.m_showLegend;
+    m_barShade = other.m_barShade;
+    m_logScale = other.m_logScale;
+    m_backgroundShade = other.m_backgroundShade;
+    m_flatColor = other.flatColor();
+    m_topColor = other.topColor();
+    m_bottomColor = other.bottomColor();
+    m_legendBackground = other.legendBackground();
+    return *this;
+}
+
+QColor SGraphViewSetting::flatColor() const
+{
+    return validOrWhite(m_flatColor);
+}
+
+void SGraphViewSetting::setFlatColor(const QColor &color)
+{
+    m_flatColor = validOrWhite(color);
+}
+
+QColor SGraphViewSetting::topColor() const
+{
+    if (m_backgroundShade == 1)
+        return validOrWhite(m_topColor);
+    if (m_backgroundShade == 0)
+        return flatColor();
+    return QColor(Qt::lightGray);
+}
+
+void SGraphViewSetting::setTopColor(const QColor &color)
+{
+    m_topColor = validOrWhite(color);
+}
+
+QColor SGraphViewSetting::bottomColor() const
+{
+    if (m_backgroundShade == 1)
+        return validOrWhite(m_bottomColor);
+    if (m_backgroundShade == 0)
+        return flatColor();
+    return QColor(Qt::lightGray);
+}
+
+void SGraphViewSetting::setBottomColor(const QColor &color)
+{
+    m_bottomColor = validOrWhite(color);
+}
+
+QColor SGraphViewSetting::legendBackground() const
+{
+    return validOrWhite(m_legendBackground);
+}
+
+void SGraphViewSetting::setLegendBackground(const QColor &color)
+{
+    m_legendBackground = validOrWhite(color);
+}
+
+SGraphData::SGraphData()
+    : m_d(new SGraphDataPrivate)
+    , m_legend(new LegendDataVector)
+{
+}
+
+SGraphData::~SGraphData()
+{
+    delete m_d;
+    delete m_legend;
+}
+
+void SGraphData::setData(const QPair<GraphDataVector, QStringList> &data)
+{
+    m_d->data = data.first;
+    m_d->legendKeys = data.second;
+}
+
+void SGraphData::setKey(const QString &layer, const QString &protocol, const QString &metric)
+{
+    m_d->layer = layer;
+    m_d->protocol = protocol;
+    m_d->metric = metric;
+}
+
+bool SGraphData::matchesKey(const QString &layer, const QString &protocol, const QString &metric) const
+{
+    return m_d->layer == layer && m_d->protocol == protocol && m_d->metric == metric;
+}
+
+SGraphData *createGraphData(int type)
+{
+    switch (type) {
+    case 1:
+        return new SHistogramData;
+    case 2:
+        return new SLineGraphData;
+    default:
+        return new SBarGraphData;
+    }
+}
+
+void registerGraphMetaTypes()
+{
+    static const bool done = [] {
+        qRegisterMetaType<SGraphViewSetting>("SGraphViewSetting");
+        qRegisterMetaType<GraphDataVector>("GraphDataVector");
+        qRegisterMetaType<LegendDataVector>("LegendDataVector");
+        qRegisterMetaType<NewHistogramDataVector>("NewHistogramDataVector");
+        qRegisterMetaType<QList<LineData>>("QList<LineData>");
+        qRegisterMetaType<Thumbnail2BarGraph>("Thumbnail2BarGraph");
+        qRegisterMetaType<Thumbnail2NewHistogramGraph>("Thumbnail2NewHistogramGraph");
+        qRegisterMetaType<Thumbnail2LineGraph>("Thumbnail2LineGraph");
+        return true;
+    }();
+    Q_UNUSED(done)
+}

@@ -1,0 +1,256 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QMetaType>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <tuple>
+
+class SToolWidget;
+
+// One legend entry: its label, its colour and the id under which the views
+// look the colour up (a port or connection id, or a line index).
+struct LegendData
+{
+    QString text;
+    QColor color;
+    int id = 0;
+
+    bool operator==(const LegendData &) const = default;
+};
+using LegendDataVector = QVector<LegendData>;
+
+// The part of a server-side segment that came from one client.
+struct ClientValue
+{
+    QString client;
+    double value = 0.0;
+
+    bool operator==(const ClientValue &) const = default;
+};
+
+// One stacked segment of a bar or histogram column.
+struct PortConData
+{
+    int portConId = 0;
+    double value = 0.0;
+    double drawValue = 0.0;
+    QList<ClientValue> clients;
+
+    bool operator==(const PortConData &) const = default;
+};
+
+// One bar: a node, an address or an experiment.
+struct GraphData
+{
+    QString label;
+    QString nodeName;
+    double xPos = -1.0;
+    QVector<PortConData> segments;
+
+    bool operator==(const GraphData &) const = default;
+};
+using GraphDataVector = QVector<GraphData>;
+
+// One histogram column.
+struct NewHistogramData
+{
+    double interval = 0.0;
+    double xPos = -1.0;
+    QVector<PortConData> segments;
+};
+using NewHistogramDataVector = QVector<NewHistogramData>;
+
+struct LinePoint
+{
+    QString label;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct LineData
+{
+    QVector<LinePoint> points;
+};
+
+// What a bar thumbnail hands its big view: the visible bars, already in the
+// thumbnail's units, and the extents the view scales them with.
+struct Thumbnail2BarGraph
+{
+    GraphDataVector data;
+    double xRange = 0.0;
+    double yRange = 0.0;
+    double barWidth = 0.0;
+    double yMin = 0.0;
+    double yLabelFactor = 1.0;
+};
+
+struct Thumbnail2NewHistogramGraph
+{
+    NewHistogramDataVector data;
+    double xRange = 0.0;
+    double yRange = 0.0;
+    double binDrawWidth = 0.0;
+    double yMin = 0.0;
+    double xMin = 0.0;
+    double xSpan = 0.0;
+    double yLabelFactor = 1.0;
+};
+
+struct Thumbnail2LineGraph
+{
+    QList<LineData> data;
+    double xRange = 0.0;
+    double yRange = 0.0;
+    double yMin = 0.0;
+    double yLabelFactor = 1.0;
+};
+
+// The display settings of one graph. Colour getters never answer an
+// invalid colour.
+class SGraphViewSetting
+{
+public:
+    explicit SGraphViewSetting(int graphType = 0);
+    SGraphViewSetting(const SGraphViewSetting &other);
+    SGraphViewSetting &operator=(const SGraphViewSetting &other);
+
+    bool showGrid() const { return m_showGrid; }
+    void setShowGrid(bool on) { m_showGrid = on; }
+    bool showLegend() const { return m_showLegend; }
+    void setShowLegend(bool on) { m_showLegend = on; }
+    bool barShade() const { return m_barShade; }
+    void setBarShade(bool on) { m_barShade = on; }
+    bool logScale() const { return m_logScale; }
+    void setLogScale(bool on) { m_logScale = on; }
+    // 0 "Flat", 1 "Linear Gradient".
+    int backgroundShade() const { return m_backgroundShade; }
+    void setBackgroundShade(int style) { m_backgroundShade = style; }
+
+    QColor flatColor() const;
+    void setFlatColor(const QColor &color);
+    QColor topColor() const;
+    void setTopColor(const QColor &color);
+    QColor bottomColor() const;
+    void setBottomColor(const QColor &color);
+    QColor legendBackground() const;
+    void setLegendBackground(const QColor &color);
+
+    LegendDataVector legendData() const { return m_legendData; }
+    void setLegendData(const LegendDataVector &data) { m_legendData = data; }
+    int graphType() const { return m_graphType; }
+    void setGraphType(int type) { m_graphType = type; }
+
+private:
+    bool m_showGrid = true;
+    bool m_showLegend = true;
+    bool m_barShade = false;
+    bool m_logScale = false;
+    int m_backgroundShade = 0;
+    QColor m_flatColor = Qt::white;
+    QColor m_topColor = Qt::white;
+    QColor m_bottomColor = Qt::white;
+    QColor m_legendBackground = QColor(255, 255, 255, 255);
+    LegendDataVector m_legendData;
+    int m_graphType = 0;
+};
+
+// How one graph tab's graph was made.
+struct SGraphDataPrivate
+{
+    GraphDataVector data;
+    QStringList legendKeys;
+    QString layer;
+    QString protocol;
+    QString metric;
+    double binWidth = -1.0;
+    double maxBinWidth = 0.0;
+    int combineMode = 0;
+    bool secondFlag = false;
+    SToolWidget *toolWidget = nullptr;
+};
+
+using SGraphKey = std::tuple<QString, QString, QString>;
+
+class SGraphData
+{
+public:
+    SGraphData();
+    virtual ~SGraphData();
+    SGraphData(const SGraphData &) = delete;
+    SGraphData &operator=(const SGraphData &) = delete;
+
+    virtual void setData(const QPair<GraphDataVector, QStringList> &data);
+    virtual void setKey(const QString &layer, const QString &protocol, const QString &metric);
+    const SGraphDataPrivate &key() const { return *m_d; }
+    SGraphDataPrivate *privateData() const { return m_d; }
+    QStringList &legendKeys() { return m_d->legendKeys; }
+    QString metric() const { return m_d->metric; }
+    QString layer() const { return m_d->layer; }
+    QString protocol() const { return m_d->protocol; }
+    bool matchesKey(const QString &layer, const QString &protocol, const QString &metric) const;
+    SGraphKey keyCopy() const { return {m_d->layer, m_d->protocol, m_d->metric}; }
+    void setBinWidth(double width) { m_d->binWidth = width; }
+    double binWidth() const { return m_d->binWidth; }
+    void setLegend(const LegendDataVector &legend) { *m_legend = legend; }
+    LegendDataVector legend() const { return *m_legend; }
+    // 0 bar graph, 1 histogram, 2 line graph.
+    virtual int graphType() const = 0;
+    void setMaxBinWidth(double width) { m_d->maxBinWidth = width; }
+    double maxBinWidth() const { return m_d->maxBinWidth; }
+    void setCombineMode(int mode) { m_d->combineMode = mode; }
+    int combineMode() const { return m_d->combineMode; }
+    // Set when the graph's entry holds more than one file.
+    void setSecondFlag(bool on) { m_d->secondFlag = on; }
+    bool secondFlag() const { return m_d->secondFlag; }
+    void setToolWidget(SToolWidget *widget) { m_d->toolWidget = widget; }
+    SToolWidget *toolWidget() const { return m_d->toolWidget; }
+    GraphDataVector data() const { return m_d->data; }
+
+private:
+    SGraphDataPrivate *m_d;
+    LegendDataVector *m_legend;
+};
+
+class SBarGraphData : public SGraphData
+{
+public:
+    int graphType() const override { return 0; }
+};
+
+class SHistogramData : public SGraphData
+{
+public:
+    int graphType() const override { return 1; }
+};
+
+class SLineGraphData : public SGraphData
+{
+public:
+    int graphType() const override { return 2; }
+    QList<LineData> &lines() { return m_lines; }
+    QStringList &lineNames() { return m_lineNames; }
+
+private:
+    QList<LineData> m_lines;
+    QStringList m_lineNames;
+};
+
+// 1 a histogram, 2 a line graph, anything else a bar graph.
+SGraphData *createGraphData(int type);
+
+// Registers the records with the meta-type system (idempotent).
+void registerGraphMetaTypes();
+
+Q_DECLARE_METATYPE(SGraphViewSetting)
+Q_DECLARE_METATYPE(GraphData)
+Q_DECLARE_METATYPE(LegendData)
+Q_DECLARE_METATYPE(NewHistogramData)
+Q_DECLARE_METATYPE(LineData)
+Q_DECLARE_METATYPE(Thumbnail2BarGraph)
+Q_DECLARE_METATYPE(Thumbnail2NewHistogramGraph)
+Q_DECLARE_METATYPE(Thumbnail2LineGraph)

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Analyzer/SGraphRecords.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QPainter;
+class QRubberBand;
+class QTreeWidgetItem;
+class SLegendView;
+class SToolWidget;
+
+// The big graph of one graph tab. Owns its legend and display settings,
+// zooms by rubber band and right click, and holds the frame, colour and
+// Y-axis tick rules its subclasses draw with.
+class SGraphView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SGraphView(QWidget *parent = nullptr);
+    ~SGraphView() override;
+
+    // One Y-axis tick: its height above the X axis in pixels and its value.
+    struct YTick
+    {
+        double y = 0.0;
+        double value = 0.0;
+    };
+
+    static double niceNumber(double v);
+    // White, or black when the background's red + green + blue exceed 310.
+    static QColor contrastColor(const QColor &background);
+    // Every tick of the tick rule (the loop is bounded); none when the
+    // origin lies beyond 10000 pixels.
+    static QVector<YTick> yTicks(double maxSum, double pixelsPerUnit, double yMin, double yLabelFactor,
+                                 int height);
+    // The ticks that get a label: more than 15 pixels above the previous
+    // labelled one, not below the X axis and below height - 160.
+    static QVector<YTick> labelledTicks(const QVector<YTick> &ticks, int height);
+    static QString tickLabel(double value, bool logScale);
+
+    virtual void setGraphTitle(const QString &title);
+    virtual void setXAxisTitle(const QString &title);
+    virtual void setYAxisTitle(const QString &title);
+    virtual void setToolWidget(SToolWidget *widget);
+    virtual SToolWidget *toolWidget() const;
+    virtual void setCollapsed(bool on);
+    virtual bool isCollapsed() const;
+    virtual void setComparisonLabel(const QString &label);
+
+    QString graphTitle() const { return m_title; }
+    QString xAxisTitle() const { return m_xAxisTitle; }
+    QString yAxisTitle() const { return m_yAxisTitle; }
+    bool isExperimentAxis() const { return m_experimentAxis; }
+    bool isByIpAddress() const { return m_byIpAddress; }
+    bool showsNodeNames() const { return m_showNodeNames; }
+    SLegendView *legend() const { return m_legend; }
+    const SGraphViewSetting &settings() const { return *m_settings; }
+    double xRange() const { return m_xRange; }
+    double yRange() const { return m_yRange; }
+    double yMin() const { return m_yMin; }
+    double yLabelFactor() const { return m_yLabelFactor; }
+
+    QSize sizeHint() const override { return QSize(700, 500); }
+
+    void setMetricItem(QTreeWidgetItem *item);
+    void setMetricItem();
+    QTreeWidgetItem *metricItem() const;
+
+signals:
+    void rubberBandRegionSelected(QRect plot, QRect selection);
+    void rightMouseClickedZoomOut();
+
+public slots:
+    virtual void drawGraph();
+    virtual void drawAxisWithLabel(QPainter &painter) = 0;
+    virtual void drawGrid(QPainter &painter) = 0;
+    virtual void drawLegend() = 0;
+    virtual void slotCreateGraphPixmap(QPixmap &pixmap) = 0;
+    virtual void setLegendPos(QPoint p);
+    virtual void setDisplayNodeNameFlag(bool on);
+    virtual void setLegendData(const LegendDataVector &entries);
+    virtual void updateGraphSettings(const SGraphViewSetting &settings);
+    virtual void drawGraphPreview(QPainter &painter);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    void placeLegendAtTopRight();
+    // Re-anchors the legend until the user has dragged it.
+    void anchorLegend();
+    void drawBackground(QPainter &painter);
+    void drawGraphTitle(QPainter &painter);
+    // Draws text with its baseline at (x, y) of the Y-up plot frame.
+    static void drawUprightText(QPainter &painter, double x, double y, const QString &text);
+    bool inZoomZone(QPoint p) const;
+
+    double m_xRange = -1.0;
+    double m_yRange = -1.0;
+    double m_yMin = 0.0;
+    SLegendView *m_legend;
+    std::unique_ptr<SGraphViewSetting> m_settings;
+    double m_yLabelFactor = 1.0;
+    bool m_showNodeNames = false;
+    bool m_legendAnchorPending = true;
+    QRubberBand *m_rubberBand = nullptr;
+    QPoint m_rubberBandOrigin;
+    bool m_rubberBandActive = false;
+    QString m_title;
+    QString m_xAxisTitle;
+    QString m_yAxisTitle;
+    bool m_experimentAxis = false;
+    SToolWidget *m_toolWidget = nullptr;
+    bool m_collapsed = false;
+    bool m_byIpAddress = false;
+
+private:
+    struct MetricItemRef;
+    std::unique_ptr<MetricItemRef> m_metricItem;
+};

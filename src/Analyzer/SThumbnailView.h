@@ -1,0 +1,129 @@
+#pragma once
+
+#include "Analyzer/SGraphRecords.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+#include <memory>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class SLegendView;
+class SToolWidget;
+
+// The miniature of a graph with a marker over the part its big view shows.
+// After every change of the marker the part under it is handed to the view.
+class SThumbnailView : public QWidget
+{
+    Q_OBJECT
+public:
+    // 0 a bar thumbnail; the histogram and line thumbnails come later, so
+    // every other type gives null.
+    static SThumbnailView *create(int type);
+
+    ~SThumbnailView() override;
+
+    QRectF marker() const { return m_marker; }
+    void setMarker(const QRectF &marker) { m_marker = marker; }
+    double minMarkerWidth() const { return m_minMarkerWidth; }
+    int zoomDepth() const { return int(m_zoomHistory.size()); }
+    const SGraphViewSetting &settings() const { return m_settings; }
+    SLegendView *legendView() const { return m_legendView.get(); }
+    QTreeWidgetItem *metricItem() const;
+
+    QSize sizeHint() const override { return QSize(700, 200); }
+
+    // Places or rescales the marker for the widget's size.
+    void layoutMarker();
+
+signals:
+    void thumbnailUpdated();
+    void updateGraphSetting(const SGraphViewSetting &settings);
+
+public slots:
+    virtual void updateView() = 0;
+    virtual void setToolWidget(SToolWidget *widget);
+    virtual SToolWidget *toolWidget() const;
+    virtual void setMetricItem(QTreeWidgetItem *item);
+    virtual void slotCollapseGraph(bool on);
+    virtual void slotGotoPrevNode();
+    virtual void slotGotoFirstNode();
+    virtual void slotGotoNextNode();
+    virtual void slotGotoLastNode();
+    virtual void slotGotoNode(const QString &node);
+    virtual void setLegendData(const LegendDataVector &entries);
+    virtual void slotUpdateGraphSettings(const SGraphViewSetting &settings);
+    SGraphViewSetting *getGraphSettings() { return &m_settings; }
+    virtual void logScaleGraph(bool on);
+    virtual void slotRubberBandRegion(const QRect &view, const QRect &selection);
+    virtual void zoomOut();
+    virtual void renderImage();
+
+protected:
+    SThumbnailView();
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // The rendered miniature that painting stretches over the widget.
+    virtual QPixmap image() const = 0;
+
+    bool m_needsLayout = true;
+    int m_lastWidth = -1;
+    int m_lastHeight = -1;
+    std::unique_ptr<SLegendView> m_legendView;
+    SGraphViewSetting m_settings{0};
+    QRectF m_marker;
+    double m_minMarkerWidth = 0.0;
+    SToolWidget *m_toolWidget = nullptr;
+    QList<QRectF> m_zoomHistory;
+    QTreeWidgetItem *m_metricItem = nullptr;
+    QPointer<QTreeWidget> m_metricTree;
+};
+
+// The thumbnail of a bar graph.
+class SThumbnailBarView : public SThumbnailView
+{
+    Q_OBJECT
+public:
+    SThumbnailBarView();
+    ~SThumbnailBarView() override;
+
+    double yMax() const { return m_yMax; }
+    const GraphDataVector &shownBars() const { return m_shownBars; }
+    const QList<double> &barCentres() const { return m_barCentres; }
+    // The pixmap as last rendered.
+    QPixmap renderedImage() const { return m_image; }
+
+signals:
+    void updateGraphViewData(const Thumbnail2BarGraph &data);
+    void updateGraphCompleteData(const GraphDataVector &bars, const LegendDataVector &legend,
+                                 const SGraphViewSetting &settings);
+
+public slots:
+    void setGraphData(const GraphDataVector &bars, const LegendDataVector &legend,
+                      const SGraphViewSetting &settings);
+    void updateView() override;
+    void renderImage() override;
+    void setMetricItem(QTreeWidgetItem *item) override;
+
+protected:
+    QPixmap image() const override { return m_image; }
+
+private:
+    void computeYMax();
+    void drawBackgroundAndGrid(QPainter &painter);
+    void drawAxes(QPainter &painter);
+    void drawBars(QPainter &painter);
+    double pitch() const;
+
+    QPixmap m_image;
+    double m_yMax = 1.0;
+    double m_halfBarWidth = 0.0;
+    GraphDataVector m_shownBars;
+    GraphDataVector m_allBars;
+    bool m_logScaleOn = false;
+    QList<double> m_barCentres;
+};

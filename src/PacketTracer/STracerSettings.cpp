@@ -1,0 +1,158 @@
+#include "PacketTracer/STracerSettings.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+struct Values
+{
+    QString path;
+    QStringList recent;
+    int precision = 6;
+};
+
+Values &values()
+{
+    static Values v;
+    return v;
+}
+
+} // namespace
+
+STracerSettings::STracerSettings()
+{
+    read();
+}
+
+STracerSettings::~STracerSettings()
+{
+    write();
+}
+
+void STracerSettings::bindFile(const QString &path)
+{
+    values().path = path;
+}
+
+QString STracerSettings::filePath()
+{
+    return values().path;
+}
+
+QString STracerSettings::defaultFilePath()
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/tracer.rc");
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    return path;
+}
+
+QStringList STracerSettings::recentFiles() const
+{
+    return values().recent;
+}
+
+void STracerSettings::addRecentFile(const QString &path)
+{
+    QStringList &recent = values().recent;
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > MaxRecentFiles)
+        recent.removeLast();
+    write();
+}
+
+void STracerSettings::removeRecentFile(const QString &path)
+{
+    values().recent.removeAll(path);
+    write();
+}
+
+int STracerSettings::timePrecision() const
+{
+    return values().precision;
+}
+
+void STracerSettings::setTimePrecision(int precision)
+{
+    values().precision = qBound(0, precision, 6);
+}
+
+void STracerSettings::readFrom(QIODevice *device, QStringList *recent, int *precision)
+{
+    recent->clear();
+    *precision = 0;
+    QDataStream in(device);
+    in.setVersion(QDataStream::Qt_4_8);
+    in.setByteOrder(QDataStream::BigEndian);
+    quint32 count = 0;
+    in >> count;
+    // Strings are read one by one, each checked against what the file still
+    // holds, so a corrupt count or length never reserves memory.
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        quint32 bytes = 0;
+        in >> bytes;
+        if (in.status() != QDataStream::Ok)
+            break;
+        if (bytes == 0xffffffffu) {
+            recent->append(QString());
+            continue;
+        }
+        if ((bytes & 1) || qint64(bytes) > device->bytesAvailable()) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            break;
+        }
+        const QByteArray data = device->read(bytes);
+        QString text(int(bytes / 2), Qt::Uninitialized);
+        for (int k = 0; k < text.size(); ++k)
+            text[k] = QChar(ushort((uchar(data[2 * k]) << 8) | uchar(data[2 * k + 1])));
+        recent->append(text);
+    }
+    if (in.status() != QDataStream::Ok)
+        return;
+    qint32 value = 0;
+    in >> value;
+    if (in.status() == QDataStream::Ok)
+        *precision = qBound(0, int(value), 6);
+}
+
+QByteArray STracerSettings::serialize(const QStringList &recent, int precision)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_8);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << recent << qint32(precision);
+    return bytes;
+}
+
+void STracerSettings::read()
+{
+    Values &v = values();
+    if (v.path.isEmpty())
+        return;
+    QFile file(v.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    readFrom(&file, &v.recent, &v.precision);
+}
+
+void STracerSettings::write() const
+{
+    const Values &v = values();
+    if (v.path.isEmpty())
+        return;
+    QSaveFile file(v.path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(serialize(v.recent, v.precision));
+    file.commit();
+}

@@ -1,0 +1,31 @@
+#include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
+
+#include "PropertyDialog/SModVariableEntry.h"
+
+#include <QDomNode>
+
+void SSDAbstractPropEditorWidgetContainer::valueChanged(SVariable *, SModVariableEntry *entry)
+{
+    // The entry was handed over; a holder that keeps nothing frees it.
+    delete entry;
+}
+
+SVariable *SSDAbstractPropEditorWidgetContainer::createVariable(const QDomNode &, SSDCustomTableWidgetPropEditor *,
+                                                                QList<SVariable *> *, SAbstractComponent *, int, bool)
+{
+    return nullptr;
+}
+
+void SSDAbstractPropEditorWidgetContainer::removeVariable(SVariable *)
+{
+}
+
+SAbstractComponent *SSDAbstractPropEditorWidgetContainer::currentComponent() const
+{
+    return nullptr;
+}
+
+QString SSDAbstractPropEditorWidgetContainer::stagedArrayValue(SVariable *) const
+{
+    return {};
+}

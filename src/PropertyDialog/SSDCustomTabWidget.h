@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QTabWidget>
+
+// The tab widget of a property page: one tab per group box.
+class SSDCustomTabWidget : public QTabWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SSDCustomTabWidget(QWidget *parent = nullptr);
+
+    // Enables or disables the tab that shows the page; unknown pages are
+    // ignored.
+    void setTabEnabledForPage(QWidget *page, bool enabled);
+    bool isTabEnabledForPage(QWidget *page) const;
+
+public slots:
+    // Makes the tab of that index current and shows its tables again.
+    void slotCurrentTabChanged(int index);
+};

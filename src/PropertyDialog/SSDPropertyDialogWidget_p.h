@@ -1,0 +1,108 @@
+#pragma once
+
+#include "PropertyDialog/SSDPropertyDialogWidget.h"
+
+#include <QDomNode>
+#include <QHash>
+#include <QPointer>
+
+class QToolButton;
+class SSDCustomGroupBox;
+class SSDCustomListWidget;
+class SSDCustomScrollArea;
+class SSDCustomTreeWidgetPropEditor;
+class SModVariableEntry;
+
+// The state record of a property page.
+class SSDPropertyDialogWidgetPrivate
+{
+public:
+    ~SSDPropertyDialogWidgetPrivate();
+
+    QPointer<QWidget> owner;
+
+    bool groupEditor = false;
+    bool hostCategory = false;
+    bool singleHost = false;
+    bool loopbackEnabled = false;
+    bool hasInterfaceTemplate = false;
+    bool hasAtmInterfaceTemplate = false;
+    bool hasFaultTemplate = false;
+    bool hasInterfaceFaultPage = false;
+    bool hasBgTrafficTemplate = false;
+    bool hasNeighbourTemplate = false;
+    bool hasNetworkAddressTemplate = false;
+    bool buildingInterface = false;
+    bool buildingFault = false;
+    bool buildingBgTraffic = false;
+    bool buildingNeighbour = false;
+    bool buildingPort = false;
+    bool hasPortTemplate = false;
+    bool arrayIndexChanged = false;
+    int interfaceTemplateLevel = 0;
+    int atmInterfaceTemplateLevel = 0;
+    int neighbourTemplateLevel = 0;
+    int currentSearchHit = 0;
+    int portTemplateLevel = 0;
+    QString componentKey;
+    QString categoryName;
+    QString interfaceTitle;
+    QString neighbourTitle;
+    QString portTitle;
+    QString helpTopic = QStringLiteral("General Description of Properties Editors");
+    QPointer<SAbstractComponent> currentPort;
+    QPointer<SAbstractComponent> currentInterface;
+    QPointer<SAbstractComponent> currentFault;
+    QPointer<SAbstractComponent> currentBgTraffic;
+    QPointer<SAbstractComponent> currentNeighbour;
+    QDomNode networkAddressTemplate;
+    QDomNode interfaceTemplate;
+    QDomNode faultTemplate;
+    QDomNode interfaceFaultTemplate;
+    QDomNode bgTrafficTemplate;
+    QDomNode neighbourTemplate;
+    QDomNode atmInterfaceTemplate;
+    QDomNode portTemplate;
+    SSDCustomTabWidget *tabWidget = nullptr;
+    QPointer<SSDCustomGroupBox> currentGroupBox;
+    QPointer<SSDCustomGroupBox> interfaceBox;
+    QPointer<SSDCustomGroupBox> atmInterfaceBox;
+    QPointer<SSDCustomGroupBox> neighbourBox;
+    QPointer<SSDCustomGroupBox> portBox;
+    // Items recorded with templates are null for templates at the top of a
+    // tab; the neighbour and network items are fixed items of their tree.
+    QTreeWidgetItem *interfaceItem = nullptr;
+    QTreeWidgetItem *neighbourItem = nullptr;
+    QTreeWidgetItem *networkAddressItem = nullptr;
+    QTreeWidgetItem *portItem = nullptr;
+    QPointer<SSDCustomTreeWidgetPropEditor> faultTree;
+    QPointer<SSDCustomScrollArea> faultPage;
+    QPointer<SSDCustomScrollArea> interfaceFaultPage;
+    QPointer<SSDCustomScrollArea> bgTrafficPage;
+    QList<SVariable *> hostVariableList;
+    QList<SVariable *> faultsVariableList;
+    QList<SVariable *> bgTrafficVariableList;
+    QList<SVariable *> switchPortVariableList;
+    QList<QPointer<SSDCustomTableWidgetPropEditor>> tableWidgetList;
+    QList<int> bindingTables;
+    QList<SAbstractComponent *> *groupCompList = nullptr;
+    QHash<SAbstractComponent *, QList<SModVariableEntry *>> pendingChanges;
+    SSDPropertyDialogWidget::KeyTable variablesByKey;
+    // Sub-components keyed by their own pointer; the order of this table is
+    // never walked where it shows.
+    QHash<SAbstractComponent *, SSDPropertyDialogWidget::KeyTable> componentKeyHash;
+    // Variables made for sub-components of the current binding, in creation
+    // order; they go when the next binding starts.
+    QList<QPointer<SVariable>> subComponentVariables;
+    // The advertised-network rows of the current binding.
+    QList<QPointer<SVariable>> networkAddressVariables;
+    QPointer<SSDCustomScrollArea> networkAddressPage;
+    QPointer<SAbstractComponent> boundComponent;
+    QPointer<SAbstractComponent> applyingComponent;
+    int selectionMode = 0;
+    int currentArrayIndex = 0;
+    QString displayName;
+    // Elements whose content is being walked, so that a reference chain
+    // leading back into itself is noticed.
+    QList<QDomNode> expanding;
+};

@@ -1,0 +1,882 @@
+#include "Visualizer/S3DVisualizerScenario.h"
+
+#include "Framework/BUFGUILayout.h"
+#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/SAnnotation.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SEventProcessor.h"
+#include "Visualizer/SGuiControls.h"
+#include "Visualizer/SGroupData.h"
+#include "Visualizer/SGuiStates.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/SWayPoint.h"
+#include "ScenarioIO/SFileIOHandler.h"
+#include "Wizards/SRouterModelLibrary.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+SVisualizerApp *visualizer()
+{
+    return SVisualizerApp::existingInstance();
+}
+
+S3DGui *visualizerGui()
+{
+    SVisualizerApp *app = visualizer();
+    return app ? app->gui() : nullptr;
+}
+
+bool isBatchMode()
+{
+    S3DGui *gui = visualizerGui();
+    return gui && gui->isBatchMode();
+}
+
+void logError(const QString &message)
+{
+    if (S3DGui *gui = visualizerGui())
+        gui->writeToErrorLog(message);
+}
+
+// Inserts into an ascending list after any equal ids.
+void insertAscending(QList<int> &list, int id)
+{
+    list.insert(std::upper_bound(list.begin(), list.end(), id) - list.begin(), id);
+}
+
+// Error logs already emptied in this run, by absolute path: each batch run
+// starts a fresh log once and every scenario of the run appends to it.
+QSet<QString> &emptiedErrorLogs()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+} // namespace
+
+S3DVisualizerScenario::S3DVisualizerScenario(QObject *parent)
+    : QObject(parent)
+{
+    m_guiStates = std::make_unique<SGuiStates>();
+    m_guiControls = std::make_unique<SGuiControls>();
+    m_eventProcessor = std::make_unique<SEventProcessor>(nullptr, this);
+
+    auto *defaultGroup = new SGroupData;
+    defaultGroup->setVariable(new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"), 0));
+    defaultGroup->setName(QStringLiteral("default"));
+    defaultGroup->setGroupIndex(0);
+    defaultGroup->setGroupNumber(0);
+    m_groups.append(defaultGroup);
+
+    m_addressManager = std::make_unique<SSubnetAddressManager>(this);
+
+    auto *root = new SHierarchy(-1, this);
+    m_hierarchies.append(root);
+    m_currentHierarchy = root;
+    if (m_configGlobal && !m_configGlobal->hierarchy())
+        m_configGlobal->setHierarchy(root);
+
+    routerModelLibrary();
+
+    m_federationHandle = 0;
+    m_interactive = true;
+    m_incompleteSave = false;
+
+    if (isBatchMode())
+        openBatchErrorLog();
+    loadPreferences();
+}
+
+void S3DVisualizerScenario::openBatchErrorLog()
+{
+    const QString path = QFileInfo(m_errorLogName).absoluteFilePath();
+    if (!emptiedErrorLogs().contains(path)) {
+        emptiedErrorLogs().insert(path);
+        if (QFileInfo(path).isFile())
+            QFile::remove(path);
+    }
+    m_errorLogFile.setFileName(path);
+    if (!m_errorLogFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        logError(QStringLiteral("Could not open ErrorLog.txt file for writing."));
+        return;
+    }
+    m_errorLogStream.setDevice(&m_errorLogFile);
+}
+
+S3DVisualizerScenario::~S3DVisualizerScenario()
+{
+    m_beingDestroyed = true;
+    if (SVisualizerApp *app = visualizer())
+        app->removeScenario(this);
+    m_addressManager->setClosing(true);
+
+    // Nested hierarchies first, the root last; each takes its elements with it.
+    while (!m_hierarchies.isEmpty()) {
+        QPointer<SHierarchy> h = m_hierarchies.takeLast();
+        delete h.data();
+    }
+    // Whatever no hierarchy held.
+    while (!m_links.isEmpty())
+        removeLink(m_links.last());
+    while (!m_nodes.isEmpty())
+        removeNode(m_nodes.last());
+    while (!m_switches.isEmpty())
+        removeSwitch(m_switches.last());
+    while (!m_subnets.isEmpty())
+        removeSubnet(m_subnets.last());
+    while (!m_annotations.isEmpty()) {
+        QPointer<SAnnotation> a = m_annotations.takeLast();
+        delete a.data();
+    }
+    while (!m_applicationLinks.isEmpty()) {
+        QPointer<SAbstractLink> a = m_applicationLinks.takeLast();
+        delete a.data();
+    }
+    for (const QPointer<SGroupData> &group : std::as_const(m_groups))
+        delete group.data();
+    m_groups.clear();
+    m_addressManager.reset();
+    delete m_configGlobal;
+    m_configGlobal = nullptr;
+    closeErrorLog();
+}
+
+void S3DVisualizerScenario::slotDeleteScenario()
+{
+    delete this;
+}
+
+// ---- registration --------------------------------------------------------
+
+void S3DVisualizerScenario::addNode(SNode3D *device)
+{
+    if (!device)
+        return;
+    if (device->id() <= 0) {
+        logError(QStringLiteral("Incorrect NodeId %1, The Node Id should be greater than 0.\n").arg(device->id()));
+        return;
+    }
+    m_addressManager->pointToPointSubnet();
+    m_nodes.append(device);
+    m_nodeIndex.insert(device->id(), device);
+    ++m_deviceIdUse[device->id()];
+    registerComponent(device);
+    if (device->joinsDefaultGroup() && !m_groups.isEmpty() && m_groups.first()) {
+        m_groups.first()->addMember(device->id());
+        device->setVariable(new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"), 0));
+    }
+    // Placeholder links to the default wireless subnet are only made for a
+    // scenario that is drawn; the scene comes with the views.
+    indexComponent(QString::number(device->id()), device);
+}
+
+void S3DVisualizerScenario::addSwitch(SSwitch3D *sw)
+{
+    if (!sw)
+        return;
+    if (sw->id() <= 0) {
+        logError(QStringLiteral("Incorrect NodeId %1, The Node Id should be greater than 0.\n").arg(sw->id()));
+        return;
+    }
+    m_addressManager->pointToPointSubnet();
+    m_switches.append(sw);
+    ++m_deviceIdUse[sw->id()];
+    registerComponent(sw);
+    indexComponent(QString::number(sw->id()), sw);
+}
+
+void S3DVisualizerScenario::addLink(SLink3D *link, bool noRefresh)
+{
+    if (!link)
+        return;
+    m_links.append(link);
+    registerComponent(link);
+    if (!noRefresh)
+        refreshMemberships();
+}
+
+void S3DVisualizerScenario::addSubnet(SSubnet3D *subnet)
+{
+    if (!subnet)
+        return;
+    m_subnets.append(subnet);
+    registerComponent(subnet);
+    subnet->updateMembers();
+}
+
+void S3DVisualizerScenario::addAnnotation(SAnnotation *annotation)
+{
+    if (!annotation)
+        return;
+    m_annotations.append(annotation);
+    registerComponent(annotation);
+}
+
+void S3DVisualizerScenario::addApplicationLink(SAbstractLink *application)
+{
+    if (!application)
+        return;
+    m_applicationLinks.append(application);
+    registerComponent(application);
+}
+
+void S3DVisualizerScenario::addHierarchy(SHierarchy *hierarchy)
+{
+    if (!hierarchy)
+        return;
+    for (const QPointer<SHierarchy> &h : std::as_const(m_hierarchies))
+        if (h && h->id() == hierarchy->id())
+            return;
+    m_hierarchies.append(hierarchy);
+    registerComponent(hierarchy);
+}
+
+void S3DVisualizerScenario::registerComponent(SAbstractComponent *component)
+{
+    if (!component || m_registered.contains(component))
+        return;
+    m_typeRegistry[component->type()].append(component);
+    m_registered.insert(component);
+}
+
+void S3DVisualizerScenario::unregisterComponent(SAbstractComponent *component)
+{
+    if (!component)
+        return;
+    if (!m_registered.remove(component))
+        return;
+    auto it = m_typeRegistry.find(component->type());
+    if (it != m_typeRegistry.end())
+        it->removeAll(component);
+}
+
+// ---- queries -------------------------------------------------------------
+
+QList<SGroupData *> S3DVisualizerScenario::groups() const
+{
+    QList<SGroupData *> list;
+    for (const QPointer<SGroupData> &g : m_groups)
+        list.append(g.data());
+    return list;
+}
+
+SGroupData *S3DVisualizerScenario::groupAt(int position) const
+{
+    return m_groups.at(position).data();
+}
+
+QList<SAbstractComponent *> S3DVisualizerScenario::componentsOfType(int type) const
+{
+    return m_typeRegistry.value(type);
+}
+
+void S3DVisualizerScenario::componentsInHierarchy(SHierarchy *hierarchy, QList<SAbstractComponent *> &out) const
+{
+    for (SNode3D *node : m_nodes)
+        if (node->hierarchy() == hierarchy)
+            out.append(node);
+    for (SSwitch3D *sw : m_switches)
+        if (sw->hierarchy() == hierarchy)
+            out.append(sw);
+    for (const QPointer<SAnnotation> &a : m_annotations)
+        if (a && a->hierarchy() == hierarchy)
+            out.append(a.data());
+    auto endIn = [hierarchy](SAbstractComponent *end) { return end && end->hierarchy() == hierarchy; };
+    for (SLink3D *link : m_links)
+        if (link->hierarchy() == hierarchy || endIn(link->source()) || endIn(link->destination()))
+            out.append(link);
+    for (const QPointer<SAbstractLink> &a : m_applicationLinks)
+        if (a && (a->hierarchy() == hierarchy || endIn(a->source()) || endIn(a->destination())))
+            out.append(a.data());
+    SHierarchy *root = rootHierarchy();
+    for (const QPointer<SHierarchy> &h : m_hierarchies)
+        if (h && h.data() != root && h.data() != hierarchy && h->hierarchy() == hierarchy)
+            out.append(h.data());
+    for (SSubnet3D *subnet : m_subnets)
+        if (subnet->hierarchy() == hierarchy)
+            out.append(subnet);
+}
+
+void S3DVisualizerScenario::positionedElements(QList<SAbstractComponent *> &out) const
+{
+    SHierarchy *root = rootHierarchy();
+    for (const QPointer<SHierarchy> &h : m_hierarchies)
+        if (h && h.data() != root)
+            out.append(h.data());
+    for (SNode3D *node : m_nodes) {
+        out.append(node);
+        for (const QPointer<SWayPoint> &w : node->waypoints())
+            if (w)
+                out.append(w.data());
+    }
+    for (const QPointer<SAnnotation> &a : m_annotations)
+        if (a)
+            out.append(a.data());
+    for (SSwitch3D *sw : m_switches)
+        out.append(sw);
+    SSubnet3D *hidden = m_addressManager ? m_addressManager->existingPointToPointSubnet() : nullptr;
+    for (SSubnet3D *subnet : m_subnets)
+        if (subnet != hidden)
+            out.append(subnet);
+}
+
+QList<SAbstractComponent *> S3DVisualizerScenario::indexedComponents() const
+{
+    QList<SAbstractComponent *> list;
+    for (const QPointer<SAbstractComponent> &c : m_componentIndex)
+        list.append(c.data());
+    return list;
+}
+
+void S3DVisualizerScenario::removeFromComponentIndex(SAbstractComponent *component)
+{
+    for (auto it = m_componentIndex.begin(); it != m_componentIndex.end();) {
+        if (it.value() == component)
+            it = m_componentIndex.erase(it);
+        else
+            ++it;
+    }
+}
+
+void S3DVisualizerScenario::indexComponent(const QString &key, SAbstractComponent *component)
+{
+    m_componentIndex.insert(key, component);
+}
+
+void S3DVisualizerScenario::rebuildInterfaceRegistry()
+{
+    QList<SAbstractComponent *> &registry = m_typeRegistry[23];
+    for (SAbstractComponent *old : std::as_const(registry))
+        m_registered.remove(old);
+    registry.clear();
+    QList<SInterface *> interfaces;
+    for (SNode3D *node : std::as_const(m_nodes))
+        node->collectInterfaces(interfaces);
+    for (SSwitch3D *sw : std::as_const(m_switches))
+        sw->collectInterfaces(interfaces);
+    for (SInterface *interface : std::as_const(interfaces))
+        if (!m_registered.contains(interface)) {
+            registry.append(interface);
+            m_registered.insert(interface);
+        }
+}
+
+void S3DVisualizerScenario::refreshMemberships()
+{
+    SSubnet3D *hidden = m_addressManager ? m_addressManager->existingPointToPointSubnet() : nullptr;
+    const QList<SSubnet3D *> subnets = m_subnets;
+    for (SSubnet3D *subnet : subnets) {
+        subnet->updateMembers();
+        if (subnet == hidden) {
+            if (subnet->memberIds().isEmpty())
+                unregisterComponent(subnet);
+            else
+                registerComponent(subnet);
+        }
+    }
+    rebuildInterfaceRegistry();
+    for (SNode3D *node : std::as_const(m_nodes))
+        node->updateInterfaceNames();
+    for (SSwitch3D *sw : std::as_const(m_switches))
+        sw->updateInterfaceNames();
+}
+
+SAbstractComponent *S3DVisualizerScenario::getNodeById(int id) const
+{
+    if (SNode3D *node = m_nodeIndex.value(id))
+        return node;
+    for (SSwitch3D *sw : m_switches)
+        if (sw->id() == id)
+            return sw;
+    return nullptr;
+}
+
+bool S3DVisualizerScenario::isDeviceIdUsed(int id) const
+{
+    return m_deviceIdUse.value(id) > 0;
+}
+
+bool S3DVisualizerScenario::hasHierarchyWithId(int id) const
+{
+    for (const QPointer<SHierarchy> &h : m_hierarchies)
+        if (h && h->id() == id)
+            return true;
+    return false;
+}
+
+SSubnet3D *S3DVisualizerScenario::subnetAt(int position) const
+{
+    return position >= 0 && position < m_subnets.size() ? m_subnets.at(position) : nullptr;
+}
+
+bool S3DVisualizerScenario::isAtmEndSystem(const SAbstractComponent *component)
+{
+    if (!component || component->type() != 2)
+        return false;
+    QString value;
+    return component->getVariable(QStringLiteral("ATM-END-SYSTEM"), 0, value)
+        && value.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+}
+
+// ---- ids -----------------------------------------------------------------
+
+int S3DVisualizerScenario::nextFreeNodeId()
+{
+    SVisualizerApp *app = visualizer();
+    if (app && app->isCutInProgress())
+        return 0;
+    int candidate;
+    if (!m_releasedDeviceIds.isEmpty())
+        candidate = m_releasedDeviceIds.takeFirst();
+    else
+        candidate = ++m_deviceIdCounter;
+    while (isDeviceIdUsed(candidate))
+        candidate = ++m_deviceIdCounter;
+    return candidate;
+}
+
+int S3DVisualizerScenario::nextFreeHierarchyId()
+{
+    int candidate;
+    if (!m_releasedHierarchyIds.isEmpty())
+        candidate = m_releasedHierarchyIds.takeFirst();
+    else
+        candidate = ++m_hierarchyIdCounter;
+    while (hasHierarchyWithId(candidate))
+        candidate = ++m_hierarchyIdCounter;
+    return candidate;
+}
+
+int S3DVisualizerScenario::nextFreeAsId()
+{
+    int candidate;
+    if (!m_releasedAsIds.isEmpty())
+        candidate = m_releasedAsIds.takeFirst();
+    else
+        candidate = ++m_asIdCounter;
+    auto used = [this](int id) {
+        for (const QPointer<SHierarchy> &h : std::as_const(m_hierarchies))
+            if (h && h->asNumber() == id)
+                return true;
+        return false;
+    };
+    while (used(candidate))
+        candidate = ++m_asIdCounter;
+    return candidate;
+}
+
+int S3DVisualizerScenario::nextSubnetOrLinkId()
+{
+    int candidate = ++m_subnetOrLinkIdCounter;
+    for (;;) {
+        bool clash = false;
+        for (SSubnet3D *subnet : std::as_const(m_subnets))
+            if (subnet->id() == candidate) {
+                clash = true;
+                break;
+            }
+        if (!clash)
+            return candidate;
+        candidate = ++m_subnetOrLinkIdCounter;
+    }
+}
+
+void S3DVisualizerScenario::releaseComponentId(int id)
+{
+    insertAscending(m_releasedDeviceIds, id);
+}
+
+void S3DVisualizerScenario::releaseGsmCellId(int id)
+{
+    insertAscending(m_releasedGsmCellIds, id);
+}
+
+void S3DVisualizerScenario::releaseAsId(int id)
+{
+    if (id < 1 || m_releasedAsIds.contains(id))
+        return;
+    insertAscending(m_releasedAsIds, id);
+}
+
+void S3DVisualizerScenario::dropLastAsId()
+{
+    if (m_asIdCounter > 0)
+        --m_asIdCounter;
+}
+
+// ---- removal -------------------------------------------------------------
+
+void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
+{
+    if (!component)
+        return;
+    switch (component->type()) {
+    case 0:
+    case 2:
+        removeNode(static_cast<SNode3D *>(component));
+        break;
+    case 1:
+        removeSwitch(static_cast<SSwitch3D *>(component));
+        break;
+    case 3: {
+        auto *satellite = static_cast<SNode3D *>(component);
+        const QList<SLink3D *> links = satellite->links();
+        for (SLink3D *link : links)
+            removeLink(link);
+        removeNode(satellite);
+        break;
+    }
+    case 4:
+        removeHierarchy(static_cast<SHierarchy *>(component));
+        break;
+    case 5:
+    case 6:
+        removeSubnet(static_cast<SSubnet3D *>(component));
+        break;
+    case 8:
+        removeWaypoint(static_cast<SWayPoint *>(component), false);
+        break;
+    case 12:
+        removeAnnotation(static_cast<SAnnotation *>(component));
+        break;
+    case 13: case 14: case 15: case 16: case 17: case 18:
+        removeLink(static_cast<SLink3D *>(component));
+        break;
+    case 19:
+        removeApplicationLink(static_cast<SAbstractLink *>(component));
+        break;
+    default:
+        break;
+    }
+    // A scenario that is being torn down links nothing any more.
+    if (m_beingDestroyed)
+        return;
+    const QList<SNode3D *> nodes = m_nodes;
+    for (SNode3D *node : nodes)
+        if (node->type() == 0)
+            m_addressManager->attachToPointToPointSubnet(node);
+}
+
+void S3DVisualizerScenario::removeNode(SNode3D *device)
+{
+    unregisterComponent(device);
+    if (!m_nodes.contains(device))
+        return;
+    const int id = device->id();
+    // The device's groups are those of its own scenario.
+    for (const QPointer<SGroupData> &group : std::as_const(m_groups)) {
+        if (group && group->memberIds().contains(id)) {
+            group->memberIds().removeAll(id);
+            break;
+        }
+    }
+    releaseComponentId(id);
+    setModified(true);
+    QString type;
+    QString cell;
+    if (device->getVariable(QStringLiteral("GSM-NODE-TYPE"), 0, type)
+        && type.compare(QLatin1String("GSM-BS"), Qt::CaseInsensitive) == 0
+        && device->getVariable(QStringLiteral("DUMMY-GSM-CELL-ID"), 0, cell)) {
+        bool ok = false;
+        const int cellId = cell.toInt(&ok);
+        if (ok)
+            releaseGsmCellId(cellId);
+    }
+    if (device->type() == 3)
+        removeFromComponentIndex(device);
+
+    m_nodes.removeOne(device);
+    if (--m_deviceIdUse[id] <= 0)
+        m_deviceIdUse.remove(id);
+    if (m_nodeIndex.value(id) == device) {
+        m_nodeIndex.remove(id);
+        for (qsizetype i = m_nodes.size() - 1; i >= 0; --i)
+            if (m_nodes.at(i)->id() == id) {
+                m_nodeIndex.insert(id, m_nodes.at(i));
+                break;
+            }
+    }
+    delete device;
+    if (!m_beingDestroyed)
+        refreshMemberships();
+}
+
+void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)
+{
+    unregisterComponent(sw);
+    if (!m_switches.contains(sw))
+        return;
+    releaseComponentId(sw->id());
+    setModified(true);
+    m_switches.removeOne(sw);
+    if (--m_deviceIdUse[sw->id()] <= 0)
+        m_deviceIdUse.remove(sw->id());
+    delete sw;
+}
+
+void S3DVisualizerScenario::removeSubnet(SSubnet3D *subnet)
+{
+    unregisterComponent(subnet);
+    if (m_subnets.contains(subnet)) {
+        setModified(true);
+        m_subnets.removeOne(subnet);
+        if (m_addressManager && m_addressManager->existingPointToPointSubnet() == subnet)
+            m_addressManager->forgetPointToPointSubnet();
+        removeFromComponentIndex(subnet);
+        delete subnet;
+        return;
+    }
+    removeFromComponentIndex(subnet);
+}
+
+void S3DVisualizerScenario::removeLink(SLink3D *link)
+{
+    if (!link)
+        return;
+    setModified(true);
+    unregisterComponent(link);
+    const bool listed = m_links.contains(link);
+    if (listed && link->type() == 15) {
+        m_links.removeOne(link);
+        delete link;
+        return;
+    }
+    QPointer<SAbstractComponent> source = link->source();
+    QPointer<SAbstractComponent> destination = link->destination();
+    if (link->type() == 13 && !(source && source->type() == 4) && !(destination && destination->type() == 4))
+        removeFromComponentIndex(link);
+    if (listed) {
+        m_runLinks.removeAll(link);
+        m_links.removeOne(link);
+        delete link;
+        if (auto *point = qobject_cast<SAbstractPoint *>(source.data()))
+            point->updateInterfaces();
+        if (auto *point = qobject_cast<SAbstractPoint *>(destination.data()))
+            point->updateInterfaces();
+    }
+    if (!m_beingDestroyed)
+        refreshMemberships();
+}
+
+void S3DVisualizerScenario::removeHierarchy(SHierarchy *hierarchy)
+{
+    unregisterComponent(hierarchy);
+    setModified(true);
+    const qsizetype i = m_hierarchies.indexOf(hierarchy);
+    if (i < 0 || !hierarchy)
+        return;
+    m_hierarchies.removeAt(i);
+    delete hierarchy;
+    --m_hierarchyIdCounter;
+    if (m_asIdCounter > 0)
+        --m_asIdCounter;
+}
+
+void S3DVisualizerScenario::removeAnnotation(SAnnotation *annotation)
+{
+    unregisterComponent(annotation);
+    const qsizetype i = m_annotations.indexOf(annotation);
+    if (i < 0)
+        return;
+    setModified(true);
+    m_annotations.removeAt(i);
+    delete annotation;
+}
+
+void S3DVisualizerScenario::removeApplicationLink(SAbstractLink *application)
+{
+    setModified(true);
+    unregisterComponent(application);
+    const qsizetype i = m_applicationLinks.indexOf(application);
+    if (i >= 0) {
+        m_applicationLinks.removeAt(i);
+        delete application;
+    }
+    if (m_applicationLinks.isEmpty() && m_configGlobal)
+        m_configGlobal->removeVariable(QStringLiteral("APP-CONFIG-FILE"));
+}
+
+void S3DVisualizerScenario::removeWaypoint(SWayPoint *waypoint, bool force)
+{
+    if (!waypoint)
+        return;
+    SAbstractComponent *owner = waypoint->owner();
+    if (!force) {
+        auto *device = qobject_cast<SNode3D *>(owner);
+        if (!device || !m_nodes.contains(device) || !device->waypoints().contains(waypoint))
+            return;
+    }
+    if (owner && owner->type() == 0)
+        if (auto *device = qobject_cast<SNode3D *>(owner))
+            device->removeWaypoint(waypoint);
+    setModified(true);
+}
+
+void S3DVisualizerScenario::interfaceDestroyed(SInterface *interface)
+{
+    unregisterComponent(interface);
+}
+
+// ---- services ------------------------------------------------------------
+
+SConfigGlobal *S3DVisualizerScenario::configGlobal()
+{
+    if (!m_configGlobal)
+        m_configGlobal = new SConfigGlobal;
+    if (!m_configGlobal->hierarchy() && !m_hierarchies.isEmpty())
+        m_configGlobal->setHierarchy(rootHierarchy());
+    return m_configGlobal;
+}
+
+void S3DVisualizerScenario::setConfigGlobal(SConfigGlobal *settings)
+{
+    m_configGlobal = settings;
+}
+
+SHierarchy *S3DVisualizerScenario::rootHierarchy() const
+{
+    return m_hierarchies.isEmpty() ? nullptr : m_hierarchies.first().data();
+}
+
+void S3DVisualizerScenario::setCurrentHierarchy(SHierarchy *hierarchy)
+{
+    if (m_currentHierarchy.data() != hierarchy)
+        m_currentHierarchy = hierarchy;
+}
+
+void S3DVisualizerScenario::forgetHierarchy(SHierarchy *hierarchy)
+{
+    for (qsizetype i = m_hierarchies.size() - 1; i >= 0; --i)
+        if (m_hierarchies.at(i).data() == hierarchy)
+            m_hierarchies.removeAt(i);
+    unregisterComponent(hierarchy);
+}
+
+SRouterModelLibrary *S3DVisualizerScenario::routerModelLibrary()
+{
+    if (!m_routerModelLibrary) {
+        QString path = qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/devices/default.device-models");
+        m_routerModelLibrary = std::make_unique<SRouterModelLibrary>(path);
+        m_routerModelLibrary->load();
+    }
+    return m_routerModelLibrary.get();
+}
+
+SVector3 S3DVisualizerScenario::alignToGround(const SVector3 &position, SAbstractPoint *) const
+{
+    return position;
+}
+
+void S3DVisualizerScenario::refreshNodeDisplayPositions(bool once)
+{
+    applyPendingPedestrianPlacement();
+    if (once) {
+        if (m_positionsReapplied)
+            return;
+        m_positionsReapplied = true;
+    }
+    if (!m_interactive)
+        return;
+    for (SNode3D *node : std::as_const(m_nodes)) {
+        const SVector3 p = node->displayPosition();
+        node->setDisplayPosition(p.x, p.y, p.z);
+    }
+}
+
+void S3DVisualizerScenario::applyPendingPedestrianPlacement()
+{
+    std::unique_ptr<QList<SFileIOHandler::PendingNodePosition>> table(
+        SFileIOHandler::instance()->takePendingNodePositions());
+    // Pedestrian rows are placed by the placement engine's pedestrian
+    // walk; without it there is nothing to apply and the table is dropped.
+}
+
+// ---- file state ----------------------------------------------------------
+
+void S3DVisualizerScenario::setActionEnabled(const QString &name, bool on) const
+{
+    SVisualizerApp *app = visualizer();
+    if (!app)
+        return;
+    if (BUFGUILayout *layout = app->guiLayout())
+        if (QAction *action = layout->action(name))
+            action->setEnabled(on);
+}
+
+void S3DVisualizerScenario::setModified(bool modified)
+{
+    if (!m_guiStates || m_guiStates->guiMode() != 1)
+        return;
+    SHierarchy *root = rootHierarchy();
+    if (!root || !root->splitView())
+        return;
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    const bool untitled = m_filePath.startsWith(QLatin1String("untitled_"));
+    const bool traceOn = !untitled || modified;
+    setActionEnabled(QStringLiteral("V3D.TB.liveTrace"), traceOn);
+    setActionEnabled(QStringLiteral("V3D.MN.Tools.RecordTrace"), traceOn);
+    setActionEnabled(QStringLiteral("V3D.MN.File.Save"), modified);
+    SVisualizerApp *app = visualizer();
+    setActionEnabled(QStringLiteral("V3D.MN.File.SaveAll"), app && app->anyScenarioModified());
+    setTabTitle(QFileInfo(m_filePath).fileName());
+}
+
+void S3DVisualizerScenario::setFileName(const QString &path)
+{
+    m_filePath = path;
+    setTabTitle(QFileInfo(path).fileName());
+}
+
+void S3DVisualizerScenario::setTabTitle(const QString &name)
+{
+    QString title = name;
+    if (title.endsWith(QLatin1String(".config")))
+        title.chop(7);
+    if (m_modified)
+        title += QLatin1Char('*');
+    m_tabTitle = title;
+}
+
+bool S3DVisualizerScenario::isUntitledAndClean() const
+{
+    return m_filePath.startsWith(QLatin1String("untitled_")) && !m_modified;
+}
+
+void S3DVisualizerScenario::writeErrorLog(const QString &message)
+{
+    if (!isBatchMode() || message.trimmed().isEmpty() || !m_errorLogFile.isOpen())
+        return;
+    m_errorLogStream << message << '\n';
+    m_errorLogStream.flush();
+}
+
+void S3DVisualizerScenario::closeErrorLog()
+{
+    if (m_errorLogFile.isOpen()) {
+        m_errorLogStream.flush();
+        m_errorLogFile.close();
+    }
+}
+
+void S3DVisualizerScenario::loadPreferences()
+{
+    const QString path = QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1/preferences.ini");
+    QSettings settings(path, QSettings::IniFormat);
+    m_hoverWhileAnimating = settings.value(QStringLiteral("view/enable_hover_when_ani"), false).toBool();
+}

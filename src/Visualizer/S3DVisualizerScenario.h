@@ -1,0 +1,222 @@
+#pragma once
+
+#include "Visualizer/SVector3.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTextStream>
+
+#include <memory>
+
+class SAbstractComponent;
+class SAbstractLink;
+class SAbstractPoint;
+class SAnnotation;
+class SConfigGlobal;
+class SEventProcessor;
+class SGroupData;
+class SGuiControls;
+class SGuiStates;
+class SHierarchy;
+class SInterface;
+class SLink3D;
+class SNode3D;
+class SRouterModelLibrary;
+class SSubnet3D;
+class SSubnetAddressManager;
+class SSwitch3D;
+class SWayPoint;
+
+// The root of one open scenario: it lists and indexes the scenario's
+// elements, hands out their ids and keeps the scenario's file state and the
+// service objects of design and run.
+class S3DVisualizerScenario : public QObject
+{
+    Q_OBJECT
+public:
+    explicit S3DVisualizerScenario(QObject *parent = nullptr);
+    ~S3DVisualizerScenario() override;
+
+    // Registration.
+    void addNode(SNode3D *device);
+    void addSwitch(SSwitch3D *sw);
+    void addLink(SLink3D *link, bool noRefresh = false);
+    void addSubnet(SSubnet3D *subnet);
+    void addAnnotation(SAnnotation *annotation);
+    void addApplicationLink(SAbstractLink *application);
+    void addHierarchy(SHierarchy *hierarchy);
+    void registerComponent(SAbstractComponent *component);
+    void addComponent(SAbstractComponent *component) { registerComponent(component); }
+    void unregisterComponent(SAbstractComponent *component);
+
+    // Queries.
+    const QList<SNode3D *> &nodes() const { return m_nodes; }
+    const QList<SSwitch3D *> &switches() const { return m_switches; }
+    const QList<SSubnet3D *> &subnets() const { return m_subnets; }
+    const QList<SLink3D *> &links() const { return m_links; }
+    const QList<QPointer<SHierarchy>> &hierarchies() const { return m_hierarchies; }
+    const QList<QPointer<SAnnotation>> &annotations() const { return m_annotations; }
+    const QList<QPointer<SAbstractLink>> &applicationLinks() const { return m_applicationLinks; }
+    QList<SGroupData *> groups() const;
+    SGroupData *groupAt(int position) const;
+    QList<SAbstractComponent *> componentsOfType(int type) const;
+    void componentsInHierarchy(SHierarchy *hierarchy, QList<SAbstractComponent *> &out) const;
+    void positionedElements(QList<SAbstractComponent *> &out) const;
+    QList<SAbstractComponent *> indexedComponents() const;
+    void removeFromComponentIndex(SAbstractComponent *component);
+    void indexComponent(const QString &key, SAbstractComponent *component);
+    void rebuildInterfaceRegistry();
+    void refreshMemberships();
+    SAbstractComponent *getNodeById(int id) const;
+    bool isDeviceIdUsed(int id) const;
+    bool hasHierarchyWithId(int id) const;
+    SSubnet3D *subnetAt(int position) const;
+    static bool isAtmEndSystem(const SAbstractComponent *component);
+
+    // Ids.
+    int nextFreeNodeId();
+    int nextFreeHierarchyId();
+    int nextFreeAsId();
+    int nextSubnetOrLinkId();
+    int nextWeatherId() { return ++m_weatherIdCounter; }
+    int nextSpecialLinkId() { return ++m_specialLinkIdCounter; }
+    int nextNetworkOrderNumber() { return ++m_networkOrderCounter; }
+    void releaseComponentId(int id);
+    void releaseGsmCellId(int id);
+    void releaseAsId(int id);
+    void dropLastAsId();
+    const QList<int> &releasedComponentIds() const { return m_releasedDeviceIds; }
+
+    // Removal.
+    void removeComponent(SAbstractComponent *component);
+    void removeNode(SNode3D *device);
+    void removeSwitch(SSwitch3D *sw);
+    void removeSubnet(SSubnet3D *subnet);
+    void removeLink(SLink3D *link);
+    void removeHierarchy(SHierarchy *hierarchy);
+    void removeAnnotation(SAnnotation *annotation);
+    void removeApplicationLink(SAbstractLink *application);
+    void removeWaypoint(SWayPoint *waypoint, bool force = false);
+    void interfaceDestroyed(SInterface *interface);
+
+    // Services and state.
+    SConfigGlobal *configGlobal();
+    void setConfigGlobal(SConfigGlobal *settings);
+    SHierarchy *rootHierarchy() const;
+    QPointer<SHierarchy> currentHierarchy() const { return m_currentHierarchy; }
+    void setCurrentHierarchy(SHierarchy *hierarchy);
+    SGuiStates *guiStates() const { return m_guiStates.get(); }
+    SGuiControls *guiControls() const { return m_guiControls.get(); }
+    SEventProcessor *eventProcessor() const { return m_eventProcessor.get(); }
+    SSubnetAddressManager *subnetAddressManager() const { return m_addressManager.get(); }
+    SRouterModelLibrary *routerModelLibrary();
+    // The position moved onto the terrain as the element requires; without
+    // ground data the position stays as given.
+    SVector3 alignToGround(const SVector3 &position, SAbstractPoint *element) const;
+
+    // Positions after loading.
+    void refreshNodeDisplayPositions(bool once = false);
+    void applyPendingPedestrianPlacement();
+
+    // File state.
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified);
+    QString fileName() const { return m_filePath; }
+    void setFileName(const QString &path);
+    void setTabTitle(const QString &name);
+    QString tabTitle() const { return m_tabTitle; }
+    bool isUntitledAndClean() const;
+    QString recordedAnimationFile() const { return m_recordedAnimationFile; }
+    void setRecordedAnimationFile(const QString &name) { m_recordedAnimationFile = name; }
+    QString traceFilePath() const { return m_recordedAnimationFile; }
+    void writeErrorLog(const QString &message);
+    void closeErrorLog();
+    void loadPreferences();
+    bool hoverWhileAnimating() const { return m_hoverWhileAnimating; }
+    bool isLoadedFromFile() const { return m_loadedFromFile; }
+    void setLoadedFromFile(bool on) { m_loadedFromFile = on; }
+    bool isInteractive() const { return m_interactive; }
+    void setInteractive(bool on) { m_interactive = on; }
+    bool isCorrectedWhileLoading() const { return m_correctedWhileLoading; }
+    void setCorrectedWhileLoading(bool on) { m_correctedWhileLoading = on; }
+    bool isIncompleteSave() const { return m_incompleteSave; }
+    void setIncompleteSave(bool on) { m_incompleteSave = on; }
+    bool isSimulatorRunning() const { return m_deleteWhenRunEnds; }
+    void setDeleteWhenRunEnds(bool on) { m_deleteWhenRunEnds = on; }
+    bool isFederationJoined() const { return m_federationHandle != 0; }
+
+    // True while the destructor tears the scenario down.
+    bool isBeingDestroyed() const { return m_beingDestroyed; }
+    // A hierarchy that is being destroyed leaves the hierarchy list.
+    void forgetHierarchy(SHierarchy *hierarchy);
+
+public slots:
+    void HLAtick() {}
+    void slotDeleteScenario();
+
+private:
+    void openBatchErrorLog();
+    void setActionEnabled(const QString &name, bool on) const;
+
+    QList<SNode3D *> m_nodes;
+    QHash<int, SNode3D *> m_nodeIndex;
+    // Device and switch ids in use, counted, so that the free-id search
+    // needs no scan of the lists.
+    QHash<int, int> m_deviceIdUse;
+    QList<SSwitch3D *> m_switches;
+    QList<SSubnet3D *> m_subnets;
+    QList<SLink3D *> m_links;
+    QList<SLink3D *> m_runLinks;
+    QMap<QString, QPointer<SAbstractComponent>> m_componentIndex;
+    QList<QPointer<SAnnotation>> m_annotations;
+    QList<QPointer<SAbstractLink>> m_applicationLinks;
+    QList<QPointer<SHierarchy>> m_hierarchies;
+    QPointer<SHierarchy> m_currentHierarchy;
+    QList<QPointer<SGroupData>> m_groups;
+    QMap<int, QList<SAbstractComponent *>> m_typeRegistry;
+    // Everything in the type registry, so that registering needs no scan.
+    QSet<SAbstractComponent *> m_registered;
+
+    std::unique_ptr<SGuiStates> m_guiStates;
+    std::unique_ptr<SGuiControls> m_guiControls;
+    std::unique_ptr<SEventProcessor> m_eventProcessor;
+    std::unique_ptr<SSubnetAddressManager> m_addressManager;
+    std::unique_ptr<SRouterModelLibrary> m_routerModelLibrary;
+    SConfigGlobal *m_configGlobal = nullptr;
+
+    bool m_loadedFromFile = false;
+    QString m_filePath;
+    QString m_tabTitle;
+    QString m_recordedAnimationFile;
+    int m_mobilityGroupCounter = 0;
+    int m_deviceIdCounter = 0;
+    int m_subnetOrLinkIdCounter = 0;
+    int m_gsmCellIdCounter = 0;
+    int m_hierarchyIdCounter = -1;
+    int m_asIdCounter = 0;
+    QList<int> m_releasedDeviceIds;
+    QList<int> m_releasedGsmCellIds;
+    QList<int> m_releasedHierarchyIds;
+    QList<int> m_releasedAsIds;
+    int m_specialLinkIdCounter = 0;
+    int m_weatherIdCounter = -1;
+    int m_networkOrderCounter = 0;
+    bool m_modified = false;
+    bool m_interactive = true;
+    QFile m_errorLogFile;
+    QTextStream m_errorLogStream;
+    QString m_errorLogName = QStringLiteral("ErrorLog.txt");
+    bool m_correctedWhileLoading = false;
+    bool m_incompleteSave = false;
+    bool m_deleteWhenRunEnds = false;
+    bool m_hoverWhileAnimating = false;
+    int m_federationHandle = 0;
+    bool m_beingDestroyed = false;
+    bool m_positionsReapplied = false;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Visualizer/SModVariables.h"
+
+#include <QPointer>
+
+class SHierarchy;
+
+// Base of every scenario element: identity (type code, id, name), the key
+// of its property dialog, its network protocol and the hierarchy holding it.
+class SAbstractComponent : public SModVariables
+{
+    Q_OBJECT
+    Q_PROPERTY(int ComponentId READ id)
+    Q_PROPERTY(QString ComponentName READ name)
+    Q_PROPERTY(QString ComponentType READ typeName)
+    Q_PROPERTY(int NetworkOrderNumber READ networkOrderNumber)
+public:
+    explicit SAbstractComponent(QObject *parent = nullptr);
+    // Copies the parameters, type, id, name, property type, protocol and
+    // hierarchy; caption, kind label, order number and flags start afresh.
+    SAbstractComponent(const SAbstractComponent &other);
+    ~SAbstractComponent() override;
+
+    virtual void setDefaultName();
+    virtual void setNetworkProtocol(const QString &protocol);
+
+    int type() const { return m_type; }
+    void setType(int type) { m_type = type; }
+    int id() const { return m_id; }
+    void setId(int id) { m_id = id; }
+    QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+    QString networkProtocol() const { return m_networkProtocol; }
+    QString propertyType() const { return m_propertyType; }
+    void setPropertyType(const QString &key) { m_propertyType = key; }
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption) { m_caption = caption; }
+    QString kindLabel() const { return m_kindLabel; }
+    void setKindLabel(const QString &label) { m_kindLabel = label; }
+    int networkOrderNumber() const { return m_networkOrderNumber; }
+    SHierarchy *hierarchy() const;
+    void setHierarchy(SHierarchy *hierarchy);
+    bool isDeactivated() const { return m_deactivated; }
+    void setDeactivated(bool on) { m_deactivated = on; }
+    bool commandFlag() const { return m_commandFlag; }
+    void setCommandFlag(bool on) { m_commandFlag = on; }
+
+    QString typeName() const;
+    static QString typeNameOf(int type, bool defaultSubnet = false);
+    bool isDeviceOrSubnet() const;
+    // The next id of a type from the owning hierarchy's scenario; 0 without.
+    int newComponentId(int type) const;
+    void assignNetworkOrderNumber();
+
+    // The owning hierarchy's scenario, or null.
+    S3DVisualizerScenario *owningScenario() const;
+    // The owning hierarchy's scenario; the current one only without a
+    // hierarchy.
+    S3DVisualizerScenario *lookupScenario() const;
+
+protected:
+    S3DVisualizerScenario *scenarioToMarkModified() const override;
+    // Whether this element is the hidden default wireless subnet.
+    virtual bool isDefaultSubnetElement() const { return false; }
+
+private:
+    QString m_caption;
+    QString m_kindLabel;
+    int m_type = 42;
+    int m_id = 0;
+    QString m_name;
+    QString m_propertyType = QStringLiteral("AbstractComponent");
+    QString m_networkProtocol = QStringLiteral("IP");
+    QPointer<SHierarchy> m_hierarchy;
+    int m_networkOrderNumber = 0;
+    bool m_commandFlag = false;
+    bool m_deactivated = false;
+};

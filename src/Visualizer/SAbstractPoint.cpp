@@ -1,0 +1,274 @@
+#include "Visualizer/SAbstractPoint.h"
+
+#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SVariable.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SFaults.h"
+#include "Visualizer/SGuiStates.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SWayPoint.h"
+#include "Wizards/SRouterModelLibrary.h"
+
+namespace {
+std::list<SAbstractPoint *> &registry()
+{
+    static std::list<SAbstractPoint *> points;
+    return points;
+}
+} // namespace
+
+const std::list<SAbstractPoint *> &SAbstractPoint::allPoints()
+{
+    return registry();
+}
+
+void SAbstractPoint::registerPoint()
+{
+    registry().push_back(this);
+    m_registryPlace = std::prev(registry().end());
+}
+
+SAbstractPoint::SAbstractPoint()
+{
+    registerPoint();
+}
+
+SAbstractPoint::SAbstractPoint(const SAbstractPoint &other)
+    : SAbstractComponent(other)
+    , m_displayPosition(other.m_displayPosition)
+    , m_iconPath(other.m_iconPath)
+    , m_modelPath(other.m_modelPath)
+    , m_scaleFactor(other.m_scaleFactor)
+{
+    for (SFaults *fault : other.m_faults)
+        m_faults.append(new SFaults(*fault));
+    registerPoint();
+}
+
+SAbstractPoint::~SAbstractPoint()
+{
+    if (SHierarchy *h = hierarchy()) {
+        S3DVisualizerScenario *scenario = h->scenario();
+        const QList<SLink3D *> links = m_links;
+        m_links.clear();
+        for (SLink3D *link : links) {
+            link->setEndpointDeleted(true);
+            if (scenario)
+                scenario->removeLink(link);
+        }
+        const QList<SAbstractLink *> applications = m_applicationLinks;
+        m_applicationLinks.clear();
+        if (scenario) {
+            for (SAbstractLink *application : applications)
+                scenario->removeApplicationLink(application);
+            if (SSubnetAddressManager *manager = scenario->subnetAddressManager())
+                manager->releasePointAddress(this);
+        }
+    }
+    if (S3DVisualizerScenario *scenario = owningScenario())
+        scenario->unregisterComponent(this);
+    qDeleteAll(m_faults);
+    m_faults.clear();
+    m_tempFaults.clear();
+    registry().erase(m_registryPlace);
+}
+
+QPointer<SInterface> SAbstractPoint::defaultInterface()
+{
+    return {};
+}
+
+void SAbstractPoint::setDefaultInterface(SInterface *)
+{
+}
+
+void SAbstractPoint::updateInterfaces()
+{
+}
+
+SVector3 SAbstractPoint::displayPosition()
+{
+    if (m_cacheState == ScenarioSetLast) {
+        if (SHierarchy *h = hierarchy()) {
+            m_displayPosition = h->toLocalCoordinates(m_scenarioPosition.x, m_scenarioPosition.y,
+                                                      m_scenarioPosition.z);
+            if (S3DVisualizerScenario *scenario = h->scenario())
+                m_displayPosition = scenario->alignToGround(m_displayPosition, this);
+            m_cacheState = BothAgree;
+        }
+    }
+    return m_displayPosition;
+}
+
+void SAbstractPoint::setDisplayPosition(double x, double y, double z)
+{
+    m_cacheState = DisplaySetLast;
+    SVector3 p(x, y, z);
+    SHierarchy *h = hierarchy();
+    if (!canChangeAltitude() && h && h->scenario())
+        p = h->scenario()->alignToGround(p, this);
+    const SVector3 old = m_displayPosition;
+    m_displayPosition = p;
+    if (h) {
+        const SVector3 s = h->toScenarioCoordinates(p.x, p.y, p.z);
+        if (!h->containsPoint(s.x, s.y, s.z))
+            m_displayPosition = old;
+    }
+}
+
+void SAbstractPoint::setDisplayPositionOnGround(double x, double y, double z)
+{
+    SHierarchy *h = hierarchy();
+    if (h && h->scenario())
+        m_displayPosition = h->scenario()->alignToGround(SVector3(x, y, z), this);
+    else
+        m_displayPosition = SVector3(x, y, z);
+}
+
+void SAbstractPoint::moveBy(double dx, double dy, double dz)
+{
+    m_displayPosition = m_displayPosition + SVector3(dx, dy, dz);
+}
+
+SVector3 SAbstractPoint::absolutePosition()
+{
+    if (m_cacheState == DisplaySetLast) {
+        if (SHierarchy *h = hierarchy())
+            m_scenarioPosition = h->toScenarioCoordinates(m_displayPosition.x, m_displayPosition.y,
+                                                          m_displayPosition.z);
+        else
+            m_scenarioPosition = m_displayPosition;
+        m_cacheState = BothAgree;
+    }
+    return m_scenarioPosition;
+}
+
+void SAbstractPoint::setPosition(double x, double y, double z)
+{
+    if (SHierarchy *h = hierarchy()) {
+        if (!h->containsPoint(x, y, z, type() == 3))
+            return;
+    }
+    if (!canChangeAltitude())
+        z = m_scenarioPosition.z;
+    m_scenarioPosition = SVector3(x, y, z);
+    m_cacheState = ScenarioSetLast;
+}
+
+bool SAbstractPoint::canChangeAltitude() const
+{
+    if (type() == 3)
+        return true;
+    if (effectiveVariable(QStringLiteral("DUMMY-INTERFACE-TYPE"))
+            .compare(QLatin1String("SUBNET-ADVANCE-SATELLITE"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (effectiveVariable(QStringLiteral("MOBILITY-GROUND-NODE")).compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0)
+        return false;
+    return true;
+}
+
+QString SAbstractPoint::modelAndIconText() const
+{
+    return QStringLiteral("%1\t%2").arg(m_modelPath, m_iconPath);
+}
+
+QString SAbstractPoint::effectiveVariable(const QString &keyword) const
+{
+    QString value;
+    if (getVariable(keyword, 0, value))
+        return value;
+    if (type() == 8)
+        if (auto *waypoint = qobject_cast<const SWayPoint *>(this))
+            if (SAbstractComponent *owner = waypoint->owner())
+                if (owner->getVariable(keyword, 0, value))
+                    return value;
+    if (S3DVisualizerScenario *scenario = lookupScenario())
+        if (scenario->configGlobal()->getVariable(keyword, 0, value))
+            return value;
+    if (keyword == QLatin1String("MOBILITY-GROUND-NODE"))
+        return QStringLiteral("NO");
+    const QList<SVariable *> *variables = SPropertyDialogRegistry::instance()->getVariables(propertyType(), keyword);
+    if (variables && !variables->isEmpty())
+        return variables->first()->attribute(QStringLiteral("default"));
+    return {};
+}
+
+void SAbstractPoint::collectInterfaces(QList<SInterface *> &out)
+{
+    if (m_links.isEmpty()) {
+        if (type() == 1 || type() == 2)
+            return;
+        if (QPointer<SInterface> interface = defaultInterface())
+            out.append(interface.data());
+        return;
+    }
+    for (SLink3D *link : std::as_const(m_links)) {
+        if (link->source() == this && link->sourceInterface())
+            out.append(link->sourceInterface());
+        else if (link->destination() == this && link->destinationInterface())
+            out.append(link->destinationInterface());
+    }
+}
+
+void SAbstractPoint::addFault(SFaults *fault)
+{
+    if (fault)
+        m_faults.append(fault);
+}
+
+void SAbstractPoint::removeFault(SFaults *fault)
+{
+    if (!fault)
+        return;
+    if (m_tempFaults.contains(fault)) {
+        m_faults.removeAll(fault);
+        return;
+    }
+    if (m_faults.removeAll(fault) > 0)
+        delete fault;
+}
+
+void SAbstractPoint::copyFaultsToTemp()
+{
+    m_tempFaults.append(m_faults);
+}
+
+void SAbstractPoint::restoreFaultsFromTemp()
+{
+    // Faults added during the dropped edit are no longer listed anywhere.
+    for (SFaults *fault : std::as_const(m_faults))
+        if (!m_tempFaults.contains(fault))
+            delete fault;
+    m_faults = m_tempFaults;
+}
+
+void SAbstractPoint::clearTempFaults()
+{
+    for (qsizetype i = m_tempFaults.size() - 1; i >= 0; --i) {
+        SFaults *fault = m_tempFaults.at(i);
+        if (!m_faults.contains(fault))
+            delete fault;
+    }
+    m_tempFaults.clear();
+}
+
+void SAbstractPoint::slotCheckForRouterModel()
+{
+    SHierarchy *h = hierarchy();
+    S3DVisualizerScenario *scenario = h ? h->scenario() : nullptr;
+    if (!scenario)
+        return;
+    SGuiStates *states = scenario->guiStates();
+    if (!states || !states->hasToolsetItemDetail())
+        return;
+    if (states->currentToolsetItem().compare(propertyType(), Qt::CaseInsensitive) != 0)
+        return;
+    if (propertyType().compare(QLatin1String("Hierarchy"), Qt::CaseInsensitive) == 0)
+        return;
+    SRouterModelLibrary *library = scenario->routerModelLibrary();
+    if (SRouterModel *model = library->findModel(states->currentToolsetItemDetail()))
+        library->applyModel(model, this);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Visualizer/SAbstractComponent.h"
+#include "Visualizer/SVector3.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <list>
+#include <memory>
+
+class SAbstractLink;
+class SFaults;
+class SInterface;
+class SLink3D;
+
+// Base of every element that sits at a point of a canvas. It keeps the
+// display position (the owning hierarchy's coordinates) and the scenario
+// position and converts between them lazily; every live positioned element
+// is listed in one process-wide registry.
+class SAbstractPoint : public SAbstractComponent
+{
+    Q_OBJECT
+public:
+    // Which position is the authority.
+    enum CacheState { BothAgree = 0, DisplaySetLast = 1, ScenarioSetLast = 2 };
+
+    SAbstractPoint();
+    SAbstractPoint(const SAbstractPoint &other);
+    ~SAbstractPoint() override;
+
+    virtual QPointer<SInterface> defaultInterface();
+    virtual void setDefaultInterface(SInterface *interface);
+    virtual void updateInterfaces();
+    virtual void setDisplayPosition(double x, double y, double z);
+    virtual void moveBy(double dx, double dy, double dz);
+    virtual SVector3 displayPosition();
+    virtual void setPosition(double x, double y, double z);
+
+    SVector3 storedDisplayPosition() const { return m_displayPosition; }
+    void setDisplayPositionOnGround(double x, double y, double z);
+    SVector3 absolutePosition();
+    int cacheState() const { return m_cacheState; }
+    bool canChangeAltitude() const;
+    void resetDisplayAltitude() { m_displayPosition.z = m_baseAltitude; }
+    double baseAltitude() const { return m_baseAltitude; }
+    void setBaseAltitude(double altitude) { m_baseAltitude = altitude; }
+
+    QString iconPath() const { return m_iconPath; }
+    void setIconPath(const QString &path) { m_iconPath = path; }
+    QString modelPath() const { return m_modelPath; }
+    void setModelPath(const QString &path) { m_modelPath = path; }
+    QString modelAndIconText() const;
+    double scaleFactor() const { return m_scaleFactor; }
+    void setScaleFactor(double factor) { m_scaleFactor = factor; }
+
+    QList<SLink3D *> &links() { return m_links; }
+    const QList<SLink3D *> &links() const { return m_links; }
+    QList<SAbstractLink *> &applicationLinks() { return m_applicationLinks; }
+    const QList<SFaults *> &faults() const { return m_faults; }
+    const QList<SFaults *> &tempFaults() const { return m_tempFaults; }
+
+    // Own value, waypoint owner, scenario level, the ground-node rule, the
+    // catalogue default; empty when nothing gives one.
+    QString effectiveVariable(const QString &keyword) const;
+    void collectInterfaces(QList<SInterface *> &out);
+
+    void addFault(SFaults *fault);
+    void removeFault(SFaults *fault);
+    void copyFaultsToTemp();
+    void restoreFaultsFromTemp();
+    void clearTempFaults();
+
+    // Every live positioned element, in order of construction.
+    static const std::list<SAbstractPoint *> &allPoints();
+
+public slots:
+    virtual void slotCheckForRouterModel();
+
+protected:
+    // Sets the cache state without touching the positions (used by
+    // overrides that keep their own position rules).
+    void setCacheState(int state) { m_cacheState = state; }
+    void setStoredDisplayPosition(const SVector3 &p) { m_displayPosition = p; }
+    void setStoredScenarioPosition(const SVector3 &p) { m_scenarioPosition = p; }
+    SVector3 storedScenarioPosition() const { return m_scenarioPosition; }
+
+private:
+    void registerPoint();
+
+    QList<SLink3D *> m_links;
+    QList<SAbstractLink *> m_applicationLinks;
+    QList<SFaults *> m_faults;
+    QList<SFaults *> m_tempFaults;
+    SVector3 m_displayPosition;
+    QString m_iconPath;
+    QString m_modelPath;
+    double m_scaleFactor = 1.0;
+    double m_baseAltitude = 0.0;
+    SVector3 m_scenarioPosition;
+    int m_cacheState = DisplaySetLast;
+    std::list<SAbstractPoint *>::iterator m_registryPlace;
+};

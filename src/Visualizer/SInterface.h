@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Visualizer/SAbstractPoint.h"
+
+#include <QList>
+
+class SAbstractPoint;
+class SFaults;
+class SGuiStates;
+class SLink3D;
+
+// One network interface of a device: its addresses, the protocols set on
+// it, its index and name on the device, its faults and run-time state.
+class SInterface : public SAbstractComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Address READ addressText)
+    Q_PROPERTY(int NodeId READ nodeId)
+    Q_PROPERTY(QString MacProtocol READ macProtocolText)
+    Q_PROPERTY(QString NetworkProtocol READ networkProtocolText)
+    Q_PROPERTY(QString RoutingProtocol READ routingProtocolText)
+    Q_PROPERTY(QString PHYModel READ phyModelText)
+public:
+    SInterface(SAbstractPoint *owner, int index);
+    // Copies protocols and flags; addresses, faults and device are not
+    // copied, and the copy is not registered.
+    SInterface(const SInterface &other);
+    ~SInterface() override;
+
+    void setVariable(SModVariableEntry *entry) override;
+    void setNetworkProtocol(const QString &protocol) override;
+
+    void attachToNode(SAbstractPoint *device, int index);
+    void setNode(SAbstractPoint *device);
+    SAbstractPoint *node() const { return m_node.data(); }
+    int nodeId() const;
+
+    QString ipv4Address() const { return m_ipv4Address; }
+    QString ipv6Address() const { return m_ipv6Address; }
+    QString assignedIpv4Address() const { return m_assignedIpv4Address; }
+    QString assignedIpv6Address() const { return m_assignedIpv6Address; }
+    void setAddress(const QString &address);
+    void setIpv6Address(const QString &address);
+    bool isAddressModified() const;
+    bool isIpv6AddressModified() const;
+    QString runtimeAddress() const { return m_runtimeIpv4Address; }
+    QString runtimeIpv6Address() const { return m_runtimeIpv6Address; }
+    void setRuntimeAddress(const QString &a) { m_runtimeIpv4Address = a; }
+    void setRuntimeIpv6Address(const QString &a) { m_runtimeIpv6Address = a; }
+    bool isActive() const { return m_active; }
+    void setActive(bool on) { m_active = on; }
+    bool isUnnumbered() const;
+    bool isVirtualNode() const { return m_virtualNode; }
+    void setVirtualNode(bool on);
+    bool isFirstInterface();
+    bool isAtmInterface() const;
+
+    int index() const { return m_index; }
+    void setIndex(int index) { m_index = index; }
+    int indexCopy() const { return m_indexCopy; }
+    void setIndexCopy(int index) { m_indexCopy = index; }
+    QString label() const { return m_label; }
+    void setLabel(const QString &label) { m_label = label; }
+
+    QString effectiveVariable(const QString &keyword) const;
+    SLink3D *attachedLink() const;
+    SAbstractComponent *connectedElement() const;
+    QString addressText();
+    QString runtimeAddressText();
+    QString labelText(const SGuiStates *states);
+    QString macProtocolText() const;
+    QString networkProtocolText() const;
+    QString routingProtocolText() const;
+    QString phyModelText() const;
+    QString macProtocol() const { return m_macProtocol; }
+    QString routingProtocol() const { return m_routingProtocol; }
+    QString routingProtocolIpv6() const { return m_routingProtocolIpv6; }
+    QString phyModel() const { return m_phyModel; }
+    QString networkProtocolField() const { return m_networkProtocol; }
+
+    QList<SFaults *> &faults() { return m_faults; }
+    QList<SFaults *> &savedFaults() { return m_savedFaults; }
+    void removeFault(SFaults *fault);
+    void clearFaults();
+
+private:
+    QString addressTextFor(const QString &ipv4, const QString &ipv6);
+    void registerWith(S3DVisualizerScenario *scenario);
+
+    QString m_ipv4Address = QStringLiteral("INVALID");
+    QString m_ipv6Address = QStringLiteral("INVALID");
+    QString m_assignedIpv4Address = QStringLiteral("INVALID");
+    QString m_assignedIpv6Address = QStringLiteral("INVALID");
+    QPointer<SAbstractPoint> m_node;
+    QList<SFaults *> m_faults;
+    QList<SFaults *> m_savedFaults;
+    bool m_active = true;
+    QString m_runtimeIpv4Address;
+    QString m_runtimeIpv6Address;
+    QString m_macProtocol = QStringLiteral("MACDOT11");
+    QString m_networkProtocol = QStringLiteral("IP");
+    QString m_routingProtocol = QStringLiteral("BELLMANFORD");
+    QString m_routingProtocolIpv6 = QStringLiteral("NONE");
+    bool m_virtualNode = false;
+    QString m_phyModel = QStringLiteral("PHY802.11b");
+    int m_index = 0;
+    int m_indexCopy = 0;
+    QString m_label;
+    // The scenario this interface is registered with, so that it can
+    // unregister itself even after its device is gone.
+    QPointer<S3DVisualizerScenario> m_registeredWith;
+};

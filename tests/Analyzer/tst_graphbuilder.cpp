@@ -1,0 +1,335 @@
+#include "Analyzer/SGraphBuilder.h"
+#include "Analyzer/SMetricTree.h"
+#include "Analyzer/SStatFileData.h"
+#include "Analyzer/SStatFileParser.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QToolBox>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString dumpBars(const GraphDataVector &bars)
+{
+    QStringList out;
+    for (const GraphData &bar : bars) {
+        QStringList segments;
+        for (const PortConData &seg : bar.segments) {
+            QString s = QStringLiteral("%1:%2").arg(seg.portConId).arg(seg.value);
+            if (seg.drawValue != seg.value)
+                s += QStringLiteral("(draw %1)").arg(seg.drawValue);
+            QStringList clients;
+            for (const ClientValue &c : seg.clients)
+                clients << c.client + u'=' + QString::number(c.value);
+            if (!clients.isEmpty())
+                s += u'{' + clients.join(u'|') + u'}';
+            segments << s;
+        }
+        QString name = bar.label;
+        if (bar.nodeName != bar.label)
+            name += u'/' + bar.nodeName;
+        if (bar.xPos != -1.0)
+            name += QStringLiteral("@%1").arg(bar.xPos);
+        out << name + u'[' + segments.join(u' ') + u']';
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestGraphBuilder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void bars_data();
+    void bars();
+    void builderNeedsEmptyOutputs();
+    void histogram_data();
+    void histogram();
+    void legend();
+    void countNodesUpTo();
+    void layerOrder_data();
+    void layerOrder();
+    void protocolOrder();
+    void metricTree();
+
+private:
+    std::unique_ptr<SStatFileData> parse(const QString &name, const QByteArray &content);
+
+    KelioTest::TemporaryHome m_home;
+    QTemporaryDir m_dir;
+};
+
+void TestGraphBuilder::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+std::unique_ptr<SStatFileData> TestGraphBuilder::parse(const QString &name, const QByteArray &content)
+{
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    f.write(content);
+    f.close();
+    auto data = std::make_unique<SStatFileData>();
+    data->setFilePath(path);
+    SStatFileParser parser;
+    parser.parse(data.get());
+    return data;
+}
+
+void TestGraphBuilder::bars_data()
+{
+    QTest::addColumn<QByteArrayList>("files");
+    QTest::addColumn<int>("compareBy");
+    QTest::addColumn<int>("combineMode");
+    QTest::addColumn<QStringList>("key");
+    QTest::addColumn<QString>("expectedBars");
+    QTest::addColumn<QStringList>("expectedKeys");
+
+    const QStringList ip = {QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets")};
+    const QByteArray shuffled = "3, 10.0.0.3, [0], Network, IP, Packets = 30\n"
+                                "1, 10.0.0.1, [0], Network, IP, Packets = 10\n"
+                                "2, 10.0.0.2, [0], Network, IP, Packets = 20\n"
+                                "1, , , Misc, Node, Hostname = one\n";
+    QTest::newRow("node order, host names") << QByteArrayList{shuffled} << 0 << 0 << ip
+                                            << QStringLiteral("1/one[0:10] 2[0:20] 3[0:30]")
+                                            << QStringList{QStringLiteral("[0]")};
+    QTest::newRow("address order is order of appearance")
+        << QByteArrayList{shuffled} << 1 << 0 << ip
+        << QStringLiteral("10.0.0.3[0:30] 10.0.0.1[0:10] 10.0.0.2[0:20]") << QStringList{QStringLiteral("[0]")};
+    QTest::newRow("one segment per interface, sums, no interface")
+        << QByteArrayList{"5, 10.0.0.5, [0], Network, IP, Packets = 1\n"
+                          "5, 10.0.0.6, [1], Network, IP, Packets = 2\n"
+                          "5, 10.0.0.5, [0], Network, IP, Packets = 4\n"
+                          "6, , , Network, IP, Packets = 8\n"}
+        << 0 << 0 << ip << QStringLiteral("5[0:5 1:2] 6[0:8]")
+        << QStringList{QStringLiteral("[0]"), QStringLiteral("[1]"), QStringLiteral("[-1]")};
+    QTest::newRow("server clients named node (address)")
+        << QByteArrayList{"1, 10.0.0.1, [0], Application, CBR Client, Bytes = 5\n"
+                          "2, 10.0.0.2, [0], Application, CBR Server, Client Address = 10.0.0.1\n"
+                          "2, 10.0.0.2, [0], Application, CBR Server, Bytes = 7.5\n"
+                          "2, 10.0.0.2, [0], Application, CBR Server, Client Address = 10.0.0.9\n"
+                          "2, 10.0.0.2, [0], Application, CBR Server, Bytes = 2.5\n"}
+        << 0 << 0 << QStringList{QStringLiteral("Application"), QStringLiteral("CBR Server"), QStringLiteral("Bytes")}
+        << QStringLiteral("2[0:10{1 (10.0.0.1)=7.5| (10.0.0.9)=2.5}]") << QStringList{QStringLiteral("[0]")};
+    QTest::newRow("server series with one value is plain")
+        << QByteArrayList{"2, 10.0.0.2, [0], Application, CBR Server, Bytes = 4\n"} << 0 << 0
+        << QStringList{QStringLiteral("Application"), QStringLiteral("CBR Server"), QStringLiteral("Bytes")}
+        << QStringLiteral("2[0:4]") << QStringList{QStringLiteral("[0]")};
+    QTest::newRow("missing metric gives nothing") << QByteArrayList{shuffled} << 0 << 0
+                                                  << QStringList{QStringLiteral("Network"), QStringLiteral("IP"),
+                                                                 QStringLiteral("Nope")}
+                                                  << QString() << QStringList();
+
+    const QByteArray runA = "1, 10.0.0.1, [0], Network, IP, Packets = 1\n"
+                            "2, 10.0.0.2, [0], Network, IP, Packets = 2\n"
+                            "3, 10.0.0.3, [0], Network, IP, Packets = 3\n";
+    const QByteArray runB = "1, 10.0.0.1, [0], Network, IP, Packets = 2\n"
+                            "2, 10.0.0.2, [0], Network, IP, Packets = 4\n"
+                            "3, 10.0.0.3, [0], Network, IP, Packets = 6\n";
+    QTest::newRow("experiments averaged") << QByteArrayList{runA, runB} << 0 << 0 << ip
+                                          << QStringLiteral("file0[0:2] file1[0:4]") << QStringList{QStringLiteral(" [0]")};
+    QTest::newRow("experiments summed") << QByteArrayList{runA, runB} << 0 << 1 << ip
+                                        << QStringLiteral("file0[0:6] file1[0:12]") << QStringList{QStringLiteral(" [0]")};
+    QTest::newRow("experiment without protocol has no bar; without metric zeros")
+        << QByteArrayList{runA, "1, 10.0.0.1, [0], Network, IP, Other = 1\n", "1, 10.0.0.1, [0], MAC, X, Y = 1\n"}
+        << 0 << 0 << ip << QStringLiteral("file0[0:2] file1[0:0]") << QStringList{QStringLiteral(" [0]")};
+}
+
+void TestGraphBuilder::bars()
+{
+    QFETCH(QByteArrayList, files);
+    QFETCH(int, compareBy);
+    QFETCH(int, combineMode);
+    QFETCH(QStringList, key);
+    QFETCH(QString, expectedBars);
+    QFETCH(QStringList, expectedKeys);
+
+    std::vector<std::unique_ptr<SStatFileData>> owned;
+    QList<SStatFileData *> entry;
+    for (int i = 0; i < files.size(); ++i) {
+        owned.push_back(parse(QStringLiteral("file%1.stat").arg(i), files[i]));
+        QVERIFY(owned.back()->lineCount() > 0);
+        entry << owned.back().get();
+    }
+    GraphDataVector bars;
+    QStringList keys;
+    SGraphBuilder::buildGraphData(entry, compareBy, combineMode, key[0], key[1], key[2], bars, keys);
+    QCOMPARE(dumpBars(bars), expectedBars);
+    QCOMPARE(keys, expectedKeys);
+}
+
+void TestGraphBuilder::builderNeedsEmptyOutputs()
+{
+    auto data = parse(QStringLiteral("x.stat"), "1, 10.0.0.1, [0], Network, IP, Packets = 1\n");
+    GraphDataVector bars(1);
+    QStringList keys;
+    SGraphBuilder::buildGraphData({data.get()}, 0, 0, QStringLiteral("Network"), QStringLiteral("IP"),
+                                  QStringLiteral("Packets"), bars, keys);
+    QCOMPARE(bars.size(), 1);
+    QVERIFY(keys.isEmpty());
+}
+
+void TestGraphBuilder::histogram_data()
+{
+    QTest::addColumn<GraphDataVector>("bars");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<bool>("several");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("expectedKeys");
+    QTest::addColumn<double>("expectedMax");
+
+    const auto bar = [](const QString &label, QList<QPair<int, double>> segs) {
+        GraphData b;
+        b.label = b.nodeName = label;
+        for (const auto &[id, v] : segs)
+            b.segments.append({id, v, v, {}});
+        return b;
+    };
+    QTest::newRow("one file: ceil of ceil, counts per port")
+        << GraphDataVector{bar("1", {{0, 0.4}, {1, 1.0}}), bar("2", {{0, 1.2}, {0, 0}})} << QStringList{"[0]", "[1]"}
+        << false << QStringLiteral("0[0:1] 1[0:1 1:1] 2[0:1]") << QStringList{"[0]", "[1]"} << 1.2;
+    QTest::newRow("experiments: one unit per experiment in its bin")
+        << GraphDataVector{bar("run1", {{0, 1}, {1, 2}}), bar("run2", {{0, 3.2}, {1, 0}})} << QStringList{" [0]", " [1]"}
+        << true << QStringLiteral("3[0:1] 4[1:1]") << QStringList{"run1", "run2"} << 3.2;
+}
+
+void TestGraphBuilder::histogram()
+{
+    QFETCH(GraphDataVector, bars);
+    QFETCH(QStringList, keys);
+    QFETCH(bool, several);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, expectedKeys);
+    QFETCH(double, expectedMax);
+
+    GraphDataVector bins;
+    double max = 0;
+    QCOMPARE(SGraphBuilder::buildHistogramData(bars, keys, bins, max, several, 1.0), 1.0);
+    QCOMPARE(dumpBars(bins), expected);
+    QCOMPARE(keys, expectedKeys);
+    QCOMPARE(max, expectedMax);
+}
+
+void TestGraphBuilder::legend()
+{
+    const QList<QColor> presets = SGraphBuilder::presetColors();
+    QStringList keys;
+    for (int i = 0; i < 8; ++i)
+        keys << QStringLiteral("[%1]").arg(i);
+    keys[2] = QStringLiteral("[-1]");
+    LegendDataVector legend;
+    SGraphBuilder::buildLegend(keys, legend, {}, false, presets);
+    QCOMPARE(legend.size(), 8);
+    QCOMPARE(legend[0].text, QStringLiteral("[0]"));
+    QCOMPARE(legend[2].text, QStringLiteral("No Interface"));
+    QCOMPARE(legend[2].id, 0);
+    QCOMPARE(legend[5].id, 5);
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(legend[i].color, presets[i]);
+    QCOMPARE(legend[7].color.alpha(), 255);
+    QCOMPARE(presets[2], QColor(0, 0, 127));
+
+    LegendDataVector named;
+    SGraphBuilder::buildLegend({QStringLiteral("Bytes"), QStringLiteral("Packets")}, named,
+                               {QStringLiteral(" CBR Server "), QStringLiteral("IP")}, true, presets);
+    QCOMPARE(named[0].text, QStringLiteral("[CBR Server : Bytes]"));
+    QCOMPARE(named[1].id, 1);
+}
+
+void TestGraphBuilder::countNodesUpTo()
+{
+    GraphDataVector bars(4);
+    const char *labels[] = {"1", "2", "5", "3"};
+    for (int i = 0; i < 4; ++i)
+        bars[i].label = QLatin1String(labels[i]);
+    QCOMPARE(SGraphBuilder::countNodesUpTo(bars, QStringLiteral("2")), 2);
+    QCOMPARE(SGraphBuilder::countNodesUpTo(bars, QStringLiteral("4")), 2);
+    QCOMPARE(SGraphBuilder::countNodesUpTo(bars, QStringLiteral("9")), 4);
+    QCOMPARE(SGraphBuilder::countNodesUpTo(bars, QStringLiteral("0")), 0);
+}
+
+void TestGraphBuilder::layerOrder_data()
+{
+    QTest::addColumn<QStringList>("layers");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("reversed") << QStringList{"Physical", "MAC", "Network", "Transport", "Application"}
+                              << QStringList{"Application", "Transport", "Network", "MAC", "Physical"};
+    QTest::newRow("swap rule") << QStringList{"Routing", "Queue", "Network"} << QStringList{"Network", "Queue", "Routing"};
+    QTest::newRow("letter case kept") << QStringList{"Network", "Misc", "mac", "Application"}
+                                      << QStringList{"Application", "Network", "mac", "Misc"};
+}
+
+void TestGraphBuilder::layerOrder()
+{
+    QFETCH(QStringList, layers);
+    QFETCH(QStringList, expected);
+    SMetricTree::orderLayerNames(layers);
+    QCOMPARE(layers, expected);
+}
+
+void TestGraphBuilder::protocolOrder()
+{
+    StatProtocolMap protocols;
+    for (const char *name : {"UDP", "CBR Server", "FTP Client", "CBR Client", "FTP Server", "VBR Client"})
+        protocols.findOrInsert(QLatin1String(name));
+    QStringList order;
+    for (const auto &pair : SMetricTree::orderProtocols(protocols))
+        order << pair.first;
+    // A server met before its client is listed again after the client; the
+    // tree shows it once, at its first place.
+    QCOMPARE(order, (QStringList{"UDP", "CBR Server", "FTP Client", "FTP Server", "CBR Client", "CBR Server",
+                                 "VBR Client"}));
+}
+
+void TestGraphBuilder::metricTree()
+{
+    auto first = parse(QStringLiteral("t1.stat"), "1, 10.0.0.1, [0], Physical, Radio, Signals = 1\n"
+                                                  "1, 10.0.0.1, [0], Application, CBR Server, Bytes = 1\n"
+                                                  "1, 10.0.0.1, [0], Application, CBR Client, Bytes = 1\n"
+                                                  "1, 10.0.0.1, [0], Routing, OSPF, Hellos = 1\n"
+                                                  "1, , , , , Odd = 1\n");
+    auto second = parse(QStringLiteral("t2.stat"), "1, 10.0.0.1, [0], Application, CBR Client, Bytes = 2\n"
+                                                   "1, 10.0.0.1, [0], Application, CBR Client, Sessions = 2\n"
+                                                   "1, 10.0.0.1, [0], Queue, FIFO, Drops = 2\n");
+    int wired = 0;
+    std::unique_ptr<QToolBox> box(SMetricTree::buildMetricToolBox({first.get(), second.get()}, 0,
+                                                                  [&](QTreeWidget *) { ++wired; }));
+    QStringList pages;
+    for (int i = 0; i < box->count(); ++i)
+        pages << box->itemText(i);
+    QCOMPARE(pages, (QStringList{"Application", "Physical", "Routing", "Miscellaneous", "Queue"}));
+    QCOMPARE(box->itemToolTip(3), QStringLiteral("Miscellaneous layer"));
+    QCOMPARE(wired, 5);
+
+    auto *app = qobject_cast<QTreeWidget *>(box->widget(0));
+    QVERIFY(app);
+    QCOMPARE(app->topLevelItemCount(), 2);
+    QCOMPARE(app->topLevelItem(0)->text(0), QStringLiteral("CBR Server"));
+    QCOMPARE(app->topLevelItem(1)->text(0), QStringLiteral("CBR Client"));
+    QTreeWidgetItem *client = app->topLevelItem(1);
+    QCOMPARE(client->childCount(), 2);
+    QCOMPARE(client->child(1)->text(0), QStringLiteral("Sessions"));
+
+    auto *misc = qobject_cast<QTreeWidget *>(box->widget(3));
+    QTreeWidgetItem *general = misc->topLevelItem(0);
+    QCOMPARE(general->text(0), QStringLiteral("General"));
+    QCOMPARE(general->child(0)->data(0, SMetricTree::RawLayerRole).toString(), QString());
+    QCOMPARE(general->child(0)->data(0, SMetricTree::RawProtocolRole).toString(), QString());
+
+    // The same input gives the same tree every time.
+    std::unique_ptr<QToolBox> again(SMetricTree::buildMetricToolBox({first.get(), second.get()}, 0, {}));
+    for (int i = 0; i < box->count(); ++i)
+        QCOMPARE(again->itemText(i), box->itemText(i));
+}
+
+QTEST_MAIN(TestGraphBuilder)
+#include "tst_graphbuilder.moc"

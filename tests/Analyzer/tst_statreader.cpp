@@ -1,0 +1,341 @@
+#include "Analyzer/SStatFileData.h"
+#include "Analyzer/SStatFileParser.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+// A canonical text of everything the reader hands over, so one string per
+// case pins the whole record.
+QString dumpTable(const SStatFileData &data, int kind)
+{
+    QStringList out;
+    const StatTable &table = data.table(kind);
+    for (const QString &layer : table.layers.keys()) {
+        const StatProtocolMap *protocols = table.protocols(layer);
+        for (const QString &protocol : protocols->keys()) {
+            for (const QString &metric : protocols->find(protocol)->keys()) {
+                QStringList series;
+                for (const StatSeries &s : data.series(kind, layer, protocol, metric))
+                    series << s.join(QLatin1Char(','));
+                out << layer + u'|' + protocol + u'|' + metric + QLatin1String(": ") + series.join(QLatin1String("; "));
+            }
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+QString dumpRecord(const SStatFileData &data)
+{
+    QStringList out;
+    out << QStringLiteral("lines=%1 max=%2 ids=%3")
+               .arg(data.lineCount())
+               .arg(data.maxNodeId)
+               .arg(data.sortedNodeIds().join(QLatin1Char(',')));
+    out << QLatin1String("byNode:") << dumpTable(data, 0);
+    out << QLatin1String("byAddress:") << dumpTable(data, 1);
+    out << QLatin1String("layers=") + data.layersByNode.join(QLatin1Char(',')) + QLatin1String(" / ")
+               + data.layersByAddress.join(QLatin1Char(','));
+    QStringList names;
+    for (const QString &layer : data.metricNames.keys()) {
+        const auto *protocols = data.metricNames.find(layer);
+        for (const QString &protocol : protocols->keys())
+            names << layer + u'|' + protocol + u'=' + protocols->find(protocol)->join(QLatin1Char(','));
+    }
+    out << QLatin1String("names=") + names.join(QLatin1String("; "));
+    QStringList hosts;
+    for (const auto &pair : data.hostNames())
+        hosts << pair.first + u'=' + pair.second;
+    out << QStringLiteral("hosts(%1)=").arg(data.hasHostNames) + hosts.join(QLatin1Char(','));
+    QStringList map;
+    QStringList keys = data.addressNodeMap.keys();
+    keys.sort();
+    for (const QString &key : keys)
+        map << key + QLatin1String("->") + data.addressNodeMap.value(key);
+    out << QLatin1String("map=") + map.join(QLatin1Char(','));
+    return out.join(QLatin1Char('\n'));
+}
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+class TestStatReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void reader_data();
+    void reader();
+    void parseLogMatchesGolden_data();
+    void parseLogMatchesGolden();
+    void badFiles_data();
+    void badFiles();
+    void overLongLineIsIncomplete();
+    void cancelledParseLeavesNoData();
+
+private:
+    QString write(const QString &name, const QByteArray &content);
+
+    KelioTest::TemporaryHome m_home;
+    QTemporaryDir m_dir;
+};
+
+void TestStatReader::initTestCase()
+{
+    QVERIFY(QDir().mkpath(m_home.path() + QLatin1String("/.kelioUserDir/kelio_5_1/Analyzer_data")));
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestStatReader::write(const QString &name, const QByteArray &content)
+{
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    f.write(content);
+    return path;
+}
+
+void TestStatReader::reader_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("worked example")
+        << QByteArray("1, 192.0.0.1, [0], Application, CBR Client, Server Address = 192.0.0.2\n"
+                      "1, 192.0.0.1, [0], Application, CBR Client, Total Bytes Sent = 1024\n"
+                      "2, 192.0.0.2, [0], Application, CBR Server, Client Address = 192.0.0.1\n"
+                      "2, 192.0.0.2, [0], Application, CBR Server, Total Bytes Received = 1000\n"
+                      "0, , , Miscellaneous, Simulation, Simulation End Time (seconds) = 100\n"
+                      "abc\n")
+        << int(SStatFileParser::Parsed)
+        << QStringLiteral("lines=6 max=2 ids=0,1,2\n"
+                          "byNode:\n"
+                          "Application|CBR Client|Total Bytes Sent: 1 [0],1024_2\n"
+                          "Application|CBR Server|Total Bytes Received: 2 [0],1000_4,192.0.0.1\n"
+                          "Miscellaneous|Simulation|Simulation End Time (seconds): 0 [-1],100_5\n"
+                          "byAddress:\n"
+                          "Application|CBR Client|Total Bytes Sent: 192.0.0.1 [0],1024_2\n"
+                          "Application|CBR Server|Total Bytes Received: 192.0.0.2 [0],1000_4,192.0.0.1\n"
+                          "layers=Application,Miscellaneous / Application\n"
+                          "names=Application|CBR Client=Total Bytes Sent; Application|CBR Server=Total Bytes Received; "
+                          "Miscellaneous|Simulation=Simulation End Time (seconds)\n"
+                          "hosts(0)=\n"
+                          "map=->0,192.0.0.1->1,192.0.0.2->2");
+
+    QTest::newRow("empty address and interface; a = b = 3; last line without line feed")
+        << QByteArray("1, , , Application, CBR Client, Data Sent = 5\n"
+                      "3, 10.0.0.3, [1], Network, IP, a = b = 3")
+        << int(SStatFileParser::Parsed)
+        << QStringLiteral("lines=2 max=3 ids=1,3\n"
+                          "byNode:\n"
+                          "Application|CBR Client|Data Sent: 1 [-1],5_1\n"
+                          "Network|IP|a = b: 3 [1],3_2\n"
+                          "byAddress:\n"
+                          "Network|IP|a = b: 10.0.0.3 [1],3_2\n"
+                          "layers=Application,Network / Network\n"
+                          "names=Application|CBR Client=Data Sent; Network|IP=a = b\n"
+                          "hosts(0)=\n"
+                          "map=->1,10.0.0.3->3");
+
+    // The client address pairs every server-side value up to the next line of
+    // a protocol without "Server", across server protocols.
+    QTest::newRow("ignored lines still store numbers; bad client address still pairs")
+        << QByteArray("1, 10.0.0.1, [0], Network, IP, Packets Dropped = -1\n"
+                      "2, 10.0.0.2, [0], Application, CBR Server, Client Address = 300.1.1.1\n"
+                      "2, 10.0.0.2, [0], Application, CBR Server, Bytes = 7\n"
+                      "2, 10.0.0.2, [0], Application, CBR Server, Session Status = closed\n"
+                      "4, 10.0.0.4, [0], Application, VBR Server, Bytes = 9\n")
+        << int(SStatFileParser::Parsed)
+        << QStringLiteral("lines=5 max=4 ids=1,2,4\n"
+                          "byNode:\n"
+                          "Network|IP|Packets Dropped: 1 [0],-1_1\n"
+                          "Application|CBR Server|Bytes: 2 [0],7_3,300.1.1.1\n"
+                          "Application|VBR Server|Bytes: 4 [0],9_5,300.1.1.1\n"
+                          "byAddress:\n"
+                          "Network|IP|Packets Dropped: 10.0.0.1 [0],-1_1\n"
+                          "Application|CBR Server|Bytes: 10.0.0.2 [0],7_3,300.1.1.1\n"
+                          "Application|VBR Server|Bytes: 10.0.0.4 [0],9_5,300.1.1.1\n"
+                          "layers=Network,Application / Network,Application\n"
+                          "names=Network|IP=Packets Dropped; Application|CBR Server=Bytes; Application|VBR Server=Bytes\n"
+                          "hosts(0)=\n"
+                          "map=10.0.0.1->1,10.0.0.2->2,10.0.0.4->4");
+
+    QTest::newRow("layer letter case: first form wins; metric names keep both")
+        << QByteArray("1, 10.0.0.1, [0], MAC, 802.3, Frames = 1\n"
+                      "2, 10.0.0.2, [0], mac, 802.3, Frames = 2\n"
+                      "2, 10.0.0.2, [0], mac, 802.3, Collisions = 0\n")
+        << int(SStatFileParser::Parsed)
+        << QStringLiteral("lines=3 max=2 ids=1,2\n"
+                          "byNode:\n"
+                          "MAC|802.3|Frames: 1 [0],1_1; 2 [0],2_2\n"
+                          "MAC|802.3|Collisions: 2 [0],0_3\n"
+                          "byAddress:\n"
+                          "MAC|802.3|Frames: 10.0.0.1 [0],1_1; 10.0.0.2 [0],2_2\n"
+                          "MAC|802.3|Collisions: 10.0.0.2 [0],0_3\n"
+                          "layers=MAC / MAC\n"
+                          "names=MAC|802.3=Frames; mac|802.3=Frames,Collisions\n"
+                          "hosts(0)=\n"
+                          "map=10.0.0.1->1,10.0.0.2->2");
+
+    QTest::newRow("special lines: host names, node 0 and a word as node id")
+        << QByteArray("1, , , Miscellaneous, Node, Hostname = alpha\n"
+                      "x, , , Miscellaneous, Node, Hostname = nobody\n"
+                      "0, , [2], Miscellaneous, Simulation, Max Configured Simulation Time (seconds) = 60\n"
+                      "Node, , , Misc, Simulation, Simulation End Time (seconds) = 60\n"
+                      "Node, , , Misc, Simulation, Other = 60\n"
+                      "7, , , Miscellaneous, Node, Hostname = seven\n")
+        << int(SStatFileParser::Parsed)
+        << QStringLiteral("lines=6 max=7 ids=0,1,7\n"
+                          "byNode:\n"
+                          "Miscellaneous|Simulation|Max Configured Simulation Time (seconds): 0 [2],60_3\n"
+                          "byAddress:\n"
+                          "\n"
+                          "layers=Miscellaneous / \n"
+                          "names=Miscellaneous|Simulation=Max Configured Simulation Time (seconds)\n"
+                          "hosts(1)=1=alpha,7=seven\n"
+                          "map=->0");
+
+    QTest::newRow("no usable line: commas without '=' and too few commas")
+        << QByteArray("1, 10.0.0.1, [0], Network, IP, Packets\n"
+                      "1, 10.0.0.1, [0], Network = 3\n")
+        << int(SStatFileParser::NoUsableLine)
+        << QStringLiteral("lines=0 max=0 ids=\nbyNode:\n\nbyAddress:\n\nlayers= / \nnames=\nhosts(0)=\nmap=");
+
+    QTest::newRow("bad bytes become U+FFFD")
+        << QByteArray("1, 10.0.0.1, [0], Net\xff, IP, Packets = 4\n")
+        << int(SStatFileParser::Parsed)
+        << QStringLiteral("lines=1 max=1 ids=1\n"
+                          "byNode:\n"
+                          "Net\uFFFD|IP|Packets: 1 [0],4_1\n"
+                          "byAddress:\n"
+                          "Net\uFFFD|IP|Packets: 10.0.0.1 [0],4_1\n"
+                          "layers=Net\uFFFD / Net\uFFFD\n"
+                          "names=Net\uFFFD|IP=Packets\n"
+                          "hosts(0)=\n"
+                          "map=10.0.0.1->1");
+}
+
+void TestStatReader::reader()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, outcome);
+    QFETCH(QString, expected);
+
+    SStatFileData data;
+    data.setFilePath(write(QStringLiteral("case.stat"), content));
+    SStatFileParser parser;
+    QCOMPARE(int(parser.parse(&data)), outcome);
+    QCOMPARE(dumpRecord(data), expected);
+}
+
+void TestStatReader::parseLogMatchesGolden_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("worked example") << QStringLiteral("worked");
+    QTest::newRow("incomplete and ignored lines") << QStringLiteral("mixed");
+}
+
+void TestStatReader::parseLogMatchesGolden()
+{
+    QFETCH(QString, name);
+    const QString source = QLatin1String(KELIO_TEST_DATA_DIR "/Analyzer/data/") + name;
+    QFile in(source + QLatin1String(".stat"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QString path = write(name + QLatin1String(".stat"), in.readAll());
+
+    SStatFileData data;
+    data.setFilePath(path);
+    SStatFileParser parser;
+    QCOMPARE(parser.parse(&data), SStatFileParser::Parsed);
+
+    const QString logPath = m_home.path() + QLatin1String("/.kelioUserDir/kelio_5_1/Analyzer_data/") + name
+                            + QLatin1String(".pdata");
+    QCOMPARE(SStatFileParser::logPathFor(path), logPath);
+    QString golden = readAll(source + QLatin1String(".pdata"));
+    golden.replace(QLatin1String("@PATH@"), path);
+    QCOMPARE(readAll(logPath), golden);
+}
+
+void TestStatReader::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("logEnd");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("zero bytes") << QByteArray() << true << int(SStatFileParser::EmptyFile)
+                                << QStringLiteral("Incomplete Lines:\n\nempty file!\n")
+                                << QStringLiteral("Could not parse stat file as it is empty! Parsing cannot continue.");
+    QTest::newRow("no usable line") << QByteArray("garbage\n") << true << int(SStatFileParser::NoUsableLine)
+                                    << QStringLiteral("Number Of Incomplete Lines:1\n")
+                                    << QStringLiteral("File is not a valid stat file.");
+    QTest::newRow("cannot be opened") << QByteArray() << false << int(SStatFileParser::CannotOpen)
+                                      << QStringLiteral("Incomplete Lines:\n\n\nFile could not be opened!")
+                                      << QString();
+}
+
+void TestStatReader::badFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, create);
+    QFETCH(int, outcome);
+    QFETCH(QString, logEnd);
+    QFETCH(QString, message);
+
+    const QString path = create ? write(QStringLiteral("bad.stat"), content) : m_dir.filePath(QStringLiteral("gone.stat"));
+    SStatFileData data;
+    data.setFilePath(path);
+    SStatFileParser parser;
+    const auto result = parser.parse(&data);
+    QCOMPARE(int(result), outcome);
+    QCOMPARE(data.lineCount(), 0);
+    QVERIFY2(readAll(SStatFileParser::logPathFor(path)).endsWith(logEnd), qPrintable(readAll(SStatFileParser::logPathFor(path))));
+    QCOMPARE(SStatFileParser::messageFor(result), message);
+}
+
+void TestStatReader::overLongLineIsIncomplete()
+{
+    QByteArray content("1, 10.0.0.1, [0], Network, IP, Packets = 1\n");
+    content += "9, 10.0.0.9, [0], Network, IP, Huge = " + QByteArray(SStatFileParser::MaxLineBytes + 10, 'x') + '\n';
+    content += "2, 10.0.0.2, [0], Network, IP, Packets = 2\n";
+    const QString path = write(QStringLiteral("long.stat"), content);
+    SStatFileData data;
+    data.setFilePath(path);
+    SStatFileParser parser;
+    QCOMPARE(parser.parse(&data), SStatFileParser::Parsed);
+    QCOMPARE(data.lineCount(), 3);
+    QCOMPARE(data.series(0, QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets")).size(), 2);
+    QVERIFY(!data.nodeIds.contains(QStringLiteral("9")));
+    const QString log = readAll(SStatFileParser::logPathFor(path));
+    const QString head = QString::fromLatin1(content.mid(content.indexOf("9, 10.0.0.9"), 1024));
+    QVERIFY(log.contains(QLatin1String("Line Number(2)\t:") + head + QLatin1String("...\n")));
+    QVERIFY(log.contains(QLatin1String("Number Of Incomplete Lines:1\n")));
+}
+
+void TestStatReader::cancelledParseLeavesNoData()
+{
+    QByteArray content;
+    for (int i = 1; i <= 5000; ++i)
+        content += QByteArray::number(i) + ", 10.0.0.1, [0], Network, IP, Packets = 1\n";
+    SStatFileData data;
+    data.setFilePath(write(QStringLiteral("cancel.stat"), content));
+    std::atomic_bool cancel{true};
+    SStatFileParser parser;
+    parser.setCancelFlag(&cancel);
+    QCOMPARE(parser.parse(&data), SStatFileParser::Cancelled);
+    QCOMPARE(data.lineCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestStatReader)
+#include "tst_statreader.moc"

@@ -1,0 +1,445 @@
+#include "PacketTracer/Readers/SFileBasedArray.h"
+#include "PacketTracer/Readers/SRandomAccessFile.h"
+#include "PacketTracer/Readers/STraceFile.h"
+#include "PacketTracer/Readers/STraceFileData.h"
+#include "PacketTracer/Readers/STraceGlobals.h"
+#include "PacketTracer/Readers/STraceSnapshotReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+class TestTraceIndex : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write fixture");
+        f.write(bytes);
+        return path;
+    }
+    static QString dataFile(const char *name)
+    {
+        return QStringLiteral(KELIO_TEST_DATA_DIR "/PacketTracer/data/") + QLatin1String(name);
+    }
+    static QList<quint64> lineStarts(SRandomAccessFile &file)
+    {
+        QList<quint64> starts;
+        for (quint64 i = 0; i < file.lineCount(); ++i)
+            starts.append(file.lineOffset(i));
+        return starts;
+    }
+
+private slots:
+    void arrayEdges();
+    void arrayPagesInAnyOrder();
+    void arrayFill();
+    void arrayCacheCannotBeCreated();
+    void arraysNeverShareACache();
+    void lineIndex_data();
+    void lineIndex();
+    void crlfSplitAcrossBlocks();
+    void longFirstCrlfLineIsIndexedAsLf();
+    void textRanges();
+    void snapshotOfSample();
+    void snapshotCrlfAndMultiline();
+    void snapshotInAnyBlockSplit_data();
+    void snapshotInAnyBlockSplit();
+    void snapshotEdges_data();
+    void snapshotEdges();
+    void snapshotProgressAndCancel();
+    void snapshotFailureKeepsOtherEntries();
+};
+
+void TestTraceIndex::arrayEdges()
+{
+    SFileBasedArray a;
+    QCOMPARE(a.at(0), quint64(0));
+    a.append(5);
+    a.append(6);
+    QCOMPARE(a.size(), quint64(2));
+    QCOMPARE(a.at(2), quint64(0));
+    a.set(2, 99); // the slot after the last entry is no entry
+    QCOMPARE(a.size(), quint64(2));
+    QCOMPARE(a.at(2), quint64(0));
+    a.set(1, 66);
+    a.set(7, 1); // above the size: ignored
+    QCOMPARE(a.at(1), quint64(66));
+    QCOMPARE(a.size(), quint64(2));
+    // Values past 32 bits survive.
+    a.append(quint64(5) << 40);
+    QCOMPARE(a.at(2), quint64(5) << 40);
+    a.clear();
+    QCOMPARE(a.size(), quint64(0));
+    QCOMPARE(a.at(0), quint64(0));
+}
+
+void TestTraceIndex::arrayPagesInAnyOrder()
+{
+    SFileBasedArray a;
+    for (quint64 i = 0; i < 2500; ++i)
+        QVERIFY(a.append(i * 3 + 1));
+    QCOMPARE(a.at(0), quint64(1));
+    QCOMPARE(a.at(1500), quint64(4501));
+    QCOMPARE(a.at(10), quint64(31));
+    std::vector<quint64> order(2500);
+    for (quint64 i = 0; i < 2500; ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), *QRandomGenerator::global());
+    for (quint64 i : order)
+        QCOMPARE(a.at(i), i * 3 + 1);
+    // Writes in scattered pages read back after further paging.
+    a.set(2000, 7);
+    a.set(3, 8);
+    QCOMPARE(a.at(2000), quint64(7));
+    QCOMPARE(a.at(3), quint64(8));
+    QCOMPARE(a.at(2499), quint64(2499 * 3 + 1));
+}
+
+void TestTraceIndex::arrayFill()
+{
+    SFileBasedArray a;
+    QVERIFY(a.fill(7, 0));
+    QCOMPARE(a.size(), quint64(0));
+    QVERIFY(a.fill(7, 1000));
+    QCOMPARE(a.size(), quint64(1000));
+    QCOMPARE(a.at(0), quint64(7));
+    QCOMPARE(a.at(999), quint64(7));
+    QCOMPARE(a.at(1000), quint64(0));
+    QVERIFY(a.fill(9, 5000));
+    QCOMPARE(a.at(4999), quint64(9));
+    a.append(3);
+    QCOMPARE(a.at(5000), quint64(3));
+}
+
+void TestTraceIndex::arrayCacheCannotBeCreated()
+{
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("TMPDIR", "/proc/kelio-no-such-folder");
+    qputenv("HOME", "/proc/kelio-no-such-home");
+    {
+        SFileBasedArray a;
+        QVERIFY(!a.append(1));
+        QVERIFY(!a.isValid());
+        QCOMPARE(a.size(), quint64(0));
+        QVERIFY2(a.errorString().contains(QLatin1String("/proc/kelio-no-such-folder")), qPrintable(a.errorString()));
+
+        // A load fails with that message, not as an invalid trace.
+        STraceSnapshotReader reader(dataFile("sample.trace"));
+        const STraceFileData data = reader.read();
+        QVERIFY(data.path().isEmpty());
+        QVERIFY2(data.errorString().contains(QLatin1String("index cache")), qPrintable(data.errorString()));
+    }
+    qputenv("TMPDIR", oldTmp);
+    qputenv("HOME", oldHome);
+}
+
+void TestTraceIndex::arraysNeverShareACache()
+{
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    {
+        SFileBasedArray a, b;
+        for (int i = 0; i < 3000; ++i) {
+            a.append(quint64(i));
+            b.append(quint64(i) * 2);
+        }
+        for (int i = 0; i < 3000; i += 7) {
+            QCOMPARE(a.at(quint64(i)), quint64(i));
+            QCOMPARE(b.at(quint64(i)), quint64(i) * 2);
+        }
+        // The caches are unlinked once open: nothing is left in the folder.
+        QVERIFY(QDir(tmp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    }
+    qputenv("TMPDIR", oldTmp);
+}
+
+void TestTraceIndex::lineIndex_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("terminator");
+    QTest::addColumn<QList<quint64>>("starts");
+    QTest::newRow("empty") << QByteArray() << int(SRandomAccessFile::LF) << QList<quint64>{0, 0};
+    QTest::newRow("lf") << QByteArray("ab\ncd\n") << int(SRandomAccessFile::LF) << QList<quint64>{0, 3, 6, 6};
+    QTest::newRow("lf no final") << QByteArray("ab\ncd") << int(SRandomAccessFile::LF) << QList<quint64>{0, 3, 5};
+    QTest::newRow("crlf") << QByteArray("ab\r\ncd\r\n") << int(SRandomAccessFile::CRLF) << QList<quint64>{0, 4, 8, 8};
+    QTest::newRow("crlf lone lf") << QByteArray("a\r\nb\nc\r\n") << int(SRandomAccessFile::CRLF)
+                                  << QList<quint64>{0, 3, 8, 8};
+    QTest::newRow("leading lf") << QByteArray("\r\nx\r\n") << int(SRandomAccessFile::CRLF)
+                                << QList<quint64>{0, 2, 5, 5};
+    QTest::newRow("starts with lf") << QByteArray("\na\r\n") << int(SRandomAccessFile::LF)
+                                    << QList<quint64>{0, 1, 4, 4};
+    QTest::newRow("nul stops detection") << QByteArray("a\0\r\n", 4) << int(SRandomAccessFile::LF)
+                                         << QList<quint64>{0, 4, 4};
+    QTest::newRow("trailing cr") << QByteArray("a\r\nb\r") << int(SRandomAccessFile::CRLF) << QList<quint64>{0, 3, 5};
+}
+
+void TestTraceIndex::lineIndex()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, terminator);
+    QFETCH(QList<quint64>, starts);
+    SRandomAccessFile file;
+    file.setFileName(write(QStringLiteral("lines.txt"), bytes));
+    QVERIFY(file.open());
+    QCOMPARE(int(file.terminator()), terminator);
+    QCOMPARE(lineStarts(file), starts);
+}
+
+void TestTraceIndex::crlfSplitAcrossBlocks()
+{
+    // A CR as the last byte of one read block and its LF as the first byte of
+    // the next give exactly one line start.
+    QByteArray bytes = "x\r\n";
+    bytes += QByteArray(int(SRandomAccessFile::BlockSize) - bytes.size() - 1, 'a');
+    bytes += "\r\nlast\r\n";
+    QCOMPARE(bytes.at(int(SRandomAccessFile::BlockSize) - 1), '\r');
+    SRandomAccessFile file;
+    file.setFileName(write(QStringLiteral("split.txt"), bytes));
+    QVERIFY(file.open());
+    QCOMPARE(file.terminator(), SRandomAccessFile::CRLF);
+    const QList<quint64> expected{0, 3, quint64(SRandomAccessFile::BlockSize) + 1, quint64(bytes.size()),
+                                  quint64(bytes.size())};
+    QCOMPARE(lineStarts(file), expected);
+    QCOMPARE(file.text(2, 3), QStringLiteral("last\n"));
+}
+
+void TestTraceIndex::longFirstCrlfLineIsIndexedAsLf()
+{
+    QByteArray bytes(20000, 'a');
+    bytes += "\r\nb\r\n";
+    SRandomAccessFile file;
+    file.setFileName(write(QStringLiteral("long.txt"), bytes));
+    QVERIFY(file.open());
+    QCOMPARE(file.terminator(), SRandomAccessFile::LF);
+    const QList<quint64> expected{0, 20002, 20005, 20005};
+    QCOMPARE(lineStarts(file), expected);
+}
+
+void TestTraceIndex::textRanges()
+{
+    SRandomAccessFile file;
+    file.setFileName(write(QStringLiteral("text.txt"), QByteArray("l0\r\nl1\r\nl2\r\nl3\r\nl4\r\n")));
+    QVERIFY(file.open());
+    QVERIFY(file.text(3, 3).isNull());
+    QVERIFY(file.text(4, 3).isNull());
+    QVERIFY(file.text(0, 99).isNull());
+    QCOMPARE(file.text(1, 3), QStringLiteral("l1\nl2\n"));
+    // UTF-8 and a NUL byte end.
+    file.setFileName(write(QStringLiteral("utf.txt"), QByteArray("gr\xc3\xbc\xc3\x9f\n\0ab\n", 10)));
+    QVERIFY(file.open());
+    QCOMPARE(file.text(0, 1), QString::fromUtf8("gr\xc3\xbc\xc3\x9f\n"));
+    QCOMPARE(file.text(1, 2), QString());
+    QVERIFY(!file.text(1, 2).isNull());
+    // A file that cannot be opened gives no index and null texts.
+    file.setFileName(m_dir.filePath(QStringLiteral("missing.txt")));
+    QVERIFY(!file.open());
+    QCOMPARE(file.lineCount(), quint64(0));
+    QVERIFY(file.text(0, 1).isNull());
+}
+
+void TestTraceIndex::snapshotOfSample()
+{
+    STraceSnapshotReader reader(dataFile("sample.trace"));
+    const STraceFileData data = reader.read();
+    QCOMPARE(data.path(), dataFile("sample.trace"));
+    QCOMPARE(data.fileName(), QStringLiteral("sample.trace"));
+    QCOMPARE(data.scenario(), QStringLiteral("tracer-sample"));
+    QCOMPARE(data.version(), QStringLiteral("5.1"));
+    QCOMPARE(data.comments(), QStringLiteral("Sample run: CBR over UDP with OSPFv2 and AODV"));
+    QCOMPARE(data.recordCount(), quint64(40));
+    QCOMPARE(data.recordLines()->size(), quint64(41));
+    QCOMPARE(data.protocolMap().size(), 7);
+    QCOMPARE(data.protocolMap().at(2), qMakePair(17, QStringLiteral("udp")));
+    QCOMPARE(data.fileSize(), QFileInfo(dataFile("sample.trace")).size());
+    QVERIFY(!data.lastModified().isEmpty());
+    QVERIFY(data.recordText(0).startsWith(QLatin1String("<rec><rechdr> 1 100 ")));
+    QVERIFY(data.recordText(39).endsWith(QLatin1String("</rec>\n")));
+    QVERIFY(data.recordText(40).isNull());
+}
+
+void TestTraceIndex::snapshotCrlfAndMultiline()
+{
+    STraceSnapshotReader lf(dataFile("sample.trace"));
+    const STraceFileData a = lf.read();
+    STraceSnapshotReader crlf(dataFile("sample_crlf.trace"));
+    const STraceFileData b = crlf.read();
+    QCOMPARE(b.recordCount(), a.recordCount());
+    QCOMPARE(b.lines()->terminator(), SRandomAccessFile::CRLF);
+    for (quint64 i = 0; i < a.recordCount(); ++i)
+        QCOMPARE(b.recordText(i), a.recordText(i));
+
+    STraceSnapshotReader multi(dataFile("sample_multiline.trace"));
+    const STraceFileData m = multi.read();
+    QCOMPARE(m.recordCount(), quint64(12));
+    QVERIFY(m.recordText(0).contains(QLatin1String("</rechdr>\n<recbody>")));
+    QVERIFY(m.recordText(0).endsWith(QLatin1String("</rec>\n")));
+    QVERIFY(m.recordText(1).startsWith(QLatin1String("<rec>")));
+}
+
+void TestTraceIndex::snapshotInAnyBlockSplit_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("blockSize");
+    for (const char *name : {"sample.trace", "sample_crlf.trace", "sample_multiline.trace"}) {
+        for (int size : {1, 3, 7, 4093}) {
+            QTest::addRow("%s/%d", name, size) << dataFile(name) << size;
+        }
+    }
+}
+
+void TestTraceIndex::snapshotInAnyBlockSplit()
+{
+    // Tags, CR LF pairs and head texts split anywhere between two reads give
+    // the same index as one large read.
+    QFETCH(QString, file);
+    QFETCH(int, blockSize);
+    STraceSnapshotReader whole(file);
+    const STraceFileData expected = whole.read();
+    SRandomAccessFile::setReadBlockSize(blockSize);
+    STraceSnapshotReader split(file);
+    const STraceFileData data = split.read();
+    SRandomAccessFile::setReadBlockSize(SRandomAccessFile::BlockSize);
+    QCOMPARE(data.recordCount(), expected.recordCount());
+    QCOMPARE(data.lines()->lineCount(), expected.lines()->lineCount());
+    QCOMPARE(data.comments(), expected.comments());
+    QCOMPARE(data.protocolMap(), expected.protocolMap());
+    for (quint64 i = 0; i < data.recordCount(); ++i)
+        QCOMPARE(data.recordText(i), expected.recordText(i));
+}
+
+void TestTraceIndex::snapshotEdges_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QList<quint64>>("recordLines");
+
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<trace_file>\n<head><scenario>s</scenario></head>\n<body>\n";
+    QTest::newRow("empty body") << head + "</body>\n</trace_file>\n" << true << 0 << QList<quint64>{4};
+    QTest::newRow("nested rec is one") << head + "<rec><a><rec>x</rec></a></rec>\n</body>\n</trace_file>\n"
+                                       << true << 1 << QList<quint64>{4, 5};
+    QTest::newRow("rec outside body") << QByteArray("<trace_file>\n<rec/>\n<body>\n<rec>a</rec>\n</body>\n</trace_file>\n")
+                                      << true << 1 << QList<quint64>{3, 4};
+    QTest::newRow("two on a line") << head + "<rec>a</rec><rec>b</rec>\n</body>\n</trace_file>\n" << true << 2
+                                   << QList<quint64>{4, 4, 5};
+    QTest::newRow("comments cdata pi") << head + "<!-- <rec> --><rec><![CDATA[</rec><rec>]]><?p <rec>?></rec>\n"
+                                                 "<rec a=\"</rec>\" b='>'/>\n</body>\n</trace_file>\n"
+                                       << true << 2 << QList<quint64>{4, 5, 6};
+    QTest::newRow("doctype") << QByteArray("<!DOCTYPE trace_file [<!ENTITY x \"y\">]>\n<trace_file><body>\n<rec/>\n</body></trace_file>")
+                             << true << 1 << QList<quint64>{2, 3};
+    QTest::newRow("no end of body") << head + "<rec>a</rec>\n" << false << 0 << QList<quint64>{};
+    QTest::newRow("mismatched body") << head + "<rec>a</rec>\n</bdy>\n</trace_file>\n" << false << 0 << QList<quint64>{};
+    QTest::newRow("rec closed by other") << head + "<rec><a>x</b></rec>\n</body>\n</trace_file>\n" << true << 1
+                                         << QList<quint64>{4, 5};
+    QTest::newRow("rec closes early") << head + "<rec><a></rec></a>\n</body>\n</trace_file>\n" << false << 0
+                                      << QList<quint64>{};
+    QTest::newRow("unclosed tag") << head + "<rec" << false << 0 << QList<quint64>{};
+    QTest::newRow("two roots") << QByteArray("<trace_file/><trace_file/>") << false << 0 << QList<quint64>{};
+    QTest::newRow("text outside") << QByteArray("junk<trace_file/>") << false << 0 << QList<quint64>{};
+    QTest::newRow("empty file") << QByteArray() << false << 0 << QList<quint64>{};
+    QTest::newRow("too deep") << head + "<rec>" + QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300)
+                                         + "</rec>\n</body>\n</trace_file>\n"
+                              << false << 0 << QList<quint64>{};
+}
+
+void TestTraceIndex::snapshotEdges()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, loads);
+    QFETCH(int, records);
+    QFETCH(QList<quint64>, recordLines);
+    const QString path = write(QStringLiteral("edge.trace"), text);
+    STraceSnapshotReader reader(path);
+    const STraceFileData data = reader.read();
+    QCOMPARE(!data.path().isEmpty(), loads);
+    QCOMPARE(data.recordCount(), quint64(records));
+    if (!loads) {
+        QVERIFY(!data.errorString().isEmpty());
+        QCOMPARE(data.lines()->lineCount(), quint64(0));
+        return;
+    }
+    QList<quint64> lines;
+    for (quint64 i = 0; i < data.recordLines()->size(); ++i)
+        lines.append(data.recordLines()->line(i));
+    QCOMPARE(lines, recordLines);
+    if (QByteArray(QTest::currentDataTag()) == "two on a line")
+        QVERIFY(data.recordText(0).isNull());
+}
+
+void TestTraceIndex::snapshotProgressAndCancel()
+{
+    // A file of several read blocks, so progress has steps to show.
+    const QString path = m_dir.filePath(QStringLiteral("big.trace"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<trace_file><head><version>1</version></head><body>\n<protocol_map>7 two words</protocol_map>\n");
+        const QByteArray rec = "<rec><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr><recbody></recbody></rec>\n";
+        for (int i = 0; i < 50000; ++i)
+            f.write(rec);
+        f.write("</body></trace_file>\n");
+    }
+    STraceFile file;
+    file.addFile();
+    file.setCurrentIndex(file.fileCount() - 1);
+    QSignalSpy spy(&file, &STraceFile::readProgress);
+    QVERIFY(file.load(path));
+    QCOMPARE(file.recordCount(), quint64(50000));
+    QCOMPARE(file.protocolName(7), QStringLiteral("two words"));
+    QVERIFY(file.protocolName(8).isNull());
+    QVERIFY(spy.size() > 3);
+    int last = -1;
+    for (const QList<QVariant> &args : spy) {
+        QVERIFY(args.at(0).toInt() > last);
+        last = args.at(0).toInt();
+    }
+    QCOMPARE(last, 100);
+
+    // A cancel while reading: cleared data, and the flag is down again.
+    QObject guard;
+    connect(&file, &STraceFile::readProgress, &guard, [&file](int p) {
+        if (p > 30)
+            file.slotAbortFileLoad();
+    });
+    QVERIFY(!file.load(path));
+    QVERIFY(file.currentFileData().path().isEmpty());
+    QCOMPARE(file.recordCount(), quint64(0));
+    QVERIFY(!STraceLoad::isAborted());
+    file.removeFile(file.currentIndex());
+}
+
+void TestTraceIndex::snapshotFailureKeepsOtherEntries()
+{
+    STraceFile file;
+    file.addFile();
+    const int first = file.fileCount() - 1;
+    file.setCurrentIndex(first);
+    QVERIFY(file.load(dataFile("sample.trace")));
+    file.addFile();
+    file.setCurrentIndex(first + 1);
+    QVERIFY(!file.load(write(QStringLiteral("bad.trace"), "<trace_file><body><rec>")));
+    QVERIFY(!file.lastError().isEmpty());
+    file.removeFile(first + 1);
+    file.setCurrentIndex(first);
+    QCOMPARE(file.recordCount(), quint64(40));
+    QVERIFY(file.recordText(5).startsWith(QLatin1String("<rec>")));
+    QCOMPARE(file.indexOfFile(dataFile("sample.trace")), first);
+    file.removeFile(first);
+}
+
+QTEST_GUILESS_MAIN(TestTraceIndex)
+#include "tst_traceindex.moc"

@@ -1,0 +1,235 @@
+#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/SSDCustomTabWidget.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+bool tagIs(const QDomNode &node, const char *tag)
+{
+    return node.isElement() && node.nodeName().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
+}
+
+QDomDocument readXml(const QString &path)
+{
+    QDomDocument document;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        document.setContent(&file);
+    return document;
+}
+
+void collectVariables(const QDomNode &node, QList<QDomElement> &out)
+{
+    for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (tagIs(n, "variable"))
+            out.append(n.toElement());
+        collectVariables(n, out);
+    }
+}
+
+bool isTime(const QString &text)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d+(\\.\\d+)?(NS|US|MS|S|M|H|D)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return time.match(text.trimmed()).hasMatch();
+}
+
+} // namespace
+
+class TestShippedCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loadsWithoutMessage();
+    void everyModelIsReachable();
+    void everyRefpathResolves();
+    void everyComponentBuilds();
+    void requiredKeywordsAndTypes();
+    void defaultsFitTheirTypes();
+
+private:
+    QString m_settings;
+    QList<QDomElement> m_variables;
+    QList<QDomDocument> m_components;
+    QList<QDomDocument> m_keep;
+};
+
+void TestShippedCatalogue::initTestCase()
+{
+    qputenv("KELIO_HOME", KelioTest::stageDir().toUtf8());
+    m_settings = KelioTest::stageDir() + QStringLiteral("/gui/settings");
+    SDomDocumentHolder::instance()->loadAllXmlFiles();
+    QVERIFY(SDomDocumentHolder::instance()->masterDocument());
+    collectVariables(*SDomDocumentHolder::instance()->masterDocument(), m_variables);
+    const QStringList components = QDir(m_settings + QStringLiteral("/components")).entryList({QStringLiteral("*.cmp")});
+    for (const QString &name : components) {
+        m_components.append(readXml(m_settings + QStringLiteral("/components/") + name));
+        collectVariables(m_components.last(), m_variables);
+    }
+}
+
+void TestShippedCatalogue::loadsWithoutMessage()
+{
+    for (const auto &entry : SDomDocumentHolder::instance()->loadMessages())
+        QFAIL(qPrintable(entry.message));
+    QVERIFY(SDomDocumentHolder::instance()->componentKeys().size() >= 22);
+}
+
+void TestShippedCatalogue::everyModelIsReachable()
+{
+    const QString folder = m_settings + QStringLiteral("/protocol_models");
+    const QStringList models = QDir(folder).entryList({QStringLiteral("*.prt")});
+    QVERIFY(models.size() >= 20);
+    for (const QString &name : models) {
+        const QDomDocument model = readXml(folder + QLatin1Char('/') + name);
+        QList<QDomElement> variables;
+        collectVariables(model, variables);
+        QVERIFY2(!variables.isEmpty(), qPrintable(name));
+        for (const QDomElement &variable : std::as_const(variables)) {
+            QStringList path;
+            for (QDomNode n = variable.parentNode(); !n.isNull(); n = n.parentNode())
+                if (tagIs(n, "category") || tagIs(n, "subcategory"))
+                    path.prepend(n.toElement().attribute(QStringLiteral("name")));
+                else if (tagIs(n, "option"))
+                    path.clear();
+            if (path.isEmpty())
+                continue;
+            const QDomElement holder = SDomDocumentHolder::instance()->resolveRefPath(path.join(QLatin1Char('+')));
+            QVERIFY2(!holder.isNull(), qPrintable(name + QLatin1Char(' ') + path.join(QLatin1Char('+'))));
+            QList<QDomElement> merged;
+            collectVariables(holder, merged);
+            const QString key = variable.attribute(QStringLiteral("key"));
+            const bool found = std::any_of(merged.cbegin(), merged.cend(),
+                                           [&](const QDomElement &e) { return e.attribute(QStringLiteral("key")) == key; });
+            QVERIFY2(found, qPrintable(name + QLatin1Char(' ') + key));
+        }
+    }
+}
+
+void TestShippedCatalogue::everyRefpathResolves()
+{
+    for (const QDomDocument &component : std::as_const(m_components)) {
+        QList<QDomElement> stack{component.documentElement()};
+        while (!stack.isEmpty()) {
+            const QDomElement e = stack.takeLast();
+            if (e.hasAttribute(QStringLiteral("refpath")))
+                QVERIFY2(!SDomDocumentHolder::instance()->resolveRefPath(e.attribute(QStringLiteral("refpath"))).isNull(),
+                         qPrintable(e.attribute(QStringLiteral("refpath"))));
+            for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+                stack.append(c);
+        }
+    }
+}
+
+void TestShippedCatalogue::everyComponentBuilds()
+{
+    QSignalSpy finished(SDomDocumentHolder::instance(), &SDomDocumentHolder::signalLoadingFinished);
+    SDomDocumentHolder::instance()->slotLoadingFinished();
+    QCOMPARE(finished.count(), 1);
+    const QStringList expected{"Device", "Switch", "SwitchPort", "ATM", "Satellite", "Hierarchy", "ConstrainedHierarchy",
+                               "WiredSubnet", "WirelessSubnet", "PtPLink", "ATMLink", "BGPLink", "LinkCoverage",
+                               "Interface", "ATMInterface", "Waypoint", "Weather", "Annotation", "ScenarioLevel",
+                               "GroupLevel", "bgpNeighbor", "Antenna", "CBR", "FTP", "TELNET", "HTTP", "HTTPD", "VOIP",
+                               "MCBR", "MGEN", "TRAFFIC-GEN", "TRAFFIC-TRACE", "SUPER-APPLICATION", "DOS", "JAMMER",
+                               "ALE", "UMTS-CALL", "CNR-VOICE", "JVMF", "HTTPD-SINGLEHOST", "CBR-DYNAMICADDRESS"};
+    for (const QString &key : expected) {
+        SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(key);
+        QVERIFY2(dialog, qPrintable(key));
+        QVERIFY2(dialog->page()->tabWidget()->count() > 0, qPrintable(key));
+    }
+    SSDPropertyDialogWidget *device = SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("Device"))->page();
+    QVERIFY(device->variablesOfKey(QStringLiteral("MAC-PROTOCOL")));
+    QVERIFY(SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("HTTPD-SINGLEHOST"))->page()->isSingleHost());
+}
+
+void TestShippedCatalogue::requiredKeywordsAndTypes()
+{
+    QHash<QString, QStringList> options;
+    QSet<QString> typed;
+    QSet<QString> types;
+    for (const QDomElement &v : std::as_const(m_variables)) {
+        const QString key = v.attribute(QStringLiteral("key"));
+        if (!v.attribute(QStringLiteral("type")).isEmpty()) {
+            typed.insert(key);
+            types.insert(v.attribute(QStringLiteral("type")).toLower());
+        }
+        for (QDomElement o = v.firstChildElement(); !o.isNull(); o = o.nextSiblingElement())
+            if (tagIs(o, "option"))
+                options[key].append(o.attribute(QStringLiteral("value")));
+    }
+    QFile file(QStringLiteral(KELIO_TEST_DATA_DIR) + QStringLiteral("/PropertyDialog/data/required-keywords.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    int count = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        ++count;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            QVERIFY2(typed.contains(line), qPrintable(line));
+        } else {
+            QVERIFY2(options.value(line.left(eq)).contains(line.mid(eq + 1)), qPrintable(line));
+        }
+    }
+    QVERIFY(count > 200);
+    const QStringList factory{"Selection", "File", "Icon", "Time", "CheckBox", "TickBox", "NetworkCheckBox",
+                              "Coordinates", "Dotted decimal", "Fixed Multiplier", "Integer", "SelectionDynamic",
+                              "Array", "Text", "NodeList", "Mask", "Fixed", "NodeRange", "SlotFile",
+                              "Link16GatewayFile", "AntennaModelTable", "BsInfo", "ChannelRange", "VLANMemberSet",
+                              "NPGEditor", "Link16IPGateway"};
+    for (const QString &type : factory)
+        QVERIFY2(types.contains(type.toLower()), qPrintable(type));
+}
+
+void TestShippedCatalogue::defaultsFitTheirTypes()
+{
+    for (const QDomElement &v : std::as_const(m_variables)) {
+        const QString key = v.attribute(QStringLiteral("key"));
+        const QString type = v.attribute(QStringLiteral("type")).toLower();
+        const QString value = v.attribute(QStringLiteral("default"));
+        const QString what = key + QStringLiteral(" = ") + value;
+        if (value == QLatin1String("[Required]")) {
+            QVERIFY2(key == QLatin1String("SOURCE") || key == QLatin1String("DESTINATION"), qPrintable(what));
+            continue;
+        }
+        QVERIFY2(!value.contains(QLatin1String("$TERRAIN-")), qPrintable(what));
+        if (value.contains(QLatin1String("[array_index]")))
+            QVERIFY2(key == QLatin1String("PROPAGATION-CHANNEL-NAME"), qPrintable(what));
+        if (type == QLatin1String("time")) {
+            QVERIFY2(isTime(value), qPrintable(what));
+        } else if (type == QLatin1String("integer") || type == QLatin1String("fixed")) {
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            QVERIFY2(ok, qPrintable(what));
+            if (type == QLatin1String("integer"))
+                QVERIFY2(!value.contains(QLatin1Char('.')), qPrintable(what));
+            if (v.hasAttribute(QStringLiteral("min")))
+                QVERIFY2(number >= v.attribute(QStringLiteral("min")).toDouble(), qPrintable(what));
+            if (v.hasAttribute(QStringLiteral("max")))
+                QVERIFY2(number <= v.attribute(QStringLiteral("max")).toDouble(), qPrintable(what));
+        } else if (type == QLatin1String("selection")) {
+            QStringList values;
+            for (QDomElement o = v.firstChildElement(); !o.isNull(); o = o.nextSiblingElement())
+                if (tagIs(o, "option"))
+                    values.append(o.attribute(QStringLiteral("value")));
+            QVERIFY2(values.contains(value, Qt::CaseInsensitive), qPrintable(what));
+        }
+    }
+}
+
+QTEST_MAIN(TestShippedCatalogue)
+#include "tst_shippedcatalogue.moc"

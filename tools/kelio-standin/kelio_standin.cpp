@@ -1,0 +1,509 @@
+// A small honest generator of plausible animation records, standing in for
+// the simulator: not a simulator. It answers the pre-parse switches, connects
+// to the animation link, and plays a seeded run one communication interval
+// per proceed command.
+//
+// Command line of a run: <scenario> -simulation|-emulation -interactive HOST
+// PORT <run name>. Bad arguments: exit 2.
+//
+// Environment controls (for tests):
+//   KELIO_STANDIN_LOG=<file>       argv, folder and every line received
+//   KELIO_STANDIN_MODE=<mode>      exit:N | crash | hang | silent | noconnect |
+//                                  second | assert | error | flood:R |
+//                                  script:<file> | noend
+//   KELIO_STANDIN_SEED=<n>         seed of the generator (default 1)
+//   KELIO_STANDIN_PREPARSE=off|silent|fail|slow|stale
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+QFile *g_log = nullptr;
+
+void logLine(const QString &text)
+{
+    if (!g_log)
+        return;
+    g_log->write(text.toUtf8());
+    g_log->write("\n");
+    g_log->flush();
+}
+
+struct Node
+{
+    quint32 id;
+    double x, y, z;
+};
+
+// A connection with its own read buffer.
+struct Link
+{
+    int fd = -1;
+    QByteArray in;
+
+    bool open(const QString &host, int port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(quint16(port));
+        if (::inet_pton(AF_INET, host.toLatin1().constData(), &addr.sin_addr) != 1)
+            return false;
+        return ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    }
+
+    bool send(const QByteArray &line)
+    {
+        qsizetype done = 0;
+        while (done < line.size()) {
+            const ssize_t n = ::send(fd, line.constData() + done, size_t(line.size() - done), MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+    bool sendRecord(const QString &record) { return send(record.toUtf8() + '\n'); }
+
+    // One line without its line feed: 1 line, 0 timeout, -1 closed.
+    int readLine(QByteArray *line, int timeoutMs)
+    {
+        for (;;) {
+            const qsizetype lf = in.indexOf('\n');
+            if (lf >= 0) {
+                *line = in.left(lf);
+                in.remove(0, lf + 1);
+                logLine(QString::fromUtf8(*line));
+                return 1;
+            }
+            pollfd p{fd, POLLIN, 0};
+            const int rc = ::poll(&p, 1, timeoutMs);
+            if (rc == 0)
+                return 0;
+            if (rc < 0) {
+                if (errno == EINTR)
+                    continue;
+                return -1;
+            }
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return -1;
+            in.append(buffer, n);
+        }
+    }
+};
+
+quint64 timeTextToNs(const QString &text)
+{
+    static const struct
+    {
+        const char *suffix;
+        double factor;
+    } units[] = {{"NS", 1}, {"US", 1e3}, {"MS", 1e6}, {"S", 1e9}, {"M", 60e9}, {"H", 3600e9}, {"D", 86400e9}};
+    const QString t = text.trimmed().toUpper();
+    for (const auto &u : units) {
+        if (t.endsWith(QLatin1String(u.suffix))) {
+            bool ok = false;
+            const double v = t.chopped(int(qstrlen(u.suffix))).toDouble(&ok);
+            if (ok && v >= 0)
+                return quint64(v * u.factor + 0.5);
+        }
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && v >= 0 ? quint64(v * 1e9 + 0.5) : 0;
+}
+
+// SIMULATION-TIME and the nodes of the scenario, from its keyword lines and
+// its ".nodes" file ("id 0 (x, y, z)").
+void readScenario(const QString &path, quint64 *simulationTime, QList<Node> *nodes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QString nodesFile;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine());
+        const qsizetype hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            line.truncate(hash);
+        const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() < 2)
+            continue;
+        if (words.at(0) == QLatin1String("SIMULATION-TIME"))
+            *simulationTime = timeTextToNs(words.at(1));
+        else if (words.at(0) == QLatin1String("NODE-POSITION-FILE"))
+            nodesFile = words.at(1);
+    }
+    if (nodesFile.isEmpty())
+        return;
+    QFile positions(QFileInfo(path).dir().filePath(nodesFile));
+    if (!positions.open(QIODevice::ReadOnly))
+        return;
+    while (!positions.atEnd()) {
+        QString line = QString::fromUtf8(positions.readLine());
+        const qsizetype hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            line.truncate(hash);
+        line.replace(QLatin1Char('('), QLatin1Char(' ')).replace(QLatin1Char(')'), QLatin1Char(' '));
+        line.replace(QLatin1Char(','), QLatin1Char(' '));
+        const QStringList w = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.size() < 4)
+            continue;
+        bool ok = false;
+        const quint32 id = w.at(0).toUInt(&ok);
+        if (!ok || id == 0)
+            continue;
+        const double z = w.size() > 4 ? w.at(4).toDouble() : 0.0;
+        nodes->append({id, w.at(2).toDouble(), w.at(3).toDouble(), z});
+    }
+}
+
+int preParse(const QStringList &args)
+{
+    const QString mode = qEnvironmentVariable("KELIO_STANDIN_PREPARSE");
+    if (mode == QLatin1String("fail"))
+        return 3;
+    if (mode == QLatin1String("slow"))
+        QThread::sleep(30);
+    if (args.contains(QLatin1String("-checkmini"))) {
+        if (mode != QLatin1String("off"))
+            std::printf("CONFIG PARSE ENABLED\n");
+        return 0;
+    }
+    // <file> -onlymini: ".<file>" beside it, the scenario without comments.
+    const QString file = args.first();
+    const QFileInfo info(file);
+    const QString out = info.dir().filePath(QLatin1Char('.') + info.fileName());
+    if (mode == QLatin1String("silent") || (mode == QLatin1String("stale") && QFile::exists(out)))
+        return 0;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return 1;
+    QFile target(out);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        const qsizetype hash = line.indexOf('#');
+        if (hash >= 0)
+            line.truncate(hash);
+        if (!line.trimmed().isEmpty())
+            target.write(line.trimmed() + '\n');
+    }
+    return 0;
+}
+
+class Run
+{
+public:
+    Run(Link &link, QList<Node> nodes, quint64 simulationTime, quint32 seed)
+        : m_link(link)
+        , m_nodes(std::move(nodes))
+        , m_end(simulationTime)
+        , m_random(seed)
+    {
+    }
+
+    bool start()
+    {
+        QByteArray first;
+        if (m_link.readLine(&first, 10000) != 1 || first != "1 1S")
+            return false;
+        // The scenario header; its ninth part is the total time in ns.
+        bool ok = m_link.sendRecord(QStringLiteral("2 0 0 0 0 0 0 1500 1500 0 %1 Kelio").arg(m_end));
+        for (const Node &n : std::as_const(m_nodes)) {
+            ok = ok && m_link.sendRecord(QStringLiteral("2 1 %1 %2 %3 %4 0 0 0 0 \"<no-icon>\" host%1")
+                                             .arg(n.id)
+                                             .arg(n.x)
+                                             .arg(n.y)
+                                             .arg(n.z));
+        }
+        ok = ok && m_link.sendRecord(QStringLiteral("7 0 1 \"Packets Sent\" 0 1 0 0 0"));
+        ok = ok && m_link.sendRecord(QStringLiteral("7 0 2 \"Packets Received\" 0 2 0 0 0"));
+        return ok && m_link.sendRecord(QStringLiteral("0 0"));
+    }
+
+    quint32 node(int i) const { return m_nodes.at(i % m_nodes.size()).id; }
+
+    // One communication interval of records, ending with its time record.
+    bool interval()
+    {
+        const quint64 from = m_now;
+        m_now = qMin(m_end, m_now + m_interval);
+        const int n = int(m_nodes.size());
+        bool ok = true;
+        for (int k = 0; k < n && ok; ++k) {
+            Node &node = m_nodes[k];
+            node.x += double(m_random.bounded(21) - 10);
+            node.y += double(m_random.bounded(21) - 10);
+            const quint64 t = from + (m_now - from) * quint64(k + 1) / quint64(n + 1);
+            const quint32 a = node.id;
+            const quint32 b = this->node(k + 1 + int(m_random.bounded(n > 1 ? n - 1 : 1)));
+            ok = m_link.sendRecord(QStringLiteral("2 2 %1 %2 %3 %4 %5").arg(a).arg(node.x).arg(node.y).arg(node.z).arg(t))
+                 && m_link.sendRecord(QStringLiteral("2 6 3 %1 0 0 %2").arg(a).arg(t))
+                 && m_link.sendRecord(QStringLiteral("2 8 4 %1 %2 0 0 0 %3").arg(a).arg(b).arg(t))
+                 && m_link.sendRecord(QStringLiteral("2 9 4 %1 %2 0 0 0 %3").arg(a).arg(b).arg(t));
+            if (ok && m_random.bounded(4) == 0)
+                ok = m_link.sendRecord(QStringLiteral("2 10 4 %1 %2 0 0 0 %3").arg(a).arg(b).arg(t));
+            if (ok) {
+                m_sent[a] += 1;
+                ok = m_link.sendRecord(QStringLiteral("7 2 %1 1 %2 %3").arg(a).arg(m_sent[a]).arg(t));
+            }
+        }
+        return ok && m_link.sendRecord(QStringLiteral("0 %1").arg(m_now));
+    }
+
+    bool finalize()
+    {
+        bool ok = true;
+        for (const Node &n : std::as_const(m_nodes))
+            ok = ok && m_link.sendRecord(QStringLiteral("12 0 %1").arg(n.id));
+        return ok && m_link.sendRecord(QStringLiteral("1000"));
+    }
+
+    bool atEnd() const { return m_now >= m_end; }
+    void setInterval(quint64 ns) { m_interval = ns > 0 ? ns : m_interval; }
+
+private:
+    Link &m_link;
+    QList<Node> m_nodes;
+    quint64 m_end;
+    quint64 m_now = 0;
+    quint64 m_interval = 1000000000ull;
+    QRandomGenerator m_random;
+    QHash<quint32, int> m_sent;
+};
+
+// Lines of a script: "send <record>", "wait <ms>", "expect <prefix>",
+// "exit <code>", "close".
+int runScript(Link &link, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    QByteArray first;
+    if (link.readLine(&first, 10000) != 1)
+        return 1;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("send "))) {
+            if (!link.sendRecord(line.mid(5)))
+                return 1;
+        } else if (line.startsWith(QLatin1String("sendraw "))) {
+            // Sends the rest with "\n" escapes expanded and no line end added.
+            QString raw = line.mid(8);
+            raw.replace(QLatin1String("\\n"), QLatin1String("\n"));
+            if (!link.send(raw.toUtf8()))
+                return 1;
+        } else if (line.startsWith(QLatin1String("wait "))) {
+            QThread::msleep(line.mid(5).toULong());
+        } else if (line.startsWith(QLatin1String("expect "))) {
+            const QByteArray prefix = line.mid(7).toUtf8();
+            QByteArray got;
+            do {
+                if (link.readLine(&got, 20000) != 1)
+                    return 1;
+            } while (!got.startsWith(prefix));
+        } else if (line.startsWith(QLatin1String("exit "))) {
+            return line.mid(5).toInt();
+        } else if (line == QLatin1String("close")) {
+            ::shutdown(link.fd, SHUT_RDWR);
+        }
+    }
+    // Then read until the link ends.
+    QByteArray rest;
+    while (link.readLine(&rest, 60000) == 1) {
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+
+    QFile log(qEnvironmentVariable("KELIO_STANDIN_LOG"));
+    if (!log.fileName().isEmpty() && log.open(QIODevice::Append)) {
+        g_log = &log;
+        logLine(QStringLiteral("argv: ") + args.join(QLatin1Char(' ')));
+        logLine(QStringLiteral("cwd: ") + QDir::currentPath());
+    }
+
+    if (args.contains(QLatin1String("-checkmini")) || (args.size() == 2 && args.at(1) == QLatin1String("-onlymini")))
+        return preParse(args);
+
+    const qsizetype at = args.indexOf(QLatin1String("-interactive"));
+    if (at < 1 || at + 3 >= args.size())
+        return 2;
+    bool portOk = false;
+    const QString host = args.at(at + 1);
+    const int port = args.at(at + 2).toInt(&portOk);
+    const QString scenario = args.first();
+    if (!portOk || port <= 0 || port > 65535 || scenario.startsWith(QLatin1Char('-')))
+        return 2;
+
+    quint64 simulationTime = 10000000000ull;
+    QList<Node> nodes;
+    readScenario(scenario, &simulationTime, &nodes);
+    if (nodes.isEmpty()) {
+        for (quint32 i = 0; i < 10; ++i)
+            nodes.append({i + 1, 100.0 * (i % 5), 100.0 * (i / 5), 0.0});
+    }
+
+    const QString mode = qEnvironmentVariable("KELIO_STANDIN_MODE");
+    const quint32 seed = qEnvironmentVariableIsSet("KELIO_STANDIN_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("KELIO_STANDIN_SEED"))
+                             : 1u;
+    if (mode == QLatin1String("noconnect")) {
+        QThread::sleep(60);
+        return 0;
+    }
+    Link link;
+    if (!link.open(host, port))
+        return 1;
+    Link second;
+    if (mode == QLatin1String("second") && !second.open(host, port))
+        return 1;
+
+    if (mode.startsWith(QLatin1String("script:")))
+        return runScript(link, mode.mid(7));
+
+    Run run(link, nodes, simulationTime, seed);
+    if (mode == QLatin1String("silent")) {
+        QByteArray line;
+        while (link.readLine(&line, 60000) == 1) {
+        }
+        return 0;
+    }
+    if (!run.start())
+        return 1;
+    if (mode == QLatin1String("second")) {
+        QByteArray first;
+        second.readLine(&first, 10000);
+    }
+    if (mode.startsWith(QLatin1String("exit:"))) {
+        return mode.mid(5).toInt();
+    }
+    if (mode == QLatin1String("crash"))
+        std::abort();
+    if (mode == QLatin1String("assert") || mode == QLatin1String("error")) {
+        link.sendRecord(mode == QLatin1String("assert") ? QStringLiteral("3 stand-in assertion failed")
+                                                         : QStringLiteral("4 stand-in error"));
+        QByteArray line;
+        while (link.readLine(&line, 60000) == 1) {
+        }
+        return 0;
+    }
+    if (mode.startsWith(QLatin1String("flood:"))) {
+        const int rate = qMax(1, mode.mid(6).toInt());
+        quint64 t = 0;
+        const int perTick = qMax(1, rate / 100);
+        for (;;) {
+            QByteArray chunk;
+            for (int i = 0; i < perTick; ++i) {
+                t += 1000;
+                chunk += QStringLiteral("2 6 3 %1 0 0 %2\n").arg(run.node(i)).arg(t).toUtf8();
+            }
+            if (!link.send(chunk))
+                return 0;
+            QByteArray line;
+            const int rc = link.readLine(&line, 10);
+            if (rc < 0)
+                return 0;
+            if (rc == 1 && line.startsWith("1000"))
+                return 0;
+        }
+    }
+
+    const bool hang = mode == QLatin1String("hang");
+    const bool noEnd = mode == QLatin1String("noend");
+    bool held = false;
+    bool proceedWaiting = false;
+    QElapsedTimer idle;
+    idle.start();
+    for (;;) {
+        QByteArray raw;
+        const int rc = link.readLine(&raw, 100);
+        if (rc < 0 || idle.elapsed() > 120000)
+            return 0;
+        // A second connection only listens: its commands are logged.
+        if (second.fd >= 0) {
+            QByteArray other;
+            while (second.readLine(&other, 0) == 1) {
+            }
+        }
+        if (rc == 0)
+            continue;
+        idle.restart();
+        const QString line = QString::fromUtf8(raw);
+        const qsizetype blank = line.indexOf(QLatin1Char(' '));
+        const int type = (blank < 0 ? line : line.left(blank)).toInt();
+        const QString text = blank < 0 ? QString() : line.mid(blank + 1);
+        if (type == 1000) {
+            if (hang)
+                continue;
+            if (text == QLatin1String("sendFinalizationCommand"))
+                run.finalize();
+            return 0;
+        }
+        if (type == 1001) {
+            held = true;
+            continue;
+        }
+        if (type == 1002) {
+            held = false;
+            if (!proceedWaiting)
+                continue;
+        } else if (type == 1) {
+            run.setInterval(timeTextToNs(text));
+            continue;
+        } else if (type != 0) {
+            continue;
+        }
+        if (held) {
+            proceedWaiting = true;
+            continue;
+        }
+        proceedWaiting = false;
+        if (!run.interval())
+            return 0;
+        if (run.atEnd()) {
+            if (noEnd)
+                return 0;
+            run.finalize();
+            return 0;
+        }
+    }
+}
