@@ -29,6 +29,26 @@ static void BM_AddDevices(benchmark::State &state)
 }
 BENCHMARK(BM_AddDevices)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// Closing a scenario of N devices: every device leaves the registries and
+// the pool network, so each removal must cost the same whatever N is.
+static void BM_TearDown(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *scenario = new S3DVisualizerScenario;
+        SVisualizerApp *app = SVisualizerApp::instance();
+        app->addScenario(scenario);
+        app->setCurrentIndex(app->indexOfScenario(scenario));
+        for (int i = 0; i < n; ++i)
+            scenario->addNode(new SNode3D(0, scenario->rootHierarchy()));
+        state.ResumeTiming();
+        app->removeScenario(scenario);
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_TearDown)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -16,9 +16,9 @@ namespace {
 std::mutex s_sinkMutex;
 EXTERNAL_ReportSink s_sink;
 
-constexpr qsizetype kChunk = 64 * 1024;
+constexpr qsizetype kExternalSocketChunk = 64 * 1024;
 
-void compact(EXTERNAL_Socket *s)
+void externalSocketCompact(EXTERNAL_Socket *s)
 {
     if (s->readPos == 0)
         return;
@@ -30,7 +30,7 @@ void compact(EXTERNAL_Socket *s)
     }
     // Move the unread tail to the front only once most of the buffer is used,
     // so framing many short lines stays linear.
-    if (s->readPos > s->inBuffer.size() / 2 || s->readPos > kChunk) {
+    if (s->readPos > s->inBuffer.size() / 2 || s->readPos > kExternalSocketChunk) {
         s->inBuffer.remove(0, s->readPos);
         s->scanPos -= s->readPos;
         s->readPos = 0;
@@ -116,13 +116,13 @@ bool EXTERNAL_SocketTakeBufferedLine(EXTERNAL_Socket *s, QByteArray *line)
             const qsizetype pending = size - s->readPos;
             if (s->skippingLongLine) {
                 s->readPos = size;
-                compact(s);
+                externalSocketCompact(s);
             } else if (pending > EXTERNAL_MaxLineLength) {
                 EXTERNAL_SocketReportErrorf("A record line longer than %lld bytes was skipped.",
                                             static_cast<long long>(EXTERNAL_MaxLineLength));
                 s->skippingLongLine = true;
                 s->readPos = size;
-                compact(s);
+                externalSocketCompact(s);
             }
             return false;
         }
@@ -133,17 +133,17 @@ bool EXTERNAL_SocketTakeBufferedLine(EXTERNAL_Socket *s, QByteArray *line)
         s->scanPos = s->readPos;
         if (s->skippingLongLine) {
             s->skippingLongLine = false;
-            compact(s);
+            externalSocketCompact(s);
             continue;
         }
         if (length > EXTERNAL_MaxLineLength) {
             EXTERNAL_SocketReportErrorf("A record line longer than %lld bytes was skipped.",
                                         static_cast<long long>(EXTERNAL_MaxLineLength));
-            compact(s);
+            externalSocketCompact(s);
             continue;
         }
         *line = s->inBuffer.mid(start, length);
-        compact(s);
+        externalSocketCompact(s);
         return true;
     }
 }
@@ -210,10 +210,10 @@ int EXTERNAL_SocketFill(EXTERNAL_Socket *s)
         return EXTERNAL_ERROR;
     for (int rounds = 0; rounds < 16; ++rounds) {
         const qsizetype old = s->inBuffer.size();
-        s->inBuffer.resize(old + kChunk);
+        s->inBuffer.resize(old + kExternalSocketChunk);
         ssize_t n;
         do {
-            n = ::recv(fd, s->inBuffer.data() + old, size_t(kChunk), 0);
+            n = ::recv(fd, s->inBuffer.data() + old, size_t(kExternalSocketChunk), 0);
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
             s->inBuffer.resize(old);
@@ -224,7 +224,7 @@ int EXTERNAL_SocketFill(EXTERNAL_Socket *s)
         s->inBuffer.resize(old + n);
         if (n == 0)
             return EXTERNAL_ERROR;
-        if (n < kChunk)
+        if (n < kExternalSocketChunk)
             return EXTERNAL_OK;
     }
     return EXTERNAL_OK;

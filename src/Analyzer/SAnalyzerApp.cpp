@@ -36,9 +36,9 @@
 
 namespace {
 
-SAnalyzerApp *s_instance = nullptr;
+SAnalyzerApp *s_analyzerAppInstance = nullptr;
 
-const char *const kTitle = "Kelio";
+const char *const kAnalyzerAppTitle = "Kelio";
 
 // Every action of the mode that starts disabled after init.
 const char *const kDisabledAtInit[] = {
@@ -113,14 +113,14 @@ SAnalyzerState::~SAnalyzerState()
 
 SAnalyzerApp *SAnalyzerApp::instance()
 {
-    if (!s_instance)
-        s_instance = new SAnalyzerApp;
-    return s_instance;
+    if (!s_analyzerAppInstance)
+        s_analyzerAppInstance = new SAnalyzerApp;
+    return s_analyzerAppInstance;
 }
 
 SAnalyzerApp *SAnalyzerApp::existingInstance()
 {
-    return s_instance;
+    return s_analyzerAppInstance;
 }
 
 SAnalyzerApp::SAnalyzerApp()
@@ -157,8 +157,8 @@ SAnalyzerApp::~SAnalyzerApp()
     m_state.reset();
     SFileObjectManager::destroyInstance();
     deleteParseLogs();
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_analyzerAppInstance == this)
+        s_analyzerAppInstance = nullptr;
 }
 
 STabWidget *SAnalyzerApp::graphTabs() const { return m_graphTabs; }
@@ -379,7 +379,7 @@ void SAnalyzerApp::processDynamicMenuChoice(const QString &menuName, int id, con
         if (deferWhileLoading([this, menuName, id, text] { processDynamicMenuChoice(menuName, id, text); }))
             return;
         if (!QFile::exists(text)) {
-            SMessageBox::information(mainWindow(), QString::fromLatin1(kTitle),
+            SMessageBox::information(mainWindow(), QString::fromLatin1(kAnalyzerAppTitle),
                                      tr("File %1 does not exist").arg(text), QMessageBox::Ok);
             removeRecentFile(text);
             return;
@@ -590,7 +590,7 @@ void SAnalyzerApp::fileParsed(int outcome)
         return;
     const QString message = SStatFileParser::messageFor(SStatFileParser::Outcome(outcome));
     if (!message.isEmpty())
-        SMessageBox::warning(mainWindow(), QString::fromLatin1(kTitle), message, QMessageBox::Ok);
+        SMessageBox::warning(mainWindow(), QString::fromLatin1(kAnalyzerAppTitle), message, QMessageBox::Ok);
 
     if (job.current->lineCount() == 0) {
         m_state->parser = nullptr;

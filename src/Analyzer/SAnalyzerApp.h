@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStringList>
 
 #include <atomic>
@@ -18,7 +19,6 @@ class QAction;
 class QLabel;
 class QListWidgetItem;
 class QMainWindow;
-class QProgressDialog;
 class QThread;
 class QToolBox;
 class QTreeWidgetItem;

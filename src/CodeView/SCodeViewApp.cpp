@@ -1,5 +1,7 @@
 #include "CodeView/SCodeViewApp.h"
 
+#include <QPlainTextEdit>
+
 namespace {
 SCodeViewApp *s_instance = nullptr;
 }
@@ -59,9 +61,25 @@ bool SCodeViewApp::deactivate()
 
 QWidget *SCodeViewApp::fetchWidget(const QString &name, QWidget *parent)
 {
-    Q_UNUSED(name)
-    Q_UNUSED(parent)
-    return nullptr;
+    if (name != QLatin1String("CodeView.WS.TextEditor"))
+        return nullptr;
+    if (!m_textEditor) {
+        m_textEditor = new QPlainTextEdit(parent);
+        m_textEditor->setReadOnly(true);
+        m_textEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+    return m_textEditor;
+}
+
+QPlainTextEdit *SCodeViewApp::textEditor() const
+{
+    return m_textEditor;
+}
+
+void SCodeViewApp::slotCreateSmartDB()
+{
+    // The keyword database of the source browser is built here once the
+    // browser exists.
 }
 
 void SCodeViewApp::updateDynamicMenu(const QString &menuName, QMenu *menu)

@@ -2,6 +2,10 @@
 
 #include "Framework/BUFApplication.h"
 
+#include <QPointer>
+
+class QPlainTextEdit;
+
 class SCodeViewApp : public BUFApplication
 {
     Q_OBJECT
@@ -23,6 +27,16 @@ public:
     void processDynamicMenuChoice(const QString &menuName, int id, const QString &text) override;
     QString errMsg() const override;
 
+    // The source editor of the workspace; null until the framework asks for it.
+    QPlainTextEdit *textEditor() const;
+
+public slots:
+    // Builds the keyword database from the parameter catalogue once the
+    // catalogue has loaded.
+    void slotCreateSmartDB();
+
 private:
     SCodeViewApp();
+
+    QPointer<QPlainTextEdit> m_textEditor;
 };

@@ -8,17 +8,17 @@
 
 namespace {
 
-QString latin(const char *text)
+QString addressStringsLatin(const char *text)
 {
     return QString::fromLatin1(text ? text : "");
 }
 
-bool isDigit(char c)
+bool addressStringsIsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
+int addressStringsHexValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -51,7 +51,7 @@ Prefix readHostBits(const char *text, int *hostBits, const char **rest, int maxB
         ++p;
     }
     long long value = 0;
-    while (p < dash && isDigit(*p)) {
+    while (p < dash && addressStringsIsDigit(*p)) {
         value = value * 10 + (*p - '0');
         if (value > 1000)
             break;
@@ -76,6 +76,32 @@ enum class Ipv4Mode {
 
 enum class ScanResult { Complete, Stopped, Refused };
 
+// The message a refusing reader logs for whole.
+QString addressStringsModeMessage(Ipv4Mode mode, const char *whole)
+{
+    if (mode == Ipv4Mode::AddressString)
+        return QStringLiteral("Error: - Bad IP address string: ") + addressStringsLatin(whole) + QLatin1Char('\n');
+    return QStringLiteral("ERROR: Bad IP address string:") + addressStringsLatin(whole);
+}
+
+// One answer for every bad spot of the IPv4 grammar: the refusing readers
+// log the mode's message (error or warning) and refuse; the lenient ones
+// keep the partial value and stop.
+ScanResult addressStringsRefuse(Ipv4Mode mode, const char *whole, bool isError, uint32_t *out, uint32_t partial)
+{
+    switch (mode) {
+    case Ipv4Mode::Form:
+    case Ipv4Mode::AddressString:
+        ConfigLog::write(addressStringsModeMessage(mode, whole), isError);
+        return ScanResult::Refused;
+    case Ipv4Mode::Subnet:
+    case Ipv4Mode::Plain:
+        *out = partial;
+        return ScanResult::Stopped;
+    }
+    return ScanResult::Refused;
+}
+
 // The dotted / ':' grammar shared by the IPv4 readers. An octet above 255 or a
 // ':' half above 0xFFFF is refused like a bad character.
 ScanResult scanIpv4(const char *p, const char *whole, Ipv4Mode mode, uint32_t *out)
@@ -88,38 +114,6 @@ ScanResult scanIpv4(const char *p, const char *whole, Ipv4Mode mode, uint32_t *o
     bool innerReported = false;
     bool sawOverflow = false;
 
-    auto badStart = [&]() -> ScanResult {
-        switch (mode) {
-        case Ipv4Mode::Form:
-            ConfigLog::warning(QStringLiteral("ERROR: Bad IP address string:") + latin(whole));
-            return ScanResult::Refused;
-        case Ipv4Mode::AddressString:
-            ConfigLog::warning(QStringLiteral("Error: - Bad IP address string: ") + latin(whole)
-                               + QLatin1Char('\n'));
-            return ScanResult::Refused;
-        case Ipv4Mode::Subnet:
-        case Ipv4Mode::Plain:
-            *out = total + uint32_t(v);
-            return ScanResult::Stopped;
-        }
-        return ScanResult::Refused;
-    };
-    auto tooLarge = [&]() -> ScanResult {
-        switch (mode) {
-        case Ipv4Mode::Form:
-            ConfigLog::error(QStringLiteral("ERROR: Bad IP address string:") + latin(whole));
-            return ScanResult::Refused;
-        case Ipv4Mode::AddressString:
-            ConfigLog::error(QStringLiteral("Error: - Bad IP address string: ") + latin(whole)
-                             + QLatin1Char('\n'));
-            return ScanResult::Refused;
-        case Ipv4Mode::Subnet:
-        case Ipv4Mode::Plain:
-            *out = total;
-            return ScanResult::Stopped;
-        }
-        return ScanResult::Refused;
-    };
     auto limitFor = [](char separator) -> uint64_t {
         return separator == '.' ? 0xFFu : separator == ':' ? 0xFFFFu : 0xFFFFFFFFu;
     };
@@ -134,15 +128,15 @@ ScanResult scanIpv4(const char *p, const char *whole, Ipv4Mode mode, uint32_t *o
                 ++p;
                 continue;
             }
-            if (isDigit(c)) {
+            if (addressStringsIsDigit(c)) {
                 inNumber = true;
                 hex = false;
                 v = uint64_t(c - '0');
                 continue;
             }
-            return badStart();
+            return addressStringsRefuse(mode, whole, false, out, total + uint32_t(v));
         }
-        const int digit = hex ? hexValue(c) : (isDigit(c) ? c - '0' : -1);
+        const int digit = hex ? addressStringsHexValue(c) : (addressStringsIsDigit(c) ? c - '0' : -1);
         if (digit >= 0) {
             v = v * (hex ? 16 : 10) + uint64_t(digit);
             if (v > 0xFFFFFFFFull) {
@@ -153,31 +147,24 @@ ScanResult scanIpv4(const char *p, const char *whole, Ipv4Mode mode, uint32_t *o
         }
         if (c == '.' || c == ':') {
             if (v > limitFor(c))
-                return tooLarge();
+                return addressStringsRefuse(mode, whole, true, out, total);
             total = (total + uint32_t(v)) << (c == '.' ? 8 : 16);
             v = 0;
             inNumber = false;
             lastSeparator = c;
             continue;
         }
-        switch (mode) {
-        case Ipv4Mode::Form:
+        if (mode == Ipv4Mode::Form) {
+            // The IPv4 form reports a bad inner character once and skips it.
             if (!innerReported)
-                ConfigLog::error(QStringLiteral("ERROR: Bad IP address string:") + latin(whole));
+                ConfigLog::error(addressStringsModeMessage(mode, whole));
             innerReported = true;
-            continue; // skipped; the number goes on
-        case Ipv4Mode::AddressString:
-            ConfigLog::error(QStringLiteral("Error: - Bad IP address string: ") + latin(whole)
-                             + QLatin1Char('\n'));
-            return ScanResult::Refused;
-        case Ipv4Mode::Subnet:
-        case Ipv4Mode::Plain:
-            *out = total + uint32_t(v);
-            return ScanResult::Stopped;
+            continue;
         }
+        return addressStringsRefuse(mode, whole, true, out, total + uint32_t(v));
     }
     if (sawOverflow || v > limitFor(lastSeparator))
-        return tooLarge();
+        return addressStringsRefuse(mode, whole, true, out, total);
     *out = total + uint32_t(v);
     return ScanResult::Complete;
 }
@@ -187,7 +174,7 @@ ScanResult scanIpv4(const char *p, const char *whole, Ipv4Mode mode, uint32_t *o
 uint32_t IO_NodeIdValue(const char *text)
 {
     uint32_t value = 0;
-    for (const char *p = text; p && isDigit(*p); ++p)
+    for (const char *p = text; p && addressStringsIsDigit(*p); ++p)
         value = value * 10u + uint32_t(*p - '0');
     return value;
 }
@@ -230,7 +217,7 @@ bool IO_ReadIpv4Text(const char *text, uint32_t *address, int *hostBits, bool *i
     int bits = 0;
     if (text[0] == 'N' || text[0] == 'n') {
         if (readHostBits(text, &bits, &rest, 32) != Prefix::Ok) {
-            ConfigLog::error(QStringLiteral("ERROR: Bad subnet string") + latin(text));
+            ConfigLog::error(QStringLiteral("ERROR: Bad subnet string") + addressStringsLatin(text));
             return false;
         }
         *hostBits = bits;
@@ -241,7 +228,7 @@ bool IO_ReadIpv4Text(const char *text, uint32_t *address, int *hostBits, bool *i
     *address = value;
     const uint32_t mask = AddressMap_HostBitsToMask(bits);
     if ((value & mask) != value)
-        ConfigLog::error(QStringLiteral("ERROR: Bad subnet string, host bits not 0:") + latin(text));
+        ConfigLog::error(QStringLiteral("ERROR: Bad subnet string, host bits not 0:") + addressStringsLatin(text));
     return true;
 }
 
@@ -257,7 +244,7 @@ void IO_ParseNodeIdOrHostAddress(const char *text, uint32_t *address, bool *isNo
     IO_ParseNodeIdHostOrNetworkAddress(text, address, &hostBits, isNodeId);
     if (hostBits != 0)
         ConfigLog::warning(QStringLiteral("Expected nodeId or host address, but got network address ")
-                           + latin(text) + QLatin1Char('\n'));
+                           + addressStringsLatin(text) + QLatin1Char('\n'));
 }
 
 void IO_ParseIpv4NetworkAddress(const char *text, uint32_t *address, int *hostBits)
@@ -283,7 +270,7 @@ void IO_ParseIpv4AddressString(const char *text, uint32_t *address, int *hostBit
     int bits = 0;
     if (text[0] == 'N' || text[0] == 'n') {
         if (readHostBits(text, &bits, &rest, 32) != Prefix::Ok) {
-            ConfigLog::error(QStringLiteral("Error: - Bad subnet string: ") + latin(text) + QLatin1Char('\n'));
+            ConfigLog::error(QStringLiteral("Error: - Bad subnet string: ") + addressStringsLatin(text) + QLatin1Char('\n'));
             return;
         }
         *hostBits = bits;
@@ -294,7 +281,7 @@ void IO_ParseIpv4AddressString(const char *text, uint32_t *address, int *hostBit
     *address = value;
     *valid = true;
     if ((value & AddressMap_HostBitsToMask(bits)) != value)
-        ConfigLog::error(QStringLiteral("Error: - Bad subnet string, host bits not 0: ") + latin(text)
+        ConfigLog::error(QStringLiteral("Error: - Bad subnet string, host bits not 0: ") + addressStringsLatin(text)
                          + QLatin1Char('\n'));
 }
 
@@ -316,18 +303,18 @@ bool AddressMap_ParseSubnetString(const char *text, uint32_t *address, int *host
             // The count is still taken, as far as it reads.
             int count = 0;
             const char *p = text + 1;
-            while (isDigit(*p) && count <= 32) {
+            while (addressStringsIsDigit(*p) && count <= 32) {
                 count = count * 10 + (*p - '0');
                 ++p;
             }
             if (count <= 32)
                 *hostBits = count;
             *address = 0;
-            ConfigLog::warning(QStringLiteral("Bad subnet string: %1").arg(latin(text)));
+            ConfigLog::warning(QStringLiteral("Bad subnet string: %1").arg(addressStringsLatin(text)));
             return false;
         }
         case Prefix::BadCount:
-            ConfigLog::warning(QStringLiteral("Bad subnet string: %1").arg(latin(text)));
+            ConfigLog::warning(QStringLiteral("Bad subnet string: %1").arg(addressStringsLatin(text)));
             return false;
         }
     }
@@ -338,7 +325,7 @@ bool AddressMap_ParseSubnetString(const char *text, uint32_t *address, int *host
     if (result != ScanResult::Complete)
         return false;
     if ((value & AddressMap_HostBitsToMask(bits)) != value) {
-        ConfigLog::warning(QStringLiteral("Bad subnet string, host bits not 0: %1").arg(latin(text)));
+        ConfigLog::warning(QStringLiteral("Bad subnet string, host bits not 0: %1").arg(addressStringsLatin(text)));
         return false;
     }
     return true;
@@ -413,12 +400,12 @@ int scanAtm(const char *text, AtmItems &items)
             negative = *p == '-';
             ++p;
         }
-        if (!isDigit(*p)) {
+        if (!addressStringsIsDigit(*p)) {
             (void)start;
             return count;
         }
         long long v = 0;
-        while (isDigit(*p)) {
+        while (addressStringsIsDigit(*p)) {
             if (v < 10000000000LL)
                 v = v * 10 + (*p - '0');
             ++p;

@@ -321,7 +321,7 @@ bool checkAddressLine(const QString &v, const QString &lineNumber, const Address
     return good;
 }
 
-bool isSpace(char c)
+bool cachedLineValidationIsSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -349,13 +349,13 @@ bool IO_ValidateCachedLines(const char *lineText, int lineNumber)
     // Most lines are none of the checked kinds: answer them without building
     // Qt texts. The checks below decide exactly as the full tests would.
     const char *p = lineText;
-    while (isSpace(*p))
+    while (cachedLineValidationIsSpace(*p))
         ++p;
     const char *firstEnd = p;
-    while (*firstEnd && !isSpace(*firstEnd))
+    while (*firstEnd && !cachedLineValidationIsSpace(*firstEnd))
         ++firstEnd;
     const char *q = firstEnd;
-    while (isSpace(*q))
+    while (cachedLineValidationIsSpace(*q))
         ++q;
     const bool oneWord = *q == '\0';
     const size_t firstLength = size_t(firstEnd - p);

@@ -13,17 +13,17 @@
 
 namespace {
 
-QString latin(const char *text)
+QString ipv6AddressStringsLatin(const char *text)
 {
     return QString::fromLatin1(text ? text : "");
 }
 
-bool isDigit(char c)
+bool ipv6AddressStringsIsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
+int ipv6AddressStringsHexValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -36,12 +36,12 @@ int hexValue(char c)
 
 void badText(const char *text)
 {
-    ConfigLog::error(QStringLiteral("ERROR: Bad IP address string:") + latin(text));
+    ConfigLog::error(QStringLiteral("ERROR: Bad IP address string:") + ipv6AddressStringsLatin(text));
 }
 
 [[noreturn]] void throwBadText(const char *text)
 {
-    throw SFileIOException(QStringLiteral("ERROR: Bad IP address string:") + latin(text),
+    throw SFileIOException(QStringLiteral("ERROR: Bad IP address string:") + ipv6AddressStringsLatin(text),
                            SFileIOException::CorruptFile);
 }
 
@@ -78,10 +78,10 @@ int scanSla(const char *text, SlaItems &items)
             negative = *p == '-';
             ++p;
         }
-        if (!isDigit(*p))
+        if (!ipv6AddressStringsIsDigit(*p))
             return count;
         long long v = 0;
-        while (isDigit(*p)) {
+        while (ipv6AddressStringsIsDigit(*p)) {
             if (v < 10000000000LL)
                 v = v * 10 + (*p - '0');
             ++p;
@@ -150,14 +150,14 @@ int IO_ConvertStringToIpv6Address(unsigned char *value, const char *text, int co
                 ++p;
                 continue;
             }
-            if (hexValue(c) < 0)
+            if (ipv6AddressStringsHexValue(c) < 0)
                 return fail();
             inGroup = true;
             prefixed = false;
             group = 0;
             digits.clear();
         }
-        const int digit = hex ? hexValue(c) : (isDigit(c) ? c - '0' : -1);
+        const int digit = hex ? ipv6AddressStringsHexValue(c) : (ipv6AddressStringsIsDigit(c) ? c - '0' : -1);
         if (digit >= 0) {
             group = group * (hex ? 16 : 10) + uint64_t(digit);
             if (group > 0xFFFFFFFFull)
@@ -199,7 +199,7 @@ int IO_ConvertStringToIpv6Address(unsigned char *value, const char *text, int co
         if (group > 0xFFFF) {
             if (ok)
                 *ok = false;
-            ConfigLog::error(QStringLiteral("ERROR: Invalid address ") + latin(text)
+            ConfigLog::error(QStringLiteral("ERROR: Invalid address ") + ipv6AddressStringsLatin(text)
                              + QStringLiteral(": value exceeds the boundary.\n"));
         }
         value[position] = static_cast<unsigned char>((group >> 8) & 0xFF);
@@ -291,7 +291,7 @@ void IO_ParseIpv6AddressString(const char *text, unsigned char *value, bool *isI
         accepted = true;
     }
     if (!accepted) {
-        ConfigLog::error(QStringLiteral("ERROR: Bad IPv6 Address String:") + latin(text) + QLatin1Char('\n'));
+        ConfigLog::error(QStringLiteral("ERROR: Bad IPv6 Address String:") + ipv6AddressStringsLatin(text) + QLatin1Char('\n'));
         *isIpv6Text = false;
         return;
     }
@@ -311,7 +311,7 @@ void IO_ParseNodeIdOrHostAddressIpv6(const char *text, unsigned char *address, u
     IO_ParseIpv6AddressString(text, address, &isIpv6Text, nodeId);
     if (!isIpv6Text && *nodeId == 0)
         ConfigLog::warning(QStringLiteral("Expected nodeId or host address, but got network address ")
-                           + latin(text) + QLatin1Char('\n'));
+                           + ipv6AddressStringsLatin(text) + QLatin1Char('\n'));
 }
 
 void IO_ParseIpv6NetworkAddress(const char *text, uint32_t *tla, uint32_t *nla, uint32_t *sla)
@@ -323,7 +323,7 @@ void IO_ParseIpv6NetworkAddress(const char *text, uint32_t *tla, uint32_t *nla, 
     if (isIpv6Text)
         return;
     if (nodeId != 0) {
-        ConfigLog::warning(latin(text)
+        ConfigLog::warning(ipv6AddressStringsLatin(text)
                            + QStringLiteral(" Expected ipv6 network address in following format:\tTLA-<tla>.NLA-<nla>.SLA-<sla>")
                            + QLatin1Char('\n'));
         return;
@@ -352,7 +352,7 @@ void IO_ParseNodeIdHostOrNetworkAddress(const char *text, unsigned char *address
     *nodeId = 0;
     if (!std::strchr(text, ':')) {
         ConfigLog::warning(QStringLiteral("ERROR: Invalid string length in IO_ParseNodeIdHostOrNetworkAddress():")
-                           + latin(text) + QLatin1Char('\n'));
+                           + ipv6AddressStringsLatin(text) + QLatin1Char('\n'));
         throw SFileIOException(lengthMessage, SFileIOException::CorruptFile);
     }
     const char *addressText = text;
@@ -365,7 +365,7 @@ void IO_ParseNodeIdHostOrNetworkAddress(const char *text, unsigned char *address
         if (p == dash)
             throwBadText(text);
         for (; p < dash; ++p) {
-            if (!isDigit(*p))
+            if (!ipv6AddressStringsIsDigit(*p))
                 break;
             bits = bits * 10 + (*p - '0');
             if (bits > 128)
@@ -401,7 +401,7 @@ void IO_ParseNodeIdHostOrNetworkAddress(const char *text, unsigned char *address
     }
     if (std::strchr(addressText, '.')) {
         if (gap != addressText)
-            throw SFileIOException(QStringLiteral("Invalid IPv4 embedded  IPv6 address String ") + latin(text)
+            throw SFileIOException(QStringLiteral("Invalid IPv4 embedded  IPv6 address String ") + ipv6AddressStringsLatin(text)
                                        + QLatin1Char('\n'),
                                    SFileIOException::CorruptFile);
     } else {
@@ -444,15 +444,15 @@ bool checkNetwork(const char *text, unsigned char *address, int *prefixLength, b
         return false;
     };
     if (address[0] == 0xFF)
-        return refuse(QStringLiteral("Invalid address %1: Subnet cannot be assigned multicast Address\n").arg(latin(text)));
+        return refuse(QStringLiteral("Invalid address %1: Subnet cannot be assigned multicast Address\n").arg(ipv6AddressStringsLatin(text)));
     if (address[0] == 0xFE && address[1] == 0x80)
-        return refuse(QStringLiteral("Invalid address %1: Link Local Address is auto generated").arg(latin(text)));
+        return refuse(QStringLiteral("Invalid address %1: Link Local Address is auto generated").arg(ipv6AddressStringsLatin(text)));
     if (address[0] == 0xFE && address[1] == 0xC0)
-        return refuse(QStringLiteral("Invalid address %1: Site Local Address auto generated").arg(latin(text)));
+        return refuse(QStringLiteral("Invalid address %1: Site Local Address auto generated").arg(ipv6AddressStringsLatin(text)));
     unsigned char prefix[16];
     IO_CopyIpv6Prefix(address, prefix, *prefixLength);
     if (std::memcmp(prefix, address, 16) != 0) {
-        ConfigLog::error(QStringLiteral("ERROR: Bad subnet string, host bits not 0: ") + latin(text) + QLatin1Char('\n'));
+        ConfigLog::error(QStringLiteral("ERROR: Bad subnet string, host bits not 0: ") + ipv6AddressStringsLatin(text) + QLatin1Char('\n'));
         return false;
     }
     return true;

@@ -22,12 +22,12 @@ constexpr int MaxIncludeDepth = 32;
 constexpr int MaxSideFileDepth = 8;
 constexpr int SideFileBudget = 4096;
 
-bool isSpace(char c)
+bool nodeInputIsSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-QString latin(const char *text)
+QString nodeInputLatin(const char *text)
 {
     return QString::fromLatin1(text ? text : "");
 }
@@ -168,9 +168,9 @@ const char *parseInPlace(char *s, char **prefix, char **qualifier, char **name, 
             *qualifier = p + 1;
             p = second + 1;
         }
-        if (!isSpace(*p))
+        if (!nodeInputIsSpace(*p))
             return "White space required after qualifier";
-        while (isSpace(*p))
+        while (nodeInputIsSpace(*p))
             ++p;
         if (!*p)
             return "Parameter name does not follow node qualifier";
@@ -178,7 +178,7 @@ const char *parseInPlace(char *s, char **prefix, char **qualifier, char **name, 
         return "Parameter name does not follow node qualifier";
     }
     *name = p;
-    while (*p && !isSpace(*p) && *p != '[')
+    while (*p && !nodeInputIsSpace(*p) && *p != '[')
         ++p;
     if (*p == '[') {
         *p = '\0';
@@ -193,10 +193,10 @@ const char *parseInPlace(char *s, char **prefix, char **qualifier, char **name, 
     }
     if (!*p)
         return "Parameter has no value";
-    if (!isSpace(*p))
+    if (!nodeInputIsSpace(*p))
         return "White space must follow parameter name";
     *p++ = '\0';
-    while (isSpace(*p))
+    while (nodeInputIsSpace(*p))
         ++p;
     if (!*p)
         return "Parameter has no value";
@@ -223,7 +223,7 @@ bool parseIntoSlot(NodeInput *store, int slot, const char *lineText)
     if (!error)
         return true;
     if (emptyQualifiers)
-        ConfigLog::warning(QStringLiteral("Qualifiers are empty: %1\n").arg(latin(lineText)));
+        ConfigLog::warning(QStringLiteral("Qualifiers are empty: %1\n").arg(nodeInputLatin(lineText)));
     else
         IO_ReportConfigurationError(error, lineText);
     delete[] store->rawLines[slot];
@@ -250,9 +250,9 @@ enum class Prepared { Skip, Empty, NotSevenBit, Line };
 
 Prepared prepareLine(const char *begin, const char *end, std::string &out)
 {
-    while (begin < end && isSpace(*begin))
+    while (begin < end && nodeInputIsSpace(*begin))
         ++begin;
-    while (end > begin && isSpace(end[-1]))
+    while (end > begin && nodeInputIsSpace(end[-1]))
         --end;
     if (begin == end || *begin == '#')
         return Prepared::Skip;
@@ -268,10 +268,10 @@ Prepared prepareLine(const char *begin, const char *end, std::string &out)
             sevenBit = false;
     }
     size_t first = 0;
-    while (first < out.size() && isSpace(out[first]))
+    while (first < out.size() && nodeInputIsSpace(out[first]))
         ++first;
     size_t last = out.size();
-    while (last > first && isSpace(out[last - 1]))
+    while (last > first && nodeInputIsSpace(out[last - 1]))
         --last;
     out = out.substr(first, last - first);
     if (out.empty())
@@ -709,9 +709,9 @@ void IO_OpenIncludeFile(NodeInput *store, const char *path)
         p = nl ? nl + 1 : end;
         if (const char *hash = static_cast<const char *>(std::memchr(lineBegin, '#', size_t(lineEnd - lineBegin))))
             lineEnd = hash;
-        while (lineBegin < lineEnd && isSpace(*lineBegin))
+        while (lineBegin < lineEnd && nodeInputIsSpace(*lineBegin))
             ++lineBegin;
-        while (lineEnd > lineBegin && isSpace(lineEnd[-1]))
+        while (lineEnd > lineBegin && nodeInputIsSpace(lineEnd[-1]))
             --lineEnd;
         if (lineBegin == lineEnd)
             continue;
@@ -844,7 +844,7 @@ char *IO_SafeStringCopy(char *destination, int size, const char *source)
     }
     const QString text = QStringLiteral("Error: Destination Buffer size small for source to be copied\n"
                                         "                                      Source String: %1")
-                             .arg(latin(source));
+                             .arg(nodeInputLatin(source));
     ConfigLog::warning(text);
     throw SFileIOException(text, SFileIOException::CorruptFile);
 }
@@ -915,7 +915,7 @@ void IO_TrimLeft(char *text)
     if (!text)
         return;
     char *p = text;
-    while (isSpace(*p))
+    while (nodeInputIsSpace(*p))
         ++p;
     if (p != text)
         std::memmove(text, p, std::strlen(p) + 1);
@@ -926,7 +926,7 @@ void IO_TrimRight(char *text)
     if (!text)
         return;
     size_t n = std::strlen(text);
-    while (n > 0 && isSpace(text[n - 1]))
+    while (n > 0 && nodeInputIsSpace(text[n - 1]))
         text[--n] = '\0';
 }
 

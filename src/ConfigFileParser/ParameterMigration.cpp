@@ -10,7 +10,7 @@
 
 namespace {
 
-bool isSpace(char c)
+bool parameterMigrationIsSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -59,14 +59,14 @@ VersionSearch findVersionLine(const NodeInput *store, std::string &line)
         p = nl ? nl + 1 : end;
         if (const char *hash = static_cast<const char *>(std::memchr(b, '#', size_t(e - b))))
             e = hash;
-        while (b < e && isSpace(*b))
+        while (b < e && parameterMigrationIsSpace(*b))
             ++b;
-        while (e > b && isSpace(e[-1]))
+        while (e > b && parameterMigrationIsSpace(e[-1]))
             --e;
         if (b == e)
             continue;
         const char *w = b;
-        while (w < e && !isSpace(*w))
+        while (w < e && !parameterMigrationIsSpace(*w))
             ++w;
         if (size_t(w - b) == 7 && std::memcmp(b, "VERSION", 7) == 0) {
             line.assign(b, e);

@@ -409,3 +409,8 @@ void BUFUIFramework::startBlinkingPage(QWidget *page, const QString &colorName)
     if (m_mainWindow)
         m_mainWindow->startBlinkingPage(page, colorName);
 }
+
+QProgressDialog *BUFUIFramework::progressDialog() const
+{
+    return m_progress;
+}

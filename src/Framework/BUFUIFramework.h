@@ -47,7 +47,7 @@ public:
                                   const QString &text);
 
     BUFMainWindow *mainWindow() const;
-    QProgressDialog *progressDialog() const { return m_progress; }
+    QProgressDialog *progressDialog() const;
     int loadPhase() const { return m_loadPhase; }
     void setLoadPhase(int phase) { m_loadPhase = phase; }
 

@@ -6,6 +6,7 @@
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
 #include "Help/BHCAdvancedHelpDialog.h"
+#include "Manager/SMessageBox.h"
 #include "Manager/StartUp.h"
 #include "PacketTracer/SPacketTracerApp.h"
 #include "Visualizer/SVisualizerApp.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QVBoxLayout>
+
+#include <type_traits>
 
 namespace {
 BorvaleManagerApp *s_manager = nullptr;
@@ -116,6 +119,8 @@ QWidget *BorvaleManagerApp::fetchWidget(const QString &name, QWidget *parent)
         }
         return d->centralWidget;
     }
+    // "MAN.CLL.ChoiceMenu" has no widget, and the file browser
+    // ("MAN.CL.FileSytemView") is not part of this build yet.
     return nullptr;
 }
 
@@ -159,9 +164,14 @@ void BorvaleManagerApp::openMode(QPointer<Mode> &slot, const char *actionName)
         slot = Mode::instance();
         slot->registerApp();
     }
-    // Registration drops a mode whose description cannot be read.
-    if (!slot)
+    // Registration drops a mode whose description cannot be read. The
+    // visualizer is the hub the rest of the program reaches: without it the
+    // program cannot run.
+    if (!slot) {
+        if constexpr (std::is_same_v<Mode, SVisualizerApp>)
+            SVisualizerApp::quitForMissingResources(kelioSwitches().batch || SMessageBox::isUnattended());
         return;
+    }
     QAction *action = guiLayout()->action(QLatin1String(actionName));
     if (!action->isChecked())
         action->setChecked(true);

@@ -152,6 +152,7 @@ bool locateInstallation(const QString &programFolder)
 
 int runKelio(int argc, char **argv)
 {
+    S3DGui::prepareSharedOpenGL();
     QApplication app(argc, argv);
     // A batch run has nobody to answer a box, from the very first one on.
     for (int i = 1; i < argc; ++i) {

@@ -7,7 +7,14 @@
 #include "PacketTracer/Readers/STraceDefinitions.h"
 #include "PacketTracer/Readers/STraceFile.h"
 #include "PacketTracer/Readers/STraceGlobals.h"
+#include "Manager/BorvaleManagerApp.h"
+#include "Manager/SMessageBox.h"
+#include "PacketTracer/Readers/SDataType.h"
+#include "PacketTracer/Readers/SFileBasedArray.h"
 #include "PacketTracer/SDataInstanceLogViewer.h"
+#include "PacketTracer/SDataInstanceView.h"
+#include "PacketTracer/SRecordTableData.h"
+#include "PacketTracer/SRecordTableWidget.h"
 #include "PacketTracer/STabWidgetTracer.h"
 #include "PacketTracer/STracerSettings.h"
 
@@ -19,15 +26,20 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 
 namespace {
 
 SPacketTracerApp *s_instance = nullptr;
+std::function<void(SPacketTracerApp::LoadStep)> s_tracerLoadStepHook;
 SPacketTracerApp::OpenDialog s_openDialog;
 SPacketTracerApp::PrecisionDialog s_precisionDialog;
 
-const char *const kActions[] = {
+const char *const kTracerActions[] = {
     "Tracer.MT.FileReload", "Tracer.MT.FileClose", "Tracer.MT.SettingsTimePrecision",
     "Tracer.MT.SettingsShowRelaventProtocols", "Tracer.MT.SettingsAndSearch", "Tracer.MT.FilterHide",
     "Tracer.MT.FilterToggleMark", "Tracer.MT.FilterShowAll", "Tracer.MT.FilterShowMarked",
@@ -39,16 +51,38 @@ const char *const kActions[] = {
     "Tracer.MT.NavigationFirstMarked", "Tracer.MT.NavigationLastMarked", "Tracer.MT.NavigationPreviousRelated",
     "Tracer.MT.NavigationNextRelated", "Tracer.MT.NavigationFirstRelated", "Tracer.MT.NavigationLastRelated"};
 
-const QString kFindRecord = QStringLiteral("Tracer.MT.NavigationFindRecord");
-const QString kFirst = QStringLiteral("Tracer.MT.NavigationFirstRecord");
-const QString kLast = QStringLiteral("Tracer.MT.NavigationLastRecord");
-const QString kPrevious = QStringLiteral("Tracer.MT.NavigationPreviousRecord");
-const QString kNext = QStringLiteral("Tracer.MT.NavigationNextRecord");
-const QString kRelevant = QStringLiteral("Tracer.MT.SettingsShowRelaventProtocols");
-const QString kAndSearch = QStringLiteral("Tracer.MT.SettingsAndSearch");
+const QString kTracerFindRecord = QStringLiteral("Tracer.MT.NavigationFindRecord");
+const QString kTracerFirst = QStringLiteral("Tracer.MT.NavigationFirstRecord");
+const QString kTracerLast = QStringLiteral("Tracer.MT.NavigationLastRecord");
+const QString kTracerPrevious = QStringLiteral("Tracer.MT.NavigationPreviousRecord");
+const QString kTracerNext = QStringLiteral("Tracer.MT.NavigationNextRecord");
+const QString kTracerRelevant = QStringLiteral("Tracer.MT.SettingsShowRelaventProtocols");
+const QString kTracerAndSearch = QStringLiteral("Tracer.MT.SettingsAndSearch");
 
 // Rule button positions within a pane.
-enum RuleButton { MoveUp, MoveDown, AddRule, EditRule, DeleteRule, RemoveAll, RunButton, RuleButtonCount };
+enum TracerRuleButton { MoveUp, MoveDown, AddRule, EditRule, DeleteRule, RemoveAll, RunButton, RuleButtonCount };
+
+// Shows the messages meant for the user about one open file.
+class TraceFileMsgHandler : public STraceFileMessageHandler
+{
+public:
+    void message(const QString &text) override
+    {
+        SMessageBox::information(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"), text);
+    }
+};
+
+void tracerStatus(const QString &text, int timeout = 0)
+{
+    if (BUFMainWindow *window = BUFMainWindow::existingInstance())
+        window->statusBar()->showMessage(text, timeout);
+}
+
+void tracerLoadStep(SPacketTracerApp::LoadStep step)
+{
+    if (s_tracerLoadStepHook)
+        s_tracerLoadStepHook(step);
+}
 
 } // namespace
 
@@ -57,6 +91,7 @@ struct SPacketTracerApp::Private
     QString openFolder;
     QPointer<STabWidgetTracer> tabWidget;
     QPointer<SDataInstanceLogViewer> logViewer;
+    QPointer<SDataInstanceView> detailView;
     bool closingTab = false;
     QHash<QString, QPointer<QAction>> actions;
     QList<QPointer<QAbstractButton>> findButtons;
@@ -120,7 +155,7 @@ QString SPacketTracerApp::fetchXMLFile() const
 QStringList SPacketTracerApp::actionNames()
 {
     QStringList names;
-    for (const char *name : kActions)
+    for (const char *name : kTracerActions)
         names.append(QLatin1String(name));
     return names;
 }
@@ -128,7 +163,7 @@ QStringList SPacketTracerApp::actionNames()
 QStringList SPacketTracerApp::groupAActionNames()
 {
     QStringList names = actionNames();
-    names.removeAll(kFindRecord);
+    names.removeAll(kTracerFindRecord);
     return names;
 }
 
@@ -226,6 +261,13 @@ QWidget *SPacketTracerApp::fetchWidget(const QString &name, QWidget *parent)
         }
         return d->tabWidget;
     }
+    if (name == QLatin1String("Tracer.CL.ProtocolHeaderTree")) {
+        if (!d->detailView) {
+            d->detailView = new SDataInstanceView(parent, "ProtocolHeaderTree");
+            d->detailView->setObjectName(QStringLiteral("ProtocolHeaderTree"));
+        }
+        return d->detailView;
+    }
     if (name == QLatin1String("Tracer.CB.TracerErrorLogViewer")) {
         if (!d->logViewer) {
             d->logViewer = new SDataInstanceLogViewer(parent, "TraceErrorLogViewer");
@@ -283,8 +325,8 @@ void SPacketTracerApp::disableMenuItems()
 {
     for (const QString &name : groupAActionNames())
         action(name)->setEnabled(false);
-    action(kRelevant)->setChecked(false);
-    action(kAndSearch)->setChecked(false);
+    action(kTracerRelevant)->setChecked(false);
+    action(kTracerAndSearch)->setChecked(false);
     d->setButtons({MoveUp, MoveDown, AddRule, EditRule, DeleteRule, RemoveAll, RunButton}, false);
 }
 
@@ -310,7 +352,7 @@ void SPacketTracerApp::disableSearchButton()
 
 void SPacketTracerApp::modifyButton()
 {
-    for (const QString &name : {kFirst, kLast, kPrevious, kNext})
+    for (const QString &name : {kTracerFirst, kTracerLast, kTracerPrevious, kTracerNext})
         action(name)->setEnabled(true);
 }
 
@@ -322,20 +364,289 @@ void SPacketTracerApp::enableOrDisablemoveUpDown()
 void SPacketTracerApp::applyFileOpenedEnabling()
 {
     enableMenuItems();
-    action(kFirst)->setEnabled(false);
-    action(kLast)->setEnabled(true);
-    action(kPrevious)->setEnabled(false);
-    action(kNext)->setEnabled(true);
+    action(kTracerFirst)->setEnabled(false);
+    action(kTracerLast)->setEnabled(true);
+    action(kTracerPrevious)->setEnabled(false);
+    action(kTracerNext)->setEnabled(true);
 }
 
 // ---- files
 
 void SPacketTracerApp::openPath(const QString &path)
 {
-    // The open flow (validation, table building) comes with the record
-    // table; an empty path from a cancelled dialog is ignored.
+    openTraceFile(path);
+}
+
+void SPacketTracerApp::setLoadStepHook(std::function<void(LoadStep)> hook)
+{
+    s_tracerLoadStepHook = std::move(hook);
+}
+
+STabWidgetTracer *SPacketTracerApp::tabWidget() const
+{
+    return d->tabWidget;
+}
+
+SDataInstanceView *SPacketTracerApp::detailView() const
+{
+    return d->detailView;
+}
+
+QStringList SPacketTracerApp::openPaths() const
+{
+    return d->openPaths;
+}
+
+QString SPacketTracerApp::openLabelText(const QString &path)
+{
+    QString text = path;
+    if (text.size() > 100) {
+        static const QRegularExpression blank(QStringLiteral("\\s"));
+        const qsizetype at = text.lastIndexOf(blank, 100);
+        if (at >= 0)
+            text.insert(at, QLatin1Char('\n'));
+    }
+    return QStringLiteral("Opening ") + text;
+}
+
+void SPacketTracerApp::openTraceFile(const QString &path)
+{
+    d->loadAborted = false;
+    d->populating = false;
     if (path.isEmpty())
         return;
+    QWidget *window = BUFMainWindow::existingInstance();
+    const QString settingsFolder = qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/settings/");
+    if (!QFileInfo::exists(settingsFolder + QStringLiteral("Datatype.xml"))
+        || !QFileInfo::exists(settingsFolder + QStringLiteral("HeaderDef.xml"))) {
+        SMessageBox::information(window, QStringLiteral("Packet Tracer Error"),
+                                 QStringLiteral("Some files are missing from settings folder.\n Please update settings."));
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        SMessageBox::information(window, QStringLiteral("Kelio"), QStringLiteral("File %1 does not exist").arg(path));
+        STracerSettings settings;
+        settings.removeRecentFile(path);
+        return;
+    }
+    // "Already open" is decided on canonical paths, compared exactly.
+    const QString canonical = info.canonicalFilePath();
+    for (const QString &open : std::as_const(d->openPaths)) {
+        if (QFileInfo(open).canonicalFilePath() == canonical) {
+            SMessageBox::information(window, QStringLiteral("Kelio"), info.fileName() + QStringLiteral("\nis already open."));
+            if (d->tabWidget)
+                d->tabWidget->setCurrentTab(open);
+            return;
+        }
+    }
+    if (!d->tabWidget)
+        fetchWidget(QStringLiteral("Tracer.WS.TabWidget"), nullptr);
+    STabWidgetTracer *tabs = d->tabWidget;
+
+    d->openFolder = info.absolutePath();
+    tracerStatus(QStringLiteral("Opening trace file..."));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool cursorSet = true;
+    auto restoreCursor = [&cursorSet] {
+        if (cursorSet)
+            QGuiApplication::restoreOverrideCursor();
+        cursorSet = false;
+    };
+
+    QProgressDialog dialog(window);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    connect(cancel, &QPushButton::clicked, this, &SPacketTracerApp::slotAbortFileLoad);
+    dialog.setCancelButton(cancel);
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    dialog.setModal(true);
+    dialog.setWindowTitle(QStringLiteral("Kelio"));
+    auto *label = new QLabel;
+    label->setWordWrap(true);
+    dialog.setLabel(label);
+    dialog.setWindowIcon(QIcon(tracerResourcePath(QStringLiteral("borvale_logo.png"))));
+    dialog.setLabelText(openLabelText(path));
+    dialog.setMaximum(100);
+    dialog.setValue(0);
+
+    STraceFile file;
+    file.setCurrentIndex(tabs->count());
+    file.addFile();
+    QMetaObject::Connection progress = connect(&file, &STraceFile::readProgress, &dialog, [&dialog](int value) {
+        dialog.setValue(value);
+        tracerLoadStep(Reading);
+    });
+    const QList<QMetaObject::Connection> aborts{
+        connect(this, &SPacketTracerApp::sigFileLoadAborted, &file, qOverload<bool>(&STraceFile::slotAbortFileLoad),
+                Qt::DirectConnection),
+        connect(this, &SPacketTracerApp::sigFileLoadAborted, tabs,
+                qOverload<bool>(&STabWidgetTracer::slotSetAbortFileLoad), Qt::DirectConnection)};
+    auto finish = [&] {
+        for (const QMetaObject::Connection &c : aborts)
+            disconnect(c);
+        disconnect(progress);
+        // A cancel still in force would stop decoding in the other tabs.
+        STraceLoad::setAborted(false);
+        restoreCursor();
+    };
+    auto notLoaded = [&] {
+        file.setCurrentIndex(file.currentIndex() - 1);
+        file.removeFile(tabs->count());
+        tracerStatus(QStringLiteral("File was not loaded!"), 20);
+        dialog.reject();
+        finish();
+    };
+
+    if (!file.load(path)) {
+        restoreCursor();
+        if (d->loadAborted) {
+            disconnect(progress);
+            d->loadAborted = false;
+        } else if (file.lastErrorIsCache()) {
+            SMessageBox::critical(window, QStringLiteral("Kelio"),
+                                  QStringLiteral("Cannot open file\n") + path + QStringLiteral("\n") + file.lastError());
+        } else {
+            SMessageBox::critical(window, QStringLiteral("Kelio"),
+                                  QStringLiteral("Cannot open file\n") + path
+                                      + QStringLiteral("\nThe trace file is not valid."));
+        }
+        notLoaded();
+        return;
+    }
+    disconnect(progress);
+    dialog.setValue(dialog.maximum());
+    dialog.setStatusTip(QStringLiteral("File parsed. Populating tables and protocol header tree ..."));
+    dialog.reset();
+    if (!validateRecords(&dialog)) {
+        notLoaded();
+        d->loadAborted = false;
+        return;
+    }
+    if (d->loadAborted) {
+        d->loadAborted = false;
+        tracerStatus(QStringLiteral("Trace file was not loaded."));
+        file.setCurrentIndex(file.currentIndex() - 1);
+        file.removeFile(tabs->count());
+        dialog.reject();
+        finish();
+        return;
+    }
+
+    d->populating = true;
+    dialog.reset();
+    dialog.setLabelText(QStringLiteral("Populating record table and protocol header tree views ..."));
+    {
+        STracerSettings settings;
+        settings.addRecentFile(path);
+    }
+    file.setMessageHandler(new TraceFileMsgHandler);
+    tracerLoadStep(BuildingTable);
+    auto cancelled = [&] {
+        d->loadAborted = false;
+        STabWidgetTracer::abortFileLoad = false;
+        SMessageBox::warning(window, QStringLiteral("Kelio"), QStringLiteral("File load was canceled by user!"));
+        tracerStatus(QStringLiteral("File was not loaded!"), 20);
+        dialog.reject();
+        finish();
+    };
+    const int tab = tabs->addRecordTable(path, &dialog);
+    if (tab == -1) {
+        if (file.hasRecords())
+            file.clearCurrentFile();
+        const int old = file.currentIndex();
+        file.setCurrentIndex(old - 1);
+        file.removeFile(old);
+        cancelled();
+        return;
+    }
+    cancel->setEnabled(false);
+    tracerLoadStep(TableBuilt);
+    if (d->loadAborted) {
+        if (file.hasRecords())
+            file.clearCurrentFile();
+        const int index = tabs->currentIndex();
+        d->closingTab = true;
+        tabs->removeTab(index);
+        tabs->removeRecordTable(index);
+        d->closingTab = false;
+        file.removeFile(index);
+        file.setCurrentIndex(tabs->currentIndex() < 0 ? 0 : tabs->currentIndex());
+        if (tabs->count() > 0)
+            onCurrentTabChanged();
+        cancelled();
+        return;
+    }
+    setTitleText(info.fileName());
+    d->openPaths.append(path);
+    tracerStatus(QStringLiteral("Trace file loaded."));
+    dialog.accept();
+    finish();
+    STracerSettings settings; // written back once more as the open ends
+}
+
+bool SPacketTracerApp::validateRecords(QProgressDialog *progress)
+{
+    STraceFile file;
+    const quint64 count = file.recordCount();
+    loadTraceDefinitions(false);
+    SRecordHeader *header = STraceDefinitions().recordHeader();
+    const qsizetype expected = (header ? header->columnPaths().size() : 0) - 1;
+    QWidget *window = BUFMainWindow::existingInstance();
+    if (count == 0) {
+        if (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        tracerStatus(QStringLiteral("Error loading file..."));
+        SMessageBox::warning(window, QStringLiteral("Kelio"), QStringLiteral(" No records found in Trace File."));
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor); // the caller restores it
+        return false;
+    }
+    // The dialog counts records; it is moved on in steps so that a file of
+    // millions of records does not run the event loop once per record.
+    const int maximum = int(qMin<quint64>(count, 1u << 30));
+    const quint64 step = qMax<quint64>(1, count / 1000);
+    if (progress) {
+        progress->reset();
+        progress->setLabelText(QStringLiteral("Verifying loaded stat file for invalid records..."));
+        progress->setRange(0, maximum);
+    }
+    tracerLoadStep(Validating);
+    const QString rechdr = QStringLiteral("<rechdr>");
+    const QString action = QStringLiteral("<action>");
+    const QString queue = QStringLiteral("<queue>");
+    const QString queueEnd = QStringLiteral("</queue>");
+    const QString actionEnd = QStringLiteral("</action>");
+    const STraceFileData data = file.currentFileData();
+    auto pieces = [](const QString &text, qsizetype from, qsizetype to) {
+        const QString part = text.mid(from, to - from);
+        return part.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+    };
+    for (quint64 i = 0; i < count; ++i) {
+        if (progress && i % step == 0)
+            progress->setValue(int(qMin<quint64>(i, quint64(maximum))));
+        QString text = data.recordText(i);
+        text.remove(QLatin1Char('\n'));
+        const qsizetype a = text.indexOf(action);
+        bool valid = pieces(text, text.indexOf(rechdr) + 9, a) == expected;
+        if (valid) {
+            const qsizetype q = text.indexOf(queue);
+            if (q >= 0)
+                valid = pieces(text, a + 9, q) == 1 && pieces(text, q + 8, text.indexOf(queueEnd)) == 2;
+            else
+                valid = pieces(text, a + 9, text.indexOf(actionEnd)) == 2;
+        }
+        if (!valid) {
+            if (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+            const quint64 line = data.recordLines()->line(i) + 1;
+            SMessageBox::critical(window, QStringLiteral("Kelio"),
+                                  QStringLiteral("The trace file is not valid. \nThe header of record number ")
+                                      + QString::number(i + 1) + QStringLiteral(" at line ") + QString::number(line)
+                                      + QStringLiteral(" is not valid."));
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor); // the caller restores it
+            return false;
+        }
+    }
+    return true;
 }
 
 void SPacketTracerApp::slotFileOpen()
@@ -372,13 +683,50 @@ void SPacketTracerApp::slotFileReload()
 
 void SPacketTracerApp::slotFileClose()
 {
-    // Closing a file comes with the open flow of the record table.
+    STraceFile file;
+    if (!file.messageHandler())
+        return;
+    file.setMessageHandler(nullptr);
+    d->openPaths.removeAll(file.currentFilePath());
+    file.clearCurrentFile();
+    STabWidgetTracer *tabs = d->tabWidget;
+    if (tabs) {
+        d->closingTab = true;
+        const int index = tabs->currentIndex();
+        tabs->removeTab(index);
+        tabs->removeRecordTable(index);
+        file.removeFile(index);
+        file.setCurrentIndex(tabs->currentIndex());
+        d->closingTab = false;
+    }
+    if (tabs && tabs->count() > 0) {
+        if (d->detailView) {
+            d->detailView->clear();
+            d->detailView->setDataInstances(file.currentProtocolHeaders());
+        }
+        setTitleText(QFileInfo(file.currentFilePath()).fileName());
+    } else {
+        if (d->detailView)
+            d->detailView->clear();
+        if (SDataInstanceLogConsumer *log = SDataInstanceLogConsumer::current())
+            log->clearMessages();
+        disableMenuItems();
+        setTitleText(QString());
+    }
 }
 
 void SPacketTracerApp::slotAbortFileLoad()
 {
+    if (auto *button = qobject_cast<QAbstractButton *>(sender()))
+        button->setEnabled(false);
     d->loadAborted = true;
     emit sigFileLoadAborted(true);
+    if (d->populating)
+        return;
+    SMessageBox::warning(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"),
+                         QStringLiteral("File load was canceled by user!"));
+    STabWidgetTracer::abortFileLoad = false;
+    slotFileClose();
 }
 
 void SPacketTracerApp::slotFileSave() {}
@@ -420,7 +768,8 @@ void SPacketTracerApp::slotSettingsTimePrecision()
                                         : QInputDialog::getInt(parent, title, label, current, 0, 6, 1, &ok);
     if (ok && value != current) {
         settings.setTimePrecision(value);
-        // The record tables redraw their times once they exist.
+        if (tabCount() > 0)
+            d->tabWidget->setTimePrecision();
     }
 }
 
@@ -429,6 +778,12 @@ void SPacketTracerApp::slotSettingsShowErrorLog(bool on)
     Q_UNUSED(on)
     if (tabCount() == 0)
         return;
+    // The record of the current row, which differs from the row once rows
+    // are hidden or sorted.
+    SRecordTableWidget *table = d->tabWidget->currentTable();
+    const int row = d->tabWidget->currentRecord();
+    if (table && row >= 0)
+        slotRecordSelected(uint(table->tableData()->recordForRow(quint64(row))));
 }
 
 void SPacketTracerApp::slotSettingsShowRelaventProtocols(bool on)
@@ -439,18 +794,24 @@ void SPacketTracerApp::slotSettingsShowRelaventProtocols(bool on)
 
 void SPacketTracerApp::slotSettingsAndSearch(bool on)
 {
-    Q_UNUSED(on)
+    STraceFile().setAndSearch(on);
 }
 
 void SPacketTracerApp::slotRecordSelected(uint record)
 {
-    Q_UNUSED(record)
     SDataInstanceLogConsumer *log = SDataInstanceLogConsumer::current();
-    if (!log)
+    if (!log) {
+        if (d->detailView)
+            d->detailView->setDataInstances(STraceFile().currentProtocolHeaders());
         return;
+    }
     log->clearMessages();
     log->setErrorsReported(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    STraceFile file;
+    file.setCurrentRecord(record, true);
+    if (d->detailView)
+        d->detailView->setDataInstances(file.currentProtocolHeaders());
     log->moveCursorToTop();
     if (!log->errorsReported())
         log->appendMessage(QStringLiteral("-----No errors-----"));
@@ -461,7 +822,12 @@ void SPacketTracerApp::onCurrentTabChanged()
 {
     if (d->closingTab)
         return;
-    setTitleText(QFileInfo(STraceFile().currentFilePath()).fileName());
+    STraceFile file;
+    if (d->detailView) {
+        d->detailView->clear();
+        d->detailView->setDataInstances(file.currentProtocolHeaders());
+    }
+    setTitleText(QFileInfo(file.currentFilePath()).fileName());
 }
 
 // Commands on the open file: they reach the tab widget once it has tabs.
@@ -502,16 +868,20 @@ void SPacketTracerApp::slotNavigationGoto()
 
 void SPacketTracerApp::slotNavigationFirstRecord()
 {
-    action(kPrevious)->setEnabled(false);
-    action(kFirst)->setEnabled(false);
-    action(kLast)->setEnabled(true);
-    action(kNext)->setEnabled(true);
+    if (tabCount() > 0)
+        d->tabWidget->moveFirst();
+    action(kTracerPrevious)->setEnabled(false);
+    action(kTracerFirst)->setEnabled(false);
+    action(kTracerLast)->setEnabled(true);
+    action(kTracerNext)->setEnabled(true);
 }
 
 void SPacketTracerApp::slotNavigationLastRecord()
 {
-    action(kNext)->setEnabled(false);
-    action(kLast)->setEnabled(false);
-    action(kFirst)->setEnabled(true);
-    action(kPrevious)->setEnabled(true);
+    if (tabCount() > 0)
+        d->tabWidget->moveLast();
+    action(kTracerNext)->setEnabled(false);
+    action(kTracerLast)->setEnabled(false);
+    action(kTracerFirst)->setEnabled(true);
+    action(kTracerPrevious)->setEnabled(true);
 }

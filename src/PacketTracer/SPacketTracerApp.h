@@ -7,6 +7,9 @@
 
 class QAbstractButton;
 class QAction;
+class QProgressDialog;
+class SDataInstanceView;
+class STabWidgetTracer;
 
 // The packet tracer mode: opens ".trace" files into tabs, keeps "tracer.rc"
 // and decides which of its actions and pane buttons are enabled.
@@ -51,6 +54,20 @@ public:
     static void setPrecisionDialog(PrecisionDialog dialog);
 
     void onCurrentTabChanged();
+
+    // The file flows: open one file into a new tab, check its records.
+    void openTraceFile(const QString &path);
+    bool validateRecords(QProgressDialog *progress);
+    // The open dialog's label for a path: long paths break at a blank.
+    static QString openLabelText(const QString &path);
+    STabWidgetTracer *tabWidget() const;
+    SDataInstanceView *detailView() const;
+    QStringList openPaths() const;
+
+    // Seam for tests: called at each step of an open where the modal progress
+    // dialog would let a Cancel click through.
+    enum LoadStep { Reading, Validating, BuildingTable, TableBuilt };
+    static void setLoadStepHook(std::function<void(LoadStep)> hook);
 
 signals:
     void sigFileLoadAborted(bool aborted);

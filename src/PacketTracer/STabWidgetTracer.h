@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QTabWidget>
 
-// The packet tracer's workspace: one tab per open trace file.
+class QProgressDialog;
+class SRecordTableWidget;
+
+// The packet tracer's workspace: one tab per open trace file. Tab i, entry i
+// of tables() and entry i of the open-file registry are the same file.
 class STabWidgetTracer : public QTabWidget
 {
     Q_OBJECT
@@ -12,4 +17,25 @@ public:
 
     // Process-wide: the table building of a cancelled load stops at this.
     static bool abortFileLoad;
+
+    const QList<SRecordTableWidget *> &tables() const { return m_tables; }
+    SRecordTableWidget *currentTable() const;
+    // Makes the table of the registry's current file and its tab; -1 when
+    // the load was cancelled meanwhile.
+    int addRecordTable(const QString &path, QProgressDialog *progress);
+
+public slots:
+    void moveFirst();
+    void moveLast();
+    void setTimePrecision();
+    void removeRecordTable(int index);
+    int currentRecord() const;
+    void setCurrentTab(const QString &path);
+    void slotSetAbortFileLoad(bool abort);
+    void slotSetAbortFileLoad();
+    void currentTabChanged(int index);
+    void slotRecordSelected(uint record);
+
+private:
+    QList<SRecordTableWidget *> m_tables;
 };

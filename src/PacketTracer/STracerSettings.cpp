@@ -1,5 +1,7 @@
 #include "PacketTracer/STracerSettings.h"
 
+#include "Manager/BorvaleManagerApp.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -7,16 +9,16 @@
 
 namespace {
 
-struct Values
+struct STracerSettingsValues
 {
     QString path;
     QStringList recent;
     int precision = 6;
 };
 
-Values &values()
+STracerSettingsValues &tracerSettingsValues()
 {
-    static Values v;
+    static STracerSettingsValues v;
     return v;
 }
 
@@ -34,35 +36,27 @@ STracerSettings::~STracerSettings()
 
 void STracerSettings::bindFile(const QString &path)
 {
-    values().path = path;
+    tracerSettingsValues().path = path;
 }
 
 QString STracerSettings::filePath()
 {
-    return values().path;
+    return tracerSettingsValues().path;
 }
 
 QString STracerSettings::defaultFilePath()
 {
-    const QString folder = QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1");
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/tracer.rc");
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
-    }
-    return path;
+    return BorvaleManagerApp::userFilePath(QStringLiteral("tracer.rc"));
 }
 
 QStringList STracerSettings::recentFiles() const
 {
-    return values().recent;
+    return tracerSettingsValues().recent;
 }
 
 void STracerSettings::addRecentFile(const QString &path)
 {
-    QStringList &recent = values().recent;
+    QStringList &recent = tracerSettingsValues().recent;
     recent.removeAll(path);
     recent.prepend(path);
     while (recent.size() > MaxRecentFiles)
@@ -72,18 +66,18 @@ void STracerSettings::addRecentFile(const QString &path)
 
 void STracerSettings::removeRecentFile(const QString &path)
 {
-    values().recent.removeAll(path);
+    tracerSettingsValues().recent.removeAll(path);
     write();
 }
 
 int STracerSettings::timePrecision() const
 {
-    return values().precision;
+    return tracerSettingsValues().precision;
 }
 
 void STracerSettings::setTimePrecision(int precision)
 {
-    values().precision = qBound(0, precision, 6);
+    tracerSettingsValues().precision = qBound(0, precision, 6);
 }
 
 void STracerSettings::readFrom(QIODevice *device, QStringList *recent, int *precision)
@@ -136,7 +130,7 @@ QByteArray STracerSettings::serialize(const QStringList &recent, int precision)
 
 void STracerSettings::read()
 {
-    Values &v = values();
+    STracerSettingsValues &v = tracerSettingsValues();
     if (v.path.isEmpty())
         return;
     QFile file(v.path);
@@ -147,7 +141,7 @@ void STracerSettings::read()
 
 void STracerSettings::write() const
 {
-    const Values &v = values();
+    const STracerSettingsValues &v = tracerSettingsValues();
     if (v.path.isEmpty())
         return;
     QSaveFile file(v.path);

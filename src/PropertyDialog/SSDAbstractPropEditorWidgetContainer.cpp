@@ -16,6 +16,10 @@ SVariable *SSDAbstractPropEditorWidgetContainer::createVariable(const QDomNode &
     return nullptr;
 }
 
+void SSDAbstractPropEditorWidgetContainer::registerVariable(SVariable *)
+{
+}
+
 void SSDAbstractPropEditorWidgetContainer::removeVariable(SVariable *)
 {
 }
@@ -25,7 +29,7 @@ SAbstractComponent *SSDAbstractPropEditorWidgetContainer::currentComponent() con
     return nullptr;
 }
 
-QString SSDAbstractPropEditorWidgetContainer::stagedArrayValue(SVariable *) const
+SSDChangedValue *SSDAbstractPropEditorWidgetContainer::findChangedValue(SVariable *)
 {
-    return {};
+    return nullptr;
 }

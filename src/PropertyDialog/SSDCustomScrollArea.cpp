@@ -1,6 +1,8 @@
 #include "PropertyDialog/SSDCustomScrollArea.h"
 
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/SVariable.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -50,4 +52,55 @@ void SSDCustomScrollArea::refreshTables()
             table->refresh();
             table->show();
         }
+}
+
+bool SSDCustomScrollArea::matches(const QString &label, const QString &text, int flags)
+{
+    const Qt::CaseSensitivity sensitivity = (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if ((flags & 0x0F) == Qt::MatchFixedString)
+        return label.compare(text, sensitivity) == 0;
+    return label.contains(text, sensitivity);
+}
+
+namespace {
+void SSDScrollAreaMatchVariable(SVariable *variable, const QString &text, int flags, int tab, QTreeWidgetItem *item,
+                                QList<SSDSearchHit> &hits, int depth)
+{
+    if (!variable || depth > 32)
+        return;
+    if (SSDCustomScrollArea::matches(variable->name().trimmed(), text, flags))
+        hits.append(SSDSearchHit{tab, item, false, variable});
+    if (const QList<SVariableOption *> *options = variable->options())
+        for (SVariableOption *option : *options)
+            if (option->dependents && option->value.compare(variable->value(), Qt::CaseInsensitive) == 0)
+                for (SVariable *dependent : *option->dependents)
+                    SSDScrollAreaMatchVariable(dependent, text, flags, tab, item, hits, depth + 1);
+}
+} // namespace
+
+void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab, QTreeWidgetItem *item,
+                                         QList<SSDSearchHit> &hits)
+{
+    for (const auto &table : std::as_const(m_tables)) {
+        if (!table || !table->variables())
+            continue;
+        for (SVariable *variable : *table->variables())
+            SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, 0);
+    }
+}
+
+void SSDCustomScrollArea::selectParameter(SVariable *variable)
+{
+    for (const auto &table : std::as_const(m_tables))
+        if (table)
+            table->clearSelection();
+    for (const auto &table : std::as_const(m_tables)) {
+        if (!table)
+            continue;
+        const int row = table->rowOf(variable);
+        if (row < 0)
+            continue;
+        table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, 1), true);
+        return;
+    }
 }

@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QScrollArea>
 
+class QTreeWidgetItem;
 class QVBoxLayout;
 class SSDCustomTableWidgetPropEditor;
+class SVariable;
+struct SSDSearchHit;
 
 // A page of property tables, each under its title label.
 class SSDCustomScrollArea : public QScrollArea
@@ -24,6 +27,14 @@ public:
     // of the first table.
     QWidget *firstWidget() const;
     void refreshTables();
+    // Appends a hit (tab, item, no item match, variable) for every parameter
+    // label that matches the text, in row order, descending into the
+    // parameters of chosen options. Flags are Qt::MatchFlags.
+    void findParameters(const QString &text, int flags, int tab, QTreeWidgetItem *item, QList<SSDSearchHit> &hits);
+    // Clears every table's selection and selects the variable's row.
+    void selectParameter(SVariable *variable);
+    // The page search's matching rule.
+    static bool matches(const QString &label, const QString &text, int flags);
 
 private:
     QDomElement m_element;

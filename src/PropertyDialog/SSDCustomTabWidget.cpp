@@ -2,6 +2,9 @@
 
 #include "PropertyDialog/SSDCustomGroupBox.h"
 #include "PropertyDialog/SSDCustomScrollArea.h"
+#include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/SSDCustomTreeWidgetPropEditor.h"
+#include "PropertyDialog/SSDPropertyMessage.h"
 
 SSDCustomTabWidget::SSDCustomTabWidget(QWidget *parent)
     : QTabWidget(parent)
@@ -29,4 +32,26 @@ void SSDCustomTabWidget::slotCurrentTabChanged(int index)
     if (auto *box = qobject_cast<SSDCustomGroupBox *>(widget(index)))
         if (SSDCustomScrollArea *page = box->page())
             page->refreshTables();
+}
+
+void SSDCustomTabWidget::slotMovePropertyButtonClicked()
+{
+    QList<SVariable *> selected;
+    if (auto *box = qobject_cast<SSDCustomGroupBox *>(currentWidget())) {
+        SSDCustomScrollArea *page = box->page();
+        if (SSDCustomTreeWidgetPropEditor *tree = box->treeWidget())
+            page = qobject_cast<SSDCustomScrollArea *>(tree->pageOf(tree->currentItem()));
+        if (page)
+            for (SSDCustomTableWidgetPropEditor *table : page->tables())
+                table->selectedVariables(selected);
+    }
+    if (selected.isEmpty()) {
+        SSDPropertyMessage::information(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"),
+                                        QStringLiteral("No property has been selected. To configure properties for "
+                                                       "batch experiment, select the properties in the Property "
+                                                       "column and then click the Add to Batch button."));
+        return;
+    }
+    // The batch experiment table takes the properties over with the run
+    // settings; until then the selection stays where it is.
 }

@@ -18,4 +18,7 @@ public:
 public slots:
     // Makes the tab of that index current and shows its tables again.
     void slotCurrentTabChanged(int index);
+    // Hands the properties selected in the current table's Property column
+    // to the batch experiments; says so when none is selected.
+    void slotMovePropertyButtonClicked();
 };

@@ -1,22 +1,103 @@
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
 
+#include "Manager/BorvaleManagerApp.h"
+#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
+#include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/SSDCustomTextPropEditor.h"
+#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/SVariable.h"
+#include "Visualizer/SAbstractComponent.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SVisualizerApp.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSSDTableTypeInterface = 23;
+
+// The factory's type table, tried in order; the last row takes the rest.
+struct SSDTableEditorRow
+{
+    const char *type;
+    bool embeddedOnly;
+    const char *className;
+};
+
+const SSDTableEditorRow kSSDTableEditorRows[] = {
+    {"Selection", false, "SSDCustomComboBoxPropEditor"},
+    {"File", false, "SSDCustomFileSelectionPropEditor"},
+    {"Icon", false, "SSDCustomIconSelectionPropEditor"},
+    {"Time", false, "SSDCustomTimeEditPropEditor"},
+    {"CheckBox", false, "SSDCustomCheckBoxPropEditor"},
+    {"TickBox", false, "SSDCustomTickBoxPropEditor"},
+    {"NetworkCheckBox", false, "SSDNetworkCheckBoxPropEditor"},
+    {"Coordinates", false, "SSDCustomCoordinatesPropEditor"},
+    {"Dotted decimal", false, "SSDCustomDottedDecimalPropEditor"},
+    {"Fixed Multiplier", false, "SSDCustomFixedMultiplierPropEditor"},
+    {"Integer", false, "SSDCustomIntegerPropEditor"},
+    {"SelectionDynamic", false, "SSDCustomComboDynamicPropEditor"},
+    {"Array", true, "SSDArrayTagPropEditor"},
+    {"Array", false, "SSDArrayTagLaunchPropEditor"},
+    {"Text", false, "SSDCustomTextPropEditor"},
+    {"NodeList", false, "SSDNodeListWidgetPropEditor"},
+    {"Mask", false, "SSDMaskPropEditor"},
+    {"Fixed", false, "SSDCustomDoublePropEditor"},
+    {"NodeRange", false, "SSDIntegerRangeEditor"},
+    {"SlotFile", false, "SSDSlotFilePropEditor"},
+    {"Link16GatewayFile", false, "SSDLink16GatewayPropEditor"},
+    {"AntennaModelTable", false, "SSDAntennaModelPropEditor"},
+    {"BsInfo", false, "SSDGsmBsInfoPropEditor"},
+    {"ChannelRange", false, "SSDGsmChannelRangePropEditor"},
+    {"VLANMemberSet", false, "SSDVlanConfigPropEditor"},
+    {"NPGEditor", false, "SSDCustomNPGPropEditor"},
+    {"Link16IPGateway", false, "SSDCustomLink16IPGatewayPropEditor"},
+};
+
+const QString kSSDTableTextEditor = QStringLiteral("SSDCustomTextPropEditor");
+const QString kSSDTableRequired = QStringLiteral("[Required]");
+
+bool SSDTableSame(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 SSDCustomTableWidgetPropEditor::SSDCustomTableWidgetPropEditor(QWidget *parent)
     : QTableWidget(0, 2, parent)
 {
     setHorizontalHeaderLabels({tr("Property"), tr("Value")});
-    horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->setDefaultSectionSize(24);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette colours = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, QColor(56, 117, 215));
+        colours.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(colours);
 }
 
 SSDCustomTableWidgetPropEditor::~SSDCustomTableWidgetPropEditor()
 {
+    // The label items go with the table; their variables live on.
+    forgetAllRows();
     delete m_variables;
-    delete m_requiredRows;
+    delete m_requiredValues;
 }
 
 void SSDCustomTableWidgetPropEditor::setTitle(const QString &title)
@@ -47,33 +128,369 @@ void SSDCustomTableWidgetPropEditor::addVariable(SVariable *variable)
 
 void SSDCustomTableWidgetPropEditor::removeVariable(SVariable *variable)
 {
+    const int row = rowOf(variable);
+    if (row >= 0) {
+        forgetRow(row);
+        removeRow(row);
+    }
     if (m_variables)
         m_variables->removeAll(variable);
-    if (m_requiredRows) {
-        for (auto it = m_requiredRows->begin(); it != m_requiredRows->end();)
-            it = it.value() == variable ? m_requiredRows->erase(it) : std::next(it);
+    if (m_requiredValues) {
+        for (auto it = m_requiredValues->begin(); it != m_requiredValues->end();)
+            it = it.value() == variable ? m_requiredValues->erase(it) : std::next(it);
     }
 }
 
-QMap<QString, SVariable *> &SSDCustomTableWidgetPropEditor::requiredRows()
+QMap<QString, SVariable *> &SSDCustomTableWidgetPropEditor::requiredValues()
 {
-    if (!m_requiredRows)
-        m_requiredRows = new QMap<QString, SVariable *>;
-    return *m_requiredRows;
+    if (!m_requiredValues)
+        m_requiredValues = new QMap<QString, SVariable *>;
+    return *m_requiredValues;
 }
 
-void SSDCustomTableWidgetPropEditor::refresh()
+QString SSDCustomTableWidgetPropEditor::editorClassFor(const QString &type, bool embedded)
 {
-    const int rows = m_variables ? int(m_variables->size()) : 0;
-    setRowCount(rows);
-    for (int row = 0; row < rows; ++row) {
-        const SVariable *variable = m_variables->at(row);
-        auto *label = new QTableWidgetItem(variable->name());
-        label->setFlags(label->flags() & ~Qt::ItemIsEditable);
-        label->setForeground(variable->colour());
-        setItem(row, 0, label);
-        auto *value = new QTableWidgetItem(variable->value());
-        value->setFlags(value->flags() & ~Qt::ItemIsEditable);
-        setItem(row, 1, value);
+    for (const SSDTableEditorRow &row : kSSDTableEditorRows) {
+        if (!SSDTableSame(type, row.type))
+            continue;
+        if (row.embeddedOnly && !embedded)
+            continue;
+        return QLatin1String(row.className);
     }
+    return kSSDTableTextEditor;
+}
+
+bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className)
+{
+    return className == kSSDTableTextEditor;
+}
+
+SSDAbstractPropEditorWidgetContainer *SSDCustomTableWidgetPropEditor::container() const
+{
+    if (auto *holder = dynamic_cast<SSDAbstractPropEditorWidgetContainer *>(m_owner.data()))
+        return holder;
+    // A page used without its dialog collects the edits itself.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *page = qobject_cast<SSDPropertyDialogWidget *>(w))
+            return page;
+    return nullptr;
+}
+
+bool SSDCustomTableWidgetPropEditor::ownerEditsGroup() const
+{
+    if (auto *dialog = qobject_cast<SSDPropertyDialog *>(m_owner.data()))
+        return dialog->page() && dialog->page()->groupEditor();
+    return false;
+}
+
+SVariable *SSDCustomTableWidgetPropEditor::variableOfItem(QTableWidgetItem *item) const
+{
+    const auto it = m_itemSerial.constFind(item);
+    return it == m_itemSerial.cend() ? nullptr : SPropertyDialogRegistry::instance()->findVariableById(it.value());
+}
+
+int SSDCustomTableWidgetPropEditor::rowOf(SVariable *variable) const
+{
+    if (!variable)
+        return -1;
+    QTableWidgetItem *item = m_rowIndex.value(variable->serial(), nullptr);
+    return item ? item->row() : -1;
+}
+
+SSDAbstractCustomWidgetPropEditor *SSDCustomTableWidgetPropEditor::editorAt(int row) const
+{
+    return qobject_cast<SSDAbstractCustomWidgetPropEditor *>(cellWidget(row, 1));
+}
+
+bool SSDCustomTableWidgetPropEditor::isOnSelectedPath(SVariable *variable)
+{
+    const QDomNode parent = variable->element().parentNode();
+    if (!parent.isElement() || parent.nodeName().compare(QLatin1String("option"), Qt::CaseInsensitive) != 0)
+        return true;
+    SVariable *selection = variable->arrayParent();
+    if (!selection)
+        return true;
+    return parent.toElement().attribute(QStringLiteral("value")).compare(selection->value(), Qt::CaseInsensitive) == 0;
+}
+
+void SSDCustomTableWidgetPropEditor::forgetRow(int row)
+{
+    QTableWidgetItem *label = item(row, 0);
+    const auto it = m_itemSerial.constFind(label);
+    if (!label || it == m_itemSerial.cend())
+        return;
+    const int serial = it.value();
+    if (SVariable *variable = SPropertyDialogRegistry::instance()->findVariableById(serial))
+        if (variable->labelItem() == label)
+            variable->setLabelItem(nullptr);
+    m_itemSerial.remove(label);
+    if (m_rowIndex.value(serial) == label)
+        m_rowIndex.remove(serial);
+}
+
+void SSDCustomTableWidgetPropEditor::forgetAllRows()
+{
+    SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
+    for (auto it = m_itemSerial.cbegin(); it != m_itemSerial.cend(); ++it)
+        if (SVariable *variable = registry->findVariableById(it.value()))
+            if (variable->labelItem() == it.key())
+                variable->setLabelItem(nullptr);
+    m_itemSerial.clear();
+    m_rowIndex.clear();
+}
+
+void SSDCustomTableWidgetPropEditor::updateMinimumHeight()
+{
+    setMinimumHeight(rowCount() > 0 ? rowHeight(0) * (rowCount() + 1) : 0);
+}
+
+void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
+{
+    if (!variable || row < 0 || row >= rowCount())
+        return;
+    doItemsLayout();
+    QString indentation;
+    for (SVariable *p = variable->arrayParent(); p && p != variable; p = p->arrayParent()) {
+        indentation += QStringLiteral("     ");
+        if (indentation.size() > 5 * 64)
+            break; // a parent chain that loops back
+    }
+    auto *label = new QTableWidgetItem(indentation + variable->text());
+    label->setBackground(QColor(236, 233, 216));
+    label->setForeground(variable->colour());
+    label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    variable->setLabelItem(label);
+    setItem(row, 0, label);
+    label->setToolTip(variable->attribute(QStringLiteral("help")));
+    if (QTableWidgetItem *previous = m_rowIndex.value(variable->serial(), nullptr))
+        m_itemSerial.remove(previous);
+    m_rowIndex.insert(variable->serial(), label);
+    m_itemSerial.insert(label, variable->serial());
+
+    const QDomElement element = variable->element();
+    const bool embedded = element.hasAttribute(QStringLiteral("embeddedarray"))
+                          && SSDTableSame(element.attribute(QStringLiteral("embeddedarray")), "true");
+    const QString type = variable->attribute(QStringLiteral("type"));
+    const QString className = editorClassFor(type, embedded);
+    const bool textRow = SSDTableSame(type, "Text");
+    const bool fileRow = SSDTableSame(type, "File");
+
+    // Until every editor class exists the text editor stands in, and says
+    // for which, so that each new editor replaces exactly one row here.
+    auto *editor = new SSDCustomTextPropEditor;
+    if (!isEditorClassBuilt(className))
+        editor->setStandsInFor(className);
+    if (textRow)
+        editor->setTable(this);
+    editor->setContainer(container());
+    editor->setVariable(variable);
+    setCellWidget(row, 1, editor);
+    variable->setEditor(editor);
+    editor->setValue(variable->value());
+
+    if (textRow || fileRow) {
+        if (element.attribute(QStringLiteral("default")).compare(kSSDTableRequired, Qt::CaseInsensitive) == 0) {
+            const QString trimmed = variable->value().trimmed();
+            if (trimmed == kSSDTableRequired || trimmed.isEmpty())
+                requiredValues().insert(label->text().trimmed(), variable);
+        }
+    }
+    if (textRow && SSDTableSame(variable->attribute(QStringLiteral("spacesAllowed")), "false"))
+        editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\s]+"))));
+
+    if (!label->text().contains(QLatin1String("[-] ")) && !label->text().contains(QLatin1String("[+] ")))
+        label->setText(QStringLiteral("     ") + label->text());
+
+    if (ownerEditsGroup() && variable->isUnique())
+        editor->setEnabled(false);
+    if (variable->hasDisable() && variable->isDisabled())
+        editor->setEnabled(false);
+
+    setColumnWidth(0, width() / 2);
+    updateMinimumHeight();
+
+    SAbstractComponent *component = variable->component();
+    if (component && component->type() == kSSDTableTypeInterface
+        && SSDTableSame(variable->attribute(QStringLiteral("interfaceindex")), "true")
+        && SSDTableSame(variable->key(), "UNNUMBERED")) {
+        auto *interface = qobject_cast<SInterface *>(component);
+        if ((interface && interface->isFirstInterface()) || ownerEditsGroup())
+            hideRow(row);
+    }
+}
+
+void SSDCustomTableWidgetPropEditor::rebuild()
+{
+    forgetAllRows();
+    for (int row = 0; row < rowCount(); ++row)
+        if (QWidget *editor = cellWidget(row, 1)) {
+            removeCellWidget(row, 1);
+            delete editor;
+        }
+    setRowCount(0);
+    if (!m_variables)
+        return;
+    const QList<SVariable *> variables = *m_variables;
+    for (SVariable *variable : variables) {
+        SVariable *parent = variable->arrayParent();
+        if (parent && SSDTableSame(parent->attribute(QStringLiteral("embeddedarray")), "true"))
+            continue;
+        if (!isOnSelectedPath(variable) || !variable->checkRequires())
+            continue;
+        const int row = rowCount();
+        insertRow(row);
+        createEditor(variable, row);
+    }
+}
+
+void SSDCustomTableWidgetPropEditor::removeOptionRows(SVariableOption *option)
+{
+    if (!option || !option->dependents)
+        return;
+    const QList<SVariable *> children = *option->dependents;
+    for (SVariable *child : children) {
+        if (const QList<SVariableOption *> *options = child->options())
+            for (SVariableOption *inner : *options)
+                removeOptionRows(inner);
+        if (child->arrayElements())
+            removeArrayElementRows(child);
+        const int row = rowOf(child);
+        if (row < 0)
+            continue;
+        QWidget *editor = cellWidget(row, 1);
+        forgetRow(row);
+        removeRow(row);
+        delete editor;
+    }
+    updateMinimumHeight();
+}
+
+void SSDCustomTableWidgetPropEditor::removeArrayElementRows(SVariable *arrayVariable)
+{
+    if (!arrayVariable || !arrayVariable->arrayElements())
+        return;
+    const QList<SVariable *> elements = *arrayVariable->arrayElements();
+    for (SVariable *element : elements) {
+        if (const QList<SVariableOption *> *options = element->options())
+            for (SVariableOption *option : *options)
+                removeOptionRows(option);
+        const int row = rowOf(element);
+        if (row < 0)
+            continue;
+        QWidget *editor = cellWidget(row, 1);
+        forgetRow(row);
+        removeRow(row);
+        if (editor)
+            editor->deleteLater();
+        emit signalIncreementProgressBar(true);
+    }
+    updateMinimumHeight();
+}
+
+int SSDCustomTableWidgetPropEditor::countDescendantRows(SVariable *variable)
+{
+    int count = 0;
+    for (int row = 0; row < rowCount(); ++row) {
+        SVariable *rowVariable = variableOfItem(item(row, 0));
+        if (rowVariable && rowVariable->hasAncestor(variable) && isOnSelectedPath(rowVariable)
+            && rowVariable->checkRequires())
+            ++count;
+    }
+    return count;
+}
+
+void SSDCustomTableWidgetPropEditor::selectedVariables(QList<SVariable *> &out)
+{
+    QList<QTableWidgetItem *> items = selectedItems();
+    std::stable_sort(items.begin(), items.end(),
+                     [](QTableWidgetItem *a, QTableWidgetItem *b) { return a->row() < b->row(); });
+    for (QTableWidgetItem *selected : std::as_const(items)) {
+        if (selected->column() != 0)
+            continue;
+        if (SVariable *variable = variableOfItem(selected))
+            out.append(variable);
+    }
+}
+
+void SSDCustomTableWidgetPropEditor::resizeEvent(QResizeEvent *event)
+{
+    setColumnWidth(0, width() / 2);
+    QTableWidget::resizeEvent(event);
+}
+
+void SSDCustomTableWidgetPropEditor::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Tab && key != Qt::Key_Up && key != Qt::Key_Down)
+        return;
+    const int rows = rowCount();
+    for (int r = 0; r < rows; ++r) {
+        QWidget *cell = cellWidget(r, 1);
+        if (!cell || !cell->layout())
+            continue;
+        QLayout *layout = cell->layout();
+        int focused = -1;
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget *w = layout->itemAt(i)->widget();
+            if (w && w->hasFocus()) {
+                focused = i;
+                break;
+            }
+        }
+        if (focused < 0)
+            continue;
+        int target = r;
+        if (key == Qt::Key_Up)
+            target = r == 0 ? 0 : r - 1;
+        else if (key == Qt::Key_Down)
+            target = r == rows - 1 ? r : r + 1;
+        else
+            target = r == rows - 1 ? 0 : r + 1;
+        if (key == Qt::Key_Tab) {
+            const int last = layout->count() - 1;
+            QWidget *lastWidget = layout->itemAt(last)->widget();
+            const bool atEnd = focused == last || (focused == last - 1 && lastWidget && lastWidget->isHidden());
+            if (!atEnd) {
+                if (auto *editor = qobject_cast<SSDAbstractCustomWidgetPropEditor *>(cell))
+                    editor->setEditorFocus();
+                return;
+            }
+        }
+        SSDAbstractCustomWidgetPropEditor *targetEditor = editorAt(target);
+        if (targetEditor) {
+            targetEditor->setEditorFocus();
+            for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+                if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                    area->ensureWidgetVisible(targetEditor, 50, 50);
+                    break;
+                }
+        }
+        return;
+    }
+}
+
+void SSDCustomTableWidgetPropEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!BorvaleManagerApp::isHelpDatabasePresent())
+        return;
+    QMenu menu;
+    QAction *help = menu.addAction(tr("Help"));
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    help->setEnabled(ranges.size() == 1 && ranges.first().rowCount() == 1);
+    connect(help, &QAction::triggered, this, &SSDCustomTableWidgetPropEditor::slotLaunchHelp);
+    menu.exec(event->globalPos());
+}
+
+void SSDCustomTableWidgetPropEditor::slotLaunchHelp()
+{
+    SVariable *variable = variableOfItem(item(currentRow(), 0));
+    if (!variable)
+        return;
+    QString keyword = variable->key();
+    if (variable->hasAttribute(QStringLiteral("help_ref")))
+        keyword = variable->attribute(QStringLiteral("help_ref"));
+    else if (keyword.contains(QLatin1String("Dummy"), Qt::CaseInsensitive))
+        keyword = QLatin1Char('"') + variable->attribute(QStringLiteral("name")) + QLatin1Char('"');
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance())
+        app->slotShowAdvancedHelp(keyword, m_owner.data());
 }

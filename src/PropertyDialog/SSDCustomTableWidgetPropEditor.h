@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QDomElement>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QTableWidget>
 
-class QLabel;
+#include <QLabel>
+class SSDAbstractCustomWidgetPropEditor;
+class SSDAbstractPropEditorWidgetContainer;
 class SVariable;
+class SVariableOption;
 
 // A Property/Value table of a property page. It keeps its variables in
 // order; each becomes one row with the value editor of its "type".
@@ -24,8 +28,12 @@ public:
     // The label the page shows above the table, when it has one.
     void setTitleLabel(QLabel *label) { m_titleLabel = label; }
     QLabel *titleLabel() const { return m_titleLabel.data(); }
+    // The dialog that owns the table; its container interface receives the
+    // edits of the table's editors.
     void setOwnerDialog(QWidget *owner) { m_owner = owner; }
     QWidget *ownerDialog() const { return m_owner.data(); }
+    void setPropertyDialog(QWidget *owner) { m_owner = owner; }
+    QWidget *propertyDialog() const { return m_owner.data(); }
 
     // Stores the description element, keeps its "visibilityrequires" and
     // records the "name" of the element and of each ancestor up to the
@@ -34,6 +42,7 @@ public:
     void setDomNode(const QDomNode &node);
     QDomElement domNode() const { return m_element; }
     QString domPath() const { return m_path; }
+    QString path() const { return m_path; }
     bool hasVisibilityRequires() const { return m_hasVisibilityRequires; }
     QString visibilityRequires() const { return m_visibilityRequires; }
 
@@ -42,19 +51,56 @@ public:
     const QList<SVariable *> *variables() const { return m_variables; }
     // Takes a variable out of the list (its row goes with it).
     void removeVariable(SVariable *variable);
-    // The rows that still show "[Required]", by label; created on first use.
-    QMap<QString, SVariable *> &requiredRows();
+    // The rows that still show "[Required]", by trimmed label; created on
+    // first use.
+    QMap<QString, SVariable *> &requiredValues();
 
     void setKeyRowsMode() { m_keyRowsMode = true; }
     bool keyRowsMode() const { return m_keyRowsMode; }
 
-    // Shows one row per variable: its label and its value text.
-    void refresh();
+    // The editor class the factory gives a catalogue type (whole text, case
+    // ignored); embedded tells an inline array from a launched one.
+    static QString editorClassFor(const QString &type, bool embedded);
+    // Whether the editor class of a type is built; the text editor stands
+    // in for the others.
+    static bool isEditorClassBuilt(const QString &className);
+
+    // Fills an existing empty row with the variable's label and editor.
+    void createEditor(SVariable *variable, int row);
+    // Rebuilds every row from the variables that apply.
+    void rebuild();
+    void refresh() { rebuild(); }
+    void removeOptionRows(SVariableOption *option);
+    void removeArrayElementRows(SVariable *arrayVariable);
+    int countDescendantRows(SVariable *variable);
+    void selectedVariables(QList<SVariable *> &out);
+    // The variable of a row's label item, or null.
+    SVariable *variableOfItem(QTableWidgetItem *item) const;
+    // The row of a variable, or -1.
+    int rowOf(SVariable *variable) const;
+    SSDAbstractCustomWidgetPropEditor *editorAt(int row) const;
+    // Whether a variable applies under the current choice of its selection.
+    static bool isOnSelectedPath(SVariable *variable);
 
 signals:
     void signalIncreementProgressBar(bool step);
+    void signalIncreementProgressBar();
+
+public slots:
+    void slotLaunchHelp();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    SSDAbstractPropEditorWidgetContainer *container() const;
+    bool ownerEditsGroup() const;
+    void forgetRow(int row);
+    void forgetAllRows();
+    void updateMinimumHeight();
+
     QString m_title;
     QPointer<QLabel> m_titleLabel;
     QPointer<QWidget> m_owner;
@@ -63,6 +109,10 @@ private:
     bool m_hasVisibilityRequires = false;
     QString m_visibilityRequires;
     QList<SVariable *> *m_variables = nullptr;
-    QMap<QString, SVariable *> *m_requiredRows = nullptr;
+    QMap<QString, SVariable *> *m_requiredValues = nullptr;
     bool m_keyRowsMode = false;
+    // Variable serial -> the label item of its row.
+    QHash<int, QTableWidgetItem *> m_rowIndex;
+    // The reverse: label item -> variable serial.
+    QHash<QTableWidgetItem *, int> m_itemSerial;
 };

@@ -5,10 +5,15 @@
 
 #include <QDialog>
 
-class QVBoxLayout;
+class QAction;
+class QPushButton;
+class QToolButton;
+class SSDPropertyDialogButtons;
 
 // The window in which the parameters of one element type are edited: one
 // per element type key, built once and bound to an element before each use.
+// Apply commits and stays, OK commits and closes, Cancel and closing the
+// window discard and close.
 class SSDPropertyDialog : public QDialog, public SSDAbstractPropEditorWidgetContainer
 {
     Q_OBJECT
@@ -27,9 +32,33 @@ public:
 
     const QList<QPointer<SSDCustomTableWidgetPropEditor>> &tableWidgetList() const;
     const SSDPropertyDialogWidget::KeyTable &variablesByKey() const;
+    const QList<SVariable *> *variablesOfKey(const QString &key) const;
+    void parameterKeys(QStringList &out) const;
+
+    QPushButton *applyButton() const;
+    QPushButton *okButton() const;
+    QPushButton *cancelButton() const;
+    QPushButton *addToBatchButton() const;
+    QToolButton *findButton() const;
+    QAction *findAction() const;
+
+public slots:
+    void slotSetApplyButtonEnabled(bool enabled);
+    void slotApplyButtonClicked();
+    void slotOkButtonClicked();
+    void slotCancelButtonClicked();
+    void slotSearchButtonClicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildButtonBar();
+    // What OK and Cancel share once the page has been dealt with.
+    void releaseBinding();
+
     QString m_componentKey;
     SSDPropertyDialogWidget *m_page = nullptr;
-    QVBoxLayout *m_layout = nullptr;
+    SSDPropertyDialogButtons *m_buttons = nullptr;
+    QAction *m_findAction = nullptr;
 };

@@ -19,6 +19,8 @@
 #include "Visualizer/SGroupData.h"
 #include "Visualizer/SInterface.h"
 #include "Visualizer/SNode3D.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SSwitchPort.h"
 
 #include <QDomElement>
 #include <QToolButton>
@@ -63,6 +65,12 @@ bool hasChildTaggedExactly(const QDomNode &node, const QString &tag)
 QList<SAbstractComponent *> switchPorts(SAbstractComponent *switchElement)
 {
     QList<SAbstractComponent *> ports;
+    if (auto *sw = qobject_cast<SSwitch3D *>(switchElement)) {
+        for (SSwitchPort *port : sw->ports())
+            if (port)
+                ports.append(port);
+        return ports;
+    }
     const auto children = switchElement->findChildren<SAbstractComponent *>(Qt::FindDirectChildrenOnly);
     for (SAbstractComponent *child : children)
         if (child->propertyType() == QLatin1String("SwitchPort"))
@@ -80,8 +88,8 @@ QList<SAbstractComponent *> switchPorts(SAbstractComponent *switchElement)
 
 SSDPropertyDialogWidgetPrivate::~SSDPropertyDialogWidgetPrivate()
 {
-    for (auto &entries : pendingChanges)
-        qDeleteAll(entries);
+    for (SSDPendingList &list : pendingChanges)
+        qDeleteAll(list.entries);
     delete groupCompList;
 }
 
@@ -112,23 +120,13 @@ void SSDPropertyDialogWidget::init(QWidget *owner, const QString &componentKey)
 {
     d = new SSDPropertyDialogWidgetPrivate;
     d->owner = owner;
-    d->tabWidget = new SSDCustomTabWidget(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(d->tabWidget);
     d->componentKey = componentKey;
+    buildFrame();
 }
 
 bool SSDPropertyDialogWidget::differsAcrossArraySelection(const QString &, const QString &, SAbstractComponent *)
 {
     return false;
-}
-
-void SSDPropertyDialogWidget::valueChanged(SVariable *, SModVariableEntry *entry)
-{
-    // Pending changes arrive with the value editors; until then nothing
-    // keeps the entry.
-    delete entry;
 }
 
 void SSDPropertyDialogWidget::removeVariable(SVariable *variable)
@@ -146,11 +144,6 @@ void SSDPropertyDialogWidget::removeVariable(SVariable *variable)
 SAbstractComponent *SSDPropertyDialogWidget::currentComponent() const
 {
     return d->boundComponent.data();
-}
-
-QString SSDPropertyDialogWidget::stagedArrayValue(SVariable *) const
-{
-    return {};
 }
 
 void SSDPropertyDialogWidget::reportWarning(const QString &message) const
@@ -755,18 +748,6 @@ void SSDPropertyDialogWidget::buildSwitchPortPages()
     d->currentPort = nullptr;
 }
 
-void SSDPropertyDialogWidget::deleteBindingTables()
-{
-    QList<QPointer<SSDCustomTableWidgetPropEditor>> doomed;
-    for (int position : std::as_const(d->bindingTables))
-        if (position >= 0 && position < d->tableWidgetList.size())
-            doomed.append(d->tableWidgetList.at(position));
-    d->bindingTables.clear();
-    for (const auto &table : doomed)
-        delete table.data();
-    d->tableWidgetList.removeAll(QPointer<SSDCustomTableWidgetPropEditor>());
-}
-
 void SSDPropertyDialogWidget::dropNetworkAddressRows()
 {
     // Rows of the previous binding leave the key table and the registry, so
@@ -793,68 +774,13 @@ void SSDPropertyDialogWidget::dropSubComponentVariables()
         delete variable.data();
 }
 
-void SSDPropertyDialogWidget::setComponent(SAbstractComponent *component)
-{
-    delete d->groupCompList;
-    d->groupCompList = nullptr;
-    if (d->neighbourItem)
-        d->neighbourItem->setHidden(false);
-    if (d->networkAddressItem)
-        d->networkAddressItem->setHidden(false);
-    d->groupEditor = false;
-    d->boundComponent = component;
-
-    // Tables of the last binding go first, then the variables they showed.
-    deleteBindingTables();
-    dropNetworkAddressRows();
-    dropSubComponentVariables();
-
-    const qsizetype before = d->tableWidgetList.size();
-    QString marker;
-    const bool deviceModel =
-        component && component->getVariable(QStringLiteral("isDeviceModelComponent"), 0, marker);
-    if (deviceModel) {
-        const QString key = component->propertyType();
-        if (sameText(key, "Device")) {
-            d->tabWidget->setTabEnabledForPage(d->interfaceBox, false);
-        } else if (sameText(key, "ATM")) {
-            d->tabWidget->setTabEnabledForPage(d->atmInterfaceBox, false);
-        } else if (sameText(key, "Switch")) {
-            d->tabWidget->setTabEnabledForPage(d->portBox, false);
-            d->tabWidget->setTabEnabledForPage(d->interfaceBox, false);
-        }
-    } else {
-        buildInterfacePages();
-        buildNeighbourPages();
-        buildSwitchPortPages();
-    }
-    for (qsizetype position = before; position < d->tableWidgetList.size(); ++position)
-        d->bindingTables.append(int(position));
-}
-
-void SSDPropertyDialogWidget::setComponents(const QList<SAbstractComponent *> &components)
-{
-    if (components.isEmpty())
-        return;
-    if (d->neighbourItem)
-        d->neighbourItem->setHidden(true);
-    if (d->networkAddressItem)
-        d->networkAddressItem->setHidden(true);
-    d->componentKeyHash.clear();
-    d->groupEditor = true;
-    delete d->groupCompList;
-    d->groupCompList = new QList<SAbstractComponent *>(components);
-    d->boundComponent = components.first();
-    if (components.first()->type() == 2) {
-        d->tabWidget->setTabEnabledForPage(d->atmInterfaceBox, false);
-        d->tabWidget->setTabEnabledForPage(d->interfaceBox, false);
-    } else if (components.first()->type() == 1) {
-        d->tabWidget->setTabEnabledForPage(d->portBox, false);
-    }
-}
-
 QString SSDPropertyDialogWidget::effectiveValue(SVariable *variable, SAbstractComponent *component)
 {
+    if (variable && d->arrayIndexChanged) {
+        for (const SSDChangedValue &staged : std::as_const(d->stagedValues))
+            if (staged.index == variable->arrayIndex() && staged.key == variable->key() && !staged.value.isEmpty())
+                return staged.value;
+    }
     if (!variable || !component)
         return {};
     const QString key = variable->key();
@@ -889,31 +815,18 @@ QString SSDPropertyDialogWidget::effectiveValue(SVariable *variable, SAbstractCo
 
 void SSDPropertyDialogWidget::registerDependents()
 {
-    const QStringList keys = d->variablesByKey.keys();
-    auto namedKeys = [&](const QString &condition) {
-        QStringList out;
-        for (const QString &key : keys) {
-            if (key.isEmpty())
-                continue;
-            const qsizetype at = condition.indexOf(key);
-            if (at > 0 && condition.at(at - 1) == QLatin1Char('[') && at + key.size() < condition.size()
-                && condition.at(at + key.size()) == QLatin1Char(']'))
-                out.append(key);
-        }
-        return out;
-    };
+    // Once per page: a second registration would file every dependent twice.
+    if (d->dependentsRegistered)
+        return;
+    d->dependentsRegistered = true;
     for (auto it = d->variablesByKey.cbegin(); it != d->variablesByKey.cend(); ++it) {
         for (SVariable *variable : it.value()) {
             if (variable->hasRequires())
-                for (const QString &key : namedKeys(variable->requiresText()))
-                    for (SVariable *parameter : d->variablesByKey.value(key))
-                        parameter->addDependent(variable);
+                variable->registerRequiresDependents();
             if (const QList<SVariableOption *> *options = variable->options())
                 for (SVariableOption *option : *options)
                     if (option->hasRequires)
-                        for (const QString &key : namedKeys(option->requiresText))
-                            for (SVariable *parameter : d->variablesByKey.value(key))
-                                parameter->addDependentOption(option);
+                        option->registerRequiresDependents();
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -10,8 +11,11 @@
 
 class QDomElement;
 class QDomNode;
+class QLineEdit;
 class QTreeWidgetItem;
 class SAbstractComponent;
+class SModVariableEntry;
+class SSubnetAddress;
 class SSDCustomGroupBox;
 class SSDCustomTabWidget;
 class SSDCustomTableWidgetPropEditor;
@@ -19,6 +23,17 @@ class SSDCustomTreeWidgetPropEditor;
 class SSDPropertyDialogWidgetPrivate;
 class SVariable;
 class SVariableOption;
+
+// One hit of the page search: the tab, the category tree item (null on a
+// tab without a tree), whether the item's own text matched, and otherwise
+// the parameter that matched.
+struct SSDSearchHit
+{
+    int tabIndex = -1;
+    QTreeWidgetItem *treeItem = nullptr;
+    bool itemMatch = false;
+    SVariable *variable = nullptr;
+};
 
 // The editing page of one element type's property dialog: built once from
 // the type's catalogue description, then bound to one element (or a group)
@@ -41,12 +56,15 @@ public:
     virtual bool differsAcrossArraySelection(const QString &key, const QString &defaultValue,
                                              SAbstractComponent *component);
 
+    // Records an edit as pending for the variable's element and applies the
+    // keyword rules; the entry is taken over.
     void valueChanged(SVariable *variable, SModVariableEntry *entry) override;
     SVariable *createVariable(const QDomNode &node, SSDCustomTableWidgetPropEditor *table, QList<SVariable *> *list,
                               SAbstractComponent *context, int arrayIndex, bool dependent) override;
+    void registerVariable(SVariable *variable) override;
     void removeVariable(SVariable *variable) override;
     SAbstractComponent *currentComponent() const override;
-    QString stagedArrayValue(SVariable *variable) const override;
+    SSDChangedValue *findChangedValue(SVariable *variable) override;
 
     void buildFromDescription(const QDomNode &description);
     void buildCategory(const QDomNode &category);
@@ -69,6 +87,63 @@ public:
     // The value a variable shows for an element: its own stored value, an
     // interface's subnet's and node's, the scenario level's, the default.
     QString effectiveValue(SVariable *variable, SAbstractComponent *component);
+
+    // ---- pending edits ----
+    // The pending entries of an element, or null.
+    const QList<SModVariableEntry *> *pendingEntries(SAbstractComponent *component) const;
+    // The elements with pending entries, in the order of their first edit.
+    QList<SAbstractComponent *> pendingComponents() const;
+    QString pendingValue(SAbstractComponent *component, const QString &keyword, int index) const;
+    bool isParameterSet(SVariable *variable, SAbstractComponent *component) const;
+    static SSubnetAddress *networkAddressOf(SAbstractComponent *component);
+    QHash<SAbstractComponent *, KeyTable> componentKeyHash() const;
+    const QList<SVariable *> *subComponentVariablesOfKey(const QString &key) const;
+    void distinctTables(QList<SSDCustomTableWidgetPropEditor *> &out) const;
+    SAbstractComponent *elementBeingApplied() const;
+    void dropPendingEntries(SAbstractComponent *component);
+    void discardPendingValues(const QList<SVariable *> *variables);
+    void pruneTableWidgetList();
+    void deleteBindingTables();
+    void revertPendingEdits();
+    void resetVariablesToDefaults();
+    // Shows the effective value again in the variables of the entry's
+    // keyword; the entry is deleted.
+    void revertChange(SModVariableEntry *entry);
+    void revertArrayElement(SModVariableEntry *entry);
+
+    // ---- checks run by Apply ----
+    bool checkChangedConditions(const QList<SModVariableEntry *> &entries);
+    bool checkRequiredFields(const QList<SModVariableEntry *> &entries);
+    bool checkApplicationConditions(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    bool removeEndSystemLinks(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    bool checkComponentRules(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    // Checks every pending entry of every element, then writes them; false
+    // stops Apply and OK with nothing written.
+    bool validateForApply();
+
+    // Forgets the group of the last group binding.
+    void releaseGroupComponents();
+    void clearComponentKeyHash();
+
+    // ---- frame ----
+    static void appendComponentLabel(SAbstractComponent *component, QString &text);
+    void setInterfacesEnabled(bool enabled);
+    QWidget *searchWidget() const;
+    QLineEdit *searchLineEdit() const;
+    const QList<SSDSearchHit> &searchHits() const;
+    // Runs the search for a name, filling the hit list, and shows nothing.
+    void findParameterName(const QString &name);
+    // Shows the search bar with the text and searches.
+    void searchParameter(const QString &text);
+
+    // ---- array selection ----
+    void setArraySelectionMode(int mode);
+    int arraySelectionMode() const;
+    void setCurrentArrayIndex(int index);
+    void setArrayIndexChanged(bool changed);
+    bool arrayIndexChanged() const;
+    void clearArrayValues();
+    const QList<SSDChangedValue> &stagedArrayValues() const;
     // Among the option's earlier variables, the "SelectionDynamic" one named
     // by the new variable's "dependson" records it.
     void linkSelectionDependent(SVariable *variable, SVariableOption *option);
@@ -102,13 +177,37 @@ public:
     // The page's state record, for the parts of the dialog that share it.
     SSDPropertyDialogWidgetPrivate *privateData() const { return d; }
 
+signals:
+    void valueModified(bool modified);
+
+public slots:
+    void slotRefreshCurrentTable();
+    void slotToResetColor();
+    void initializeSearchWidget();
+    void slotOpenSearchWidget();
+    void slotSearchWidgetButtonClicked();
+    void slotSearchText();
+    void slotFindNext();
+    void slotFindPrevious();
+    void slotHighLightParameter(const QString &name);
+    void slotHelpButtonClicked();
+
 private:
+    void buildFrame();
+    void runSearch(const QString &text);
+    void matchTreeItem(const QString &text, int flags, int tab, QTreeWidgetItem *item);
+    void showSearchHit(int index);
+    void applySearchResult();
+    bool switchPortRule(SVariable *variable, SModVariableEntry *entry, SAbstractComponent *port);
+    QList<SModVariableEntry *> *pendingListOf(SAbstractComponent *component, bool create);
+    void clearPending();
+    void renewWindowTitle();
+    void enableApply();
     void init(QWidget *owner, const QString &componentKey);
     SSDCustomTableWidgetPropEditor *newTable(const QString &title, const QDomNode &description);
     SSDCustomTreeWidgetPropEditor *newTree(SSDCustomGroupBox *box);
     bool isHiddenHere(const QDomElement &element) const;
     void fileUnder(SAbstractComponent *subComponent, SVariable *variable);
-    void deleteBindingTables();
     void dropSubComponentVariables();
     void dropNetworkAddressRows();
     void reportWarning(const QString &message) const;

@@ -6,12 +6,22 @@
 #include <QHash>
 #include <QPointer>
 
+class QCheckBox;
+class QLineEdit;
 class QToolButton;
 class SSDCustomGroupBox;
 class SSDCustomListWidget;
 class SSDCustomScrollArea;
 class SSDCustomTreeWidgetPropEditor;
 class SModVariableEntry;
+
+// The pending entries of one element, in the order of its first edit.
+struct SSDPendingList
+{
+    QPointer<SAbstractComponent> component;
+    SAbstractComponent *key = nullptr;
+    QList<SModVariableEntry *> entries;
+};
 
 // The state record of a property page.
 class SSDPropertyDialogWidgetPrivate
@@ -86,7 +96,20 @@ public:
     QList<QPointer<SSDCustomTableWidgetPropEditor>> tableWidgetList;
     QList<int> bindingTables;
     QList<SAbstractComponent *> *groupCompList = nullptr;
-    QHash<SAbstractComponent *, QList<SModVariableEntry *>> pendingChanges;
+    QList<SSDPendingList> pendingChanges;
+    // Values of array elements edited while the array editor switches the
+    // shown element.
+    QList<SSDChangedValue> stagedValues;
+    bool dependentsRegistered = false;
+    // The search bar.
+    QWidget *searchWidget = nullptr;
+    QLineEdit *searchLineEdit = nullptr;
+    QToolButton *previousButton = nullptr;
+    QToolButton *nextButton = nullptr;
+    QCheckBox *caseSensitiveBox = nullptr;
+    QCheckBox *wholeWordsBox = nullptr;
+    QToolButton *helpButton = nullptr;
+    QList<SSDSearchHit> searchHits;
     SSDPropertyDialogWidget::KeyTable variablesByKey;
     // Sub-components keyed by their own pointer; the order of this table is
     // never walked where it shows.

@@ -1,6 +1,7 @@
 #include "PropertyDialog/SVariable.h"
 
 #include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
 #include "Visualizer/SAbstractComponent.h"
@@ -97,6 +98,16 @@ QString SVariable::attribute(const QString &name) const
 bool SVariable::hasAttribute(const QString &name) const
 {
     return m_element.hasAttribute(name);
+}
+
+void SVariable::setEditor(SSDAbstractCustomWidgetPropEditor *editor)
+{
+    m_editor = editor;
+}
+
+SSDAbstractCustomWidgetPropEditor *SVariable::editor() const
+{
+    return qobject_cast<SSDAbstractCustomWidgetPropEditor *>(m_editor.data());
 }
 
 SAbstractComponent *SVariable::component() const

@@ -6,8 +6,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+class QTableWidgetItem;
 class SAbstractComponent;
+class SSDAbstractCustomWidgetPropEditor;
 class SVariableOption;
 
 // One parameter of a property dialog: the live counterpart of one catalogue
@@ -67,8 +70,13 @@ public:
     void setEvaluateFromComponent(bool on) { m_evaluateFromComponent = on; }
 
     // The editor row that shows the value; clears itself with the editor.
-    void setEditor(QObject *editor) { m_editor = editor; }
-    QObject *editor() const { return m_editor.data(); }
+    void setEditor(SSDAbstractCustomWidgetPropEditor *editor);
+    SSDAbstractCustomWidgetPropEditor *editor() const;
+    // The label cell of the parameter's row; owned by the table.
+    void setLabelItem(QTableWidgetItem *item) { m_labelItem = item; }
+    QTableWidgetItem *labelItem() const { return m_labelItem; }
+    // The text the row label shows.
+    QString text() const { return m_name; }
     void setArrayParent(SVariable *parent) { m_parent = parent; }
     SVariable *arrayParent() const { return m_parent.data(); }
     // Whether the parameter is reached by following the parent links from
@@ -83,6 +91,8 @@ public:
     // Generated children are owned.
     void addChild(SVariable *child);
     const QList<SVariable *> *children() const { return m_children; }
+    // The element parameters of an array parameter: its generated children.
+    const QList<SVariable *> *arrayElements() const { return m_children; }
     void addDependent(SVariable *variable);
     const QList<SVariable *> *dependents() const { return m_dependents; }
     void addDependentOption(SVariableOption *option);
@@ -96,6 +106,34 @@ public:
     // The value the dialog of the parameter's element works out for it, or
     // the last valid value when there is no such dialog.
     QString effectiveValue() const;
+    // The value before the current edit, which editors restore after a
+    // refused entry.
+    QString committedValue() const { return effectiveValue(); }
+
+    // ---- conditions ----
+    // Whether the condition holds for the parameter's element; shown, when
+    // given, receives the condition with what was used filled in.
+    bool evaluateCondition(const QString &condition, QString *shown = nullptr);
+    // The "visibilityrequires" and "invisible" verdict for the element.
+    bool isVisible();
+    // A "disable" condition that holds.
+    bool isDisabled();
+    // The "requires" condition holds (true without one).
+    bool checkRequires();
+    // Whether the condition refers to one of the keys.
+    static bool refersToAny(const QString &condition, const QStringList &keys);
+    // The element whose dialog defines the keys the condition names; keys
+    // receives that dialog's parameter keys (the last candidate's on failure).
+    static bool resolveConditionOwner(SAbstractComponent *element, const QString &condition, QStringList &keys,
+                                      SAbstractComponent *&owner);
+    // Enters this parameter into the dependents of the parameters its
+    // "requires" text names.
+    void registerRequiresDependents();
+    // Checks a value just entered against the parameter's own condition and
+    // those of its dependents; a refused value is taken back.
+    void validateValue();
+    // Puts the value back to the last valid one, or the default.
+    void takeValueBack();
 
 private:
     bool m_requiresPresent = false;
@@ -122,6 +160,7 @@ private:
     QList<SVariable *> *m_dependents = nullptr;
     QList<SVariableOption *> *m_dependentOptions = nullptr;
     QPointer<QObject> m_editor;
+    QTableWidgetItem *m_labelItem = nullptr;
     QPointer<SVariable> m_parent;
     QDomElement m_element;
     QPointer<SAbstractComponent> m_component;
@@ -154,4 +193,6 @@ public:
     QString componentKey;
 
     void addDependent(SVariable *variable);
+    // The option twin of SVariable::registerRequiresDependents.
+    void registerRequiresDependents();
 };

@@ -19,6 +19,11 @@ public:
 
     SFileIOException(const QString &message, int code);
 
+    // Reports the exception by its code (0 and 1: critical box and an error
+    // log line; 3: error log; 4: warning box; others: nothing) and returns
+    // false, so a catcher can return it as the load's result.
+    bool handle() const;
+
     QString message() const { return m_message; }
     int code() const { return m_code; }
     const char *what() const noexcept override { return m_what.c_str(); }

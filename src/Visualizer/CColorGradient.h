@@ -8,12 +8,18 @@ class CColorGradient
 {
 public:
     CColorGradient() = default;
+    CColorGradient(const QColor &start, const QColor &end, int steps);
 
     // Stores the ramp; the per-step increments are (end - start) / steps, all
-    // zero when steps is 0 or below.
+    // zero when steps is 0.
     void setColors(const QColor &start, const QColor &end, int steps);
+    // Keeps both colours and recomputes the increments for n steps.
+    void setSteps(int n);
 
-    // The colour of step i (taken modulo the number of steps), opaque.
+    // The colour of step i: k = i modulo the steps (negative for a negative
+    // i), each component start + increment * k truncated, opaque. The end
+    // colour itself is never reached. Without steps every index gives the
+    // start colour.
     QColor colorAt(int i) const;
 
     QColor startColor() const { return m_start; }

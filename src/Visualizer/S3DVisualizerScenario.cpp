@@ -1,8 +1,11 @@
 #include "Visualizer/S3DVisualizerScenario.h"
 
 #include "Framework/BUFGUILayout.h"
+#include "Framework/BUFMainWindow.h"
+#include "Manager/SMessageBox.h"
 #include "PropertyDialog/SModVariableEntry.h"
 #include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DScene.h"
 #include "Visualizer/SAnnotation.h"
 #include "Visualizer/SConfigGlobal.h"
 #include "Visualizer/SEventProcessor.h"
@@ -179,8 +182,12 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
         m_groups.first()->addMember(device->id());
         device->setVariable(new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"), 0));
     }
-    // Placeholder links to the default wireless subnet are only made for a
-    // scenario that is drawn; the scene comes with the views.
+    ++m_topologyVersion;
+    m_addressManager->assignPointAddress(device);
+    if (SHierarchy *root = rootHierarchy(); root && root->scene()) {
+        m_addressManager->attachToPointToPointSubnet(device);
+        refreshMemberships();
+    }
     indexComponent(QString::number(device->id()), device);
 }
 
@@ -196,6 +203,10 @@ void S3DVisualizerScenario::addSwitch(SSwitch3D *sw)
     m_switches.append(sw);
     ++m_deviceIdUse[sw->id()];
     registerComponent(sw);
+    ++m_topologyVersion;
+    m_addressManager->assignPointAddress(sw);
+    if (SHierarchy *root = rootHierarchy(); root && root->scene())
+        refreshMemberships();
     indexComponent(QString::number(sw->id()), sw);
 }
 
@@ -205,6 +216,7 @@ void S3DVisualizerScenario::addLink(SLink3D *link, bool noRefresh)
         return;
     m_links.append(link);
     registerComponent(link);
+    ++m_topologyVersion;
     if (!noRefresh)
         refreshMemberships();
 }
@@ -215,6 +227,7 @@ void S3DVisualizerScenario::addSubnet(SSubnet3D *subnet)
         return;
     m_subnets.append(subnet);
     registerComponent(subnet);
+    ++m_topologyVersion;
     subnet->updateMembers();
 }
 
@@ -249,19 +262,38 @@ void S3DVisualizerScenario::registerComponent(SAbstractComponent *component)
 {
     if (!component || m_registered.contains(component))
         return;
-    m_typeRegistry[component->type()].append(component);
-    m_registered.insert(component);
+    QList<SAbstractComponent *> &list = m_typeRegistry[component->type()];
+    list.append(component);
+    m_registered.insert(component, RegistryPlace{component->type(), list.size() - 1});
 }
 
 void S3DVisualizerScenario::unregisterComponent(SAbstractComponent *component)
 {
     if (!component)
         return;
-    if (!m_registered.remove(component))
+    const auto place = m_registered.constFind(component);
+    if (place == m_registered.constEnd())
         return;
-    auto it = m_typeRegistry.find(component->type());
-    if (it != m_typeRegistry.end())
-        it->removeAll(component);
+    const RegistryPlace where = *place;
+    m_registered.erase(place);
+    auto it = m_typeRegistry.find(where.type);
+    if (it == m_typeRegistry.end() || where.position >= it->size() || it->at(where.position) != component)
+        return;
+    (*it)[where.position] = nullptr;
+    const qsizetype holes = ++m_registryHoles[where.type];
+    if (holes > 16 && holes * 2 > it->size())
+        compactRegistry(where.type);
+}
+
+void S3DVisualizerScenario::compactRegistry(int type) const
+{
+    auto it = m_typeRegistry.find(type);
+    m_registryHoles.remove(type);
+    if (it == m_typeRegistry.end())
+        return;
+    it->removeAll(nullptr);
+    for (qsizetype i = 0; i < it->size(); ++i)
+        m_registered[it->at(i)].position = i;
 }
 
 // ---- queries -------------------------------------------------------------
@@ -281,6 +313,8 @@ SGroupData *S3DVisualizerScenario::groupAt(int position) const
 
 QList<SAbstractComponent *> S3DVisualizerScenario::componentsOfType(int type) const
 {
+    if (m_registryHoles.value(type) > 0)
+        compactRegistry(type);
     return m_typeRegistry.value(type);
 }
 
@@ -361,8 +395,10 @@ void S3DVisualizerScenario::rebuildInterfaceRegistry()
 {
     QList<SAbstractComponent *> &registry = m_typeRegistry[23];
     for (SAbstractComponent *old : std::as_const(registry))
-        m_registered.remove(old);
+        if (old)
+            m_registered.remove(old);
     registry.clear();
+    m_registryHoles.remove(23);
     QList<SInterface *> interfaces;
     for (SNode3D *node : std::as_const(m_nodes))
         node->collectInterfaces(interfaces);
@@ -371,7 +407,7 @@ void S3DVisualizerScenario::rebuildInterfaceRegistry()
     for (SInterface *interface : std::as_const(interfaces))
         if (!m_registered.contains(interface)) {
             registry.append(interface);
-            m_registered.insert(interface);
+            m_registered.insert(interface, RegistryPlace{23, registry.size() - 1});
         }
 }
 
@@ -427,9 +463,62 @@ bool S3DVisualizerScenario::isAtmEndSystem(const SAbstractComponent *component)
 {
     if (!component || component->type() != 2)
         return false;
+    // The same test as SATM::isEndSystem: exactly "YES".
     QString value;
-    return component->getVariable(QStringLiteral("ATM-END-SYSTEM"), 0, value)
-        && value.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+    return component->getVariable(QStringLiteral("ATM-END-SYSTEM"), 0, value) && value == QLatin1String("YES");
+}
+
+int S3DVisualizerScenario::isLinkAllowed(const SAbstractComponent *first, const SAbstractComponent *second) const
+{
+    return linkTypeBetween(first, second, true);
+}
+
+int S3DVisualizerScenario::linkTypeBetween(const SAbstractComponent *first, const SAbstractComponent *second,
+                                           bool warn)
+{
+    if (!first || !second)
+        return 33;
+    const int a = first->type();
+    const int b = second->type();
+    auto refused = [](int t) { return t == 10 || t == 11 || t == 4 || t == 8; };
+    if (refused(a) || refused(b))
+        return 33;
+    auto pair = [a, b](int p, int q) { return (a == p && b == q) || (a == q && b == p); };
+    if (pair(0, 0) || pair(0, 1) || pair(1, 1))
+        return 13;
+    if (pair(5, 0) || pair(5, 1))
+        return 17;
+    if (pair(6, 0))
+        return 18;
+    if (pair(3, 0))
+        return 16;
+    const bool firstEnd = isAtmEndSystem(first);
+    const bool secondEnd = isAtmEndSystem(second);
+    if (pair(2, 2) && (!firstEnd || !secondEnd))
+        return 14;
+    auto byOther = [](int t) {
+        switch (t) {
+        case 0: case 1: return 13;
+        case 5: return 17;
+        case 6: return 18;
+        default: return 33;
+        }
+    };
+    if (firstEnd) {
+        const int t = byOther(b);
+        if (t != 33)
+            return t;
+    } else if (secondEnd) {
+        const int t = byOther(a);
+        if (t != 33)
+            return t;
+    }
+    if (firstEnd && secondEnd && first != second && warn) {
+        const QString text = QStringLiteral("Link is not allowed between two ATM End Systems");
+        logError(text);
+        SMessageBox::warning(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"), text);
+    }
+    return 33;
 }
 
 // ---- ids -----------------------------------------------------------------
@@ -533,9 +622,14 @@ void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
         removeSwitch(static_cast<SSwitch3D *>(component));
         break;
     case 3: {
+        // A satellite lists only its first link: every link that ends at it
+        // goes first, so that none is left with a dangling end.
         auto *satellite = static_cast<SNode3D *>(component);
-        const QList<SLink3D *> links = satellite->links();
-        for (SLink3D *link : links)
+        QList<SLink3D *> links = satellite->links();
+        for (SLink3D *link : std::as_const(m_links))
+            if ((link->source() == satellite || link->destination() == satellite) && !links.contains(link))
+                links.append(link);
+        for (SLink3D *link : std::as_const(links))
             removeLink(link);
         removeNode(satellite);
         break;
@@ -610,7 +704,10 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
                 break;
             }
     }
+    ++m_topologyVersion;
     delete device;
+    if (m_addressManager && !m_addressManager->closing())
+        m_addressManager->poolNetwork()->readdress(false);
     if (!m_beingDestroyed)
         refreshMemberships();
 }
@@ -625,7 +722,10 @@ void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)
     m_switches.removeOne(sw);
     if (--m_deviceIdUse[sw->id()] <= 0)
         m_deviceIdUse.remove(sw->id());
+    ++m_topologyVersion;
     delete sw;
+    if (m_addressManager && !m_addressManager->closing())
+        m_addressManager->poolNetwork()->readdress(false);
 }
 
 void S3DVisualizerScenario::removeSubnet(SSubnet3D *subnet)
@@ -636,9 +736,10 @@ void S3DVisualizerScenario::removeSubnet(SSubnet3D *subnet)
         m_subnets.removeOne(subnet);
         if (m_addressManager && m_addressManager->existingPointToPointSubnet() == subnet)
             m_addressManager->forgetPointToPointSubnet();
-        removeFromComponentIndex(subnet);
+        ++m_topologyVersion;
         delete subnet;
-        return;
+        if (m_addressManager && !m_addressManager->closing())
+            m_addressManager->poolNetwork()->readdress(false);
     }
     removeFromComponentIndex(subnet);
 }
@@ -652,6 +753,7 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
     const bool listed = m_links.contains(link);
     if (listed && link->type() == 15) {
         m_links.removeOne(link);
+        ++m_topologyVersion;
         delete link;
         return;
     }
@@ -662,6 +764,7 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
     if (listed) {
         m_runLinks.removeAll(link);
         m_links.removeOne(link);
+        ++m_topologyVersion;
         delete link;
         if (auto *point = qobject_cast<SAbstractPoint *>(source.data()))
             point->updateInterfaces();
@@ -879,4 +982,39 @@ void S3DVisualizerScenario::loadPreferences()
     const QString path = QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1/preferences.ini");
     QSettings settings(path, QSettings::IniFormat);
     m_hoverWhileAnimating = settings.value(QStringLiteral("view/enable_hover_when_ani"), false).toBool();
+}
+
+// ---- device kinds and hierarchies: address look-ups ----------------------
+
+bool S3DVisualizerScenario::interfaceAddressExists(const QString &address) const
+{
+    const auto it = m_typeRegistry.constFind(23);
+    if (it == m_typeRegistry.constEnd())
+        return false;
+    for (SAbstractComponent *component : *it) {
+        auto *interface = qobject_cast<SInterface *>(component);
+        if (!interface)
+            continue;
+        const QString text = interface->addressText();
+        if (text.compare(address, Qt::CaseInsensitive) == 0)
+            return true;
+        if (interface->networkProtocolText() == QLatin1String("DUAL-IP")) {
+            const QStringList halves = text.split(QLatin1Char(','));
+            if (halves.size() == 2
+                && (halves.at(0).trimmed() == address || halves.at(1).trimmed() == address))
+                return true;
+        }
+    }
+    return false;
+}
+
+SInterface *S3DVisualizerScenario::findLinkEndByName(const QString &address) const
+{
+    for (SLink3D *link : m_links) {
+        if (SInterface *end = link->sourceInterface(); end && end->addressText() == address)
+            return end;
+        if (SInterface *end = link->destinationInterface(); end && end->addressText() == address)
+            return end;
+    }
+    return nullptr;
 }

@@ -78,6 +78,13 @@ public:
     bool hasHierarchyWithId(int id) const;
     SSubnet3D *subnetAt(int position) const;
     static bool isAtmEndSystem(const SAbstractComponent *component);
+    // The type code of the link to make between two components, 33 when
+    // none may be made; two ATM end systems are refused with a warning.
+    int isLinkAllowed(const SAbstractComponent *first, const SAbstractComponent *second) const;
+    static int linkTypeBetween(const SAbstractComponent *first, const SAbstractComponent *second, bool warn);
+    // Counts every change of the devices, subnets and links, so that
+    // member sets built from them know when they are stale.
+    quint64 topologyVersion() const { return m_topologyVersion; }
 
     // Ids.
     int nextFreeNodeId();
@@ -179,9 +186,20 @@ private:
     QList<QPointer<SHierarchy>> m_hierarchies;
     QPointer<SHierarchy> m_currentHierarchy;
     QList<QPointer<SGroupData>> m_groups;
-    QMap<int, QList<SAbstractComponent *>> m_typeRegistry;
-    // Everything in the type registry, so that registering needs no scan.
-    QSet<SAbstractComponent *> m_registered;
+    // Type code -> registered components in order of registration. A
+    // removed entry leaves a null hole, so that taking one out needs no
+    // scan; the holes are squeezed out before a list is handed out and
+    // whenever they make up half of it.
+    mutable QMap<int, QList<SAbstractComponent *>> m_typeRegistry;
+    mutable QHash<int, qsizetype> m_registryHoles;
+    // Everything in the type registry, with its type code and position.
+    struct RegistryPlace
+    {
+        int type;
+        qsizetype position;
+    };
+    mutable QHash<SAbstractComponent *, RegistryPlace> m_registered;
+    void compactRegistry(int type) const;
 
     std::unique_ptr<SGuiStates> m_guiStates;
     std::unique_ptr<SGuiControls> m_guiControls;
@@ -219,4 +237,25 @@ private:
     int m_federationHandle = 0;
     bool m_beingDestroyed = false;
     bool m_positionsReapplied = false;
+    quint64 m_topologyVersion = 0;
+
+    // ---- device kinds and hierarchies (look-ups used by placement and
+    // the web-server clean-up of applications) ----
+public:
+    // The scenario's current number of mobility groups.
+    int mobilityGroupCount() const { return m_mobilityGroupCounter; }
+    // Whether an interface of the scenario already has the address.
+    bool interfaceAddressExists(const QString &address) const;
+    // The interface at a link end whose address text is exactly the text.
+    SInterface *findLinkEndByName(const QString &address) const;
+
+    // ---- look-ups the scenes use (scene core) ----
+public:
+    // The unit direction from the device to the other end of its link on
+    // that interface; (0, 0, 0) when it has none.
+    SVector3 interfaceLinkDirection(int deviceId, int interfaceIndex) const;
+    // 0 gives 36, 1 gives 37, 2 gives 39, 3 gives 41, anything else 40.
+    static int linkTypeFromCode(const QString &text);
+    // Whether one of the scenario's hierarchies has a scene with that id.
+    bool hasScene(int sceneId) const;
 };

@@ -19,6 +19,7 @@ SAbstractComponent::SAbstractComponent(const SAbstractComponent &other)
     , m_networkProtocol(other.m_networkProtocol)
     , m_hierarchy(other.m_hierarchy)
 {
+    SHierarchy::noteMembership(this, nullptr, m_hierarchy.data());
 }
 
 SAbstractComponent::~SAbstractComponent() = default;
@@ -30,8 +31,13 @@ SHierarchy *SAbstractComponent::hierarchy() const
 
 void SAbstractComponent::setHierarchy(SHierarchy *hierarchy)
 {
-    if (m_hierarchy.data() != hierarchy)
+    if (m_hierarchy.data() != hierarchy) {
+        SHierarchy *previous = m_hierarchy.data();
         m_hierarchy = hierarchy;
+        // The hierarchy's own member index, so that moving a hierarchy's
+        // members never walks every element of the process.
+        SHierarchy::noteMembership(this, previous, hierarchy);
+    }
 }
 
 void SAbstractComponent::setNetworkProtocol(const QString &protocol)

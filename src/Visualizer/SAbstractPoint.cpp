@@ -56,6 +56,7 @@ SAbstractPoint::~SAbstractPoint()
         m_links.clear();
         for (SLink3D *link : links) {
             link->setEndpointDeleted(true);
+            link->setDyingEndpoint(this);
             if (scenario)
                 scenario->removeLink(link);
         }

@@ -8,6 +8,7 @@
 #include "Visualizer/SEventGenerator.h"
 #include "Visualizer/SEventLinkState.h"
 #include "Visualizer/SGuiStates.h"
+#include "Visualizer/SLogPanes.h"
 #include "Visualizer/SEventProcessor.h"
 #include "Visualizer/SEventQueueHandler.h"
 #include "Visualizer/SEventReceiver.h"
@@ -16,18 +17,20 @@
 #include "Visualizer/SSocketHandler.h"
 #include "Visualizer/SVisualizerApp.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QIcon>
 
 namespace {
 
-SAnimationTBEventHandler *s_instance = nullptr;
+SAnimationTBEventHandler *s_animationTBInstance = nullptr;
 
-QString productTitle()
+QString animationTBProductTitle()
 {
     return QStringLiteral("Kelio");
 }
 
-SLaunchRequest requestFor(S3DVisualizerScenario *scenario)
+SLaunchRequest animationTBRequestFor(S3DVisualizerScenario *scenario)
 {
     SLaunchRequest request;
     request.processor = scenario->eventProcessor();
@@ -37,13 +40,38 @@ SLaunchRequest requestFor(S3DVisualizerScenario *scenario)
     return request;
 }
 
+QAction *animationTBRunAction(S3DGui *gui, int action)
+{
+    switch (action) {
+    case SGuiStates::PlayAction: return gui->playAction();
+    case SGuiStates::StepAction: return gui->stepAction();
+    case SGuiStates::StopAction: return gui->stopAction();
+    case SGuiStates::RewindToStartAction: return gui->rewindToStartAction();
+    case SGuiStates::ForwardToEndAction: return gui->forwardToEndAction();
+    case SGuiStates::RewindAction: return gui->rewindAction();
+    case SGuiStates::ForwardAction: return gui->forwardAction();
+    case SGuiStates::LiveTraceAction: return gui->liveTraceAction();
+    case SGuiStates::RecordTraceAction: return gui->recordTraceAction();
+    case SGuiStates::ToggleTimerAction: return gui->toggleTimerAction();
+    case SGuiStates::SwitchToDesignerAction: return gui->switchToDesignerAction();
+    case SGuiStates::AnalyzeStatFileAction: return gui->analyzeStatFileAction();
+    default: return nullptr;
+    }
+}
+
+bool animationTBIsCurrent(const QPointer<S3DVisualizerScenario> &scenario)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    return scenario && app && app->currentScenario() == scenario;
+}
+
 } // namespace
 
 SAnimationTBEventHandler *SAnimationTBEventHandler::instance()
 {
-    if (!s_instance)
-        s_instance = new SAnimationTBEventHandler;
-    return s_instance;
+    if (!s_animationTBInstance)
+        s_animationTBInstance = new SAnimationTBEventHandler;
+    return s_animationTBInstance;
 }
 
 SAnimationTBEventHandler::SAnimationTBEventHandler() = default;
@@ -53,7 +81,7 @@ S3DVisualizerScenario *SAnimationTBEventHandler::currentScenarioOrComplain() con
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
     if (!scenario)
-        SMessageBox::critical(nullptr, productTitle(), QStringLiteral("Scenario file not specified."),
+        SMessageBox::critical(nullptr, animationTBProductTitle(), QStringLiteral("Scenario file not specified."),
                               QMessageBox::Ok);
     return scenario;
 }
@@ -93,9 +121,9 @@ bool SAnimationTBEventHandler::checkScenarioSavedBeforeRun(S3DVisualizerScenario
                                 : QStringLiteral("Visualizer: ") + question;
     QMessageBox::StandardButton answer;
     if (message.contains(QLatin1Char('?')))
-        answer = SMessageBox::question(nullptr, productTitle(), message, QMessageBox::Yes | QMessageBox::No);
+        answer = SMessageBox::question(nullptr, animationTBProductTitle(), message, QMessageBox::Yes | QMessageBox::No);
     else
-        answer = SMessageBox::warning(nullptr, productTitle(), message, buttons);
+        answer = SMessageBox::warning(nullptr, animationTBProductTitle(), message, buttons);
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::Discard || answer == QMessageBox::No)
@@ -136,12 +164,49 @@ void SAnimationTBEventHandler::wireToGui(S3DVisualizerScenario *scenario)
         if (guard)
             guard->setModified(false);
     });
+    // The run's output goes to the scenario's output text, shown in the
+    // output window while the scenario is the current one.
+    auto *output = new SOutputText;
+    connect(scenario, &QObject::destroyed, output, &QObject::deleteLater);
+    connect(p, &SEventProcessor::signalOutputText, output, [output](const QString &line) { output->append(line); });
+    p->setProperty("kelioOutputText", QVariant::fromValue<QObject *>(output));
+    // The run actions follow the scenario's action states while it is the
+    // current one.
+    SGuiStates *states = p->guiStates();
+    connect(states, &SGuiStates::signalRunActionChanged, gui, [guard, gui](int action, bool enabled) {
+        if (!animationTBIsCurrent(guard))
+            return;
+        if (QAction *a = animationTBRunAction(gui, action))
+            a->setEnabled(enabled);
+    });
+    connect(states, &SGuiStates::signalPlayButtonStateChanged, gui, [guard, gui](int state) {
+        if (!animationTBIsCurrent(guard))
+            return;
+        if (QAction *play = gui->playAction()) {
+            const bool pause = state == 3;
+            play->setText(pause ? QStringLiteral("Pause") : QStringLiteral("Play"));
+            const QString icon =
+                SVisualizerApp::locateResourceFile(pause ? QStringLiteral("pause.png") : QStringLiteral("play.png"));
+            if (!icon.isEmpty())
+                play->setIcon(QIcon(icon));
+        }
+    });
+    connect(states, &SGuiStates::signalToggleTimerChanged, gui, [guard, gui](bool checked) {
+        if (!animationTBIsCurrent(guard))
+            return;
+        if (QAction *a = gui->toggleTimerAction())
+            a->setChecked(checked);
+    });
 }
 
 void SAnimationTBEventHandler::startLiveRun()
 {
-    if (!SSocketHandler::instance()->startServer(false))
-        return;
+    // A batch series goes on with the server it already has.
+    if (!SSocketHandler::instance()->startServer(false)) {
+        SVisualizerApp *app = SVisualizerApp::existingInstance();
+        if (!app || !app->isBatchExperimentRunning() || !app->isServerStarted())
+            return;
+    }
     S3DVisualizerScenario *scenario = currentScenarioOrComplain();
     if (!scenario)
         return;
@@ -149,7 +214,7 @@ void SAnimationTBEventHandler::startLiveRun()
     if (!checkScenarioSavedBeforeRun(scenario, false, QString(), false))
         return;
     if (scenario->fileName().isEmpty()) {
-        SMessageBox::critical(nullptr, productTitle(), QStringLiteral("Scenario file not specified."),
+        SMessageBox::critical(nullptr, animationTBProductTitle(), QStringLiteral("Scenario file not specified."),
                               QMessageBox::Ok);
         return;
     }
@@ -161,7 +226,11 @@ void SAnimationTBEventHandler::startLiveRun()
     p->setGuiControls(scenario->guiControls());
     scenario->guiControls()->setProcessor(p);
     wireToGui(scenario);
-    startLiveRunOn(requestFor(scenario));
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance()) {
+        if (auto *output = qobject_cast<QWidget *>(p->property("kelioOutputText").value<QObject *>()))
+            app->gui()->showOutputText(output);
+    }
+    launchOn(animationTBRequestFor(scenario));
 }
 
 bool SAnimationTBEventHandler::startLiveRunOn(const SLaunchRequest &request)
@@ -171,13 +240,24 @@ bool SAnimationTBEventHandler::startLiveRunOn(const SLaunchRequest &request)
         return false;
     if (!SSocketHandler::instance()->startServer(false))
         return false;
+    return launchOn(request);
+}
+
+bool SAnimationTBEventHandler::launchOn(const SLaunchRequest &request)
+{
+    SEventProcessor *p = request.processor;
     p->linkState()->setBatchRunning(false);
     p->setPlaybackMode(0);
     p->setStepState(2);
     p->setRunFinished(false);
     p->eventQueueHandler()->flushEventQueue();
     p->eventQueueHandler()->startTimerEvent();
+    p->resetRunClock();
     const bool launched = SSocketHandler::instance()->launchSimulation(request);
+    SGuiStates *states = p->guiStates();
+    states->setAnalyzeStatFileEnabled(false);
+    states->setLiveTraceEnabled(false);
+    states->setRunActionEnabled(SGuiStates::RecordTraceAction, false);
     p->updateGui();
     return launched;
 }
@@ -191,18 +271,27 @@ void SAnimationTBEventHandler::playNonStepMode()
 void SAnimationTBEventHandler::playNonStepModeOn(SEventProcessor *p)
 {
     SEventQueueHandler *queue = p->eventQueueHandler();
+    SGuiStates *states = p->guiStates();
+    const bool live = p->playbackMode() == 0;
     const int animation = p->animationState();
     if (animation == 2 || animation == 3 || p->stepState() == 1) {
         p->setStepState(0);
-        if (p->playbackMode() == 0) {
+        states->setStepEnabled(false);
+        states->setToggleTimerEnabled(false);
+        if (live) {
+            p->startRunClock();
             send(p, SEventReceiver::Proceed, QStringLiteral("0"));
             queue->startTimerEvent();
         } else {
             if (p->runMode() != 2)
                 p->setRunMode(2);
+            p->startRunClock();
             queue->startTimerEvent();
+            states->setRunActionEnabled(SGuiStates::RewindToStartAction, true);
+            states->setRunActionEnabled(SGuiStates::ForwardToEndAction, true);
         }
         p->setAnimationState(0);
+        states->setPlayButtonState(3);
         p->updateGui();
         return;
     }
@@ -217,24 +306,42 @@ void SAnimationTBEventHandler::playNonStepModeOn(SEventProcessor *p)
     if (animation == 1) {
         p->setAnimationState(0);
         send(p, SEventReceiver::Resume, QString());
+        if (!live) {
+            states->setRunActionEnabled(SGuiStates::RewindToStartAction, true);
+            states->setRunActionEnabled(SGuiStates::ForwardToEndAction, true);
+        }
         queue->startTimerEvent();
+        states->setPlayButtonState(3);
+        states->setStepEnabled(false);
+        p->resumeRunClock();
     } else {
         p->setAnimationState(1);
         send(p, SEventReceiver::Pause, QString());
+        if (!live) {
+            states->setRunActionEnabled(SGuiStates::RewindToStartAction, false);
+            states->setRunActionEnabled(SGuiStates::ForwardToEndAction, false);
+        }
         queue->stopTimerEvent();
+        states->setPlayButtonState(0);
+        states->setStepEnabled(true);
+        p->pauseRunClock();
     }
     p->updateGui();
 }
 
 void SAnimationTBEventHandler::playStepMode()
 {
-    if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
-        playStepModeOn(scenario->eventProcessor(), 1000000000ull);
+    if (S3DVisualizerScenario *scenario = currentScenarioOrComplain()) {
+        SEventProcessor *p = scenario->eventProcessor();
+        playStepModeOn(p, quint64(qMax<qint64>(0, p->eventQueueHandler()->drainState().stepTime)));
+    }
 }
 
 void SAnimationTBEventHandler::playStepModeOn(SEventProcessor *p, quint64 stepTime)
 {
     SDrainState &d = p->eventQueueHandler()->drainState();
+    SGuiStates *states = p->guiStates();
+    p->startRunClock();
     if (p->playbackMode() != 0 && p->runMode() != 2) {
         p->setRunMode(2);
         p->eventQueueHandler()->startTimerEvent();
@@ -242,12 +349,14 @@ void SAnimationTBEventHandler::playStepModeOn(SEventProcessor *p, quint64 stepTi
     if (d.stepState != 1) {
         if (p->animationState() == 1)
             playNonStepModeOn(p);
+        states->setStepEnabled(true);
         d.stepEndTime = p->animationState() == 2 ? 0 : qint64(p->currentSimulationTime());
         send(p, SEventReceiver::Proceed, QStringLiteral("0"));
     }
     d.stepState = 1;
     d.stepTickCount = 0;
     d.stepEndTime += qint64(stepTime);
+    states->setPlayButtonState(0);
     p->eventQueueHandler()->startTimerEvent();
     p->updateGui();
 }
@@ -260,20 +369,34 @@ void SAnimationTBEventHandler::stop()
 
 void SAnimationTBEventHandler::stopOn(SEventProcessor *p)
 {
+    SGuiStates *states = p->guiStates();
     if (p->animationState() == 1 || p->stepState() == 1)
         p->eventQueueHandler()->startTimerEvent();
-    if (p->playbackMode() == 0) {
+    const bool live = p->playbackMode() == 0;
+    if (live) {
         p->setAnimationState(3);
         p->setStepState(2);
         p->setRunMode(5);
+        p->updateGui();
         if (SGuiControls *controls = p->guiControls())
             controls->startAbortTimer(p->scenario());
         send(p, SEventReceiver::EndOfRun, QStringLiteral("sendFinalizationCommand"));
     } else {
         send(p, SEventReceiver::EndOfRun, QString());
+    }
+    states->setRunActionsEnabled(false);
+    states->setToggleTimerEnabled(false);
+    states->setToggleTimerChecked(false);
+    states->setTimerToggled(false);
+    states->setPlayButtonState(0);
+    if (!live) {
+        states->setPlayEnabled(true);
+        states->setLiveTraceEnabled(true);
         p->setRunMode(6);
         p->eventQueueHandler()->stopTimerEvent();
         p->eventQueueHandler()->flushEventQueue();
+    } else {
+        states->setPlayEnabled(false);
     }
     p->updateGui();
 }
@@ -289,6 +412,7 @@ void SAnimationTBEventHandler::speedSliderMovedOn(SEventProcessor *p, int positi
     // The drain keeps its interval: the slider's own formula gives 0 ms at
     // every position.
     const int speed = qMax(2, 2 * (20 - position));
+    p->guiStates()->setSpeedSliderPosition(position);
     p->linkState()->setAnimationSpeed(speed);
     if (p->animationState() == 0 && p->playbackMode() == 0)
         send(p, SEventReceiver::AnimationFilterFrequency,
@@ -297,12 +421,99 @@ void SAnimationTBEventHandler::speedSliderMovedOn(SEventProcessor *p, int positi
 
 void SAnimationTBEventHandler::simulationProgressSliderMoved(int position)
 {
-    S3DVisualizerScenario *scenario = currentScenarioOrComplain();
-    if (!scenario)
-        return;
-    SEventProcessor *p = scenario->eventProcessor();
+    if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
+        simulationProgressSliderMovedOn(scenario->eventProcessor(), position);
+}
+
+void SAnimationTBEventHandler::simulationProgressSliderMovedOn(SEventProcessor *p, int position)
+{
+    p->guiStates()->setProgressPosition(position);
     if (p->playbackMode() != 0)
         p->eventReceiver()->slotCommandForTracer(SEventReceiver::TracerProgress, QString::number(position));
+}
+
+void SAnimationTBEventHandler::rewind()
+{
+    // Restoring the scenario's state history comes with recorded playback.
+    if (S3DVisualizerScenario *scenario = currentScenarioOrComplain()) {
+        SEventProcessor *p = scenario->eventProcessor();
+        simulationProgressSliderMovedOn(p, p->guiStates()->progressPosition() - 1);
+    }
+}
+
+void SAnimationTBEventHandler::forward()
+{
+    if (S3DVisualizerScenario *scenario = currentScenarioOrComplain()) {
+        SEventProcessor *p = scenario->eventProcessor();
+        simulationProgressSliderMovedOn(p, p->guiStates()->progressPosition() + 1);
+    }
+}
+
+void SAnimationTBEventHandler::rewindStart()
+{
+    if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
+        rewindStartOn(scenario->eventProcessor());
+}
+
+void SAnimationTBEventHandler::rewindStartOn(SEventProcessor *p)
+{
+    SDrainState &d = p->eventQueueHandler()->drainState();
+    d.stepTickCount = 0;
+    p->eventQueueHandler()->flushEventQueue();
+    p->setCurrentSimulationTimeString(QStringLiteral("0"));
+    d.stepEndTime = 0;
+    if (p->playbackMode() != 0) {
+        // The recorded file starts again with a fresh decoder.
+        p->eventGenerator()->clearRateLimits();
+        p->setCurrentSimulationTime(0);
+        return;
+    }
+    returnToDesign(p);
+}
+
+void SAnimationTBEventHandler::forwardEnd()
+{
+    if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
+        forwardEndOn(scenario->eventProcessor());
+}
+
+void SAnimationTBEventHandler::forwardEndOn(SEventProcessor *p)
+{
+    SDrainState &d = p->eventQueueHandler()->drainState();
+    d.stepTickCount = 0;
+    p->eventQueueHandler()->flushEventQueue();
+    d.stepEndTime = qint64(p->linkState()->totalSimulationTime()) - d.stepTime;
+}
+
+void SAnimationTBEventHandler::toggleTimer()
+{
+    if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
+        toggleTimerOn(scenario->eventProcessor());
+}
+
+void SAnimationTBEventHandler::toggleTimerOn(SEventProcessor *p)
+{
+    SGuiStates *states = p->guiStates();
+    states->setTimerToggled(!states->isTimerToggled());
+    p->updateGui();
+}
+
+void SAnimationTBEventHandler::recordTraceFile()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
+    if (!scenario)
+        return;
+    // The record-animation dialog comes with the recording settings; the
+    // scenario must be saved first either way.
+    checkScenarioSavedBeforeRun(scenario, true, QString(), false);
+}
+
+void SAnimationTBEventHandler::returnToDesign(SEventProcessor *p)
+{
+    p->setRunMode(1);
+    p->guiStates()->setStepEnabled(true);
+    p->updateGui();
 }
 
 void SAnimationTBEventHandler::switchToDesigner()
@@ -315,9 +526,17 @@ void SAnimationTBEventHandler::switchToDesignerOn(SEventProcessor *p)
 {
     if (p->playbackMode() != 0)
         return;
+    SGuiStates *states = p->guiStates();
     send(p, SEventReceiver::EndOfRun, QStringLiteral("donotSendFinalizationCommand"));
+    states->setRunActionsEnabled(false);
+    states->setAnalyzeStatFileEnabled(false);
+    states->setToggleTimerEnabled(false);
+    states->setToggleTimerChecked(false);
+    states->setTimerToggled(false);
+    states->setLiveTraceEnabled(true);
+    states->setPlayEnabled(true);
     p->eventQueueHandler()->stopTimerEvent();
     p->eventQueueHandler()->flushEventQueue();
-    p->setRunMode(1);
-    p->updateGui();
+    states->setPlayButtonState(0);
+    returnToDesign(p);
 }

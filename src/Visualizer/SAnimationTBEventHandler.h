@@ -25,6 +25,12 @@ public:
     void speedSliderMoved(int position);
     void switchToDesigner();
     void simulationProgressSliderMoved(int position);
+    void rewindStart();
+    void forwardEnd();
+    void rewind();
+    void forward();
+    void toggleTimer();
+    void recordTraceFile();
     bool checkScenarioSavedBeforeRun(S3DVisualizerScenario *scenario, bool setOneShot, const QString &question,
                                      bool noCancel);
 
@@ -35,6 +41,10 @@ public:
     void stopOn(SEventProcessor *p);
     void speedSliderMovedOn(SEventProcessor *p, int position);
     void switchToDesignerOn(SEventProcessor *p);
+    void rewindStartOn(SEventProcessor *p);
+    void forwardEndOn(SEventProcessor *p);
+    void simulationProgressSliderMovedOn(SEventProcessor *p, int position);
+    void toggleTimerOn(SEventProcessor *p);
 
     static QString notSavedMessage(const QString &fileName);
 
@@ -44,6 +54,9 @@ private:
     // Messages and run state of the scenario's pipeline reach the GUI.
     void wireToGui(S3DVisualizerScenario *scenario);
     static void send(SEventProcessor *p, int type, const QString &text);
+    bool launchOn(const SLaunchRequest &request);
+    // Run mode 1, the designed scene back.
+    static void returnToDesign(SEventProcessor *p);
 
     bool m_oneShot = false;
 };

@@ -59,6 +59,22 @@ QColor SRecordFields::colour(int i) const
     return QColor::fromString(text(i));
 }
 
+void SEventField::read(const SRecordFields &fields) const
+{
+    switch (m_kind) {
+    case Id: *static_cast<quint32 *>(m_target) = fields.id(m_index); break;
+    case Integer: *static_cast<int *>(m_target) = fields.integer(m_index); break;
+    case Truncated: *static_cast<int *>(m_target) = fields.numberToInt(m_index); break;
+    case Number: *static_cast<double *>(m_target) = fields.number(m_index); break;
+    case Float: *static_cast<float *>(m_target) = float(fields.number(m_index)); break;
+    case Time: *static_cast<quint64 *>(m_target) = fields.time(m_index); break;
+    case Text: *static_cast<QString *>(m_target) = fields.text(m_index); break;
+    case Colour: *static_cast<QColor *>(m_target) = fields.colour(m_index); break;
+    case Flag: *static_cast<bool *>(m_target) = fields.flag(m_index); break;
+    case Short: *static_cast<quint16 *>(m_target) = quint16(fields.uinteger(m_index)); break;
+    }
+}
+
 // ---- base --------------------------------------------------------------------
 
 SEvent::SEvent(SEventProcessor *processor)
@@ -67,6 +83,21 @@ SEvent::SEvent(SEventProcessor *processor)
 }
 
 SEvent::~SEvent() = default;
+
+bool SEvent::readFields(const QStringList &fields, int minimum, std::initializer_list<SEventField> table)
+{
+    m_valid = fields.size() >= minimum;
+    if (m_valid)
+        readMoreFields(fields, table);
+    return m_valid;
+}
+
+void SEvent::readMoreFields(const QStringList &fields, std::initializer_list<SEventField> table)
+{
+    const SRecordFields reader(fields);
+    for (const SEventField &field : table)
+        field.read(reader);
+}
 
 S3DVisualizerScenario *SEvent::scenario() const
 {
@@ -90,7 +121,7 @@ bool SEvent::nodeTest(quint32 nodeId) const
 namespace {
 
 // A node that exists with its own switch on (null otherwise).
-std::shared_ptr<SEventNodeSwitches> liveNode(const SEventLinkState *state, quint32 id)
+std::shared_ptr<SEventNodeSwitches> sEventLiveNode(const SEventLinkState *state, quint32 id)
 {
     auto node = state->node(id);
     if (node && node->node.load())
@@ -112,62 +143,33 @@ SInitializeEvent::SInitializeEvent(SEventProcessor *p, const QString &text)
 SInitNodeEvent::SInitNodeEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 7;
-    if (!m_valid)
+    if (!readFields(fields, 7,
+                    {{0, nodeId}, {1, x}, {2, y}, {3, z}, {4, unused4}, SEventField::truncated(5, azimuth),
+                     SEventField::truncated(6, elevation)}))
         return;
-    nodeId = f.id(0);
-    x = f.number(1);
-    y = f.number(2);
-    z = f.number(3);
-    unused4 = f.integer(4);
-    azimuth = f.numberToInt(5);
-    elevation = f.numberToInt(6);
-    if (f.count() >= 10) {
+    if (fields.size() >= 10) {
         hasExtras = true;
-        m_time = f.time(7);
-        iconFile = f.text(8);
-        nodeName = f.text(9);
+        readMoreFields(fields, {{7, m_time}, {8, iconFile}, {9, nodeName}});
     }
 }
 
 SMoveNodeEvent::SMoveNodeEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 5;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    x = f.number(1);
-    y = f.number(2);
-    z = f.number(3);
-    m_time = f.time(4);
+    readFields(fields, 5, {{0, nodeId}, {1, x}, {2, y}, {3, z}, {4, m_time}});
 }
 
 SNodeTypeEvent::SNodeTypeEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 3;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    type = f.integer(1);
-    m_time = f.time(2);
+    readFields(fields, 3, {{0, nodeId}, {1, type}, {2, m_time}});
 }
 
 SNodeOrientationEvent::SNodeOrientationEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 4;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    azimuth = f.numberToInt(1);
-    elevation = f.numberToInt(2);
-    m_time = f.time(3);
+    readFields(fields, 4,
+               {{0, nodeId}, SEventField::truncated(1, azimuth), SEventField::truncated(2, elevation), {3, m_time}});
 }
 
 bool SNodeOrientationEvent::passesAnimationFilter()
@@ -177,7 +179,7 @@ bool SNodeOrientationEvent::passesAnimationFilter()
         return true;
     if (!state->eventSwitch(SEventLinkState::NodeOrientation))
         return false;
-    const auto node = liveNode(state, nodeId);
+    const auto node = sEventLiveNode(state, nodeId);
     if (!node || !node->orientation.load())
         return false;
     return SEventNodeSwitches::thin(node->orientationThinning, state->animationThinning());
@@ -186,41 +188,23 @@ bool SNodeOrientationEvent::passesAnimationFilter()
 SNodeIconEvent::SNodeIconEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 3;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    file = f.text(1).replace(QLatin1Char('"'), QLatin1Char(' ')).trimmed();
-    m_time = f.time(2);
+    if (readFields(fields, 3, {{0, nodeId}, {1, file}, {2, m_time}}))
+        file = file.replace(QLatin1Char('"'), QLatin1Char(' ')).trimmed();
 }
 
 SNodeLabelEvent::SNodeLabelEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 3;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    label = f.text(1);
-    m_time = f.time(2);
+    readFields(fields, 3, {{0, nodeId}, {1, label}, {2, m_time}});
 }
 
 SNodeRangeEvent::SNodeRangeEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 4;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    interfaceIndex = f.integer(1);
-    range = f.integer(2);
-    m_time = f.time(3);
+    readFields(fields, 4, {{0, nodeId}, {1, interfaceIndex}, {2, range}, {3, m_time}});
 }
 
-static bool radioRangeTest(const SEventLinkState *state, quint32 nodeId)
+static bool sEventRadioRangeTest(const SEventLinkState *state, quint32 nodeId)
 {
     if (!state)
         return true;
@@ -233,111 +217,58 @@ static bool radioRangeTest(const SEventLinkState *state, quint32 nodeId)
 SSetAntennaPatternEvent::SSetAntennaPatternEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 4;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    interfaceIndex = f.integer(1);
-    patternIndex = f.integer(2);
-    m_time = f.time(3);
+    readFields(fields, 4, {{0, nodeId}, {1, interfaceIndex}, {2, patternIndex}, {3, m_time}});
 }
 
 bool SSetAntennaPatternEvent::passesAnimationFilter()
 {
-    return radioRangeTest(linkState(), nodeId);
+    return sEventRadioRangeTest(linkState(), nodeId);
 }
 
 SSetAntennaPatternAngleEvent::SSetAntennaPatternAngleEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 6;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    interfaceIndex = f.integer(1);
-    angle1 = f.integer(2);
-    angle2 = f.integer(3);
-    angle3 = f.integer(4);
-    m_time = f.time(5);
+    readFields(fields, 6, {{0, nodeId}, {1, interfaceIndex}, {2, angle1}, {3, angle2}, {4, angle3}, {5, m_time}});
 }
 
 bool SSetAntennaPatternAngleEvent::passesAnimationFilter()
 {
-    return radioRangeTest(linkState(), nodeId);
+    return sEventRadioRangeTest(linkState(), nodeId);
 }
 
 SSetInterfaceAddressEvent::SSetInterfaceAddressEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 4;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    interfaceIndex = f.integer(1);
-    address = f.uinteger(2);
-    m_time = f.time(3);
+    readFields(fields, 4, {{0, nodeId}, {1, interfaceIndex}, {2, address}, {3, m_time}});
 }
 
 SSetSubnetMask::SSetSubnetMask(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 4;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    interfaceIndex = f.integer(1);
-    mask = f.uinteger(2);
-    m_time = f.time(3);
+    readFields(fields, 4, {{0, nodeId}, {1, interfaceIndex}, {2, mask}, {3, m_time}});
 }
 
 SSetInterfaceNameEvent::SSetInterfaceNameEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 4;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    interfaceIndex = f.integer(1);
-    name = f.text(2);
-    m_time = f.time(3);
+    readFields(fields, 4, {{0, nodeId}, {1, interfaceIndex}, {2, name}, {3, m_time}});
 }
 
 SInitWirelessEvent::SInitWirelessEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 15;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    for (int i = 0; i < 4; ++i)
-        ints[i] = f.integer(1 + i);
-    for (int i = 0; i < 7; ++i)
-        numbers[i] = f.number(5 + i);
-    int12 = f.integer(12);
-    number13 = f.number(13);
-    int14 = f.integer(14);
-    text15 = f.text(15);
-    text16 = f.text(16);
-    text17 = f.text(17);
+    readFields(fields, 15,
+               {{0, nodeId},      {1, ints[0]},     {2, ints[1]},     {3, ints[2]},     {4, ints[3]},
+                {5, numbers[0]},  {6, numbers[1]},  {7, numbers[2]},  {8, numbers[3]},  {9, numbers[4]},
+                {10, numbers[5]}, {11, numbers[6]}, {12, int12},      {13, number13},   {14, int14},
+                {15, text15},     {16, text16},     {17, text17}});
 }
 
 SExternalNodeEvent::SExternalNodeEvent(SEventProcessor *p, const QStringList &fields, bool on)
     : SNodeEvent(p)
     , on(on)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 3;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    kind = f.integer(1);
-    m_time = f.time(2);
+    readFields(fields, 3, {{0, nodeId}, {1, kind}, {2, m_time}});
 }
 
 SExternalNodeEvent::SExternalNodeEvent(quint32 id, int kind, SEventProcessor *p, bool on)
@@ -352,36 +283,19 @@ SExternalNodeEvent::SExternalNodeEvent(quint32 id, int kind, SEventProcessor *p,
 SActivateInterfaceEvent::SActivateInterfaceEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 2;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    interfaceIndex = f.uinteger(1);
+    readFields(fields, 2, {{0, nodeId}, {1, interfaceIndex}});
 }
 
 SDeactivateInterfaceEvent::SDeactivateInterfaceEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 2;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    interfaceIndex = f.uinteger(1);
+    readFields(fields, 2, {{0, nodeId}, {1, interfaceIndex}});
 }
 
 SChangeAddressEvent::SChangeAddressEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 4;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    interfaceIndex = f.uinteger(1);
-    address = f.text(2);
-    family = f.uinteger(3);
+    readFields(fields, 4, {{0, nodeId}, {1, interfaceIndex}, {2, address}, {3, family}});
 }
 
 SCreateSubnetEvent::SCreateSubnetEvent(SEventProcessor *p, const QString &text)
@@ -401,17 +315,7 @@ SCreateHierarchyEvent::SCreateHierarchyEvent(SEventProcessor *p, const QString &
 SMoveHierarchyEvent::SMoveHierarchyEvent(SEventProcessor *p, const QStringList &fields)
     : SEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 7;
-    if (!m_valid)
-        return;
-    hierarchyId = f.id(0);
-    x = f.number(1);
-    y = f.number(2);
-    z = f.number(3);
-    field4 = f.integer(4);
-    field5 = f.integer(5);
-    m_time = f.time(6);
+    readFields(fields, 7, {{0, hierarchyId}, {1, x}, {2, y}, {3, z}, {4, field4}, {5, field5}, {6, m_time}});
 }
 
 SCreateWeatherPatternEvent::SCreateWeatherPatternEvent(SEventProcessor *p, const QString &text)
@@ -424,29 +328,23 @@ SCreateWeatherPatternEvent::SCreateWeatherPatternEvent(SEventProcessor *p, const
 SMoveWeatherPatternEvent::SMoveWeatherPatternEvent(SEventProcessor *p, const QStringList &fields)
     : SEvent(p)
 {
-    const SRecordFields f(fields);
-    if (f.count() < 3)
+    // The position is one field "(x,y)"; the event is valid only when both
+    // coordinates are present.
+    QString position;
+    if (!readFields(fields, 3, {{0, weatherId}, {1, m_time}, {2, position}}))
         return;
-    weatherId = f.id(0);
-    m_time = f.time(1);
-    QString position = f.text(2);
     position.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
     const QStringList parts = position.split(QLatin1Char(','));
-    if (parts.size() < 2)
+    if (parts.size() < 2) {
+        m_valid = false;
         return;
-    bool ok = false;
-    x = parts.at(0).toDouble(&ok);
-    if (!ok || !std::isfinite(x))
-        x = 0;
-    y = parts.at(1).toDouble(&ok);
-    if (!ok || !std::isfinite(y))
-        y = 0;
-    m_valid = true;
+    }
+    readMoreFields(parts, {{0, x}, {1, y}});
 }
 
 // ---- links, packets and queues ------------------------------------------------
 
-static int linkTypeFromCode(const QString &code)
+static int sEventLinkTypeFromCode(const QString &code)
 {
     if (code == QLatin1String("0"))
         return 36;
@@ -462,26 +360,14 @@ static int linkTypeFromCode(const QString &code)
 SAddLinkEvent::SAddLinkEvent(SEventProcessor *p, const QStringList &fields)
     : SLinkEvent(p)
 {
-    const SRecordFields f(fields);
-    fieldCount = f.count();
-    m_valid = f.count() >= 4;
-    if (!m_valid)
+    fieldCount = int(fields.size());
+    if (!readFields(fields, 4, {{0, layer}, {1, sourceId}, {2, destinationId}, {3, linkKindCode}}))
         return;
-    layer = f.integer(0);
-    sourceId = f.id(1);
-    destinationId = f.id(2);
-    linkKindCode = f.text(3);
-    componentType = linkTypeFromCode(linkKindCode);
-    if (f.count() == 7) {
-        text4 = f.text(4);
-        text5 = f.text(5);
-        m_time = f.time(6);
-    } else if (f.count() == 8) {
-        text4 = f.text(4);
-        text5 = f.text(5);
-        text6 = f.text(6);
-        m_time = f.time(7);
-    }
+    componentType = sEventLinkTypeFromCode(linkKindCode);
+    if (fieldCount == 7)
+        readMoreFields(fields, {{4, text4}, {5, text5}, {6, m_time}});
+    else if (fieldCount == 8)
+        readMoreFields(fields, {{4, text4}, {5, text5}, {6, text6}, {7, m_time}});
 }
 
 bool SAddLinkEvent::passesAnimationFilter()
@@ -494,45 +380,21 @@ SDeleteLinkEvent::SDeleteLinkEvent(SEventProcessor *p, const QStringList &fields
     : SLinkEvent(p)
     , text(text)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 5;
-    if (!m_valid)
-        return;
-    layer = f.integer(0);
-    linkKindCode = f.text(1);
-    sourceId = f.id(2);
-    destinationId = f.id(3);
-    m_time = f.time(4);
+    readFields(fields, 5, {{0, layer}, {1, linkKindCode}, {2, sourceId}, {3, destinationId}, {4, m_time}});
 }
 
 SApplicationEvent::SApplicationEvent(SEventProcessor *p, const QStringList &fields, bool start)
     : SLinkEvent(p)
     , start(start)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 5;
-    if (!m_valid)
-        return;
-    sourceId = f.id(0);
-    destinationId = f.id(1);
-    text = f.text(2);
-    value = f.integer(3);
-    m_time = f.time(4);
+    readFields(fields, 5, {{0, sourceId}, {1, destinationId}, {2, text}, {3, value}, {4, m_time}});
 }
 
 SBroadcastEvent::SBroadcastEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 5;
-    if (!m_valid)
-        return;
-    layer = f.integer(0);
-    nodeId = f.id(1);
-    unused2 = f.integer(2);
-    interfaceIndex = f.integer(3);
-    m_time = f.time(4);
-    m_key = SAnimationEventFilterKey(6, int(nodeId), 0);
+    if (readFields(fields, 5, {{0, layer}, {1, nodeId}, {2, unused2}, {3, interfaceIndex}, {4, m_time}}))
+        m_key = SAnimationEventFilterKey(6, int(nodeId), 0);
 }
 
 bool SBroadcastEvent::passesAnimationFilter()
@@ -542,7 +404,7 @@ bool SBroadcastEvent::passesAnimationFilter()
         return true;
     if (!state->eventSwitch(SEventLinkState::BroadcastPacket) || !state->isLayerAnimationEnabled(layer))
         return false;
-    const auto node = liveNode(state, nodeId);
+    const auto node = sEventLiveNode(state, nodeId);
     if (!node || !node->broadcast.load())
         return false;
     return SEventNodeSwitches::thin(node->broadcastThinning, state->animationThinning());
@@ -555,23 +417,15 @@ bool SMulticastEvent::passesAnimationFilter()
         return true;
     if (!state->eventSwitch(SEventLinkState::MulticastPacket) || !state->isLayerAnimationEnabled(layer))
         return false;
-    const auto node = liveNode(state, nodeId);
+    const auto node = sEventLiveNode(state, nodeId);
     return node && node->multicast.load();
 }
 
 SReceiveEvent::SReceiveEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 7;
-    if (!m_valid)
-        return;
-    layer = f.integer(0);
-    nodeId = f.id(1);
-    receiverId = f.id(2);
-    packetMark = f.integer(3);
-    m_time = f.time(6);
-    m_key = SAnimationEventFilterKey(9, int(nodeId), int(receiverId));
+    if (readFields(fields, 7, {{0, layer}, {1, nodeId}, {2, receiverId}, {3, packetMark}, {6, m_time}}))
+        m_key = SAnimationEventFilterKey(9, int(nodeId), int(receiverId));
 }
 
 bool SReceiveEvent::passesAnimationFilter()
@@ -581,8 +435,8 @@ bool SReceiveEvent::passesAnimationFilter()
         return true;
     if (!state->eventSwitch(SEventLinkState::PacketReceived) || !state->isLayerAnimationEnabled(layer))
         return false;
-    const auto sender = liveNode(state, nodeId);
-    const auto receiver = liveNode(state, receiverId);
+    const auto sender = sEventLiveNode(state, nodeId);
+    const auto receiver = sEventLiveNode(state, receiverId);
     if (!sender || !receiver || !sender->packetReceive.load() || !receiver->packetReceive.load())
         return false;
     int n = state->animationThinning();
@@ -602,8 +456,8 @@ bool SUnicastEvent::passesAnimationFilter()
         return true;
     if (!state->eventSwitch(SEventLinkState::UnicastPacket) || !state->isLayerAnimationEnabled(layer))
         return false;
-    const auto sender = liveNode(state, nodeId);
-    const auto receiver = liveNode(state, receiverId);
+    const auto sender = sEventLiveNode(state, nodeId);
+    const auto receiver = sEventLiveNode(state, receiverId);
     if (!sender || !receiver || !sender->unicast.load() || !receiver->unicast.load())
         return false;
     return SEventNodeSwitches::thin(sender->unicastThinning, state->animationThinning());
@@ -616,19 +470,13 @@ bool SDropEvent::passesAnimationFilter()
         return true;
     if (!state->eventSwitch(SEventLinkState::PacketDropped) || !state->isLayerAnimationEnabled(layer))
         return false;
-    return liveNode(state, nodeId) && liveNode(state, receiverId);
+    return sEventLiveNode(state, nodeId) && sEventLiveNode(state, receiverId);
 }
 
 SCollisionEvent::SCollisionEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 3;
-    if (!m_valid)
-        return;
-    layer = f.integer(0);
-    nodeId = f.id(1);
-    m_time = f.time(2);
+    readFields(fields, 3, {{0, layer}, {1, nodeId}, {2, m_time}});
 }
 
 bool SCollisionEvent::passesAnimationFilter()
@@ -638,15 +486,7 @@ bool SCollisionEvent::passesAnimationFilter()
         return true;
     if (!state->eventSwitch(SEventLinkState::PacketCollision) || !state->isLayerAnimationEnabled(layer))
         return false;
-    return bool(liveNode(state, nodeId));
-}
-
-void SQueueEvent::readQueueFields(const SRecordFields &f)
-{
-    layer = f.integer(0);
-    nodeId = f.id(1);
-    interfaceIndex = f.integer(2);
-    queueIndex = f.uinteger(3);
+    return bool(sEventLiveNode(state, nodeId));
 }
 
 bool SQueueEvent::passesAnimationFilter()
@@ -656,43 +496,28 @@ bool SQueueEvent::passesAnimationFilter()
         return true;
     if (!state->eventSwitch(SEventLinkState::PacketQueuing) || !state->isLayerAnimationEnabled(layer))
         return false;
-    return bool(liveNode(state, nodeId));
+    return bool(sEventLiveNode(state, nodeId));
 }
 
 SCreateQueueEvent::SCreateQueueEvent(SEventProcessor *p, const QStringList &fields)
     : SQueueEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 6;
-    if (!m_valid)
-        return;
-    readQueueFields(f);
-    capacity = f.integer(4);
-    m_time = f.time(5);
+    readFields(fields, 6,
+               {{0, layer}, {1, nodeId}, {2, interfaceIndex}, {3, queueIndex}, {4, capacity}, {5, m_time}});
 }
 
 SQueueAddRemoveEvent::SQueueAddRemoveEvent(SEventProcessor *p, const QStringList &fields, bool enqueue)
     : SQueueEvent(p)
     , enqueue(enqueue)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 6;
-    if (!m_valid)
-        return;
-    readQueueFields(f);
-    packetSize = f.integer(4);
-    m_time = f.time(5);
+    readFields(fields, 6,
+               {{0, layer}, {1, nodeId}, {2, interfaceIndex}, {3, queueIndex}, {4, packetSize}, {5, m_time}});
 }
 
 SQueueDropEvent::SQueueDropEvent(SEventProcessor *p, const QStringList &fields)
     : SQueueEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 5;
-    if (!m_valid)
-        return;
-    readQueueFields(f);
-    m_time = f.time(4);
+    readFields(fields, 5, {{0, layer}, {1, nodeId}, {2, interfaceIndex}, {3, queueIndex}, {4, m_time}});
 }
 
 // ---- global, effects and statistics -------------------------------------------
@@ -777,30 +602,17 @@ SGlobalEvent::SGlobalEvent(SEventProcessor *p, int kind, const QString &text)
 SDefineMetricEvent::SDefineMetricEvent(SEventProcessor *p, const QStringList &fields)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 7;
-    if (!m_valid)
-        return;
-    metricId = f.integer(0);
-    name = f.text(1);
-    nodeId = f.id(2);
-    tag = f.integer(3);
-    field4 = f.integer(4);
-    field5 = f.integer(5);
-    field6 = f.integer(6);
+    readFields(fields, 7,
+               {{0, metricId}, {1, name}, {2, nodeId}, {3, tag}, {4, field4}, {5, field5}, {6, field6}});
 }
 
 SMetricValueEvent::SMetricValueEvent(SEventProcessor *p, const QStringList &fields, bool valueIsNumber)
     : SNodeEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 4;
-    if (!m_valid)
-        return;
-    nodeId = f.id(0);
-    metricId = f.integer(1);
-    value = valueIsNumber ? f.numberToInt(2) : f.integer(2);
-    m_time = f.time(3);
+    // Live values may be written as decimal numbers; they are truncated.
+    readFields(fields, 4,
+               {{0, nodeId}, {1, metricId}, valueIsNumber ? SEventField::truncated(2, value) : SEventField(2, value),
+                {3, m_time}});
 }
 
 // ---- drawn objects ----------------------------------------------------------------
@@ -808,95 +620,43 @@ SMetricValueEvent::SMetricValueEvent(SEventProcessor *p, const QStringList &fiel
 SAddFilterEvent::SAddFilterEvent(SEventProcessor *p, const QStringList &fields)
     : SVisualizationObjectEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 4;
-    if (!m_valid)
-        return;
-    m_time = f.time(0);
-    filterReference = f.text(1);
-    objectId = filterReference;
-    enabled = f.flag(2);
-    toolTip = f.text(3);
+    if (readFields(fields, 4, {{0, m_time}, {1, filterReference}, {2, enabled}, {3, toolTip}}))
+        objectId = filterReference;
 }
 
 SDrawLineEvent::SDrawLineEvent(SEventProcessor *p, const QStringList &fields)
     : SVisualizationObjectEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 10;
-    if (!m_valid)
-        return;
-    m_time = f.time(0);
-    objectId = f.text(1);
-    firstNode = f.id(2);
-    secondNode = f.id(3);
-    colour = f.colour(4);
-    width = float(f.number(5));
-    stippleFactor = f.integer(6);
-    stipplePattern = quint16(f.uinteger(7));
-    arrowFirst = f.flag(8);
-    arrowSecond = f.flag(9);
-    label = f.text(10);
+    readFields(fields, 10,
+               {{0, m_time}, {1, objectId}, {2, firstNode}, {3, secondNode}, {4, colour}, {5, width},
+                {6, stippleFactor}, {7, stipplePattern}, {8, arrowFirst}, {9, arrowSecond}, {10, label}});
 }
 
 SDrawShapeEvent::SDrawShapeEvent(SEventProcessor *p, const QStringList &fields)
     : SVisualizationObjectEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 6;
-    if (!m_valid)
-        return;
-    m_time = f.time(0);
-    objectId = f.text(1);
-    nodeId = f.id(2);
-    shapeKind = f.uinteger(3);
-    size = f.number(4);
-    colour = f.colour(5);
+    readFields(fields, 6, {{0, m_time}, {1, objectId}, {2, nodeId}, {3, shapeKind}, {4, size}, {5, colour}});
 }
 
 SDrawTextEvent::SDrawTextEvent(SEventProcessor *p, const QStringList &fields)
     : SVisualizationObjectEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 6;
-    if (!m_valid)
-        return;
-    m_time = f.time(0);
-    objectId = f.text(1);
-    nodeId = f.id(2);
-    interfaceNumber = f.uinteger(3);
-    secondKey = f.integer(4);
-    text = f.text(5);
+    readFields(fields, 6,
+               {{0, m_time}, {1, objectId}, {2, nodeId}, {3, interfaceNumber}, {4, secondKey}, {5, text}});
 }
 
 SDeleteObjectsEvent::SDeleteObjectsEvent(SEventProcessor *p, const QStringList &fields)
     : SVisualizationObjectEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 2;
-    if (!m_valid)
-        return;
-    m_time = f.time(0);
-    objectId = f.text(1);
+    readFields(fields, 2, {{0, m_time}, {1, objectId}});
 }
 
 SDrawFlowLineEvent::SDrawFlowLineEvent(SEventProcessor *p, const QStringList &fields)
     : SVisualizationObjectEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 9;
-    if (!m_valid)
-        return;
-    m_time = f.time(0);
-    objectId = f.text(1);
-    firstNode = f.id(2);
-    secondNode = f.id(3);
-    colour = f.colour(4);
-    width = float(f.number(5));
-    stippleFactor = f.integer(6);
-    stipplePattern = quint16(f.uinteger(7));
-    lifetime = f.integer(8);
-    label = f.text(9);
+    readFields(fields, 9,
+               {{0, m_time}, {1, objectId}, {2, firstNode}, {3, secondNode}, {4, colour}, {5, width},
+                {6, stippleFactor}, {7, stipplePattern}, {8, lifetime}, {9, label}});
 }
 
 bool SDrawFlowLineEvent::passesAnimationFilter()
@@ -908,65 +668,35 @@ bool SDrawFlowLineEvent::passesAnimationFilter()
 SClearDetailsEvent::SClearDetailsEvent(SEventProcessor *p, const QStringList &fields)
     : SVisualizationObjectEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 2;
-    if (!m_valid)
-        return;
-    m_time = f.time(0);
-    nodeId = f.id(1);
+    readFields(fields, 2, {{0, m_time}, {1, nodeId}});
 }
 
 SAddShapeLegendEvent::SAddShapeLegendEvent(SEventProcessor *p, const QStringList &fields)
     : SVisualizationObjectEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 4;
-    if (!m_valid)
-        return;
-    m_time = f.time(0);
-    shapeKind = f.uinteger(1);
-    colour = f.colour(2);
-    label = f.text(3);
+    readFields(fields, 4, {{0, m_time}, {1, shapeKind}, {2, colour}, {3, label}});
 }
 
 SAddLineLegendEvent::SAddLineLegendEvent(SEventProcessor *p, const QStringList &fields)
     : SVisualizationObjectEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 8;
-    if (!m_valid)
-        return;
-    m_time = f.time(0);
-    colour = f.colour(1);
-    width = float(f.number(2));
-    stipplePattern = quint16(f.uinteger(3));
-    stippleFactor = f.integer(4);
-    arrowFirst = f.flag(5);
-    arrowSecond = f.flag(6);
-    label = f.text(7);
+    readFields(fields, 8,
+               {{0, m_time}, {1, colour}, {2, width}, {3, stipplePattern}, {4, stippleFactor}, {5, arrowFirst},
+                {6, arrowSecond}, {7, label}});
 }
 
 SStatsAlertValueEvent::SStatsAlertValueEvent(SEventProcessor *p, const QStringList &fields)
     : SEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 3;
-    if (!m_valid)
-        return;
-    name = f.text(0);
-    level = f.text(1);
-    value = f.text(2);
+    readFields(fields, 3, {{0, name}, {1, level}, {2, value}});
 }
 
 SDynamicObjectEvent::SDynamicObjectEvent(SEventProcessor *p, const QStringList &fields)
     : SEvent(p)
 {
-    const SRecordFields f(fields);
-    m_valid = f.count() >= 2;
-    if (!m_valid)
-        return;
-    path = f.text(0).split(QLatin1Char('/'), Qt::KeepEmptyParts);
-    value = f.text(1);
+    QString pathText;
+    if (readFields(fields, 2, {{0, pathText}, {1, value}}))
+        path = pathText.split(QLatin1Char('/'), Qt::KeepEmptyParts);
 }
 
 // ---- processing ---------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class S3DVisualizerScenario;
 class SEventLinkState;
 class SEventProcessor;
@@ -59,6 +61,34 @@ private:
     const QStringList &m_tokens;
 };
 
+// One entry of an event's field table: the field's position in the record
+// and the member that receives it. The member's type chooses how the text is
+// read (SRecordFields); truncated() reads a decimal number into an int.
+class SEventField
+{
+public:
+    SEventField(int index, quint32 &target) : m_index(index), m_kind(Id), m_target(&target) {}
+    SEventField(int index, int &target) : m_index(index), m_kind(Integer), m_target(&target) {}
+    SEventField(int index, double &target) : m_index(index), m_kind(Number), m_target(&target) {}
+    SEventField(int index, float &target) : m_index(index), m_kind(Float), m_target(&target) {}
+    SEventField(int index, quint64 &target) : m_index(index), m_kind(Time), m_target(&target) {}
+    SEventField(int index, QString &target) : m_index(index), m_kind(Text), m_target(&target) {}
+    SEventField(int index, QColor &target) : m_index(index), m_kind(Colour), m_target(&target) {}
+    SEventField(int index, bool &target) : m_index(index), m_kind(Flag), m_target(&target) {}
+    SEventField(int index, quint16 &target) : m_index(index), m_kind(Short), m_target(&target) {}
+    static SEventField truncated(int index, int &target) { return SEventField(index, Truncated, &target); }
+
+    void read(const SRecordFields &fields) const;
+
+private:
+    enum Kind { Id, Integer, Truncated, Number, Float, Time, Text, Colour, Flag, Short };
+    SEventField(int index, Kind kind, void *target) : m_index(index), m_kind(kind), m_target(target) {}
+
+    int m_index;
+    Kind m_kind;
+    void *m_target;
+};
+
 // One decoded animation record. Made on the decoding thread, processed and
 // deleted on the GUI thread.
 class SEvent
@@ -83,6 +113,13 @@ public:
     S3DVisualizerScenario *scenario() const;
 
 protected:
+    // The event's field table: with at least minimum fields in the record the
+    // table is read and the event is valid; with fewer it stays invalid and
+    // nothing is read. Returns the validity.
+    bool readFields(const QStringList &fields, int minimum, std::initializer_list<SEventField> table);
+    // Reads further fields of a record already found valid.
+    static void readMoreFields(const QStringList &fields, std::initializer_list<SEventField> table);
+
     SEventLinkState *linkState() const;
     // Common filter tests.
     bool nodeTest(quint32 nodeId) const;
@@ -473,8 +510,6 @@ public:
     int interfaceIndex = 0;
     quint32 queueIndex = 0;
 
-protected:
-    void readQueueFields(const SRecordFields &f);
 };
 
 class SCreateQueueEvent : public SQueueEvent

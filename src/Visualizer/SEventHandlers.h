@@ -82,140 +82,157 @@ public:
     using QObject::QObject;
 };
 
-// The handlers below apply their records to the scenario's elements and
-// scene. Records whose element is missing are ignored without a message.
-
-class SNodeEventHandler : public SBaseEventHandler
+// The operations of every record family, each empty by default: a record
+// whose operation a family handler does not override is consumed without
+// effect. The family handlers below override what they apply; records whose
+// element is missing are ignored without a message.
+class SDefaultEventHandler : public SBaseEventHandler
 {
     Q_OBJECT
 public:
     using SBaseEventHandler::SBaseEventHandler;
-    void processInitNode(SInitNodeEvent *event);
-    void processMoveNode(SMoveNodeEvent *event);
-    void processNodeType(SNodeTypeEvent *event);
-    void processNodeIcon(SNodeIconEvent *event);
-    void processNodeLabel(SNodeLabelEvent *event);
-    void processNodeRange(SNodeRangeEvent *event);
-    void processNodeOrientation(SNodeOrientationEvent *event);
-    void processSetInterfaceAddress(SSetInterfaceAddressEvent *event);
-    void processSetInterfaceName(SSetInterfaceNameEvent *event);
-    void processInitWireless(SInitWirelessEvent *event);
-    void processExternalNode(SExternalNodeEvent *event);
-    void processActivateInterface(SActivateInterfaceEvent *event);
-    void processDeactivateInterface(SDeactivateInterfaceEvent *event);
-    void processChangeAddress(SChangeAddressEvent *event);
+
+    // Nodes and interfaces.
+    virtual void processInitNode(SInitNodeEvent *) {}
+    virtual void processMoveNode(SMoveNodeEvent *) {}
+    virtual void processNodeType(SNodeTypeEvent *) {}
+    virtual void processNodeIcon(SNodeIconEvent *) {}
+    virtual void processNodeLabel(SNodeLabelEvent *) {}
+    virtual void processNodeRange(SNodeRangeEvent *) {}
+    virtual void processNodeOrientation(SNodeOrientationEvent *) {}
+    virtual void processSetInterfaceAddress(SSetInterfaceAddressEvent *) {}
+    virtual void processSetInterfaceName(SSetInterfaceNameEvent *) {}
+    virtual void processInitWireless(SInitWirelessEvent *) {}
+    virtual void processExternalNode(SExternalNodeEvent *) {}
+    virtual void processActivateInterface(SActivateInterfaceEvent *) {}
+    virtual void processDeactivateInterface(SDeactivateInterfaceEvent *) {}
+    virtual void processChangeAddress(SChangeAddressEvent *) {}
+    // Links and applications.
+    virtual void processAddLink(SAddLinkEvent *) {}
+    virtual void processDeleteLink(SDeleteLinkEvent *) {}
+    virtual void processApplicationLink(SApplicationEvent *) {}
+    // Queues and packets.
+    virtual void processCreateQueue(SCreateQueueEvent *) {}
+    virtual void processQueueAddRemove(SQueueAddRemoveEvent *) {}
+    virtual void processQueueDrop(SQueueDropEvent *) {}
+    virtual void processBroadcast(SBroadcastEvent *) {}
+    virtual void processUnicast(SUnicastEvent *) {}
+    virtual void processReceive(SReceiveEvent *) {}
+    virtual void processDrop(SDropEvent *) {}
+    virtual void processCollision(SCollisionEvent *) {}
+    // Subnets, hierarchies and weather.
+    virtual void processCreateSubnet(SCreateSubnetEvent *) {}
+    virtual void processSetSubnetMask(SSetSubnetMask *) {}
+    virtual void processCreateHierarchyRecord(SCreateHierarchyEvent *) {}
+    virtual void processMoveHierarchy(SMoveHierarchyEvent *) {}
+    virtual void processCreateWeatherPattern(SCreateWeatherPatternEvent *) {}
+    virtual void processMoveWeatherPattern(SMoveWeatherPatternEvent *) {}
+    // Dynamic objects, statistics, effects, drawn objects, antennas, alerts.
+    virtual void processDynamicEvent(SDynamicObjectEvent *) {}
+    virtual void processDefineMetric(SDefineMetricEvent *) {}
+    virtual void processMetricValue(SMetricValueEvent *) {}
+    virtual void processSetEffect(SSetEffectEvent *) {}
+    virtual void processVisualizationEvent(SVisualizationObjectEvent *) {}
+    virtual void processSetPatternEvent(SSetAntennaPatternEvent *) {}
+    virtual void processSetPatternAngleEvent(SSetAntennaPatternAngleEvent *) {}
+    virtual void processAlertValue(SStatsAlertValueEvent *) {}
+};
+
+class SNodeEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+    void processMoveNode(SMoveNodeEvent *event) override;
     // Moves a node to a scenario position; used for moves decoded on a
     // reader thread and applied on the GUI thread.
     void moveNode(quint32 nodeId, double x, double y, double z);
 };
 
-class SLinkEventHandler : public SBaseEventHandler
+class SStatsAlertEventHandler : public SDefaultEventHandler
 {
     Q_OBJECT
 public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processAddLink(SAddLinkEvent *event);
-    void processDeleteLink(SDeleteLinkEvent *event);
-    void processApplicationLink(SApplicationEvent *event);
-};
-
-class SQueueEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processCreateQueue(SCreateQueueEvent *event);
-    void processQueueAddRemove(SQueueAddRemoveEvent *event);
-    void processQueueDrop(SQueueDropEvent *event);
-};
-
-class SPacketEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processBroadcast(SBroadcastEvent *event);
-    void processUnicast(SUnicastEvent *event);
-    void processReceive(SReceiveEvent *event);
-    void processDrop(SDropEvent *event);
-    void processCollision(SCollisionEvent *event);
-};
-
-class SSubnetEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processCreateSubnet(SCreateSubnetEvent *event);
-    void processSetSubnetMask(SSetSubnetMask *event);
-};
-
-class SHierarchyEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processCreateHierarchyRecord(SCreateHierarchyEvent *event);
-    void processMoveHierarchy(SMoveHierarchyEvent *event);
-};
-
-class SWeatherEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processCreateWeatherPattern(SCreateWeatherPatternEvent *event);
-    void processMoveWeatherPattern(SMoveWeatherPatternEvent *event);
-};
-
-class SDynamicAPIEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processDynamicEvent(SDynamicObjectEvent *event);
-};
-
-class SDynamicStatisticsEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processDefineMetric(SDefineMetricEvent *event);
-    void processMetricValue(SMetricValueEvent *event);
-};
-
-class SSetEffectEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processSetEffect(SSetEffectEvent *event);
-};
-
-class SVisualizationObjectEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processVisualizationEvent(SVisualizationObjectEvent *event);
-};
-
-class SAntennaEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processSetPatternEvent(SSetAntennaPatternEvent *event);
-    void processSetPatternAngleEvent(SSetAntennaPatternAngleEvent *event);
-};
-
-class SStatsAlertEventHandler : public SBaseEventHandler
-{
-    Q_OBJECT
-public:
-    using SBaseEventHandler::SBaseEventHandler;
-    void processAlertValue(SStatsAlertValueEvent *event);
+    using SDefaultEventHandler::SDefaultEventHandler;
     // Sends command 15 with the text through the scenario's outlet.
     void sendAlertCommand(const QString &text);
+};
+
+// Families whose records are consumed without effect until their element
+// and scene operations exist.
+class SLinkEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SQueueEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SPacketEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SSubnetEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SHierarchyEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SWeatherEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SDynamicAPIEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SDynamicStatisticsEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SSetEffectEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SVisualizationObjectEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SAntennaEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
 };

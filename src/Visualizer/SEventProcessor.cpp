@@ -8,6 +8,7 @@
 #include "Visualizer/SEventReceiver.h"
 #include "Visualizer/SGlobalEventHandler.h"
 #include "Visualizer/SGuiControls.h"
+#include "Visualizer/SGuiStates.h"
 #include "Visualizer/SSocketHandler.h"
 
 SEventProcessor::SEventProcessor(QObject *parent, S3DVisualizerScenario *scenario)
@@ -64,6 +65,47 @@ SEventProcessor::~SEventProcessor()
 S3DVisualizerScenario *SEventProcessor::scenario() const
 {
     return m_scenario.data();
+}
+
+SGuiStates *SEventProcessor::guiStates() const
+{
+    if (m_scenario && m_scenario->guiStates())
+        return m_scenario->guiStates();
+    if (!m_ownStates)
+        const_cast<SEventProcessor *>(this)->m_ownStates = std::make_unique<SGuiStates>();
+    return m_ownStates.get();
+}
+
+void SEventProcessor::startRunClock()
+{
+    if (m_runClock.isValid())
+        return;
+    m_runClockBanked = 0;
+    m_runClockPaused = false;
+    m_runClock.start();
+}
+
+void SEventProcessor::pauseRunClock()
+{
+    if (!m_runClock.isValid() || m_runClockPaused)
+        return;
+    m_runClockBanked += m_runClock.elapsed();
+    m_runClockPaused = true;
+}
+
+void SEventProcessor::resumeRunClock()
+{
+    if (!m_runClock.isValid() || !m_runClockPaused)
+        return;
+    m_runClockPaused = false;
+    m_runClock.restart();
+}
+
+qint64 SEventProcessor::elapsedRunTime() const
+{
+    if (!m_runClock.isValid())
+        return 0;
+    return m_runClockBanked + (m_runClockPaused ? 0 : m_runClock.elapsed());
 }
 
 SGuiControls *SEventProcessor::guiControls() const

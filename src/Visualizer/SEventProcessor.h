@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -17,6 +18,7 @@ class SEventQueueHandler;
 class SEventReceiver;
 class SGlobalEventHandler;
 class SGuiControls;
+class SGuiStates;
 class SHierarchyEventHandler;
 class SLinkEventHandler;
 class SNodeEventHandler;
@@ -90,6 +92,18 @@ public:
     QString communicationInterval() const { return m_communicationInterval; }
     void setCommunicationInterval(const QString &text) { m_communicationInterval = text; }
 
+    // The scenario's action states (a pipeline without a scenario keeps its
+    // own).
+    SGuiStates *guiStates() const;
+
+    // Elapsed real time of the run: started once per run, frozen while
+    // paused.
+    void startRunClock();
+    void resetRunClock() { m_runClock.invalidate(); m_runClockBanked = 0; m_runClockPaused = false; }
+    void pauseRunClock();
+    void resumeRunClock();
+    qint64 elapsedRunTime() const;
+
     // The scenario's hang watchdog (owned by the scenario).
     SGuiControls *guiControls() const;
     void setGuiControls(SGuiControls *controls) { m_guiControls = controls; }
@@ -115,6 +129,10 @@ private:
     void makeConnBetweenEventQueueHandlerAndEventReceiver();
 
     QPointer<S3DVisualizerScenario> m_scenario;
+    std::unique_ptr<SGuiStates> m_ownStates;
+    QElapsedTimer m_runClock;
+    qint64 m_runClockBanked = 0;
+    bool m_runClockPaused = false;
     int m_animationState = 2;
     bool m_runFinished = false;
     quint64 m_currentTime = 0;

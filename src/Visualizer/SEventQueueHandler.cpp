@@ -177,6 +177,7 @@ void SEventQueueHandler::slotGetEvent()
         delete event;
     }
     m_lastBatch = processed;
+    m_processedTotal += processed;
     const qint64 took = tickClock.nsecsElapsed();
     if (took > m_longestTickNs)
         m_longestTickNs = took;

@@ -21,6 +21,7 @@ struct SDrainState
     int stepState = 2;           // 0 playing, 1 stepping, 2 reset, 3 paused
     int stepUnit = 0;            // 0 by time, 1 by ticks
     int stepCommandInterval = 1; // ticks per step
+    qint64 stepTime = 1000000000; // ns added to the step end by each step
     qint64 stepEndTime = 0;      // ns
     int stepTickCount = 0;
 };
@@ -57,6 +58,8 @@ public:
     // Number of events the last tick processed, and the longest tick so far.
     int lastBatchSize() const { return m_lastBatch; }
     qint64 longestTickNs() const { return m_longestTickNs; }
+    // Events processed since the pipeline was made.
+    qint64 processedTotal() const { return m_processedTotal; }
 
 public slots:
     void slotAddToEventQueue(SEvent *event);
@@ -87,4 +90,5 @@ private:
     int m_capacity = 200000;
     int m_lastBatch = 0;
     qint64 m_longestTickNs = 0;
+    qint64 m_processedTotal = 0;
 };

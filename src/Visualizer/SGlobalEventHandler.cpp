@@ -5,6 +5,7 @@
 #include "Visualizer/SEventProcessor.h"
 #include "Visualizer/SEventQueueHandler.h"
 #include "Visualizer/SGuiControls.h"
+#include "Visualizer/SGuiStates.h"
 #include "Visualizer/SSocketHandler.h"
 
 void SGlobalEventHandler::processGlobalEvent(SGlobalEvent *event)
@@ -138,7 +139,13 @@ void SGlobalEventHandler::processGuiFinishedEvent(SGlobalEvent *)
     else
         p->setCurrentSimulationTimeString(QString::number(p->linkState()->totalSimulationTime()));
     p->setRunFinished(true);
-    p->setRunMode(p->playbackMode() == 1 ? 6 : 5);
+    p->guiStates()->setFinalRunTime(p->elapsedRunTime());
+    if (p->playbackMode() == 1) {
+        p->setRunMode(6);
+    } else {
+        p->setRunMode(5);
+        p->guiStates()->setAnalyzeStatFileEnabled(true);
+    }
     if (p->isCurrentScenario())
         p->updateGui();
     if (SGuiControls *controls = p->guiControls(); controls && controls->isAbortTimerActive())

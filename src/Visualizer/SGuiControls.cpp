@@ -1,4 +1,5 @@
 #include "Visualizer/SGuiControls.h"
+#include "Visualizer/SGuiStates.h"
 
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
@@ -11,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString productTitle()
+QString guiControlsProductTitle()
 {
     return QStringLiteral("Kelio");
 }
@@ -27,7 +28,7 @@ SAbortDialog::SAbortDialog(SGuiControls *controls, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
     , m_controls(controls)
 {
-    setWindowTitle(productTitle().replace(QLatin1Char('_'), QLatin1Char(' ')));
+    setWindowTitle(guiControlsProductTitle().replace(QLatin1Char('_'), QLatin1Char(' ')));
     setFixedSize(400, 100);
     auto *layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignLeft);
@@ -186,5 +187,12 @@ void SGuiControls::abortSimulation()
     if (!SSocketHandler::instance()->killSimulation(m_processor))
         return; // a remote simulator: nothing was killed, the watch goes on
     stopAbortTimer();
+    if (SEventProcessor *p = m_processor) {
+        p->setRunMode(5);
+        p->setAnimationState(2);
+        p->setRecordingMode(2);
+        p->updateGui();
+        p->guiStates()->setAnalyzeStatFileEnabled(true);
+    }
     emit signalAborted(scenario);
 }

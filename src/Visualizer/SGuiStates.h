@@ -40,4 +40,114 @@ private:
     bool m_hasToolsetItemDetail = false;
     QString m_currentToolsetItem = QStringLiteral("Select");
     QString m_currentToolsetItemDetail;
+
+    // Display switches and terrain settings read by the scenes (scene core).
+public:
+    int runMode() const { return m_guiMode; }
+    bool showHierarchyDisplay() const { return m_showHierarchyDisplay; }
+    void setShowHierarchyDisplay(bool on) { m_showHierarchyDisplay = on; }
+    bool showWiredLinks() const { return m_showWiredLinks; }
+    void setShowWiredLinks(bool on) { m_showWiredLinks = on; }
+    bool showAppLinks() const { return m_showAppLinks; }
+    void setShowAppLinks(bool on) { m_showAppLinks = on; }
+    bool showWirelessSubnets() const { return m_showWirelessSubnets; }
+    void setShowWirelessSubnets(bool on) { m_showWirelessSubnets = on; }
+    // 19 follows the application links, 18 and 37 the wireless subnets,
+    // every other type the wired links.
+    bool showLinkType(int componentType) const
+    {
+        if (componentType == 19)
+            return m_showAppLinks;
+        if (componentType == 18 || componentType == 37)
+            return m_showWirelessSubnets;
+        return m_showWiredLinks;
+    }
+    bool isPlacingComponent() const { return m_placingComponent; }
+    void setPlacingComponent(bool on) { m_placingComponent = on; }
+    bool hasSelection() const { return m_hasSelection; }
+    void setHasSelection(bool on) { m_hasSelection = on; }
+    int terrainGranularity() const { return m_terrainGranularity; }
+    void setTerrainGranularity(int v) { m_terrainGranularity = v; }
+    int snowGranularity() const { return m_snowGranularity; }
+    void setSnowGranularity(int v) { m_snowGranularity = v; }
+    int fogDepth() const { return m_fogDepth; }
+    void setFogDepth(int v) { m_fogDepth = v; }
+    bool showDetailedTexture() const { return m_showDetailedTexture; }
+    void setShowDetailedTexture(bool on) { m_showDetailedTexture = on; }
+    bool showSnow() const { return m_showSnow; }
+    void setShowSnow(bool on) { m_showSnow = on; }
+    bool showFog() const { return m_showFog; }
+    void setShowFog(bool on) { m_showFog = on; }
+
+private:
+    bool m_showHierarchyDisplay = true;
+    bool m_showWiredLinks = true;
+    bool m_showAppLinks = true;
+    bool m_showWirelessSubnets = true;
+    bool m_placingComponent = false;
+    bool m_hasSelection = false;
+    int m_terrainGranularity = 20;
+    int m_snowGranularity = 120;
+    int m_fogDepth = 80;
+    bool m_showDetailedTexture = true;
+    bool m_showSnow = false;
+    bool m_showFog = false;
+
+    // ---- run actions (simulator link): each state enables or disables its
+    // visualizer action and is remembered; the visualizer follows the
+    // signals ----
+public:
+    enum RunAction {
+        PlayAction = 0,
+        StepAction,
+        StopAction,
+        RewindToStartAction,
+        ForwardToEndAction,
+        RewindAction,
+        ForwardAction,
+        LiveTraceAction,
+        RecordTraceAction,
+        ToggleTimerAction,
+        SwitchToDesignerAction,
+        AnalyzeStatFileAction,
+        RunActionCount
+    };
+    bool isRunActionEnabled(int action) const;
+    void setRunActionEnabled(int action, bool on);
+    // Play, step, stop, rewind and forward together.
+    void setRunActionsEnabled(bool on);
+    void setPlayEnabled(bool on) { setRunActionEnabled(PlayAction, on); }
+    void setStepEnabled(bool on) { setRunActionEnabled(StepAction, on); }
+    void setLiveTraceEnabled(bool on) { setRunActionEnabled(LiveTraceAction, on); }
+    void setToggleTimerEnabled(bool on) { setRunActionEnabled(ToggleTimerAction, on); }
+    void setAnalyzeStatFileEnabled(bool on) { setRunActionEnabled(AnalyzeStatFileAction, on); }
+    void setSwitchToDesignerEnabled(bool on) { setRunActionEnabled(SwitchToDesignerAction, on); }
+    // 3 the Pause look, 0 the Play look.
+    int playButtonState() const { return m_playButtonState; }
+    void setPlayButtonState(int state);
+    bool isTimerToggled() const { return m_timerToggled; }
+    void setTimerToggled(bool on);
+    // Checked state of the toggle-timer action.
+    bool isToggleTimerChecked() const { return m_toggleTimerChecked; }
+    void setToggleTimerChecked(bool on);
+    int speedSliderPosition() const { return m_speedSliderPosition; }
+    void setSpeedSliderPosition(int v) { m_speedSliderPosition = v; }
+    int progressPosition() const { return m_progressPosition; }
+    void setProgressPosition(int v) { m_progressPosition = v; }
+    qint64 finalRunTime() const { return m_finalRunTime; }
+    void setFinalRunTime(qint64 ms) { m_finalRunTime = ms; }
+
+Q_SIGNALS:
+    void signalRunActionChanged(int action, bool enabled);
+    void signalPlayButtonStateChanged(int state);
+    void signalToggleTimerChanged(bool checked);
+
+private:
+    bool m_runActions[RunActionCount] = {true, true, true, true, true, true, true, true, true, true, true, true};
+    int m_playButtonState = 0;
+    bool m_timerToggled = false;
+    bool m_toggleTimerChecked = false;
+    int m_speedSliderPosition = 10;
+    int m_progressPosition = 0;
+    qint64 m_finalRunTime = 0;
 };

@@ -3,11 +3,15 @@
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SAbstractPoint.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
 
 class QWidget;
+class S3DScene;
+class SAbstractLink;
+class SSubnetAddress;
 class S3DVisualizerScenario;
 class SLink3D;
 class SNode3D;
@@ -47,6 +51,7 @@ public:
     SHierarchy *parentHierarchy() const;
 
     int asNumber() const;
+    void setAsNumber(unsigned int n);
     bool isConstrained() const;
     bool isAsSystem() const;
     // The HIERARCHY-BACKGROUND-IMAGE value; a null text when absent.
@@ -57,6 +62,30 @@ public:
     void memberSubnets(QList<QPointer<SSubnet3D>> &out) const;
     void memberLinks(QList<QPointer<SLink3D>> &out) const;
     void memberHierarchies(QList<SHierarchy *> &out) const;
+    void memberApplications(QList<QPointer<SAbstractLink>> &out) const;
+    // Appends the networks of the members not yet in the list: subnets,
+    // then plain links, then satellites.
+    void networkAddresses(QList<SSubnetAddress *> &out) const;
+
+    // Parameter changes: judged first, then applied.
+    bool validateVariable(const QString &keyword, const QString &value, int index) override;
+    void setVariable(SModVariableEntry *entry) override;
+
+    void setPosition(double x, double y, double z) override;
+    void setDisplayPosition(double x, double y, double z) override;
+    void moveBy(double dx, double dy, double dz) override;
+    // Moves every positioned member by the displacement, display units.
+    void moveMembersBy(double dx, double dy, double dz);
+
+    // Keeps each hierarchy's member index in step when an element's owning
+    // hierarchy changes, so that moving members never walks the process.
+    static void noteMembership(SAbstractComponent *element, SHierarchy *from, SHierarchy *to);
+
+    // The platform counter of hierarchy models: the seed of the next
+    // placement of a platform's units.
+    static int &placementCounter();
+    // The largest count of one platform unit.
+    static constexpr int maxUnitPopulation = 100000;
 
     static QList<SHierarchy *> pathBetween(SHierarchy *from, SHierarchy *to);
 
@@ -66,10 +95,23 @@ public:
     void setSplitView(QWidget *view);
     bool isViewCreated() const { return m_viewCreated; }
 
+    QString backgroundImagePath() const { return m_backgroundImagePath; }
+    bool isSnapshotValid() const { return m_snapshotValid; }
+    void setSnapshotValid(bool on) { m_snapshotValid = on; }
+
     // The altitude multiplier of LATLONALT display altitudes.
     static double altitudeMultiplier();
 
+public slots:
+    void slotCheckForRouterModel() override;
+
 private:
+    void showRefusal(const QString &text) const;
+    void storeAndRefresh(SModVariableEntry *entry);
+    void updateOwnAndParentViews();
+    void updateParentSceneIcon();
+    void setWindowTitles();
+    void applyPlatform(const QString &modelName);
     int coordinateSystem() const;
     void writeBoundsTexts(const QRectF &display);
 
@@ -81,4 +123,22 @@ private:
     QPointer<S3DVisualizerScenario> m_scenario;
     bool m_reopenOnActivate = false;
     bool m_movedByParent = false;
+    // Members in the order they joined; entries of elements that left are
+    // cleared and compacted away.
+    QList<QPointer<SAbstractComponent>> m_memberIndex;
+    QHash<SAbstractComponent *, qsizetype> m_memberPlaces;
+    QString m_backgroundImagePath;
+    qsizetype m_compactAt = 64;
+    // Whether the snapshot texture of the hierarchy's icon still shows it.
+    bool m_snapshotValid = false;
+
+    // The hierarchy's scene (scene core). The hierarchy is its only owner;
+    // a new scene replaces and deletes the old one.
+public:
+    S3DScene *scene() const;
+    void createScene();
+    bool isViewVisible() const;
+
+private:
+    QPointer<S3DScene> m_scene;
 };

@@ -77,6 +77,8 @@ public:
     QString routingProtocolIpv6() const { return m_routingProtocolIpv6; }
     QString phyModel() const { return m_phyModel; }
     QString networkProtocolField() const { return m_networkProtocol; }
+    // Sets the protocol field alone, without a NETWORK-PROTOCOL parameter.
+    void setNetworkProtocolField(const QString &protocol) { m_networkProtocol = protocol; }
 
     QList<SFaults *> &faults() { return m_faults; }
     QList<SFaults *> &savedFaults() { return m_savedFaults; }

@@ -1,52 +1,618 @@
 #include "Visualizer/SLink3D.h"
 
+#include "ConfigFileParser/AddressStrings.h"
+#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DScene.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SAbstractPoint.h"
+#include "Visualizer/SBgpNeighbor.h"
 #include "Visualizer/SFaults.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SSubnet3D.h"
 #include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SSwitchPort.h"
+#include "Visualizer/SVisualizerApp.h"
 
-SLink3D::SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type)
+#include <cstring>
+
+namespace {
+S3DVisualizerScenario *linkCurrentScenario()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    return app ? app->currentScenario() : nullptr;
+}
+
+void linkSetInterfaceValue(SInterface *interface, const QString &keyword, const QString &value)
+{
+    if (interface)
+        interface->setVariable(new SModVariableEntry(keyword, value, 0));
+}
+
+bool linkProtocolReadsIpv4(const QString &protocol)
+{
+    return protocol == QLatin1String("IP") || protocol == QLatin1String("GSM-LAYER3")
+        || protocol == QLatin1String("CELLULAR-LAYER3") || protocol == QLatin1String("NONE");
+}
+
+// The number of a point's links of type 13 (plain) or of the others.
+int linkCountOfKind(const SAbstractPoint *point, bool plain)
+{
+    int n = 0;
+    for (const SLink3D *link : point->links())
+        if ((link->type() == 13) == plain)
+            ++n;
+    return n;
+}
+} // namespace
+
+SLink3D::SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type, bool createBgpNeighbors)
     : SAbstractLink(source, destination)
 {
+    if (type == 33) {
+        if (S3DVisualizerScenario *scenario = linkCurrentScenario())
+            type = scenario->isLinkAllowed(source, destination);
+        else
+            type = S3DVisualizerScenario::linkTypeBetween(source, destination, false);
+    }
     setType(type);
-    switch (type) {
-    case 14: setPropertyType(QStringLiteral("ATMLink")); break;
-    case 15: setPropertyType(QStringLiteral("BGPLink")); break;
-    case 37: case 38: break;
-    default: setPropertyType(QStringLiteral("PtPLink")); break;
-    }
-    m_pointToPoint = type == 13 || type == 14;
-    if (source) {
+    if (source)
         setHierarchy(source->hierarchy());
-        source->links().append(this);
-    }
-    if (destination && destination != source)
-        destination->links().append(this);
     if (type != 15)
         setId(newComponentId(type));
     setDefaultName();
+    switch (type) {
+    case 14: setPropertyType(QStringLiteral("ATMLink")); break;
+    case 15: setPropertyType(QStringLiteral("BGPLink")); break;
+    default: setPropertyType(QStringLiteral("PtPLink")); break;
+    }
+    setSource(source);
+    setDestination(destination);
+
+    if (type != 15) {
+        attachEnd(source, true);
+        attachEnd(destination, false);
+    } else {
+        setUpBgpLink(createBgpNeighbors);
+        for (SAbstractPoint *end : {source, destination})
+            if (auto *device = qobject_cast<SNode3D *>(end))
+                device->addBgpLink(this);
+    }
+
+    // A subnet end gives the interface at the other end its kind.
+    auto subnetInterfaceType = [](SAbstractPoint *subnetEnd, SInterface *other) {
+        if (!subnetEnd || !other)
+            return;
+        if (subnetEnd->type() == 5) {
+            linkSetInterfaceValue(other, QStringLiteral("DUMMY-INTERFACE-TYPE"), QStringLiteral("SUBNET-WIRED"));
+        } else if (subnetEnd->type() == 6) {
+            QString value;
+            if (!subnetEnd->getVariable(QStringLiteral("DUMMY-INTERFACE-TYPE"), 0, value))
+                value = QStringLiteral("SUBNET-WIRELESS");
+            linkSetInterfaceValue(other, QStringLiteral("DUMMY-INTERFACE-TYPE"), value);
+        }
+    };
+    subnetInterfaceType(source, destinationInterface());
+    subnetInterfaceType(destination, sourceInterface());
+
+    if (S3DVisualizerScenario *scenario = owningScenario())
+        for (SInterface *interface : {sourceInterface(), destinationInterface()})
+            if (interface)
+                scenario->addComponent(interface);
+
+    if (type == 13) {
+        m_pointToPoint = true;
+        linkSetInterfaceValue(sourceInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE"), QStringLiteral("LINK-WIRED"));
+        linkSetInterfaceValue(destinationInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE"), QStringLiteral("LINK-WIRED"));
+    } else if (type == 16) {
+        linkSetInterfaceValue(sourceInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE"), QStringLiteral("SUBNET-SATELLITE"));
+        linkSetInterfaceValue(destinationInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE"),
+                              QStringLiteral("SUBNET-SATELLITE"));
+    } else if (type == 14) {
+        m_pointToPoint = true;
+        nameAtmInterfaces();
+    }
+
+    // An ATM end system's plain side is an IP interface.
+    if (source && S3DVisualizerScenario::isAtmEndSystem(source) && !(destination && destination->type() == 2)) {
+        if (SInterface *interface = sourceInterface()) {
+            const QString name = QStringLiteral("Interface%1").arg(linkCountOfKind(source, true) - 1);
+            linkSetInterfaceValue(interface, QStringLiteral("INTERFACE-NAME"), name);
+            interface->setName(name);
+            interface->setPropertyType(QStringLiteral("Interface"));
+            interface->setNetworkProtocolField(QStringLiteral("IP"));
+        }
+        if (SInterface *interface = destinationInterface())
+            interface->setNetworkProtocolField(QStringLiteral("IP"));
+    }
+    if (destination && S3DVisualizerScenario::isAtmEndSystem(destination) && !(source && source->type() == 2)) {
+        if (SInterface *interface = destinationInterface()) {
+            const QString name = QStringLiteral("Interface%1").arg(linkCountOfKind(destination, true) - 1);
+            linkSetInterfaceValue(interface, QStringLiteral("INTERFACE-NAME"), name);
+            interface->setName(name);
+            interface->setPropertyType(QStringLiteral("Interface"));
+        }
+    }
+
+    assignNetworkOrderNumber();
+
+    if (type == 13 && sourceInterface() && destinationInterface()) {
+        SAbstractPoint *a = sourceInterface()->node();
+        SAbstractPoint *b = destinationInterface()->node();
+        QString pa;
+        QString pb;
+        if (a && b && a->getVariable(QStringLiteral("NETWORK-PROTOCOL"), 0, pa)
+            && b->getVariable(QStringLiteral("NETWORK-PROTOCOL"), 0, pb)
+            && pa.compare(QLatin1String("CELLULAR-LAYER3"), Qt::CaseInsensitive) == 0
+            && pb.compare(QLatin1String("CELLULAR-LAYER3"), Qt::CaseInsensitive) == 0)
+            setVariable(new SModVariableEntry(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("CELLULAR-LAYER3"), 0));
+    }
+}
+
+SLink3D::SLink3D(const SAddLinkRecord *record, S3DVisualizerScenario *scenario)
+{
+    if (!scenario)
+        scenario = linkCurrentScenario();
+    if (record) {
+        m_runtimeKey = record->key;
+        SAbstractComponent *source = scenario ? scenario->getNodeById(int(record->sourceId)) : nullptr;
+        SAbstractComponent *destination = scenario ? scenario->getNodeById(int(record->destinationId)) : nullptr;
+        if (source)
+            setHierarchy(source->hierarchy());
+        setSource(source);
+        setDestination(destination);
+        setType(record->type);
+        if (record->hasAddress) {
+            if (record->addressText.contains(QLatin1Char(':'))) {
+                unsigned char bytes[16] = {};
+                IO_ParseIpv6AddressOnly(record->addressText.trimmed().toLatin1().constData(), bytes);
+                std::memcpy(&m_runtimeAddress[0], bytes, 16);
+                m_runtimeAddress[4] = record->prefixText.trimmed().toUInt();
+            } else {
+                const quint32 bits = record->prefixText.trimmed().toUInt() % 32u;
+                m_runtimeAddress[1] = 0xFFFFFFFFu << bits;
+                m_runtimeAddress[2] = record->addressText.trimmed().toUInt();
+            }
+        }
+        m_pointToPoint = true;
+        if (record->type == 41) {
+            setPropertyType(QStringLiteral("LinkCoverage"));
+        } else if (record->type == 36) {
+            attachEnd(qobject_cast<SAbstractPoint *>(source), true);
+            attachEnd(qobject_cast<SAbstractPoint *>(destination), false);
+            setPropertyType(QStringLiteral("PtPLink"));
+            setType(13);
+        }
+        m_lineColor = Qt::green;
+        setCaption(tr("Link ") + QString::number(scenario ? scenario->links().size() : 0));
+        setKindLabel(tr("Link"));
+    }
+    assignNetworkOrderNumber();
+}
+
+SLink3D *SLink3D::fromAddLinkRecord(const SAddLinkRecord &record, S3DVisualizerScenario *scenario)
+{
+    if (!scenario)
+        scenario = linkCurrentScenario();
+    const bool sourceKnown = scenario && scenario->getNodeById(int(record.sourceId));
+    const bool destinationKnown = scenario && scenario->getNodeById(int(record.destinationId));
+    if (!sourceKnown || !destinationKnown) {
+        if (SVisualizerApp *app = SVisualizerApp::existingInstance())
+            if (S3DGui *gui = app->gui())
+                gui->writeToErrorLog(QStringLiteral("ERROR: Add link record names no node: %1 %2")
+                                         .arg(record.sourceId)
+                                         .arg(record.destinationId),
+                                     true);
+        return nullptr;
+    }
+    return new SLink3D(&record, scenario);
+}
+
+SLink3D::SLink3D(const SLink3D &other)
+    : SAbstractLink(other)
+    , m_lineColor(other.m_lineColor)
+    , m_pointToPoint(other.m_pointToPoint)
+    , m_transient(other.m_transient)
+{
+    setId(newComponentId(type()));
+    setDefaultName();
+    for (SFaults *fault : other.m_faults)
+        m_faults.append(new SFaults(*fault));
+    for (SBackgroundTraffic *entry : other.m_backgroundTraffic) {
+        auto *copy = new SBackgroundTraffic(*entry);
+        copy->setLink(this);
+        m_backgroundTraffic.append(copy);
+    }
+    assignNetworkOrderNumber();
+}
+
+SLink3D *SLink3D::duplicate(SAbstractPoint *source, SAbstractPoint *destination) const
+{
+    auto *copy = new SLink3D(*this);
+    copy->setSource(source);
+    copy->setDestination(destination);
+    if (type() != 15) {
+        copy->attachEnd(source, true);
+        copy->attachEnd(destination, false);
+    }
+    return copy;
 }
 
 SLink3D::~SLink3D()
 {
-    if (S3DVisualizerScenario *scenario = owningScenario())
+    S3DVisualizerScenario *scenario = owningScenario();
+    if (scenario)
         scenario->unregisterComponent(this);
+    SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
+    if (manager)
+        manager->releaseLinkAddress(this);
     if (SSubnetAddress *network = m_linkAddress.data())
         network->removeLink(this);
-    for (SAbstractComponent *end : {source(), destination()})
-        if (auto *point = qobject_cast<SAbstractPoint *>(end))
-            point->links().removeAll(this);
+    auto *source = qobject_cast<SAbstractPoint *>(this->source());
+    auto *destination = qobject_cast<SAbstractPoint *>(this->destination());
+    if (type() == 15) {
+        removeBgpNeighbors();
+        for (SAbstractPoint *end : {source, destination})
+            if (auto *device = qobject_cast<SNode3D *>(end))
+                device->removeBgpLink(this);
+    }
+    if (source)
+        source->links().removeOne(this);
+    if (destination && destination != source)
+        destination->links().removeOne(this);
+    else if (destination)
+        destination->links().removeOne(this);
+    // A link that was never placed in a scenario leaves the interfaces to
+    // their devices; its switch ports go in every case.
+    if (type() != 15) {
+        releaseEndpoint(source, scenario ? m_sourceInterface.data() : nullptr);
+        releaseEndpoint(destination, scenario ? m_destinationInterface.data() : nullptr);
+    }
+    // Entries held only in the saved lists of an open dialog are freed too.
+    for (SFaults *fault : std::as_const(m_savedFaults))
+        if (!m_faults.contains(fault))
+            delete fault;
+    for (SBackgroundTraffic *entry : std::as_const(m_savedBackgroundTraffic))
+        if (!m_backgroundTraffic.contains(entry))
+            delete entry;
     qDeleteAll(m_faults);
     qDeleteAll(m_backgroundTraffic);
+}
+
+void SLink3D::attachEndpoint(SAbstractPoint *point)
+{
+    attachEnd(point, point && point == source());
+}
+
+void SLink3D::attachEnd(SAbstractPoint *point, bool asSource)
+{
+    if (!point)
+        return;
+    SInterface *interface = nullptr;
+    if (point->type() == 3) {
+        if (point->links().isEmpty())
+            point->links().append(this);
+        interface = point->defaultInterface().data();
+    } else {
+        S3DVisualizerScenario *scenario = linkCurrentScenario();
+        if (!scenario)
+            scenario = point->lookupScenario();
+        SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
+        const SAbstractComponent *hidden = manager ? manager->existingPointToPointSubnet() : nullptr;
+        if (hidden && point != hidden && point->links().size() == 1) {
+            SLink3D *placeholder = point->links().first();
+            if (placeholder != this && (placeholder->source() == hidden || placeholder->destination() == hidden))
+                scenario->removeLink(placeholder);
+        }
+        point->links().append(this);
+        const qsizetype n = point->links().size();
+        if (point->type() == 1)
+            if (auto *sw = qobject_cast<SSwitch3D *>(point)) {
+                auto *port = new SSwitchPort;
+                port->setLink(this);
+                sw->addPort(port);
+            }
+        QPointer<SInterface> fallback = point->defaultInterface();
+        if (fallback)
+            interface = n <= 1 ? fallback.data() : new SInterface(point, int(n));
+    }
+    if (asSource)
+        m_sourceInterface = interface;
+    else
+        m_destinationInterface = interface;
+}
+
+void SLink3D::releaseEndpoint(SAbstractPoint *point, SInterface *interface)
+{
+    if (!point || point->type() == 3)
+        return;
+    if (point->type() == 1)
+        if (auto *sw = qobject_cast<SSwitch3D *>(point))
+            for (SSwitchPort *port : sw->ports())
+                if (port->link() == this) {
+                    sw->removePort(port);
+                    break;
+                }
+    if (!interface)
+        return;
+    // The interface's addresses go with it.
+    if (S3DVisualizerScenario *scenario = point->lookupScenario())
+        if (SSubnetAddressManager *manager = scenario->subnetAddressManager(); manager && !manager->closing()) {
+            manager->usedAddresses().remove(interface->ipv4Address());
+            manager->usedAddresses().remove(SSubnetAddressManager::canonicalIpv6(interface->ipv6Address()));
+        }
+    delete interface;
+    if (point->links().isEmpty()) {
+        // The dying end goes without a fresh interface; the other end of
+        // its link still gets one.
+        if (m_dyingEndpoint) {
+            if (m_dyingEndpoint == point) {
+                m_endpointDeleted = false;
+                return;
+            }
+        } else if (m_endpointDeleted) {
+            m_endpointDeleted = false;
+            return;
+        }
+        auto *device = qobject_cast<SNode3D *>(point);
+        if (!device)
+            return;
+        auto *fresh = new SInterface(device, 0);
+        device->setDefaultInterface(fresh);
+        if (device->type() != 0)
+            return;
+        S3DVisualizerScenario *scenario = device->lookupScenario();
+        SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
+        if (!manager || manager->closing())
+            return;
+        QString ipv4;
+        QString ipv6;
+        if (manager->poolNetwork()->allocateHostAddress(ipv4, ipv6)) {
+            fresh->setAddress(ipv4);
+            fresh->setIpv6Address(ipv6);
+        }
+        return;
+    }
+    SLink3D *first = point->links().first();
+    if (first->source() == point)
+        point->setDefaultInterface(first->sourceInterface());
+    else if (first->destination() == point)
+        point->setDefaultInterface(first->destinationInterface());
+}
+
+bool SLink3D::isPointToPointSubnetLink() const
+{
+    S3DVisualizerScenario *scenario = lookupScenario();
+    SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
+    const SAbstractComponent *hidden = manager ? manager->existingPointToPointSubnet() : nullptr;
+    if (source() && source()->type() == 6)
+        return hidden && source() == hidden;
+    if (destination() && destination()->type() == 6)
+        return hidden && destination() == hidden;
+    return false;
+}
+
+int SLink3D::newRuntimeInterface(int nodeId)
+{
+    S3DVisualizerScenario *scenario = linkCurrentScenario();
+    auto *device = scenario ? qobject_cast<SNode3D *>(scenario->getNodeById(nodeId)) : nullptr;
+    if (!device)
+        return 0;
+    device->addInterface();
+    return device->lastInterfaceIndex();
 }
 
 void SLink3D::setDefaultName()
 {
     switch (type()) {
     case 13: case 14: case 16: case 17: case 18:
-        SAbstractComponent::setDefaultName();
+        setName(QStringLiteral("Link") + QString::number(id()));
         break;
     default:
         break;
+    }
+}
+
+void SLink3D::nameAtmInterfaces()
+{
+    auto name = [](SAbstractPoint *point, SInterface *interface) {
+        if (!point || !interface)
+            return;
+        interface->setNetworkProtocolField(QStringLiteral("ATM"));
+        const QString text = QStringLiteral("ATMInterface%1").arg(linkCountOfKind(point, false) - 1);
+        linkSetInterfaceValue(interface, QStringLiteral("INTERFACE-NAME"), text);
+        interface->setName(text);
+    };
+    name(qobject_cast<SAbstractPoint *>(source()), sourceInterface());
+    name(qobject_cast<SAbstractPoint *>(destination()), destinationInterface());
+}
+
+void SLink3D::setUpBgpLink(bool createNeighbors)
+{
+    auto *source = qobject_cast<SNode3D *>(this->source());
+    auto *destination = qobject_cast<SNode3D *>(this->destination());
+    QString destinationSide;
+    QString sourceSide;
+    if (source) {
+        for (SLink3D *link : source->links()) {
+            if (link->destinationId() != destinationId())
+                continue;
+            if (SInterface *interface = link->destinationInterface())
+                destinationSide = interface->addressText();
+            if (SInterface *interface = link->sourceInterface())
+                sourceSide = interface->addressText();
+            break;
+        }
+    }
+    if (createNeighbors && source && destination) {
+        auto *toDestination = new SBgpNeighbor;
+        toDestination->setPeerId(destination->id());
+        toDestination->setNeighbor(destinationSide);
+        toDestination->setPeerElement(destination);
+        source->addBgpNeighbor(toDestination);
+        auto *toSource = new SBgpNeighbor;
+        toSource->setPeerId(source->id());
+        toSource->setNeighbor(sourceSide);
+        toSource->setPeerElement(source);
+        destination->addBgpNeighbor(toSource);
+    }
+    setVariable(new SModVariableEntry(QStringLiteral("SOURCE"), QString::number(sourceId()), 0));
+    setVariable(new SModVariableEntry(QStringLiteral("DESTINATION"), QString::number(destinationId()), 0));
+}
+
+void SLink3D::removeBgpNeighbors()
+{
+    auto drop = [](SNode3D *device, SAbstractComponent *peer) {
+        if (!device)
+            return;
+        for (const QPointer<SBgpNeighbor> &entry : device->bgpNeighbors())
+            if (entry && entry->peerElement() == peer) {
+                device->removeBgpNeighbor(entry.data());
+                return;
+            }
+    };
+    drop(qobject_cast<SNode3D *>(source()), destination());
+    drop(qobject_cast<SNode3D *>(destination()), source());
+}
+
+void SLink3D::setVariable(SModVariableEntry *entry)
+{
+    if (!entry)
+        return;
+    const QString keyword = entry->keyword;
+    const QString value = entry->value;
+    // Without a network the network keywords are only stored.
+    SSubnetAddress *network = m_linkAddress.data();
+    if (keyword == QLatin1String("NETWORK-PROTOCOL")) {
+        setNetworkProtocol(value);
+    } else if (keyword == QLatin1String("IP-ADDRESS")) {
+        if (network)
+            network->setIpv4Address(value);
+    } else if (keyword == QLatin1String("IP-SUBNET-MASK")) {
+        if (network)
+            network->setMask(value);
+        linkSetInterfaceValue(sourceInterface(), QStringLiteral("IP-SUBNET-MASK"), value);
+        linkSetInterfaceValue(destinationInterface(), QStringLiteral("IP-SUBNET-MASK"), value);
+    } else if (keyword == QLatin1String("IPV6-ADDRESS")) {
+        if (network)
+            network->setIpv6Address(value);
+    } else if (keyword == QLatin1String("LINK-PHY-TYPE")) {
+        SHierarchy *h = hierarchy();
+        if (S3DScene *scene = h ? h->scene() : nullptr) {
+            QString pattern = QStringLiteral("65535");
+            QString kind;
+            QString symmetric;
+            if (value.compare(QLatin1String("WIRELESS"), Qt::CaseInsensitive) == 0) {
+                pattern = QStringLiteral("17476");
+                kind = QStringLiteral("LINK-WIRELESS");
+                symmetric = QStringLiteral("YES");
+            } else if (value.compare(QLatin1String("WIRED"), Qt::CaseInsensitive) == 0) {
+                kind = QStringLiteral("LINK-WIRED");
+                symmetric = QStringLiteral("YES");
+            } else if (value.compare(QLatin1String("MICROWAVE"), Qt::CaseInsensitive) == 0) {
+                kind = QStringLiteral("LINK-MICROWAVE");
+                symmetric = QStringLiteral("NO");
+            }
+            if (!kind.isEmpty()) {
+                linkSetInterfaceValue(sourceInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE"), kind);
+                linkSetInterfaceValue(destinationInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE"), kind);
+                linkSetInterfaceValue(sourceInterface(), QStringLiteral("DUMMY-GUI-SYMMETRIC-LINK"), symmetric);
+                linkSetInterfaceValue(destinationInterface(), QStringLiteral("DUMMY-GUI-SYMMETRIC-LINK"), symmetric);
+            }
+            scene->updateComponentObject(23, QStringLiteral("Pattern ") + pattern, this);
+        }
+    } else if (keyword == QLatin1String("DUMMY-GUI-SYMMETRIC-LINK")) {
+        linkSetInterfaceValue(sourceInterface(), keyword, value);
+        linkSetInterfaceValue(destinationInterface(), keyword, value);
+    }
+    SModVariables::setVariable(entry);
+}
+
+void SLink3D::setNetworkProtocol(const QString &protocol)
+{
+    if (SInterface *interface = sourceInterface())
+        interface->setNetworkProtocol(protocol);
+    if (SInterface *interface = destinationInterface())
+        interface->setNetworkProtocol(protocol);
+    SAbstractComponent::setNetworkProtocol(protocol);
+}
+
+void SLink3D::setLinkAddress(SSubnetAddress *network)
+{
+    m_linkAddress = network;
+    if (!network)
+        return;
+    storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), network->ipv4Address(), 0));
+    storeVariable(new SModVariableEntry(QStringLiteral("IPV6-ADDRESS"), network->ipv6Address(), 0));
+    storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), network->mask(), 0));
+}
+
+void SLink3D::updateIpv4Parameters(const QString &address, const QString &mask)
+{
+    storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), address, 0));
+    storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
+}
+
+void SLink3D::updateIpv6Address(const QString &address, const QString &)
+{
+    storeVariable(new SModVariableEntry(QStringLiteral("IPV6-ADDRESS"), address, 0));
+}
+
+QString SLink3D::linkAddressText() const
+{
+    const SSubnetAddress *network = m_linkAddress.data();
+    const QString protocol = networkProtocol();
+    if (network) {
+        if (linkProtocolReadsIpv4(protocol))
+            return network->ipv4Address();
+        if (protocol == QLatin1String("IPv6"))
+            return network->ipv6Address();
+        if (protocol == QLatin1String("DUAL-IP"))
+            return network->ipv4Address() + QStringLiteral(", ") + network->ipv6Address();
+    }
+    return QStringLiteral("No Link Address assigned");
+}
+
+void SLink3D::backupFaults()
+{
+    m_savedFaults.append(m_faults);
+}
+
+void SLink3D::backupBackgroundTraffic()
+{
+    m_savedBackgroundTraffic.append(m_backgroundTraffic);
+}
+
+void SLink3D::removeBackgroundTraffic(SBackgroundTraffic *entry)
+{
+    if (!m_backgroundTraffic.removeOne(entry))
+        return;
+    if (!m_savedBackgroundTraffic.contains(entry))
+        delete entry;
+}
+
+void SLink3D::restoreBackgroundTraffic()
+{
+    m_backgroundTraffic.clear();
+    m_backgroundTraffic.append(m_savedBackgroundTraffic);
+}
+
+void SLink3D::discardBackgroundTrafficBackup()
+{
+    while (!m_savedBackgroundTraffic.isEmpty()) {
+        SBackgroundTraffic *entry = m_savedBackgroundTraffic.takeLast();
+        if (!m_backgroundTraffic.contains(entry))
+            delete entry;
+    }
+}
+
+void SLink3D::discardFaultBackup()
+{
+    while (!m_savedFaults.isEmpty()) {
+        SFaults *fault = m_savedFaults.takeLast();
+        if (!m_faults.contains(fault))
+            delete fault;
     }
 }

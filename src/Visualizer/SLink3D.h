@@ -8,33 +8,80 @@
 #include <QList>
 #include <QPointer>
 
+#include <array>
+
 class SAbstractPoint;
 class SBackgroundTraffic;
 class SFaults;
 class SInterface;
 class SSubnetAddress;
+class SSwitchPort;
+
+// The fields of an add-link record that a run-time link reads: key, end
+// ids, link type code, and the address and host-bit or prefix texts (none
+// when the record carries no address).
+struct SAddLinkRecord
+{
+    qint32 key = 0;
+    quint32 sourceId = 0;
+    quint32 destinationId = 0;
+    int type = 36;
+    bool hasAddress = false;
+    QString addressText;
+    QString prefixText;
+};
 
 // A link between two positioned elements: the interface at each end, the
 // link's network, its fault and background-traffic entries.
 class SLink3D : public SAbstractLink
 {
     Q_OBJECT
+    Q_PROPERTY(QString NetworkAddress READ linkAddressText)
 public:
-    // A link of the given kind between two points; each given end lists
-    // the link. The link takes its hierarchy from its source.
-    SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type = 13);
+    using RuntimeAddress = std::array<quint32, 6>;
+
+    // A link of the given kind (33: the kind the link rules give for the
+    // two ends) between two points; each end lists the link and gives it
+    // an interface. A BGP link makes neighbour entries when asked.
+    SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type = 13, bool createBgpNeighbors = true);
+    // A link an add-link record adds during a run; a null scenario means
+    // the current one.
+    SLink3D(const SAddLinkRecord *record, S3DVisualizerScenario *scenario);
+    // The run-time link of a record, or null (with an error-log message)
+    // when an end id names no node of the scenario.
+    static SLink3D *fromAddLinkRecord(const SAddLinkRecord &record, S3DVisualizerScenario *scenario);
+    // Copies parameters, faults and background traffic; no ends, no network.
+    SLink3D(const SLink3D &other);
     ~SLink3D() override;
 
+    // A copy of this link between two other points.
+    SLink3D *duplicate(SAbstractPoint *source, SAbstractPoint *destination) const;
+
+    void setVariable(SModVariableEntry *entry) override;
     void setDefaultName() override;
+    void setNetworkProtocol(const QString &protocol) override;
+
+    void attachEndpoint(SAbstractPoint *point);
+    void releaseEndpoint(SAbstractPoint *point, SInterface *interface);
+    bool isPointToPointSubnetLink() const;
+    static int newRuntimeInterface(int nodeId);
 
     SInterface *sourceInterface() const { return m_sourceInterface.data(); }
     SInterface *destinationInterface() const { return m_destinationInterface.data(); }
     void setSourceInterface(SInterface *interface) { m_sourceInterface = interface; }
     void setDestinationInterface(SInterface *interface) { m_destinationInterface = interface; }
+
+    // The network; binding stores its three parameters without reactions.
     SSubnetAddress *linkAddress() const { return m_linkAddress.data(); }
-    void setLinkAddress(SSubnetAddress *network) { m_linkAddress = network; }
+    void setLinkAddress(SSubnetAddress *network);
+    void updateIpv4Parameters(const QString &address, const QString &mask);
+    void updateIpv6Address(const QString &address, const QString &prefix);
+    QString linkAddressText() const;
+
     bool isEndpointDeleted() const { return m_endpointDeleted; }
     void setEndpointDeleted(bool on) { m_endpointDeleted = on; }
+    // The end that is being destroyed: it gets no fresh default interface.
+    void setDyingEndpoint(SAbstractPoint *point) { m_dyingEndpoint = point; }
     bool isTransient() const { return m_transient; }
     void setTransient(bool on) { m_transient = on; }
     bool isVisited() const { return m_visited; }
@@ -45,11 +92,27 @@ public:
     void setRuntimeKey(int key) { m_runtimeKey = key; }
     QColor lineColor() const { return m_lineColor; }
     void setLineColor(const QColor &c) { m_lineColor = c; }
+    RuntimeAddress runtimeAddress() const { return m_runtimeAddress; }
 
     QList<SFaults *> &faults() { return m_faults; }
     QList<SBackgroundTraffic *> &backgroundTraffic() { return m_backgroundTraffic; }
+    const QList<SFaults *> &savedFaults() const { return m_savedFaults; }
+    const QList<SBackgroundTraffic *> &savedBackgroundTraffic() const { return m_savedBackgroundTraffic; }
+    void backupFaults();
+    void backupBackgroundTraffic();
+    void removeBackgroundTraffic(SBackgroundTraffic *entry);
+    void restoreBackgroundTraffic();
+    void discardBackgroundTrafficBackup();
+    void discardFaultBackup();
 
 private:
+    void attachEnd(SAbstractPoint *point, bool asSource);
+    void setUpBgpLink(bool createNeighbors);
+    void removeBgpNeighbors();
+    void nameAtmInterfaces();
+
+    RuntimeAddress m_runtimeAddress{};
+    double m_unused = 0.0;
     QColor m_lineColor = Qt::red;
     int m_runtimeKey = 0;
     bool m_pointToPoint = false;
@@ -58,7 +121,26 @@ private:
     QPointer<SInterface> m_destinationInterface;
     QList<SBackgroundTraffic *> m_backgroundTraffic;
     QList<SFaults *> m_faults;
+    QList<SFaults *> m_savedFaults;
+    QList<SBackgroundTraffic *> m_savedBackgroundTraffic;
     bool m_endpointDeleted = false;
     bool m_transient = false;
     bool m_visited = false;
+    // Only compared, never dereferenced.
+    const SAbstractPoint *m_dyingEndpoint = nullptr;
+
+    // What the scene draws a link with (scene core).
+public:
+    int linkNumber() const { return m_linkNumber; }
+    void setLinkNumber(int number) { m_linkNumber = number; }
+    uchar lineFlag() const { return m_lineFlag; }
+    void setLineFlag(uchar flag) { m_lineFlag = flag; }
+    // Made by an animation event of a run.
+    bool isEventLink() const { return m_eventLink; }
+    void setEventLink(bool on) { m_eventLink = on; }
+
+private:
+    int m_linkNumber = 0;
+    uchar m_lineFlag = 1;
+    bool m_eventLink = false;
 };

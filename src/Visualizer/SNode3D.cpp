@@ -3,22 +3,39 @@
 #include "PropertyDialog/SModVariableEntry.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SBgpNeighbor.h"
+#include "Visualizer/SConfigGlobal.h"
 #include "Visualizer/SGuiStates.h"
 #include "Visualizer/SHierarchy.h"
 #include "Visualizer/SInterface.h"
 #include "Visualizer/SLink3D.h"
 #include "Visualizer/SQueue.h"
+#include "Visualizer/SSplitViewWidget.h"
+#include "Visualizer/S3DScene.h"
+#include "Visualizer/SSwitch3D.h"
 #include "Visualizer/SSubnet3D.h"
 #include "Visualizer/SSubnetAddressManager.h"
 #include "Visualizer/SVisualizerApp.h"
 #include "Visualizer/SWayPoint.h"
 
+#include <QFileInfo>
 #include <QMap>
 
 #include <algorithm>
+#include <cmath>
+
+// The built-in pictures of the device kinds (":/default.png").
+static void sNode3DInitResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(devicekinds);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 
 SNode3D::SNode3D(int id, SHierarchy *hierarchy)
 {
+    sNode3DInitResources();
     if (hierarchy)
         setHierarchy(hierarchy);
     m_initialAzimuth = m_azimuth;
@@ -101,6 +118,10 @@ SNode3D::~SNode3D()
         if (linkScenario)
             linkScenario->removeLink(link);
     }
+    // The networks this device left out forget it.
+    const QStringList excluded = m_excludedNetworks;
+    for (const QString &address : excluded)
+        includeNetwork(address);
     m_excludedNetworks.clear();
 
     if (SInterface *interface = m_defaultInterface.data()) {
@@ -274,8 +295,15 @@ void SNode3D::addBgpLink(SLink3D *link)
 void SNode3D::removeBgpLink(SLink3D *link)
 {
     m_bgpLinks.removeAll(QPointer<SLink3D>(link));
-    if (m_bgpLinks.isEmpty())
+    m_bgpLinks.removeAll(QPointer<SLink3D>());
+    if (m_bgpLinks.isEmpty()) {
+        // Without BGP nothing is left out; the networks forget the device
+        // too, so that both lists stay in step.
+        const QStringList excluded = m_excludedNetworks;
+        for (const QString &address : excluded)
+            includeNetwork(address);
         m_excludedNetworks.clear();
+    }
 }
 
 void SNode3D::addBgpNeighbor(SBgpNeighbor *entry)
@@ -342,4 +370,216 @@ bool SNode3D::allSwitchesOn() const
 {
     return m_broadcastStatus && m_multicastStatus && m_unicastStatus && m_packetReceiveStatus
         && m_nodeOrientationStatus && m_antennaStatus && m_nodeStatus && m_sourceCoverage && m_destinationCoverage;
+}
+
+// ---- parameters, placement and BGP announcements -------------------------
+
+namespace {
+bool node3DKeywordIs(const QString &keyword, const char *name)
+{
+    return keyword.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool node3DIsCellular(const QString &value)
+{
+    return value.compare(QLatin1String("CELLULAR-LAYER3"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+void SNode3D::setVariable(SModVariableEntry *entry)
+{
+    if (!entry)
+        return;
+    const QString &keyword = entry->keyword;
+    if (keyword == QLatin1String("HOSTNAME")) {
+        setName(entry->value);
+        entry->value = name();
+    } else if (node3DKeywordIs(keyword, "MOBILITY")) {
+        QString placement = QStringLiteral("FILE");
+        if (entry->value.compare(QLatin1String("PEDESTRIAN-MOBILITY"), Qt::CaseInsensitive) == 0)
+            placement = QStringLiteral("PEDESTRIAN");
+        else if (entry->value.compare(QLatin1String("GROUP-MOBILITY"), Qt::CaseInsensitive) == 0)
+            placement = QStringLiteral("GROUP");
+        setVariable(new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), placement, 0));
+    } else if (node3DKeywordIs(keyword, "AZIMUTH")) {
+        bool ok = false;
+        const double angle = entry->value.toDouble(&ok);
+        setAzimuth(ok && std::isfinite(angle) ? angle : 0.0);
+    } else if (node3DKeywordIs(keyword, "ELEVATION")) {
+        bool ok = false;
+        const double angle = entry->value.toDouble(&ok);
+        setElevation(ok && std::isfinite(angle) ? angle : 0.0);
+    } else if (node3DKeywordIs(keyword, "GUI-NODE-2D-ICON") || node3DKeywordIs(keyword, "GUI-NODE-3D-ICON")) {
+        if (node3DKeywordIs(keyword, "GUI-NODE-2D-ICON")) {
+            S3DVisualizerScenario *scenario = lookupScenario();
+            if (scenario && scenario->isLoadedFromFile() && entry->value.contains(QLatin1String("DEFAULT.png"))
+                && !QFileInfo::exists(entry->value))
+                entry->value = QStringLiteral(":/default.png");
+            setIconPath(entry->value);
+        } else {
+            setModelPath(entry->value);
+        }
+        if (SHierarchy *h = hierarchy())
+            if (S3DScene *scene = h->scene())
+                scene->updateComponentObject(7, modelAndIconText() + QStringLiteral("\tfalse"), this);
+    } else if (node3DKeywordIs(keyword, "GUI-SCALE-FACTOR-3D")) {
+        bool ok = false;
+        const double scale = entry->value.toDouble(&ok);
+        if (ok && std::isfinite(scale) && scale > 0) {
+            setScaleFactor(scale / 100);
+            if (SHierarchy *h = hierarchy())
+                if (auto *split = qobject_cast<SSplitViewWidget *>(h->splitView()))
+                    split->updateViews();
+        }
+    } else if (node3DKeywordIs(keyword, "MOBILITY-GROUND-NODE")) {
+        if (entry->value == QLatin1String("YES")) {
+            const SVector3 p = absolutePosition();
+            setPosition(p.x, p.y, 0.0);
+            const QList<QPointer<SWayPoint>> waypoints = m_waypoints;
+            for (const QPointer<SWayPoint> &waypoint : waypoints) {
+                if (!waypoint)
+                    continue;
+                const SVector3 w = waypoint->absolutePosition();
+                waypoint->setPosition(w.x, w.y, 0.0);
+            }
+        }
+    } else if (node3DKeywordIs(keyword, "NETWORK")) {
+        const QStringList parts = entry->value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() >= 2) {
+            if (parts.at(1).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                includeNetwork(parts.at(0));
+            else
+                excludeNetwork(parts.at(0));
+        }
+        delete entry;
+        return;
+    } else if (node3DKeywordIs(keyword, "NETWORK-PROTOCOL")) {
+        const bool cellular = node3DIsCellular(entry->value);
+        SAbstractPoint::setVariable(entry);
+        if (cellular)
+            spreadCellularProtocol();
+        return;
+    }
+    SAbstractPoint::setVariable(entry);
+}
+
+void SNode3D::spreadCellularProtocol()
+{
+    const QList<SLink3D *> links = this->links();
+    for (SLink3D *link : links) {
+        if (link->type() != 13 || !link->sourceInterface() || !link->destinationInterface())
+            continue;
+        SAbstractPoint *from = link->sourceInterface()->node();
+        SAbstractPoint *to = link->destinationInterface()->node();
+        QString a, b;
+        if (from && to && from->getVariable(QStringLiteral("NETWORK-PROTOCOL"), 0, a)
+            && to->getVariable(QStringLiteral("NETWORK-PROTOCOL"), 0, b) && node3DIsCellular(a) && node3DIsCellular(b))
+            link->setVariable(new SModVariableEntry(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("CELLULAR-LAYER3"), 0));
+    }
+}
+
+void SNode3D::setNetworkProtocol(const QString &protocol)
+{
+    SAbstractPoint::setNetworkProtocol(protocol);
+}
+
+void SNode3D::setDisplayPosition(double x, double y, double z)
+{
+    // The placement in force: the device's own, else the scenario level's.
+    S3DVisualizerScenario *scenario = lookupScenario();
+    QString placement;
+    bool found = getVariable(QStringLiteral("NODE-PLACEMENT"), 0, placement);
+    if (!found && scenario)
+        found = scenario->configGlobal()->getVariable(QStringLiteral("NODE-PLACEMENT"), 0, placement);
+    if (found && scenario && type() != 3 && placement != QLatin1String("FILE")) {
+        const SVector3 current = displayPosition();
+        if (current.x != x || current.y != y || current.z != z) {
+            const QList<SNode3D *> nodes = scenario->nodes();
+            // Elements that already say "FILE" would only be marked
+            // modified again, which the moved device does anyway.
+            auto toFile = [](SNode3D *element) {
+                QString own;
+                if (!element->getVariable(QStringLiteral("NODE-PLACEMENT"), 0, own) || own != QLatin1String("FILE"))
+                    element->setVariable(
+                        new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"), 0));
+            };
+            for (SNode3D *node : nodes)
+                toFile(node);
+            const QList<SSwitch3D *> switches = scenario->switches();
+            for (SSwitch3D *sw : switches)
+                toFile(sw);
+        }
+    }
+    SAbstractPoint::setDisplayPosition(x, y, z);
+}
+
+void SNode3D::candidateNetworks(QStringList &out) const
+{
+    SHierarchy *h = hierarchy();
+    S3DVisualizerScenario *scenario = h ? h->scenario() : nullptr;
+    SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
+    if (!manager)
+        return;
+    SSubnet3D *hidden = manager->existingPointToPointSubnet();
+    const SSubnetAddress *pointToPoint = hidden ? hidden->subnetAddress() : nullptr;
+    auto consider = [&out, pointToPoint](const SSubnetAddress *network) {
+        if (!network || network == pointToPoint)
+            return;
+        const QString text = network->addressText();
+        if (!out.contains(text))
+            out.append(text);
+    };
+    QList<SSubnetAddress *> networks;
+    h->networkAddresses(networks);
+    for (const SSubnetAddress *network : std::as_const(networks))
+        consider(network);
+    for (const SLink3D *link : links())
+        consider(link->linkAddress());
+}
+
+void SNode3D::excludeNetwork(const QString &address)
+{
+    if (m_excludedNetworks.contains(address))
+        return;
+    if (SHierarchy *h = hierarchy()) {
+        QList<SSubnetAddress *> networks;
+        h->networkAddresses(networks);
+        for (SSubnetAddress *network : std::as_const(networks))
+            if (network->addressText() == address)
+                network->addExcludingNode(this);
+    }
+    m_excludedNetworks.append(address);
+}
+
+void SNode3D::includeNetwork(const QString &address)
+{
+    if (!m_excludedNetworks.removeOne(address))
+        return;
+    if (SHierarchy *h = hierarchy()) {
+        QList<SSubnetAddress *> networks;
+        h->networkAddresses(networks);
+        for (SSubnetAddress *network : std::as_const(networks))
+            if (network->addressText() == address)
+                network->removeExcludingNode(this);
+    }
+}
+
+void SNode3D::advertisedNetworks(QStringList &out) const
+{
+    out.clear();
+    candidateNetworks(out);
+    for (const QString &address : m_excludedNetworks)
+        out.removeAll(address);
+}
+
+void SNode3D::excludeAllNetworks()
+{
+    const QStringList excluded = m_excludedNetworks;
+    for (const QString &address : excluded)
+        includeNetwork(address);
+    m_excludedNetworks.clear();
+    QStringList candidates;
+    candidateNetworks(candidates);
+    for (const QString &address : std::as_const(candidates))
+        excludeNetwork(address);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class SAntenna;
 class SBgpNeighbor;
 class SInterface;
 class SLink3D;
@@ -23,6 +24,21 @@ public:
     explicit SNode3D(int id = 0, SHierarchy *hierarchy = nullptr);
     SNode3D(const SNode3D &other);
     ~SNode3D() override;
+
+    // Reacts to the device keywords, then stores the entry (NETWORK is
+    // never stored).
+    void setVariable(SModVariableEntry *entry) override;
+    void setNetworkProtocol(const QString &protocol) override;
+    // Moving a device by hand switches the scenario to file placement.
+    void setDisplayPosition(double x, double y, double z) override;
+
+    // BGP announcements: the networks the device can announce, those it
+    // leaves out, and what remains.
+    void candidateNetworks(QStringList &out) const;
+    void excludeNetwork(const QString &address);
+    void includeNetwork(const QString &address);
+    void advertisedNetworks(QStringList &out) const;
+    void excludeAllNetworks();
 
     QPointer<SInterface> defaultInterface() override;
     void setDefaultInterface(SInterface *interface) override;
@@ -72,6 +88,7 @@ public:
 
 private:
     bool isInDesignMode() const;
+    void spreadCellularProtocol();
 
     QList<QPointer<SLink3D>> m_bgpLinks;
     bool m_broadcastStatus = true;
@@ -99,4 +116,14 @@ private:
     QStringList m_excludedNetworks;
     bool m_virtualNode = false;
     bool m_joinsDefaultGroup = false;
+
+    // ---- antenna patterns of the device (scene core); the device owns them ----
+public:
+    const QList<SAntenna *> &antennas() const { return m_antennas; }
+    void addAntenna(SAntenna *antenna);
+    // The first antenna of that interface index, or null.
+    SAntenna *antennaForIndex(int index) const;
+
+private:
+    QList<SAntenna *> m_antennas;
 };

@@ -8,7 +8,9 @@
 #include "Visualizer/SEventQueueHandler.h"
 #include "Visualizer/SGlobalEventHandler.h"
 #include "Visualizer/SGuiControls.h"
+#include "Visualizer/SGuiStates.h"
 #include "Visualizer/SSocketThread.h"
+#include "Visualizer/SVisualizerApp.h"
 #include "Wizards/SRunSettings.h"
 
 #include <QDateTime>
@@ -29,11 +31,11 @@
 
 namespace {
 
-SSocketHandler *s_instance = nullptr;
+SSocketHandler *s_socketHandlerInstance = nullptr;
 
 // The user and socket inode of the loopback connection whose far end is
 // ours: found in /proc/net/tcp by the peer's address and ours.
-bool peerSocketOwner(int fd, uint *uid, quint64 *inode)
+bool socketHandlerPeerOwner(int fd, uint *uid, quint64 *inode)
 {
     sockaddr_in local{};
     sockaddr_in peer{};
@@ -74,7 +76,7 @@ bool peerSocketOwner(int fd, uint *uid, quint64 *inode)
 }
 
 // Parent of every process, read once from /proc.
-QMap<qint64, qint64> parentTable()
+QMap<qint64, qint64> socketHandlerParentTable()
 {
     QMap<qint64, qint64> parents;
     DIR *dir = ::opendir("/proc");
@@ -101,7 +103,7 @@ QMap<qint64, qint64> parentTable()
     return parents;
 }
 
-bool processHoldsSocket(qint64 pid, quint64 inode)
+bool socketHandlerProcessHoldsSocket(qint64 pid, quint64 inode)
 {
     const QByteArray wanted = "socket:[" + QByteArray::number(inode) + ']';
     const QByteArray dirPath = "/proc/" + QByteArray::number(pid) + "/fd";
@@ -124,7 +126,7 @@ bool processHoldsSocket(qint64 pid, quint64 inode)
     return found;
 }
 
-QString productTitle()
+QString socketHandlerProductTitle()
 {
     return QStringLiteral("Kelio");
 }
@@ -194,17 +196,24 @@ void SSimulatorProcess::processFinished(int exitCode, QProcess::ExitStatus exitS
     if (!p->isCurrentScenario())
         return;
     if (exitStatus == QProcess::CrashExit) {
-        if (p->runMode() != 1)
+        if (p->runMode() != 1) {
             p->setRunMode(5);
+            p->guiStates()->setLiveTraceEnabled(false);
+        } else {
+            p->guiStates()->setLiveTraceEnabled(true);
+        }
     } else if (exitCode != 0) {
         if (p->runMode() != 5) {
-            SMessageBox::warning(nullptr, productTitle(),
+            if (SVisualizerApp *app = SVisualizerApp::existingInstance())
+                app->raiseOutputWindow();
+            SMessageBox::warning(nullptr, socketHandlerProductTitle(),
                                  QStringLiteral("The simulator exited with an error status.  Check the output "
                                                 "window for the exact error messages."),
                                  QMessageBox::Ok);
             p->setRunMode(1);
             p->setPlaybackMode(2);
             p->setAnimationState(2);
+            p->guiStates()->setLiveTraceEnabled(true);
             p->updateGui();
         }
         return;
@@ -245,6 +254,7 @@ void SSimulatorProcess::processFinished(int exitCode, QProcess::ExitStatus exitS
         p->setAnimationState(2);
         p->updateGui();
         SSocketHandler::instance()->deleteConnection(p, false);
+        p->guiStates()->setSwitchToDesignerEnabled(true);
     }
 }
 
@@ -252,14 +262,14 @@ void SSimulatorProcess::processFinished(int exitCode, QProcess::ExitStatus exitS
 
 SSocketHandler *SSocketHandler::instance()
 {
-    if (!s_instance)
-        s_instance = new SSocketHandler;
-    return s_instance;
+    if (!s_socketHandlerInstance)
+        s_socketHandlerInstance = new SSocketHandler;
+    return s_socketHandlerInstance;
 }
 
 SSocketHandler *SSocketHandler::existingInstance()
 {
-    return s_instance;
+    return s_socketHandlerInstance;
 }
 
 SSocketHandler::SSocketHandler()
@@ -278,8 +288,8 @@ SSocketHandler::~SSocketHandler()
         delete entry;
     }
     m_connections.clear();
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_socketHandlerInstance == this)
+        s_socketHandlerInstance = nullptr;
 }
 
 bool SSocketHandler::startServer(bool restart)
@@ -358,7 +368,7 @@ SSocketHandler::SSimulatorConnection *SSocketHandler::entryForPeer(qintptr socke
 {
     uint uid = 0;
     quint64 inode = 0;
-    if (!peerSocketOwner(int(socketDescriptor), &uid, &inode)) {
+    if (!socketHandlerPeerOwner(int(socketDescriptor), &uid, &inode)) {
         *why = QStringLiteral("its owner could not be determined");
         return nullptr;
     }
@@ -377,7 +387,7 @@ SSocketHandler::SSimulatorConnection *SSocketHandler::entryForPeer(qintptr socke
         *why = QStringLiteral("no simulator is awaited");
         return nullptr;
     }
-    const QMap<qint64, qint64> parents = parentTable();
+    const QMap<qint64, qint64> parents = socketHandlerParentTable();
     for (SSimulatorConnection *entry : std::as_const(candidates)) {
         const qint64 root = entry->process->processId();
         // The launched process and every descendant of it.
@@ -393,7 +403,7 @@ SSocketHandler::SSimulatorConnection *SSocketHandler::entryForPeer(qintptr socke
             }
         }
         for (qint64 pid : std::as_const(family)) {
-            if (processHoldsSocket(pid, inode))
+            if (socketHandlerProcessHoldsSocket(pid, inode))
                 return entry;
         }
     }
@@ -468,7 +478,7 @@ bool SSocketHandler::killSimulation(SEventProcessor *processor)
         return false;
     QSettings exec(BorvaleManagerApp::userFilePath(QStringLiteral("exec.ini")), QSettings::IniFormat);
     if (!exec.value(QStringLiteral("local/local_mode"), true).toBool()) {
-        SMessageBox::information(nullptr, productTitle(),
+        SMessageBox::information(nullptr, socketHandlerProductTitle(),
                                  QStringLiteral("Cannot kill remote simulator process. Please kill the simulator "
                                                 "process at remote machine."),
                                  QMessageBox::Ok);

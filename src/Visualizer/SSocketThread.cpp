@@ -10,8 +10,8 @@
 #include <QDeadlineTimer>
 
 namespace {
-constexpr int kBatchLimit = 500;
-constexpr int kFinalFlushMs = 2000;
+constexpr int kSocketThreadBatchLimit = 500;
+constexpr int kSocketThreadFinalFlushMs = 2000;
 } // namespace
 
 SSocketThread::SSocketThread(QObject *parent, SEventProcessor *processor, qintptr socketDescriptor)
@@ -124,7 +124,7 @@ void SSocketThread::receiveDataForSendingToSimulator(SEventReceiver::SCommandTyp
 
 bool SSocketThread::flushOutgoing(bool blockUntilDone)
 {
-    QDeadlineTimer deadline(kFinalFlushMs);
+    QDeadlineTimer deadline(kSocketThreadFinalFlushMs);
     for (;;) {
         QByteArray pending;
         {
@@ -202,7 +202,7 @@ void SSocketThread::run()
             }
             if (event)
                 batch.append(event);
-            if (batch.size() > kBatchLimit)
+            if (batch.size() > kSocketThreadBatchLimit)
                 handOver(batch);
         }
         if (m_stop.load())

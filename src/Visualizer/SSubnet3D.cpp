@@ -1,7 +1,9 @@
 #include "Visualizer/SSubnet3D.h"
 
+#include "PropertyDialog/SModVariableEntry.h"
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
 #include "Visualizer/SInterface.h"
 #include "Visualizer/SLink3D.h"
 #include "Visualizer/SNode3D.h"
@@ -13,27 +15,245 @@
 
 #include <algorithm>
 
-SSubnet3D::SSubnet3D(int type, SHierarchy *hierarchy)
+namespace {
+S3DVisualizerScenario *subnetCurrentScenario()
 {
-    setType(type == 6 ? 6 : 5);
-    setPropertyType(type == 6 ? QStringLiteral("WirelessSubnet") : QStringLiteral("WiredSubnet"));
-    setHierarchy(hierarchy);
-    setId(newComponentId(this->type()));
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    return app ? app->currentScenario() : nullptr;
+}
+
+bool subnetProtocolReadsIpv4(const QString &protocol)
+{
+    return protocol == QLatin1String("IP") || protocol == QLatin1String("GSM-LAYER3")
+        || protocol == QLatin1String("CELLULAR-LAYER3") || protocol == QLatin1String("NONE");
+}
+} // namespace
+
+SSubnet3D::SSubnet3D(int type, int id, SHierarchy *hierarchy)
+{
+    if (hierarchy)
+        setHierarchy(hierarchy);
+    setType(type);
+    if (id == 0)
+        id = newComponentId(type);
+    const QString home = qEnvironmentVariable("KELIO_HOME");
+    if (type == 6) {
+        setPropertyType(QStringLiteral("WirelessSubnet"));
+        setModelPath(home + QStringLiteral("/gui/icons/3Dmodels/cloud.3ds"));
+        setIconPath(home + QStringLiteral("/gui/icons/3Dvisualizer/icons/wireless.png"));
+    } else if (type == 5) {
+        setPropertyType(QStringLiteral("WiredSubnet"));
+        setModelPath(home + QStringLiteral("/gui/icons/3Dmodels/hub.3ds"));
+        setIconPath(home + QStringLiteral("/gui/icons/3Dvisualizer/icons/hub.png"));
+    }
+    setId(id);
+    m_defaultSubnetFlag = true;
     assignNetworkOrderNumber();
+    slotCheckForRouterModel();
+    applyPropagationChannelDefault();
+}
+
+SSubnet3D::SSubnet3D(int type, SHierarchy *hierarchy)
+    : SSubnet3D(type, 0, hierarchy)
+{
+}
+
+SSubnet3D::SSubnet3D(Runtime)
+{
+    m_defaultSubnetFlag = false;
+    m_coverageHidden = true;
+    assignNetworkOrderNumber();
+    slotCheckForRouterModel();
+}
+
+SSubnet3D::SSubnet3D(const SSubnet3D &other)
+    : SAbstractPoint(other)
+    , m_defaultSubnetFlag(other.m_defaultSubnetFlag)
+{
+    setType(other.type());
+    setId(newComponentId(type()));
+    assignNetworkOrderNumber();
+    applyPropagationChannelDefault();
 }
 
 SSubnet3D::~SSubnet3D() = default;
 
+void SSubnet3D::applyPropagationChannelDefault()
+{
+    S3DVisualizerScenario *scenario = subnetCurrentScenario();
+    if (!scenario || !scenario->isInteractive())
+        return;
+    SConfigGlobal *level = scenario->configGlobal();
+    if (level->hasVariable(QStringLiteral("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY"), 0))
+        return;
+    level->setVariable(new SModVariableEntry(QStringLiteral("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY"),
+                                             QStringLiteral("1"), 0));
+    level->setVariable(new SModVariableEntry(QStringLiteral("PROPAGATION-CHANNEL-NAME"), QStringLiteral("channel0"), 0));
+}
+
+void SSubnet3D::setSubnetAddress(SSubnetAddress *network)
+{
+    m_subnetAddress = network;
+    setDefaultName();
+    storeNetworkParameters();
+}
+
+void SSubnet3D::storeNetworkParameters()
+{
+    SSubnetAddress *network = m_subnetAddress.data();
+    if (!network)
+        return;
+    storeVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-ADDRESS"), network->ipv4Address(), 0));
+    storeVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-V6-ADDRESS"), network->ipv6Address(), 0));
+    storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), network->mask(), 0));
+    storeVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-V6-PREFIX-LENGTH"), network->prefixLength(), 0));
+}
+
+void SSubnet3D::updateIpv4Parameters(const QString &address, const QString &mask)
+{
+    storeVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-ADDRESS"), address, 0));
+    storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
+}
+
+void SSubnet3D::updateIpv6Address(const QString &address, const QString &)
+{
+    storeVariable(new SModVariableEntry(QStringLiteral("IPV6-ADDRESS"), address, 0));
+}
+
+void SSubnet3D::setVariable(SModVariableEntry *entry)
+{
+    if (!entry)
+        return;
+    const QString keyword = entry->keyword;
+    const QString value = entry->value;
+    // Without a network the network keywords are only stored.
+    SSubnetAddress *network = m_subnetAddress.data();
+    if (keyword == QLatin1String("NETWORK-PROTOCOL")) {
+        setNetworkProtocol(value);
+    } else if (keyword == QLatin1String("SUBNET-IP-ADDRESS")) {
+        if (network)
+            network->setIpv4Address(value);
+    } else if (keyword == QLatin1String("SUBNET-IP-V6-ADDRESS")) {
+        if (network)
+            network->setIpv6Address(value);
+    } else if (keyword == QLatin1String("SUBNET-IP-V6-PREFIX-LENGTH")) {
+        if (network)
+            network->setPrefixLength(value);
+    } else if (keyword == QLatin1String("IP-SUBNET-MASK")) {
+        if (network) {
+            network->setMask(value);
+            const QList<SLink3D *> links = network->links();
+            for (SLink3D *link : links)
+                link->setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), value, 0));
+        }
+    } else if (keyword.compare(QLatin1String("GUI-NODE-2D-ICON"), Qt::CaseInsensitive) == 0) {
+        setIconPath(value);
+    } else if (keyword.compare(QLatin1String("GUI-NODE-3D-ICON"), Qt::CaseInsensitive) == 0) {
+        setModelPath(value);
+    } else if (keyword.compare(QLatin1String("GUI-SCALE-FACTOR-3D"), Qt::CaseInsensitive) == 0) {
+        bool ok = false;
+        const double factor = value.toDouble(&ok);
+        if (ok && factor > 0)
+            setScaleFactor(factor / 100.0);
+    }
+    SModVariables::setVariable(entry);
+}
+
+void SSubnet3D::setNetworkProtocol(const QString &protocol)
+{
+    if (SSubnetAddress *network = m_subnetAddress.data()) {
+        const QList<SLink3D *> links = network->links();
+        for (SLink3D *link : links) {
+            if (SInterface *interface = link->sourceInterface())
+                interface->setNetworkProtocol(protocol);
+            else if (SInterface *other = link->destinationInterface())
+                other->setNetworkProtocol(protocol);
+        }
+    }
+    SAbstractComponent::setNetworkProtocol(protocol);
+}
+
+QString SSubnet3D::defaultNameText() const
+{
+    const SSubnetAddress *network = m_subnetAddress.data();
+    if (!network)
+        return {};
+    const QString protocol = networkProtocol();
+    if (subnetProtocolReadsIpv4(protocol))
+        return QStringLiteral("N%1-%2").arg(SSubnetAddress::hostBitCount(network->mask(), 0)).arg(network->ipv4Address());
+    if (protocol == QLatin1String("IPv6"))
+        return QStringLiteral("N%1-%2").arg(network->prefixLength(), network->ipv6Address());
+    return {};
+}
+
 void SSubnet3D::setDefaultName()
 {
-    // Subnets are named after their network, which the address manager
-    // gives them; without one they keep their name.
+    // A subnet without a network keeps its name.
+    if (!m_subnetAddress)
+        return;
+    setName(defaultNameText());
+}
+
+QString SSubnet3D::subnetAddressText() const
+{
+    const SSubnetAddress *network = m_subnetAddress.data();
+    const QString protocol = networkProtocol();
+    if (network) {
+        if (subnetProtocolReadsIpv4(protocol))
+            return network->ipv4Address();
+        if (protocol == QLatin1String("IPv6"))
+            return network->ipv6Address();
+        if (protocol == QLatin1String("DUAL-IP"))
+            return network->ipv4Address() + QStringLiteral(", ") + network->ipv6Address();
+    }
+    return QStringLiteral("No Subnet Address Assigned");
+}
+
+QString SSubnet3D::subnetMaskText() const
+{
+    const SSubnetAddress *network = m_subnetAddress.data();
+    const QString protocol = networkProtocol();
+    if (network) {
+        if (subnetProtocolReadsIpv4(protocol))
+            return network->mask();
+        if (protocol == QLatin1String("IPv6"))
+            return network->prefixLength();
+        if (protocol == QLatin1String("DUAL-IP"))
+            return network->mask() + QStringLiteral(", ") + network->prefixLength();
+    }
+    return QStringLiteral("No Subnet Mask Assigned");
+}
+
+bool SSubnet3D::isLink16Subnet() const
+{
+    QString value;
+    return getVariable(QStringLiteral("MAC-PROTOCOL"), 0, value) && value == QLatin1String("MAC-LINK-16");
+}
+
+bool SSubnet3D::isDefaultSubnet() const
+{
+    if (!hierarchy())
+        return m_defaultSubnetFlag;
+    S3DVisualizerScenario *scenario = owningScenario();
+    SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
+    return manager && manager->existingPointToPointSubnet() == this;
+}
+
+void SSubnet3D::setSubnetCoverage(int state)
+{
+    m_coverageHidden = state == 0;
+}
+
+QList<int> SSubnet3D::members() const
+{
+    QList<int> ids(m_memberIds.begin(), m_memberIds.end());
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 void SSubnet3D::addMember(int id)
 {
-    if (!m_memberIds.contains(id))
-        m_memberIds.append(id);
+    m_memberIds.insert(id);
 }
 
 void SSubnet3D::updateMembers()
@@ -45,13 +265,13 @@ void SSubnet3D::updateMembers()
     const QScopedValueRollback<bool> guard(m_updatingMembers, true);
     S3DVisualizerScenario *scenario = lookupScenario();
     m_memberIds.clear();
+    m_membersScenario = scenario;
     if (!scenario)
         return;
+    m_membersVersion = scenario->topologyVersion();
 
-    QList<int> unlinked;
-    for (const SNode3D *node : scenario->nodes())
-        if (node->type() != 3 && node->type() != 2)
-            unlinked.append(node->id());
+    // Devices linked to anything else leave the unlinked set; the set is
+    // filtered at the end so that the walk stays linear.
     QSet<int> linkedElsewhere;
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
     const SSubnet3D *hidden = manager ? manager->existingPointToPointSubnet() : nullptr;
@@ -75,14 +295,10 @@ void SSubnet3D::updateMembers()
         } else if (isHub(destination) && same(destination)) {
             addMember(source->id());
         }
-        if (destination->type() == 0 && !same(source)) {
-            unlinked.removeAll(destination->id());
+        if (destination->type() == 0 && !same(source))
             linkedElsewhere.insert(destination->id());
-        }
-        if (source->type() == 0 && !same(destination)) {
-            unlinked.removeAll(source->id());
+        if (source->type() == 0 && !same(destination))
             linkedElsewhere.insert(source->id());
-        }
     }
     if (!isDefault)
         return;
@@ -97,15 +313,19 @@ void SSubnet3D::updateMembers()
         if (!source || !destination || !si || !di || !si->node() || !di->node())
             continue;
         if (source->type() == 0 && same(destination) && linkedElsewhere.contains(si->nodeId())) {
-            m_memberIds.removeAll(si->nodeId());
+            m_memberIds.remove(si->nodeId());
             scenario->removeLink(link);
         } else if (destination->type() == 0 && same(source) && linkedElsewhere.contains(di->nodeId())) {
-            m_memberIds.removeAll(di->nodeId());
+            m_memberIds.remove(di->nodeId());
             scenario->removeLink(link);
         }
     }
-    for (int id : std::as_const(unlinked))
-        addMember(id);
+    for (const SNode3D *node : scenario->nodes())
+        if (node->type() != 3 && node->type() != 2 && !linkedElsewhere.contains(node->id()))
+            addMember(node->id());
+    // Removing placeholder links changed the topology this set was built
+    // from; the set itself already reflects it.
+    m_membersVersion = scenario->topologyVersion();
 }
 
 QString SSubnet3D::formatMemberList(QList<int> ids)
@@ -132,7 +352,7 @@ QString SSubnet3D::formatMemberList(QList<int> ids)
 
 QString SSubnet3D::memberListText() const
 {
-    return QLatin1Char('{') + formatMemberList(m_memberIds) + QLatin1Char('}');
+    return QLatin1Char('{') + formatMemberList(members()) + QLatin1Char('}');
 }
 
 void SSubnet3D::parseMemberList(const QString &text, QList<int> &out)
@@ -172,8 +392,13 @@ void SSubnet3D::parseMemberList(const QString &text, QList<int> &out)
 
 bool SSubnet3D::hasMember(int id)
 {
-    updateMembers();
-    QList<int> ids;
-    parseMemberList(memberListText(), ids);
-    return ids.contains(id);
+    for (const RuntimeMember &record : std::as_const(m_runtimeMembers))
+        if (record[6] == id)
+            return true;
+    // The member text reads back to exactly the member set, so an
+    // unchanged topology answers from the set.
+    S3DVisualizerScenario *scenario = lookupScenario();
+    if (!scenario || scenario != m_membersScenario || scenario->topologyVersion() != m_membersVersion)
+        updateMembers();
+    return m_memberIds.contains(id);
 }

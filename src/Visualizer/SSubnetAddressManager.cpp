@@ -1,12 +1,178 @@
 #include "Visualizer/SSubnetAddressManager.h"
 
+#include "ConfigFileParser/AddressStrings.h"
+#include "Framework/BUFMainWindow.h"
+#include "Manager/SMessageBox.h"
 #include "PropertyDialog/SModVariableEntry.h"
+#include "ScenarioIO/SFileIOHandler.h"
+#include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SHierarchy.h"
 #include "Visualizer/SInterface.h"
 #include "Visualizer/SLink3D.h"
 #include "Visualizer/SNode3D.h"
+#include "Visualizer/SSatellite.h"
 #include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The last counter value of the byte-wise IPv6 network sequence, and the
+// last of the sequence that continues it in the third group.
+constexpr int kSubnetAddressLastByteStep = 2294;
+constexpr int kSubnetAddressLastGroupStep = kSubnetAddressLastByteStep + 65535;
+
+// Network counters shared by every scenario of the process.
+int g_subnetAddressIpv4Counter = 0;
+int g_subnetAddressIpv6Counter = 0;
+
+S3DVisualizerScenario *subnetAddressCurrentScenario()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    return app ? app->currentScenario() : nullptr;
+}
+
+void subnetAddressLog(const QString &message, bool error = false)
+{
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance())
+        if (S3DGui *gui = app->gui())
+            gui->writeToErrorLog(message, error);
+}
+
+void subnetAddressWarning(const QString &text)
+{
+    SMessageBox::warning(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"), text, QMessageBox::Ok,
+                         QMessageBox::NoButton);
+}
+
+bool subnetAddressIsSubnet(const SAbstractComponent *c)
+{
+    return c && (c->type() == 5 || c->type() == 6);
+}
+
+bool subnetAddressIsHub(const SAbstractComponent *c)
+{
+    return c && (c->type() == 1 || c->type() == 5);
+}
+
+// The lowest set bit of a value, 32 for 0.
+int subnetAddressLowestBit(quint32 value)
+{
+    if (value == 0)
+        return 32;
+    int n = 0;
+    while (!(value & 1u)) {
+        value >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+bool subnetAddressIsPlainIpv4(const QString &text)
+{
+    return !text.isEmpty() && text != QLatin1String("INVALID") && !(text.contains(QLatin1Char('-')) && text.contains(QLatin1Char('.')));
+}
+
+} // namespace
+
+// ---- address texts ---------------------------------------------------------
+
+bool ParseNodeAddressString(const QString &text, quint32 &value)
+{
+    const QByteArray bytes = text.toLatin1();
+    if (text.contains(QLatin1Char('-')) && text.contains(QLatin1Char('.'))) {
+        AtmAddress atm;
+        bool isAtm = false;
+        uint32_t nodeId = 0;
+        IO_ParseNodeIdOrAtmAddress(bytes.constData(), &atm, &isAtm, &nodeId);
+        return false;
+    }
+    uint32_t result = value;
+    int hostBits = 0;
+    bool isNodeId = false;
+    if (!IO_ReadIpv4Text(bytes.constData(), &result, &hostBits, &isNodeId))
+        return false;
+    value = result;
+    return true;
+}
+
+void Ipv6StringToAddress(const QString &text, unsigned char *address)
+{
+    const Ipv6Address bytes = IO_QStringToIpv6Address(text);
+    std::memcpy(address, bytes.data(), 16);
+}
+
+void AppendIpv4AddressText(quint32 value, QString &text)
+{
+    char buffer[16];
+    IO_ConvertIpv4AddressToString(value, buffer);
+    text += QString::fromLatin1(buffer);
+}
+
+void AppendIpv6AddressText(const unsigned char *address, QString &text)
+{
+    char buffer[40];
+    IO_ConvertIpv6AddressToString(address, buffer, false);
+    text += QString::fromLatin1(buffer);
+}
+
+int FindRangeBoundary(const QList<int> &list, int value)
+{
+    // Position of the last boundary not above the value.
+    const auto it = std::upper_bound(list.begin(), list.end(), value);
+    return int(it - list.begin()) - 1;
+}
+
+void InsertIntoRangeSet(QList<int> &list, int value)
+{
+    const int p = FindRangeBoundary(list, value);
+    if (p >= 0 && p % 2 == 0)
+        return;
+    const qint64 next = qint64(value) + 1;
+    if (next > std::numeric_limits<int>::max())
+        return;
+    if (p >= 0 && list.at(p) == value) {
+        if (p + 1 < list.size() && list.at(p + 1) == next)
+            list.remove(p, 2);
+        else
+            list[p] = int(next);
+        return;
+    }
+    if (p + 1 < list.size() && list.at(p + 1) == next) {
+        list[p + 1] = value;
+        return;
+    }
+    list.insert(p + 1, value);
+    list.insert(p + 2, int(next));
+}
+
+void RemoveFromRangeSet(QList<int> &list, int value)
+{
+    const int p = FindRangeBoundary(list, value);
+    if (p < 0 || p % 2 != 0)
+        return;
+    const qint64 next = qint64(value) + 1;
+    if (list.at(p) == value) {
+        if (list.at(p + 1) == next)
+            list.remove(p, 2);
+        else
+            list[p] = int(next);
+        return;
+    }
+    if (list.at(p + 1) == next) {
+        list[p + 1] = value;
+        return;
+    }
+    list.insert(p + 1, value);
+    list.insert(p + 2, int(next));
+}
+
+// ---- SSubnetAddress --------------------------------------------------------
 
 SSubnetAddress::SSubnetAddress() = default;
 
@@ -18,9 +184,39 @@ SSubnetAddress::SSubnetAddress(const QString &ipv4Address, const QString &ipv6Ad
 
 SSubnetAddress::~SSubnetAddress()
 {
-    for (SLink3D *link : std::as_const(m_links))
-        if (link->linkAddress() == this)
-            link->setLinkAddress(nullptr);
+    const QList<SNode3D *> excluding = m_excludingNodes;
+    const QString text = addressText();
+    for (SNode3D *device : excluding) {
+        device->excludedNetworks().removeAll(text);
+        removeExcludingNode(device);
+    }
+    if (m_manager) {
+        m_manager->deactivate(this);
+        m_manager->m_freeNetworks.removeAll(this);
+        m_manager->m_freeAtmNetworks.removeAll(this);
+        m_manager->m_loadedNetworks.removeAll(this);
+        if (m_manager->m_loadedSet.remove(this))
+            m_manager->m_loadedIndex.add(this, -1);
+        m_manager->m_made.remove(this);
+        for (SAbstractPoint *point : std::as_const(m_members))
+            m_manager->memberRemoved(this, point);
+    }
+}
+
+SSubnetAddressManager *SSubnetAddress::addressManager() const
+{
+    if (m_manager)
+        return m_manager;
+    S3DVisualizerScenario *scenario = subnetAddressCurrentScenario();
+    return scenario ? scenario->subnetAddressManager() : nullptr;
+}
+
+bool SSubnetAddress::isLoaded() const
+{
+    S3DVisualizerScenario *scenario = m_manager ? m_manager->scenario() : nullptr;
+    if (!scenario)
+        scenario = subnetAddressCurrentScenario();
+    return scenario && scenario->isInteractive();
 }
 
 void SSubnetAddress::addLink(SLink3D *link)
@@ -36,32 +232,934 @@ void SSubnetAddress::removeLink(SLink3D *link)
     m_links.removeOne(link);
 }
 
+void SSubnetAddress::clearLinks()
+{
+    m_links.clear();
+}
+
 void SSubnetAddress::addMember(SAbstractPoint *point)
 {
-    if (point && !m_members.contains(point))
-        m_members.append(point);
+    if (!point || m_members.contains(point))
+        return;
+    m_members.append(point);
+    if (m_manager)
+        m_manager->memberAdded(this, point);
 }
 
 void SSubnetAddress::removeMember(SAbstractPoint *point)
 {
-    m_members.removeOne(point);
+    const qsizetype i = m_members.indexOf(point);
+    if (i < 0)
+        return;
+    m_members.removeAt(i);
+    if (i < m_numberedMembers)
+        invalidateNumbering();
+    if (m_manager)
+        m_manager->memberRemoved(this, point);
 }
 
-void SSubnetAddress::releaseInterfaceAddress(SInterface *)
+void SSubnetAddress::clearMembers()
 {
+    const QList<SAbstractPoint *> members = m_members;
+    m_members.clear();
+    invalidateNumbering();
+    if (m_manager)
+        for (SAbstractPoint *point : members)
+            m_manager->memberRemoved(this, point);
+}
+
+void SSubnetAddress::addExcludingNode(SNode3D *device)
+{
+    if (device && !m_excludingNodes.contains(device))
+        m_excludingNodes.append(device);
+}
+
+void SSubnetAddress::removeExcludingNode(SNode3D *device)
+{
+    m_excludingNodes.removeOne(device);
+}
+
+void SSubnetAddress::collectSubnets(QList<SAbstractPoint *> &subnets) const
+{
+    for (SLink3D *link : m_links) {
+        auto *source = qobject_cast<SAbstractPoint *>(link->source());
+        auto *destination = qobject_cast<SAbstractPoint *>(link->destination());
+        if (subnetAddressIsSubnet(source)) {
+            if (!subnets.contains(source))
+                subnets.append(source);
+        } else if (subnetAddressIsSubnet(destination) && !subnets.contains(destination)) {
+            subnets.append(destination);
+        }
+    }
+}
+
+QString SSubnetAddress::networkProtocol() const
+{
+    if (!m_links.isEmpty()) {
+        const SLink3D *link = m_links.first();
+        const SAbstractComponent *source = link->source();
+        const SAbstractComponent *destination = link->destination();
+        if (!link->destinationInterface())
+            return subnetAddressIsSubnet(destination) ? destination->networkProtocol() : QStringLiteral("IP");
+        if (!link->sourceInterface())
+            return subnetAddressIsSubnet(source) ? source->networkProtocol() : QStringLiteral("IP");
+        if (destination && destination->type() == 3)
+            return destination->networkProtocol();
+        if (source && source->type() == 3)
+            return source->networkProtocol();
+        return link->networkProtocol();
+    }
+    if (!m_members.isEmpty()) {
+        const SAbstractPoint *first = m_members.first();
+        if (first->type() == 5 || first->type() == 6 || first->type() == 3)
+            return first->networkProtocol();
+    }
+    return QStringLiteral("IP");
+}
+
+QString SSubnetAddress::addressText() const
+{
+    const QString protocol = networkProtocol();
+    if (protocol == QLatin1String("IP") || protocol == QLatin1String("GSM-LAYER3")
+        || protocol == QLatin1String("CELLULAR-LAYER3") || protocol == QLatin1String("NONE"))
+        return m_ipv4Address;
+    if (protocol == QLatin1String("IPv6"))
+        return m_ipv6Address;
+    if (protocol == QLatin1String("DUAL-IP"))
+        return m_ipv4Address + QStringLiteral(", ") + m_ipv6Address;
+    return QStringLiteral("No Link Address assigned");
+}
+
+int SSubnetAddress::hostBitCount(const QString &address, int family)
+{
+    if (family == 0) {
+        quint32 value = 0;
+        ParseNodeAddressString(address, value);
+        return subnetAddressLowestBit(value);
+    }
+    unsigned char bytes[16];
+    Ipv6StringToAddress(address, bytes);
+    int zeroBytes = 0;
+    for (int i = 15; i >= 0 && bytes[i] == 0; --i)
+        ++zeroBytes;
+    if (zeroBytes == 16) {
+        subnetAddressWarning(tr("Ipv6 Network Mask Is Incorrect!"));
+        return 0;
+    }
+    return 8 * zeroBytes + subnetAddressLowestBit(bytes[15 - zeroBytes]);
+}
+
+bool SSubnetAddress::validateMask(const QString &mask) const
+{
+    quint32 value = 0;
+    ParseNodeAddressString(mask, value);
+    const int b = value == 0 ? 0 : subnetAddressLowestBit(value);
+    if (value != 0 && (value >> b) != (0xFFFFFFFFu >> b)) {
+        subnetAddressWarning(tr("Invalid Mask Value"));
+        return false;
+    }
+    if (hostBitCount(m_ipv4Address, 0) < b) {
+        subnetAddressWarning(tr("The Mask Value Doesn't Match The Network Address,Update Network Address First!"));
+        return false;
+    }
+    return true;
+}
+
+bool SSubnetAddress::validateNetworkAddress(const QString &text) const
+{
+    // Hosts are numbered upward from the network address: a group above
+    // 255 or a host bit under the mask would number them past the network.
+    const QStringList groups = text.trimmed().split(QLatin1Char('.'));
+    bool valid = groups.size() == 4;
+    quint32 value = 0;
+    for (const QString &group : groups) {
+        if (!valid)
+            break;
+        bool ok = false;
+        const uint g = group.toUInt(&ok, 10);
+        valid = ok && g <= 255 && !group.isEmpty() && group.size() <= 3;
+        value = (value << 8) | g;
+    }
+    if (valid) {
+        quint32 maskValue = 0xFFFFFF00u;
+        ParseNodeAddressString(m_mask, maskValue);
+        valid = (value & ~maskValue) == 0;
+    }
+    if (!valid)
+        subnetAddressWarning(tr("Invalid Network Address"));
+    return valid;
+}
+
+void SSubnetAddress::extendMask(const QString &oldMask, const QString &newMask, qint64 capacity)
+{
+    subnetAddressLog(QStringLiteral("<b>Information: </b>Number of nodes attached to network <b>[ %1 ]</b> is "
+                                    "exceeding its upper limit of %2 nodes. GUI auto extending the subnet mask "
+                                    "from <b>[ %3 ]</b> to <b>[ %4 ]</b>")
+                         .arg(m_ipv4Address)
+                         .arg(capacity)
+                         .arg(oldMask, newMask));
+    invalidateNumbering();
+    const QList<SLink3D *> links = m_links;
+    for (SLink3D *link : links) {
+        link->updateIpv4Parameters(m_ipv4Address, newMask);
+        link->setVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), m_ipv4Address, 0));
+        link->setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), newMask, 0));
+    }
+    QList<SAbstractPoint *> subnets;
+    collectSubnets(subnets);
+    for (SAbstractPoint *point : std::as_const(subnets))
+        if (auto *subnet = qobject_cast<SSubnet3D *>(point))
+            subnet->updateIpv4Parameters(m_ipv4Address, newMask);
+}
+
+bool SSubnetAddress::hostAddress(QString &ipv4, QString &ipv6, int index)
+{
+    if (index > 65535 || index < 0)
+        return false;
+    quint32 maskValue = 0;
+    ParseNodeAddressString(m_mask, maskValue);
+    const int m = subnetAddressLowestBit(maskValue);
+    // 32 host bits do not fit an int: the capacity is 64-bit.
+    const qint64 capacity = (qint64(1) << m) - 2;
+    const int r = hostBitCount(m_ipv4Address, 0);
+    if (index > capacity) {
+        if (m < r) {
+            const QString oldMask = m_mask;
+            QString newMask;
+            AppendIpv4AddressText(quint32(maskValue << 1), newMask);
+            m_mask = newMask;
+            // The network address stays: the links only take the new mask,
+            // without renumbering what they hold.
+            const QScopedValueRollback<bool> guard(m_extending, true);
+            extendMask(oldMask, newMask, capacity);
+        } else if (isLoaded()) {
+            const QString text = QStringLiteral("<b>Information: </b>Number of nodes that can attached to network "
+                                                "<b>[ %1 ]</b> reached to its maximum limit %2, cannot create link.")
+                                     .arg(m_ipv4Address)
+                                     .arg(capacity);
+            subnetAddressLog(text, true);
+            subnetAddressWarning(text);
+            return false;
+        }
+    }
+    quint32 network = 0;
+    ParseNodeAddressString(m_ipv4Address, network);
+    AppendIpv4AddressText(network + quint32(index), ipv4);
+    unsigned char bytes[16];
+    Ipv6StringToAddress(m_ipv6Address, bytes);
+    bytes[15] = static_cast<unsigned char>(bytes[15] + (index % 256));
+    bytes[14] = static_cast<unsigned char>(bytes[14] + (index / 256));
+    AppendIpv6AddressText(bytes, ipv6);
+    return true;
+}
+
+bool SSubnetAddress::allocateHostAddress(QString &ipv4, QString &ipv6)
+{
+    int b = 1;
+    if (!m_usedHostIndexes.isEmpty() && m_usedHostIndexes.first() <= 1)
+        b = m_usedHostIndexes.at(1);
+    InsertIntoRangeSet(m_usedHostIndexes, b);
+    QString a4;
+    QString a6;
+    for (;;) {
+        a4.clear();
+        a6.clear();
+        if (!hostAddress(a4, a6, b))
+            return false;
+        if (!isAddressInUse(a4, a6))
+            break;
+        ++b;
+        InsertIntoRangeSet(m_usedHostIndexes, b);
+    }
+    if (!ipv4.isEmpty())
+        a4 = ipv4;
+    if (!ipv6.isEmpty())
+        a6 = ipv6;
+    if (SSubnetAddressManager *manager = addressManager()) {
+        manager->usedAddresses().insert(a4);
+        manager->usedAddresses().insert(SSubnetAddressManager::canonicalIpv6(a6));
+    }
+    ipv4 = a4;
+    ipv6 = a6;
+    return true;
+}
+
+void SSubnetAddress::releaseInterfaceAddress(SInterface *interface)
+{
+    if (!interface)
+        return;
+    const QString ipv4 = interface->ipv4Address();
+    const QString ipv6 = interface->ipv6Address();
+    if (ipv4 == QLatin1String("INVALID") && ipv6 == QLatin1String("INVALID"))
+        return;
+    if (SSubnetAddressManager *manager = addressManager()) {
+        const bool atm = interface->propertyType() == QLatin1String("ATMInterface");
+        manager->usedAddresses().remove(atm ? ipv6 : SSubnetAddressManager::canonicalIpv6(ipv6));
+        manager->usedAddresses().remove(ipv4);
+    }
+    if (interface->networkProtocolText() == QLatin1String("IPv6")) {
+        if (!ipv6.contains(QLatin1Char(':')))
+            return;
+        unsigned char bytes[16];
+        Ipv6StringToAddress(ipv6, bytes);
+        RemoveFromRangeSet(m_usedHostIndexes, int(bytes[14]) * 256 + int(bytes[15]));
+        return;
+    }
+    if (!subnetAddressIsPlainIpv4(ipv4) || !subnetAddressIsPlainIpv4(m_ipv4Address))
+        return;
+    quint32 host = 0;
+    quint32 network = 0;
+    if (!ParseNodeAddressString(ipv4, host) || !ParseNodeAddressString(m_ipv4Address, network))
+        return;
+    const qint64 index = qint64(host) - qint64(network);
+    if (index >= std::numeric_limits<int>::min() && index <= std::numeric_limits<int>::max())
+        RemoveFromRangeSet(m_usedHostIndexes, int(index));
+}
+
+bool SSubnetAddress::isAddressInUse(const QString &ipv4, const QString &ipv6) const
+{
+    const SSubnetAddressManager *manager = addressManager();
+    if (!manager)
+        return false;
+    return manager->usedAddresses().contains(SSubnetAddressManager::canonicalIpv6(ipv6))
+        || manager->usedAddresses().contains(ipv4);
+}
+
+bool SSubnetAddress::moveLinkInterfaces(SLink3D *link)
+{
+    if (!link)
+        return false;
+    auto moveOne = [this, link](SInterface *interface) {
+        SAbstractPoint *device = interface->node();
+        if (device && device->type() == 3)
+            return true;
+        if (SSubnetAddress *current = link->linkAddress())
+            current->releaseInterfaceAddress(interface);
+        QString ipv4;
+        QString ipv6;
+        if (!allocateHostAddress(ipv4, ipv6))
+            return false;
+        interface->setAddress(ipv4);
+        interface->setIpv6Address(ipv6);
+        return true;
+    };
+    if (SInterface *source = link->sourceInterface())
+        if (!moveOne(source))
+            return false;
+    if (SInterface *destination = link->destinationInterface())
+        return moveOne(destination);
+    return true;
+}
+
+void SSubnetAddress::readdress(bool membersOnly)
+{
+    if (m_kind == AtmNetwork) {
+        assignAtmAddressToLinks();
+        return;
+    }
+    SSubnetAddressManager *manager = addressManager();
+    QSet<QString> *used = manager ? &manager->usedAddresses() : nullptr;
+    int next = 1;
+    bool failed = false;
+    auto reportFailure = [this, &failed]() {
+        if (!failed)
+            subnetAddressLog(QStringLiteral("ERROR: Could not renumber network %1: no host address left.")
+                                 .arg(m_ipv4Address),
+                             true);
+        failed = true;
+    };
+
+    if (!membersOnly) {
+        invalidateNumbering();
+        QList<SAbstractPoint *> satellites;
+        for (SLink3D *link : std::as_const(m_links))
+            for (SInterface *interface : {link->sourceInterface(), link->destinationInterface()})
+                if (interface && interface->node() && interface->node()->type() == 3
+                    && !satellites.contains(interface->node()))
+                    satellites.append(interface->node());
+        for (SAbstractPoint *satellite : std::as_const(satellites)) {
+            if (failed)
+                break;
+            QPointer<SInterface> interface = satellite->defaultInterface();
+            if (!interface)
+                continue;
+            QString a4;
+            QString a6;
+            if (!hostAddress(a4, a6, next)) {
+                reportFailure();
+                break;
+            }
+            ++next;
+            interface->setAddress(a4);
+            interface->setIpv6Address(a6);
+        }
+        const QList<SLink3D *> links = m_links;
+        for (SLink3D *link : links) {
+            if (failed)
+                break;
+            for (SInterface *interface : {link->sourceInterface(), link->destinationInterface()}) {
+                if (!interface || (interface->node() && interface->node()->type() == 3))
+                    continue;
+                QString a4;
+                QString a6;
+                if (!hostAddress(a4, a6, next)) {
+                    reportFailure();
+                    break;
+                }
+                ++next;
+                if (!used || !used->contains(a4)) {
+                    if (used) {
+                        used->remove(interface->ipv4Address());
+                        used->insert(a4);
+                    }
+                    interface->setAddress(a4);
+                }
+                const QString b = SSubnetAddressManager::canonicalIpv6(a6);
+                if (!used || !used->contains(b)) {
+                    if (used) {
+                        used->remove(SSubnetAddressManager::canonicalIpv6(interface->ipv6Address()));
+                        used->insert(b);
+                    }
+                    interface->setIpv6Address(a6);
+                }
+            }
+        }
+    }
+
+    // A pool that only grew since its last renumbering continues where
+    // that one stopped: the members before keep what they were given.
+    qsizetype first = 0;
+    if (membersOnly && m_numberedMembers >= 0 && m_numberedMembers <= m_members.size()) {
+        first = m_numberedMembers;
+        next = m_nextMemberIndex;
+    }
+    for (qsizetype i = first; i < m_members.size() && !failed; ++i) {
+        QPointer<SInterface> interface = m_members.at(i)->defaultInterface();
+        if (!interface)
+            continue;
+        // The member's own pair is free for it again, so that renumbering
+        // an unchanged network gives every member what it had.
+        const QString old4 = interface->ipv4Address();
+        const QString old6 = SSubnetAddressManager::canonicalIpv6(interface->ipv6Address());
+        if (used) {
+            used->remove(old4);
+            used->remove(old6);
+        }
+        QString a4;
+        QString a6;
+        for (;;) {
+            a4.clear();
+            a6.clear();
+            if (!hostAddress(a4, a6, next)) {
+                reportFailure();
+                break;
+            }
+            ++next;
+            if (!isAddressInUse(a4, a6))
+                break;
+        }
+        if (failed) {
+            if (used && old4 != QLatin1String("INVALID")) {
+                used->insert(old4);
+                used->insert(old6);
+            }
+            break;
+        }
+        if (used) {
+            used->insert(a4);
+            used->insert(SSubnetAddressManager::canonicalIpv6(a6));
+        }
+        if (interface->ipv4Address() != a4)
+            interface->setAddress(a4);
+        if (interface->ipv6Address() != a6)
+            interface->setIpv6Address(a6);
+    }
+    if (failed) {
+        invalidateNumbering();
+    } else if (membersOnly) {
+        m_numberedMembers = m_members.size();
+        m_nextMemberIndex = next;
+    }
+    m_usedHostIndexes.clear();
+    if (next > 1) {
+        m_usedHostIndexes.append(1);
+        m_usedHostIndexes.append(next);
+    }
+}
+
+void SSubnetAddress::assignAtmAddressToLinks()
+{
+    for (SLink3D *link : std::as_const(m_links))
+        for (SInterface *interface : {link->sourceInterface(), link->destinationInterface()})
+            if (interface) {
+                interface->setAddress(m_ipv4Address);
+                interface->setIpv6Address(m_ipv4Address);
+            }
+}
+
+void SSubnetAddress::setIpv4Address(const QString &text)
+{
+    if (m_manager)
+        m_manager->networkAddressChanging(this, -1);
+    m_ipv4Address = text;
+    if (m_manager)
+        m_manager->networkAddressChanging(this, +1);
+    invalidateNumbering();
+    if (!isLoaded() || m_extending)
+        return;
+    for (SLink3D *link : std::as_const(m_links))
+        link->updateIpv4Parameters(text, m_mask);
+    QList<SAbstractPoint *> subnets;
+    collectSubnets(subnets);
+    for (SAbstractPoint *point : std::as_const(subnets))
+        if (auto *subnet = qobject_cast<SSubnet3D *>(point))
+            subnet->updateIpv4Parameters(text, m_mask);
+    readdress(false);
+}
+
+void SSubnetAddress::setIpv6Address(const QString &text)
+{
+    if (m_manager)
+        m_manager->networkAddressChanging(this, -1);
+    m_ipv6Address = text;
+    if (m_manager)
+        m_manager->networkAddressChanging(this, +1);
+    invalidateNumbering();
+    if (!isLoaded() || m_extending)
+        return;
+    for (SLink3D *link : std::as_const(m_links))
+        link->updateIpv6Address(text, m_prefixLength);
+    QList<SAbstractPoint *> subnets;
+    collectSubnets(subnets);
+    for (SAbstractPoint *point : std::as_const(subnets))
+        if (auto *subnet = qobject_cast<SSubnet3D *>(point))
+            subnet->updateIpv6Address(text, m_prefixLength);
+    readdress(false);
+}
+
+// ---- SSubnetAddressManager -------------------------------------------------
+
+void SSubnetAddressManager::AddressIndex::add(const SSubnetAddress *network, int delta)
+{
+    auto bump = [delta](QHash<QString, int> &hash, const QString &key) {
+        if (key.isEmpty())
+            return;
+        int &count = hash[key];
+        count += delta;
+        if (count <= 0)
+            hash.remove(key);
+    };
+    bump(ipv4, network->ipv4Address().toLower());
+    bump(ipv6, SSubnetAddressManager::canonicalIpv6(network->ipv6Address()));
+}
+
+bool SSubnetAddressManager::AddressIndex::holds(const QString &ipv4Key, const QString &ipv6Key) const
+{
+    return ipv4.contains(ipv4Key) || ipv6.contains(ipv6Key);
 }
 
 SSubnetAddressManager::SSubnetAddressManager(S3DVisualizerScenario *scenario)
     : m_scenario(scenario)
-    , m_poolNetwork(new SSubnetAddress(QStringLiteral("269.0.0.0"), QStringLiteral("4000:0:0:0:0:0:0:0")))
+    // The pool's network is 269.0.0.0 read without a range check; the
+    // address reader refuses groups above 255, so the value is held as is.
+    , m_poolNetwork(new SSubnetAddress(QStringLiteral("13.0.0.0"), QStringLiteral("4000:0:0:0:0:0:0:0")))
 {
+    m_poolNetwork->m_manager = this;
 }
 
 SSubnetAddressManager::~SSubnetAddressManager()
 {
-    delete m_poolNetwork;
-    qDeleteAll(m_loadedNetworks);
+    m_closing = true;
     delete m_pointToPointSubnet.data();
+    QSet<SSubnetAddress *> owned = m_made;
+    for (SSubnetAddress *network : std::as_const(m_loadedNetworks))
+        owned.insert(network);
+    owned.insert(m_poolNetwork);
+    for (SSubnetAddress *network : std::as_const(owned))
+        network->m_manager = nullptr;
+    qDeleteAll(owned);
+}
+
+void SSubnetAddressManager::networkAddressChanging(SSubnetAddress *network, int delta)
+{
+    if (m_activeOrder.contains(network))
+        m_activeIndex.add(network, delta);
+    if (m_loadedSet.contains(network))
+        m_loadedIndex.add(network, delta);
+}
+
+void SSubnetAddressManager::adopt(SSubnetAddress *network)
+{
+    if (network->m_manager == this)
+        return;
+    if (!network->m_manager) {
+        network->m_manager = this;
+        for (SAbstractPoint *point : std::as_const(network->m_members))
+            memberAdded(network, point);
+    }
+}
+
+void SSubnetAddressManager::activate(SSubnetAddress *network)
+{
+    if (!network || m_activeOrder.contains(network))
+        return;
+    m_activeNetworks.append(network);
+    m_activeOrder.insert(network, m_nextActiveOrder++);
+    m_activeIndex.add(network, +1);
+}
+
+void SSubnetAddressManager::deactivate(SSubnetAddress *network)
+{
+    if (!m_activeOrder.remove(network))
+        return;
+    m_activeIndex.add(network, -1);
+    const qsizetype i = m_activeNetworks.lastIndexOf(network);
+    if (i >= 0)
+        m_activeNetworks.removeAt(i);
+}
+
+void SSubnetAddressManager::retire(SSubnetAddress *network)
+{
+    releaseAtmAddress(network);
+    deactivate(network);
+    if (network->kind() != SSubnetAddress::AtmNetwork && !m_freeNetworks.contains(network)) {
+        m_freeNetworks.append(network);
+        m_freeSorted = false;
+    }
+}
+
+void SSubnetAddressManager::memberAdded(SSubnetAddress *network, SAbstractPoint *point)
+{
+    m_memberOf[point].append(network);
+}
+
+void SSubnetAddressManager::memberRemoved(SSubnetAddress *network, SAbstractPoint *point)
+{
+    auto it = m_memberOf.find(point);
+    if (it == m_memberOf.end())
+        return;
+    it->removeOne(network);
+    if (it->isEmpty())
+        m_memberOf.erase(it);
+}
+
+void SSubnetAddressManager::registerNetwork(SSubnetAddress *network)
+{
+    if (!network)
+        return;
+    adopt(network);
+    activate(network);
+}
+
+void SSubnetAddressManager::addLoadedNetwork(SSubnetAddress *network)
+{
+    if (!network)
+        return;
+    adopt(network);
+    m_loadedNetworks.append(network);
+    if (!m_loadedSet.contains(network)) {
+        m_loadedSet.insert(network);
+        m_loadedIndex.add(network, +1);
+    }
+}
+
+QString SSubnetAddressManager::ipv4NetworkAddress(int n)
+{
+    QString text;
+    AppendIpv4AddressText(quint32(0xBE000000u) + quint32(n) * 256u, text);
+    return text;
+}
+
+QString SSubnetAddressManager::ipv6NetworkAddress(int n)
+{
+    if (n < 0 || n > kSubnetAddressLastGroupStep)
+        return {};
+    unsigned char bytes[16];
+    Ipv6StringToAddress(QStringLiteral("2000:0:0:0:0:0:0:0"), bytes);
+    if (n <= kSubnetAddressLastByteStep) {
+        const int q = n / 255;
+        const int r = n % 255;
+        for (int i = 7; i < 7 + q; ++i)
+            bytes[i] = 255;
+        bytes[7 + q] = static_cast<unsigned char>(bytes[7 + q] + r + 1);
+    } else {
+        // Past the byte-wise sequence the third group counts on; no earlier
+        // value sets it.
+        const int k = n - kSubnetAddressLastByteStep;
+        bytes[4] = static_cast<unsigned char>(k >> 8);
+        bytes[5] = static_cast<unsigned char>(k & 0xFF);
+    }
+    QString text;
+    AppendIpv6AddressText(bytes, text);
+    expandIpv6Compression(text);
+    return text;
+}
+
+void SSubnetAddressManager::networkAddressPair(int n, QString &ipv4, QString &ipv6)
+{
+    ipv4 = ipv4NetworkAddress(n);
+    ipv6 = ipv6NetworkAddress(n);
+}
+
+void SSubnetAddressManager::expandIpv6Compression(QString &text)
+{
+    const qsizetype at = text.indexOf(QLatin1String("::"));
+    if (at < 0)
+        return;
+    if (text == QLatin1String("::")) {
+        text = QStringLiteral("0:0:0:0:0:0:0:0");
+        return;
+    }
+    const int c = int(text.count(QLatin1Char(':')));
+    if (text.startsWith(QLatin1String("::"))) {
+        text.replace(at, 2, QStringLiteral("0:").repeated(std::max(0, 9 - c)));
+    } else if (text.endsWith(QLatin1String("::"))) {
+        text.replace(text.size() - 2, 2, QStringLiteral(":0").repeated(std::max(0, 9 - c)));
+    } else {
+        text.replace(at, 2, QLatin1Char(':') + QStringLiteral("0:").repeated(std::max(0, 8 - c)));
+    }
+}
+
+QString SSubnetAddressManager::canonicalIpv6(const QString &text)
+{
+    if (!text.contains(QLatin1Char(':')))
+        return text;
+    return SFileIOHandler::formatIpv6Address(text);
+}
+
+bool SSubnetAddressManager::addressPairTaken(const QString &ipv4, const QString &ipv6) const
+{
+    const QString k4 = ipv4.toLower();
+    const QString k6 = canonicalIpv6(ipv6);
+    return m_loadedIndex.holds(k4, k6) || m_activeIndex.holds(k4, k6);
+}
+
+void SSubnetAddressManager::nextNetworkAddressPair(QString &ipv4, QString &ipv6)
+{
+    int f = 0;
+    for (const SSubnetAddress *network : std::as_const(m_activeNetworks))
+        if (network->kind() != SSubnetAddress::AtmNetwork)
+            ++f;
+    if (m_activeNetworks.size() > 1)
+        --f;
+    for (;;) {
+        networkAddressPair(f, ipv4, ipv6);
+        if (ipv6.isEmpty() || !addressPairTaken(ipv4, ipv6))
+            return;
+        ++f;
+    }
+}
+
+QString SSubnetAddressManager::nextFreeIpv4Network()
+{
+    for (;;) {
+        const QString text = ipv4NetworkAddress(g_subnetAddressIpv4Counter);
+        const QString key = text.toLower();
+        if (!m_loadedIndex.ipv4.contains(key) && !m_activeIndex.ipv4.contains(key))
+            return text;
+        ++g_subnetAddressIpv4Counter;
+    }
+}
+
+QString SSubnetAddressManager::nextFreeIpv6Network()
+{
+    for (;;) {
+        const QString text = ipv6NetworkAddress(g_subnetAddressIpv6Counter);
+        if (text.isEmpty())
+            return text;
+        const QString key = canonicalIpv6(text);
+        if (!m_loadedIndex.ipv6.contains(key) && !m_activeIndex.ipv6.contains(key))
+            return text;
+        ++g_subnetAddressIpv6Counter;
+    }
+}
+
+void SSubnetAddressManager::resetIpv4NetworkCounter()
+{
+    g_subnetAddressIpv4Counter = 0;
+}
+
+void SSubnetAddressManager::resetIpv6NetworkCounter()
+{
+    g_subnetAddressIpv6Counter = 0;
+}
+
+bool SSubnetAddressManager::isIpv4NetworkInUse(const QString &text, const SSubnetAddress *skip) const
+{
+    uint32_t value = 0;
+    IO_ParseIpv4Address(text.toLatin1().constData(), &value);
+    for (const SSubnetAddress *network : m_activeNetworks) {
+        if (!network || network == skip)
+            continue;
+        uint32_t other = 0;
+        IO_ParseIpv4Address(network->ipv4Address().toLatin1().constData(), &other);
+        if (other == value)
+            return true;
+    }
+    return false;
+}
+
+bool SSubnetAddressManager::isIpv6NetworkInUse(const QString &text, const SSubnetAddress *skip) const
+{
+    unsigned char value[16];
+    Ipv6StringToAddress(text, value);
+    for (const SSubnetAddress *network : m_activeNetworks) {
+        if (!network || network == skip)
+            continue;
+        unsigned char other[16];
+        Ipv6StringToAddress(network->ipv6Address(), other);
+        if (std::memcmp(value, other, 16) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString SSubnetAddressManager::nextAtmAddress()
+{
+    qsizetype i = 0;
+    while (i < m_atmNumbers.size() && m_atmNumbers.testBit(i))
+        ++i;
+    if (i == m_atmNumbers.size())
+        m_atmNumbers.resize(m_atmNumbers.size() + 10);
+    m_atmNumbers.setBit(i);
+    return QStringLiteral("ICD-91.AID-0.PTP-") + QString::number(i);
+}
+
+void SSubnetAddressManager::releaseAtmAddress(SSubnetAddress *network)
+{
+    if (!network || network->kind() != SSubnetAddress::AtmNetwork)
+        return;
+    const QString text = network->addressText();
+    const QLatin1String prefix("ICD-91.AID-0.PTP-");
+    const qsizetype at = text.indexOf(prefix);
+    if (at < 0)
+        return;
+    bool ok = false;
+    const int number = text.mid(at + prefix.size()).toInt(&ok, 10);
+    if (ok && number >= 0 && number < m_atmNumbers.size())
+        m_atmNumbers.clearBit(number);
+}
+
+SSubnetAddress *SSubnetAddressManager::newNetwork()
+{
+    auto fresh = [this]() -> SSubnetAddress * {
+        QString ipv4;
+        QString ipv6;
+        nextNetworkAddressPair(ipv4, ipv6);
+        if (ipv6.isEmpty()) {
+            subnetAddressLog(QStringLiteral("ERROR: No network address is left for a new network."), true);
+            return nullptr;
+        }
+        auto *network = new SSubnetAddress(ipv4, ipv6);
+        m_made.insert(network);
+        return network;
+    };
+    SSubnetAddress *candidate = nullptr;
+    if (m_freeNetworks.isEmpty()) {
+        candidate = fresh();
+    } else {
+        if (!m_freeSorted) {
+            std::stable_sort(m_freeNetworks.begin(), m_freeNetworks.end(),
+                             [](const SSubnetAddress *a, const SSubnetAddress *b) {
+                                 quint32 va = 0;
+                                 quint32 vb = 0;
+                                 ParseNodeAddressString(a->ipv4Address(), va);
+                                 ParseNodeAddressString(b->ipv4Address(), vb);
+                                 return va < vb;
+                             });
+            m_freeSorted = true;
+        }
+        candidate = m_freeNetworks.takeFirst();
+        // A recycled pair that an active network holds again is not reused.
+        if (m_activeIndex.holds(candidate->ipv4Address().toLower(), canonicalIpv6(candidate->ipv6Address())))
+            candidate = fresh();
+    }
+    if (!candidate)
+        return nullptr;
+    adopt(candidate);
+    if (candidate->mask() != QLatin1String("255.255.255.0"))
+        candidate->setMask(QStringLiteral("255.255.255.0"));
+    if (candidate->prefixLength() != QLatin1String("64"))
+        candidate->setPrefixLength(QStringLiteral("64"));
+    activate(candidate);
+    return candidate;
+}
+
+SSubnetAddress *SSubnetAddressManager::newAtmNetwork()
+{
+    SSubnetAddress *network = nullptr;
+    if (m_freeAtmNetworks.isEmpty()) {
+        network = new SSubnetAddress(nextAtmAddress(), QStringLiteral("ATM-NO-Ipv6"));
+        m_made.insert(network);
+    } else {
+        network = m_freeAtmNetworks.takeLast();
+    }
+    adopt(network);
+    activate(network);
+    return network;
+}
+
+SSubnetAddress *SSubnetAddressManager::networkOf(SAbstractPoint *point) const
+{
+    if (!point || point->type() == 0 || point->type() == 2)
+        return nullptr;
+    SSubnetAddress *best = nullptr;
+    qint64 bestOrder = 0;
+    auto consider = [&](SSubnetAddress *network) {
+        const auto it = m_activeOrder.constFind(network);
+        if (it == m_activeOrder.constEnd())
+            return;
+        if (!best || *it < bestOrder) {
+            best = network;
+            bestOrder = *it;
+        }
+    };
+    for (SLink3D *link : point->links()) {
+        SSubnetAddress *network = link->linkAddress();
+        if (network && (link->source() == point || link->destination() == point)
+            && network->links().contains(link))
+            consider(network);
+    }
+    const auto it = m_memberOf.constFind(point);
+    if (it != m_memberOf.constEnd())
+        for (SSubnetAddress *network : *it)
+            consider(network);
+    return best;
+}
+
+void SSubnetAddressManager::renumberPool()
+{
+    if (!m_closing)
+        m_poolNetwork->readdress(true);
+}
+
+void SSubnetAddressManager::assignPointAddress(SAbstractPoint *point)
+{
+    if (!point)
+        return;
+    switch (point->type()) {
+    case 0:
+        m_poolNetwork->addMember(point);
+        break;
+    case 3:
+    case 5:
+    case 6: {
+        SSubnetAddress *network = newNetwork();
+        if (!network)
+            break;
+        network->setKind(SSubnetAddress::SubnetNetwork);
+        network->addMember(point);
+        network->readdress(false);
+        if (auto *subnet = qobject_cast<SSubnet3D *>(point))
+            subnet->setSubnetAddress(network);
+        else if (auto *satellite = qobject_cast<SSatellite *>(point))
+            satellite->setSubnetAddress(network);
+        break;
+    }
+    default:
+        break;
+    }
+    renumberPool();
 }
 
 SSubnet3D *SSubnetAddressManager::existingPointToPointSubnet() const
@@ -78,13 +1176,13 @@ SSubnet3D *SSubnetAddressManager::pointToPointSubnet()
 {
     if (m_pointToPointSubnet)
         return m_pointToPointSubnet.data();
-    SHierarchy *root = m_scenario ? m_scenario->rootHierarchy() : nullptr;
-    if (!root)
+    if (!subnetAddressCurrentScenario() || !m_scenario)
         return nullptr;
-    auto *subnet = new SSubnet3D(6, root);
-    subnet->setDefaultSubnet(true);
+    SHierarchy *root = m_scenario->rootHierarchy();
+    auto *subnet = new SSubnet3D(6, 0, nullptr);
     m_pointToPointSubnet = subnet;
     subnet->setVariable(new SModVariableEntry(QStringLiteral("LINK-MAC-PROTOCOL"), QStringLiteral("None"), 0));
+    subnet->setHierarchy(root);
     assignPointAddress(subnet);
     m_scenario->addSubnet(subnet);
     subnet->setVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-ADDRESS"), QStringLiteral("169.0.0.0"), 0));
@@ -94,16 +1192,106 @@ SSubnet3D *SSubnetAddressManager::pointToPointSubnet()
     return subnet;
 }
 
-void SSubnetAddressManager::attachToPointToPointSubnet(SNode3D *)
+void SSubnetAddressManager::attachToPointToPointSubnet(SNode3D *device)
 {
-    // Placeholder links to the default wireless subnet come with the link
-    // addressing; until then unlinked devices simply stay in the pool.
+    SSubnet3D *subnet = m_pointToPointSubnet.data();
+    if (!subnet || !device || device->type() != 0 || !device->links().isEmpty() || m_closing)
+        return;
+    S3DVisualizerScenario *scenario = subnetAddressCurrentScenario();
+    auto *link = new SLink3D(device, subnet, 33, true);
+    assignLinkAddress(link);
+    subnet->addMember(device->id());
+    if (scenario)
+        scenario->addLink(link);
+    else if (m_scenario)
+        m_scenario->addLink(link);
 }
 
-void SSubnetAddressManager::assignPointAddress(SAbstractPoint *point)
+bool SSubnetAddressManager::assignLinkAddress(SLink3D *link)
 {
-    if (point && point->type() == 0)
-        m_poolNetwork->addMember(point);
+    if (!link || link->type() == 15)
+        return false;
+    auto *source = qobject_cast<SAbstractPoint *>(link->source());
+    auto *destination = qobject_cast<SAbstractPoint *>(link->destination());
+    m_poolNetwork->removeMember(source);
+    m_poolNetwork->removeMember(destination);
+
+    if (source && destination && source->type() == 2 && destination->type() == 2) {
+        SSubnetAddress *network = newAtmNetwork();
+        network->setKind(SSubnetAddress::AtmNetwork);
+        network->addLink(link);
+        network->readdress(false);
+        return true;
+    }
+    SSubnetAddress *r = networkOf(source);
+    SSubnetAddress *s = networkOf(destination);
+    if (!r && !s) {
+        SSubnetAddress *network = newNetwork();
+        if (!network)
+            return false;
+        network->setKind(SSubnetAddress::LinkNetwork);
+        network->addLink(link);
+        const bool result = network->moveLinkInterfaces(link);
+        renumberPool();
+        return result;
+    }
+    if (!r || !s) {
+        SSubnetAddress *network = r ? r : s;
+        network->addLink(link);
+        const bool result = network->moveLinkInterfaces(link);
+        network->clearMembers();
+        renumberPool();
+        return result;
+    }
+    if (r == s) {
+        r->addLink(link);
+        const bool result = r->moveLinkInterfaces(link);
+        r->clearMembers();
+        return result;
+    }
+    SSubnetAddress *survivor = nullptr;
+    SSubnetAddress *absorbed = nullptr;
+    const bool r1 = r->kind() == SSubnetAddress::SubnetNetwork;
+    const bool s1 = s->kind() == SSubnetAddress::SubnetNetwork;
+    if (r1 != s1) {
+        survivor = r1 ? r : s;
+    } else if ((r1 && s1) || (r->kind() == SSubnetAddress::LinkNetwork && s->kind() == SSubnetAddress::LinkNetwork)) {
+        survivor = m_activeOrder.value(r) <= m_activeOrder.value(s) ? r : s;
+    } else {
+        return true;
+    }
+    absorbed = survivor == r ? s : r;
+    mergeNetworks(absorbed, survivor, link);
+    s->removeMember(destination);
+    r->removeMember(source);
+    return true;
+}
+
+bool SSubnetAddressManager::mergeNetworks(SSubnetAddress *absorbed, SSubnetAddress *survivor, SLink3D *link)
+{
+    if (!absorbed || !survivor)
+        return false;
+    const QList<SLink3D *> links = absorbed->links();
+    for (SLink3D *l : links) {
+        if (auto *subnet = qobject_cast<SSubnet3D *>(l->source()); subnet && subnet->type() == 5)
+            subnet->setSubnetAddress(survivor);
+        else if (auto *other = qobject_cast<SSubnet3D *>(l->destination()); other && other->type() == 5)
+            other->setSubnetAddress(survivor);
+        survivor->addLink(l);
+        survivor->moveLinkInterfaces(l);
+    }
+    absorbed->clearLinks();
+    for (SAbstractPoint *member : absorbed->members())
+        if (auto *subnet = qobject_cast<SSubnet3D *>(member); subnet && subnet->type() == 5)
+            subnet->setSubnetAddress(survivor);
+    absorbed->clearMembers();
+    deactivate(absorbed);
+    if (absorbed->kind() != SSubnetAddress::AtmNetwork && !m_freeNetworks.contains(absorbed)) {
+        m_freeNetworks.append(absorbed);
+        m_freeSorted = false;
+    }
+    survivor->addLink(link);
+    return survivor->moveLinkInterfaces(link);
 }
 
 void SSubnetAddressManager::releasePointAddress(SAbstractPoint *point)
@@ -114,10 +1302,159 @@ void SSubnetAddressManager::releasePointAddress(SAbstractPoint *point)
         m_poolNetwork->removeMember(point);
         return;
     }
-    for (SSubnetAddress *network : std::as_const(m_activeNetworks)) {
-        if (network->members().contains(point)) {
-            network->removeMember(point);
-            return;
+    const auto it = m_memberOf.constFind(point);
+    if (it == m_memberOf.constEnd())
+        return;
+    SSubnetAddress *network = nullptr;
+    qint64 order = 0;
+    for (SSubnetAddress *candidate : *it) {
+        const auto o = m_activeOrder.constFind(candidate);
+        if (o != m_activeOrder.constEnd() && (!network || *o < order)) {
+            network = candidate;
+            order = *o;
         }
     }
+    if (!network)
+        return;
+    network->removeMember(point);
+    for (SAbstractPoint *member : network->members())
+        if (auto *subnet = qobject_cast<SSubnet3D *>(member); subnet && subnet->subnetAddress() == network)
+            return;
+    retire(network);
+}
+
+void SSubnetAddressManager::releaseLinkAddress(SLink3D *link)
+{
+    if (!link || link->type() == 15 || link->type() == 41)
+        return;
+    SSubnetAddress *n = link->linkAddress();
+    if (!n)
+        return;
+    auto *s = qobject_cast<SAbstractPoint *>(link->source());
+    auto *d = qobject_cast<SAbstractPoint *>(link->destination());
+    auto releaseOn = [this, n](SLink3D *l) {
+        if (m_closing)
+            return;
+        for (SInterface *interface : {l->sourceInterface(), l->destinationInterface()})
+            if (interface && !(interface->node() && interface->node()->type() == 3))
+                n->releaseInterfaceAddress(interface);
+    };
+    releaseOn(link);
+
+    if (s && ((s->type() == 5) || (d && d->type() == 5))) {
+        bool switchLinked = false;
+        for (SLink3D *l : s->links())
+            if ((l->source() && l->source()->type() == 1) || (l->destination() && l->destination()->type() == 1))
+                switchLinked = true;
+        SAbstractPoint *switchEnd = (s && s->type() == 1) ? s : ((d && d->type() == 1) ? d : nullptr);
+        if (switchLinked && switchEnd)
+            for (SLink3D *l : switchEnd->links())
+                releaseOn(l);
+    }
+
+    for (SAbstractPoint *end : {s, d}) {
+        if (!end || !(end->links().size() == 1 && end->links().first() == link))
+            continue;
+        if (end->type() == 0) {
+            m_poolNetwork->addMember(end);
+            renumberPool();
+        } else if (end->type() == 3 || end->type() == 5 || end->type() == 6) {
+            n->addMember(end);
+        }
+    }
+
+    if (n->links().size() <= 1 || !(subnetAddressIsHub(s) && subnetAddressIsHub(d))) {
+        n->removeLink(link);
+        if (n->links().isEmpty() && n->members().isEmpty())
+            retire(n);
+        return;
+    }
+    n->removeLink(link);
+    auto moveTo = [](SSubnetAddress *from, SSubnetAddress *to, SLink3D *l) {
+        for (SAbstractComponent *end : {l->source(), l->destination()})
+            if (auto *subnet = qobject_cast<SSubnet3D *>(end); subnet && subnet->type() == 5) {
+                to->setKind(SSubnetAddress::SubnetNetwork);
+                subnet->setSubnetAddress(to);
+                break;
+            }
+        to->addLink(l);
+        from->removeLink(l);
+    };
+    if (!n->members().isEmpty()) {
+        SSubnetAddress *m = newNetwork();
+        if (!m)
+            return;
+        m->setKind(SSubnetAddress::LinkNetwork);
+        const QList<SLink3D *> remaining = n->links();
+        for (SLink3D *l : remaining)
+            moveTo(n, m, l);
+        if (!m_closing)
+            m->readdress(false);
+        return;
+    }
+    // Does another path through hubs still join the two ends? Every link
+    // the walk marks is unmarked again before leaving.
+    const QList<SLink3D *> remaining = n->links();
+    QList<SLink3D *> marked = remaining;
+    marked.append(link);
+    for (SLink3D *l : remaining)
+        l->setVisited(false);
+    link->setVisited(true);
+    auto clearMarks = [&marked]() {
+        for (SLink3D *l : std::as_const(marked))
+            l->setVisited(false);
+    };
+    SLink3D *start = nullptr;
+    if (s)
+        for (SLink3D *l : s->links())
+            if (!l->isVisited()) {
+                start = l;
+                break;
+            }
+    if (!start) {
+        clearMarks();
+        return;
+    }
+    QList<SLink3D *> stack{start};
+    start->setVisited(true);
+    marked.append(start);
+    bool connected = false;
+    while (!stack.isEmpty()) {
+        SLink3D *l = stack.takeLast();
+        if (l->source() == d || l->destination() == d) {
+            connected = true;
+            break;
+        }
+        for (SAbstractComponent *end : {l->source(), l->destination()}) {
+            auto *point = qobject_cast<SAbstractPoint *>(end);
+            if (!subnetAddressIsHub(point))
+                continue;
+            for (SLink3D *next : point->links())
+                if (!next->isVisited()) {
+                    next->setVisited(true);
+                    marked.append(next);
+                    stack.append(next);
+                }
+        }
+    }
+    if (connected) {
+        clearMarks();
+        return;
+    }
+    SSubnetAddress *t = newNetwork();
+    if (t) {
+        t->setKind(SSubnetAddress::LinkNetwork);
+        for (SLink3D *l : remaining)
+            if (!l->isVisited())
+                moveTo(n, t, l);
+    }
+    clearMarks();
+    if (t && !m_closing)
+        t->readdress(false);
+    bool subnetLeft = false;
+    for (SLink3D *l : n->links())
+        if ((l->source() && l->source()->type() == 5) || (l->destination() && l->destination()->type() == 5))
+            subnetLeft = true;
+    if (!subnetLeft)
+        n->setKind(SSubnetAddress::LinkNetwork);
 }

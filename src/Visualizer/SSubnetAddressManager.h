@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QBitArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+
+#include <cstdint>
 
 class S3DVisualizerScenario;
 class SAbstractPoint;
@@ -12,13 +16,31 @@ class SInterface;
 class SLink3D;
 class SNode3D;
 class SSubnet3D;
+class SSubnetAddressManager;
+
+// Address texts of the addressing code. An ATM text ("ICD-…", holding both
+// '-' and '.') yields no value and leaves the output alone.
+bool ParseNodeAddressString(const QString &text, quint32 &value);
+void Ipv6StringToAddress(const QString &text, unsigned char *address);
+void AppendIpv4AddressText(quint32 value, QString &text);
+void AppendIpv6AddressText(const unsigned char *address, QString &text);
+
+// A sorted list of boundaries b0 < b1 < …: the half-open ranges [b0, b1),
+// [b2, b3) … of member values; adjacent ranges are always merged.
+int FindRangeBoundary(const QList<int> &list, int value);
+void InsertIntoRangeSet(QList<int> &list, int value);
+void RemoveFromRangeSet(QList<int> &list, int value);
 
 // One IP network of a scenario: its network addresses, mask and prefix,
-// and the links and points on it.
+// the links and points on it and the host indexes handed out on it.
 class SSubnetAddress : public QObject
 {
     Q_OBJECT
 public:
+    // Kinds: a link network, a subnet (or satellite) network, an ATM
+    // network, or unclassified.
+    enum Kind { LinkNetwork = 0, SubnetNetwork = 1, AtmNetwork = 2, Unclassified = 3 };
+
     SSubnetAddress();
     SSubnetAddress(const QString &ipv4Address, const QString &ipv6Address);
     ~SSubnetAddress() override;
@@ -31,24 +53,73 @@ public:
     void setPrefixLength(const QString &prefix) { m_prefixLength = prefix; }
     QString ipv4Address() const { return m_ipv4Address; }
     QString ipv6Address() const { return m_ipv6Address; }
+    // Store the network address; while the scenario is interactive the
+    // links and subnets take the new parameters and the hosts are
+    // renumbered.
+    void setIpv4Address(const QString &text);
+    void setIpv6Address(const QString &text);
     const QList<SLink3D *> &links() const { return m_links; }
     const QList<SAbstractPoint *> &members() const { return m_members; }
+    const QList<SNode3D *> &excludingNodes() const { return m_excludingNodes; }
+    const QList<int> &usedHostIndexes() const { return m_usedHostIndexes; }
+    SSubnetAddressManager *manager() const { return m_manager; }
 
     void addLink(SLink3D *link);
     void removeLink(SLink3D *link);
+    void clearLinks();
     void addMember(SAbstractPoint *point);
     void removeMember(SAbstractPoint *point);
-    // Gives an interface's addresses back to the network.
+    void clearMembers();
+    void addExcludingNode(SNode3D *device);
+    void removeExcludingNode(SNode3D *device);
+    // Appends the subnets at the ends of this network's links, at most one
+    // per link, each once.
+    void collectSubnets(QList<SAbstractPoint *> &subnets) const;
+
+    QString networkProtocol() const;
+    QString addressText() const;
+    // Trailing zero bits of an IPv4 (family 0) or IPv6 (family 1) address.
+    static int hostBitCount(const QString &address, int family);
+    // Property dialog checks; both warn in a "Kelio" box and change nothing
+    // when they refuse.
+    bool validateMask(const QString &mask) const;
+    bool validateNetworkAddress(const QString &text) const;
+
+    // Host addressing.
+    bool hostAddress(QString &ipv4, QString &ipv6, int index);
+    bool allocateHostAddress(QString &ipv4, QString &ipv6);
     void releaseInterfaceAddress(SInterface *interface);
+    bool isAddressInUse(const QString &ipv4, const QString &ipv6) const;
+    bool moveLinkInterfaces(SLink3D *link);
+    void readdress(bool membersOnly);
+    void assignAtmAddressToLinks();
 
 private:
-    int m_kind = 3;
+    friend class SSubnetAddressManager;
+    // The manager whose used-address set applies: the own one, else that of
+    // the current scenario.
+    SSubnetAddressManager *addressManager() const;
+    bool isLoaded() const;
+    void extendMask(const QString &oldMask, const QString &newMask, qint64 capacity);
+    void invalidateNumbering() { m_numberedMembers = -1; }
+
+    int m_kind = Unclassified;
     QString m_mask = QStringLiteral("255.255.255.0");
     QString m_prefixLength = QStringLiteral("64");
     QString m_ipv4Address;
     QString m_ipv6Address;
     QList<SLink3D *> m_links;
     QList<SAbstractPoint *> m_members;
+    QList<SNode3D *> m_excludingNodes;
+    QList<int> m_usedHostIndexes;
+    SSubnetAddressManager *m_manager = nullptr;
+    // Members renumbered by the last members-only renumbering, and the next
+    // index it would have used: a pool that only grew since continues there.
+    qsizetype m_numberedMembers = -1;
+    int m_nextMemberIndex = 1;
+    // True while a full network widens its mask from inside a host
+    // allocation: the links take the new mask without a renumbering.
+    bool m_extending = false;
 };
 
 // The per-scenario allocator of networks, with the hidden pool network of
@@ -56,27 +127,74 @@ private:
 class SSubnetAddressManager
 {
 public:
-    explicit SSubnetAddressManager(S3DVisualizerScenario *scenario);
+    explicit SSubnetAddressManager(S3DVisualizerScenario *scenario = nullptr);
     ~SSubnetAddressManager();
     SSubnetAddressManager(const SSubnetAddressManager &) = delete;
     SSubnetAddressManager &operator=(const SSubnetAddressManager &) = delete;
 
+    S3DVisualizerScenario *scenario() const { return m_scenario; }
     SSubnetAddress *poolNetwork() const { return m_poolNetwork; }
-    // The default wireless subnet, made on first request; null while the
-    // scenario has no root hierarchy.
+    // The default wireless subnet, made on first request; null without a
+    // scenario.
     SSubnet3D *pointToPointSubnet();
     SSubnet3D *existingPointToPointSubnet() const;
     void forgetPointToPointSubnet();
     void attachToPointToPointSubnet(SNode3D *device);
+
+    void registerNetwork(SSubnetAddress *network);
+    void addLoadedNetwork(SSubnetAddress *network);
+    const QList<SSubnetAddress *> &activeNetworks() const { return m_activeNetworks; }
+    const QList<SSubnetAddress *> &loadedNetworks() const { return m_loadedNetworks; }
+    const QList<SSubnetAddress *> &freeNetworks() const { return m_freeNetworks; }
+
+    // Network address sequences (counter values shared by all scenarios).
+    static QString ipv4NetworkAddress(int n);
+    static QString ipv6NetworkAddress(int n);
+    static void networkAddressPair(int n, QString &ipv4, QString &ipv6);
+    // Expands "::" in place; "::" alone gives eight zero groups.
+    static void expandIpv6Compression(QString &text);
+    // The canonical IPv6 form used for comparisons and the used set.
+    static QString canonicalIpv6(const QString &text);
+    void nextNetworkAddressPair(QString &ipv4, QString &ipv6);
+    QString nextFreeIpv4Network();
+    QString nextFreeIpv6Network();
+    static void resetIpv4NetworkCounter();
+    static void resetIpv6NetworkCounter();
+    bool isIpv4NetworkInUse(const QString &text, const SSubnetAddress *skip) const;
+    bool isIpv6NetworkInUse(const QString &text, const SSubnetAddress *skip) const;
+
+    QString nextAtmAddress();
+    void releaseAtmAddress(SSubnetAddress *network);
+    const QBitArray &atmNumbers() const { return m_atmNumbers; }
+
+    // A network with a fresh or recycled address pair, appended to the
+    // active list; null when the address sequence is exhausted.
+    SSubnetAddress *newNetwork();
+    SSubnetAddress *newAtmNetwork();
+    SSubnetAddress *networkOf(SAbstractPoint *point) const;
+
     void assignPointAddress(SAbstractPoint *point);
+    bool assignLinkAddress(SLink3D *link);
+    bool mergeNetworks(SSubnetAddress *absorbed, SSubnetAddress *survivor, SLink3D *link);
     void releasePointAddress(SAbstractPoint *point);
+    void releaseLinkAddress(SLink3D *link);
 
     bool closing() const { return m_closing; }
     void setClosing(bool on) { m_closing = on; }
     QSet<QString> &usedAddresses() { return m_usedAddresses; }
-    const QList<SSubnetAddress *> &activeNetworks() const { return m_activeNetworks; }
+    const QSet<QString> &usedAddresses() const { return m_usedAddresses; }
 
 private:
+    friend class SSubnetAddress;
+    void activate(SSubnetAddress *network);
+    void deactivate(SSubnetAddress *network);
+    void retire(SSubnetAddress *network);
+    void adopt(SSubnetAddress *network);
+    void memberAdded(SSubnetAddress *network, SAbstractPoint *point);
+    void memberRemoved(SSubnetAddress *network, SAbstractPoint *point);
+    bool addressPairTaken(const QString &ipv4, const QString &ipv6) const;
+    void renumberPool();
+
     S3DVisualizerScenario *m_scenario;
     QSet<QString> m_usedAddresses;
     SSubnetAddress *m_poolNetwork;
@@ -84,5 +202,31 @@ private:
     QList<SSubnetAddress *> m_activeNetworks;
     QList<SSubnetAddress *> m_loadedNetworks;
     QList<SSubnetAddress *> m_freeNetworks;
+    QList<SSubnetAddress *> m_freeAtmNetworks;
+    QString m_ipv6Base = QStringLiteral("2000:0:0:0:0:0:0:0");
+    QBitArray m_atmNumbers = QBitArray(255);
     bool m_closing = false;
+    bool m_freeSorted = true;
+
+    // Indexes that keep the searches flat: the order of each active
+    // network, the networks each point is a member of, and the network
+    // addresses of the active and of the loaded networks (IPv4 lower-cased,
+    // IPv6 canonical) with their counts.
+    struct AddressIndex
+    {
+        QHash<QString, int> ipv4;
+        QHash<QString, int> ipv6;
+        void add(const SSubnetAddress *network, int delta);
+        bool holds(const QString &ipv4Key, const QString &ipv6Key) const;
+    };
+    void networkAddressChanging(SSubnetAddress *network, int delta);
+    QHash<SSubnetAddress *, qint64> m_activeOrder;
+    qint64 m_nextActiveOrder = 0;
+    QSet<SSubnetAddress *> m_loadedSet;
+    QHash<SAbstractPoint *, QList<SSubnetAddress *>> m_memberOf;
+    AddressIndex m_activeIndex;
+    AddressIndex m_loadedIndex;
+    // Every network this manager made, so that the ones no list owns are
+    // deleted with it.
+    QSet<SSubnetAddress *> m_made;
 };

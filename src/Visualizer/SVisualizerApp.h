@@ -4,23 +4,36 @@
 
 #include <QHash>
 #include <QList>
+#include <QPoint>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QPrinter;
 class S3DGui;
 class S3DVisualizerScenario;
 class SAbstractComponent;
 
+// The scenario designer and animator mode, and the hub through which the
+// rest of the program reaches the open scenarios and the mode's panes.
 class SVisualizerApp : public BUFApplication
 {
     Q_OBJECT
 public:
-    // The single mode object, created on first use.
+    // The single mode object, created on first use; it then watches every
+    // event of the application.
     static SVisualizerApp *instance();
     // The mode object if it exists, without creating it.
     static SVisualizerApp *existingInstance();
     ~SVisualizerApp() override;
 
-    QString appResourceDirectory() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     QString fetchXMLFile() const override;
+    bool isClosed() const override { return m_closed; }
+
+    QString appResourceDirectory() const override;
     bool init() override;
     bool close() override;
     bool activate() override;
@@ -30,14 +43,14 @@ public:
     void processDynamicMenuChoice(const QString &menuName, int id, const QString &text) override;
     QString errMsg() const override;
 
-    // The mode's actions, panes and logs.
+    // The mode's actions, panes and logs; never null.
     S3DGui *gui() const { return m_gui; }
 
     // Loads the batch scenario named on the command line and saves it again
     // under the mirror folder; false when either step fails.
     bool runBatchScenario();
 
-    // Open scenarios, in view-tab order.
+    // ---- open scenarios, in view-tab order --------------------------------
     S3DVisualizerScenario *currentScenario() const;
     int indexOfScenario(S3DVisualizerScenario *scenario) const;
     void addScenario(S3DVisualizerScenario *scenario);
@@ -47,6 +60,8 @@ public:
     void setCurrentIndex(int index);
     void markCurrentScenarioClosing() { m_closingIndex = m_currentIndex; }
     const QList<S3DVisualizerScenario *> &scenarios() const { return m_scenarios; }
+    // The number of scenarios; 0 while the only tab is the default scene.
+    int scenarioCount() const;
     bool anyScenarioModified() const;
     int nextUntitledNumber() const;
     bool activateOpenScenario(const QString &path);
@@ -54,7 +69,7 @@ public:
     S3DVisualizerScenario *previousScenario() const { return m_previousScenario; }
     void setPreviousScenario(S3DVisualizerScenario *scenario) { m_previousScenario = scenario; }
 
-    // Clipboard of copied canvas elements.
+    // ---- clipboard of copied canvas elements, and run-wide flags -----------
     QList<SAbstractComponent *> &clipboardComponents() { return m_clipboardComponents; }
     QList<SAbstractComponent *> &clipboardHierarchies() { return m_clipboardHierarchies; }
     QHash<int, SAbstractComponent *> &clipboardNodesById() { return m_clipboardNodesById; }
@@ -66,21 +81,93 @@ public:
     void setPasteInProgress(bool on) { m_pasteInProgress = on; }
     bool isBatchExperimentRunning() const { return m_batchExperimentRunning; }
     void setBatchExperimentRunning(bool on) { m_batchExperimentRunning = on; }
+    bool isServerStarted() const { return m_serverStarted; }
+    void setServerStarted(bool on) { m_serverStarted = on; }
+    void setClosed(bool closed) { m_closed = closed; }
+    quint32 liveRunStartTime() const { return m_liveRunStartTime; }
+    void setLiveRunStartTime(quint32 seconds) { m_liveRunStartTime = seconds; }
+    QPrinter *printer() const { return m_printer.get(); }
+
+    bool isStandardToolBarVisible() const { return m_standardToolBarVisible; }
+    bool isRunToolBarVisible() const { return m_runToolBarVisible; }
+    bool isViewToolBarVisible() const { return m_viewToolBarVisible; }
+    bool isVisualizationToolBarVisible() const { return m_visualizationToolBarVisible; }
+    bool isEmulationToolBarVisible() const { return m_emulationToolBarVisible; }
+
+    // ---- small services -----------------------------------------------------
+    // Sets the progress dialog's value; false when there is none.
+    bool setProgressValue(int value);
+    static void setBusyCursor();
+    static void restoreCursor();
+    static void changeToFileDirectory(const QString &filePath);
+    void setCloseActionsEnabled(bool enabled);
+    void raiseOutputWindow();
+    // Start folder of the file dialogs.
+    QString lastScenarioPath() const { return m_lastScenarioPath; }
+    void setLastScenarioPath(const QString &path) { m_lastScenarioPath = path; }
+    QString lastAnimationFolder() const { return m_lastAnimationFolder; }
+    // "hh:mm:ss" of a number of milliseconds; hours may take more digits.
+    static QString formatDuration(int milliseconds);
+    QPoint lastContextMenuPos() const { return m_lastContextMenuPos; }
+
+    // ---- resource files ------------------------------------------------------
+    // An existing path for a file name found in a scenario, tool set,
+    // catalogue or library file; the name itself when nothing is found.
+    static QString locateResourceFile(const QString &name);
+    // An existing icon file for the scene, or ":/default.png".
+    static QString iconFilePath(const QString &path);
+    static QString findIconFile(const QString &path);
+    // A scenario was opened or saved: names not found before are looked for
+    // again.
+    static void forgetUnresolvedResources();
+
+    // ---- start-up failure ----------------------------------------------------
+    // The installation lacks what the mode needs: the critical box (in batch
+    // mode "ErrorLog.txt" in the working folder and standard error instead),
+    // then the process ends with status 1.
+    static void quitForMissingResources(bool batch);
+    static QString missingResourcesText();
+    // Test seams: what ends the process, and what runs the "Help" popup.
+    static void setExitHandler(std::function<void(int)> handler);
+    static void setPopupRunner(std::function<void(QMenu &menu, const QPoint &pos)> runner);
+
+    // The steps init ran, in order.
+    const QStringList &initTrace() const { return m_initTrace; }
+
+public slots:
+    void slotShowAdvancedHelp(QString text = QString(), QWidget *widget = nullptr);
 
 private:
     SVisualizerApp();
+    bool requiredPanesPresent() const;
+    void raiseToolSetPage();
 
     S3DGui *m_gui;
+
+    QPoint m_lastContextMenuPos;
+    bool m_firstActivation = true;
+    QString m_lastScenarioPath;
+    QString m_lastAnimationFolder;
+    std::unique_ptr<QPrinter> m_printer;
+    quint32 m_liveRunStartTime = 0;
 
     QList<S3DVisualizerScenario *> m_scenarios;
     int m_currentIndex = 0;
     int m_closingIndex = -1;
     S3DVisualizerScenario *m_previousScenario = nullptr;
+    bool m_standardToolBarVisible = true;
+    bool m_runToolBarVisible = true;
+    bool m_viewToolBarVisible = true;
+    bool m_visualizationToolBarVisible = true;
+    bool m_emulationToolBarVisible = true;
+    bool m_batchExperimentRunning = false;
+    bool m_serverStarted = false;
+    bool m_closed = false;
     QList<SAbstractComponent *> m_clipboardComponents;
     QList<SAbstractComponent *> m_clipboardHierarchies;
     QHash<int, SAbstractComponent *> m_clipboardNodesById;
     QHash<int, SAbstractComponent *> m_clipboardSubnetsById;
     bool m_cutInProgress = false;
     bool m_pasteInProgress = false;
-    bool m_batchExperimentRunning = false;
+    QStringList m_initTrace;
 };

@@ -100,6 +100,21 @@ void TestAnalyzerViews::colorGradient()
     QCOMPARE(ramp.colorAt(5).alpha(), 255);
     ramp.setColors(QColor(10, 20, 30), QColor(200, 200, 200), 0);
     QCOMPARE(ramp.colorAt(7), QColor(10, 20, 30));
+    // Four steps from black to white: 63.75 * k truncated; step 4 wraps to
+    // step 0 and the end colour is never reached.
+    CColorGradient grey(QColor(0, 0, 0), QColor(255, 255, 255), 4);
+    const int expected[] = {0, 63, 127, 191, 0};
+    for (int k = 0; k < 5; ++k)
+        QCOMPARE(grey.colorAt(k), QColor(expected[k], expected[k], expected[k]));
+    // A negative index steps backwards from the start; components stay in
+    // range.
+    CColorGradient down(QColor(100, 100, 100), QColor(200, 0, 100), 4);
+    QCOMPARE(down.colorAt(-1), QColor(75, 125, 100));
+    QCOMPARE(grey.colorAt(-1), QColor(0, 0, 0));
+    // New steps keep both colours.
+    grey.setSteps(2);
+    QCOMPARE(grey.colorAt(1), QColor(127, 127, 127));
+    QCOMPARE(grey.endColor(), QColor(255, 255, 255));
 }
 
 void TestAnalyzerViews::settingsRecord()

@@ -1,5 +1,6 @@
 #include "Framework/SCommonCustomTableWidget.h"
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>

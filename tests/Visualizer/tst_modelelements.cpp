@@ -1094,8 +1094,8 @@ void TestModelElements::interfaceNamesFollowNetworkOrder()
     QList<SInterface *> collected;
     device->collectInterfaces(collected);
     QCOMPARE(collected, (QList<SInterface *>{device->defaultInterface().data(), second}));
+    // The link deletes the interfaces at its ends.
     open.scenario->removeLink(earlier);
-    delete second;
 }
 
 void TestModelElements::interfaceRenumberingByLinkOrSubnet()
@@ -1133,7 +1133,6 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
     QCOMPARE(b->name(), QStringLiteral("Interface2"));
     open.scenario->addLink(toSubnet, true);
     open.scenario->removeLink(toSubnet);
-    delete c;
 
     // A switch collects no default interface while it has no links.
     SSwitch3D lonely(0, nullptr);
@@ -1144,9 +1143,7 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
     open.scenario->addLink(toSwitch, true);
     open.scenario->addLink(toPeer, true);
     open.scenario->removeLink(toSwitch);
-    delete a;
     open.scenario->removeLink(toPeer);
-    delete b;
 }
 
 void TestModelElements::interfaceChainAndTexts()
@@ -1176,7 +1173,8 @@ void TestModelElements::interfaceChainAndTexts()
     QCOMPARE(interface->phyModelText(), QStringLiteral("N/A"));
 
     open.scenario->configGlobal()->addVariable(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("DUAL-IP"));
-    QCOMPARE(interface->addressText(), QStringLiteral("INVALID, INVALID"));
+    // An unlinked device holds its pool addresses.
+    QCOMPARE(interface->addressText(), QStringLiteral("13.0.0.1, 4000::1"));
     interface->setAddress(QStringLiteral("190.0.0.1"));
     interface->setIpv6Address(QStringLiteral("2000:0:0:1::1"));
     QCOMPARE(interface->addressText(), QStringLiteral("190.0.0.1, 2000:0:0:1::1"));

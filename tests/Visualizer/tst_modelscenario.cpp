@@ -330,7 +330,9 @@ void TestModelScenario::componentsInHierarchy()
     scenario->removeComponent(child);
     QVERIFY(!watchInner && !watchLink);
     QCOMPARE(scenario->nodes(), QList<SNode3D *>{outer});
-    QVERIFY(outer->links().isEmpty());
+    // Left without links, the device hangs on the default wireless subnet.
+    QCOMPARE(outer->links().size(), 1);
+    QCOMPARE(outer->links().first()->destination(), scenario->subnetAddressManager()->existingPointToPointSubnet());
     QCOMPARE(scenario->hierarchies().size(), 1);
 }
 

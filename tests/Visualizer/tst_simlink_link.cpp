@@ -4,6 +4,9 @@
 
 #include "support/TestSupport.h"
 
+#include "Analyzer/SAnalyzerApp.h"
+#include "Analyzer/SStatFileData.h"
+#include "Analyzer/SStatFileParser.h"
 #include "Visualizer/SAnimationTBEventHandler.h"
 #include "Visualizer/SEvent.h"
 #include "Visualizer/SEventLinkState.h"
@@ -11,6 +14,7 @@
 #include "Visualizer/SEventQueueHandler.h"
 #include "Visualizer/SEventReceiver.h"
 #include "Visualizer/SGuiControls.h"
+#include "Visualizer/SGuiStates.h"
 #include "Visualizer/SSocketHandler.h"
 #include "Visualizer/SSocketThread.h"
 #include "Wizards/SRunSettings.h"
@@ -171,6 +175,59 @@ private slots:
                 || log.contains(QStringLiteral("cwd: ") + m_work->path()));
         QVERIFY(log.indexOf(QStringLiteral("\n1 1S\n")) < log.indexOf(QStringLiteral("\n0 0\n")));
         QCOMPARE(m_processor->linkState()->totalSimulationTime(), quint64(3000000000));
+        // The run's statistics lie beside the scenario under the run name
+        // and read cleanly: only the host name lines are set aside.
+        const QString runName = launch.split(QLatin1Char(' '), Qt::SkipEmptyParts).last();
+        const QString statPath = m_work->filePath(runName + QStringLiteral(".stat"));
+        QVERIFY2(QFile::exists(statPath), qPrintable(statPath));
+        SStatFileData data;
+        data.setFilePath(statPath);
+        SStatFileParser parser;
+        QCOMPARE(parser.parse(&data), SStatFileParser::Parsed);
+        QCOMPARE(data.nodeIds, (QSet<QString>{"0", "1", "2", "3"}));
+        QStringList pages = data.layersByNode;
+        SAnalyzerApp::orderLayerNames(pages);
+        QCOMPARE(pages.mid(0, 5), (QStringList{"Application", "Transport", "Network", "MAC", "Physical"}));
+        const QString parseLog = readAll(SStatFileParser::logPathFor(statPath));
+        QVERIFY2(parseLog.contains(QStringLiteral("Number Of Incomplete Lines:0")), qPrintable(parseLog));
+        const QStringList logLines = parseLog.split(QLatin1Char('\n'));
+        int ignored = 0;
+        for (const QString &line : logLines) {
+            if (!line.startsWith(QStringLiteral("Line Number(")))
+                continue;
+            ++ignored;
+            QVERIFY2(line.contains(QStringLiteral("Hostname = host")), qPrintable(line));
+        }
+        QCOMPARE(ignored, 3);
+        // The values match what was streamed: each node sent one broadcast
+        // and one unicast per interval, so its signals equal twice its
+        // datagrams.
+        const auto signalsSent = data.series(0, QStringLiteral("Physical"), QStringLiteral("Radio"),
+                                             QStringLiteral("Signals transmitted"));
+        const auto datagrams = data.series(0, QStringLiteral("Transport"), QStringLiteral("UDP"),
+                                           QStringLiteral("Datagrams Sent"));
+        QCOMPARE(signalsSent.size(), 3);
+        QCOMPARE(datagrams.size(), 3);
+        // A series reads {key, "<value>_<line>"}.
+        const auto value = [](const QStringList &series) { return series.value(1).section(QLatin1Char('_'), 0, 0).toDouble(); };
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(signalsSent.at(i).first(), datagrams.at(i).first());
+            QVERIFY(value(datagrams.at(i)) > 0);
+            QCOMPARE(value(signalsSent.at(i)), 2 * value(datagrams.at(i)));
+        }
+    }
+
+    void statisticsOnlyAtANormalEnd()
+    {
+        // A stop asks for the final statistics; switching to the designer
+        // does not, and neither does a failing run.
+        QVERIFY(startRun());
+        QVERIFY(waitForRunMode3());
+        SAnimationTBEventHandler::instance()->switchToDesignerOn(m_processor.get());
+        SSimulatorProcess *child = process();
+        QVERIFY(!child || child->state() == QProcess::NotRunning || child->waitForFinished(10000));
+        QVERIFY(waitForLog(QStringLiteral("1000 donotSendFinalizationCommand")));
+        QVERIFY(QDir(m_work->path()).entryList({QStringLiteral("*.stat")}).isEmpty());
     }
 
     void commandsOnTheWire()
@@ -411,6 +468,85 @@ private slots:
             wire << QStringLiteral("%1 %2").arg(args.at(0).toInt()).arg(args.at(1).toString());
         QCOMPARE(wire, (QStringList{"0 0", "1001 ", "1002 ", "0 0", "1000 sendFinalizationCommand"}));
         m_controls->stopAbortTimer();
+    }
+
+    void runActionStates()
+    {
+        // The actions each run operation enables and disables, and the look
+        // of the play button.
+        SAnimationTBEventHandler *h = SAnimationTBEventHandler::instance();
+        SEventProcessor *p = m_processor.get();
+        SGuiStates *states = p->guiStates();
+        QVERIFY(states);
+        QSignalSpy changes(states, &SGuiStates::signalRunActionChanged);
+        p->setPlaybackMode(0);
+        p->setStepState(2);
+        p->setAnimationState(2);
+        h->playNonStepModeOn(p);
+        QCOMPARE(states->playButtonState(), 3);
+        QVERIFY(!states->isRunActionEnabled(SGuiStates::StepAction));
+        QVERIFY(!states->isRunActionEnabled(SGuiStates::ToggleTimerAction));
+        h->playNonStepModeOn(p); // pause
+        QCOMPARE(states->playButtonState(), 0);
+        QVERIFY(states->isRunActionEnabled(SGuiStates::StepAction));
+        h->playStepModeOn(p, 500);
+        QCOMPARE(states->playButtonState(), 0);
+        QCOMPARE(p->animationState(), 0); // a step from pause resumes first
+        h->stopOn(p);
+        for (int a : {SGuiStates::PlayAction, SGuiStates::StepAction, SGuiStates::StopAction,
+                      SGuiStates::RewindToStartAction, SGuiStates::ForwardToEndAction, SGuiStates::ToggleTimerAction})
+            QVERIFY2(!states->isRunActionEnabled(a), qPrintable(QString::number(a)));
+        QVERIFY(!states->isToggleTimerChecked());
+        m_controls->stopAbortTimer();
+        // The end record makes the run's statistics available.
+        SGlobalEvent end(p, SGlobalEvent::GuiFinished);
+        end.process();
+        QVERIFY(states->isRunActionEnabled(SGuiStates::AnalyzeStatFileAction));
+        QCOMPARE(p->animationState(), 2);
+        h->switchToDesignerOn(p);
+        QCOMPARE(p->runMode(), 1);
+        QVERIFY(states->isRunActionEnabled(SGuiStates::LiveTraceAction));
+        QVERIFY(states->isRunActionEnabled(SGuiStates::PlayAction));
+        QVERIFY(!states->isRunActionEnabled(SGuiStates::AnalyzeStatFileAction));
+        QVERIFY(!changes.isEmpty());
+    }
+
+    void rewindAndForward()
+    {
+        SAnimationTBEventHandler *h = SAnimationTBEventHandler::instance();
+        SEventProcessor *p = m_processor.get();
+        SDrainState &d = p->eventQueueHandler()->drainState();
+        QSignalSpy tracer(p->eventReceiver(), &SEventReceiver::signalCommandToTracer);
+        // Recorded: the progress slider reaches the tracer outlet only, and
+        // forward-to-end steps to one step before the total time.
+        p->setPlaybackMode(1);
+        p->setRunMode(2);
+        p->linkState()->setTotalSimulationTime(10000000000ull);
+        d.stepTime = 2000000000;
+        d.stepTickCount = 4;
+        p->eventQueueHandler()->slotAddToEventQueue(new SGlobalEvent(p, SGlobalEvent::ViewRefresh));
+        h->forwardEndOn(p);
+        QCOMPARE(d.stepEndTime, qint64(8000000000));
+        QCOMPARE(d.stepTickCount, 0);
+        QCOMPARE(p->eventQueueHandler()->queuedCount(), 0);
+        h->simulationProgressSliderMovedOn(p, 7);
+        QCOMPARE(p->guiStates()->progressPosition(), 7);
+        QCOMPARE(tracer.size(), 1);
+        QCOMPARE(tracer.first().at(0).toInt(), 29);
+        QCOMPARE(tracer.first().at(1).toString(), QStringLiteral("7"));
+        h->rewindStartOn(p);
+        QCOMPARE(d.stepEndTime, qint64(0));
+        QCOMPARE(p->currentSimulationTimeString(), QStringLiteral("0"));
+        QCOMPARE(p->runMode(), 2); // the recorded file stays loaded
+        // Live: rewind-to-start returns to the designer.
+        p->setPlaybackMode(0);
+        p->setRunMode(5);
+        h->rewindStartOn(p);
+        QCOMPARE(p->runMode(), 1);
+        // The toggle-timer flips the periodic refresh flag.
+        const bool before = p->guiStates()->isTimerToggled();
+        h->toggleTimerOn(p);
+        QCOMPARE(p->guiStates()->isTimerToggled(), !before);
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace KelioTest {
 

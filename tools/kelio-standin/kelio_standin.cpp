@@ -13,6 +13,9 @@
 //                                  script:<file> | noend
 //   KELIO_STANDIN_SEED=<n>         seed of the generator (default 1)
 //   KELIO_STANDIN_PREPARSE=off|silent|fail|slow|stale
+//   KELIO_STANDIN_STAT=off         no "<run name>.stat" at the run end
+
+#include "StandinStatWriter.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -230,6 +233,16 @@ public:
         , m_end(simulationTime)
         , m_random(seed)
     {
+        // Each node is the client of the next one and the server of the one
+        // before, round the list.
+        const int n = int(m_nodes.size());
+        for (int k = 0; k < n; ++k) {
+            StandinStat::NodeCounts counts;
+            counts.id = m_nodes.at(k).id;
+            counts.serverId = m_nodes.at((k + 1) % n).id;
+            counts.clientId = m_nodes.at((k + n - 1) % n).id;
+            m_counts.append(counts);
+        }
     }
 
     bool start()
@@ -266,13 +279,25 @@ public:
             node.y += double(m_random.bounded(21) - 10);
             const quint64 t = from + (m_now - from) * quint64(k + 1) / quint64(n + 1);
             const quint32 a = node.id;
-            const quint32 b = this->node(k + 1 + int(m_random.bounded(n > 1 ? n - 1 : 1)));
+            const int bIndex = (k + 1 + int(m_random.bounded(n > 1 ? n - 1 : 1))) % n;
+            const quint32 b = m_nodes.at(bIndex).id;
             ok = m_link.sendRecord(QStringLiteral("2 2 %1 %2 %3 %4 %5").arg(a).arg(node.x).arg(node.y).arg(node.z).arg(t))
                  && m_link.sendRecord(QStringLiteral("2 6 3 %1 0 0 %2").arg(a).arg(t))
                  && m_link.sendRecord(QStringLiteral("2 8 4 %1 %2 0 0 0 %3").arg(a).arg(b).arg(t))
                  && m_link.sendRecord(QStringLiteral("2 9 4 %1 %2 0 0 0 %3").arg(a).arg(b).arg(t));
-            if (ok && m_random.bounded(4) == 0)
+            StandinStat::NodeCounts &from = m_counts[k];
+            StandinStat::NodeCounts &to = m_counts[bIndex];
+            from.broadcasts += 1;
+            from.unicasts += 1;
+            to.received += 1;
+            if (bIndex == (k + 1) % n) {
+                from.clientPackets += 1;
+                to.serverPackets += 1;
+            }
+            if (ok && m_random.bounded(4) == 0) {
                 ok = m_link.sendRecord(QStringLiteral("2 10 4 %1 %2 0 0 0 %3").arg(a).arg(b).arg(t));
+                to.dropped += 1;
+            }
             if (ok) {
                 m_sent[a] += 1;
                 ok = m_link.sendRecord(QStringLiteral("7 2 %1 1 %2 %3").arg(a).arg(m_sent[a]).arg(t));
@@ -290,6 +315,13 @@ public:
     }
 
     bool atEnd() const { return m_now >= m_end; }
+    // The run's statistics, in the working folder.
+    void writeStatistics(const QString &runName) const
+    {
+        if (qEnvironmentVariable("KELIO_STANDIN_STAT") == QLatin1String("off"))
+            return;
+        StandinStat::write(QDir::current().filePath(runName + QLatin1String(".stat")), m_counts, m_now);
+    }
     void setInterval(quint64 ns) { m_interval = ns > 0 ? ns : m_interval; }
 
 private:
@@ -300,6 +332,7 @@ private:
     quint64 m_interval = 1000000000ull;
     QRandomGenerator m_random;
     QHash<quint32, int> m_sent;
+    QList<StandinStat::NodeCounts> m_counts;
 };
 
 // Lines of a script: "send <record>", "wait <ms>", "expect <prefix>",
@@ -371,6 +404,7 @@ int main(int argc, char **argv)
     const QString host = args.at(at + 1);
     const int port = args.at(at + 2).toInt(&portOk);
     const QString scenario = args.first();
+    const QString runName = args.last();
     if (!portOk || port <= 0 || port > 65535 || scenario.startsWith(QLatin1Char('-')))
         return 2;
 
@@ -430,20 +464,28 @@ int main(int argc, char **argv)
         const int rate = qMax(1, mode.mid(6).toInt());
         quint64 t = 0;
         const int perTick = qMax(1, rate / 100);
+        bool floodHeld = false;
         for (;;) {
-            QByteArray chunk;
-            for (int i = 0; i < perTick; ++i) {
-                t += 1000;
-                chunk += QStringLiteral("2 6 3 %1 0 0 %2\n").arg(run.node(i)).arg(t).toUtf8();
+            if (!floodHeld) {
+                QByteArray chunk;
+                for (int i = 0; i < perTick; ++i) {
+                    t += 1000;
+                    chunk += QStringLiteral("2 6 3 %1 0 0 %2\n").arg(run.node(i)).arg(t).toUtf8();
+                }
+                if (!link.send(chunk))
+                    return 0;
             }
-            if (!link.send(chunk))
-                return 0;
+            // 1001 holds the flood, 1002 resumes it.
             QByteArray line;
-            const int rc = link.readLine(&line, 10);
+            const int rc = link.readLine(&line, floodHeld ? 200 : 10);
             if (rc < 0)
                 return 0;
             if (rc == 1 && line.startsWith("1000"))
                 return 0;
+            if (rc == 1 && line.startsWith("1001"))
+                floodHeld = true;
+            else if (rc == 1 && line.startsWith("1002"))
+                floodHeld = false;
         }
     }
 
@@ -474,8 +516,10 @@ int main(int argc, char **argv)
         if (type == 1000) {
             if (hang)
                 continue;
-            if (text == QLatin1String("sendFinalizationCommand"))
+            if (text == QLatin1String("sendFinalizationCommand")) {
+                run.writeStatistics(runName);
                 run.finalize();
+            }
             return 0;
         }
         if (type == 1001) {
@@ -502,6 +546,7 @@ int main(int argc, char **argv)
         if (run.atEnd()) {
             if (noEnd)
                 return 0;
+            run.writeStatistics(runName);
             run.finalize();
             return 0;
         }

@@ -22,30 +22,30 @@ struct SDataInstance::Data
 
 namespace {
 
-quint8 s_logging = 0;
-QString s_indent;
+quint8 s_dataInstanceLogging = 0;
+QString s_dataInstanceIndent;
 
-SDataInstanceLogConsumer *consumer()
+SDataInstanceLogConsumer *dataInstanceConsumer()
 {
     return SDataInstanceLogConsumer::current();
 }
 
-void logLine(const QString &text)
+void dataInstanceLogLine(const QString &text)
 {
-    if (s_logging == 1) {
-        if (SDataInstanceLogConsumer *c = consumer())
+    if (s_dataInstanceLogging == 1) {
+        if (SDataInstanceLogConsumer *c = dataInstanceConsumer())
             c->appendMessage(text);
     }
 }
 
-void reportError()
+void dataInstanceReportError()
 {
-    if (SDataInstanceLogConsumer *c = consumer())
+    if (SDataInstanceLogConsumer *c = dataInstanceConsumer())
         c->setErrorsReported(true);
 }
 
 // The words of an element's direct text children joined by single spaces.
-QString elementWords(const QDomElement &e)
+QString dataInstanceElementWords(const QDomElement &e)
 {
     QString text;
     for (QDomNode n = e.firstChild(); !n.isNull(); n = n.nextSibling()) {
@@ -57,9 +57,9 @@ QString elementWords(const QDomElement &e)
 
 } // namespace
 
-bool SDataInstance::isLogging() { return s_logging == 1; }
-void SDataInstance::setLogging(bool on) { s_logging = on ? 1 : 0; }
-void SDataInstance::resetIndentation() { s_indent.clear(); }
+bool SDataInstance::isLogging() { return s_dataInstanceLogging == 1; }
+void SDataInstance::setLogging(bool on) { s_dataInstanceLogging = on ? 1 : 0; }
+void SDataInstance::resetIndentation() { s_dataInstanceIndent.clear(); }
 
 SDataInstance::SDataInstance()
     : d(new Data)
@@ -272,7 +272,7 @@ bool SDataInstance::assign(const QString &text)
 {
     SDataType *t = type();
     if (!d->field) {
-        logLine(QStringLiteral("SDataInstance = CDataValue, with no element"));
+        dataInstanceLogLine(QStringLiteral("SDataInstance = CDataValue, with no element"));
         return false;
     }
     if (t && t->isSingleValue()) {
@@ -283,40 +283,40 @@ bool SDataInstance::assign(const QString &text)
             d->value = text;
             return true;
         }
-        logLine(QStringLiteral("SDataInstance(") + t->typeName() + QStringLiteral(") = ") + text
+        dataInstanceLogLine(QStringLiteral("SDataInstance(") + t->typeName() + QStringLiteral(") = ") + text
                 + QStringLiteral(", Validation error"));
         return false;
     }
-    logLine(QStringLiteral("SDataInstance(") + (t ? t->typeName() : QString())
+    dataInstanceLogLine(QStringLiteral("SDataInstance(") + (t ? t->typeName() : QString())
             + QStringLiteral(") = CDataValue for a group type."));
     return false;
 }
 
 bool SDataInstance::build(const QDomElement &e)
 {
-    if (e.parentNode().nodeName() == QLatin1String("recbody") && !s_indent.isEmpty())
-        s_indent.clear();
+    if (e.parentNode().nodeName() == QLatin1String("recbody") && !s_dataInstanceIndent.isEmpty())
+        s_dataInstanceIndent.clear();
     if (e.isNull()) {
-        reportError();
-        logLine(QStringLiteral("Equating to a null element"));
+        dataInstanceReportError();
+        dataInstanceLogLine(QStringLiteral("Equating to a null element"));
         return false;
     }
     if (name() != e.tagName()) {
-        reportError();
-        logLine(QStringLiteral("SDataInstance(") + name() + QStringLiteral(") = QDomElement(") + e.tagName()
+        dataInstanceReportError();
+        dataInstanceLogLine(QStringLiteral("SDataInstance(") + name() + QStringLiteral(") = QDomElement(") + e.tagName()
                 + QStringLiteral("). Element names dont match"));
         return false;
     }
     if (isString())
-        return assign(elementWords(e));
+        return assign(dataInstanceElementWords(e));
     if (isSingleValue())
         return assign(e.text());
     if (!type())
         return assign(e.text());
 
     auto fail = [](const QString &message) {
-        reportError();
-        logLine(QStringLiteral("->") + s_indent + message);
+        dataInstanceReportError();
+        dataInstanceLogLine(QStringLiteral("->") + s_dataInstanceIndent + message);
         return false;
     };
 
@@ -325,10 +325,10 @@ bool SDataInstance::build(const QDomElement &e)
     int cursor = 0;
     QDomNode n = e.firstChild();
     bool opened = false;
-    if (s_logging != 0) {
-        logLine(QStringLiteral("  ") + s_indent + e.nodeName() + QStringLiteral(" (") + label()
+    if (s_dataInstanceLogging != 0) {
+        dataInstanceLogLine(QStringLiteral("  ") + s_dataInstanceIndent + e.nodeName() + QStringLiteral(" (") + label()
                 + QStringLiteral(") {"));
-        s_indent += QStringLiteral("    ");
+        s_dataInstanceIndent += QStringLiteral("    ");
         opened = true;
     }
 
@@ -356,7 +356,7 @@ bool SDataInstance::build(const QDomElement &e)
             if (f->isSingleValue()) {
                 QString text;
                 if (f->type()->typeName() == QLatin1String("String")) {
-                    text = n.isElement() ? elementWords(n.toElement()) : n.nodeValue();
+                    text = n.isElement() ? dataInstanceElementWords(n.toElement()) : n.nodeValue();
                 } else if (n.isElement()) {
                     return fail(f->name() + QStringLiteral(" (") + f->label() + QStringLiteral(") = ")
                                 + n.nodeValue() + QStringLiteral(" (") + n.nodeName()
@@ -370,13 +370,13 @@ bool SDataInstance::build(const QDomElement &e)
                 ++cursor;
             } else if (n.isElement() && n.nodeName() == f->name()) {
                 if (!child(f->name()).build(n.toElement())) {
-                    reportError();
+                    dataInstanceReportError();
                     return false;
                 }
                 if (n.nextSibling().nodeName() != f->name())
                     ++cursor;
             } else {
-                logLine(QStringLiteral("++") + s_indent + f->name() + QStringLiteral(" :: Skipped"));
+                dataInstanceLogLine(QStringLiteral("++") + s_dataInstanceIndent + f->name() + QStringLiteral(" :: Skipped"));
                 if (repeated)
                     child(f->name()).setSkipped(true);
                 ++cursor;
@@ -397,7 +397,7 @@ bool SDataInstance::build(const QDomElement &e)
             SDataField *g = fieldByName(names.at(i));
             if (g->isSingleValue())
                 return fail(QStringLiteral("Expected value for single value element ") + g->name());
-            logLine(QStringLiteral("++") + s_indent + g->name() + QStringLiteral(" :: Skipped"));
+            dataInstanceLogLine(QStringLiteral("++") + s_dataInstanceIndent + g->name() + QStringLiteral(" :: Skipped"));
             if (repeated)
                 child(g->name()).setSkipped(true);
         }
@@ -406,7 +406,7 @@ bool SDataInstance::build(const QDomElement &e)
     }
 
     if (opened) {
-        if (SDataInstanceLogConsumer *c = consumer())
+        if (SDataInstanceLogConsumer *c = dataInstanceConsumer())
             c->undoLastMessage();
     }
     return true;

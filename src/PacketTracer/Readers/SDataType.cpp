@@ -10,7 +10,7 @@ namespace {
 
 // Definitions that a later one replaced stay alive until exit: fields and
 // decoded records read earlier may still point at them.
-std::vector<std::unique_ptr<SDataType>> &retiredTypes()
+std::vector<std::unique_ptr<SDataType>> &dataTypeRetiredTypes()
 {
     static std::vector<std::unique_ptr<SDataType>> retired;
     return retired;
@@ -295,7 +295,7 @@ SDataTypeRegistry::~SDataTypeRegistry()
 void SDataTypeRegistry::retire(SDataType *type)
 {
     if (type)
-        retiredTypes().emplace_back(type);
+        dataTypeRetiredTypes().emplace_back(type);
 }
 
 void SDataTypeRegistry::release(SDataType *type)

@@ -36,7 +36,7 @@ struct SFileBasedArray::Private
 namespace {
 
 // Creates, opens and unlinks a cache file in the folder; -1 and the reason on failure.
-int createCacheFile(const QString &folder, QString *reason)
+int fileBasedArrayCreateCache(const QString &folder, QString *reason)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         *reason = QString::fromLocal8Bit(std::strerror(ENOENT));
@@ -52,7 +52,7 @@ int createCacheFile(const QString &folder, QString *reason)
     return fd;
 }
 
-bool writeAll(int fd, const void *data, size_t bytes, off_t offset)
+bool fileBasedArrayWriteAll(int fd, const void *data, size_t bytes, off_t offset)
 {
     const char *p = static_cast<const char *>(data);
     while (bytes > 0) {
@@ -107,12 +107,12 @@ bool SFileBasedArray::ensureFile() const
     if (tempFolder.isEmpty())
         tempFolder = qEnvironmentVariable("TMPDIR");
     QString reason;
-    d->fd = createCacheFile(tempFolder, &reason);
+    d->fd = fileBasedArrayCreateCache(tempFolder, &reason);
     if (d->fd < 0) {
         const QString userFolder = QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1");
         QString userReason;
         QDir().mkpath(userFolder);
-        d->fd = createCacheFile(userFolder, &userReason);
+        d->fd = fileBasedArrayCreateCache(userFolder, &userReason);
         if (d->fd < 0) {
             d->failed = true;
             d->error = QStringLiteral("Cannot create the index cache in %1 (%2) nor in %3 (%4).")
@@ -130,7 +130,7 @@ bool SFileBasedArray::flushPage() const
         return true;
     d->dirty = false;
     const off_t offset = off_t(d->pageNo * PageEntries * sizeof(quint64));
-    if (!writeAll(d->fd, d->page.data(), PageEntries * sizeof(quint64), offset)) {
+    if (!fileBasedArrayWriteAll(d->fd, d->page.data(), PageEntries * sizeof(quint64), offset)) {
         d->failed = true;
         d->error = QStringLiteral("Cannot write the index cache (%1).")
                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -241,7 +241,7 @@ bool SFileBasedArray::fill(quint64 value, quint64 count)
         quint64 written = 0;
         while (ok && written < count) {
             const quint64 n = std::min<quint64>(block.size(), count - written);
-            ok = writeAll(d->fd, block.data(), size_t(n) * sizeof(quint64),
+            ok = fileBasedArrayWriteAll(d->fd, block.data(), size_t(n) * sizeof(quint64),
                           off_t(written * sizeof(quint64)));
             written += n;
         }

@@ -8,9 +8,9 @@
 #include <vector>
 
 namespace {
-constexpr quint64 WordBits = 64;
-constexpr quint64 PageWords = SFileBasedArray::PageEntries;
-constexpr quint64 PageBits = PageWords * WordBits;
+constexpr quint64 kFlagSetWordBits = 64;
+constexpr quint64 kFlagSetPageWords = SFileBasedArray::PageEntries;
+constexpr quint64 kFlagSetPageBits = kFlagSetPageWords * kFlagSetWordBits;
 } // namespace
 
 struct SFlagSetCursor::Private
@@ -29,11 +29,11 @@ struct SFlagSet::Private
     std::vector<quint64> pageCounts; // set bits per page of words
     QList<SFlagSetCursor::Private *> cursors;
 
-    quint64 wordCount() const { return size / WordBits + 1; }
+    quint64 wordCount() const { return size / kFlagSetWordBits + 1; }
     quint64 bitsInPage(quint64 page) const
     {
-        const quint64 start = page * PageBits;
-        return start >= size ? 0 : qMin(size, start + PageBits) - start;
+        const quint64 start = page * kFlagSetPageBits;
+        return start >= size ? 0 : qMin(size, start + kFlagSetPageBits) - start;
     }
     quint64 matchesInPage(quint64 page, bool value) const
     {
@@ -45,8 +45,8 @@ struct SFlagSet::Private
         quint64 word = words.at(w);
         if (!value)
             word = ~word;
-        const quint64 first = w * WordBits;
-        if (first + WordBits > size)
+        const quint64 first = w * kFlagSetWordBits;
+        if (first + kFlagSetWordBits > size)
             word &= first >= size ? 0 : (quint64(1) << (size - first)) - 1;
         return word;
     }
@@ -75,7 +75,7 @@ void SFlagSet::init(quint64 bits)
     d->count = 0;
     d->size = bits;
     d->words.fill(0, d->wordCount());
-    d->pageCounts.assign(size_t((d->wordCount() + PageWords - 1) / PageWords), 0);
+    d->pageCounts.assign(size_t((d->wordCount() + kFlagSetPageWords - 1) / kFlagSetPageWords), 0);
     for (SFlagSetCursor::Private *c : std::as_const(d->cursors)) {
         c->ordinal = 0;
         const quint64 matches = c->value ? d->count : d->size - d->count;
@@ -87,7 +87,7 @@ void SFlagSet::fill(bool value)
 {
     d->words.fill(value ? ~quint64(0) : 0, d->wordCount());
     d->count = value ? d->size : 0;
-    d->pageCounts.assign(size_t((d->wordCount() + PageWords - 1) / PageWords), 0);
+    d->pageCounts.assign(size_t((d->wordCount() + kFlagSetPageWords - 1) / kFlagSetPageWords), 0);
     if (value) {
         for (size_t p = 0; p < d->pageCounts.size(); ++p)
             d->pageCounts[p] = d->bitsInPage(p);
@@ -106,7 +106,7 @@ bool SFlagSet::testBit(quint64 index) const
 {
     if (index >= d->size)
         return false;
-    return (d->words.at(index / WordBits) >> (index % WordBits)) & 1;
+    return (d->words.at(index / kFlagSetWordBits) >> (index % kFlagSetWordBits)) & 1;
 }
 
 void SFlagSet::Private::relocate(SFlagSetCursor::Private *c, SFlagSet *set)
@@ -125,10 +125,10 @@ void SFlagSet::setBit(quint64 index)
 {
     if (index >= d->size || testBit(index))
         return;
-    const quint64 w = index / WordBits;
-    d->words.set(w, d->words.at(w) | (quint64(1) << (index % WordBits)));
+    const quint64 w = index / kFlagSetWordBits;
+    d->words.set(w, d->words.at(w) | (quint64(1) << (index % kFlagSetWordBits)));
     ++d->count;
-    ++d->pageCounts[size_t(w / PageWords)];
+    ++d->pageCounts[size_t(w / kFlagSetPageWords)];
     for (SFlagSetCursor::Private *c : std::as_const(d->cursors)) {
         if (c->value) {
             if (index < c->index)
@@ -148,10 +148,10 @@ void SFlagSet::clearBit(quint64 index)
 {
     if (index >= d->size || !testBit(index))
         return;
-    const quint64 w = index / WordBits;
-    d->words.set(w, d->words.at(w) & ~(quint64(1) << (index % WordBits)));
+    const quint64 w = index / kFlagSetWordBits;
+    d->words.set(w, d->words.at(w) & ~(quint64(1) << (index % kFlagSetWordBits)));
     --d->count;
-    --d->pageCounts[size_t(w / PageWords)];
+    --d->pageCounts[size_t(w / kFlagSetPageWords)];
     for (SFlagSetCursor::Private *c : std::as_const(d->cursors)) {
         if (c->value) {
             if (c->index >= index && c->ordinal > 0)
@@ -170,16 +170,16 @@ quint64 SFlagSet::find(bool value, quint64 start, bool forward) const
         return 0;
     start = qMin(start, d->size - 1);
     if (forward) {
-        quint64 w = start / WordBits;
-        quint64 word = d->matchWord(w, value) & (~quint64(0) << (start % WordBits));
+        quint64 w = start / kFlagSetWordBits;
+        quint64 word = d->matchWord(w, value) & (~quint64(0) << (start % kFlagSetWordBits));
         const quint64 words = d->wordCount();
         for (;;) {
             if (word)
-                return w * WordBits + quint64(std::countr_zero(word));
+                return w * kFlagSetWordBits + quint64(std::countr_zero(word));
             ++w;
             // Skip whole pages without a match.
-            while (w < words && w % PageWords == 0 && d->matchesInPage(w / PageWords, value) == 0)
-                w += PageWords;
+            while (w < words && w % kFlagSetPageWords == 0 && d->matchesInPage(w / kFlagSetPageWords, value) == 0)
+                w += kFlagSetPageWords;
             if (w >= words)
                 return 0;
             word = d->matchWord(w, value);
@@ -187,20 +187,20 @@ quint64 SFlagSet::find(bool value, quint64 start, bool forward) const
     }
     if (start == 0)
         return 0;
-    qint64 w = qint64(start / WordBits);
-    const unsigned shift = unsigned(WordBits - 1 - start % WordBits);
+    qint64 w = qint64(start / kFlagSetWordBits);
+    const unsigned shift = unsigned(kFlagSetWordBits - 1 - start % kFlagSetWordBits);
     quint64 word = d->matchWord(quint64(w), value) & (~quint64(0) >> shift);
     for (;;) {
         if (w == 0)
             word &= ~quint64(1); // bit 0 is never tested backwards
         if (word)
-            return quint64(w) * WordBits + (WordBits - 1 - quint64(std::countl_zero(word)));
+            return quint64(w) * kFlagSetWordBits + (kFlagSetWordBits - 1 - quint64(std::countl_zero(word)));
         if (w == 0)
             return 0;
         --w;
-        while (w > 0 && quint64(w) % PageWords == PageWords - 1
-               && d->matchesInPage(quint64(w) / PageWords, value) == 0)
-            w -= qint64(PageWords);
+        while (w > 0 && quint64(w) % kFlagSetPageWords == kFlagSetPageWords - 1
+               && d->matchesInPage(quint64(w) / kFlagSetPageWords, value) == 0)
+            w -= qint64(kFlagSetPageWords);
         if (w < 0)
             return 0;
         word = d->matchWord(quint64(w), value);
@@ -220,8 +220,8 @@ quint64 SFlagSet::select(bool value, quint64 n) const
     }
     if (page >= pages)
         return 0;
-    const quint64 end = qMin(d->wordCount(), (page + 1) * PageWords);
-    for (quint64 w = page * PageWords; w < end; ++w) {
+    const quint64 end = qMin(d->wordCount(), (page + 1) * kFlagSetPageWords);
+    for (quint64 w = page * kFlagSetPageWords; w < end; ++w) {
         quint64 word = d->matchWord(w, value);
         const quint64 m = quint64(std::popcount(word));
         if (n >= m) {
@@ -230,9 +230,24 @@ quint64 SFlagSet::select(bool value, quint64 n) const
         }
         while (n-- > 0)
             word &= word - 1;
-        return w * WordBits + quint64(std::countr_zero(word));
+        return w * kFlagSetWordBits + quint64(std::countr_zero(word));
     }
     return 0;
+}
+
+quint64 SFlagSet::rank(bool value, quint64 index) const
+{
+    index = qMin(index, d->size);
+    const quint64 fullPages = index / kFlagSetPageBits;
+    quint64 n = 0;
+    for (quint64 p = 0; p < fullPages; ++p)
+        n += d->matchesInPage(p, value);
+    const quint64 lastWord = index / kFlagSetWordBits;
+    for (quint64 w = fullPages * kFlagSetPageWords; w < lastWord; ++w)
+        n += quint64(std::popcount(d->matchWord(w, value)));
+    if (index % kFlagSetWordBits)
+        n += quint64(std::popcount(d->matchWord(lastWord, value) & ((quint64(1) << (index % kFlagSetWordBits)) - 1)));
+    return n;
 }
 
 // ---- SFlagSetCursor

@@ -30,6 +30,8 @@ public:
     quint64 find(bool value, quint64 start, bool forward) const;
     // The n-th (from 0) bit with the value; 0 when there is none.
     quint64 select(bool value, quint64 n) const;
+    // How many bits before the index have the value (the index clamped to size).
+    quint64 rank(bool value, quint64 index) const;
 
     struct Private;
 

@@ -10,17 +10,17 @@
 #include <limits>
 
 namespace {
-qint64 s_blockSize = SRandomAccessFile::BlockSize;
+qint64 s_randomAccessBlockSize = SRandomAccessFile::BlockSize;
 }
 
 void SRandomAccessFile::setReadBlockSize(qint64 bytes)
 {
-    s_blockSize = qBound<qint64>(1, bytes, qint64(1) << 26);
+    s_randomAccessBlockSize = qBound<qint64>(1, bytes, qint64(1) << 26);
 }
 
 qint64 SRandomAccessFile::readBlockSize()
 {
-    return s_blockSize;
+    return s_randomAccessBlockSize;
 }
 
 struct SRandomAccessFile::Private
@@ -121,7 +121,7 @@ SRandomAccessFile::IndexResult SRandomAccessFile::indexLines(const BlockObserver
     emit readProgress(0);
     int lastPercent = 0;
 
-    const qint64 blockSize = s_blockSize;
+    const qint64 blockSize = s_randomAccessBlockSize;
     QByteArray buffer(int(blockSize), Qt::Uninitialized);
     std::vector<qint64> starts;
     starts.reserve(size_t(blockSize / 16 + 1));

@@ -13,7 +13,7 @@ SRecordReader::~SRecordReader() = default;
 
 namespace {
 
-QDomElement firstDescendant(const QDomElement &root, const QString &name)
+QDomElement recordReaderFirstDescendant(const QDomElement &root, const QString &name)
 {
     if (root.isNull())
         return {};
@@ -84,8 +84,8 @@ bool SRecordReader::readRecord(const QString &text, bool log)
         recordField->setLabel(QString());
     }
     const QDomElement root = m_document.documentElement();
-    const QDomElement rechdr = firstDescendant(root, QStringLiteral("rechdr"));
-    const QDomElement recbody = firstDescendant(root, QStringLiteral("recbody"));
+    const QDomElement rechdr = recordReaderFirstDescendant(root, QStringLiteral("rechdr"));
+    const QDomElement recbody = recordReaderFirstDescendant(root, QStringLiteral("recbody"));
 
     const bool keptLogging = SDataInstance::isLogging();
     SDataInstance::setLogging(log);

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Definitions
+struct STraceDefinitionsStore
 {
     SDataTypeRegistry dataTypes;
     SDataTypeRegistry protocolHeaders;
@@ -25,22 +25,22 @@ struct Definitions
     // Members go in reverse order: the headers before the data types they use.
 };
 
-Definitions &defs()
+STraceDefinitionsStore &traceDefinitionsStore()
 {
-    static Definitions d;
+    static STraceDefinitionsStore d;
     return d;
 }
 
 // Group and header definitions nest; a bound keeps hostile files from
 // exhausting the stack.
-constexpr int MaxNesting = 32;
-int s_nesting = 0;
+constexpr int kTraceDefinitionsMaxNesting = 32;
+int s_traceDefinitionsNesting = 0;
 
 struct NestingGuard
 {
-    NestingGuard() { ++s_nesting; }
-    ~NestingGuard() { --s_nesting; }
-    bool tooDeep() const { return s_nesting > MaxNesting; }
+    NestingGuard() { ++s_traceDefinitionsNesting; }
+    ~NestingGuard() { --s_traceDefinitionsNesting; }
+    bool tooDeep() const { return s_traceDefinitionsNesting > kTraceDefinitionsMaxNesting; }
 };
 
 bool flagText(const QString &text)
@@ -65,7 +65,7 @@ QDomElement readRoot(const QString &path, const char *rootName)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    ++defs().fileReads;
+    ++traceDefinitionsStore().fileReads;
     QDomDocument doc;
     if (!doc.setContent(&file))
         return {};
@@ -87,42 +87,42 @@ STraceDefinitions::STraceDefinitions()
 
 SRecordHeader *STraceDefinitions::recordHeader() const
 {
-    return defs().recordHeader.get();
+    return traceDefinitionsStore().recordHeader.get();
 }
 
 SProtocolHeader *STraceDefinitions::findProtocolHeader(const QString &name) const
 {
-    return dynamic_cast<SProtocolHeader *>(defs().protocolHeaders.find(name));
+    return dynamic_cast<SProtocolHeader *>(traceDefinitionsStore().protocolHeaders.find(name));
 }
 
 SDataTypeRegistry *STraceDefinitions::dataTypes() const
 {
-    return &defs().dataTypes;
+    return &traceDefinitionsStore().dataTypes;
 }
 
 SDataTypeRegistry *STraceDefinitions::protocolHeaders() const
 {
-    return &defs().protocolHeaders;
+    return &traceDefinitionsStore().protocolHeaders;
 }
 
 SDataTypeRegistry *STraceDefinitions::currentRegistry() const
 {
-    return m_currentRegistry ? m_currentRegistry : &defs().dataTypes;
+    return m_currentRegistry ? m_currentRegistry : &traceDefinitionsStore().dataTypes;
 }
 
 QString STraceDefinitions::dataTypeFile()
 {
-    return defs().dataTypePath;
+    return traceDefinitionsStore().dataTypePath;
 }
 
 QString STraceDefinitions::headerDefFile()
 {
-    return defs().headerDefPath;
+    return traceDefinitionsStore().headerDefPath;
 }
 
 void loadTraceDefinitions(bool force)
 {
-    Definitions &d = defs();
+    STraceDefinitionsStore &d = traceDefinitionsStore();
     if (d.loading)
         return;
     d.loading = true;
@@ -135,7 +135,7 @@ void loadTraceDefinitions(bool force)
 
 void setTraceDefinitionFolder(const QString &folder)
 {
-    Definitions &d = defs();
+    STraceDefinitionsStore &d = traceDefinitionsStore();
     d.dataTypePath = folder + QFileInfo(d.dataTypePath).fileName();
     d.headerDefPath = folder + QFileInfo(d.headerDefPath).fileName();
 }
@@ -147,12 +147,12 @@ SHeaderDefReader::~SHeaderDefReader() = default;
 
 int SHeaderDefReader::fileReadCount()
 {
-    return defs().fileReads;
+    return traceDefinitionsStore().fileReads;
 }
 
 void SHeaderDefReader::load(bool force)
 {
-    Definitions &d = defs();
+    STraceDefinitionsStore &d = traceDefinitionsStore();
     if (d.loaded && !force)
         return;
     readDataTypeFile();
@@ -162,7 +162,7 @@ void SHeaderDefReader::load(bool force)
 
 void SHeaderDefReader::readDataTypeFile()
 {
-    Definitions &d = defs();
+    STraceDefinitionsStore &d = traceDefinitionsStore();
     d.dataTypes.clear();
     m_definitions.setCurrentRegistry(&d.dataTypes);
     const QDomElement root = readRoot(d.dataTypePath, "data_type");
@@ -174,7 +174,7 @@ void SHeaderDefReader::readDataTypeFile()
 
 void SHeaderDefReader::readHeaderDefFile()
 {
-    Definitions &d = defs();
+    STraceDefinitionsStore &d = traceDefinitionsStore();
     d.protocolHeaders.clear();
     m_definitions.setCurrentRegistry(&d.dataTypes);
     const QDomElement root = readRoot(d.headerDefPath, "protocol_header_def");
@@ -374,10 +374,10 @@ SProtocolHeader *SHeaderDefReader::readProtocolHeader(const QDomElement &e)
     header->setLayer(SProtocolHeader::layerFromText(attr(e, "layer")));
     header->setColor(attr(e, "color"));
     header->setHeaderType(SProtocolHeader::headerTypeFromText(attr(e, "type")));
-    header->localTypes()->setParent(&defs().dataTypes);
+    header->localTypes()->setParent(&traceDefinitionsStore().dataTypes);
     m_definitions.setCurrentRegistry(header->localTypes());
     const bool ok = readFields(header.get(), e, false);
-    m_definitions.setCurrentRegistry(&defs().dataTypes);
+    m_definitions.setCurrentRegistry(&traceDefinitionsStore().dataTypes);
     return ok ? header.release() : nullptr;
 }
 
@@ -386,9 +386,9 @@ SRecordHeader *SHeaderDefReader::readRecordHeader(const QDomElement &e)
     if (e.tagName() != QLatin1String("record_header"))
         return nullptr;
     auto header = std::make_unique<SRecordHeader>();
-    header->localTypes()->setParent(&defs().dataTypes);
+    header->localTypes()->setParent(&traceDefinitionsStore().dataTypes);
     m_definitions.setCurrentRegistry(header->localTypes());
     const bool ok = readFields(header.get(), e, true);
-    m_definitions.setCurrentRegistry(&defs().dataTypes);
+    m_definitions.setCurrentRegistry(&traceDefinitionsStore().dataTypes);
     return ok ? header.release() : nullptr;
 }

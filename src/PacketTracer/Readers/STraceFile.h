@@ -1,14 +1,25 @@
 #pragma once
 
+#include "PacketTracer/Readers/SDataInstance.h"
 #include "PacketTracer/Readers/STraceFileData.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
-// One open trace file in the process-wide registry.
-struct STraceFileEntry
+#include <utility>
+#include <vector>
+
+class STraceFileRecordFilter;
+class STraceFileRecordFinder;
+struct STraceFileEntry;
+
+// Receives the messages meant for the user about one open file.
+class STraceFileMessageHandler
 {
-    STraceFileData data;
+public:
+    virtual ~STraceFileMessageHandler();
+    virtual void message(const QString &text) = 0;
 };
 
 // Face of the process-wide registry of open trace files. It holds no data of
@@ -30,11 +41,16 @@ public:
     void removeFile(int index);
     bool clearCurrentFile();
     int indexOfFile(const QString &path) const;
+    // A number that tells the current entry apart from every other entry
+    // ever made; 0 with no current entry.
+    quint64 currentEntryId() const;
 
     // Reads a trace file into the current entry; false when it could not be
     // read (lastError() says why) or the read was cancelled.
     bool load(const QString &path);
     QString lastError() const;
+    // The last load failed because its index cache could not be made.
+    bool lastErrorIsCache() const;
 
     STraceFileData currentFileData() const;
     QString currentFilePath() const;
@@ -45,8 +61,70 @@ public:
     QString protocolName(int number) const;
     QStringList protocolNames() const;
 
+    // The current entry's handler; setting one deletes the previous one.
+    void setMessageHandler(STraceFileMessageHandler *handler);
+    STraceFileMessageHandler *messageHandler() const;
+
+    // ---- records and the cache window
+    int cacheSize() const;
+    void setCacheSize(int size);
+    void decodeRecords(quint64 first, quint64 last, bool withLog);
+    bool setCurrentRecord(quint64 record, bool reload);
+    quint64 currentRecord() const;
+    quint64 cacheFirst() const;
+    quint64 cacheLast() const;
+    // Reads of the current record; empty when it is not in the cache.
+    SDataInstance currentRecordData() const;
+    QList<SDataInstance> currentRecordHeaders() const;
+    QList<SDataInstance> currentProtocolHeaders() const;
+    int currentRecordIsControl() const;
+    bool currentRecordIsFragment() const;
+    QList<int> nodeIds();
+
+    // ---- showing, hiding and marking
+    void hideRecord(quint64 record);
+    void showRecord(quint64 record);
+    void showAllRecords();
+    void hideAllRecords();
+    quint64 visibleRecordCount() const;
+    quint64 recordForRow(quint64 row) const;
+    // The row of a shown record (the rows before it); the inverse of recordForRow.
+    quint64 rowForRecord(quint64 record) const;
+    bool isRecordVisible(quint64 record) const;
+    quint64 previousVisibleRecord(quint64 record) const;
+    quint64 nextVisibleRecord(quint64 record) const;
+    QList<quint64> hiddenRecords() const;
+    quint64 hiddenRecordCount() const;
+    void markRecord(quint64 record);
+    void unmarkRecord(quint64 record);
+    bool isRecordMarked(quint64 record) const;
+    void markAllRecords();
+    void unmarkAllRecords();
+    void showMarkedRecords();
+    void hideMarkedRecords();
+
+    // ---- the rule engines
+    STraceFileRecordFinder *currentFinder() const;
+    STraceFileRecordFilter *currentFilter() const;
+    void setAndSearch(bool on);
+    quint64 findFirst();
+    qint64 findFrom(quint64 row);
+    void applyFilter();
+    void markRelatedRecords(quint64 record, bool mark);
+    void unmarkRelatedRecords(quint64 record);
+
+    // ---- a sorted table's order, kept with the file's paged arrays
+    // Takes (key, record) pairs in row order and keeps them as the order.
+    void setRowOrder(std::vector<std::pair<quint64, quint64>> &&rows);
+    void clearRowOrder();
+    bool hasRowOrder() const;
+    quint64 orderedRecordForRow(quint64 row) const;
+    quint64 orderedRowForRecord(quint64 record) const;
+
 signals:
     void readProgress(int percent);
+    void findProgress(int percent);
+    void filterProgress(int percent);
 
 public slots:
     void slotAbortFileLoad(bool abort);

@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 namespace {
-bool s_aborted = false;
+bool s_traceLoadAborted = false;
 }
 
 QString tracerResourcePath(const QString &fileName)
@@ -14,10 +14,10 @@ QString tracerResourcePath(const QString &fileName)
 
 bool STraceLoad::isAborted()
 {
-    return s_aborted;
+    return s_traceLoadAborted;
 }
 
 void STraceLoad::setAborted(bool aborted)
 {
-    s_aborted = aborted;
+    s_traceLoadAborted = aborted;
 }

@@ -17,17 +17,17 @@
 
 namespace {
 
-constexpr int MaxNameLength = 128;
-constexpr qsizetype MaxCapture = 1 << 20;
+constexpr int kSnapshotMaxNameLength = 128;
+constexpr qsizetype kSnapshotMaxCapture = 1 << 20;
 
 // Follows the element structure of a trace file byte by byte, across block
 // boundaries: tags with quoted attributes, comments, CDATA sections,
 // processing instructions and declarations. Only what the index needs is
 // kept: a stack of names outside records and a depth counter inside one.
-class StructureScanner
+class STraceStructureScanner
 {
 public:
-    explicit StructureScanner(STraceFileData data)
+    explicit STraceStructureScanner(STraceFileData data)
         : m_data(std::move(data))
     {
     }
@@ -53,6 +53,8 @@ private:
     QString localName() const;
     void beginCapture(qint64 from);
     QString endCapture();
+    // Appends the captured bytes of the current block up to the file offset.
+    void captureUpTo(qint64 to);
     void checkDeclaration(const char *data, qint64 size);
 
     STraceFileData m_data;
@@ -86,7 +88,7 @@ private:
     QStringDecoder m_decoder{QStringDecoder::Utf8};
 };
 
-quint64 StructureScanner::lineAt(qint64 pos)
+quint64 STraceStructureScanner::lineAt(qint64 pos)
 {
     const std::vector<qint64> &starts = *m_block->lineStarts;
     while (m_startCursor < starts.size() && starts[m_startCursor] <= pos)
@@ -94,13 +96,13 @@ quint64 StructureScanner::lineAt(qint64 pos)
     return m_block->firstLine + m_startCursor;
 }
 
-QString StructureScanner::localName() const
+QString STraceStructureScanner::localName() const
 {
     const int colon = m_name.lastIndexOf(':');
     return QString::fromUtf8(colon >= 0 ? m_name.mid(colon + 1) : m_name);
 }
 
-void StructureScanner::beginCapture(qint64 from)
+void STraceStructureScanner::beginCapture(qint64 from)
 {
     m_capturing = true;
     m_captureStart = from;
@@ -108,15 +110,11 @@ void StructureScanner::beginCapture(qint64 from)
     m_capture.clear();
 }
 
-QString StructureScanner::endCapture()
+QString STraceStructureScanner::endCapture()
 {
     m_capturing = false;
-    if (m_block) {
-        const qint64 from = qMax(m_captureFrom, m_block->offset);
-        const qint64 to = qMin(m_ltPos, m_block->offset + m_block->size);
-        if (to > from && m_capture.size() < MaxCapture)
-            m_capture.append(m_block->data + (from - m_block->offset), int(qMin<qint64>(to - from, MaxCapture)));
-    }
+    if (m_block)
+        captureUpTo(qMin(m_ltPos, m_block->offset + m_block->size));
     const qint64 keep = m_ltPos - m_captureStart;
     if (keep >= 0 && keep < m_capture.size())
         m_capture.truncate(keep);
@@ -133,7 +131,14 @@ QString StructureScanner::endCapture()
     return text;
 }
 
-bool StructureScanner::startElement(qint64 endPos, bool empty)
+void STraceStructureScanner::captureUpTo(qint64 to)
+{
+    const qint64 from = qMax(m_captureFrom, m_block->offset);
+    if (to > from && m_capture.size() < kSnapshotMaxCapture)
+        m_capture.append(m_block->data + (from - m_block->offset), int(qMin<qint64>(to - from, kSnapshotMaxCapture)));
+}
+
+bool STraceStructureScanner::startElement(qint64 endPos, bool empty)
 {
     const QString name = localName();
     if (m_state == InRecord) {
@@ -206,7 +211,7 @@ bool StructureScanner::startElement(qint64 endPos, bool empty)
     return true;
 }
 
-bool StructureScanner::endElement(qint64 endPos)
+bool STraceStructureScanner::endElement(qint64 endPos)
 {
     if (m_state == InRecord) {
         // Only the record tags themselves must pair up here; any other
@@ -276,7 +281,7 @@ bool StructureScanner::endElement(qint64 endPos)
     return true;
 }
 
-void StructureScanner::checkDeclaration(const char *data, qint64 size)
+void STraceStructureScanner::checkDeclaration(const char *data, qint64 size)
 {
     m_declChecked = true;
     const QByteArray head = QByteArray::fromRawData(data, int(qMin<qint64>(size, 256)));
@@ -303,17 +308,17 @@ void StructureScanner::checkDeclaration(const char *data, qint64 size)
     }
 }
 
-static bool isNameStart(unsigned char c)
+static bool snapshotIsNameStart(unsigned char c)
 {
     return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
 }
 
-static bool isSpace(char c)
+static bool snapshotIsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool StructureScanner::feed(const SRandomAccessFile::Block &block)
+bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
 {
     if (m_failed)
         return false;
@@ -332,7 +337,7 @@ bool StructureScanner::feed(const SRandomAccessFile::Block &block)
             const qint64 stop = lt ? static_cast<const char *>(lt) - data : n;
             if (m_stack.empty() && m_state != InRecord) {
                 for (qint64 k = i; k < stop; ++k) {
-                    if (!isSpace(data[k]) && !(block.offset + k < 3 && uchar(data[k]) >= 0xBB))
+                    if (!snapshotIsSpace(data[k]) && !(block.offset + k < 3 && uchar(data[k]) >= 0xBB))
                         return fail(QStringLiteral("Text outside the root element."));
                 }
             }
@@ -355,7 +360,7 @@ bool StructureScanner::feed(const SRandomAccessFile::Block &block)
             } else if (c == '!') {
                 m_lex = Bang;
                 m_bang.clear();
-            } else if (isNameStart(uchar(c))) {
+            } else if (snapshotIsNameStart(uchar(c))) {
                 m_lex = StartName;
                 m_name = QByteArray(1, c);
             } else {
@@ -363,7 +368,7 @@ bool StructureScanner::feed(const SRandomAccessFile::Block &block)
             }
             break;
         case StartName:
-            if (isSpace(c)) {
+            if (snapshotIsSpace(c)) {
                 m_lex = InTag;
             } else if (c == '/') {
                 m_lex = SlashInTag;
@@ -373,7 +378,7 @@ bool StructureScanner::feed(const SRandomAccessFile::Block &block)
                     return false;
             } else if (c == '<' || c == '"' || c == '\'' || c == '=') {
                 return fail(QStringLiteral("Malformed start tag."));
-            } else if (m_name.size() < MaxNameLength) {
+            } else if (m_name.size() < kSnapshotMaxNameLength) {
                 m_name.append(c);
             }
             break;
@@ -413,9 +418,9 @@ bool StructureScanner::feed(const SRandomAccessFile::Block &block)
                 m_lex = Text;
                 if (!endElement(block.offset + i))
                     return false;
-            } else if (isSpace(c)) {
+            } else if (snapshotIsSpace(c)) {
                 m_lex = EndTail;
-            } else if (m_name.size() < MaxNameLength) {
+            } else if (m_name.size() < kSnapshotMaxNameLength) {
                 m_name.append(c);
             }
             break;
@@ -424,7 +429,7 @@ bool StructureScanner::feed(const SRandomAccessFile::Block &block)
                 m_lex = Text;
                 if (!endElement(block.offset + i))
                     return false;
-            } else if (!isSpace(c)) {
+            } else if (!snapshotIsSpace(c)) {
                 return fail(QStringLiteral("Malformed end tag."));
             }
             break;
@@ -480,17 +485,13 @@ bool StructureScanner::feed(const SRandomAccessFile::Block &block)
         ++i;
     }
     if (m_capturing) {
-        const qint64 from = qMax(m_captureFrom, block.offset);
-        const qint64 to = block.offset + n;
-        if (to > from && m_capture.size() < MaxCapture) {
-            m_capture.append(data + (from - block.offset), int(qMin<qint64>(to - from, MaxCapture)));
-        }
-        m_captureFrom = to;
+        captureUpTo(block.offset + n);
+        m_captureFrom = block.offset + n;
     }
     return true;
 }
 
-bool StructureScanner::finish()
+bool STraceStructureScanner::finish()
 {
     if (m_failed)
         return false;
@@ -559,7 +560,7 @@ STraceFileData STraceSnapshotReader::read()
             if (p > 0)
                 emitProgressSignal(p == 100 ? 99 : p);
         });
-    StructureScanner scanner(data);
+    STraceStructureScanner scanner(data);
     const SRandomAccessFile::IndexResult result =
         lines->indexLines([&scanner](const SRandomAccessFile::Block &block) { return scanner.feed(block); });
     disconnect(progress);

@@ -1,0 +1,33 @@
+// Error log: appending many messages to the pane.
+#include "Visualizer/S3DGui.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+
+static void BM_ErrorLogAppend(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto gui = std::make_unique<S3DGui>();
+        QWidget parent;
+        gui->createErrorLog(&parent);
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i)
+            gui->writeToErrorLog(QStringLiteral("Interface address %1 is out of range").arg(i), i % 10 == 0);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ErrorLogAppend)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

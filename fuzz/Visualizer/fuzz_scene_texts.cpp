@@ -1,0 +1,75 @@
+// Texts that reach a scene from simulator records and settings: the
+// event-removal texts, the environment texts, the terrain attributes and
+// the ground query. Malformed text matches nothing and changes nothing.
+#include "Visualizer/S3DObject.h"
+#include "Visualizer/S3DResourceManager.h"
+#include "Visualizer/S3DScene.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/SLinkObject.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QApplication>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+S3DScene *fuzzSceneTextsScene()
+{
+    static S3DScene *scene = nullptr;
+    if (scene)
+        return scene;
+    static int argc = 1;
+    static char name[] = "fuzz_scene_texts";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    auto *scenario = new S3DVisualizerScenario;
+    SVisualizerApp::instance()->addScenario(scenario);
+    auto *a = new SNode3D(1, scenario->rootHierarchy());
+    auto *b = new SNode3D(2, scenario->rootHierarchy());
+    scenario->addNode(a);
+    scenario->addNode(b);
+    scene = new S3DScene(scenario->rootHierarchy());
+    return scene;
+}
+
+void fuzzSceneTextsFill(S3DScene *scene)
+{
+    S3DVisualizerScenario *scenario = scene->scenario();
+    auto *a = qobject_cast<SAbstractPoint *>(scenario->getNodeById(1));
+    auto *b = qobject_cast<SAbstractPoint *>(scenario->getNodeById(2));
+    while (scene->objectCount() > 0)
+        scene->removeObjectAt(0);
+    scene->appendObject(
+        new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 4, a, b, 2, 5, 0xFFFF, 1, 36));
+    auto *terrain = new SEnvironmentObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 2,
+                                           QStringLiteral("0\t3\tt.dem"));
+    scene->appendObject(terrain);
+    auto *broadcast = new S3DObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 1, QString(), 23);
+    broadcast->setComponent(a);
+    scene->appendObject(broadcast);
+    scene->createGridObject();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    S3DScene *scene = fuzzSceneTextsScene();
+    fuzzSceneTextsFill(scene);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const bool wellFormed = text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 4;
+    scene->updateEnvironment(0, text, false);
+    scene->updateEnvironment(8, text, false);
+    scene->removeEventObjects(0, text);
+    scene->removeEventObjects(1, text);
+    scene->updateTerrainObjects(2, text, text);
+    S3DResourceManager::instance()->queryResources(2, text);
+    S3DResourceManager::instance()->queryResources(6, text);
+    S3DResourceManager::instance()->queryResources(7, text);
+    if (!wellFormed && scene->objectCount() < 3)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,30 @@
+// Network texts typed into property dialogs: masks, network addresses,
+// host bit counts, IPv6 expansion and setting a network's addresses.
+#include "Visualizer/SSubnetAddressManager.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
+    SSubnetAddress::hostBitCount(text, 0);
+    QString expanded = text;
+    SSubnetAddressManager::expandIpv6Compression(expanded);
+    if (text == QLatin1String("::") && expanded != QLatin1String("0:0:0:0:0:0:0:0"))
+        std::abort();
+    SSubnetAddress network(QStringLiteral("190.0.1.0"), QStringLiteral("2000:0:0:2:0:0:0:0"));
+    network.setMask(text);
+    QString a;
+    QString b;
+    network.hostAddress(a, b, int(size));
+    network.setIpv4Address(text);
+    network.setIpv6Address(text);
+    a.clear();
+    b.clear();
+    network.hostAddress(a, b, 1);
+    return 0;
+}

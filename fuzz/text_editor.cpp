@@ -1,0 +1,58 @@
+// Fuzzed typing through the text editor into a page: what is typed stays
+// pending and is checked at Apply; nothing already applied is lost.
+
+#include "Manager/SMessageBox.h"
+#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDCustomTextPropEditor.h"
+#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/SVariable.h"
+#include "Visualizer/SNode3D.h"
+
+#include <QApplication>
+#include <QDomDocument>
+#include <QLineEdit>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QApplication *app = nullptr;
+    static SSDPropertyDialog *dialog = nullptr;
+    static SNode3D *node = nullptr;
+    if (!app) {
+        static int argc = 1;
+        static char name[] = "fuzz_text_editor";
+        static char *argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = new QApplication(argc, argv);
+        SMessageBox::setResponder([](QMessageBox &) { return int(QMessageBox::Ok); });
+        QDomDocument description;
+        description.setContent(QByteArray("<root><category name=\"T\" propertytype=\"FuzzText\">"
+                                          "<variable key=\"N\" name=\"N\" type=\"Text\" default=\"3\" "
+                                          "requires=\"this.value &lt; 10\"/>"
+                                          "<variable key=\"R\" name=\"R\" type=\"Text\" default=\"[Required]\"/>"
+                                          "</category></root>"));
+        SPropertyDialogRegistry::instance()->createPropertyDialog(QStringLiteral("FuzzText"), new QDomDocument(description));
+        dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("FuzzText"));
+        node = new SNode3D(1);
+        node->setPropertyType(QStringLiteral("FuzzText"));
+        node->addVariable(QStringLiteral("N"), QStringLiteral("4"));
+    }
+    dialog->setComponent(node);
+    SVariable *variable = dialog->page()->variablesOfKey(QStringLiteral("N"))->first();
+    auto *editor = qobject_cast<SSDCustomTextPropEditor *>(variable->editor());
+    if (!editor)
+        return 0;
+    QString before;
+    node->getVariable(QStringLiteral("N"), 0, before);
+    editor->lineEdit()->setText(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    editor->slotEditingFinished();
+    if (!dialog->page()->validateForApply()) {
+        QString after;
+        node->getVariable(QStringLiteral("N"), 0, after);
+        if (after != before)
+            __builtin_trap(); // a refused Apply must leave the element alone
+    }
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "ConfigFileParser/PlacementRecords.h"
+
+#include <cstdio>
+#include <limits>
+#include <mutex>
+
+namespace {
+constexpr std::uint64_t kPlacementRandomMultiplier = 0x5DEECE66DULL;
+constexpr std::uint64_t kPlacementRandomAddend = 11;
+constexpr std::uint64_t kPlacementRandomMask = (std::uint64_t(1) << 48) - 1;
+constexpr int kPlacementSeedTableSize = 10000;
+constexpr int kPlacementDrawsPerEntry = 10000;
+
+std::uint64_t placementStateValue(const RandomState &state)
+{
+    return (std::uint64_t(state.words[2]) << 32) | (std::uint64_t(state.words[1]) << 16) | state.words[0];
+}
+
+void placementStoreValue(RandomState &state, std::uint64_t x)
+{
+    state.words[0] = std::uint16_t(x & 0xFFFF);
+    state.words[1] = std::uint16_t((x >> 16) & 0xFFFF);
+    state.words[2] = std::uint16_t((x >> 32) & 0xFFFF);
+}
+
+// The generator step as an affine map x -> a x + c (mod 2^48); stepping
+// 10000 times at once keeps building the table cheap.
+struct PlacementAffineStep
+{
+    std::uint64_t a;
+    std::uint64_t c;
+};
+
+// First `first`, then `second`.
+PlacementAffineStep placementCompose(const PlacementAffineStep &first, const PlacementAffineStep &second)
+{
+    return {(second.a * first.a) & kPlacementRandomMask, (second.a * first.c + second.c) & kPlacementRandomMask};
+}
+
+PlacementAffineStep placementStepPower(int n)
+{
+    PlacementAffineStep result{1, 0};
+    PlacementAffineStep base{kPlacementRandomMultiplier, kPlacementRandomAddend};
+    while (n > 0) {
+        if (n & 1)
+            result = placementCompose(result, base);
+        base = placementCompose(base, base);
+        n >>= 1;
+    }
+    return result;
+}
+
+const std::vector<RandomState> &placementSeedTable()
+{
+    static std::vector<RandomState> table;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        table.resize(kPlacementSeedTableSize);
+        RandomState first;
+        first.words[0] = 5862;
+        first.words[1] = 43706;
+        first.words[2] = 41186;
+        table[0] = first;
+        const PlacementAffineStep jump = placementStepPower(kPlacementDrawsPerEntry);
+        std::uint64_t x = placementStateValue(first);
+        for (int i = 1; i < kPlacementSeedTableSize; ++i) {
+            x = (jump.a * x + jump.c) & kPlacementRandomMask;
+            placementStoreValue(table[size_t(i)], x);
+        }
+    });
+    return table;
+}
+} // namespace
+
+MobilityData::MobilityData()
+{
+    next.sequenceNumber = -1;
+    next.time = std::numeric_limits<std::int64_t>::max();
+}
+
+double RANDOM_UniformDraw(RandomState &state)
+{
+    std::uint64_t x = placementStateValue(state);
+    x = (kPlacementRandomMultiplier * x + kPlacementRandomAddend) & kPlacementRandomMask;
+    placementStoreValue(state, x);
+    return double(x >> 16) / 4294967295.0;
+}
+
+const RandomState &RANDOM_SeedTableEntry(int index)
+{
+    const std::vector<RandomState> &table = placementSeedTable();
+    if (index < 0 || index >= kPlacementSeedTableSize)
+        index = 0;
+    return table[size_t(index)];
+}
+
+void RANDOM_SeedFromTable(RandomState &state, unsigned a, unsigned b, unsigned c, unsigned d)
+{
+    const std::uint32_t sum = std::uint32_t(a) + 7u * std::uint32_t(b) + 17u * std::uint32_t(c) + 89u * std::uint32_t(d);
+    state = RANDOM_SeedTableEntry(int(sum % kPlacementSeedTableSize));
+}
+
+void AddMobilityDestination(MobilityData &data, std::int64_t time, Coordinates position, Orientation orientation)
+{
+    if (data.destinationCount > 0) {
+        const std::int64_t last = data.destinations[size_t(data.destinationCount - 1)].time;
+        if (time == last)
+            std::printf("Multiple destinations are specified with the same timestamp.\n");
+        else if (time < last)
+            std::printf("Destinations are not specified in timestamp order.\n");
+    }
+    MobilityElement element;
+    element.sequenceNumber = 0;
+    element.time = time;
+    element.position = position;
+    element.orientation = orientation;
+    element.speed = 0.0;
+    if (data.destinationCount % 100 == 0)
+        data.destinations.reserve(size_t(data.destinationCount) + 100);
+    data.destinations.push_back(element);
+    ++data.destinationCount;
+}

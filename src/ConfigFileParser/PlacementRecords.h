@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Records shared by the designer's placement engine and the loader's
+// position and mobility generation. Every placement result is reproducible
+// from them: the same seed, node ids and parameters give the same positions.
+
+// A position or an extent: x, y, z in metres (CARTESIAN) or latitude,
+// longitude in degrees and altitude in metres (LATLONALT).
+struct Coordinates
+{
+    struct
+    {
+        double c1 = 0.0;
+        double c2 = 0.0;
+        double c3 = 0.0;
+    } common;
+    // 1 Cartesian, 2 latitude/longitude; only external placement sets it.
+    int type = 0;
+};
+
+struct Orientation
+{
+    std::int16_t azimuth = 0;
+    std::int16_t elevation = 0;
+};
+
+// One timed position of a node.
+struct MobilityElement
+{
+    int sequenceNumber = -1;
+    std::int64_t time = 0;
+    Coordinates position;
+    Orientation orientation;
+    double speed = 0.0;
+};
+
+// The 48-bit generator: X = X2 * 2^32 + X1 * 2^16 + X0, low word first.
+struct RandomState
+{
+    std::uint16_t words[3] = {0, 0, 0};
+};
+
+// Mobility model kinds of a node.
+enum MobilityModelKind { MOBILITY_NONE = 0, MOBILITY_RANDOM_WAYPOINT = 1, MOBILITY_FILE = 2,
+                         MOBILITY_GROUP = 3, MOBILITY_PEDESTRIAN = 4 };
+
+// The mobility record of one node.
+struct MobilityData
+{
+    MobilityData();
+
+    int model = MOBILITY_NONE;
+    double positionGranularity = 1.0;
+    bool groundNode = false;
+    RandomState seed;
+    int nextSequenceNumber = 0;
+    MobilityElement next;
+    MobilityElement current;
+    MobilityElement past[2];
+    int destinationCount = 0;
+    std::vector<MobilityElement> destinations;
+    int reserved = 0;
+};
+
+// Placement kinds; 5 is never assigned.
+enum NodePlacementKind { PLACEMENT_RANDOM = 0, PLACEMENT_UNIFORM = 1, PLACEMENT_GRID = 2, PLACEMENT_FILE = 3,
+                         PLACEMENT_GROUP = 4, PLACEMENT_PEDESTRIAN = 6, PLACEMENT_EXTERNAL = 7 };
+constexpr int kPlacementKindCount = 8;
+
+struct NodePlacementRecord
+{
+    int nodeId = 0;
+    int unused = 0;
+    int placementKind = PLACEMENT_RANDOM;
+    std::unique_ptr<MobilityData> mobility;
+};
+
+// The area and elevation source that bound placement.
+struct TerrainData
+{
+    int coordinateSystem = 0;
+    int elevationSource = 0;
+    Coordinates origin;
+    Coordinates dimensions;
+    const void *elevationData = nullptr;
+};
+
+// One uniform draw in [0, 1], both ends included.
+double RANDOM_UniformDraw(RandomState &state);
+// Copies entry (a + 7b + 17c + 89d) mod 10000 of the seed table.
+void RANDOM_SeedFromTable(RandomState &state, unsigned a, unsigned b, unsigned c, unsigned d);
+// The fixed table of 10000 generator states, entry i + 1 being entry i
+// after 10000 draws.
+const RandomState &RANDOM_SeedTableEntry(int index);
+
+void AddMobilityDestination(MobilityData &data, std::int64_t time, Coordinates position, Orientation orientation);

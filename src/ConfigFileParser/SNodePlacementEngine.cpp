@@ -1,0 +1,361 @@
+#include "ConfigFileParser/SNodePlacementEngine.h"
+
+#include "ConfigFileParser/ConfigLog.h"
+#include "Framework/BUFMainWindow.h"
+#include "Manager/SMessageBox.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Metres per degree on a sphere of radius 6375000 m.
+constexpr double kPlacementMetresPerDegree = 111264.73981463851;
+
+S3DVisualizerScenario *placementCurrentScenario()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    return app ? app->currentScenario() : nullptr;
+}
+
+void placementLog(const QString &message, bool error)
+{
+    ConfigLog::write(message, error);
+}
+
+int placementHighestNodeId(const S3DVisualizerScenario *scenario)
+{
+    int highest = 0;
+    if (!scenario)
+        return highest;
+    for (const SNode3D *node : scenario->nodes())
+        highest = std::max(highest, node->id());
+    for (const SSwitch3D *sw : scenario->switches())
+        highest = std::max(highest, sw->id());
+    return highest;
+}
+
+// Writes a placed position into a node's current element.
+void placementWriteNode(NodePlacementRecord &record, double c1, double c2)
+{
+    MobilityData &data = *record.mobility;
+    data.current.sequenceNumber = data.nextSequenceNumber;
+    data.current.time = 0;
+    data.current.position.common.c1 = c1;
+    data.current.position.common.c2 = c2;
+    data.current.position.common.c3 = 0.0;
+    data.current.orientation = Orientation();
+    data.current.speed = 0.0;
+}
+
+QString placementTooManyText(const QString &kind, int n)
+{
+    return QStringLiteral("Warning: Number of %1 Placement nodes found more than specified node %2,"
+                          "                        , hence considering only %3 nodes under %1 Placement.\n")
+        .arg(kind)
+        .arg(n)
+        .arg(n);
+}
+} // namespace
+
+SNodePlacementEngine::SNodePlacementEngine()
+    : SNodePlacementEngine(placementCurrentScenario())
+{
+}
+
+SNodePlacementEngine::SNodePlacementEngine(S3DVisualizerScenario *scenario)
+    : m_scenario(scenario)
+{
+    SConfigGlobal *global = scenario ? scenario->configGlobal() : nullptr;
+    if (!global)
+        return;
+    const SScenarioSettings *settings = global->settings();
+    m_coordinateSystem = settings->coordinateSystem;
+    if (m_coordinateSystem == 0) {
+        m_dimensions.common.c1 = settings->terrainDimensions[0];
+        m_dimensions.common.c2 = settings->terrainDimensions[1];
+    } else {
+        m_origin.common.c1 = settings->southWestCorner[0];
+        m_origin.common.c2 = settings->southWestCorner[1];
+        m_dimensions.common.c1 = settings->northEastCorner[0] - settings->southWestCorner[0];
+        m_dimensions.common.c2 = settings->northEastCorner[1] - settings->southWestCorner[1];
+    }
+}
+
+SNodePlacementEngine::~SNodePlacementEngine() = default;
+
+double SNodePlacementEngine::metresPerUnit() const
+{
+    return m_coordinateSystem == 0 ? 1.0 : kPlacementMetresPerDegree;
+}
+
+void SNodePlacementEngine::placeNodes(int &nodeCount, const QString &deviceType, int &seed,
+                                      const QString &placementKind, double &gridUnit,
+                                      std::vector<NodePlacementRecord> &records, TerrainData *area, int groupNumber,
+                                      const QString &positionFile)
+{
+    if (!positionFile.isEmpty()) {
+        m_positionFile = positionFile;
+        m_positionFileGiven = true;
+    } else {
+        m_positionFileGiven = false;
+    }
+    m_nodeCount = std::max(nodeCount, 0);
+    m_deviceType = deviceType;
+    m_seed = unsigned(seed);
+    m_placementKind = placementKind;
+    m_gridUnit = std::isfinite(gridUnit) && std::fabs(gridUnit) < 2147483647.0 ? int(gridUnit) : 0;
+    if (area) {
+        m_origin = area->origin;
+        m_dimensions = area->dimensions;
+        m_area = area;
+    }
+
+    S3DVisualizerScenario *scenario = m_scenario;
+    const int highest = placementHighestNodeId(scenario);
+    std::vector<int> ids;
+    ids.reserve(size_t(m_nodeCount));
+    for (int i = 1; i <= m_nodeCount; ++i)
+        ids.push_back(highest + i);
+
+    int groupIndex = 0;
+    if (groupNumber != 0) {
+        groupIndex = groupNumber - 1;
+    } else if (scenario) {
+        groupIndex = scenario->mobilityGroupCount();
+        if (groupIndex == -1)
+            groupIndex = 0;
+    }
+    RandomState generator;
+    RANDOM_SeedFromTable(generator, m_seed, 3, unsigned(groupIndex), 0);
+
+    int counts[kPlacementKindCount] = {};
+    classifyNodes(m_nodeCount, ids, records, counts, m_seed);
+    checkNodeCount(m_nodeCount, records, counts, generator);
+}
+
+void SNodePlacementEngine::classifyNodes(int count, const std::vector<int> &nodeIds,
+                                         std::vector<NodePlacementRecord> &records,
+                                         int (&counts)[kPlacementKindCount], unsigned seed)
+{
+    records.clear();
+    records.resize(size_t(std::max(count, 0)));
+    std::fill(std::begin(counts), std::end(counts), 0);
+    int kind = PLACEMENT_RANDOM;
+    bool known = true;
+    if (m_placementKind == QLatin1String("RANDOM"))
+        kind = PLACEMENT_RANDOM;
+    else if (m_placementKind == QLatin1String("UNIFORM"))
+        kind = PLACEMENT_UNIFORM;
+    else if (m_placementKind == QLatin1String("GRID"))
+        kind = PLACEMENT_GRID;
+    else if (m_placementKind == QLatin1String("PEDESTRIAN"))
+        kind = PLACEMENT_PEDESTRIAN;
+    else if (m_placementKind == QLatin1String("FILE"))
+        kind = PLACEMENT_FILE;
+    else if (m_placementKind == QLatin1String("EXTERNAL"))
+        kind = PLACEMENT_EXTERNAL;
+    else
+        known = false;
+    for (size_t i = 0; i < records.size(); ++i) {
+        NodePlacementRecord &record = records[i];
+        record.nodeId = i < nodeIds.size() ? nodeIds[i] : 0;
+        record.unused = 0;
+        if (!known)
+            placementLog(QStringLiteral("Unknown NODE-PLACEMENT type : %1, assuming Random Placement type.\n")
+                             .arg(m_placementKind),
+                         false);
+        record.placementKind = kind;
+        ++counts[kind];
+        record.mobility = std::make_unique<MobilityData>();
+        RANDOM_SeedFromTable(record.mobility->seed, seed, unsigned(record.nodeId), 0, 0);
+    }
+}
+
+void SNodePlacementEngine::checkNodeCount(int count, std::vector<NodePlacementRecord> &records,
+                                          const int (&counts)[kPlacementKindCount], RandomState &generator)
+{
+    int total = 0;
+    for (int c : counts)
+        total += c;
+    if (total != count) {
+        placementLog(QStringLiteral("Error: Total Number of nodes should be equal to %1.\n").arg(count), true);
+        return;
+    }
+    if (counts[PLACEMENT_RANDOM] > 0)
+        placeRandom(counts[PLACEMENT_RANDOM], records, generator);
+    if (counts[PLACEMENT_UNIFORM] > 0)
+        placeUniform(counts[PLACEMENT_UNIFORM], records, generator);
+    if (counts[PLACEMENT_GRID] > 0)
+        placeGrid(counts[PLACEMENT_GRID], records);
+    if (counts[PLACEMENT_FILE] > 0)
+        placeFromFile(counts[PLACEMENT_FILE], records);
+    // Pedestrian nodes are placed on the stations of urban terrain, which
+    // the designer does not hold yet: they keep their zero positions.
+    if (counts[PLACEMENT_EXTERNAL] > 0)
+        placeExternal(counts[PLACEMENT_EXTERNAL], records);
+}
+
+void SNodePlacementEngine::placeRandom(int count, std::vector<NodePlacementRecord> &records, RandomState &generator)
+{
+    const double d1 = m_dimensions.common.c1 / metresPerUnit();
+    const double d2 = m_dimensions.common.c2 / metresPerUnit();
+    int placed = 0;
+    for (NodePlacementRecord &record : records) {
+        if (placed >= count)
+            break;
+        if (record.placementKind != PLACEMENT_RANDOM)
+            continue;
+        const double u1 = RANDOM_UniformDraw(generator);
+        const double u2 = RANDOM_UniformDraw(generator);
+        placementWriteNode(record, m_origin.common.c1 + d1 * u1, m_origin.common.c2 + d2 * u2);
+        ++placed;
+    }
+}
+
+void SNodePlacementEngine::placeUniform(int count, std::vector<NodePlacementRecord> &records,
+                                        RandomState &generator)
+{
+    const double d1 = m_dimensions.common.c1 / metresPerUnit();
+    const double d2 = m_dimensions.common.c2 / metresPerUnit();
+    const double cellArea = d1 * d2 / count;
+    const double side = std::sqrt(cellArea);
+    const double columnsReal = std::ceil(d1 / side);
+    // A degenerate area (no width or height) still gets one column.
+    const int columns = std::isfinite(columnsReal) && columnsReal >= 1.0 && columnsReal < 2147483647.0
+        ? int(columnsReal)
+        : 1;
+    const int rows = (count - 1) / columns + 1;
+    const double cellWidth = d1 / columns;
+    const double cellHeight = d2 / rows;
+
+    size_t next = 0;
+    int placed = 0;
+    for (int r = 0; placed < count; ++r) {
+        for (int k = 0; k < columns && placed < count; ++k) {
+            while (next < records.size() && records[next].placementKind != PLACEMENT_UNIFORM)
+                ++next;
+            if (next >= records.size()) {
+                placementLog(placementTooManyText(QStringLiteral("Uniform"), m_nodeCount), false);
+                return;
+            }
+            const double u1 = RANDOM_UniformDraw(generator);
+            const double u2 = RANDOM_UniformDraw(generator);
+            placementWriteNode(records[next], u1 * cellWidth + cellWidth * k + m_origin.common.c1,
+                               u2 * cellHeight + cellHeight * r + m_origin.common.c2);
+            ++next;
+            ++placed;
+        }
+    }
+}
+
+void SNodePlacementEngine::placeGrid(int count, std::vector<NodePlacementRecord> &records)
+{
+    const double d1 = m_dimensions.common.c1 / metresPerUnit();
+    const double d2 = m_dimensions.common.c2 / metresPerUnit();
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    double g = m_gridUnit / metresPerUnit();
+    if (m_coordinateSystem == 0 && m_dragging) {
+        if (side > 1) {
+            const double gx = d1 / (side - 1);
+            const double gy = d2 / (side - 1);
+            g = gy < gx - 0.00000001 ? gy : gx;
+        } else {
+            // A single node belongs at the area's origin.
+            g = 0.0;
+        }
+    }
+    if ((side - 1) * g > d1 || (side - 1) * g > d2) {
+        placementLog(QStringLiteral("Grid unit is too large to fit in the specified terrain dimensions."), true);
+        return;
+    }
+    size_t next = 0;
+    int placed = 0;
+    for (int i = 0; i < side && placed < count; ++i) {
+        for (int j = 0; j < side && placed < count; ++j) {
+            while (next < records.size() && records[next].placementKind != PLACEMENT_GRID)
+                ++next;
+            if (next >= records.size()) {
+                placementLog(placementTooManyText(QStringLiteral("Grid"), m_nodeCount), false);
+                return;
+            }
+            placementWriteNode(records[next], m_origin.common.c1 + i * g, m_origin.common.c2 + j * g);
+            ++next;
+            ++placed;
+        }
+    }
+}
+
+void SNodePlacementEngine::placeFromFile(int count, std::vector<NodePlacementRecord> &records)
+{
+    QFile file(m_positionFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        SMessageBox::information(BUFMainWindow::instance(), QStringLiteral("File Error"),
+                                 QStringLiteral("Specified Node position file %1 could not be located.\n Placing "
+                                                "nodes at canvas origin.")
+                                     .arg(m_positionFile));
+        return;
+    }
+    static const QRegularExpression separators(QStringLiteral("[\\s\\(\\)\\,\\#]+"));
+    S3DVisualizerScenario *scenario = m_scenario;
+    QTextStream in(&file);
+    size_t next = 0;
+    int filled = 0;
+    QString line;
+    while (filled < count && next < records.size() && in.readLineInto(&line)) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            line.truncate(hash);
+        const QStringList pieces = line.split(separators);
+        if (pieces.size() < 5)
+            continue;
+        bool ok = false;
+        const int nodeId = pieces.at(0).toInt(&ok);
+        if (!ok)
+            continue;
+        if (m_excludedIds.contains(nodeId) || (scenario && scenario->getNodeById(nodeId)))
+            continue;
+        QString timeDigits;
+        for (QChar c : pieces.at(1))
+            if (c.isDigit() || c == QLatin1Char('.'))
+                timeDigits.append(c);
+        if (timeDigits.toDouble() > 0)
+            continue;
+        NodePlacementRecord &record = records[next++];
+        record.nodeId = nodeId;
+        Coordinates &position = record.mobility->current.position;
+        position.common.c1 = pieces.at(2).toDouble();
+        position.common.c2 = pieces.at(3).toDouble();
+        position.common.c3 = pieces.at(4).toDouble();
+        ++filled;
+    }
+}
+
+void SNodePlacementEngine::placeExternal(int count, std::vector<NodePlacementRecord> &records)
+{
+    const double d1 = m_dimensions.common.c1 / metresPerUnit();
+    const double d2 = m_dimensions.common.c2 / metresPerUnit();
+    int placed = 0;
+    for (NodePlacementRecord &record : records) {
+        if (placed >= count)
+            break;
+        if (record.placementKind != PLACEMENT_EXTERNAL)
+            continue;
+        placementWriteNode(record, m_origin.common.c1 + d1 / 1000000, m_origin.common.c2 + d2 / 1000000);
+        MobilityData &data = *record.mobility;
+        data.current.position.type = m_coordinateSystem == 0 ? 1 : 2;
+        AddMobilityDestination(data, 0, data.current.position, Orientation());
+        ++placed;
+    }
+}

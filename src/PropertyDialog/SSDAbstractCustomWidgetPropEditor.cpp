@@ -1,0 +1,141 @@
+#include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
+
+#include "PropertyDialog/SModVariableEntry.h"
+#include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/SVariable.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QIcon>
+#include <QPointer>
+#include <QPushButton>
+
+class SSDAbstractCustomWidgetPropEditorPrivate
+{
+public:
+    QPushButton *defaultButton = nullptr;
+    QString currentValue;
+    QString defaultValue;
+    SSDAbstractPropEditorWidgetContainer *container = nullptr;
+    QPointer<SVariable> variable;
+    bool reportChanges = true;
+    bool userChange = false;
+    bool silent = false;
+    bool modified = false;
+};
+
+SSDAbstractCustomWidgetPropEditor::SSDAbstractCustomWidgetPropEditor()
+    : QWidget(nullptr)
+    , d(new SSDAbstractCustomWidgetPropEditorPrivate)
+{
+    d->defaultButton = new QPushButton;
+    d->defaultButton->setMaximumWidth(15);
+    d->defaultButton->setMaximumHeight(15);
+    d->defaultButton->setToolTip(QStringLiteral("Set to default value"));
+    d->defaultButton->hide();
+    d->defaultButton->setIcon(QIcon(SVisualizerApp::locateResourceFile(QStringLiteral("setdefault.png"))));
+    connect(d->defaultButton, &QPushButton::clicked, this, &SSDAbstractCustomWidgetPropEditor::slotSwitchToDefaultValue);
+}
+
+SSDAbstractCustomWidgetPropEditor::~SSDAbstractCustomWidgetPropEditor()
+{
+    // The button normally sits in the editor's layout and goes with it.
+    if (d->defaultButton && !d->defaultButton->parent())
+        delete d->defaultButton;
+    delete d;
+}
+
+void SSDAbstractCustomWidgetPropEditor::setContainer(SSDAbstractPropEditorWidgetContainer *container)
+{
+    d->container = container;
+}
+
+void SSDAbstractCustomWidgetPropEditor::setVariable(SVariable *variable)
+{
+    d->variable = variable;
+    d->defaultValue = variable ? variable->attribute(QStringLiteral("default")) : QString();
+    if (d->defaultValue.isEmpty())
+        d->defaultButton->hide();
+}
+
+void SSDAbstractCustomWidgetPropEditor::undoEdit()
+{
+    if (d->variable)
+        setValueSilently(d->variable->value());
+}
+
+void SSDAbstractCustomWidgetPropEditor::setValueSilently(const QString &value)
+{
+    d->silent = true;
+    setValue(value);
+    d->silent = false;
+}
+
+void SSDAbstractCustomWidgetPropEditor::reportToContainer(const QString &value)
+{
+    if (!d->container || !d->variable)
+        return;
+    if (SModVariableEntry *entry = SModVariableEntry::create(d->variable->key(), value, d->variable->arrayIndex()))
+        d->container->valueChanged(d->variable.data(), entry);
+}
+
+void SSDAbstractCustomWidgetPropEditor::reportEditedValue(const QString &value)
+{
+    d->currentValue = value;
+    if (d->reportChanges || d->userChange)
+        reportToContainer(value);
+    updateDefaultButton();
+}
+
+void SSDAbstractCustomWidgetPropEditor::updateDefaultButton()
+{
+    if (d->defaultValue.isEmpty())
+        return;
+    if (d->currentValue.compare(d->defaultValue, Qt::CaseInsensitive) == 0) {
+        d->defaultButton->setEnabled(false);
+        d->defaultButton->hide();
+    } else if (d->variable && d->variable->hasDefault()) {
+        d->defaultButton->setEnabled(true);
+        d->defaultButton->show();
+    }
+}
+
+void SSDAbstractCustomWidgetPropEditor::slotSwitchToDefaultValue()
+{
+    d->userChange = true;
+    const QString key = d->variable ? d->variable->attribute(QStringLiteral("key")) : QString();
+    QString value = d->variable ? d->variable->attribute(QStringLiteral("default")) : QString();
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
+    if (scenario) {
+        const SScenarioSettings settings = *scenario->configGlobal()->settings();
+        auto pair = [](const double *values) {
+            return QStringLiteral("(%1,%2)").arg(QString::number(values[0], 'g', 6), QString::number(values[1], 'g', 6));
+        };
+        if (value == QLatin1String("$TERRAIN-DIMENSIONS"))
+            value = pair(settings.terrainDimensions);
+        else if (value == QLatin1String("$TERRAIN-SOUTH-WEST-CORNER"))
+            value = pair(settings.southWestCorner);
+        else if (value == QLatin1String("$TERRAIN-NORTH-EAST-CORNER"))
+            value = pair(settings.northEastCorner);
+    }
+    if (key == QLatin1String("HOSTNAME"))
+        value.clear();
+    setValue(value);
+    d->userChange = false;
+}
+
+SSDAbstractPropEditorWidgetContainer *SSDAbstractCustomWidgetPropEditor::container() const { return d->container; }
+SVariable *SSDAbstractCustomWidgetPropEditor::variable() const { return d->variable.data(); }
+QPushButton *SSDAbstractCustomWidgetPropEditor::defaultButton() const { return d->defaultButton; }
+QString SSDAbstractCustomWidgetPropEditor::currentValue() const { return d->currentValue; }
+QString SSDAbstractCustomWidgetPropEditor::defaultValue() const { return d->defaultValue; }
+bool SSDAbstractCustomWidgetPropEditor::reportChanges() const { return d->reportChanges; }
+bool SSDAbstractCustomWidgetPropEditor::userChange() const { return d->userChange; }
+bool SSDAbstractCustomWidgetPropEditor::silent() const { return d->silent; }
+bool SSDAbstractCustomWidgetPropEditor::modified() const { return d->modified; }
+void SSDAbstractCustomWidgetPropEditor::setCurrentValue(const QString &value) { d->currentValue = value; }
+void SSDAbstractCustomWidgetPropEditor::setReportChanges(bool on) { d->reportChanges = on; }
+void SSDAbstractCustomWidgetPropEditor::setUserChange(bool on) { d->userChange = on; }
+void SSDAbstractCustomWidgetPropEditor::setModified(bool on) { d->modified = on; }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
+
+#include <QPointer>
+
+class QLineEdit;
+class QValidator;
+class SSDCustomTableWidgetPropEditor;
+
+// Edits one parameter as a single line of free text; the editor of every
+// type the factory has no editor for yet.
+class SSDCustomTextPropEditor : public SSDAbstractCustomWidgetPropEditor
+{
+    Q_OBJECT
+
+public:
+    SSDCustomTextPropEditor();
+    ~SSDCustomTextPropEditor() override;
+
+    // The table whose required-values map the editor keeps up to date.
+    void setTable(SSDCustomTableWidgetPropEditor *table);
+    // The validator goes to the line edit; the editor owns it.
+    void setValidator(QValidator *validator);
+    void setValue(const QString &value) override;
+    void setEditorFocus() override;
+
+    QLineEdit *lineEdit() const { return m_lineEdit; }
+
+public slots:
+    void slotTextChanged(const QString &text);
+    void slotEditingFinished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool isRequiredParameter() const;
+
+    QLineEdit *m_lineEdit = nullptr;
+    QPointer<SSDCustomTableWidgetPropEditor> m_table;
+};

@@ -1,0 +1,1024 @@
+// The edit side of a property page: binding to elements, pending edits and
+// their rules, and the checks and writes of Apply.
+
+#include "PropertyDialog/SSDPropertyDialogWidget.h"
+
+#include "PropertyDialog/SModVariableEntry.h"
+#include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
+#include "PropertyDialog/SSDCustomGroupBox.h"
+#include "PropertyDialog/SSDCustomScrollArea.h"
+#include "PropertyDialog/SSDCustomTabWidget.h"
+#include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/SSDCustomTreeWidgetPropEditor.h"
+#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/SSDPropertyDialogWidget_p.h"
+#include "PropertyDialog/SSDPropertyMessage.h"
+#include "PropertyDialog/SVariable.h"
+#include "ScenarioIO/SFileIOHandler.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SAnnotation.h"
+#include "Visualizer/SAbstractLink.h"
+#include "Visualizer/SAbstractPoint.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SGroupData.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMetaObject>
+#include <QTableWidgetItem>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+constexpr int kSSDEditTypeAtm = 2;
+constexpr int kSSDEditTypeWiredSubnet = 5;
+constexpr int kSSDEditTypeWirelessSubnet = 6;
+constexpr int kSSDEditTypeLink = 13;
+constexpr int kSSDEditTypeApplication = 19;
+constexpr int kSSDEditTypeScenarioLevel = 20;
+constexpr int kSSDEditTypeSwitchPort = 22;
+constexpr int kSSDEditTypeInterface = 23;
+constexpr int kSSDEditTypeGroupLevel = 34;
+
+const QString kSSDEditRequired = QStringLiteral("[Required]");
+
+bool SSDEditSame(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+S3DVisualizerScenario *SSDEditCurrentScenario()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    return app ? app->currentScenario() : nullptr;
+}
+
+QString SSDEditStored(SAbstractComponent *component, const QString &keyword)
+{
+    QString value;
+    if (component)
+        component->getVariable(keyword, 0, value);
+    return value;
+}
+
+// Whether the scenario holds anything besides its root hierarchy.
+bool SSDEditScenarioHasElements(S3DVisualizerScenario *scenario)
+{
+    if (!scenario->nodes().isEmpty() || !scenario->switches().isEmpty() || !scenario->links().isEmpty())
+        return true;
+    for (SSubnet3D *subnet : scenario->subnets())
+        if (subnet && !subnet->isDefaultSubnet())
+            return true;
+    if (scenario->hierarchies().size() > 1)
+        return true;
+    for (const auto &annotation : scenario->annotations())
+        if (annotation)
+            return true;
+    for (const auto &application : scenario->applicationLinks())
+        if (application)
+            return true;
+    return false;
+}
+
+// The number after "Port " in a port item's label; false when there is none.
+bool SSDEditPortNumber(const QString &label, qlonglong &number)
+{
+    if (!label.startsWith(QLatin1String("Port ")))
+        return false;
+    bool ok = false;
+    number = label.mid(5).trimmed().toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- pending
+
+QList<SModVariableEntry *> *SSDPropertyDialogWidget::pendingListOf(SAbstractComponent *component, bool create)
+{
+    for (SSDPendingList &list : d->pendingChanges)
+        if (list.key == component && list.component)
+            return &list.entries;
+    if (!create || !component)
+        return nullptr;
+    d->pendingChanges.append(SSDPendingList{component, component, {}});
+    return &d->pendingChanges.last().entries;
+}
+
+const QList<SModVariableEntry *> *SSDPropertyDialogWidget::pendingEntries(SAbstractComponent *component) const
+{
+    for (const SSDPendingList &list : d->pendingChanges)
+        if (list.key == component && list.component)
+            return &list.entries;
+    return nullptr;
+}
+
+QList<SAbstractComponent *> SSDPropertyDialogWidget::pendingComponents() const
+{
+    QList<SAbstractComponent *> out;
+    for (const SSDPendingList &list : d->pendingChanges)
+        if (list.component)
+            out.append(list.component.data());
+    return out;
+}
+
+void SSDPropertyDialogWidget::clearPending()
+{
+    for (SSDPendingList &list : d->pendingChanges)
+        qDeleteAll(list.entries);
+    d->pendingChanges.clear();
+}
+
+QString SSDPropertyDialogWidget::pendingValue(SAbstractComponent *component, const QString &keyword, int index) const
+{
+    if (const QList<SModVariableEntry *> *entries = pendingEntries(component))
+        for (const SModVariableEntry *entry : *entries)
+            if (entry->keyword == keyword && entry->index == index)
+                return entry->value;
+    return {};
+}
+
+bool SSDPropertyDialogWidget::isParameterSet(SVariable *variable, SAbstractComponent *component) const
+{
+    if (!variable || !component)
+        return false;
+    const QString key = variable->key();
+    QString value;
+    if (component->getVariable(key, 0, value))
+        return true;
+    if (component->type() != kSSDEditTypeInterface)
+        return false;
+    if (auto *interface = qobject_cast<SInterface *>(component))
+        if (SAbstractComponent *subnet = interface->connectedElement())
+            if (subnet->getVariable(key, 0, value))
+                return true;
+    if (const QList<SModVariableEntry *> *entries = pendingEntries(component))
+        for (const SModVariableEntry *entry : *entries)
+            if (entry->keyword == key)
+                return true;
+    return false;
+}
+
+SSubnetAddress *SSDPropertyDialogWidget::networkAddressOf(SAbstractComponent *component)
+{
+    if (!component)
+        return nullptr;
+    if (component->type() == kSSDEditTypeWiredSubnet || component->type() == kSSDEditTypeWirelessSubnet)
+        if (auto *subnet = qobject_cast<SSubnet3D *>(component))
+            return subnet->subnetAddress();
+    if (component->type() == kSSDEditTypeLink)
+        if (auto *link = qobject_cast<SLink3D *>(component))
+            return link->linkAddress();
+    return nullptr;
+}
+
+QHash<SAbstractComponent *, SSDPropertyDialogWidget::KeyTable> SSDPropertyDialogWidget::componentKeyHash() const
+{
+    return d->componentKeyHash;
+}
+
+const QList<SVariable *> *SSDPropertyDialogWidget::subComponentVariablesOfKey(const QString &key) const
+{
+    if (d->componentKeyHash.isEmpty() || !d->applyingComponent)
+        return nullptr;
+    const auto table = d->componentKeyHash.constFind(d->applyingComponent.data());
+    if (table == d->componentKeyHash.cend())
+        return nullptr;
+    const auto it = table->constFind(key);
+    return it == table->cend() ? nullptr : &it.value();
+}
+
+void SSDPropertyDialogWidget::distinctTables(QList<SSDCustomTableWidgetPropEditor *> &out) const
+{
+    QStringList seen;
+    for (const auto &table : d->tableWidgetList) {
+        if (!table)
+            continue;
+        const QString name = table->title().toLower();
+        if (seen.contains(name))
+            continue;
+        seen.append(name);
+        out.append(table.data());
+    }
+}
+
+SAbstractComponent *SSDPropertyDialogWidget::elementBeingApplied() const
+{
+    return d->applyingComponent.data();
+}
+
+void SSDPropertyDialogWidget::dropPendingEntries(SAbstractComponent *component)
+{
+    for (qsizetype i = 0; i < d->pendingChanges.size(); ++i) {
+        if (d->pendingChanges.at(i).key != component)
+            continue;
+        qDeleteAll(d->pendingChanges[i].entries);
+        d->pendingChanges.removeAt(i);
+        break;
+    }
+    d->componentKeyHash.remove(component);
+}
+
+void SSDPropertyDialogWidget::discardPendingValues(const QList<SVariable *> *variables)
+{
+    if (!variables)
+        return;
+    for (SVariable *variable : *variables) {
+        if (!variable)
+            break;
+        QList<SModVariableEntry *> *entries = pendingListOf(variable->component(), false);
+        if (!entries)
+            continue;
+        const QString defaultValue = variable->attribute(QStringLiteral("default"));
+        for (qsizetype i = 0; i < entries->size(); ++i) {
+            if (entries->at(i)->keyword != variable->key())
+                continue;
+            if (!defaultValue.isEmpty()) {
+                delete entries->takeAt(i);
+                variable->setValue(defaultValue);
+            }
+            break;
+        }
+    }
+}
+
+void SSDPropertyDialogWidget::pruneTableWidgetList()
+{
+    for (qsizetype i = d->tableWidgetList.size() - 1; i >= 0; --i)
+        if (!d->tableWidgetList.at(i))
+            d->tableWidgetList.removeAt(i);
+}
+
+void SSDPropertyDialogWidget::deleteBindingTables()
+{
+    QList<QPointer<SSDCustomTableWidgetPropEditor>> doomed;
+    for (qsizetype i = d->bindingTables.size() - 1; i >= 0; --i) {
+        const int position = d->bindingTables.at(i);
+        if (position >= 0 && position < d->tableWidgetList.size())
+            doomed.append(d->tableWidgetList.at(position));
+    }
+    d->bindingTables.clear();
+    for (const auto &table : doomed)
+        delete table.data();
+    pruneTableWidgetList();
+}
+
+namespace {
+void SSDEditResetTree(SVariable *variable, bool values)
+{
+    if (values)
+        variable->setValue(variable->attribute(QStringLiteral("default")));
+    variable->setColour(QColor(0, 0, 0));
+    if (const QList<SVariableOption *> *options = variable->options())
+        for (SVariableOption *option : *options)
+            if (option->dependents)
+                for (SVariable *dependent : *option->dependents)
+                    if (dependent != variable)
+                        SSDEditResetTree(dependent, values);
+}
+} // namespace
+
+void SSDPropertyDialogWidget::revertPendingEdits()
+{
+    for (const auto &table : std::as_const(d->tableWidgetList)) {
+        if (!table || !table->variables())
+            continue;
+        for (SVariable *variable : *table->variables())
+            SSDEditResetTree(variable, true);
+    }
+    S3DVisualizerScenario *scenario = SSDEditCurrentScenario();
+    for (const SSDPendingList &list : std::as_const(d->pendingChanges))
+        for (const SModVariableEntry *entry : list.entries)
+            if (scenario && SSDEditSame(entry->keyword, "AS")) {
+                bool ok = false;
+                const int number = entry->value.trimmed().toInt(&ok);
+                if (ok)
+                    scenario->releaseAsId(number);
+            }
+}
+
+void SSDPropertyDialogWidget::resetVariablesToDefaults()
+{
+    for (auto it = d->variablesByKey.cbegin(); it != d->variablesByKey.cend(); ++it)
+        for (SVariable *variable : it.value())
+            variable->setValue(variable->attribute(QStringLiteral("default")));
+}
+
+void SSDPropertyDialogWidget::slotToResetColor()
+{
+    for (const auto &table : std::as_const(d->tableWidgetList)) {
+        if (!table || !table->variables())
+            continue;
+        for (SVariable *variable : *table->variables())
+            SSDEditResetTree(variable, false);
+    }
+}
+
+void SSDPropertyDialogWidget::revertChange(SModVariableEntry *entry)
+{
+    if (!entry)
+        return;
+    for (SSDPendingList &list : d->pendingChanges)
+        list.entries.removeAll(entry);
+    const QList<SVariable *> *variables = d->applyingComponent.data() == d->boundComponent.data() || !d->applyingComponent
+                                              ? variablesOfKey(entry->keyword)
+                                              : subComponentVariablesOfKey(entry->keyword);
+    if (variables)
+        for (SVariable *variable : *variables) {
+            variable->setValue(effectiveValue(variable, variable->component()));
+            if (SSDAbstractCustomWidgetPropEditor *editor = variable->editor())
+                editor->setValueSilently(variable->value());
+        }
+    delete entry;
+}
+
+void SSDPropertyDialogWidget::revertArrayElement(SModVariableEntry *entry)
+{
+    if (!entry)
+        return;
+    if (const QList<SVariable *> *variables = variablesOfKey(entry->keyword))
+        for (SVariable *variable : *variables) {
+            if (variable->arrayIndex() != entry->index)
+                continue;
+            variable->setValue(effectiveValue(variable, variable->component()));
+            if (SSDAbstractCustomWidgetPropEditor *editor = variable->editor())
+                editor->setValueSilently(variable->value());
+        }
+}
+
+// ---------------------------------------------------------------- edits
+
+void SSDPropertyDialogWidget::registerVariable(SVariable *variable)
+{
+    if (!variable)
+        return;
+    auto it = d->variablesByKey.find(variable->key());
+    if (it != d->variablesByKey.end() && !it->contains(variable))
+        it->append(variable);
+}
+
+SSDChangedValue *SSDPropertyDialogWidget::findChangedValue(SVariable *variable)
+{
+    if (!variable)
+        return nullptr;
+    for (SSDChangedValue &staged : d->stagedValues)
+        if (staged.index == variable->arrayIndex() && staged.key == variable->key())
+            return &staged;
+    return nullptr;
+}
+
+void SSDPropertyDialogWidget::enableApply()
+{
+    if (auto *dialog = qobject_cast<SSDPropertyDialog *>(d->owner.data()))
+        dialog->slotSetApplyButtonEnabled(true);
+}
+
+bool SSDPropertyDialogWidget::switchPortRule(SVariable *variable, SModVariableEntry *entry, SAbstractComponent *port)
+{
+    if (SSDAbstractCustomWidgetPropEditor *editor = variable->editor())
+        if (editor->isEditing())
+            return false;
+    const QString pending = pendingValue(port, QStringLiteral("SWITCH-PORT-IDENTIFIER"), 0);
+    const qlonglong oldIdentifier = !pending.isEmpty() ? pending.toLongLong()
+                                                        : SSDEditStored(port, QStringLiteral("SWITCH-PORT-IDENTIFIER")).toLongLong();
+    const QString oldLabel = QStringLiteral("Port %1").arg(oldIdentifier);
+    // Identifiers are numbers: "07" names the port that "7" names.
+    bool numeric = false;
+    const qlonglong newIdentifier = entry->value.trimmed().toLongLong(&numeric);
+    const QString newLabel = numeric ? QStringLiteral("Port %1").arg(newIdentifier) : QStringLiteral("Port ") + entry->value;
+    if (newLabel == oldLabel)
+        return false;
+    QTreeWidget *tree = d->portBox ? d->portBox->treeWidget() : nullptr;
+    QTreeWidgetItem *oldItem = nullptr;
+    if (tree) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QString text = (*it)->text(0);
+            qlonglong number = 0;
+            const bool clash = numeric ? (SSDEditPortNumber(text, number) && number == newIdentifier) : text == newLabel;
+            if (clash && text != oldLabel) {
+                SSDPropertyMessage::critical(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"),
+                                             QStringLiteral("Duplicate port identifier"));
+                if (SSDAbstractCustomWidgetPropEditor *editor = variable->editor())
+                    editor->undoEdit();
+                return false;
+            }
+            if (!oldItem && text == oldLabel)
+                oldItem = *it;
+        }
+    }
+    if (oldItem) {
+        oldItem->setText(0, newLabel);
+        if (auto *portTree = qobject_cast<SSDCustomTreeWidgetPropEditor *>(tree))
+            if (auto *page = qobject_cast<SSDCustomScrollArea *>(portTree->pageOf(oldItem)))
+                if (auto *title = qobject_cast<QLabel *>(page->firstWidget()))
+                    title->setText(QStringLiteral("<center><b>") + newLabel + QStringLiteral("</b></center>"));
+    }
+    return true;
+}
+
+void SSDPropertyDialogWidget::valueChanged(SVariable *variable, SModVariableEntry *entry)
+{
+    if (!entry)
+        return;
+    if (!variable || !SModVariableEntry::isStorableIndex(entry->index)) {
+        delete entry;
+        return;
+    }
+
+    // Array bookkeeping: the array parameter itself is recorded first, and
+    // the element's value is staged for the array editor.
+    if (SVariable *array = variable->arrayParent()) {
+        if (SSDEditSame(array->attribute(QStringLiteral("type")), "Array")) {
+            SAbstractComponent *owner = variable->component();
+            QString stored;
+            const QString pending = pendingValue(owner, array->key(), array->arrayIndex());
+            if (owner && !owner->getVariable(array->key(), array->arrayIndex(), stored) && pending != array->value())
+                if (SModVariableEntry *arrayEntry =
+                        SModVariableEntry::create(array->key(), array->value(), array->arrayIndex()))
+                    valueChanged(array, arrayEntry);
+        }
+        bool belowArray = false;
+        int steps = 0;
+        for (SVariable *p = array; p && steps < 64; p = p->arrayParent(), ++steps)
+            if (SSDEditSame(p->attribute(QStringLiteral("type")), "Array")) {
+                belowArray = true;
+                break;
+            }
+        if (belowArray) {
+            if (SSDChangedValue *staged = findChangedValue(variable))
+                staged->value = entry->value;
+            else
+                d->stagedValues.append(SSDChangedValue(variable->arrayIndex(), variable->key(), entry->value));
+        }
+    }
+
+    SAbstractComponent *component = variable->component();
+    if (!component) {
+        delete entry;
+        return;
+    }
+
+    const QString &keyword = entry->keyword;
+    if (SSDEditSame(keyword, "SWITCH-PORT-IDENTIFIER") && component->type() == kSSDEditTypeSwitchPort) {
+        if (!switchPortRule(variable, entry, component)) {
+            delete entry;
+            return;
+        }
+    } else if (SSDEditSame(keyword, "COORDINATE-SYSTEM")) {
+        S3DVisualizerScenario *scenario = SSDEditCurrentScenario();
+        if (scenario && SSDEditScenarioHasElements(scenario)) {
+            SSDPropertyMessage::critical(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"),
+                                         QStringLiteral("Cannot change coordinate system after objects have been "
+                                                        "placed on the canvas."));
+            if (SSDAbstractCustomWidgetPropEditor *editor = variable->editor())
+                editor->setValueSilently(SSDEditStored(component, keyword));
+            QMetaObject::invokeMethod(this, &SSDPropertyDialogWidget::slotRefreshCurrentTable, Qt::QueuedConnection);
+            delete entry;
+            return;
+        }
+    } else if (SSDEditSame(keyword, "MAC-PROTOCOL") && SSDEditSame(entry->value, "MAC-LINK-16")
+               && (component->type() == kSSDEditTypeWiredSubnet || component->type() == kSSDEditTypeWirelessSubnet)) {
+        S3DVisualizerScenario *scenario = SSDEditCurrentScenario();
+        SAbstractComponent *existing = nullptr;
+        if (scenario)
+            for (SSubnet3D *subnet : scenario->subnets())
+                if (subnet && SSDEditSame(SSDEditStored(subnet, QStringLiteral("MAC-PROTOCOL")), "MAC-LINK-16")) {
+                    existing = subnet;
+                    break;
+                }
+        if (existing && existing != component) {
+            SSDPropertyMessage::critical(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"),
+                                         QStringLiteral("Cannot specify two link16 subnets in a scenario"));
+            if (SSDAbstractCustomWidgetPropEditor *editor = variable->editor())
+                editor->setValueSilently(SSDEditStored(component, QStringLiteral("MAC-PROTOCOL")));
+            QMetaObject::invokeMethod(this, &SSDPropertyDialogWidget::slotRefreshCurrentTable, Qt::QueuedConnection);
+            delete entry;
+            return;
+        }
+    }
+
+    // One pending entry per keyword and index.
+    QList<SModVariableEntry *> *entries = pendingListOf(component, true);
+    SModVariableEntry *recorded = nullptr;
+    for (SModVariableEntry *existing : std::as_const(*entries))
+        if (existing->keyword == entry->keyword && existing->index == entry->index) {
+            recorded = existing;
+            break;
+        }
+    if (recorded) {
+        recorded->value = entry->value;
+        delete entry;
+    } else {
+        entries->append(entry);
+        recorded = entry;
+    }
+    const QString value = recorded->value;
+    const int index = recorded->index;
+
+    for (auto sub = d->componentKeyHash.cbegin(); sub != d->componentKeyHash.cend(); ++sub) {
+        SAbstractComponent *subComponent = sub.key();
+        if (subComponent != component && subComponent->type() == component->type())
+            continue;
+        const auto list = sub->constFind(recorded->keyword);
+        if (list == sub->cend())
+            continue;
+        for (SVariable *other : *list)
+            if (other->arrayIndex() == index && !isParameterSet(other, subComponent))
+                other->setValue(value);
+    }
+    if (d->boundComponent && component->type() == d->boundComponent->type())
+        if (const QList<SVariable *> *same = variablesOfKey(recorded->keyword))
+            for (SVariable *other : *same)
+                if (other->arrayIndex() == index)
+                    other->setValue(value);
+    variable->setValue(value);
+
+    if (SSDEditSame(recorded->keyword, "ATM-END-SYSTEM") && component->type() == kSSDEditTypeAtm && d->atmInterfaceBox
+        && d->tabWidget->indexOf(d->atmInterfaceBox) >= 0) {
+        if (SSDEditSame(value, "YES")) {
+            bool linked = SSDEditSame(SSDEditStored(component, recorded->keyword), "YES");
+            bool hasLink = false;
+            if (auto *point = qobject_cast<SAbstractPoint *>(component))
+                for (SLink3D *link : point->links())
+                    if (link && link->type() == kSSDEditTypeLink)
+                        hasLink = true;
+            if (linked && hasLink)
+                d->tabWidget->setTabEnabledForPage(d->atmInterfaceBox, true);
+        } else if (SSDEditSame(value, "NO")) {
+            d->tabWidget->setTabEnabledForPage(d->atmInterfaceBox, false);
+        }
+    }
+
+    enableApply();
+    emit valueModified(true);
+    if (SSDEditSame(variable->attribute(QStringLiteral("refreshtable")), "true"))
+        QMetaObject::invokeMethod(this, &SSDPropertyDialogWidget::slotRefreshCurrentTable, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- checks
+
+bool SSDPropertyDialogWidget::checkChangedConditions(const QList<SModVariableEntry *> &entries)
+{
+    bool anyRows = false;
+    for (const auto &table : std::as_const(d->tableWidgetList))
+        if (table && table->variables() && !table->variables()->isEmpty())
+            anyRows = true;
+    if (!anyRows)
+        return true;
+    QWidget *parent = SSDPropertyMessage::mainWindow();
+    for (const SModVariableEntry *entry : entries) {
+        const QList<SVariable *> *variables = variablesOfKey(entry->keyword);
+        if (!variables)
+            continue;
+        const QList<SVariable *> copy = *variables;
+        for (SVariable *variable : copy) {
+            bool failed = false;
+            QString shown;
+            if (variable->hasRequires() && variable->requiresStartsWithThisValue()) {
+                if (!variable->evaluateCondition(variable->requiresText(), &shown)) {
+                    SSDPropertyMessage::warning(parent, QStringLiteral("Kelio"),
+                                                QStringLiteral("New value should satisfy condition: %1").arg(shown));
+                    failed = true;
+                }
+            } else if (const QList<SVariable *> *dependents = variable->dependents()) {
+                for (SVariable *dependent : *dependents) {
+                    if (!dependent->requiresStartsWithThisValue())
+                        continue;
+                    if (!dependent->evaluateCondition(dependent->requiresText(), &shown)) {
+                        SSDPropertyMessage::warning(parent, QStringLiteral("Kelio"),
+                                                    QStringLiteral("New value for %1 should satisfy condition: %2")
+                                                        .arg(dependent->name(), shown));
+                        failed = true;
+                        break;
+                    }
+                }
+            }
+            if (!failed)
+                if (const QList<SVariableOption *> *options = variable->dependentOptions())
+                    for (SVariableOption *option : *options) {
+                        SVariable *owner = option->owner;
+                        if (!owner || owner->value() != option->value)
+                            continue;
+                        if (!owner->evaluateCondition(option->requiresText, &shown)) {
+                            SSDPropertyMessage::warning(parent, QStringLiteral("Kelio"),
+                                                        QStringLiteral("New value should satisfy condition: %1").arg(shown));
+                            failed = true;
+                            break;
+                        }
+                    }
+            if (!failed && variable->hasOptions())
+                if (SVariableOption *chosen = variable->findOption(variable->value()))
+                    if (chosen->hasRequires && !variable->evaluateCondition(chosen->requiresText, &shown)) {
+                        SSDPropertyMessage::warning(parent, QStringLiteral("Kelio"),
+                                                    QStringLiteral("New value should satisfy condition: %1").arg(shown));
+                        const QString committed = variable->effectiveValue();
+                        if (!committed.isEmpty())
+                            variable->setValue(committed);
+                        failed = true;
+                    }
+            if (failed) {
+                const QString label = variable->labelItem() ? variable->labelItem()->text() : variable->name();
+                slotHighLightParameter(label.trimmed());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool SSDPropertyDialogWidget::checkRequiredFields(const QList<SModVariableEntry *> &entries)
+{
+    for (const auto &table : std::as_const(d->tableWidgetList)) {
+        if (!table)
+            continue;
+        QMap<QString, SVariable *> &rows = table->requiredValues();
+        const QStringList labels = rows.keys();
+        for (const QString &label : labels) {
+            SVariable *variable = rows.value(label);
+            if (!variable) {
+                rows.remove(label);
+                continue;
+            }
+            if (!variable->isVisible())
+                continue;
+            bool satisfied = false;
+            for (const SModVariableEntry *entry : entries) {
+                const QString value = entry->value.trimmed();
+                if (entry->keyword == variable->key() && entry->index == variable->arrayIndex() && !value.isEmpty()
+                    && value.compare(kSSDEditRequired, Qt::CaseInsensitive) != 0) {
+                    satisfied = true;
+                    break;
+                }
+            }
+            if (satisfied || !variable->editor() || variable->component() != d->applyingComponent.data()) {
+                rows.remove(label);
+                continue;
+            }
+            SSDPropertyMessage::criticalWithOkButton(this, QStringLiteral("Input value required for %1 field.")
+                                                               .arg(label.trimmed()));
+            slotHighLightParameter(label.trimmed());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SSDPropertyDialogWidget::checkApplicationConditions(SAbstractComponent *component,
+                                                         QList<SModVariableEntry *> &entries)
+{
+    if (!component || component->type() != kSSDEditTypeApplication)
+        return true;
+    for (SModVariableEntry *entry : std::as_const(entries)) {
+        if (!SSDEditSame(entry->keyword, "CONDITIONS"))
+            continue;
+        entry->value = entry->value.trimmed();
+        if (SSDEditSame(entry->value, "[Optional]"))
+            continue;
+        QStringList words = entry->value.split(QLatin1Char(' '));
+        int used = 0;
+        bool error = false;
+        QString message;
+        SFileIOHandler::checkConditionsExpression(words, 0, int(words.size()) - 1, used, error, message);
+        if (error) {
+            SSDPropertyMessage::critical(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"),
+                                         QStringLiteral("Incorrect Conditions: %1").arg(entry->value));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SSDPropertyDialogWidget::removeEndSystemLinks(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
+{
+    if (!component || component->type() != kSSDEditTypeAtm)
+        return true;
+    auto *device = qobject_cast<SAbstractPoint *>(component);
+    S3DVisualizerScenario *scenario = SSDEditCurrentScenario();
+    if (!device || !scenario)
+        return true;
+    for (const SModVariableEntry *entry : std::as_const(entries)) {
+        if (entry->keyword != QLatin1String("ATM-END-SYSTEM") || !SSDEditSame(entry->value, "YES"))
+            continue;
+        const QList<SLink3D *> links = device->links();
+        for (SLink3D *link : links) {
+            if (!link || !link->source() || !link->destination())
+                continue;
+            SAbstractComponent *other = link->source() == component ? link->destination() : link->source();
+            if (SSDEditSame(SSDEditStored(other, QStringLiteral("ATM-END-SYSTEM")), "YES"))
+                scenario->removeLink(link);
+        }
+    }
+    return true;
+}
+
+bool SSDPropertyDialogWidget::checkComponentRules(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
+{
+    // The address and server-list rules join this chain with their checks.
+    return removeEndSystemLinks(component, entries) && checkApplicationConditions(component, entries);
+}
+
+bool SSDPropertyDialogWidget::validateForApply()
+{
+    if (!d->boundComponent)
+        return false;
+    // Every element's entries are checked before any is written, so that a
+    // refusal leaves the scenario as it was.
+    for (SSDPendingList &list : d->pendingChanges) {
+        if (!list.component)
+            continue;
+        d->applyingComponent = list.component;
+        if (!checkRequiredFields(list.entries) || !checkChangedConditions(list.entries)
+            || !checkComponentRules(list.component.data(), list.entries))
+            return false;
+    }
+    for (SSDPendingList &list : d->pendingChanges) {
+        SAbstractComponent *element = list.component.data();
+        if (!element)
+            continue;
+        d->applyingComponent = element;
+        const QList<SModVariableEntry *> entries = list.entries;
+        list.entries.clear();
+        for (SModVariableEntry *entry : entries) {
+            if (d->groupEditor && d->groupCompList) {
+                for (SAbstractComponent *member : std::as_const(*d->groupCompList)) {
+                    // Each member may refuse the value for itself only.
+                    if (!member || !member->validateVariable(entry->keyword, entry->value, entry->index))
+                        continue;
+                    member->setVariable(new SModVariableEntry(*entry));
+                }
+                if (const QList<SVariable *> *variables = variablesOfKey(entry->keyword))
+                    for (SVariable *variable : *variables)
+                        variable->setColour(QColor(0, 0, 0));
+                delete entry;
+                continue;
+            }
+            if (!element->validateVariable(entry->keyword, entry->value, entry->index)) {
+                revertChange(entry);
+                continue;
+            }
+            if (element->type() == kSSDEditTypeWiredSubnet)
+                if (SSubnetAddress *network = networkAddressOf(element)) {
+                    QList<SAbstractPoint *> subnets;
+                    network->collectSubnets(subnets);
+                    for (SAbstractPoint *other : std::as_const(subnets))
+                        if (other && other != element && other->type() == kSSDEditTypeWiredSubnet)
+                            other->setVariable(new SModVariableEntry(*entry));
+                }
+            element->setVariable(entry);
+        }
+    }
+    d->applyingComponent = nullptr;
+    clearPending();
+    renewWindowTitle();
+    return true;
+}
+
+// ---------------------------------------------------------------- binding
+
+void SSDPropertyDialogWidget::appendComponentLabel(SAbstractComponent *component, QString &text)
+{
+    if (!component)
+        return;
+    switch (component->type()) {
+    case kSSDEditTypeInterface:
+        if (auto *interface = qobject_cast<SInterface *>(component)) {
+            text += QStringLiteral("%1 %2").arg(component->typeName(), interface->addressText());
+            return;
+        }
+        break;
+    case kSSDEditTypeWiredSubnet:
+    case kSSDEditTypeWirelessSubnet:
+    case kSSDEditTypeLink:
+        if (SSubnetAddress *network = networkAddressOf(component)) {
+            text += QStringLiteral("%1 %2").arg(component->typeName(), network->addressText());
+            return;
+        }
+        break;
+    case kSSDEditTypeScenarioLevel:
+        if (S3DVisualizerScenario *scenario = SSDEditCurrentScenario())
+            text += QFileInfo(scenario->fileName()).fileName();
+        return;
+    case kSSDEditTypeApplication:
+        return;
+    default:
+        break;
+    }
+    text += QStringLiteral("%1 %2").arg(component->typeName()).arg(component->id());
+}
+
+void SSDPropertyDialogWidget::renewWindowTitle()
+{
+    SAbstractComponent *component = d->boundComponent.data();
+    if (!d->owner || !component)
+        return;
+    QString title = d->categoryName;
+    if (component->type() == kSSDEditTypeApplication) {
+        // The category name alone.
+    } else if (component->type() == kSSDEditTypeGroupLevel) {
+        title += QStringLiteral("(%1)").arg(component->name());
+    } else {
+        title += QStringLiteral(" (");
+        appendComponentLabel(component, title);
+        title += QLatin1Char(')');
+    }
+    d->owner->setWindowTitle(title);
+}
+
+void SSDPropertyDialogWidget::setInterfacesEnabled(bool enabled)
+{
+    SAbstractComponent *component = d->boundComponent.data();
+    if (component && component->type() == kSSDEditTypeInterface)
+        return;
+    for (int i = 0; i < d->tabWidget->count(); ++i)
+        if (SSDEditSame(d->tabWidget->tabText(i), "Interfaces")) {
+            d->tabWidget->setTabEnabled(i, enabled);
+            break;
+        }
+    if (d->faultPage && d->faultTree) {
+        for (QTreeWidgetItemIterator it(d->faultTree); *it; ++it)
+            if (d->faultTree->pageOf(*it) == d->faultPage.data())
+                (*it)->setHidden(!enabled);
+        d->faultPage->setEnabled(enabled);
+    }
+}
+
+void SSDPropertyDialogWidget::setComponent(SAbstractComponent *component)
+{
+    delete d->groupCompList;
+    d->groupCompList = nullptr;
+    if (d->neighbourItem)
+        d->neighbourItem->setHidden(false);
+    if (d->networkAddressItem)
+        d->networkAddressItem->setHidden(false);
+    if (!d->arrayIndexChanged) {
+        clearPending();
+        clearArrayValues();
+    }
+    d->groupEditor = false;
+    d->boundComponent = component;
+    renewWindowTitle();
+
+    for (auto it = d->variablesByKey.cbegin(); it != d->variablesByKey.cend(); ++it) {
+        for (SVariable *variable : it.value()) {
+            variable->setComponent(component);
+            if (d->selectionMode == 1) {
+                variable->setArrayIndex(d->currentArrayIndex);
+            } else if (d->selectionMode == 2
+                       && differsAcrossArraySelection(variable->key(), variable->attribute(QStringLiteral("default")),
+                                                      component)) {
+                variable->setValue(QString());
+                variable->setColour(QColor(255, 0, 0));
+                continue;
+            }
+            variable->setValue(effectiveValue(variable, component));
+            variable->setColour(QColor(0, 0, 0));
+        }
+    }
+
+    // Tables of the last binding go first, then the variables they showed
+    // (the sub-component key tables with them).
+    deleteBindingTables();
+    dropNetworkAddressRows();
+    dropSubComponentVariables();
+    setInterfacesEnabled(true);
+
+    const qsizetype before = d->tableWidgetList.size();
+    QString marker;
+    const bool deviceModel =
+        component && component->getVariable(QStringLiteral("isDeviceModelComponent"), 0, marker);
+    if (deviceModel) {
+        const QString key = component->propertyType();
+        if (SSDEditSame(key, "Device")) {
+            d->tabWidget->setTabEnabledForPage(d->interfaceBox, false);
+        } else if (SSDEditSame(key, "ATM")) {
+            d->tabWidget->setTabEnabledForPage(d->atmInterfaceBox, false);
+        } else if (SSDEditSame(key, "Switch")) {
+            d->tabWidget->setTabEnabledForPage(d->portBox, false);
+            d->tabWidget->setTabEnabledForPage(d->interfaceBox, false);
+        }
+    } else {
+        buildInterfacePages();
+        buildNeighbourPages();
+        buildSwitchPortPages();
+    }
+    for (qsizetype position = before; position < d->tableWidgetList.size(); ++position)
+        d->bindingTables.append(int(position));
+
+    if (d->tabWidget->count() > 0) {
+        d->tabWidget->setCurrentIndex(0);
+        d->tabWidget->slotCurrentTabChanged(0);
+    }
+
+    if (component && d->currentGroupBox && d->currentGroupBox->hasTreeWidget()
+        && (SSDEditSame(d->componentKey, "Interface") || SSDEditSame(d->componentKey, "ATMInterface"))) {
+        SSDCustomTreeWidgetPropEditor *tree = d->currentGroupBox->treeWidget();
+        if (QTreeWidgetItem *first = tree->topLevelItem(0)) {
+            const QString text = (SSDEditSame(d->componentKey, "Interface") ? QStringLiteral("Interface %1")
+                                                                             : QStringLiteral("ATM Interface %1"))
+                                     .arg(component->id());
+            first->setText(0, text);
+            if (auto *page = qobject_cast<SSDCustomScrollArea *>(tree->pageOf(first)))
+                if (auto *title = qobject_cast<QLabel *>(page->firstWidget()))
+                    title->setText(QStringLiteral("<center><b>") + text + QStringLiteral("</b></center>"));
+        }
+    }
+}
+
+void SSDPropertyDialogWidget::setComponents(const QList<SAbstractComponent *> &components)
+{
+    if (components.isEmpty())
+        return;
+    if (d->neighbourItem)
+        d->neighbourItem->setHidden(true);
+    if (d->networkAddressItem)
+        d->networkAddressItem->setHidden(true);
+    d->componentKeyHash.clear();
+    if (!d->arrayIndexChanged) {
+        clearPending();
+        clearArrayValues();
+    }
+    d->groupEditor = true;
+    delete d->groupCompList;
+    d->groupCompList = new QList<SAbstractComponent *>(components);
+    SAbstractComponent *first = components.first();
+    d->boundComponent = first;
+    if (first->type() == kSSDEditTypeAtm) {
+        d->tabWidget->setTabEnabledForPage(d->atmInterfaceBox, false);
+        d->tabWidget->setTabEnabledForPage(d->interfaceBox, false);
+    } else if (first->type() == 1) {
+        d->tabWidget->setTabEnabledForPage(d->portBox, false);
+    }
+
+    for (auto it = d->variablesByKey.cbegin(); it != d->variablesByKey.cend(); ++it) {
+        for (SVariable *variable : it.value()) {
+            auto valueFor = [&](SAbstractComponent *element) {
+                const int kept = variable->arrayIndex();
+                if (d->selectionMode == 1)
+                    variable->setArrayIndex(d->currentArrayIndex);
+                const QString value = effectiveValue(variable, element);
+                variable->setArrayIndex(kept);
+                return value;
+            };
+            variable->setComponent(first);
+            const QString common = valueFor(first);
+            bool differs = false;
+            for (qsizetype i = 1; i < components.size(); ++i)
+                if (valueFor(components.at(i)).compare(common, Qt::CaseInsensitive) != 0) {
+                    differs = true;
+                    break;
+                }
+            if (differs) {
+                variable->setValue(QString());
+                variable->setColour(QColor(255, 0, 0));
+            } else {
+                variable->setValue(common);
+                variable->setColour(QColor(0, 0, 0));
+            }
+        }
+    }
+    setInterfacesEnabled(false);
+
+    if (d->owner) {
+        QString title = QStringLiteral("Group ") + d->categoryName;
+        if (first->type() != kSSDEditTypeApplication) {
+            QStringList labels;
+            for (SAbstractComponent *element : components) {
+                QString label;
+                appendComponentLabel(element, label);
+                labels.append(label);
+            }
+            title += QStringLiteral(" (") + labels.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        d->owner->setWindowTitle(title);
+    }
+    if (d->tabWidget->count() > 0) {
+        d->tabWidget->setCurrentIndex(0);
+        d->tabWidget->slotCurrentTabChanged(0);
+    }
+}
+
+void SSDPropertyDialogWidget::releaseGroupComponents()
+{
+    delete d->groupCompList;
+    d->groupCompList = nullptr;
+}
+
+void SSDPropertyDialogWidget::clearComponentKeyHash()
+{
+    d->componentKeyHash.clear();
+}
+
+// ---------------------------------------------------------------- arrays
+
+void SSDPropertyDialogWidget::setArraySelectionMode(int mode) { d->selectionMode = mode; }
+int SSDPropertyDialogWidget::arraySelectionMode() const { return d->selectionMode; }
+void SSDPropertyDialogWidget::setCurrentArrayIndex(int index) { d->currentArrayIndex = index; }
+void SSDPropertyDialogWidget::setArrayIndexChanged(bool changed) { d->arrayIndexChanged = changed; }
+bool SSDPropertyDialogWidget::arrayIndexChanged() const { return d->arrayIndexChanged; }
+void SSDPropertyDialogWidget::clearArrayValues() { d->stagedValues.clear(); }
+const QList<SSDChangedValue> &SSDPropertyDialogWidget::stagedArrayValues() const { return d->stagedValues; }

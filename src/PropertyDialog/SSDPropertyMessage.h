@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The message boxes of the property dialogs. A batch run has nobody to
+// answer them, so there each message goes to the error log (and so to the
+// scenario's ErrorLog.txt) instead of a box.
+class SSDPropertyMessage
+{
+public:
+    static bool isBatch();
+    // Warning and critical boxes titled as given, with the single button Ok.
+    static void warning(QWidget *parent, const QString &title, const QString &text);
+    static void critical(QWidget *parent, const QString &title, const QString &text);
+    static void information(QWidget *parent, const QString &title, const QString &text);
+    // A critical box with one added "OK" button (accept role).
+    static void criticalWithOkButton(QWidget *parent, const QString &text);
+    // The main window, when it exists; boxes without a page go there.
+    static QWidget *mainWindow();
+};

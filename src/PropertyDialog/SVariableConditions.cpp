@@ -1,0 +1,605 @@
+// Parameter conditions: "requires", "visibilityrequires", "disable" and
+// "invisible", evaluated as scripts over the values of other parameters.
+
+#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
+#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/SSDPropertyMessage.h"
+#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/SVariableScriptPrototype.h"
+
+#include "ConfigFileParser/TextUtilities.h"
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SAbstractComponent.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+#include <QJSValueIterator>
+#include <QRegularExpression>
+#include <QPointer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int kSVariableConditionTypeInterface = 23;
+// A script that runs longer than this is interrupted and counts as an error.
+constexpr std::chrono::milliseconds kSVariableConditionTimeLimit(2000);
+// Conditions may ask for the visibility of the parameters they name, whose
+// conditions may ask again; a catalogue that loops is cut here.
+constexpr int kSVariableConditionMaxDepth = 12;
+
+int s_conditionDepth = 0;
+
+// Interrupts the script engine when one evaluation runs past its bound. One
+// thread for the whole run, armed and disarmed around each evaluation.
+class SVariableConditionWatchdog
+{
+public:
+    ~SVariableConditionWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void arm(QJSEngine *engine)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_engine = engine;
+        m_deadline = std::chrono::steady_clock::now() + kSVariableConditionTimeLimit;
+        m_armed = true;
+        m_wake.notify_all();
+    }
+
+    void disarm()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = false;
+        m_engine = nullptr;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            if (!m_armed) {
+                m_wake.wait(lock);
+                continue;
+            }
+            if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed && m_engine
+                && std::chrono::steady_clock::now() >= m_deadline) {
+                m_engine->setInterrupted(true);
+                m_armed = false;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    QJSEngine *m_engine = nullptr;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_armed = false;
+    bool m_stop = false;
+};
+
+SVariableConditionWatchdog &conditionWatchdog()
+{
+    static SVariableConditionWatchdog watchdog;
+    return watchdog;
+}
+
+// The one engine of the run, with the parameter face published once.
+struct SVariableConditionEngine
+{
+    QJSEngine *engine = nullptr;
+    SVariableScriptPrototype *face = nullptr;
+};
+
+SVariableConditionEngine &conditionEngine()
+{
+    static SVariableConditionEngine shared;
+    static QPointer<QJSEngine> guard;
+    if (!guard) {
+        shared.engine = new QJSEngine(QCoreApplication::instance());
+        shared.face = new SVariableScriptPrototype(nullptr, shared.engine);
+        QJSEngine::setObjectOwnership(shared.face, QJSEngine::CppOwnership);
+        guard = shared.engine;
+    }
+    return shared;
+}
+
+// Turns "-" into "_" inside bracketed references and quoted texts only, so
+// that a negative number stays a number.
+QString underscoreReferencesAndQuotes(const QString &text)
+{
+    QString out = text;
+    QChar quote;
+    int bracketDepth = 0;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else if (c == QLatin1Char('-'))
+                out[i] = QLatin1Char('_');
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            ++bracketDepth;
+        } else if (c == QLatin1Char(']')) {
+            if (bracketDepth > 0)
+                --bracketDepth;
+        } else if (c == QLatin1Char('-') && bracketDepth > 0) {
+            out[i] = QLatin1Char('_');
+        }
+    }
+    return out;
+}
+
+// The script engine cannot tell an incomplete program from a wrong one, so
+// the brackets and quotes are checked here.
+bool isCompleteExpression(const QString &text)
+{
+    QList<QChar> open;
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
+            open.append(c);
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']')) {
+            const QChar expected = c == QLatin1Char(')') ? QLatin1Char('(') : QLatin1Char('[');
+            if (open.isEmpty() || open.last() != expected)
+                return false;
+            open.removeLast();
+        }
+    }
+    return open.isEmpty() && quote.isNull();
+}
+
+bool isTimeType(const SVariable *variable)
+{
+    return variable->attribute(QStringLiteral("type")).compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0;
+}
+
+QString nanosecondsText(const QString &time)
+{
+    QByteArray buffer = time.toLatin1();
+    return QString::number(TimeStringToNanoseconds(buffer.data()));
+}
+
+SSDPropertyDialogWidget *pageOfType(const QString &componentKey)
+{
+    SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(componentKey);
+    return dialog ? dialog->page() : nullptr;
+}
+
+void logConditionWarning(const QString &message)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (app && app->gui())
+        app->gui()->writeToErrorLog(message, false);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
+} // namespace
+
+bool SVariable::evaluateCondition(const QString &conditionText, QString *shownOut)
+{
+    QString shown = conditionText;
+    QString condition = conditionText;
+    auto finish = [&](bool result) {
+        if (shownOut)
+            *shownOut = shown;
+        return result;
+    };
+
+    SAbstractComponent *element = component();
+    if (!element)
+        return finish(true);
+    SSDPropertyDialogWidget *page = pageOfType(element->propertyType());
+    if (!page)
+        return finish(false);
+    if (s_conditionDepth >= kSVariableConditionMaxDepth) {
+        logConditionWarning(QStringLiteral("Warning: the condition \"%1\" of %2 refers back to itself; it is taken "
+                                           "as holding.")
+                                .arg(conditionText, key()));
+        return finish(true);
+    }
+    struct DepthGuard
+    {
+        DepthGuard() { ++s_conditionDepth; }
+        ~DepthGuard() { --s_conditionDepth; }
+    } depthGuard;
+
+    const QString ownReference = QLatin1Char('[') + key() + QLatin1Char(']');
+    const QString ownIndex = QString::number(arrayIndex());
+    condition.replace(QLatin1String("this.value"), ownReference);
+    shown.replace(QLatin1String("this.value"), ownReference);
+    condition.replace(QLatin1String("this.index"), ownIndex);
+    shown.replace(QLatin1String("this.index"), ownIndex);
+
+    QStringList keys;
+    SAbstractComponent *owner = nullptr;
+    resolveConditionOwner(element, condition, keys, owner);
+    if (owner && owner->propertyType() != element->propertyType())
+        if (SSDPropertyDialogWidget *ownerPage = pageOfType(owner->propertyType()))
+            page = ownerPage;
+
+    // The globals are collected first and set only just before the script
+    // runs: working out a value may evaluate other conditions meanwhile.
+    QList<QPair<QString, QJSValue>> globals;
+    for (const QString &reference : std::as_const(keys)) {
+        if (reference.isEmpty() || !condition.contains(reference))
+            continue;
+        const QString scriptName = QString(reference).replace(QLatin1Char('-'), QLatin1Char('_'));
+        qsizetype at = condition.indexOf(reference);
+        while (at >= 0) {
+            const qsizetype end = at + reference.size();
+            if (at == 0 || end >= condition.size()) {
+                at = condition.indexOf(reference, at + 2);
+                continue;
+            }
+            int wanted = -1;
+            bool skip = false;
+            if (condition.at(end) == QLatin1Char('(')) {
+                const qsizetype close = condition.indexOf(QLatin1Char(')'), end);
+                if (close < 0) {
+                    at = condition.indexOf(reference, at + 2);
+                    continue;
+                }
+                const QString inner = condition.mid(end + 1, close - end - 1);
+                condition.remove(end, close - end + 1);
+                bool numeric = false;
+                const int number = inner.trimmed().toInt(&numeric);
+                if (numeric)
+                    wanted = number;
+                else if (inner.trimmed().compare(QLatin1String("respective"), Qt::CaseInsensitive) == 0)
+                    wanted = arrayIndex();
+                else
+                    skip = true;
+            }
+            if (skip || condition.at(at - 1) != QLatin1Char('[') || end >= condition.size()
+                || condition.at(end) != QLatin1Char(']')) {
+                at = condition.indexOf(reference, at + 2);
+                continue;
+            }
+            const QList<SVariable *> *candidates = page->variablesOfKey(reference);
+            if (!candidates || candidates->isEmpty()) {
+                at = condition.indexOf(reference, at + 2);
+                continue;
+            }
+            SVariable *referenced = nullptr;
+            if (wanted < 0) {
+                referenced = candidates->first();
+            } else {
+                for (SVariable *candidate : *candidates)
+                    if (candidate->arrayIndex() == wanted) {
+                        referenced = candidate;
+                        break;
+                    }
+                if (!referenced)
+                    return finish(false);
+            }
+
+            QString valueText;
+            if (!isTimeType(referenced)) {
+                valueText = referenced->value();
+                referenced->setComponent(element);
+                QString stored;
+                if (!element->getVariable(reference, 0, stored) || m_evaluateFromComponent || !referenced->isVisible())
+                    valueText = page->effectiveValue(referenced, element);
+            } else {
+                valueText = referenced->value();
+                if (valueText == referenced->attribute(QStringLiteral("default")) || m_evaluateFromComponent)
+                    valueText = page->effectiveValue(referenced, element);
+                valueText = nanosecondsText(valueText);
+            }
+            bool numeric = false;
+            const double number = valueText.trimmed().toDouble(&numeric);
+            const QJSValue scriptValue =
+                numeric ? QJSValue(number) : QJSValue(QString(valueText).replace(QLatin1Char('-'), QLatin1Char('_')));
+            shown.replace(reference, valueText);
+            condition.replace(reference, scriptName);
+            globals.append({scriptName, scriptValue});
+            at = condition.indexOf(reference, at + 2);
+        }
+    }
+
+    if (!isCompleteExpression(condition)) {
+        condition.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        SSDPropertyMessage::warning(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"),
+                                    QStringLiteral("Invalid expression: %1").arg(condition));
+        return finish(true);
+    }
+    condition = underscoreReferencesAndQuotes(condition);
+    condition.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+
+    SVariableConditionEngine &shared = conditionEngine();
+    QJSEngine *engine = shared.engine;
+    QJSValue global = engine->globalObject();
+    for (const auto &entry : std::as_const(globals))
+        global.setProperty(entry.first, entry.second);
+    QPointer<SVariable> previousFace = shared.face->variable();
+    shared.face->setVariable(this);
+    global.setProperty(QStringLiteral("scriptInterface"), engine->newQObject(shared.face));
+
+    conditionWatchdog().arm(engine);
+    const QJSValue result = engine->evaluate(condition);
+    conditionWatchdog().disarm();
+    const bool interrupted = engine->isInterrupted();
+    engine->setInterrupted(false);
+
+    // Nothing of this evaluation survives it.
+    QStringList created;
+    for (QJSValueIterator it(global); it.hasNext();) {
+        it.next();
+        created.append(it.name());
+    }
+    for (const QString &name : std::as_const(created))
+        global.deleteProperty(name);
+    shared.face->setVariable(previousFace.data());
+
+    if (interrupted || result.isError()) {
+        // Stored scenarios rely on a broken condition letting the value
+        // through; it is only reported.
+        logConditionWarning(QStringLiteral("Warning: the condition \"%1\" of %2 could not be evaluated (%3); it is "
+                                           "taken as holding.")
+                                .arg(conditionText, key(),
+                                     interrupted ? QStringLiteral("it ran too long") : result.toString()));
+        return finish(true);
+    }
+    return finish(result.toBool());
+}
+
+bool SVariable::refersToAny(const QString &condition, const QStringList &keys)
+{
+    QString compact = condition;
+    compact.remove(QRegularExpression(QStringLiteral("\\s")));
+    const bool brackets = condition.contains(QLatin1Char('['));
+    const bool parentheses = condition.contains(QLatin1Char('('));
+    if (!brackets && !parentheses)
+        return false;
+    for (const QString &key : keys) {
+        if (key.isEmpty() || !condition.contains(key))
+            continue;
+        for (qsizetype at = compact.indexOf(key); at >= 0; at = compact.indexOf(key, at + 2)) {
+            const qsizetype end = at + key.size();
+            if (brackets) {
+                if (end < compact.size() && (compact.at(end) == QLatin1Char(']') || compact.at(end) == QLatin1Char('(')))
+                    return true;
+            } else if (at >= 2 && compact.at(at - 1) == QLatin1Char('\'') && end < compact.size()
+                       && compact.at(end) == QLatin1Char('\'')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool SVariable::resolveConditionOwner(SAbstractComponent *element, const QString &condition, QStringList &keys,
+                                      SAbstractComponent *&owner)
+{
+    owner = nullptr;
+    QList<SAbstractComponent *> candidates;
+    candidates.append(element);
+    if (element && element->type() == kSVariableConditionTypeInterface)
+        if (auto *interface = qobject_cast<SInterface *>(element)) {
+            candidates.append(interface->connectedElement());
+            candidates.append(interface->node());
+        }
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr)
+        candidates.append(scenario->configGlobal());
+    SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
+    for (SAbstractComponent *candidate : std::as_const(candidates)) {
+        if (!candidate)
+            continue;
+        keys.clear();
+        registry->getParameterKeys(keys, candidate->propertyType());
+        if (refersToAny(condition, keys)) {
+            owner = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SVariable::isVisible()
+{
+    SAbstractComponent *element = component();
+    auto listedInvisible = [&] {
+        if (!m_invisiblePresent || !element)
+            return false;
+        const QStringList entries = m_invisibleText.split(QLatin1Char(','));
+        for (const QString &entry : entries)
+            if (entry.trimmed().compare(element->propertyType(), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (!element)
+        return true;
+    if (m_visibilityRequiresPresent) {
+        const QString &condition = m_visibilityRequiresText;
+        if (condition.contains(QLatin1String("this.index")) && !condition.contains(QLatin1String("&&"))
+            && !condition.contains(QLatin1String("||"))) {
+            const QString replaced = QString(condition).replace(QLatin1String("this.index"), QString::number(arrayIndex()));
+            const QStringList parts = replaced.split(QLatin1String("=="));
+            if (parts.size() == 2)
+                return parts.at(0).trimmed() == parts.at(1).trimmed();
+        }
+        if (!evaluateCondition(condition))
+            return false;
+    }
+    return !listedInvisible();
+}
+
+bool SVariable::isDisabled()
+{
+    return m_disablePresent && evaluateCondition(m_disableText);
+}
+
+bool SVariable::checkRequires()
+{
+    return !m_requiresPresent || evaluateCondition(m_requiresText);
+}
+
+namespace {
+// The keys of a dialog that a "requires" text names first as "[key]".
+QStringList SVariableNamedRequiresKeys(const QString &componentKey, const QString &requiresText)
+{
+    QStringList keys;
+    SPropertyDialogRegistry::instance()->getParameterKeys(keys, componentKey);
+    QStringList named;
+    for (const QString &key : std::as_const(keys)) {
+        if (key.isEmpty())
+            continue;
+        const qsizetype at = requiresText.indexOf(key);
+        if (at > 0 && requiresText.at(at - 1) == QLatin1Char('[') && at + key.size() < requiresText.size()
+            && requiresText.at(at + key.size()) == QLatin1Char(']'))
+            named.append(key);
+    }
+    return named;
+}
+} // namespace
+
+void SVariable::registerRequiresDependents()
+{
+    if (!m_requiresPresent)
+        return;
+    for (const QString &key : SVariableNamedRequiresKeys(m_componentKey, m_requiresText))
+        if (const QList<SVariable *> *parameters =
+                SPropertyDialogRegistry::instance()->getVariables(m_componentKey, key))
+            for (SVariable *parameter : *parameters)
+                parameter->addDependent(this);
+}
+
+void SVariableOption::registerRequiresDependents()
+{
+    if (!hasRequires)
+        return;
+    for (const QString &key : SVariableNamedRequiresKeys(componentKey, requiresText))
+        if (const QList<SVariable *> *parameters = SPropertyDialogRegistry::instance()->getVariables(componentKey, key))
+            for (SVariable *parameter : *parameters)
+                parameter->addDependentOption(this);
+}
+
+void SVariable::takeValueBack()
+{
+    const QString value = m_lastValidValue.isEmpty() ? attribute(QStringLiteral("default")) : m_lastValidValue;
+    m_value = value;
+    if (SSDAbstractCustomWidgetPropEditor *shownIn = editor())
+        shownIn->setValueSilently(value);
+}
+
+void SVariable::validateValue()
+{
+    bool pass = true;
+    if (m_requiresPresent) {
+        QString shown;
+        if (!evaluateCondition(m_requiresText, &shown) && !m_requiresStartsWithThisValue) {
+            SSDPropertyMessage::warning(SSDPropertyMessage::mainWindow(), QStringLiteral("Invalid value"),
+                                        QStringLiteral("New value should satisfy condition: %1").arg(shown));
+            takeValueBack();
+            return;
+        }
+    }
+    if (m_dependents) {
+        const QList<SVariable *> dependents = *m_dependents;
+        for (SVariable *dependent : dependents) {
+            QString shown;
+            if (dependent->evaluateCondition(dependent->requiresText(), &shown))
+                continue;
+            if (!dependent->requiresStartsWithThisValue())
+                SSDPropertyMessage::warning(SSDPropertyMessage::mainWindow(), QStringLiteral("Invalid value"),
+                                            QStringLiteral("New value for %1 should satisfy condition: %2")
+                                                .arg(dependent->name(), shown));
+            if (!m_requiresPresent) {
+                takeValueBack();
+                return;
+            }
+            pass = true;
+        }
+    }
+    if (pass)
+        m_lastValidValue = m_value;
+}
+
+SVariableScriptPrototype::SVariableScriptPrototype(SVariable *variable, QObject *parent)
+    : QObject(parent)
+    , m_variable(variable)
+{
+}
+
+bool SVariableScriptPrototype::anyEqualsTo(const QString &key, const QString &value) const
+{
+    return compare(key, value, false);
+}
+
+bool SVariableScriptPrototype::allEqualsTo(const QString &key, const QString &value) const
+{
+    return compare(key, value, true);
+}
+
+bool SVariableScriptPrototype::compare(const QString &keyText, const QString &valueText, bool all) const
+{
+    SVariable *variable = m_variable.data();
+    if (!variable)
+        return false;
+    SAbstractComponent *element = variable->component();
+    QString key = keyText;
+    QString value = valueText;
+    key.remove(QLatin1Char('\'')).replace(QLatin1Char('_'), QLatin1Char('-'));
+    value.remove(QLatin1Char('\'')).replace(QLatin1Char('_'), QLatin1Char('-'));
+    auto askElement = [&] {
+        return element && element->hasVariableValue(key, value, all ? -2 : -1);
+    };
+    if (variable->evaluateFromComponent())
+        return askElement();
+    if (!element)
+        return false;
+    SSDPropertyDialogWidget *page = pageOfType(element->propertyType());
+    if (!page)
+        return false;
+    const QList<SVariable *> *parameters = page->variablesOfKey(key);
+    if (!parameters || parameters->isEmpty())
+        return askElement();
+    for (SVariable *parameter : *parameters) {
+        QString text = parameter->value();
+        if (text == parameter->attribute(QStringLiteral("default")))
+            text = page->effectiveValue(parameter, element);
+        if (isTimeType(parameter))
+            text = nanosecondsText(text);
+        const bool equal = text.compare(value, Qt::CaseInsensitive) == 0;
+        if (!all && equal)
+            return true;
+        if (all && !equal)
+            return false;
+    }
+    return all;
+}

@@ -1,0 +1,98 @@
+#include "Visualizer/S3DObject.h"
+
+#include "Visualizer/SAbstractComponent.h"
+
+namespace {
+quint64 s3dObjectNextSerial()
+{
+    static quint64 counter = 0;
+    return ++counter;
+}
+} // namespace
+
+S3DObject::S3DObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                     const QColor &color, bool visible, int kind, const QString &text, int resourceKind)
+    : m_serial(s3dObjectNextSerial()),
+      m_position(position),
+      m_orientation(orientation),
+      m_scale(scale),
+      m_color(color),
+      m_visible(visible),
+      m_kind(kind),
+      m_text(text),
+      m_resourceKind(resourceKind)
+{
+}
+
+S3DObject::~S3DObject() = default;
+
+bool S3DObject::setAttribute(const QString &text)
+{
+    m_text = text;
+    return true;
+}
+
+void S3DObject::animate() {}
+
+void S3DObject::setComponent(SAbstractComponent *component)
+{
+    if (m_component.data() != component)
+        m_component = component;
+}
+
+S3DModelObject::S3DModelObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                               const QColor &color, bool visible, int kind, int resourceKind, int componentId,
+                               const QString &text)
+    : S3DObject(position, orientation, scale, color, visible, kind, text, resourceKind),
+      m_componentId(componentId)
+{
+    setLifetime(-1);
+}
+
+SSubnetObject::SSubnetObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                             const QColor &color, bool visible, int kind, int resourceKind, int number,
+                             const QString &text)
+    : S3DObject(position, orientation, scale, color, visible, kind, text, resourceKind),
+      m_number(number)
+{
+}
+
+SWeatherObject::SWeatherObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                               const QColor &color, bool visible, int kind, int resourceKind, int number,
+                               const QString &text)
+    : S3DObject(position, orientation, scale, color, visible, kind, text, resourceKind),
+      m_number(number)
+{
+}
+
+SAntennaObject::SAntennaObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                               const QColor &color, bool visible, int kind, int resourceKind, int number,
+                               const QString &text)
+    : S3DObject(position, orientation, scale, color, visible, kind, text, resourceKind),
+      m_number(number)
+{
+}
+
+SEnvironmentObject::SEnvironmentObject(const SVector3 &position, const SVector3 &orientation,
+                                       const SVector3 &scale, const QColor &color, bool visible, int kind,
+                                       int resourceKind, const QString &text)
+    : S3DObject(position, orientation, scale, color, visible, kind, text, resourceKind)
+{
+}
+
+SQueueObject::SQueueObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                           const QColor &color, bool visible, int kind, int resourceKind, int nodeId,
+                           int interfaceIndex, int queueIndex)
+    : S3DObject(position, orientation, scale, color, visible, kind, QString(), resourceKind),
+      m_nodeId(nodeId),
+      m_interfaceIndex(interfaceIndex),
+      m_queueIndex(queueIndex)
+{
+}
+
+SHUDisplayObject::SHUDisplayObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                                   const QColor &color, bool visible, int kind, int resourceKind,
+                                   const QString &text)
+    : S3DObject(position, orientation, scale, color, visible, kind, text, resourceKind)
+{
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "Visualizer/SVector3.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class SAbstractComponent;
+
+// One drawable item of a scene. Objects never own their resource: they
+// keep its id and draw through the resource cache. Each object carries a
+// serial that stays the same for its whole life; the resource users an
+// object registers are (scene id, serial), so a user survives the index
+// shifts of its scene's object list.
+class S3DObject : public QObject
+{
+    Q_OBJECT
+public:
+    S3DObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale, const QColor &color,
+              bool visible, int kind, const QString &text, int resourceKind);
+    ~S3DObject() override;
+
+    // Stores the text; reports whether the resource must be refreshed.
+    virtual bool setAttribute(const QString &text);
+    // One animation frame; nothing in the base.
+    virtual void animate();
+
+    quint64 serial() const { return m_serial; }
+
+    SVector3 position() const { return m_position; }
+    void setPosition(const SVector3 &p) { m_position = p; }
+    SVector3 orientation() const { return m_orientation; }
+    void setOrientation(const SVector3 &o) { m_orientation = o; }
+    SVector3 scale() const { return m_scale; }
+    void setScale(const SVector3 &s) { m_scale = s; }
+    QColor color() const { return m_color; }
+    void setColor(const QColor &c) { m_color = c; }
+    QList<QColor> &colorStack() { return m_colorStack; }
+
+    int resourceId() const { return m_resourceId; }
+    void setResourceId(int id) { m_resourceId = id; }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool on) { m_visible = on; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool on) { m_selected = on; }
+    int lifetime() const { return m_lifetime; }
+    void setLifetime(int steps) { m_lifetime = steps; }
+    int animationFrames() const { return m_animationFrames; }
+    void setAnimationFrames(int frames) { m_animationFrames = frames; }
+    // The tag (object kind code).
+    int kind() const { return m_kind; }
+    int tag() const { return m_kind; }
+    QString text() const { return m_text; }
+    int resourceKind() const { return m_resourceKind; }
+    void setResourceKind(int kind) { m_resourceKind = kind; }
+
+    SAbstractComponent *component() const { return m_component.data(); }
+    void setComponent(SAbstractComponent *component);
+
+private:
+    quint64 m_serial;
+    SVector3 m_position;
+    SVector3 m_orientation;
+    SVector3 m_scale;
+    QColor m_color;
+    int m_resourceId = 0;
+    bool m_visible;
+    QList<QColor> m_colorStack;
+    bool m_selected = false;
+    int m_lifetime = -1;
+    int m_animationFrames = -1;
+    int m_kind;
+    QString m_text;
+    int m_resourceKind;
+    QPointer<SAbstractComponent> m_component;
+};
+
+// The 3D model (or icon) of one element.
+class S3DModelObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    S3DModelObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                   const QColor &color, bool visible, int kind, int resourceKind, int componentId,
+                   const QString &text);
+
+    int componentId() const { return m_componentId; }
+
+private:
+    int m_componentId;
+};
+
+// A subnet's figure; the number is the subnet's place in the scenario list.
+class SSubnetObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SSubnetObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                  const QColor &color, bool visible, int kind, int resourceKind, int number, const QString &text);
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// A weather pattern's polygon; the number is the pattern's id.
+class SWeatherObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SWeatherObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                   const QColor &color, bool visible, int kind, int resourceKind, int number, const QString &text);
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// A device's antenna pattern; the number is the device id.
+class SAntennaObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SAntennaObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                   const QColor &color, bool visible, int kind, int resourceKind, int number, const QString &text);
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// Grid, terrain and urban terrain; the key tells terrain files apart.
+class SEnvironmentObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SEnvironmentObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                       const QColor &color, bool visible, int kind, int resourceKind, const QString &text);
+    int key() const { return m_key; }
+    void setKey(int key) { m_key = key; }
+
+private:
+    int m_key = 0;
+};
+
+// The occupancy mark of one queue of a device interface; the position is
+// relative to the device.
+class SQueueObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SQueueObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale, const QColor &color,
+                 bool visible, int kind, int resourceKind, int nodeId, int interfaceIndex, int queueIndex);
+    int nodeId() const { return m_nodeId; }
+    int interfaceIndex() const { return m_interfaceIndex; }
+    int queueIndex() const { return m_queueIndex; }
+
+private:
+    int m_nodeId;
+    int m_interfaceIndex;
+    int m_queueIndex;
+};
+
+// A heads-up display object drawn in window coordinates (the legend).
+class SHUDisplayObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SHUDisplayObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                     const QColor &color, bool visible, int kind, int resourceKind, const QString &text);
+    QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+
+private:
+    QString m_title;
+};

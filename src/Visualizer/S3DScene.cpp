@@ -1,0 +1,1358 @@
+#include "Visualizer/S3DScene.h"
+
+#include "Framework/BUFGUILayout.h"
+#include "Manager/BorvaleManagerApp.h"
+#include "Visualizer/S3DObject.h"
+#include "Visualizer/S3DResourceManager.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SAbstractLink.h"
+#include "Visualizer/SAnnotation.h"
+#include "Visualizer/SAntenna.h"
+#include "Visualizer/SApplicationLink.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SGuiStates.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SLinkObject.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SQueue.h"
+#include "Visualizer/SSplitViewWidget.h"
+#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/SWayPoint.h"
+
+#include <QAction>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QSet>
+
+#include <cmath>
+#include <map>
+
+namespace {
+int &s3dSceneCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+QHash<int, S3DScene *> &s3dSceneRegistry()
+{
+    static QHash<int, S3DScene *> registry;
+    return registry;
+}
+
+const SVector3 s3dSceneOrigin(0, 0, 0);
+const SVector3 s3dSceneUnitScale(1, 1, 1);
+const QColor s3dScenePurple(139, 0, 255, 255);
+
+// The four numbers of a coverage-link text ("A type B C ..."); false when
+// the text has too few parts or a number does not read.
+struct S3DSceneCoverageKey
+{
+    int linkNumber = 0;
+    int linkType = 0;
+    uint first = 0;
+    uint second = 0;
+};
+
+bool s3dSceneParseCoverage(const QString &text, S3DSceneCoverageKey &key)
+{
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() <= 4)
+        return false;
+    bool okA = false, okB = false, okC = false;
+    key.linkNumber = parts.at(0).toInt(&okA);
+    key.linkType = S3DVisualizerScenario::linkTypeFromCode(parts.at(1));
+    key.first = parts.at(2).toUInt(&okB);
+    key.second = parts.at(3).toUInt(&okC);
+    return okA && okB && okC;
+}
+
+bool s3dSceneMatchesCoverage(const S3DObject *object, const S3DSceneCoverageKey &key)
+{
+    if (object->kind() != 0)
+        return false;
+    const auto *link = qobject_cast<const SLinkObject *>(object);
+    return link && link->linkNumber() == key.linkNumber && link->linkType() == key.linkType
+        && uint(link->firstId()) == key.first && uint(link->secondId()) == key.second;
+}
+
+// The three application flags of an application element.
+struct S3DSceneApplicationFlags
+{
+    bool multicast = false;
+    bool loopback = false;
+    bool dynamicAddress = false;
+    bool any() const { return multicast || loopback || dynamicAddress; }
+};
+
+S3DSceneApplicationFlags s3dSceneApplicationFlags(const SAbstractLink *application)
+{
+    S3DSceneApplicationFlags flags;
+    if (const auto *app = qobject_cast<const SApplicationLink *>(application)) {
+        flags.multicast = app->isMulticast();
+        flags.loopback = app->isLoopback();
+        flags.dynamicAddress = app->isDynamicAddress();
+    }
+    return flags;
+}
+} // namespace
+
+S3DScene::S3DScene(SHierarchy *hierarchy)
+    : m_pendingLink(std::make_unique<SLinkObjectGroup>(this)),
+      m_id(s3dSceneCounter()++),
+      m_hierarchy(hierarchy)
+{
+    s3dSceneRegistry().insert(m_id, this);
+    SVisualizerApp *app = SVisualizerApp::instance();
+    const QMetaObject *meta = app->metaObject();
+    const int slot = meta->indexOfSlot("slotUpdateForSelection(bool)");
+    if (slot >= 0) {
+        const QMetaMethod signal = QMetaMethod::fromSignal(&S3DScene::signalSelectionChanged);
+        connect(this, signal, app, meta->method(slot));
+    }
+}
+
+S3DScene::~S3DScene()
+{
+    s3dSceneRegistry().remove(m_id);
+    const QList<S3DObject *> doomed = m_objects;
+    m_objects.clear();
+    for (S3DObject *object : doomed) {
+        releaseObjectResource(object);
+        delete object;
+    }
+    const QList<SLinkObjectGroup *> groups = m_linkGroups.values();
+    m_linkGroups.clear();
+    qDeleteAll(groups);
+    m_broadcastObjects.clear();
+    m_polygonVertices.clear();
+}
+
+S3DScene *S3DScene::sceneById(int id)
+{
+    return s3dSceneRegistry().value(id, nullptr);
+}
+
+bool S3DScene::isSceneOfCurrentScenario(int id)
+{
+    S3DScene *scene = sceneById(id);
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (!scene || !app)
+        return false;
+    S3DVisualizerScenario *current = app->currentScenario();
+    return current && current->hasScene(id);
+}
+
+S3DVisualizerScenario *S3DScene::scenario() const
+{
+    return m_hierarchy ? m_hierarchy->scenario() : nullptr;
+}
+
+SGuiStates *S3DScene::guiStates() const
+{
+    S3DVisualizerScenario *s = scenario();
+    return s ? s->guiStates() : nullptr;
+}
+
+SSplitViewWidget *S3DScene::splitView() const
+{
+    return m_hierarchy ? qobject_cast<SSplitViewWidget *>(m_hierarchy->splitView()) : nullptr;
+}
+
+bool S3DScene::isVisible() const
+{
+    return m_hierarchy && m_hierarchy->splitView() && m_hierarchy->splitView()->isVisible();
+}
+
+S3DObject *S3DScene::objectAt(int index) const
+{
+    return index >= 0 && index < m_objects.size() ? m_objects.at(index) : nullptr;
+}
+
+int S3DScene::indexOfObject(const S3DObject *object) const
+{
+    return int(m_objects.indexOf(const_cast<S3DObject *>(object)));
+}
+
+S3DObject *S3DScene::findObjectForComponent(SAbstractComponent *component, int &index) const
+{
+    for (qsizetype i = 0; i < m_objects.size(); ++i) {
+        index = int(i);
+        if (m_objects.at(i)->component() == component)
+            return m_objects.at(i);
+    }
+    return nullptr;
+}
+
+SHUDisplayObject *S3DScene::legendObject() const
+{
+    return m_legend.data();
+}
+
+void S3DScene::appendObject(S3DObject *object)
+{
+    m_objects.append(object);
+    updateSelectAllAction();
+}
+
+QString S3DScene::resourceUserText(const S3DObject *object) const
+{
+    return S3DResourceManager::userText(m_id, int(object->serial()));
+}
+
+void S3DScene::releaseObjectResource(S3DObject *object)
+{
+    if (!object || object->resourceId() == 0)
+        return;
+    S3DResourceManager::instance()->releaseResource(object->resourceId(), resourceUserText(object));
+    object->setResourceId(0);
+}
+
+void S3DScene::acquireObjectResource(int index)
+{
+    if (SSplitViewWidget *view = splitView())
+        view->acquireObjectResource(index);
+}
+
+void S3DScene::refreshObjectResource(int index)
+{
+    if (SSplitViewWidget *view = splitView())
+        view->updateObjectResource(index);
+}
+
+void S3DScene::updateViews()
+{
+    if (SSplitViewWidget *view = splitView())
+        view->updateViews();
+}
+
+// ---- light, background and view box ----
+
+void S3DScene::setBackgroundColor(const QColor &colour)
+{
+    m_backgroundColor = colour;
+    if (SSplitViewWidget *view = splitView())
+        view->setBackgroundColor(colour);
+}
+
+void S3DScene::setLightColour(const QColor &colour)
+{
+    m_lightColour = colour;
+    if (SSplitViewWidget *view = splitView())
+        view->setLightColour(colour);
+}
+
+void S3DScene::setLight(const SVector3 &position, bool positional)
+{
+    m_lightPosition = position;
+    m_positionalLight = positional;
+    if (SSplitViewWidget *view = splitView())
+        view->setLightPosition(position, positional);
+}
+
+void S3DScene::resetViewBounds()
+{
+    SHierarchy *h = m_hierarchy.data();
+    S3DVisualizerScenario *s = scenario();
+    if (!h || !s)
+        return;
+    SConfigGlobal *global = s->configGlobal();
+    double w = 0, hh = 0;
+    h->centre(w, hh);
+    double cx = 0, cy = 0;
+    if (global && global->settings()->coordinateSystem == 0) {
+        cx = h->bounds().x();
+        cy = h->bounds().y();
+    }
+    QPair<double, double> altitudes = h->altitudeRange();
+    if (!h->parentHierarchy() && global)
+        altitudes = *global->altitudeRange();
+    const double zLow = altitudes.first, zHigh = altitudes.second;
+    w *= 1.06;
+    hh *= 1.06;
+    const double m = std::max(std::fabs(zLow), std::fabs(zHigh));
+    m_viewBox[0] = SVector3(cx - w, cy - hh, zHigh + 0.06 * m);
+    m_viewBox[1] = SVector3(cx + w, cy + hh, zLow - 0.06 * m);
+    m_camera.setInitialPlacement(SVector3(cx, cy - 2 * hh, w), SVector3(cx, cy, 0), SVector3(0, 0, 1));
+    if (h->isViewVisible())
+        if (SSplitViewWidget *view = splitView())
+            view->slotResetOrthographicViews(m_viewBox);
+}
+
+// ---- look-ups ----
+
+bool S3DScene::showsHierarchyDisplay() const
+{
+    SGuiStates *states = guiStates();
+    return !states || states->showHierarchyDisplay();
+}
+
+bool S3DScene::isShownInScene(const SAbstractComponent *element) const
+{
+    if (!element || !m_hierarchy)
+        return false;
+    if (element->hierarchy() == m_hierarchy.data())
+        return true;
+    return !showsHierarchyDisplay() && m_hierarchy->isTopLevel();
+}
+
+SVector3 S3DScene::elementPosition(SAbstractPoint *element) const
+{
+    if (!element)
+        return {};
+    SHierarchy *own = element->hierarchy();
+    if (own && m_hierarchy && own != m_hierarchy.data() && !showsHierarchyDisplay() && m_hierarchy->isTopLevel()) {
+        const SVector3 p = element->absolutePosition();
+        return m_hierarchy->toLocalCoordinates(p.x, p.y, p.z);
+    }
+    return element->displayPosition();
+}
+
+SVector3 S3DScene::nodePosition(int nodeId) const
+{
+    S3DVisualizerScenario *s = scenario();
+    auto *node = s ? qobject_cast<SAbstractPoint *>(s->getNodeById(nodeId)) : nullptr;
+    return node ? elementPosition(node) : SVector3();
+}
+
+SVector3 S3DScene::subnetPosition(int index) const
+{
+    S3DVisualizerScenario *s = scenario();
+    SSubnet3D *subnet = s ? s->subnetAt(index) : nullptr;
+    if (!subnet)
+        return {};
+    if (subnet->type() == 3)
+        return nodePosition(subnet->id());
+    return elementPosition(subnet);
+}
+
+int S3DScene::subnetMemberCount(int index) const
+{
+    S3DVisualizerScenario *s = scenario();
+    SSubnet3D *subnet = s ? s->subnetAt(index) : nullptr;
+    return subnet ? int(subnet->memberIds().size()) : 0;
+}
+
+SVector3 S3DScene::subnetMemberPosition(int index, int member) const
+{
+    S3DVisualizerScenario *s = scenario();
+    SSubnet3D *subnet = s ? s->subnetAt(index) : nullptr;
+    if (!subnet)
+        return {};
+    const QList<int> members = subnet->members();
+    if (member < 0 || member >= members.size())
+        return {};
+    return nodePosition(members.at(member));
+}
+
+SQueue *S3DScene::nodeQueue(int nodeId, int interfaceIndex, int queueIndex) const
+{
+    S3DVisualizerScenario *s = scenario();
+    auto *node = s ? qobject_cast<SNode3D *>(s->getNodeById(nodeId)) : nullptr;
+    return node ? node->findQueue(interfaceIndex, queueIndex) : nullptr;
+}
+
+double S3DScene::nodeQueueLevel(int nodeId, int interfaceIndex, int queueIndex) const
+{
+    SQueue *queue = nodeQueue(nodeId, interfaceIndex, queueIndex);
+    return queue ? queue->occupancy() : 0.0;
+}
+
+double S3DScene::nodeAzimuth(int nodeId) const
+{
+    S3DVisualizerScenario *s = scenario();
+    auto *node = s ? qobject_cast<SNode3D *>(s->getNodeById(nodeId)) : nullptr;
+    return node ? node->azimuth() : 0.0;
+}
+
+SAntenna *S3DScene::findNodeAntenna(int nodeId, int index) const
+{
+    S3DVisualizerScenario *s = scenario();
+    auto *node = s ? qobject_cast<SNode3D *>(s->getNodeById(nodeId)) : nullptr;
+    if (!node)
+        return nullptr;
+    if (index != -1)
+        return node->antennaForIndex(index);
+    for (SAntenna *antenna : node->antennas())
+        if (antenna && antenna->hasBothPatterns())
+            return antenna;
+    return nullptr;
+}
+
+// ---- canvas editing state ----
+
+void S3DScene::finishPolygon()
+{
+    // The weather pattern is built from the corners by the weather tools;
+    // here the entry ends.
+    m_drawingPolygon = false;
+}
+
+bool S3DScene::isMovingWeatherPattern() const
+{
+    return m_movingPoint && m_movedPoint && m_movedPoint->type() == 7;
+}
+
+void S3DScene::startMove(SAbstractPoint *point)
+{
+    m_movingPoint = true;
+    m_movedPoint = point;
+}
+
+void S3DScene::cancelMove()
+{
+    m_movingPoint = false;
+    m_movedPoint = nullptr;
+}
+
+void S3DScene::setPasteAtPosition(bool on, const SVector3 &position)
+{
+    m_pasteAtPosition = on;
+    m_pastePosition = position;
+}
+
+void S3DScene::canvasMouseMoved(const SVector3 &position, QMouseEvent *)
+{
+    if (!isMovingWeatherPattern() || m_polygonVertices.isEmpty())
+        return;
+    const double dx = position.x - m_polygonVertices.first().x;
+    const double dy = position.y - m_polygonVertices.first().y;
+    for (SVector3 &corner : m_polygonVertices) {
+        corner.x += dx;
+        corner.y += dy;
+    }
+}
+
+void S3DScene::canvasClicked(const SVector3 &, QMouseEvent *event, SAbstractPoint *)
+{
+    SGuiStates *states = guiStates();
+    if (!states)
+        return;
+    const bool left = event && event->button() == Qt::LeftButton;
+    if (left && states->runMode() == 1 && states->isPlacingComponent())
+        return;
+    states->setHasSelection(false);
+}
+
+// ---- removal ----
+
+void S3DScene::dropEmptyGroup(SLinkObjectGroup *group, SLinkObject *object)
+{
+    if (!group || group->count() > 0)
+        return;
+    bool removed = false;
+    if (m_hierarchy) {
+        const EndPair key(object->sourceVisibleIn(m_hierarchy.data()), object->destinationVisibleIn(m_hierarchy.data()));
+        const EndPair reversed(key.second, key.first);
+        if (m_linkGroups.value(key) == group) {
+            m_linkGroups.remove(key);
+            removed = true;
+        } else if (m_linkGroups.value(reversed) == group) {
+            m_linkGroups.remove(reversed);
+            removed = true;
+        }
+    }
+    if (!removed) {
+        // An end has gone or moved since the group was filed.
+        for (auto it = m_linkGroups.begin(); it != m_linkGroups.end(); ++it) {
+            if (it.value() == group) {
+                m_linkGroups.erase(it);
+                break;
+            }
+        }
+    }
+    delete group;
+}
+
+void S3DScene::removeObjectAt(int index)
+{
+    if (index < 0 || index >= m_objects.size())
+        return;
+    S3DObject *object = m_objects.at(index);
+    if (auto *link = qobject_cast<SLinkObject *>(object)) {
+        if (SLinkObjectGroup *group = link->group()) {
+            group->removeLinkObject(link);
+            dropEmptyGroup(group, link);
+        }
+    }
+    releaseObjectResource(object);
+    m_objects.removeAt(index);
+    updateSelectAllAction();
+    if (object->kind() == 1) {
+        for (auto it = m_broadcastObjects.begin(); it != m_broadcastObjects.end(); ++it) {
+            if (it.value() == object) {
+                m_broadcastObjects.erase(it);
+                break;
+            }
+        }
+    }
+    delete object;
+}
+
+void S3DScene::removeObject(S3DObject *object)
+{
+    const int index = indexOfObject(object);
+    if (index >= 0)
+        removeObjectAt(index);
+}
+
+void S3DScene::removeObjectForComponent(SAbstractComponent *component)
+{
+    int index = -1;
+    if (findObjectForComponent(component, index))
+        removeObjectAt(index);
+}
+
+void S3DScene::removeObjectsByTag(int tag)
+{
+    // One pass that keeps the survivors in order, so that removing many
+    // objects does not shift the list once per removal.
+    QList<S3DObject *> kept;
+    QList<S3DObject *> doomed;
+    kept.reserve(m_objects.size());
+    for (S3DObject *object : std::as_const(m_objects))
+        (object->kind() == tag ? doomed : kept).append(object);
+    if (doomed.isEmpty())
+        return;
+    for (S3DObject *object : std::as_const(doomed)) {
+        if (auto *link = qobject_cast<SLinkObject *>(object)) {
+            if (SLinkObjectGroup *group = link->group()) {
+                group->removeLinkObject(link);
+                dropEmptyGroup(group, link);
+            }
+        }
+        releaseObjectResource(object);
+        if (object->kind() == 1) {
+            for (auto it = m_broadcastObjects.begin(); it != m_broadcastObjects.end(); ++it) {
+                if (it.value() == object) {
+                    m_broadcastObjects.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+    m_objects = kept;
+    updateSelectAllAction();
+    qDeleteAll(doomed);
+}
+
+void S3DScene::removeEnvironmentObjects(int kind, int key)
+{
+    for (qsizetype i = 0; i < m_objects.size();) {
+        S3DObject *object = m_objects.at(i);
+        if (object->resourceKind() != kind) {
+            ++i;
+            continue;
+        }
+        if (key == -1) {
+            removeObjectAt(int(i));
+            continue;
+        }
+        auto *environment = qobject_cast<SEnvironmentObject *>(object);
+        if (environment && environment->key() == key) {
+            removeObjectAt(int(i));
+            return;
+        }
+        ++i;
+    }
+}
+
+void S3DScene::removeEventObjects(int kind, const QString &text)
+{
+    if (kind == 0) {
+        S3DSceneCoverageKey key;
+        if (!s3dSceneParseCoverage(text, key))
+            return;
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            if (s3dSceneMatchesCoverage(m_objects.at(i), key)) {
+                removeObjectAt(int(i));
+                return;
+            }
+        }
+        return;
+    }
+    if (kind == 1) {
+        const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            return;
+        bool ok = false;
+        const uint nodeId = parts.at(1).toUInt(&ok);
+        if (!ok)
+            return;
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            S3DObject *object = m_objects.at(i);
+            if (object->kind() == 1 && object->component() && uint(object->component()->id()) == nodeId) {
+                m_broadcastObjects.remove(int(nodeId));
+                removeObjectAt(int(i));
+                return;
+            }
+        }
+    }
+}
+
+// ---- updates ----
+
+void S3DScene::updateComponentObject(int kind, const QString &text, SAbstractComponent *component)
+{
+    int changedIndex = -1;
+    if (kind == 1 || kind == 4) {
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            if (m_objects.at(i)->resourceKind() == kind) {
+                if (m_objects.at(i)->setAttribute(text))
+                    changedIndex = int(i);
+                break;
+            }
+        }
+    } else if (kind >= 5 && kind <= 7) {
+        const QString joined = text.split(QLatin1Char('\t'), Qt::SkipEmptyParts).join(QLatin1Char('\t'));
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            S3DObject *object = m_objects.at(i);
+            const int rk = object->resourceKind();
+            const bool model = rk == 6 || rk == 7 || rk == 17 || rk == 8 || rk == 10 || rk == 9;
+            if (model && object->component() == component) {
+                if (object->setAttribute(joined))
+                    changedIndex = int(i);
+                break;
+            }
+        }
+    } else if (kind == 23) {
+        for (S3DObject *object : std::as_const(m_objects)) {
+            if (object->resourceKind() == 23 && object->component() == component) {
+                if (object->kind() == 0 && qobject_cast<SLinkObject *>(object))
+                    object->setAttribute(text);
+                break;
+            }
+        }
+    }
+    if (changedIndex >= 0)
+        refreshObjectResource(changedIndex);
+    updateViews();
+}
+
+void S3DScene::updateTerrainObjects(int kind, const QString &text, const QString &attribute)
+{
+    if (kind == 2) {
+        const QStringList attributeParts = attribute.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString attributeFirst = attributeParts.value(0);
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            S3DObject *object = m_objects.at(i);
+            if (object->resourceKind() != 2 || object->text() != text)
+                continue;
+            const QString objectFirst = object->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+            bool okA = false, okB = false;
+            const double a = objectFirst.toDouble(&okA);
+            const double b = attributeFirst.toDouble(&okB);
+            if (!okA || !okB || a != b)
+                continue;
+            if (object->setAttribute(attribute))
+                refreshObjectResource(int(i));
+            break;
+        }
+    }
+    updateViews();
+}
+
+void S3DScene::updateEnvironment(int kind, const QString &text, bool flag)
+{
+    if (kind == 0) {
+        S3DSceneCoverageKey key;
+        if (!s3dSceneParseCoverage(text, key))
+            return;
+        for (S3DObject *object : std::as_const(m_objects))
+            if (s3dSceneMatchesCoverage(object, key))
+                object->setVisible(flag);
+        return;
+    }
+    if (kind == 8 && text.compare(QLatin1String("Grid"), Qt::CaseInsensitive) == 0) {
+        for (S3DObject *object : std::as_const(m_objects)) {
+            if (object->resourceKind() == 4) {
+                object->setVisible(flag);
+                return;
+            }
+        }
+    }
+}
+
+void S3DScene::refreshLinkGroups()
+{
+    for (SLinkObjectGroup *group : std::as_const(m_linkGroups))
+        if (group)
+            group->updateShownLink();
+}
+
+SLinkObjectGroup *S3DScene::linkGroup(SAbstractPoint *a, SAbstractPoint *b) const
+{
+    if (SLinkObjectGroup *g = m_linkGroups.value(EndPair(a, b)))
+        return g;
+    return m_linkGroups.value(EndPair(b, a));
+}
+
+// ---- selection ----
+
+void S3DScene::selectedComponents(QList<QPointer<SAbstractComponent>> &list) const
+{
+    QSet<SAbstractComponent *> listed;
+    listed.reserve(list.size());
+    for (const QPointer<SAbstractComponent> &entry : std::as_const(list))
+        listed.insert(entry.data());
+    for (S3DObject *object : std::as_const(m_objects)) {
+        if (!object->isSelected())
+            continue;
+        SAbstractComponent *element = object->component();
+        if (!element || listed.contains(element))
+            continue;
+        listed.insert(element);
+        list.append(element);
+    }
+}
+
+SAbstractPoint *S3DScene::singleSelectedPoint() const
+{
+    QList<QPointer<SAbstractComponent>> list;
+    selectedComponents(list);
+    return list.size() == 1 ? qobject_cast<SAbstractPoint *>(list.first().data()) : nullptr;
+}
+
+SHierarchy *S3DScene::singleSelectedHierarchy() const
+{
+    QList<QPointer<SAbstractComponent>> list;
+    selectedComponents(list);
+    if (list.size() != 1 || !list.first() || list.first()->type() != 4)
+        return nullptr;
+    return qobject_cast<SHierarchy *>(list.first().data());
+}
+
+bool S3DScene::isSingleNodeSelected() const
+{
+    QList<QPointer<SAbstractComponent>> list;
+    selectedComponents(list);
+    return list.size() == 1 && list.first() && list.first()->type() == 0;
+}
+
+bool S3DScene::isSelectionOfOneEditableType() const
+{
+    QList<QPointer<SAbstractComponent>> list;
+    selectedComponents(list);
+    if (list.isEmpty() || !list.first())
+        return false;
+    const int type = list.first()->type();
+    if (type == 16 || type == 17 || type == 18)
+        return false;
+    for (const QPointer<SAbstractComponent> &element : std::as_const(list))
+        if (!element || element->type() != type)
+            return false;
+    return true;
+}
+
+void S3DScene::selectComponent(SAbstractComponent *element)
+{
+    int index = -1;
+    if (S3DObject *object = findObjectForComponent(element, index)) {
+        object->setSelected(true);
+        emit signalSelectionChanged(true);
+    }
+}
+
+void S3DScene::deselectComponent(SAbstractComponent *element)
+{
+    int index = -1;
+    if (S3DObject *object = findObjectForComponent(element, index)) {
+        object->setSelected(false);
+        emit signalSelectionChanged(true);
+    }
+}
+
+QList<SHierarchy *> S3DScene::hierarchiesBetween(SAbstractComponent *a, SAbstractComponent *b) const
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return {};
+    if (!showsHierarchyDisplay()) {
+        if (SHierarchy *root = s->rootHierarchy())
+            return {root};
+        return {};
+    }
+    SHierarchy *ha = a ? a->hierarchy() : nullptr;
+    SHierarchy *hb = b ? b->hierarchy() : ha;
+    return SHierarchy::pathBetween(ha, hb);
+}
+
+void S3DScene::setObjectSelected(S3DObject *object, bool selected)
+{
+    if (!object || object->kind() != 0)
+        return;
+    auto *link = qobject_cast<SLinkObject *>(object);
+    if (!link || !link->sourceNode() || !link->destinationNode())
+        return;
+    SAbstractComponent *element = link->component();
+    for (SHierarchy *h : hierarchiesBetween(link->sourceNode(), link->destinationNode())) {
+        S3DScene *scene = h ? h->scene() : nullptr;
+        if (!scene)
+            continue;
+        if (selected)
+            scene->selectComponent(element);
+        else
+            scene->deselectComponent(element);
+        scene->updateViews();
+    }
+}
+
+void S3DScene::clearAllSelections()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<QPointer<SHierarchy>> hierarchies = s->hierarchies();
+    for (const QPointer<SHierarchy> &h : hierarchies) {
+        if (!h)
+            continue;
+        if (S3DScene *scene = h->scene()) {
+            const QList<S3DObject *> objects = scene->m_objects;
+            for (S3DObject *object : objects) {
+                if (!object->isSelected())
+                    continue;
+                object->setSelected(false);
+                scene->setObjectSelected(object, false);
+            }
+            emit scene->signalSelectionChanged(false);
+        }
+        if (SSplitViewWidget *view = qobject_cast<SSplitViewWidget *>(h->splitView()))
+            view->updateViews();
+    }
+}
+
+void S3DScene::slotSelectAll()
+{
+    for (S3DObject *object : std::as_const(m_objects))
+        if (object->component() && object->resourceKind() != 4)
+            object->setSelected(true);
+    scheduleTableRefresh();
+    updateViews();
+    QList<QPointer<SAbstractComponent>> list;
+    selectedComponents(list);
+    emit signalSelectionChanged(!list.isEmpty());
+}
+
+void S3DScene::scheduleTableRefresh()
+{
+    // The designer's table view rebuilds from the canvas once it exists.
+}
+
+void S3DScene::updateSelectAllAction()
+{
+    if (!m_selectAllAction) {
+        SVisualizerApp *app = SVisualizerApp::existingInstance();
+        BUFGUILayout *layout = app ? app->guiLayout() : nullptr;
+        if (!layout)
+            return;
+        m_selectAllAction = layout->action(QStringLiteral("V3D.MN.Edit.SelectAll"));
+        if (!m_selectAllAction)
+            return;
+    }
+    m_selectAllAction->setEnabled(m_objects.size() > 1);
+}
+
+// ---- legend, grid, terrain and urban terrain ----
+
+void S3DScene::createLegend()
+{
+    auto *legend = new SHUDisplayObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 9, 23,
+                                        QString());
+    m_legend = legend;
+    legend->setTitle(QStringLiteral("Legend"));
+    appendObject(legend);
+}
+
+QString S3DScene::gridText() const
+{
+    S3DVisualizerScenario *s = scenario();
+    SHierarchy *h = m_hierarchy.data();
+    if (!s || !h)
+        return {};
+    double w = 0, hh = 0;
+    h->centre(w, hh);
+    QString background;
+    if (h == s->rootHierarchy())
+        background = *s->configGlobal()->backgroundImage();
+    else
+        background = h->backgroundImage();
+    return QString::number(w, 'g', 15) + QLatin1Char('\t') + QString::number(hh, 'g', 15) + QLatin1Char('\t')
+        + background;
+}
+
+void S3DScene::createGridObject()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal() || !m_hierarchy)
+        return;
+    auto *grid = new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 4,
+                                        gridText());
+    grid->setComponent(m_hierarchy.data());
+    appendObject(grid);
+}
+
+QString S3DScene::terrainText(const QString &fileName, int terrainIndex) const
+{
+    S3DVisualizerScenario *s = scenario();
+    SGuiStates *states = guiStates();
+    if (!s || !states)
+        return {};
+    const int index = terrainIndex == -1 ? 0 : terrainIndex;
+    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    const QStringList fields{
+        QString::number(index),
+        QString::number(s->configGlobal()->terrainDataType()),
+        fileName,
+        QString::number(states->terrainGranularity()),
+        BorvaleManagerApp::userFilePath(QStringLiteral("genTexture%1.bmp").arg(index)),
+        flag(states->showFog()),
+        QString::number(states->fogDepth()),
+        flag(states->showSnow()),
+        QString::number(states->snowGranularity()),
+        flag(states->showDetailedTexture()),
+        QStringLiteral("0"),
+    };
+    return fields.join(QLatin1Char('\t'));
+}
+
+void S3DScene::createTerrainObject(const QString &fileName, int terrainIndex, bool deferred)
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal())
+        return;
+    auto *terrain = new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 2,
+                                           terrainText(fileName, terrainIndex));
+    terrain->setKey(terrainIndex);
+    if (deferred) {
+        m_objects.append(terrain);
+        return;
+    }
+    m_objects.prepend(terrain);
+    acquireObjectResource(0);
+    updateViews();
+}
+
+void S3DScene::createEnvironmentObject(const QString &fileName, int key, bool deferred)
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal())
+        return;
+    const QString text =
+        s->configGlobal()->terrainFeatureType() == 0 ? QStringLiteral("%1\t0").arg(fileName) : QString();
+    auto *urban =
+        new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 16, text);
+    urban->setKey(key);
+    m_objects.append(urban);
+    if (!deferred) {
+        acquireObjectResource(int(m_objects.size()) - 1);
+        updateViews();
+    }
+}
+
+// ---- element objects ----
+
+QString S3DScene::modelText(const SAbstractPoint *element)
+{
+    return element->modelAndIconText() + QStringLiteral("\tfalse");
+}
+
+void S3DScene::addDeviceObject(SAbstractPoint *element)
+{
+    if (!isShownInScene(element))
+        return;
+    auto *object = new S3DModelObject(elementPosition(element), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true,
+                                      8, 7, element->id(), modelText(element));
+    appendObject(object);
+    object->setComponent(element);
+}
+
+void S3DScene::addSubnetObject(SSubnet3D *subnet, int number)
+{
+    if (!subnet || subnet->type() == 3 || !isShownInScene(subnet))
+        return;
+    const int kind = subnet->type() == 6 ? 9 : 8;
+    auto *object = new SSubnetObject(elementPosition(subnet), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8,
+                                     kind, number, modelText(subnet));
+    appendObject(object);
+    object->setComponent(subnet);
+}
+
+void S3DScene::addHierarchyObject(SHierarchy *hierarchy)
+{
+    if (!hierarchy || !m_hierarchy || hierarchy->parentHierarchy() != m_hierarchy.data())
+        return;
+    const int tag = hierarchy->isConstrained() ? 6 : 8;
+    auto *object = new S3DModelObject(hierarchy->displayPosition(), s3dSceneOrigin, s3dSceneUnitScale, Qt::white,
+                                      true, tag, 17, hierarchy->id(), modelText(hierarchy));
+    appendObject(object);
+    object->setComponent(hierarchy);
+}
+
+void S3DScene::addAnnotationObject(SAnnotation *annotation)
+{
+    if (!isShownInScene(annotation))
+        return;
+    auto *object = new S3DModelObject(elementPosition(annotation), s3dSceneOrigin, s3dSceneUnitScale, Qt::white,
+                                      true, 8, 22, 0, modelText(annotation));
+    appendObject(object);
+    object->setComponent(annotation);
+    acquireObjectResource(int(m_objects.size()) - 1);
+}
+
+void S3DScene::addComponentObject(SAbstractPoint *element, bool selected)
+{
+    if (!isShownInScene(element))
+        return;
+    auto *object = new S3DModelObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 18,
+                                      element->id(), modelText(element));
+    appendObject(object);
+    object->setComponent(element);
+    acquireObjectResource(int(m_objects.size()) - 1);
+    object->setSelected(selected);
+}
+
+void S3DScene::addApplicationObject(SAbstractLink *application)
+{
+    if (!application)
+        return;
+    auto *source = qobject_cast<SAbstractPoint *>(application->source());
+    auto *destination = qobject_cast<SAbstractPoint *>(application->destination());
+    SAbstractPoint *end = source ? source : destination;
+    if (!end || !isShownInScene(end))
+        return;
+    const S3DSceneApplicationFlags flags = s3dSceneApplicationFlags(application);
+    const QString home = qEnvironmentVariable("KELIO_HOME");
+    QString icon;
+    if (flags.loopback)
+        icon = home + QStringLiteral("/gui/icons/3Dvisualizer/loopbackApplication.png");
+    else if (flags.dynamicAddress)
+        icon = home + QStringLiteral("/gui/icons/3Dvisualizer/star-icon.png");
+    else
+        icon = home + QStringLiteral("/gui/icons/3Dvisualizer/multicastPacket.png");
+    int kind = 20;
+    if (!destination)
+        kind = 19;
+    else if (flags.dynamicAddress)
+        kind = 21;
+    auto *object = new S3DModelObject(elementPosition(end), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8,
+                                      kind, end->id(), icon + QStringLiteral("\tfalse"));
+    appendObject(object);
+    object->setComponent(application);
+}
+
+void S3DScene::addToLinkGroup(SLinkObject *object)
+{
+    if (!object || !m_hierarchy)
+        return;
+    SAbstractPoint *a = object->sourceVisibleIn(m_hierarchy.data());
+    SAbstractPoint *b = object->destinationVisibleIn(m_hierarchy.data());
+    SLinkObjectGroup *group = m_linkGroups.value(EndPair(a, b));
+    if (!group)
+        group = m_linkGroups.value(EndPair(b, a));
+    if (!group) {
+        group = new SLinkObjectGroup(this);
+        m_linkGroups.insert(EndPair(a, b), group);
+    }
+    group->addLinkObject(object);
+}
+
+void S3DScene::addLinkObject(SAbstractLink *link, bool repaint)
+{
+    if (!link)
+        return;
+    const QList<SAbstractLink::Drawing> record = link->drawing();
+    link->drawing().clear();
+    QList<S3DScene *> touched;
+    for (const SAbstractLink::Drawing &entry : record) {
+        auto *scene = qobject_cast<S3DScene *>(entry.scene.data());
+        auto *object = qobject_cast<S3DObject *>(entry.object.data());
+        if (!scene || !object)
+            continue;
+        scene->removeObject(object);
+        if (!touched.contains(scene))
+            touched.append(scene);
+    }
+    for (S3DScene *scene : std::as_const(touched))
+        scene->updateViews();
+
+    const int type = link->type();
+    const uchar lineFlag = (type == 16 || type == 17 || type == 18) ? 0 : 1;
+    auto *source = qobject_cast<SAbstractPoint *>(link->source());
+    auto *destination = qobject_cast<SAbstractPoint *>(link->destination());
+    if (!source || !destination)
+        return;
+    auto *link3d = qobject_cast<SLink3D *>(link);
+    for (SHierarchy *h : hierarchiesBetween(source, destination)) {
+        S3DScene *scene = h ? h->scene() : nullptr;
+        if (!scene)
+            continue;
+        auto *object = new SLinkObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::blue, true, 0, 23, 4,
+                                       source, destination, 2, 5, 0xFFFF, lineFlag, type);
+        if (type == 18)
+            object->setStipplePattern(0x4444);
+        else if (type == 16)
+            object->setColor(s3dScenePurple);
+        else if (type == 19)
+            object->setObjectName(link->name());
+        scene->appendObject(object);
+        object->setComponent(link);
+        if (!link3d || !link3d->isEventLink())
+            scene->addToLinkGroup(object);
+        link->drawing().append({scene, object});
+        if (repaint)
+            scene->updateViews();
+    }
+}
+
+// ---- scene building ----
+
+void S3DScene::buildScene()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal())
+        return;
+    createEnvironmentObjects();
+    rebuildWeatherObjects();
+    createTerrainFeatureObjects();
+    createNodeObjects();
+    createSwitchObjects();
+    createHierarchyObjects();
+    createSubnetObjects();
+    createLinkObjects();
+    createApplicationObjects();
+    createAntennaObjects();
+    createAnnotationObjects();
+    createQueueObjects();
+    createLegend();
+    m_camera.restoreInitial();
+    m_builtObjectCount = int(m_objects.size());
+}
+
+void S3DScene::createEnvironmentObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal())
+        return;
+    const QStringList files = s->configGlobal()->terrainFiles();
+    if (files.isEmpty()) {
+        createGridObject();
+        return;
+    }
+    for (qsizetype i = 0; i < files.size(); ++i)
+        createTerrainObject(files.at(i), int(i), true);
+}
+
+void S3DScene::rebuildWeatherObjects()
+{
+    // Weather patterns join the scenario's lists with their own element
+    // class; until then a scenario has none to draw.
+}
+
+void S3DScene::createTerrainFeatureObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal())
+        return;
+    SConfigGlobal *global = s->configGlobal();
+    const QStringList files = global->terrainFeatureFiles();
+    const QList<QStringList> parameters = global->shapefileAttributeLists();
+    const int source = global->terrainFeatureType();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QString text = files.at(i);
+        if (source == 1 && i < parameters.size()) {
+            text = QStringLiteral("%1\t1").arg(files.at(i));
+            for (const QString &p : parameters.at(i))
+                text += QLatin1Char('\t') + p;
+        } else if (source == 0) {
+            text = QStringLiteral("%1\t0").arg(files.at(i));
+        }
+        m_objects.append(
+            new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 16, text));
+    }
+}
+
+void S3DScene::createNodeObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<SNode3D *> nodes = s->nodes();
+    for (SNode3D *device : nodes) {
+        addDeviceObject(device);
+        if (!isShownInScene(device))
+            continue;
+        for (const QPointer<SWayPoint> &waypoint : device->waypoints())
+            if (waypoint)
+                addComponentObject(waypoint.data(), false);
+    }
+}
+
+void S3DScene::createSwitchObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<SSwitch3D *> switches = s->switches();
+    for (SSwitch3D *sw : switches)
+        addDeviceObject(sw);
+}
+
+void S3DScene::createHierarchyObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !showsHierarchyDisplay())
+        return;
+    SHierarchy *root = s->rootHierarchy();
+    const QList<QPointer<SHierarchy>> hierarchies = s->hierarchies();
+    for (const QPointer<SHierarchy> &h : hierarchies)
+        if (h && h != root && h->parentHierarchy() == m_hierarchy.data())
+            addHierarchyObject(h.data());
+}
+
+void S3DScene::createSubnetObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    SSubnet3D *hidden = s->subnetAddressManager() ? s->subnetAddressManager()->existingPointToPointSubnet() : nullptr;
+    const QList<SSubnet3D *> subnets = s->subnets();
+    for (qsizetype i = 0; i < subnets.size(); ++i)
+        if (subnets.at(i) && subnets.at(i) != hidden)
+            addSubnetObject(subnets.at(i), int(i));
+}
+
+void S3DScene::createLinkObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !m_hierarchy)
+        return;
+    SSubnet3D *hidden = s->subnetAddressManager() ? s->subnetAddressManager()->existingPointToPointSubnet() : nullptr;
+    const QList<SLink3D *> links = s->links();
+    for (SLink3D *link : links) {
+        auto *source = qobject_cast<SAbstractPoint *>(link ? link->source() : nullptr);
+        auto *destination = qobject_cast<SAbstractPoint *>(link ? link->destination() : nullptr);
+        if (!source || !destination)
+            continue;
+        if (!hierarchiesBetween(source, destination).contains(m_hierarchy.data()))
+            continue;
+        if (hidden && (source == hidden || destination == hidden))
+            continue;
+        const int type = link->type();
+        auto *object = new SLinkObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::blue, true, 0, 23,
+                                       link->linkNumber(), source, destination, 2, 5, 0xFFFF, link->lineFlag(), type);
+        const bool solid = type == 13 || type == 14 || type == 15 || type == 16 || type == 17 || type == 36;
+        if (!solid)
+            object->setStipplePattern(0x4444);
+        if (type == 16)
+            object->setColor(s3dScenePurple);
+        if (link->effectiveVariable(QStringLiteral("LINK-PHY-TYPE")) == QLatin1String("WIRELESS"))
+            object->setStipplePattern(0x4444);
+        appendObject(object);
+        object->setComponent(link);
+        addToLinkGroup(object);
+        link->drawing().append({this, object});
+    }
+}
+
+void S3DScene::createApplicationObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !m_hierarchy)
+        return;
+    const QList<QPointer<SAbstractLink>> applications = s->applicationLinks();
+    for (const QPointer<SAbstractLink> &application : applications) {
+        if (!application || !application->source())
+            continue;
+        if (!hierarchiesBetween(application->source(), application->destination()).contains(m_hierarchy.data()))
+            continue;
+        const S3DSceneApplicationFlags flags = s3dSceneApplicationFlags(application.data());
+        if (flags.any()) {
+            addApplicationObject(application.data());
+            continue;
+        }
+        if (application->sourceId() == 0 || application->destinationId() == 0)
+            continue;
+        auto *source = qobject_cast<SAbstractPoint *>(application->source());
+        auto *destination = qobject_cast<SAbstractPoint *>(application->destination());
+        auto *object = new SLinkObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::blue, true, 0, 23, 4,
+                                       source, destination, 2, 5, 0xFFFF, 1, application->type());
+        object->setColor(s3dScenePurple);
+        appendObject(object);
+        object->setComponent(application.data());
+        addToLinkGroup(object);
+    }
+}
+
+void S3DScene::createAntennaObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<SNode3D *> nodes = s->nodes();
+    for (SNode3D *device : nodes) {
+        if (!isShownInScene(device))
+            continue;
+        SAntenna *antenna = device->antennaForIndex(0);
+        if (!antenna || !antenna->hasBothPatterns())
+            continue;
+        m_objects.append(new SAntennaObject(elementPosition(device), s3dSceneOrigin, s3dSceneUnitScale, Qt::green,
+                                            false, 8, 14, device->id(), QString::number(device->id())));
+        updateSelectAllAction();
+    }
+}
+
+void S3DScene::createAnnotationObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<QPointer<SAnnotation>> annotations = s->annotations();
+    for (const QPointer<SAnnotation> &annotation : annotations)
+        if (annotation && isShownInScene(annotation))
+            addAnnotationObject(annotation.data());
+}
+
+void S3DScene::createQueueObjects()
+{
+    removeObjectsByTag(3);
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const double degreesPerRadian = 57.29577951308232;
+    const QList<SNode3D *> nodes = s->nodes();
+    for (SNode3D *device : nodes) {
+        if (!isShownInScene(device))
+            continue;
+        // Keyed by interface index, so that any index is safe; indexes 0
+        // to 9 start at 5, the others at 0.
+        std::map<int, double> radii;
+        for (SQueue *queue : device->queues()) {
+            if (!queue)
+                continue;
+            const int i = queue->interfaceIndex();
+            const SVector3 d = s->interfaceLinkDirection(device->id(), i);
+            double a = std::fabs(std::atan(d.y / d.x)) * degreesPerRadian;
+            if (d.y >= 0 && d.x < 0)
+                a = 180 - a;
+            else if (d.y < 0 && d.x < 0)
+                a = 180 + a;
+            else if (d.y < 0 && d.x >= 0)
+                a = 360 - a;
+            if (std::isnan(a))
+                a = 0;
+            auto it = radii.find(i);
+            if (it == radii.end())
+                it = radii.emplace(i, (i >= 0 && i <= 9) ? 5.0 : 0.0).first;
+            it->second += 9.0;
+            const double r = it->second;
+            const double rad = a / degreesPerRadian;
+            m_objects.append(new SQueueObject(SVector3(std::cos(rad) * r, std::sin(rad) * r, 0), s3dSceneOrigin,
+                                              s3dSceneUnitScale, QColor(220, 220, 0, 100), true, 3, 23, device->id(),
+                                              i, queue->queueIndex()));
+        }
+    }
+}

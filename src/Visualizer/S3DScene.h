@@ -1,0 +1,233 @@
+#pragma once
+
+#include "Visualizer/SCamera.h"
+#include "Visualizer/SVector3.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class QAction;
+class QMouseEvent;
+class S3DObject;
+class S3DVisualizerScenario;
+class SAbstractComponent;
+class SAbstractLink;
+class SAbstractPoint;
+class SAnnotation;
+class SAntenna;
+class SGuiStates;
+class SHierarchy;
+class SHUDisplayObject;
+class SLink3D;
+class SLinkObject;
+class SLinkObjectGroup;
+class SNode3D;
+class SQueue;
+class SSplitViewWidget;
+class SSubnet3D;
+
+// The drawable content of one hierarchy, shared by the hierarchy's views:
+// the drawing objects in drawing order (an object's index is its name in GL
+// picking), the camera and light of the perspective view, the box of the
+// orthographic views, the link-object groups and the canvas editing state.
+// The hierarchy owns the scene; selection is a flag in each object.
+class S3DScene : public QObject
+{
+    Q_OBJECT
+public:
+    explicit S3DScene(SHierarchy *hierarchy);
+    ~S3DScene() override;
+
+    int id() const { return m_id; }
+    // The live scene with that id, or null.
+    static S3DScene *sceneById(int id);
+    // Whether the scene with that id draws a hierarchy of the visualizer's
+    // current scenario.
+    static bool isSceneOfCurrentScenario(int id);
+
+    QPointer<SHierarchy> hierarchy() const { return m_hierarchy; }
+    S3DVisualizerScenario *scenario() const;
+    // Null without a live hierarchy.
+    SGuiStates *guiStates() const;
+    SCamera &camera() { return m_camera; }
+    void resetCamera() { m_camera.restoreInitial(); }
+    bool isVisible() const;
+    SSplitViewWidget *splitView() const;
+
+    const QList<S3DObject *> &objects() const { return m_objects; }
+    int objectCount() const { return int(m_objects.size()); }
+    S3DObject *objectAt(int index) const;
+    int indexOfObject(const S3DObject *object) const;
+    S3DObject *findObjectForComponent(SAbstractComponent *component, int &index) const;
+    SHUDisplayObject *legendObject() const;
+    // Appends an object the scene now owns and updates the select-all entry.
+    void appendObject(S3DObject *object);
+    // The user text under which an object of this scene holds a resource.
+    QString resourceUserText(const S3DObject *object) const;
+
+    // View box, light and background (shared with the views).
+    SVector3 sceneBox(int corner) const { return corner == 0 ? m_viewBox[0] : m_viewBox[1]; }
+    const SVector3 *bounds() const { return m_viewBox; }
+    SVector3 lightPosition() const { return m_lightPosition; }
+    QColor lightColour() const { return m_lightColour; }
+    bool lightIsPositional() const { return m_positionalLight; }
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor &colour);
+    void setLightColour(const QColor &colour);
+    void setLight(const SVector3 &position, bool positional);
+    void setLightPosition(const SVector3 &position) { setLight(position, m_positionalLight); }
+    bool resourcesAcquired() const { return m_resourcesAcquired; }
+    void setResourcesAcquired(bool on) { m_resourcesAcquired = on; }
+    int builtObjectCount() const { return m_builtObjectCount; }
+    void resetViewBounds();
+
+    // Look-ups for the views' drawing and cursor code.
+    SVector3 nodePosition(int nodeId) const;
+    SVector3 subnetPosition(int index) const;
+    int subnetMemberCount(int index) const;
+    SVector3 subnetMemberPosition(int index, int member) const;
+    SQueue *nodeQueue(int nodeId, int interfaceIndex, int queueIndex) const;
+    // 0 when the node or the queue is missing.
+    double nodeQueueLevel(int nodeId, int interfaceIndex, int queueIndex) const;
+    double nodeAzimuth(int nodeId) const;
+    SAntenna *findNodeAntenna(int nodeId, int index) const;
+    // The element's position in this scene's display coordinates. With the
+    // hierarchy display off, the top-level scene shows nested elements at
+    // their scenario positions converted into its own coordinates.
+    SVector3 elementPosition(SAbstractPoint *element) const;
+    // Whether the element is drawn in this scene.
+    bool isShownInScene(const SAbstractComponent *element) const;
+
+    // Canvas editing state.
+    bool isDrawingPolygon() const { return m_drawingPolygon; }
+    void setDrawingPolygon(bool on) { m_drawingPolygon = on; }
+    void finishPolygon();
+    bool isMovingPoint() const { return m_movingPoint; }
+    bool isMovingWeatherPattern() const;
+    void startMove(SAbstractPoint *point);
+    void cancelMove();
+    QVector<SVector3> &polygonVertices() { return m_polygonVertices; }
+    bool isPasteAtPosition() const { return m_pasteAtPosition; }
+    void setPasteAtPosition(bool on, const SVector3 &position = SVector3());
+    SVector3 pastePosition() const { return m_pastePosition; }
+    SLinkObjectGroup &pendingLink() { return *m_pendingLink; }
+    void canvasMouseMoved(const SVector3 &position, QMouseEvent *event);
+    void canvasClicked(const SVector3 &position, QMouseEvent *event, SAbstractPoint *selectedPoint);
+
+    // Removal.
+    void removeObjectAt(int index);
+    void removeObject(S3DObject *object);
+    void removeObjectForComponent(SAbstractComponent *component);
+    void removeObjectsByTag(int tag);
+    void removeEnvironmentObjects(int kind, int key);
+    void removeEventObjects(int kind, const QString &text);
+
+    // Updates pushed by elements and dialogs.
+    void updateComponentObject(int kind, const QString &text, SAbstractComponent *component);
+    void updateTerrainObjects(int kind, const QString &text, const QString &attribute);
+    void updateEnvironment(int kind, const QString &text, bool flag);
+    void refreshLinkGroups();
+    // Repaints the hierarchy's views.
+    void updateViews();
+
+    // Link-object groups between two shown ends (tried in both orders).
+    SLinkObjectGroup *linkGroup(SAbstractPoint *a, SAbstractPoint *b) const;
+    int linkGroupCount() const { return int(m_linkGroups.size()); }
+
+    // Selection.
+    void selectedComponents(QList<QPointer<SAbstractComponent>> &list) const;
+    SAbstractPoint *singleSelectedPoint() const;
+    SHierarchy *singleSelectedHierarchy() const;
+    bool isSingleNodeSelected() const;
+    bool isSelectionOfOneEditableType() const;
+    void selectComponent(SAbstractComponent *element);
+    void deselectComponent(SAbstractComponent *element);
+    void setObjectSelected(S3DObject *object, bool selected);
+    void clearAllSelections();
+    void updateSelectAllAction();
+
+    // Legend, grid, terrain and urban terrain.
+    void createLegend();
+    void createGridObject();
+    void createTerrainObject(const QString &fileName, int terrainIndex, bool deferred);
+    void createEnvironmentObject(const QString &fileName, int key, bool deferred);
+    QString gridText() const;
+    QString terrainText(const QString &fileName, int terrainIndex) const;
+
+    // Element objects.
+    void addDeviceObject(SAbstractPoint *element);
+    void addSubnetObject(SSubnet3D *subnet, int number);
+    void addHierarchyObject(SHierarchy *hierarchy);
+    void addAnnotationObject(SAnnotation *annotation);
+    void addComponentObject(SAbstractPoint *element, bool selected);
+    void addApplicationObject(SAbstractLink *application);
+    void addLinkObject(SAbstractLink *link, bool repaint);
+    void addToLinkGroup(SLinkObject *object);
+    // The model text of an element: model, tab, icon, tab, "false".
+    static QString modelText(const SAbstractPoint *element);
+
+    // Scene building.
+    void buildScene();
+    void createEnvironmentObjects();
+    void rebuildWeatherObjects();
+    void createTerrainFeatureObjects();
+    void createNodeObjects();
+    void createSwitchObjects();
+    void createHierarchyObjects();
+    void createSubnetObjects();
+    void createLinkObjects();
+    void createApplicationObjects();
+    void createAntennaObjects();
+    void createAnnotationObjects();
+    void createQueueObjects();
+
+signals:
+    void signalSelectionChanged(bool changed);
+
+public slots:
+    void slotSelectAll();
+
+private:
+    using EndPair = QPair<SAbstractPoint *, SAbstractPoint *>;
+
+    void releaseObjectResource(S3DObject *object);
+    void acquireObjectResource(int index);
+    void refreshObjectResource(int index);
+    QList<SHierarchy *> hierarchiesBetween(SAbstractComponent *a, SAbstractComponent *b) const;
+    bool showsHierarchyDisplay() const;
+    // Removes the group entry that holds the object's group and deletes the
+    // group when it has become empty.
+    void dropEmptyGroup(SLinkObjectGroup *group, SLinkObject *object);
+    void scheduleTableRefresh();
+
+    std::unique_ptr<SLinkObjectGroup> m_pendingLink;
+    int m_id;
+    SCamera m_camera;
+    SVector3 m_lightPosition{1000, 10000, 1000};
+    QColor m_lightColour{181, 181, 181, 255};
+    bool m_positionalLight = false;
+    QColor m_backgroundColor{Qt::black};
+    QList<S3DObject *> m_objects;
+    QPointer<SHierarchy> m_hierarchy;
+    SVector3 m_viewBox[2] = {SVector3(-800, -800, -800), SVector3(800, 800, 800)};
+    bool m_drawingPolygon = false;
+    bool m_movingPoint = false;
+    bool m_pasteAtPosition = false;
+    SVector3 m_pastePosition;
+    QVector<SVector3> m_polygonVertices;
+    QPointer<SAbstractPoint> m_movedPoint;
+    QHash<EndPair, SLinkObjectGroup *> m_linkGroups;
+    QHash<int, S3DObject *> m_broadcastObjects;
+    QPointer<SHUDisplayObject> m_legend;
+    bool m_resourcesAcquired = false;
+    int m_builtObjectCount = 0;
+    QPointer<QAction> m_selectAllAction;
+};

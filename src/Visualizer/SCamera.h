@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Visualizer/SVector3.h"
+
+// The camera record of a scene's perspective view: eye, look-at point and
+// up vector, their derived right and view directions, and the initial
+// placement that a reset restores.
+class SCamera
+{
+public:
+    SCamera();
+
+    SVector3 position() const { return m_eye; }
+    SVector3 previousPosition() const { return m_previousEye; }
+    SVector3 lookAt() const { return m_lookAt; }
+    SVector3 upVector() const { return m_up; }
+    SVector3 rightVector() const { return m_right; }
+    SVector3 viewDirection() const { return m_direction; }
+
+    void set(const SVector3 &eye, const SVector3 &lookAt, const SVector3 &up);
+    void setPosition(const SVector3 &eye);
+    void setLookAt(const SVector3 &lookAt);
+    void setRightVector(const SVector3 &right) { m_right = right; }
+
+    void setInitialPlacement(const SVector3 &eye, const SVector3 &lookAt, const SVector3 &up);
+    void restoreInitial();
+    SVector3 initialPosition() const { return m_initialEye; }
+    SVector3 initialLookAt() const { return m_initialLookAt; }
+    SVector3 initialUpVector() const { return m_initialUp; }
+
+private:
+    void updateDerived();
+
+    SVector3 m_eye;
+    SVector3 m_previousEye;
+    SVector3 m_lookAt;
+    SVector3 m_up;
+    SVector3 m_right;
+    SVector3 m_direction;
+    SVector3 m_initialEye{0, -1400, 700};
+    SVector3 m_initialLookAt{0, 0, 0};
+    SVector3 m_initialUp{0, 0, 1};
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The seven time units of the editors and of scenario time texts, by name
+// ("nano-seconds" ... "days") or by letter code ("NS" ... "D"). Whatever is
+// not recognised is taken as nano-seconds.
+
+// Length of one unit in seconds; name or code, any letter case.
+double timeUnitToSeconds(const QString &unit);
+// The letter code of a unit name (exact, case-sensitive).
+QString timeUnitToSuffix(const QString &unitName);
+// The unit name of a letter code (exact, case-sensitive).
+QString timeSuffixToUnit(const QString &suffix);

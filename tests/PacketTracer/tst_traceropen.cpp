@@ -1,0 +1,604 @@
+#include "Framework/BUFApplication.h"
+#include "Framework/BUFGUILayout.h"
+#include "Framework/BUFMainWindow.h"
+#include "Framework/BUFUIFramework.h"
+#include "PacketTracer/Readers/SDataInstanceLogConsumer.h"
+#include "PacketTracer/Readers/SDataType.h"
+#include "PacketTracer/Readers/SSearchSpec.h"
+#include "PacketTracer/Readers/STraceFile.h"
+#include "PacketTracer/Readers/STraceFileRecordFinder.h"
+#include "PacketTracer/Readers/STraceGlobals.h"
+#include "PacketTracer/SDataInstanceLogViewer.h"
+#include "PacketTracer/SDataInstanceView.h"
+#include "PacketTracer/SPacketTracerApp.h"
+#include "PacketTracer/SRecordTableData.h"
+#include "PacketTracer/SRecordTableWidget.h"
+#include "PacketTracer/STabWidgetTracer.h"
+#include "PacketTracer/STracerSettings.h"
+#include "TraceWriter.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+class OpenMainMode : public BUFApplication
+{
+    Q_OBJECT
+public:
+    OpenMainMode()
+        : BUFApplication(true)
+    {
+    }
+    QString loadGuiDescription() override { return QStringLiteral("<gui name=\"Main\" version=\"5.1\"/>"); }
+    QString appResourceDirectory() const override { return QStringLiteral("/gui/icons/ManagerApplication"); }
+    bool init() override { return true; }
+    bool close() override { return true; }
+    bool activate() override { return true; }
+    bool deactivate() override { return true; }
+    QWidget *fetchWidget(const QString &, QWidget *) override { return nullptr; }
+    void updateDynamicMenu(const QString &, QMenu *) override {}
+    void processDynamicMenuChoice(const QString &, int, const QString &) override {}
+    QString errMsg() const override { return {}; }
+};
+
+} // namespace
+
+class TestTracerOpen : public QObject
+{
+    Q_OBJECT
+
+private:
+    KelioTest::TemporaryHome m_home;
+    QTemporaryDir m_dir;
+    SPacketTracerApp *m_app = nullptr;
+
+    QString trace(const QString &name, TraceGenOptions o = {})
+    {
+        const QString path = m_dir.filePath(name);
+        if (!QFileInfo::exists(path))
+            TraceWriter::write(path, o);
+        return path;
+    }
+    STabWidgetTracer *tabs() const { return m_app->tabWidget(); }
+    QString statusText() const { return BUFMainWindow::existingInstance()->statusBar()->currentMessage(); }
+    SRecordTableWidget *table() const { return tabs()->currentTable(); }
+    void closeAll()
+    {
+        while (tabs() && tabs()->count() > 0)
+            m_app->slotFileClose();
+    }
+    QString logText() const
+    {
+        auto *viewer = dynamic_cast<SDataInstanceLogViewer *>(SDataInstanceLogConsumer::current());
+        return viewer ? viewer->textPane()->toPlainText() : QString();
+    }
+    void checkRegistryMatchesTabs()
+    {
+        QCOMPARE(STraceFile().fileCount(), tabs()->count());
+        QCOMPARE(tabs()->tables().size(), tabs()->count());
+        for (int i = 0; i < tabs()->count(); ++i)
+            QCOMPARE(tabs()->widget(i), static_cast<QWidget *>(tabs()->tables().at(i)));
+    }
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void labelBreaks_data();
+    void labelBreaks();
+    void failures_data();
+    void failures();
+    void missingDefinitions();
+    void alreadyOpen();
+    void cancel_data();
+    void cancel();
+    void success();
+    void closeAndReload();
+    void tableColumns();
+    void tooltips_data();
+    void tooltips();
+    void queueInformation();
+    void pageSize();
+    void sorting();
+    void timePrecision();
+    void findAndFilterDialogs();
+    void expandedStateShared();
+};
+
+void TestTracerOpen::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+    KelioTest::BoxRecorder boxes;
+    BUFUIFramework *framework = BUFUIFramework::instance();
+    framework->init();
+    (new OpenMainMode)->registerApp();
+    m_app = SPacketTracerApp::instance();
+    m_app->registerApp();
+    framework->activateApp(m_app);
+    QVERIFY(tabs());
+    QVERIFY(m_app->detailView());
+    QVERIFY(SDataInstanceLogConsumer::current());
+    BUFMainWindow::existingInstance()->resize(1200, 900);
+}
+
+void TestTracerOpen::cleanup()
+{
+    KelioTest::BoxRecorder boxes;
+    closeAll();
+    SPacketTracerApp::setLoadStepHook({});
+}
+
+void TestTracerOpen::labelBreaks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("label");
+    const QString hundred = QStringLiteral("/") + QString(99, QLatin1Char('a'));
+    QTest::newRow("100 characters") << hundred << QStringLiteral("Opening ") + hundred;
+    const QString spaced = QString(50, QLatin1Char('b')) + QLatin1Char(' ') + QString(50, QLatin1Char('c'));
+    QTest::newRow("101 with a blank at 50") << spaced
+                                            << QStringLiteral("Opening ") + QString(50, QLatin1Char('b')) + QStringLiteral("\n ")
+                                                   + QString(50, QLatin1Char('c'));
+    const QString solid = QString(120, QLatin1Char('d'));
+    QTest::newRow("no blank") << solid << QStringLiteral("Opening ") + solid;
+}
+
+void TestTracerOpen::labelBreaks()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, label);
+    QCOMPARE(SPacketTracerApp::openLabelText(path), label);
+}
+
+void TestTracerOpen::failures_data()
+{
+    QTest::addColumn<QString>("options"); // tracegen options, or "missing"
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("text");   // %1 = the path
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("inRecent");
+    QTest::newRow("missing") << "missing" << int(QMessageBox::Information) << "File %1 does not exist" << "" << false;
+    QTest::newRow("not xml") << "broken=notxml" << int(QMessageBox::Critical)
+                             << "Cannot open file\n%1\nThe trace file is not valid." << "File was not loaded!" << true;
+    QTest::newRow("unclosed") << "broken=unclosed" << int(QMessageBox::Critical)
+                              << "Cannot open file\n%1\nThe trace file is not valid." << "File was not loaded!" << true;
+    QTest::newRow("no records") << "broken=norecords" << int(QMessageBox::Warning)
+                                << " No records found in Trace File." << "File was not loaded!" << true;
+    // The head takes 15 lines; record i stands on line 16 + i.
+    QTest::newRow("bad header") << "broken=header:3" << int(QMessageBox::Critical)
+                                << "The trace file is not valid. \nThe header of record number 4 at line 19 is not valid."
+                                << "File was not loaded!" << true;
+    QTest::newRow("three action words") << "broken=action:0" << int(QMessageBox::Critical)
+                                        << "The trace file is not valid. \nThe header of record number 1 at line 16 is not valid."
+                                        << "File was not loaded!" << true;
+    QTest::newRow("short queue") << "broken=queue:5" << int(QMessageBox::Critical)
+                                 << "The trace file is not valid. \nThe header of record number 6 at line 21 is not valid."
+                                 << "File was not loaded!" << true;
+}
+
+void TestTracerOpen::failures()
+{
+    QFETCH(QString, options);
+    QFETCH(int, icon);
+    QFETCH(QString, text);
+    QFETCH(QString, status);
+    QFETCH(bool, inRecent);
+    // A good file stays open beside the failing one.
+    const QString good = trace(QStringLiteral("good.trace"));
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(good);
+    QCOMPARE(tabs()->count(), 1);
+    const QString path = m_dir.filePath(QString(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".trace"));
+    if (options != QLatin1String("missing")) {
+        TraceGenOptions o;
+        o.count = 10;
+        QVERIFY(TraceWriter::parseOption(options, o));
+        QVERIFY(TraceWriter::write(path, o));
+    }
+    {
+        STracerSettings settings;
+        settings.addRecentFile(path);
+    }
+    boxes.clear();
+    m_app->slotFileOpen(path);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(int(boxes.boxes().first().icon), icon);
+    QCOMPARE(boxes.boxes().first().title, QStringLiteral("Kelio"));
+    QCOMPARE(boxes.boxes().first().text, text.arg(path));
+    if (!status.isEmpty())
+        QCOMPARE(statusText(), status);
+    QCOMPARE(STracerSettings().recentFiles().contains(path), inRecent);
+    QCOMPARE(tabs()->count(), 1);
+    checkRegistryMatchesTabs();
+    QCOMPARE(STraceFile().currentFilePath(), good);
+    QVERIFY(!STraceLoad::isAborted());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestTracerOpen::missingDefinitions()
+{
+    QTemporaryDir bare;
+    const QByteArray kept = qgetenv("KELIO_HOME");
+    qputenv("KELIO_HOME", QFile::encodeName(bare.path()));
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
+    qputenv("KELIO_HOME", kept);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().title, QStringLiteral("Packet Tracer Error"));
+    QCOMPARE(boxes.boxes().first().text, QStringLiteral("Some files are missing from settings folder.\n Please update settings."));
+    QCOMPARE(STraceFile().fileCount(), 0);
+}
+
+void TestTracerOpen::alreadyOpen()
+{
+    const QString a = trace(QStringLiteral("good.trace"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("other"));
+    const QString twin = trace(QStringLiteral("other/good.trace"));
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(a);
+    m_app->slotFileOpen(twin); // same name, other folder: a second tab
+    QCOMPARE(tabs()->count(), 2);
+    QCOMPARE(boxes.boxes().size(), 0);
+    STraceFile file;
+    file.setCurrentRecord(9, false);
+    int reads = 0;
+    SPacketTracerApp::setLoadStepHook([&reads](SPacketTracerApp::LoadStep) { ++reads; });
+    // The same file through another spelling of its path.
+    m_app->slotFileOpen(m_dir.path() + QStringLiteral("/other/../good.trace"));
+    QCOMPARE(reads, 0);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().text, QStringLiteral("good.trace\nis already open."));
+    QCOMPARE(tabs()->currentIndex(), 0);
+    QCOMPARE(STraceFile().currentFilePath(), a);
+    checkRegistryMatchesTabs();
+}
+
+void TestTracerOpen::cancel_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("reading") << int(SPacketTracerApp::Reading) << "File was not loaded!";
+    QTest::newRow("validating") << int(SPacketTracerApp::Validating) << "Trace file was not loaded.";
+    QTest::newRow("building the table") << int(SPacketTracerApp::BuildingTable) << "File was not loaded!";
+    QTest::newRow("table built") << int(SPacketTracerApp::TableBuilt) << "File was not loaded!";
+}
+
+void TestTracerOpen::cancel()
+{
+    QFETCH(int, step);
+    QFETCH(QString, status);
+    KelioTest::BoxRecorder boxes;
+    const QString good = trace(QStringLiteral("good.trace"));
+    m_app->slotFileOpen(good);
+    TraceGenOptions big;
+    big.count = 3000;
+    const QString path = trace(QStringLiteral("big.trace"), big);
+    boxes.clear();
+    SPacketTracerApp::setLoadStepHook([this, step](SPacketTracerApp::LoadStep s) {
+        if (int(s) == step)
+            m_app->slotAbortFileLoad();
+    });
+    m_app->slotFileOpen(path);
+    SPacketTracerApp::setLoadStepHook({});
+    QCOMPARE(tabs()->count(), 1);
+    checkRegistryMatchesTabs();
+    QCOMPARE(statusText(), status);
+    QVERIFY(!boxes.boxes().isEmpty());
+    QCOMPARE(boxes.boxes().last().text, QStringLiteral("File load was canceled by user!"));
+    QVERIFY(!STraceLoad::isAborted());
+    QVERIFY(!STabWidgetTracer::abortFileLoad);
+    QVERIFY(!m_app->openPaths().contains(path));
+    // The other tab still decodes.
+    STraceFile file;
+    QCOMPARE(file.currentFilePath(), good);
+    QVERIFY(file.setCurrentRecord(60, false));
+    QCOMPARE(file.currentRecordData().lookup(QStringLiteral("msg_no")).value(), QStringLiteral("60"));
+    // And the next load works.
+    m_app->slotFileOpen(path);
+    QCOMPARE(tabs()->count(), 2);
+}
+
+void TestTracerOpen::success()
+{
+    KelioTest::BoxRecorder boxes;
+    const QString path = trace(QStringLiteral("good.trace"));
+    m_app->slotFileOpen(path);
+    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(tabs()->tabText(0), QStringLiteral("good.trace"));
+    QCOMPARE(tabs()->tabToolTip(0), path);
+    QCOMPARE(m_app->titleText(), QStringLiteral("good.trace"));
+    QCOMPARE(statusText(), QStringLiteral("Trace file loaded."));
+    QCOMPARE(STracerSettings().recentFiles().first(), path);
+    QCOMPARE(STraceFile().currentIndex(), 0);
+    QVERIFY(STraceFile().messageHandler());
+    SRecordTableWidget *t = table();
+    QCOMPARE(t->currentRow(), 0);
+    QVERIFY(t->table()->selectionModel()->isRowSelected(0, QModelIndex()));
+    QVERIFY(m_app->detailView()->topLevelItemCount() > 0);
+    QCOMPARE(m_app->detailView()->topLevelItem(0)->text(0), QStringLiteral("ipv4"));
+    QVERIFY(t->detailView()->topLevelItemCount() > 0); // Action Details
+    QVERIFY(logText().endsWith(QStringLiteral("-----No errors-----")));
+    QVERIFY(!m_app->guiLayout()->action(QStringLiteral("Tracer.MT.FileClose"))->isEnabled() == false);
+}
+
+void TestTracerOpen::closeAndReload()
+{
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileClose(); // nothing open: nothing happens
+    const QString a = trace(QStringLiteral("good.trace"));
+    TraceGenOptions o;
+    o.count = 7;
+    const QString b = trace(QStringLiteral("seven.trace"), o);
+    o.count = 9;
+    const QString c = trace(QStringLiteral("nine.trace"), o);
+    for (const QString &p : {a, b, c})
+        m_app->slotFileOpen(p);
+    QCOMPARE(tabs()->count(), 3);
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(STraceFile().currentFilePath(), b);
+    m_app->slotFileClose();
+    QCOMPARE(tabs()->count(), 2);
+    checkRegistryMatchesTabs();
+    QCOMPARE(m_app->openPaths(), (QStringList{a, c}));
+    for (int i = 0; i < 2; ++i) {
+        STraceFile f;
+        f.setCurrentIndex(i);
+        QCOMPARE(f.currentFilePath(), i == 0 ? a : c);
+    }
+    // Reload: the file comes back in a new tab at the end, without marks.
+    tabs()->setCurrentIndex(0);
+    STraceFile().markRecord(3);
+    m_app->slotFileReload();
+    QCOMPARE(tabs()->count(), 2);
+    QCOMPARE(tabs()->currentIndex(), 1);
+    QCOMPARE(STraceFile().currentFilePath(), a);
+    QVERIFY(!STraceFile().isRecordMarked(3));
+    checkRegistryMatchesTabs();
+    m_app->slotFileClose();
+    m_app->slotFileClose();
+    QCOMPARE(tabs()->count(), 0);
+    QCOMPARE(m_app->titleText(), QString());
+    QCOMPARE(m_app->detailView()->topLevelItemCount(), 0);
+    QCOMPARE(logText(), QString());
+    QVERIFY(!m_app->guiLayout()->action(QStringLiteral("Tracer.MT.FileClose"))->isEnabled());
+    QCOMPARE(STraceFile().fileCount(), 0);
+}
+
+void TestTracerOpen::tableColumns()
+{
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
+    SRecordTableData *model = table()->tableData();
+    QStringList headings;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headings << model->headerText(c);
+    QCOMPARE(headings, (QStringList{"Index", "Type", "Mark", "Tracing Node", "Tracing Protocol", "Simulation Time",
+                                    "Originating Node", "Message Sequence Number", "Originating Protocol", "Action"}));
+    QCOMPARE(table()->table()->columnWidth(7), 170);
+    QCOMPARE(table()->table()->columnWidth(8), 130);
+    QCOMPARE(model->cellText(0, 0), QStringLiteral("1"));
+    QCOMPARE(model->cellText(1, 4), QStringLiteral("udp"));
+    QCOMPARE(model->cellText(0, 9), QStringLiteral("SEND"));
+    QVERIFY(!model->data(model->index(0, 1), Qt::DecorationRole).value<QPixmap>().isNull());
+    QCOMPARE(model->data(model->index(0, 2), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(!model->data(quint64(model->rowCount()), 0).isValid());
+    // Each row shows its own record's type: fragment, application, control.
+    QCOMPARE(model->data(quint64(0), 1).value<QPixmap>().cacheKey(), model->data(quint64(41), 1).value<QPixmap>().cacheKey());
+    QVERIFY(model->data(quint64(1), 1).value<QPixmap>().cacheKey() != model->data(quint64(0), 1).value<QPixmap>().cacheKey());
+    QVERIFY(model->data(quint64(5), 1).value<QPixmap>().cacheKey() != model->data(quint64(1), 1).value<QPixmap>().cacheKey());
+    // After hiding record 2 of the file, row 2 is record 3.
+    model->hide(2);
+    QCOMPARE(model->rowCount(), 99);
+    QCOMPARE(model->cellText(2, 0), QStringLiteral("4"));
+    model->showAll();
+}
+
+void TestTracerOpen::tooltips_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("index") << 0 << 0 << "Record number 1";
+    QTest::newRow("type") << 0 << 1 << "Packet";
+    QTest::newRow("mark") << 0 << 2 << "This record is not selected";
+    QTest::newRow("protocol") << 1 << 4 << "udp";
+    QTest::newRow("unknown protocol") << 0 << 8 << "This Protocol is currently not supported by Packet Tracer";
+    QTest::newRow("send") << 0 << 9 << "This packet was sent";
+    QTest::newRow("recv") << 3 << 9 << "This packet was received";
+    QTest::newRow("dequeue") << 1 << 9 << "This packet was dequeued Queue Id = 3 Queue Priority = 7";
+    QTest::newRow("enqueue, one word") << 2 << 9 << "This packet was enqueued Queue Id = 5 Queue Priority = ";
+    QTest::newRow("other column") << 0 << 6 << "2";
+}
+
+void TestTracerOpen::tooltips()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, tip);
+    const QByteArray text =
+        "<trace_file><body><protocol_map>17 udp</protocol_map>\n"
+        "<rec><rechdr> 1 17 0.5 2 1 99 <action> 0 1</action></rechdr></rec>\n"
+        "<rec><rechdr> 1 17 0.5 2 2 17 <action> 3 <queue> 3 7</queue></action></rechdr></rec>\n"
+        "<rec><rechdr> 1 17 0.5 2 3 17 <action> 2 <queue> 5</queue></action></rechdr></rec>\n"
+        "<rec><rechdr> 1 17 0.5 2 4 17 <action> 1 1</action></rechdr></rec>\n"
+        "</body></trace_file>\n";
+    const QString path = m_dir.filePath(QStringLiteral("tips.trace"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    KelioTest::BoxRecorder boxes; // the short queue fails validation: read the file directly
+    STraceFile file;
+    file.addFile();
+    file.setCurrentIndex(file.fileCount() - 1);
+    QVERIFY(file.load(path));
+    SRecordTableData model;
+    QCOMPARE(model.toolTip(quint64(row), column), tip);
+    file.removeFile(file.currentIndex());
+    file.setCurrentIndex(0);
+}
+
+void TestTracerOpen::queueInformation()
+{
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
+    SRecordTableWidget *t = table();
+    t->gotoRow(1); // record 1 is dequeued from queue 1 with priority 1
+    QVERIFY(!t->queueTree()->isHidden());
+    QTreeWidgetItem *top = t->queueTree()->topLevelItem(0);
+    QCOMPARE(top->text(0), QStringLiteral("Queue Information"));
+    QCOMPARE(top->child(0)->text(0), QStringLiteral("Queue ID : 1"));
+    QCOMPARE(top->child(1)->text(0), QStringLiteral("Queue Priority : 1"));
+    t->gotoRow(2);
+    QVERIFY(t->queueTree()->isHidden());
+    const int rows = t->rowCount();
+    t->gotoRow(uint(rows)); // past the last row: nothing selected anew
+    QCOMPARE(t->currentRow(), 2);
+}
+
+void TestTracerOpen::pageSize()
+{
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
+    SRecordTableWidget *t = table();
+    t->table()->horizontalHeader()->setFixedHeight(20);
+    t->table()->horizontalHeader()->show();
+    for (int h : {420, 439}) {
+        t->resize(t->width(), h);
+        QCOMPARE(t->pageSize(), 20);
+        QCOMPARE(STraceFile().cacheSize(), 21);
+    }
+}
+
+void TestTracerOpen::sorting()
+{
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
+    SRecordTableWidget *t = table();
+    SRecordTableData *model = t->tableData();
+    QList<uint> selected;
+    connect(t, &SRecordTableWidget::selected, this, [&selected](uint r) { selected << r; });
+    // Tracing node (column 3): a new column sorts ascending.
+    t->enableTableSort(3);
+    QCOMPARE(t->table()->horizontalHeader()->sortIndicatorSection(), 3);
+    QCOMPARE(t->table()->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QStringList nodes;
+    for (int r = 0; r < model->rowCount(); ++r)
+        nodes << model->cellText(quint64(r), 3);
+    QStringList sortedNodes = nodes;
+    std::stable_sort(sortedNodes.begin(), sortedNodes.end());
+    QCOMPARE(nodes, sortedNodes);
+    // Ties keep file order.
+    QVERIFY(model->cellText(0, 0).toInt() < model->cellText(1, 0).toInt());
+    // Cells, tooltips and the selection belong to each row's record.
+    const quint64 record = model->recordForRow(5);
+    QCOMPARE(model->cellText(5, 0), QString::number(record + 1));
+    QCOMPARE(model->toolTip(5, 0), QStringLiteral("Record number ") + QString::number(record + 1));
+    selected.clear();
+    t->gotoRow(5);
+    QCOMPARE(selected, QList<uint>{uint(record)});
+    QCOMPARE(STraceFile().currentRecord(), record);
+    // The same column again reverses.
+    t->enableTableSort(3);
+    QCOMPARE(t->table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QVERIFY(model->cellText(0, 3).toInt() >= model->cellText(quint64(model->rowCount() - 1), 3).toInt());
+    // A text column sorts by the names shown.
+    t->enableTableSort(4);
+    QCOMPARE(model->cellText(0, 4), QStringLiteral("ipv4"));
+    QCOMPARE(model->cellText(quint64(model->rowCount() - 1), 4), QStringLiteral("udp"));
+    // Index descending.
+    t->enableTableSort(0);
+    t->enableTableSort(0);
+    QCOMPARE(model->cellText(0, 0), QString::number(model->rowCount()));
+    QCOMPARE(statusText(), QString());
+}
+
+void TestTracerOpen::timePrecision()
+{
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
+    SRecordTableData *model = table()->tableData();
+    STracerSettings settings;
+    const QString full = STraceFile().recordText(0).section(QLatin1Char(' '), 3, 3);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    struct Case { int precision; QString expected; };
+    const QList<Case> cases{{6, full.left(full.indexOf(QLatin1Char('.')) + 7)},
+                            {3, full.left(full.indexOf(QLatin1Char('.')) + 4)},
+                            {0, full.left(full.indexOf(QLatin1Char('.')))}};
+    for (const Case &c : cases) {
+        settings.setTimePrecision(c.precision);
+        table()->setTimePrecision();
+        QCOMPARE(model->cellText(0, 5), c.expected);
+    }
+    QCOMPARE(changed.size(), 3);
+    // Digits are cut without carry.
+    settings.setTimePrecision(2);
+    QCOMPARE(SRecordTableData().cellText(0, 5).size(), full.indexOf(QLatin1Char('.')) + 3);
+    settings.setTimePrecision(6);
+}
+
+void TestTracerOpen::findAndFilterDialogs()
+{
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
+    SRecordTableData *model = table()->tableData();
+    QStringList titles;
+    SRecordTableData::setProgressObserver([&titles](QProgressDialog *d) {
+        titles << d->windowTitle() + QLatin1Char('|') + d->labelText();
+        QCOMPARE(d->maximum(), 100);
+        QCOMPARE(d->size(), QSize(400, 100));
+    });
+    STraceFile file;
+    file.currentFinder()->addRule(QStringLiteral("{Header}{Message Sequence Number}"), new SNumericalSearchCondition(0),
+                                  QStringLiteral("40"));
+    QCOMPARE(model->findNext(0), qint64(40));
+    QCOMPARE(model->findNext(40), qint64(-1)); // never the row itself
+    QCOMPARE(model->findFirst(), quint64(40));
+    file.currentFilter()->addRule(QStringLiteral("{Header}{Originating Node}"), new SNumericalSearchCondition(0),
+                                  QStringLiteral("1"));
+    model->filter();
+    QCOMPARE(model->rowCount(), 20);
+    QCOMPARE(model->hiddenByFilter().size(), 80);
+    QCOMPARE(titles, (QStringList{"Find Record...|Finding record...", "Find Record...|Finding record...",
+                                  "Record Filter...|Filtering records..."}));
+    SRecordTableData::setProgressObserver({});
+}
+
+void TestTracerOpen::expandedStateShared()
+{
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
+    TraceGenOptions o;
+    o.count = 9;
+    m_app->slotFileOpen(trace(QStringLiteral("nine.trace"), o));
+    SDataInstanceView *view = m_app->detailView();
+    QTreeWidgetItem *ipv4 = view->topLevelItem(0);
+    QVERIFY(ipv4->isExpanded());
+    ipv4->setExpanded(false);
+    // Another file, another view: the ipv4 header shows collapsed.
+    tabs()->setCurrentIndex(0);
+    QVERIFY(!view->topLevelItem(0)->isExpanded());
+    SDataInstanceView other;
+    other.setDataInstances(STraceFile().currentProtocolHeaders());
+    QVERIFY(!other.topLevelItem(0)->isExpanded());
+    QVERIFY(other.topLevelItem(1)->isExpanded());
+    // Group rows are shaded, value rows not; an enumeration shows its label.
+    QCOMPARE(other.topLevelItem(0)->background(0).color(), QApplication::palette().color(QPalette::Midlight));
+    QTreeWidgetItem *version = other.topLevelItem(0)->child(0);
+    QCOMPARE(version->text(0), QStringLiteral("Version = 4"));
+    QCOMPARE(version->background(0).style(), Qt::NoBrush);
+    other.setDataInstances({});
+    QCOMPARE(other.topLevelItemCount(), 0);
+    ipv4 = view->topLevelItem(0);
+    ipv4->setExpanded(true);
+}
+
+QTEST_MAIN(TestTracerOpen)
+#include "tst_traceropen.moc"

@@ -1,0 +1,955 @@
+// Binding, pending edits, conditions, Apply/OK/Cancel, the editor factory
+// and the text editor, over a small catalogue written by the test.
+
+#include "Manager/SMessageBox.h"
+#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/SModVariableEntry.h"
+#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDCustomTabWidget.h"
+#include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/SSDCustomTextPropEditor.h"
+#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/SVariable.h"
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SGroupData.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SVisualizerApp.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QValidator>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+const char *kBindMaster = "<?xml version=\"1.0\"?><root><category name=\"Node\"/></root>";
+
+// The device type: plain values, a Time, an array keyword built by the
+// test, conditions of every form, a required text and a unique value.
+const char *kBindDevice =
+    "<root><category name=\"Default Device\" propertytype=\"BDevice\">"
+    "<variable key=\"NUM\" name=\"Number\" type=\"Integer\" default=\"5\"/>"
+    "<variable key=\"MAC-PROTOCOL\" name=\"MAC Protocol\" type=\"Text\" default=\"MAC-802.11\"/>"
+    "<variable key=\"TIMER\" name=\"Timer\" type=\"Time\" default=\"1S\"/>"
+    "<variable key=\"NEG\" name=\"Negative\" type=\"Text\" default=\"-1\"/>"
+    "<variable key=\"LIMITED\" name=\"Limited\" type=\"Text\" default=\"3\" requires=\"this.value &lt; [NUM]\"/>"
+    "<variable key=\"HOST\" name=\"Host Name\" type=\"Text\" default=\"[Required]\"/>"
+    "<variable key=\"NOSPACE\" name=\"No Space\" type=\"Text\" spacesAllowed=\"false\" default=\"a\"/>"
+    "<variable key=\"SOLO\" name=\"Solo\" type=\"Text\" unique=\"true\" default=\"s\"/>"
+    "<variable key=\"FROZEN\" name=\"Frozen\" type=\"Text\" default=\"f\" disable=\"[NUM] == 5\"/>"
+    "<variable key=\"COORDINATE-SYSTEM\" name=\"Coordinate System\" type=\"Text\" default=\"CARTESIAN\"/>"
+    "<variable key=\"AS\" name=\"AS Number\" type=\"Text\" default=\"0\"/>"
+    "<variable key=\"HOSTNAME\" name=\"Hostname\" type=\"Text\" default=\"node\"/>"
+    "<variable key=\"SW\" name=\"South West\" type=\"Coordinates\" default=\"$TERRAIN-SOUTH-WEST-CORNER\"/>"
+    "<variable key=\"DIMS\" name=\"Dimensions\" type=\"Coordinates\" default=\"$terrain-dimensions\"/>"
+    "<variable key=\"PICK\" name=\"Pick\" type=\"Selection\" default=\"A\">"
+    "<option name=\"A\" value=\"A\"><variable key=\"UNDER-A\" name=\"Under A\" type=\"Text\" default=\"ua\"/></option>"
+    "<option name=\"B\" value=\"B\"><variable key=\"UNDER-B\" name=\"Under B\" type=\"Text\" default=\"ub\"/></option>"
+    "</variable>"
+    "</category></root>";
+
+const char *kBindInterface =
+    "<root><category name=\"Interface\" propertytype=\"BInterface\">"
+    "<variable key=\"IFKEY\" name=\"If Key\" type=\"Text\" default=\"i\" requires=\"[NODEKEY] == 9\"/>"
+    "<variable key=\"UNNUMBERED\" name=\"Unnumbered\" type=\"Text\" interfaceindex=\"true\" default=\"NO\"/>"
+    "</category></root>";
+
+const char *kBindNodeKeys =
+    "<root><category name=\"Node Keys\" propertytype=\"BNode\">"
+    "<variable key=\"NODEKEY\" name=\"Node Key\" default=\"1\"/></category></root>";
+
+const char *kBindApplication =
+    "<root><category name=\"Super Application\" propertytype=\"BApp\">"
+    "<variable key=\"CONDITIONS\" name=\"Conditions\" type=\"Text\" default=\"[Optional]\"/></category></root>";
+
+const char *kBindGroupLevel =
+    "<root><category name=\"Group Level\" propertytype=\"BGroup\">"
+    "<variable key=\"GVAL\" name=\"Group Value\" default=\"g\"/></category></root>";
+
+S3DVisualizerScenario *openScenario()
+{
+    auto *scenario = new S3DVisualizerScenario;
+    SVisualizerApp *app = SVisualizerApp::instance();
+    app->addScenario(scenario);
+    app->setCurrentIndex(app->indexOfScenario(scenario));
+    return scenario;
+}
+
+void closeAll()
+{
+    SVisualizerApp *app = SVisualizerApp::instance();
+    while (!app->scenarios().isEmpty())
+        app->removeScenario(app->scenarios().last());
+}
+
+SVariable *variableOf(SSDPropertyDialog *dialog, const char *key, int index = -1)
+{
+    const QList<SVariable *> *list = dialog->page()->variablesOfKey(QLatin1String(key));
+    if (!list)
+        return nullptr;
+    for (SVariable *variable : *list)
+        if (index < 0 || variable->arrayIndex() == index)
+            return variable;
+    return nullptr;
+}
+
+SSDCustomTableWidgetPropEditor *firstTable(SSDPropertyDialog *dialog)
+{
+    for (const auto &table : dialog->tableWidgetList())
+        if (table)
+            return table.data();
+    return nullptr;
+}
+
+QStringList boxTexts(const KelioTest::BoxRecorder &boxes)
+{
+    QStringList out;
+    for (const auto &box : boxes.boxes())
+        out.append(box.text);
+    return out;
+}
+
+} // namespace
+
+class TestBinding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void entryIndexRange();
+    void conditions_data();
+    void conditions();
+    void conditionOwnerAndVisibility();
+    void invalidExpressionInBatchGoesToLog();
+    void bindingTitles();
+    void groupBindingValues();
+    void pendingEdits();
+    void keywordRules();
+    void validateValueTakesBack();
+    void applyOkCancel();
+    void applyRefusals();
+    void applicationConditions_data();
+    void applicationConditions();
+    void findToggleAndHighlight();
+    void factoryTypes_data();
+    void factoryTypes();
+    void tableRows();
+    void textEditor();
+    void defaultReset();
+    void keyboardStepping();
+
+private:
+    SSDPropertyDialog *device() { return SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("BDevice")); }
+    SNode3D *newDevice(int id);
+
+    QTemporaryDir m_home;
+    S3DVisualizerScenario *m_scenario = nullptr;
+    QList<QObject *> m_owned;
+};
+
+void TestBinding::initTestCase()
+{
+    qputenv("KELIO_HOME", m_home.path().toUtf8());
+    const QString settings = m_home.path() + QStringLiteral("/gui/settings/");
+    writeFile(settings + QStringLiteral("master.xml"), kBindMaster);
+    QDir().mkpath(settings + QStringLiteral("protocol_models"));
+    writeFile(settings + QStringLiteral("components/device.cmp"), kBindDevice);
+    writeFile(settings + QStringLiteral("components/interface.cmp"), kBindInterface);
+    writeFile(settings + QStringLiteral("components/node.cmp"), kBindNodeKeys);
+    writeFile(settings + QStringLiteral("components/app.cmp"), kBindApplication);
+    writeFile(settings + QStringLiteral("components/group.cmp"), kBindGroupLevel);
+    SDomDocumentHolder::instance()->loadAllXmlFiles();
+    SDomDocumentHolder::instance()->slotLoadingFinished();
+    QVERIFY(device());
+}
+
+void TestBinding::init()
+{
+    m_scenario = openScenario();
+}
+
+void TestBinding::cleanup()
+{
+    // The cached dialogs forget the elements before these go.
+    for (const QString &key : {QStringLiteral("BDevice"), QStringLiteral("BInterface"), QStringLiteral("BApp"),
+                               QStringLiteral("BGroup")})
+        if (SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(key))
+            dialog->setComponent(nullptr);
+    qDeleteAll(m_owned);
+    m_owned.clear();
+    closeAll();
+    SMessageBox::setUnattended(false);
+}
+
+SNode3D *TestBinding::newDevice(int id)
+{
+    auto *node = new SNode3D(id);
+    node->setPropertyType(QStringLiteral("BDevice"));
+    m_owned.append(node);
+    return node;
+}
+
+void TestBinding::entryIndexRange()
+{
+    std::unique_ptr<SModVariableEntry> top(SModVariableEntry::create(QStringLiteral("K"), QStringLiteral("v"), 65535));
+    QVERIFY(top);
+    QVERIFY(!SModVariableEntry::create(QStringLiteral("K"), QStringLiteral("v"), 65536));
+    QVERIFY(!SModVariableEntry::create(QStringLiteral("K"), QStringLiteral("v"), -1));
+
+    // An index past the range is refused, never folded onto index 0.
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(1);
+    dialog->setComponent(node);
+    dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("8"), 65536));
+    QCOMPARE(dialog->page()->pendingValue(node, QStringLiteral("NUM"), 0), QString());
+    QCOMPARE(dialog->page()->pendingValue(node, QStringLiteral("NUM"), 65536), QString());
+}
+
+void TestBinding::conditions_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("stored"); // KEY=value pairs the device stores, ";" apart
+    QTest::addColumn<int>("index");      // array index of the evaluated parameter
+    QTest::addColumn<bool>("holds");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("default through the effective value") << "[NUM] == 5" << "" << 0 << true << "[5] == 5";
+    QTest::newRow("default fails") << "[NUM] == 6" << "" << 0 << false << "[5] == 6";
+    QTest::newRow("stored value") << "[NUM] > 6" << "NUM=7" << 0 << true << "[7] > 6";
+    QTest::newRow("hyphen in text and quotes") << "[MAC-PROTOCOL] == 'MAC-802.11'" << "" << 0 << true
+                                               << "[MAC-802.11] == 'MAC-802.11'";
+    QTest::newRow("time in nanoseconds") << "[TIMER] == 1000000000" << "" << 0 << true << "[1000000000] == 1000000000";
+    QTest::newRow("negative number stays a number") << "[NEG] == -1" << "" << 0 << true << "[-1] == -1";
+    QTest::newRow("negative literal in arithmetic") << "[NUM] - 6 == -1" << "" << 0 << true << "[5] - 6 == -1";
+    QTest::newRow("indexed reference") << "[CH(2)] == 'c2'" << "" << 0 << true << "[c2(2)] == 'c2'";
+    QTest::newRow("missing index fails") << "[CH(7)] == 'c2'" << "" << 0 << false << "[CH(7)] == 'c2'";
+    QTest::newRow("respective") << "[CH(respective)] == 'c1'" << "" << 1 << true << "[c1(respective)] == 'c1'";
+    QTest::newRow("this.value") << "this.value == 5" << "" << 0 << true << "[5] == 5";
+    QTest::newRow("this.index") << "this.index == 1" << "" << 1 << true << "1 == 1";
+    QTest::newRow("unresolved name holds") << "[NOT-IN-CATALOGUE] == 3" << "" << 0 << true << "[NOT-IN-CATALOGUE] == 3";
+    QTest::newRow("anyEqualsTo") << "scriptInterface.anyEqualsTo('CH', 'c2')" << "" << 0 << true
+                                 << "scriptInterface.anyEqualsTo('CH', 'c2')";
+    QTest::newRow("allEqualsTo") << "scriptInterface.allEqualsTo('CH', 'c2')" << "" << 0 << false
+                                 << "scriptInterface.allEqualsTo('CH', 'c2')";
+    QTest::newRow("allEqualsTo asks the element without parameters")
+        << "scriptInterface.allEqualsTo('ZZ', 'yes')" << "ZZ=yes" << 0 << true
+        << "scriptInterface.allEqualsTo('ZZ', 'yes')";
+    QTest::newRow("a script that assigns leaves nothing behind") << "leaked = 1" << "" << 0 << true << "leaked = 1";
+    QTest::newRow("and the next one does not see it") << "typeof leaked == 'undefined'" << "" << 0 << true
+                                                        << "typeof leaked == 'undefined'";
+}
+
+void TestBinding::conditions()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, stored);
+    QFETCH(int, index);
+    QFETCH(bool, holds);
+    QFETCH(QString, shown);
+
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(3);
+    for (const QString &pair : stored.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        node->addVariable(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    dialog->setComponent(node);
+    // Three elements of an array keyword, as the array editor makes them.
+    QDomDocument document;
+    document.setContent(QByteArray("<variable key=\"CH\" name=\"Channel\" default=\"c[array_index]\"/>"));
+    QList<SVariable *> made;
+    if (!variableOf(dialog, "CH"))
+        for (int i = 0; i < 3; ++i)
+            dialog->page()->createVariable(document.documentElement(), nullptr, &made, node, i, false);
+    for (SVariable *channel : *dialog->page()->variablesOfKey(QStringLiteral("CH"))) {
+        channel->setComponent(node);
+        channel->setValue(QStringLiteral("c%1").arg(channel->arrayIndex()));
+    }
+
+    SVariable *evaluated = variableOf(dialog, "NUM");
+    evaluated->setArrayIndex(index);
+    KelioTest::BoxRecorder boxes;
+    QString text;
+    QCOMPARE(evaluated->evaluateCondition(condition, &text), holds);
+    QCOMPARE(text, shown);
+    QVERIFY(boxes.boxes().isEmpty());
+    evaluated->setArrayIndex(0);
+}
+
+void TestBinding::conditionOwnerAndVisibility()
+{
+    SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
+    QVERIFY(registry->getPropertyDialog(QStringLiteral("BNode")));
+    SSDPropertyDialog *interfaces = registry->getPropertyDialog(QStringLiteral("BInterface"));
+    auto *node = new SNode3D(4);
+    node->setPropertyType(QStringLiteral("BNode"));
+    m_owned.append(node);
+    auto *interface = new SInterface(node, 0);
+    interface->setPropertyType(QStringLiteral("BInterface"));
+    interfaces->setComponent(interface);
+    SVariable *ifKey = variableOf(interfaces, "IFKEY");
+
+    // NODEKEY is not an interface key: the node's dialog owns it, and the
+    // interface reads the node's value.
+    QVERIFY(!ifKey->checkRequires());
+    node->addVariable(QStringLiteral("NODEKEY"), QStringLiteral("9"));
+    QVERIFY(ifKey->checkRequires());
+
+    // "this.index ==" decides visibility without a script.
+    QDomDocument document;
+    document.setContent(QByteArray("<variable key=\"V\" visibilityrequires=\"this.index == 0\" invisible=\"Other, BInterface\"/>"));
+    SVariable shortcut;
+    shortcut.setDescription(document.documentElement());
+    shortcut.setComponent(interface);
+    QVERIFY(shortcut.isVisible());
+    shortcut.setArrayIndex(1);
+    QVERIFY(!shortcut.isVisible());
+    // Without the shortcut the invisible list decides.
+    document.setContent(QByteArray("<variable key=\"V\" invisible=\"Other , binterface\"/>"));
+    SVariable listed;
+    listed.setDescription(document.documentElement());
+    QVERIFY(listed.isVisible()); // no element: visible
+    listed.setComponent(interface);
+    QVERIFY(!listed.isVisible());
+    interfaces->setComponent(nullptr);
+}
+
+void TestBinding::invalidExpressionInBatchGoesToLog()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(5);
+    dialog->setComponent(node);
+    SVariable *number = variableOf(dialog, "NUM");
+    {
+        KelioTest::BoxRecorder boxes;
+        QVERIFY(number->evaluateCondition(QStringLiteral("([NUM] == 5")));
+        QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("Invalid expression: (NUM == 5")});
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Warning);
+    }
+    SMessageBox::setUnattended(true);
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    QVERIFY(gui);
+    KelioTest::BoxRecorder boxes;
+    QVERIFY(number->evaluateCondition(QStringLiteral("'open == 1")));
+    QVERIFY(boxes.boxes().isEmpty());
+    QVERIFY(gui->errorLogMessages().contains(QStringLiteral("Invalid expression: 'open == 1")));
+}
+
+void TestBinding::bindingTitles()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(12);
+    dialog->setComponent(node);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Default Device (%1 12)").arg(node->typeName()));
+    QVERIFY(!dialog->applyButton()->isEnabled());
+    QCOMPARE(dialog->page()->tabWidget()->currentIndex(), 0);
+    QCOMPARE(variableOf(dialog, "NUM")->value(), QStringLiteral("5"));
+    QCOMPARE(variableOf(dialog, "NUM")->colour(), QColor(0, 0, 0));
+
+    SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
+    SSDPropertyDialog *application = registry->getPropertyDialog(QStringLiteral("BApp"));
+    SNode3D app;
+    app.setType(19);
+    app.setPropertyType(QStringLiteral("BApp"));
+    application->setComponent(&app);
+    QCOMPARE(application->windowTitle(), QStringLiteral("Super Application"));
+    application->setComponent(nullptr);
+
+    SSDPropertyDialog *group = registry->getPropertyDialog(QStringLiteral("BGroup"));
+    SGroupData data;
+    data.setPropertyType(QStringLiteral("BGroup"));
+    data.setName(QStringLiteral("Team"));
+    data.setGroupIndex(2);
+    data.addVariable(QStringLiteral("GVAL"), QStringLiteral("at two"), 2);
+    group->setComponent(&data);
+    QCOMPARE(group->windowTitle(), QStringLiteral("Group Level(Team)"));
+    // A group level reads its parameters at its group's index.
+    QCOMPARE(variableOf(group, "GVAL")->value(), QStringLiteral("at two"));
+    group->setComponent(nullptr);
+
+    SNode3D other(13);
+    other.setPropertyType(QStringLiteral("BDevice"));
+    dialog->setComponents({node, &other});
+    QCOMPARE(dialog->windowTitle(),
+             QStringLiteral("Group Default Device (%1 12, %1 13)").arg(node->typeName()));
+    dialog->setComponent(nullptr);
+}
+
+void TestBinding::groupBindingValues()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *a = newDevice(21);
+    SNode3D *b = newDevice(22);
+    a->addVariable(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("mac-x"));
+    b->addVariable(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MAC-X"));
+    a->addVariable(QStringLiteral("NUM"), QStringLiteral("1"));
+    b->addVariable(QStringLiteral("NUM"), QStringLiteral("2"));
+    a->addVariable(QStringLiteral("HOST"), QStringLiteral("h"));
+    b->addVariable(QStringLiteral("HOST"), QStringLiteral("h"));
+    dialog->setComponents({a, b});
+    QVERIFY(dialog->page()->groupEditor());
+    // Letter case is ignored; the first element's text is shown.
+    QCOMPARE(variableOf(dialog, "MAC-PROTOCOL")->value(), QStringLiteral("mac-x"));
+    QCOMPARE(variableOf(dialog, "MAC-PROTOCOL")->colour(), QColor(0, 0, 0));
+    QCOMPARE(variableOf(dialog, "NUM")->value(), QString());
+    QCOMPARE(variableOf(dialog, "NUM")->colour(), QColor(255, 0, 0));
+
+    // Group writing: every member is asked and gets its own copy.
+    dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("9"), 0));
+    QVERIFY(dialog->page()->validateForApply());
+    QString value;
+    QVERIFY(a->getVariable(QStringLiteral("NUM"), 0, value) && value == QLatin1String("9"));
+    QVERIFY(b->getVariable(QStringLiteral("NUM"), 0, value) && value == QLatin1String("9"));
+    QCOMPARE(variableOf(dialog, "NUM")->colour(), QColor(0, 0, 0));
+
+    // A single binding afterwards is a plain page again.
+    dialog->setComponent(a);
+    QVERIFY(!dialog->page()->groupEditor());
+    QVERIFY(!dialog->page()->groupCompList());
+}
+
+void TestBinding::pendingEdits()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(31);
+    dialog->setComponent(node);
+    SSDPropertyDialogWidget *page = dialog->page();
+    SVariable *number = variableOf(dialog, "NUM");
+    QSignalSpy modified(page, &SSDPropertyDialogWidget::valueModified);
+
+    dialog->valueChanged(number, new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("6"), 0));
+    dialog->valueChanged(number, new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("7"), 0));
+    dialog->valueChanged(number, new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("8"), 1));
+    const QList<SModVariableEntry *> *entries = page->pendingEntries(node);
+    QVERIFY(entries);
+    QCOMPARE(std::count_if(entries->begin(), entries->end(),
+                           [](const SModVariableEntry *e) { return e->keyword == QLatin1String("NUM"); }),
+             2);
+    QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 0), QStringLiteral("7"));
+    QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 1), QStringLiteral("8"));
+    QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 2), QString());
+    QVERIFY(dialog->applyButton()->isEnabled());
+    QCOMPARE(modified.count(), 3);
+    // Nothing reaches the element before Apply.
+    QVERIFY(!node->hasVariable(QStringLiteral("NUM")));
+    // A parameter with only a pending value is not "set" for a device.
+    QVERIFY(!page->isParameterSet(number, node));
+
+    // Rebinding starts a clean table (the required placeholder of HOST is
+    // reported again by its editor).
+    dialog->setComponent(node);
+    QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 0), QString());
+    QVERIFY(!dialog->applyButton()->isEnabled());
+}
+
+void TestBinding::keywordRules()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(41);
+    dialog->setComponent(node);
+    SSDPropertyDialogWidget *page = dialog->page();
+    SVariable *system = variableOf(dialog, "COORDINATE-SYSTEM");
+    KelioTest::BoxRecorder boxes;
+
+    // An empty scenario takes a new coordinate system.
+    dialog->valueChanged(system, new SModVariableEntry(QStringLiteral("COORDINATE-SYSTEM"), QStringLiteral("LATLONALT"), 0));
+    QCOMPARE(page->pendingValue(node, QStringLiteral("COORDINATE-SYSTEM"), 0), QStringLiteral("LATLONALT"));
+    QVERIFY(boxes.boxes().isEmpty());
+
+    // Once an element is placed the change is refused and never pending.
+    dialog->setComponent(node);
+    auto *placed = new SNode3D(0, m_scenario->rootHierarchy());
+    m_scenario->addNode(placed);
+    dialog->valueChanged(system, new SModVariableEntry(QStringLiteral("COORDINATE-SYSTEM"), QStringLiteral("LATLONALT"), 0));
+    QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("Cannot change coordinate system after objects have been "
+                                                         "placed on the canvas.")});
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(page->pendingValue(node, QStringLiteral("COORDINATE-SYSTEM"), 0), QString());
+    QVERIFY(!dialog->applyButton()->isEnabled());
+    // The editor shows the stored value again (none stored: empty).
+    auto *editor = qobject_cast<SSDCustomTextPropEditor *>(system->editor());
+    QVERIFY(editor);
+    QCOMPARE(editor->lineEdit()->text(), QString());
+}
+
+void TestBinding::validateValueTakesBack()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(51);
+    dialog->setComponent(node);
+    SVariable *limited = variableOf(dialog, "LIMITED");
+    KelioTest::BoxRecorder boxes;
+
+    // A value condition ("this.value ...") passes here; Apply checks it.
+    limited->setValue(QStringLiteral("9"));
+    limited->validateValue();
+    QCOMPARE(limited->value(), QStringLiteral("9"));
+
+    // NUM has LIMITED as dependent; LIMITED's failing condition is a value
+    // condition, so NUM's change is taken back only because NUM has no
+    // condition of its own: first to the default, later to the last value
+    // that passed.
+    SVariable *number = variableOf(dialog, "NUM");
+    QVERIFY(number->dependents() && number->dependents()->contains(limited));
+    limited->setValue(QStringLiteral("1"));
+    number->setValue(QStringLiteral("0"));
+    number->validateValue();
+    QCOMPARE(number->value(), QStringLiteral("5"));
+    QVERIFY(boxes.boxes().isEmpty()); // the dependent's value condition shows no box here
+    number->setValue(QStringLiteral("4"));
+    number->validateValue();
+    QCOMPARE(number->value(), QStringLiteral("4"));
+    QCOMPARE(number->lastValidValue(), QStringLiteral("4"));
+    number->setValue(QStringLiteral("1"));
+    number->validateValue();
+    QCOMPARE(number->value(), QStringLiteral("4"));
+}
+
+void TestBinding::applyOkCancel()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(61);
+    node->addVariable(QStringLiteral("HOST"), QStringLiteral("h"));
+    dialog->setComponent(node);
+    KelioTest::BoxRecorder boxes;
+
+    dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("6"), 0));
+    m_scenario->setModified(false);
+    dialog->slotApplyButtonClicked();
+    QVERIFY(boxes.boxes().isEmpty());
+    QString value;
+    QVERIFY(node->getVariable(QStringLiteral("NUM"), 0, value) && value == QLatin1String("6"));
+    QVERIFY(!dialog->applyButton()->isEnabled());
+    QVERIFY(m_scenario->isModified());
+    QVERIFY(!dialog->page()->pendingEntries(node));
+
+    // OK straight after Apply does not mark the scenario again.
+    m_scenario->setModified(false);
+    QSignalSpy accepted(dialog, &QDialog::accepted);
+    dialog->slotOkButtonClicked();
+    QCOMPARE(accepted.count(), 1);
+    QVERIFY(!m_scenario->isModified());
+    // The cached dialog starts clean for the next element.
+    QCOMPARE(variableOf(dialog, "NUM")->value(), QStringLiteral("5"));
+
+    // OK after an edit does.
+    dialog->setComponent(node);
+    dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("4"), 0));
+    dialog->slotOkButtonClicked();
+    QVERIFY(m_scenario->isModified());
+
+    // Cancel: defaults and black again, pending AS numbers given back; the
+    // element keeps what it had.
+    dialog->setComponent(node);
+    SVariable *as = variableOf(dialog, "AS");
+    dialog->valueChanged(as, new SModVariableEntry(QStringLiteral("AS"), QStringLiteral("7"), 0));
+    variableOf(dialog, "NUM")->setColour(Qt::red);
+    QSignalSpy rejected(dialog, &QDialog::rejected);
+    dialog->close(); // the title-bar close is Cancel
+    QCOMPARE(rejected.count(), 1);
+    QCOMPARE(as->value(), QStringLiteral("0"));
+    QCOMPARE(variableOf(dialog, "NUM")->colour(), QColor(0, 0, 0));
+    QCOMPARE(m_scenario->nextFreeAsId(), 7);
+    QVERIFY(!node->hasVariable(QStringLiteral("AS")));
+
+    // A pending AS of 0 releases nothing.
+    dialog->setComponent(node);
+    dialog->valueChanged(as, new SModVariableEntry(QStringLiteral("AS"), QStringLiteral("0"), 0));
+    dialog->slotCancelButtonClicked();
+    QVERIFY(m_scenario->nextFreeAsId() != 7);
+}
+
+void TestBinding::applyRefusals()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(71);
+    dialog->setComponent(node);
+    KelioTest::BoxRecorder boxes;
+
+    // The required row: nothing pending for it, Apply stops.
+    dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("8"), 0));
+    QVERIFY(!dialog->page()->validateForApply());
+    QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("Input value required for Host Name field.")});
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+    QVERIFY(!node->hasVariable(QStringLiteral("NUM")));
+    QVERIFY(dialog->applyButton()->isEnabled());
+
+    // With the required value pending, the value condition of LIMITED
+    // ("this.value < [NUM]") fails: nothing of this element is written.
+    boxes.clear();
+    SVariable *limited = variableOf(dialog, "LIMITED");
+    dialog->valueChanged(variableOf(dialog, "HOST"), new SModVariableEntry(QStringLiteral("HOST"), QStringLiteral("h"), 0));
+    dialog->valueChanged(limited, new SModVariableEntry(QStringLiteral("LIMITED"), QStringLiteral("20"), 0));
+    dialog->slotApplyButtonClicked();
+    QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("New value should satisfy condition: [20] < [5]")});
+    QVERIFY(!node->hasVariable(QStringLiteral("HOST")));
+    QVERIFY(dialog->applyButton()->isEnabled());
+
+    // The dependent's form: NUM's change breaks LIMITED's value condition.
+    boxes.clear();
+    dialog->valueChanged(limited, new SModVariableEntry(QStringLiteral("LIMITED"), QStringLiteral("2"), 0));
+    dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("1"), 0));
+    QVERIFY(!dialog->page()->validateForApply());
+    QCOMPARE(boxTexts(boxes).value(0).left(31), QStringLiteral("New value should satisfy condi"));
+    boxes.clear();
+    dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("9"), 0));
+    QVERIFY(dialog->page()->validateForApply());
+    QVERIFY(boxes.boxes().isEmpty());
+    QString value;
+    QVERIFY(node->getVariable(QStringLiteral("LIMITED"), 0, value) && value == QLatin1String("2"));
+}
+
+void TestBinding::applicationConditions_data()
+{
+    QTest::addColumn<QString>("conditions");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("optional with blanks") << "  [optional] " << true;
+    QTest::newRow("empty expression") << "" << false;
+}
+
+void TestBinding::applicationConditions()
+{
+    QFETCH(QString, conditions);
+    QFETCH(bool, accepted);
+    SSDPropertyDialogWidget *page = SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("BApp"))->page();
+    SNode3D app;
+    app.setType(19);
+    app.setPropertyType(QStringLiteral("BApp"));
+    KelioTest::BoxRecorder boxes;
+    QList<SModVariableEntry *> entries{new SModVariableEntry(QStringLiteral("conditions"), conditions, 0)};
+    QCOMPARE(page->checkApplicationConditions(&app, entries), accepted);
+    QCOMPARE(entries.first()->value, conditions.trimmed());
+    if (!accepted)
+        QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("Incorrect Conditions: %1").arg(conditions.trimmed())});
+    qDeleteAll(entries);
+}
+
+void TestBinding::findToggleAndHighlight()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(81);
+    dialog->setComponent(node);
+    SSDPropertyDialogWidget *page = dialog->page();
+    QVERIFY(page->searchWidget()->isHidden());
+    dialog->findAction()->trigger();
+    QVERIFY(!page->searchWidget()->isHidden());
+    QCOMPARE(dialog->findButton()->text(), QStringLiteral("Close Find"));
+    QCOMPARE(dialog->findAction()->shortcut(), QKeySequence(QKeySequence::Find));
+    dialog->findButton()->click();
+    QVERIFY(page->searchWidget()->isHidden());
+    QCOMPARE(dialog->findButton()->text(), QStringLiteral("Find"));
+
+    // The named row is selected; the bar's visibility does not change.
+    page->slotHighLightParameter(QStringLiteral("Timer"));
+    QCOMPARE(page->searchHits().size(), 1);
+    SSDCustomTableWidgetPropEditor *table = firstTable(dialog);
+    const int row = table->rowOf(variableOf(dialog, "TIMER"));
+    QVERIFY(row >= 0);
+    QVERIFY(table->item(row, 0)->isSelected());
+    QVERIFY(page->searchWidget()->isHidden());
+    page->slotHighLightParameter(QStringLiteral("Time")); // whole words: no hit
+    QVERIFY(page->searchHits().isEmpty());
+    QCOMPARE(page->searchLineEdit()->palette().color(QPalette::Base), QColor(200, 10, 10));
+
+    // Binding resets the bar's text and buttons.
+    page->searchLineEdit()->setText(QStringLiteral("n"));
+    dialog->setComponent(node);
+    QVERIFY(page->searchLineEdit()->text().isEmpty());
+
+    // "Add To Batch" with nothing selected says so.
+    KelioTest::BoxRecorder boxes;
+    table->clearSelection();
+    dialog->addToBatchButton()->click();
+    QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("No property has been selected. To configure properties for "
+                                                         "batch experiment, select the properties in the Property "
+                                                         "column and then click the Add to Batch button.")});
+}
+
+void TestBinding::factoryTypes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<QString>("editor");
+    const struct
+    {
+        const char *type;
+        const char *editor;
+    } rows[] = {{"Selection", "SSDCustomComboBoxPropEditor"},
+                {"File", "SSDCustomFileSelectionPropEditor"},
+                {"Icon", "SSDCustomIconSelectionPropEditor"},
+                {"Time", "SSDCustomTimeEditPropEditor"},
+                {"CheckBox", "SSDCustomCheckBoxPropEditor"},
+                {"TickBox", "SSDCustomTickBoxPropEditor"},
+                {"NetworkCheckBox", "SSDNetworkCheckBoxPropEditor"},
+                {"Coordinates", "SSDCustomCoordinatesPropEditor"},
+                {"Dotted decimal", "SSDCustomDottedDecimalPropEditor"},
+                {"Fixed Multiplier", "SSDCustomFixedMultiplierPropEditor"},
+                {"Integer", "SSDCustomIntegerPropEditor"},
+                {"SelectionDynamic", "SSDCustomComboDynamicPropEditor"},
+                {"Text", "SSDCustomTextPropEditor"},
+                {"NodeList", "SSDNodeListWidgetPropEditor"},
+                {"Mask", "SSDMaskPropEditor"},
+                {"Fixed", "SSDCustomDoublePropEditor"},
+                {"NodeRange", "SSDIntegerRangeEditor"},
+                {"SlotFile", "SSDSlotFilePropEditor"},
+                {"Link16GatewayFile", "SSDLink16GatewayPropEditor"},
+                {"AntennaModelTable", "SSDAntennaModelPropEditor"},
+                {"BsInfo", "SSDGsmBsInfoPropEditor"},
+                {"ChannelRange", "SSDGsmChannelRangePropEditor"},
+                {"VLANMemberSet", "SSDVlanConfigPropEditor"},
+                {"NPGEditor", "SSDCustomNPGPropEditor"},
+                {"Link16IPGateway", "SSDCustomLink16IPGatewayPropEditor"}};
+    for (const auto &row : rows) {
+        QTest::newRow(row.type) << QString::fromLatin1(row.type) << false << QString::fromLatin1(row.editor);
+        QTest::newRow(qPrintable(QStringLiteral("%1 in small letters").arg(QLatin1String(row.type))))
+            << QString::fromLatin1(row.type).toLower() << false << QString::fromLatin1(row.editor);
+    }
+    QTest::newRow("embedded array") << "Array" << true << "SSDArrayTagPropEditor";
+    QTest::newRow("launched array") << "array" << false << "SSDArrayTagLaunchPropEditor";
+    QTest::newRow("Fixed is not Fixed Multiplier") << "Fixed multiplier" << false << "SSDCustomFixedMultiplierPropEditor";
+    QTest::newRow("trailing blank") << "Integer " << false << "SSDCustomTextPropEditor";
+    QTest::newRow("unknown") << "Colour" << false << "SSDCustomTextPropEditor";
+    QTest::newRow("no type") << "" << false << "SSDCustomTextPropEditor";
+}
+
+void TestBinding::factoryTypes()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, embedded);
+    QFETCH(QString, editor);
+    QCOMPARE(SSDCustomTableWidgetPropEditor::editorClassFor(type, embedded), editor);
+
+    // The row gets the text editor, which names the class it stands in for.
+    QDomDocument document;
+    document.setContent(QStringLiteral("<variable key=\"K\" name=\"Kind\" type=\"%1\" embeddedarray=\"%2\"/>")
+                            .arg(type, embedded ? QStringLiteral("TRUE") : QStringLiteral("no")));
+    SVariable variable;
+    variable.setDescription(document.documentElement());
+    variable.setName(QStringLiteral("Kind"));
+    SSDCustomTableWidgetPropEditor table;
+    table.setRowCount(1);
+    table.createEditor(&variable, 0);
+    auto *shown = qobject_cast<SSDCustomTextPropEditor *>(table.cellWidget(0, 1));
+    QVERIFY(shown);
+    QCOMPARE(shown->standsInFor(), editor == QLatin1String("SSDCustomTextPropEditor") ? QString() : editor);
+}
+
+void TestBinding::tableRows()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(91);
+    dialog->setComponent(node);
+    SSDCustomTableWidgetPropEditor *table = firstTable(dialog);
+    QVERIFY(table);
+
+    // Labels: five blanks per level, five more without a marker.
+    SVariable *number = variableOf(dialog, "NUM");
+    QCOMPARE(number->labelItem()->text(), QStringLiteral("     Number"));
+    SVariable *underA = variableOf(dialog, "UNDER-A");
+    QCOMPARE(underA->labelItem()->text(), QStringLiteral("          Under A"));
+    // Only the chosen option's parameters have rows.
+    QVERIFY(table->rowOf(underA) >= 0);
+    QCOMPARE(table->rowOf(variableOf(dialog, "UNDER-B")), -1);
+    variableOf(dialog, "PICK")->setValue(QStringLiteral("b"));
+    table->rebuild();
+    QCOMPARE(table->rowOf(underA), -1);
+    QVERIFY(table->rowOf(variableOf(dialog, "UNDER-B")) >= 0);
+    QVERIFY(!underA->labelItem());
+
+    // Required rows are listed under their trimmed label.
+    QVERIFY(table->requiredValues().contains(QStringLiteral("Host Name")));
+    // Blanks are refused where "spacesAllowed" is "false".
+    auto *noSpace = qobject_cast<SSDCustomTextPropEditor *>(variableOf(dialog, "NOSPACE")->editor());
+    QVERIFY(noSpace && noSpace->lineEdit()->validator());
+    QString text = QStringLiteral("a b");
+    int position = 0;
+    QCOMPARE(noSpace->lineEdit()->validator()->validate(text, position), QValidator::Invalid);
+    QVERIFY(!qobject_cast<SSDCustomTextPropEditor *>(number->editor())->lineEdit()->validator());
+    // A holding "disable" condition disables the cell.
+    QVERIFY(!variableOf(dialog, "FROZEN")->editor()->isEnabled());
+    QVERIFY(variableOf(dialog, "SOLO")->editor()->isEnabled());
+
+    // A unique parameter cannot be edited for a group.
+    SNode3D other(92);
+    other.setPropertyType(QStringLiteral("BDevice"));
+    dialog->setComponents({node, &other});
+    table->rebuild();
+    QVERIFY(!variableOf(dialog, "SOLO")->editor()->isEnabled());
+    dialog->setComponent(nullptr);
+
+    // Selected variables come in row order.
+    dialog->setComponent(node);
+    table->rebuild();
+    table->setRangeSelected(QTableWidgetSelectionRange(5, 0, 5, 0), true);
+    table->setRangeSelected(QTableWidgetSelectionRange(2, 0, 2, 0), true);
+    QList<SVariable *> selected;
+    table->selectedVariables(selected);
+    QCOMPARE(selected.size(), 2);
+    QCOMPARE(table->rowOf(selected.at(0)), 2);
+    QCOMPARE(table->rowOf(selected.at(1)), 5);
+
+    // UNNUMBERED is hidden on a node's first interface.
+    SSDPropertyDialog *interfaces = SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("BInterface"));
+    auto *owner = new SNode3D(93);
+    m_owned.append(owner);
+    auto *first = new SInterface(owner, 0);
+    first->setPropertyType(QStringLiteral("BInterface"));
+    owner->setDefaultInterface(first);
+    interfaces->setComponent(first);
+    SSDCustomTableWidgetPropEditor *interfaceTable = firstTable(interfaces);
+    interfaceTable->rebuild();
+    SVariable *unnumbered = variableOf(interfaces, "UNNUMBERED");
+    QVERIFY(first->isFirstInterface());
+    QVERIFY(interfaceTable->rowOf(unnumbered) >= 0);
+    QVERIFY(interfaceTable->isRowHidden(interfaceTable->rowOf(unnumbered)));
+    interfaces->setComponent(nullptr);
+}
+
+void TestBinding::textEditor()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(101);
+    node->addVariable(QStringLiteral("NUM"), QStringLiteral("50"));
+    dialog->setComponent(node);
+    SSDPropertyDialogWidget *page = dialog->page();
+    SVariable *number = variableOf(dialog, "NUM");
+    auto *editor = qobject_cast<SSDCustomTextPropEditor *>(number->editor());
+    QVERIFY(editor);
+    KelioTest::BoxRecorder boxes;
+
+    // setValue alone reports nothing; typing does.
+    editor->setValue(QStringLiteral("51"));
+    QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 0), QString());
+    editor->lineEdit()->setText(QStringLiteral("52"));
+    QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 0), QStringLiteral("52"));
+    QVERIFY(editor->modified());
+    editor->slotEditingFinished();
+    QVERIFY(!editor->modified());
+
+    // Default button: shown away from the default, hidden on it (any case).
+    QVERIFY(!editor->defaultButton()->isHidden());
+    editor->lineEdit()->setText(QStringLiteral("5"));
+    QVERIFY(editor->defaultButton()->isHidden());
+
+    // An emptied field reports and restores the committed value, with no
+    // validation message.
+    editor->lineEdit()->setText(QString());
+    QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 0), QStringLiteral("50"));
+    editor->slotEditingFinished();
+    QCOMPARE(editor->lineEdit()->text(), QStringLiteral("50"));
+    QVERIFY(boxes.boxes().isEmpty());
+
+    // Without a committed value the default comes back through the reset.
+    SVariable *mac = variableOf(dialog, "MAC-PROTOCOL");
+    auto *macEditor = qobject_cast<SSDCustomTextPropEditor *>(mac->editor());
+    macEditor->lineEdit()->setText(QString());
+    macEditor->slotEditingFinished();
+    QCOMPARE(macEditor->lineEdit()->text(), QStringLiteral("MAC-802.11"));
+    QCOMPARE(page->pendingValue(node, QStringLiteral("MAC-PROTOCOL"), 0), QStringLiteral("MAC-802.11"));
+
+    // "[Required]": reported at once by setValue, listed again when cleared.
+    SVariable *host = variableOf(dialog, "HOST");
+    auto *hostEditor = qobject_cast<SSDCustomTextPropEditor *>(host->editor());
+    SSDCustomTableWidgetPropEditor *table = firstTable(dialog);
+    table->requiredValues().clear();
+    hostEditor->setValue(QStringLiteral("[required]"));
+    QCOMPARE(page->pendingValue(node, QStringLiteral("HOST"), 0), QStringLiteral("[required]"));
+    hostEditor->lineEdit()->setText(QStringLiteral("x"));
+    hostEditor->lineEdit()->setText(QString());
+    QCOMPARE(table->requiredValues().value(QStringLiteral("Host Name")), host);
+}
+
+void TestBinding::defaultReset()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(111);
+    m_scenario->configGlobal()->settings()->southWestCorner[0] = 12.5;
+    m_scenario->configGlobal()->settings()->southWestCorner[1] = 3;
+    m_scenario->configGlobal()->settings()->southWestCorner[2] = 0;
+    node->addVariable(QStringLiteral("SW"), QStringLiteral("(1,1)"));
+    node->addVariable(QStringLiteral("DIMS"), QStringLiteral("(1,1)"));
+    node->addVariable(QStringLiteral("HOSTNAME"), QStringLiteral("mine"));
+    dialog->setComponent(node);
+    SSDPropertyDialogWidget *page = dialog->page();
+
+    const struct
+    {
+        const char *key;
+        const char *reset;
+    } cases[] = {{"SW", "(12.5,3)"}, {"DIMS", "$terrain-dimensions"}, {"HOSTNAME", ""}};
+    for (const auto &c : cases) {
+        auto *editor = qobject_cast<SSDCustomTextPropEditor *>(variableOf(dialog, c.key)->editor());
+        QVERIFY(editor);
+        editor->slotSwitchToDefaultValue();
+        QCOMPARE(editor->lineEdit()->text(), QLatin1String(c.reset));
+        // The reset is reported although setValue turns reporting off; an
+        // emptied field reports the committed value instead.
+        const QString expected = *c.reset ? QString::fromLatin1(c.reset) : QStringLiteral("mine");
+        QCOMPARE(page->pendingValue(node, QLatin1String(c.key), 0), expected);
+    }
+}
+
+void TestBinding::keyboardStepping()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(121);
+    dialog->setComponent(node);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    SSDCustomTableWidgetPropEditor *table = firstTable(dialog);
+    table->rebuild();
+    const int last = table->rowCount() - 1;
+    auto lineOf = [&](int row) { return qobject_cast<SSDCustomTextPropEditor *>(table->cellWidget(row, 1))->lineEdit(); };
+    auto focusedRow = [&] {
+        for (int row = 0; row <= last; ++row)
+            if (QWidget *cell = table->cellWidget(row, 1))
+                if (cell->isAncestorOf(QApplication::focusWidget()))
+                    return row;
+        return -1;
+    };
+    lineOf(0)->setFocus();
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(table, &up);
+    QCOMPARE(focusedRow(), 0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(table, &down);
+    QCOMPARE(focusedRow(), 1);
+    lineOf(last)->setFocus();
+    QApplication::sendEvent(table, &down);
+    QCOMPARE(focusedRow(), last);
+    // Tab on a row whose default button is hidden wraps to row 0.
+    QVERIFY(qobject_cast<SSDCustomTextPropEditor *>(table->cellWidget(last, 1))->defaultButton()->isHidden());
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(table, &tab);
+    QCOMPARE(focusedRow(), 0);
+    dialog->hide();
+}
+
+QTEST_MAIN(TestBinding)
+#include "tst_binding.moc"

@@ -1,0 +1,1370 @@
+// Networks, addresses, links and subnets: address texts and range sets,
+// network allocation, host addressing and mask extension, links of every
+// kind, link and subnet parameters, switch ports and the link rules.
+
+#include "support/TestSupport.h"
+
+#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SATM.h"
+#include "Visualizer/SBgpNeighbor.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SFaults.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SSatellite.h"
+#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SSwitchPort.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace {
+S3DVisualizerScenario *openScenario()
+{
+    auto *scenario = new S3DVisualizerScenario;
+    SVisualizerApp *app = SVisualizerApp::instance();
+    app->addScenario(scenario);
+    app->setCurrentIndex(app->indexOfScenario(scenario));
+    return scenario;
+}
+
+void closeAll()
+{
+    SVisualizerApp *app = SVisualizerApp::instance();
+    while (!app->scenarios().isEmpty())
+        app->removeScenario(app->scenarios().last());
+}
+
+SNode3D *addDevice(S3DVisualizerScenario *scenario)
+{
+    auto *device = new SNode3D(0, scenario->rootHierarchy());
+    scenario->addNode(device);
+    return device;
+}
+
+SSwitch3D *addSwitch(S3DVisualizerScenario *scenario)
+{
+    auto *sw = new SSwitch3D(0, scenario->rootHierarchy());
+    scenario->addSwitch(sw);
+    return sw;
+}
+
+// A subnet placed as the canvas places it: a network of its own first.
+SSubnet3D *addSubnet(S3DVisualizerScenario *scenario, int type = 5)
+{
+    auto *subnet = new SSubnet3D(type, 0, scenario->rootHierarchy());
+    scenario->subnetAddressManager()->assignPointAddress(subnet);
+    scenario->addSubnet(subnet);
+    return subnet;
+}
+
+// A link drawn between two elements: its kind from the link rules, its
+// network from the address manager.
+SLink3D *linkUp(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b, int type = 33)
+{
+    auto *link = new SLink3D(a, b, type);
+    scenario->subnetAddressManager()->assignLinkAddress(link);
+    scenario->addLink(link);
+    return link;
+}
+
+QString parameter(const SModVariables *element, const QString &keyword)
+{
+    QString value;
+    element->getVariable(keyword, 0, value);
+    return value;
+}
+
+QStringList logSince(qsizetype from)
+{
+    return SVisualizerApp::instance()->gui()->errorLogMessages().mid(from);
+}
+
+qsizetype logSize()
+{
+    return SVisualizerApp::instance()->gui()->errorLogMessages().size();
+}
+} // namespace
+
+class TestNetworks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    // address texts and range sets
+    void hostBitCount_data();
+    void hostBitCount();
+    void expandIpv6_data();
+    void expandIpv6();
+    void networkSequences_data();
+    void networkSequences();
+    void rangeSet();
+    void validateMask_data();
+    void validateMask();
+    void validateNetworkAddress_data();
+    void validateNetworkAddress();
+    void networkTexts();
+
+    // host addressing
+    void hostAddresses_data();
+    void hostAddresses();
+    void fullNetworkExtendsOrRefuses();
+    void readdressIsStable();
+    void poolNumberingDoesNotDrift();
+    void networkAddressChangeWhileLoading();
+
+    // allocation
+    void nextNetworkPair();
+    void linkNetworks();
+    void mergesAndReuse();
+    void reusedAddressesNotReused();
+    void splitOnlyWithoutOtherPath();
+    void atmNetworks();
+    void closingStopsRenumbering();
+
+    // placeholder links and the default wireless subnet
+    void defaultWirelessSubnet();
+    void placeholderGoesWithRealLink();
+
+    // links
+    void linkKindsAndNames();
+    void linkInterfacesAndPorts();
+    void lastLinkGivesFreshInterface();
+    void bgpLinks();
+    void addLinkRecords_data();
+    void addLinkRecords();
+    void addLinkRecordWithoutNode();
+    void backgroundTrafficBackup();
+    void dyingSatelliteTakesAllLinks();
+
+    // link and subnet parameters
+    void linkParameters();
+    void linkAddressTexts_data();
+    void linkAddressTexts();
+    void subnetNamesAndTexts();
+    void subnetParameters();
+    void propagationChannelDefault();
+
+    // switch ports, link rules, ATM
+    void switchPorts();
+    void linkRules_data();
+    void linkRules();
+    void atmEndSystem();
+    void memberships();
+
+private:
+    std::unique_ptr<KelioTest::TemporaryHome> m_home;
+};
+
+void TestNetworks::initTestCase()
+{
+    m_home = std::make_unique<KelioTest::TemporaryHome>();
+    qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+    SVisualizerApp::instance();
+}
+
+void TestNetworks::cleanup()
+{
+    closeAll();
+}
+
+// ---- address texts and range sets -----------------------------------------
+
+void TestNetworks::hostBitCount_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("/24 mask") << "255.255.255.0" << 0 << 8 << 0;
+    QTest::newRow("/23 mask") << "255.255.254.0" << 0 << 9 << 0;
+    QTest::newRow("zero") << "0.0.0.0" << 0 << 32 << 0;
+    QTest::newRow("network") << "190.0.2.0" << 0 << 9 << 0;
+    QTest::newRow("ipv6 /64") << "2000:0:0:1:0:0:0:0" << 1 << 64 << 0;
+    QTest::newRow("ipv6 all zero") << "0:0:0:0:0:0:0:0" << 1 << 0 << 1;
+}
+
+void TestNetworks::hostBitCount()
+{
+    QFETCH(QString, address);
+    QFETCH(int, family);
+    QFETCH(int, bits);
+    QFETCH(int, boxes);
+    KelioTest::BoxRecorder recorder;
+    QCOMPARE(SSubnetAddress::hostBitCount(address, family), bits);
+    QCOMPARE(recorder.boxes().size(), boxes);
+    if (boxes) {
+        QCOMPARE(recorder.boxes().first().title, QStringLiteral("Kelio"));
+        QCOMPARE(recorder.boxes().first().text, QStringLiteral("Ipv6 Network Mask Is Incorrect!"));
+    }
+}
+
+void TestNetworks::expandIpv6_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expanded");
+    QTest::newRow("trailing") << "2000::" << "2000:0:0:0:0:0:0:0";
+    QTest::newRow("leading") << "::1" << "0:0:0:0:0:0:0:1";
+    QTest::newRow("after groups") << "2000:0:0:1::" << "2000:0:0:1:0:0:0:0";
+    QTest::newRow("inner") << "a::b" << "a:0:0:0:0:0:0:b";
+    QTest::newRow("alone") << "::" << "0:0:0:0:0:0:0:0";
+    QTest::newRow("none") << "1:2:3:4:5:6:7:8" << "1:2:3:4:5:6:7:8";
+}
+
+void TestNetworks::expandIpv6()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expanded);
+    SSubnetAddressManager::expandIpv6Compression(text);
+    QCOMPARE(text, expanded);
+}
+
+void TestNetworks::networkSequences_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("ipv4");
+    QTest::addColumn<QString>("ipv6");
+    QTest::newRow("0") << 0 << "190.0.0.0" << "2000:0:0:1:0:0:0:0";
+    QTest::newRow("1") << 1 << "190.0.1.0" << "2000:0:0:2:0:0:0:0";
+    QTest::newRow("254") << 254 << "190.0.254.0" << "2000:0:0:ff:0:0:0:0";
+    QTest::newRow("255") << 255 << "190.0.255.0" << "2000:0:0:ff:100:0:0:0";
+    QTest::newRow("256") << 256 << "190.1.0.0" << "2000:0:0:ff:200:0:0:0";
+    QTest::newRow("last byte step") << 2294 << "190.8.246.0" << "2000:0:0:ff:ffff:ffff:ffff:ffff";
+    // Past the byte-wise sequence the third group counts, never touching
+    // a byte outside the address.
+    QTest::newRow("first group step") << 2295 << "190.8.247.0" << "2000:0:1:0:0:0:0:0";
+    QTest::newRow("last group step") << 2294 + 65535 << "191.8.245.0" << "2000:0:ffff:0:0:0:0:0";
+    QTest::newRow("exhausted") << 2294 + 65536 << "191.8.246.0" << "";
+}
+
+void TestNetworks::networkSequences()
+{
+    QFETCH(int, n);
+    QFETCH(QString, ipv4);
+    QFETCH(QString, ipv6);
+    QString a;
+    QString b;
+    SSubnetAddressManager::networkAddressPair(n, a, b);
+    QCOMPARE(a, ipv4);
+    QCOMPARE(b, ipv6);
+}
+
+void TestNetworks::rangeSet()
+{
+    QList<int> set;
+    for (int v : {1, 2, 3})
+        InsertIntoRangeSet(set, v);
+    QCOMPARE(set, (QList<int>{1, 4}));
+    RemoveFromRangeSet(set, 2);
+    QCOMPARE(set, (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(FindRangeBoundary(set, 2), 1);
+    InsertIntoRangeSet(set, 2);
+    QCOMPARE(set, (QList<int>{1, 4}));
+    RemoveFromRangeSet(set, 1);
+    QCOMPARE(set, (QList<int>{2, 4}));
+    RemoveFromRangeSet(set, 3);
+    QCOMPARE(set, (QList<int>{2, 3}));
+    RemoveFromRangeSet(set, 9);
+    InsertIntoRangeSet(set, 2);
+    QCOMPARE(set, (QList<int>{2, 3}));
+    // The largest int has no successor: it is never inserted.
+    InsertIntoRangeSet(set, std::numeric_limits<int>::max());
+    QCOMPARE(set, (QList<int>{2, 3}));
+}
+
+void TestNetworks::validateMask_data()
+{
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("message");
+    const QString invalid = QStringLiteral("Invalid Mask Value");
+    const QString mismatch =
+        QStringLiteral("The Mask Value Doesn't Match The Network Address,Update Network Address First!");
+    QTest::newRow("holes") << "190.0.1.0" << "255.0.255.0" << invalid;
+    QTest::newRow("host bits under mask") << "190.0.1.128" << "255.255.255.0" << mismatch;
+    QTest::newRow("matching") << "190.0.1.0" << "255.255.255.0" << "";
+    QTest::newRow("all ones") << "190.0.1.128" << "255.255.255.255" << "";
+    QTest::newRow("zero") << "190.0.1.0" << "0.0.0.0" << "";
+}
+
+void TestNetworks::validateMask()
+{
+    QFETCH(QString, network);
+    QFETCH(QString, mask);
+    QFETCH(QString, message);
+    SSubnetAddress address(network, QStringLiteral("2000:0:0:1:0:0:0:0"));
+    KelioTest::BoxRecorder recorder;
+    QCOMPARE(address.validateMask(mask), message.isEmpty());
+    QCOMPARE(address.mask(), QStringLiteral("255.255.255.0"));
+    if (message.isEmpty()) {
+        QVERIFY(recorder.boxes().isEmpty());
+    } else {
+        QCOMPARE(recorder.boxes().size(), 1);
+        QCOMPARE(recorder.boxes().first().title, QStringLiteral("Kelio"));
+        QCOMPARE(recorder.boxes().first().text, message);
+        QCOMPARE(recorder.boxes().first().icon, QMessageBox::Warning);
+    }
+}
+
+void TestNetworks::validateNetworkAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("network") << "190.0.5.0" << true;
+    QTest::newRow("group above 255") << "269.0.0.0" << false;
+    QTest::newRow("host bits") << "190.0.5.7" << false;
+    QTest::newRow("three groups") << "190.0.5" << false;
+    QTest::newRow("words") << "a.b.c.d" << false;
+}
+
+void TestNetworks::validateNetworkAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    SSubnetAddress address(QStringLiteral("190.0.1.0"), QStringLiteral("2000:0:0:1:0:0:0:0"));
+    KelioTest::BoxRecorder recorder;
+    QCOMPARE(address.validateNetworkAddress(text), valid);
+    QCOMPARE(recorder.boxes().size(), valid ? 0 : 1);
+    if (!valid)
+        QCOMPARE(recorder.boxes().first().text, QStringLiteral("Invalid Network Address"));
+    QCOMPARE(address.ipv4Address(), QStringLiteral("190.0.1.0"));
+}
+
+void TestNetworks::networkTexts()
+{
+    SSubnetAddress bare(QStringLiteral("190.0.1.0"), QStringLiteral("2000:0:0:2:0:0:0:0"));
+    QCOMPARE(bare.kind(), 3);
+    QCOMPARE(bare.mask(), QStringLiteral("255.255.255.0"));
+    QCOMPARE(bare.prefixLength(), QStringLiteral("64"));
+    QCOMPARE(bare.networkProtocol(), QStringLiteral("IP"));
+    QCOMPARE(bare.addressText(), QStringLiteral("190.0.1.0"));
+
+    SSubnet3D subnet(5, 0, nullptr);
+    bare.addMember(&subnet);
+    for (const auto &[protocol, text] : {std::pair{"DUAL-IP", "190.0.1.0, 2000:0:0:2:0:0:0:0"},
+                                         std::pair{"IPv6", "2000:0:0:2:0:0:0:0"},
+                                         std::pair{"ATM", "No Link Address assigned"}}) {
+        subnet.SAbstractComponent::setNetworkProtocol(QString::fromLatin1(protocol));
+        QCOMPARE(bare.addressText(), QString::fromLatin1(text));
+    }
+    bare.removeMember(&subnet);
+
+    // An ATM text leaves the value alone.
+    quint32 value = 7;
+    QVERIFY(!ParseNodeAddressString(QStringLiteral("ICD-91.AID-0.PTP-3"), value));
+    QCOMPARE(value, 7u);
+    QVERIFY(ParseNodeAddressString(QStringLiteral("N8-190.0.1.0"), value));
+    QCOMPARE(value, 0xBE000100u);
+}
+
+// ---- host addressing ------------------------------------------------------
+
+void TestNetworks::hostAddresses_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("ipv4");
+    QTest::addColumn<QString>("ipv6");
+    QTest::newRow("first") << "255.255.255.0" << 1 << "190.0.2.1" << "2000:0:0:3::1";
+    QTest::newRow("300 on /23") << "255.255.254.0" << 300 << "190.0.3.44" << "2000:0:0:3::12c";
+    QTest::newRow("65535 on /16")
+        << "255.255.0.0" << 65535 << "190.1.1.255" << "2000:0:0:3::ffff";
+    QTest::newRow("65536 refused") << "255.255.0.0" << 65536 << "" << "";
+}
+
+void TestNetworks::hostAddresses()
+{
+    QFETCH(QString, mask);
+    QFETCH(int, index);
+    QFETCH(QString, ipv4);
+    QFETCH(QString, ipv6);
+    SSubnetAddress network(QStringLiteral("190.0.2.0"), QStringLiteral("2000:0:0:3:0:0:0:0"));
+    network.setMask(mask);
+    QString a;
+    QString b;
+    QCOMPARE(network.hostAddress(a, b, index), !ipv4.isEmpty());
+    QCOMPARE(a, ipv4);
+    QCOMPARE(b, ipv6);
+    QCOMPARE(network.mask(), mask);
+}
+
+void TestNetworks::fullNetworkExtendsOrRefuses()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    Q_UNUSED(scenario)
+    KelioTest::BoxRecorder recorder;
+    QString a;
+    QString b;
+
+    // 190.0.1.0 has 8 trailing zero bits: a /24 cannot grow.
+    SSubnetAddress tight(QStringLiteral("190.0.1.0"), QStringLiteral("2000:0:0:2:0:0:0:0"));
+    qsizetype before = logSize();
+    QVERIFY(!tight.hostAddress(a, b, 255));
+    QVERIFY(a.isEmpty() && b.isEmpty());
+    const QString refusal = QStringLiteral("<b>Information: </b>Number of nodes that can attached to network "
+                                           "<b>[ 190.0.1.0 ]</b> reached to its maximum limit 254, cannot create link.");
+    QCOMPARE(logSince(before), QStringList{refusal});
+    QCOMPARE(recorder.boxes().size(), 1);
+    QCOMPARE(recorder.boxes().first().title, QStringLiteral("Kelio"));
+    QCOMPARE(recorder.boxes().first().text, refusal);
+
+    // While a file is read the same host is numbered without a word.
+    scenario->setInteractive(false);
+    before = logSize();
+    QVERIFY(tight.hostAddress(a, b, 255));
+    QCOMPARE(a, QStringLiteral("190.0.1.255"));
+    QCOMPARE(logSince(before), QStringList());
+    scenario->setInteractive(true);
+
+    // 190.0.2.0 has 9: the mask grows one bit, links and subnets follow.
+    auto *device = addDevice(scenario);
+    auto *peer = addDevice(scenario);
+    auto *link = linkUp(scenario, device, peer);
+    SSubnetAddress *roomy = link->linkAddress();
+    QVERIFY(roomy);
+    roomy->setIpv4Address(QStringLiteral("190.0.2.0"));
+    before = logSize();
+    a.clear();
+    b.clear();
+    QVERIFY(roomy->hostAddress(a, b, 255));
+    QCOMPARE(a, QStringLiteral("190.0.2.255"));
+    QCOMPARE(roomy->mask(), QStringLiteral("255.255.254.0"));
+    QCOMPARE(logSince(before),
+             QStringList{QStringLiteral("<b>Information: </b>Number of nodes attached to network <b>[ 190.0.2.0 ]</b> "
+                                        "is exceeding its upper limit of 254 nodes. GUI auto extending the subnet "
+                                        "mask from <b>[ 255.255.255.0 ]</b> to <b>[ 255.255.254.0 ]</b>")});
+    QCOMPARE(parameter(link, QStringLiteral("IP-SUBNET-MASK")), QStringLiteral("255.255.254.0"));
+    QCOMPARE(parameter(link->sourceInterface(), QStringLiteral("IP-SUBNET-MASK")), QStringLiteral("255.255.254.0"));
+    // The link's addresses stayed where they were.
+    QCOMPARE(link->sourceInterface()->ipv4Address(), QStringLiteral("190.0.2.1"));
+    QCOMPARE(recorder.boxes().size(), 1);
+}
+
+void TestNetworks::readdressIsStable()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *sw = addSwitch(scenario);
+    QList<SNode3D *> devices;
+    for (int i = 0; i < 3; ++i)
+        devices.append(addDevice(scenario));
+    for (SNode3D *device : devices)
+        linkUp(scenario, sw, device);
+    SSubnetAddress *network = scenario->subnetAddressManager()->networkOf(sw);
+    QVERIFY(network);
+    QCOMPARE(network->links().size(), 3);
+
+    QStringList before;
+    for (SLink3D *link : network->links())
+        before << link->sourceInterface()->ipv4Address() << link->destinationInterface()->ipv6Address();
+    network->readdress(false);
+    QStringList after;
+    for (SLink3D *link : network->links())
+        after << link->sourceInterface()->ipv4Address() << link->destinationInterface()->ipv6Address();
+    QCOMPARE(after, before);
+    // Six interfaces: indexes 1 to 6 are in use.
+    QCOMPARE(network->usedHostIndexes(), (QList<int>{1, 7}));
+    QVERIFY(scenario->subnetAddressManager()->usedAddresses().contains(before.first()));
+}
+
+void TestNetworks::poolNumberingDoesNotDrift()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    QList<SNode3D *> devices;
+    for (int i = 0; i < 300; ++i)
+        devices.append(addDevice(scenario));
+    SSubnetAddress *pool = scenario->subnetAddressManager()->poolNetwork();
+    QCOMPARE(pool->members().size(), 300);
+    QCOMPARE(devices.first()->defaultInterface()->ipv4Address(), QStringLiteral("13.0.0.1"));
+    QCOMPARE(devices.at(1)->defaultInterface()->ipv6Address(), QStringLiteral("4000::2"));
+    // The 255th member widened the pool's mask instead of drifting.
+    QCOMPARE(devices.at(254)->defaultInterface()->ipv4Address(), QStringLiteral("13.0.0.255"));
+    QCOMPARE(devices.last()->defaultInterface()->ipv4Address(), QStringLiteral("13.0.1.44"));
+    QCOMPARE(pool->mask(), QStringLiteral("255.255.254.0"));
+
+    // A full renumbering of an unchanged pool gives every member what it had.
+    QStringList before;
+    for (SNode3D *device : devices)
+        before << device->defaultInterface()->ipv4Address();
+    pool->readdress(false);
+    pool->readdress(true);
+    QStringList after;
+    for (SNode3D *device : devices)
+        after << device->defaultInterface()->ipv4Address();
+    QCOMPARE(after, before);
+    QCOMPARE(pool->usedHostIndexes(), (QList<int>{1, 301}));
+
+    // A member that leaves makes room: the ones after it move down.
+    scenario->removeNode(devices.at(1));
+    QCOMPARE(devices.at(2)->defaultInterface()->ipv4Address(), QStringLiteral("13.0.0.2"));
+}
+
+void TestNetworks::networkAddressChangeWhileLoading()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *device = addDevice(scenario);
+    auto *peer = addDevice(scenario);
+    auto *link = linkUp(scenario, device, peer);
+    SSubnetAddress *network = link->linkAddress();
+    const QString address = link->sourceInterface()->ipv4Address();
+
+    scenario->setInteractive(false);
+    network->setIpv4Address(QStringLiteral("10.0.0.0"));
+    QCOMPARE(network->ipv4Address(), QStringLiteral("10.0.0.0"));
+    QCOMPARE(link->sourceInterface()->ipv4Address(), address);
+    QVERIFY(parameter(link, QStringLiteral("IP-ADDRESS")) != QStringLiteral("10.0.0.0"));
+
+    scenario->setInteractive(true);
+    link->setVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), QStringLiteral("10.0.1.0"), 0));
+    QCOMPARE(link->sourceInterface()->ipv4Address(), QStringLiteral("10.0.1.1"));
+    QCOMPARE(link->destinationInterface()->ipv4Address(), QStringLiteral("10.0.1.2"));
+    QCOMPARE(parameter(link, QStringLiteral("IP-ADDRESS")), QStringLiteral("10.0.1.0"));
+}
+
+// ---- allocation -------------------------------------------------------------
+
+void TestNetworks::nextNetworkPair()
+{
+    SSubnetAddressManager manager;
+    QString a;
+    QString b;
+    manager.nextNetworkAddressPair(a, b);
+    QCOMPARE(a, QStringLiteral("190.0.0.0"));
+    QCOMPARE(b, QStringLiteral("2000:0:0:1:0:0:0:0"));
+    SSubnetAddress *first = manager.newNetwork();
+    QCOMPARE(first->ipv4Address(), QStringLiteral("190.0.0.0"));
+    manager.nextNetworkAddressPair(a, b);
+    QCOMPARE(a, QStringLiteral("190.0.1.0"));
+    QCOMPARE(b, QStringLiteral("2000:0:0:2:0:0:0:0"));
+
+    SSubnetAddressManager other;
+    auto *hidden = new SSubnetAddress(QStringLiteral("169.0.0.0"), QStringLiteral("3000:0:0:0:0:0:0:0"));
+    auto *taken = new SSubnetAddress(QStringLiteral("190.0.1.0"), QStringLiteral("2000:0:0:2:0:0:0:0"));
+    other.addLoadedNetwork(hidden);
+    other.addLoadedNetwork(taken);
+    other.registerNetwork(hidden);
+    other.registerNetwork(taken);
+    other.nextNetworkAddressPair(a, b);
+    QCOMPARE(a, QStringLiteral("190.0.2.0"));
+    QCOMPARE(b, QStringLiteral("2000:0:0:3:0:0:0:0"));
+    QVERIFY(other.isIpv4NetworkInUse(QStringLiteral("190.0.1.0"), nullptr));
+    QVERIFY(!other.isIpv4NetworkInUse(QStringLiteral("190.0.1.0"), taken));
+    QVERIFY(other.isIpv6NetworkInUse(QStringLiteral("2000:0:0:2::"), nullptr));
+}
+
+void TestNetworks::linkNetworks()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    auto *c = addDevice(scenario);
+    QVERIFY(!manager->networkOf(a));
+
+    auto *ab = linkUp(scenario, a, b);
+    QCOMPARE(ab->type(), 13);
+    QCOMPARE(ab->linkAddress()->kind(), 0);
+    QCOMPARE(ab->linkAddress()->ipv4Address(), QStringLiteral("190.0.1.0"));
+    QCOMPARE(ab->sourceInterface()->ipv4Address(), QStringLiteral("190.0.1.1"));
+    QCOMPARE(ab->destinationInterface()->ipv4Address(), QStringLiteral("190.0.1.2"));
+    QCOMPARE(ab->destinationInterface()->ipv6Address(), QStringLiteral("2000:0:0:2::2"));
+    QCOMPARE(parameter(ab, QStringLiteral("IP-ADDRESS")), QStringLiteral("190.0.1.0"));
+    QCOMPARE(parameter(ab, QStringLiteral("IPV6-ADDRESS")), QStringLiteral("2000:0:0:2:0:0:0:0"));
+    QCOMPARE(parameter(ab, QStringLiteral("IP-SUBNET-MASK")), QStringLiteral("255.255.255.0"));
+    QVERIFY(!manager->networkOf(a));
+
+    auto *bc = linkUp(scenario, b, c);
+    QVERIFY(bc->linkAddress() != ab->linkAddress());
+    QCOMPARE(bc->linkAddress()->kind(), 0);
+    QCOMPARE(bc->linkAddress()->ipv4Address(), QStringLiteral("190.0.2.0"));
+
+    auto *subnet = addSubnet(scenario);
+    auto *d = addDevice(scenario);
+    SSubnetAddress *subnetNetwork = subnet->subnetAddress();
+    QCOMPARE(subnetNetwork->kind(), 1);
+    auto *toSubnet = linkUp(scenario, d, subnet);
+    QCOMPARE(toSubnet->type(), 17);
+    QCOMPARE(toSubnet->linkAddress(), subnetNetwork);
+    QCOMPARE(manager->networkOf(subnet), subnetNetwork);
+    QCOMPARE(parameter(toSubnet->sourceInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE")),
+             QStringLiteral("SUBNET-WIRED"));
+    // No two interfaces of the scenario share an address.
+    QSet<QString> seen;
+    for (SAbstractComponent *component : scenario->componentsOfType(23)) {
+        const QString address = static_cast<SInterface *>(component)->ipv4Address();
+        if (address == QLatin1String("INVALID"))
+            continue;
+        QVERIFY2(!seen.contains(address), qPrintable(address));
+        seen.insert(address);
+    }
+}
+
+void TestNetworks::mergesAndReuse()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    auto *sw = addSwitch(scenario);
+    auto *device = addDevice(scenario);
+    auto *switchLink = linkUp(scenario, sw, device);
+    SSubnetAddress *switchNetwork = switchLink->linkAddress();
+    QCOMPARE(switchNetwork->kind(), 0);
+    switchNetwork->setMask(QStringLiteral("255.255.0.0"));
+
+    // The subnet's network survives and takes the switch's links.
+    auto *subnet = addSubnet(scenario);
+    SSubnetAddress *subnetNetwork = subnet->subnetAddress();
+    auto *join = linkUp(scenario, subnet, sw);
+    QCOMPARE(join->linkAddress(), subnetNetwork);
+    QCOMPARE(switchLink->linkAddress(), subnetNetwork);
+    QVERIFY(!manager->activeNetworks().contains(switchNetwork));
+    QVERIFY(manager->freeNetworks().contains(switchNetwork));
+    QVERIFY(switchLink->sourceInterface()->ipv4Address().startsWith(subnetNetwork->ipv4Address().chopped(1)));
+
+    // Two wired subnets: the younger network goes into the older one.
+    auto *younger = addSubnet(scenario);
+    SSubnetAddress *youngerNetwork = younger->subnetAddress();
+    linkUp(scenario, subnet, younger, 17);
+    QCOMPARE(younger->subnetAddress(), subnetNetwork);
+    QVERIFY(!manager->activeNetworks().contains(youngerNetwork));
+
+    // The next network recycles the lowest freed one, mask reset.
+    SSubnetAddress *next = manager->newNetwork();
+    QCOMPARE(next, switchNetwork);
+    QCOMPARE(next->mask(), QStringLiteral("255.255.255.0"));
+    QCOMPARE(next->prefixLength(), QStringLiteral("64"));
+}
+
+void TestNetworks::reusedAddressesNotReused()
+{
+    SSubnetAddressManager manager;
+    SSubnetAddress *freed = manager.newNetwork();
+    const QString freedIpv4 = freed->ipv4Address();
+    SSubnet3D point(5, 0, nullptr);
+    freed->addMember(&point);
+    // The last member leaves: the network goes to the free list.
+    manager.releasePointAddress(&point);
+    QVERIFY(!manager.activeNetworks().contains(freed));
+    QVERIFY(manager.freeNetworks().contains(freed));
+
+    // Another active network took the freed pair meanwhile.
+    auto *stray = new SSubnetAddress(freedIpv4, QStringLiteral("2000:0:0:9:0:0:0:0"));
+    manager.addLoadedNetwork(stray);
+    manager.registerNetwork(stray);
+    SSubnetAddress *fresh = manager.newNetwork();
+    QVERIFY(fresh != freed);
+    QCOMPARE(fresh->ipv4Address(), QStringLiteral("190.0.1.0"));
+    QVERIFY(!manager.freeNetworks().contains(freed));
+    SSubnetAddressManager::resetIpv4NetworkCounter();
+    QCOMPARE(manager.nextFreeIpv4Network(), QStringLiteral("190.0.2.0"));
+    SSubnetAddressManager::resetIpv4NetworkCounter();
+}
+
+void TestNetworks::splitOnlyWithoutOtherPath()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    auto *s1 = addSwitch(scenario);
+    auto *s2 = addSwitch(scenario);
+    auto *s3 = addSwitch(scenario);
+    auto *d1 = addDevice(scenario);
+    auto *d2 = addDevice(scenario);
+    linkUp(scenario, s1, d1);
+    linkUp(scenario, s2, d2);
+    auto *bridge = linkUp(scenario, s1, s2);
+    SSubnetAddress *network = manager->networkOf(s1);
+    QCOMPARE(manager->networkOf(s2), network);
+    QCOMPARE(network->links().size(), 3);
+
+    // A second path s1 - s3 - s2: removing one bridge leaves the network whole.
+    linkUp(scenario, s1, s3);
+    auto *second = linkUp(scenario, s3, s2);
+    QCOMPARE(manager->networkOf(s3), network);
+    scenario->removeLink(bridge);
+    QCOMPARE(manager->networkOf(s2), network);
+    QCOMPARE(network->links().size(), 4);
+
+    // The only path goes: the far side gets a network of its own.
+    scenario->removeLink(second);
+    SSubnetAddress *far = manager->networkOf(s2);
+    QVERIFY(far && far != network);
+    QCOMPARE(manager->networkOf(s1), network);
+    QCOMPARE(far->kind(), 0);
+    SLink3D *farLink = far->links().first();
+    QVERIFY(farLink->sourceInterface()->ipv4Address().startsWith(far->ipv4Address().chopped(1)));
+    for (SLink3D *link : scenario->links())
+        QVERIFY(!link->isVisited());
+}
+
+void TestNetworks::atmNetworks()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    auto *a = new SATM(0, scenario->rootHierarchy());
+    scenario->addNode(a);
+    auto *b = new SATM(0, scenario->rootHierarchy());
+    scenario->addNode(b);
+    auto *link = linkUp(scenario, a, b);
+    QCOMPARE(link->type(), 14);
+    SSubnetAddress *network = link->linkAddress();
+    QCOMPARE(network->kind(), 2);
+    QCOMPARE(network->ipv4Address(), QStringLiteral("ICD-91.AID-0.PTP-0"));
+    QCOMPARE(network->ipv6Address(), QStringLiteral("ATM-NO-Ipv6"));
+    QCOMPARE(link->sourceInterface()->ipv4Address(), QStringLiteral("ICD-91.AID-0.PTP-0"));
+    QCOMPARE(link->sourceInterface()->ipv6Address(), QStringLiteral("ICD-91.AID-0.PTP-0"));
+    QCOMPARE(link->sourceInterface()->name(), QStringLiteral("ATMInterface0"));
+    QVERIFY(network->usedHostIndexes().isEmpty());
+
+    SSubnetAddressManager fresh;
+    for (int i = 0; i < 255; ++i)
+        fresh.nextAtmAddress();
+    QCOMPARE(fresh.nextAtmAddress(), QStringLiteral("ICD-91.AID-0.PTP-255"));
+    QCOMPARE(fresh.atmNumbers().size(), 265);
+    SSubnetAddress atm(QStringLiteral("ICD-91.AID-0.PTP-7"), QStringLiteral("ATM-NO-Ipv6"));
+    atm.setKind(2);
+    fresh.releaseAtmAddress(&atm);
+    QVERIFY(!fresh.atmNumbers().testBit(7));
+    QCOMPARE(fresh.nextAtmAddress(), QStringLiteral("ICD-91.AID-0.PTP-7"));
+    Q_UNUSED(manager)
+}
+
+void TestNetworks::closingStopsRenumbering()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    auto *link = linkUp(scenario, a, b);
+    SSubnetAddress *network = link->linkAddress();
+    manager->setClosing(true);
+    const QString address = a->defaultInterface()->ipv4Address();
+    scenario->removeLink(link);
+    // Not reclaimed or renumbered while closing; the dying link's ends get
+    // empty pools.
+    QVERIFY(manager->usedAddresses().contains(QStringLiteral("190.0.1.1")));
+    Q_UNUSED(network)
+    Q_UNUSED(address)
+    QCOMPARE(a->defaultInterface()->ipv4Address(), QStringLiteral("INVALID"));
+    manager->setClosing(false);
+}
+
+// ---- placeholder links -------------------------------------------------------
+
+void TestNetworks::defaultWirelessSubnet()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    QVERIFY(!manager->existingPointToPointSubnet());
+    auto *device = addDevice(scenario);
+    SSubnet3D *hidden = manager->existingPointToPointSubnet();
+    QVERIFY(hidden);
+    QCOMPARE(hidden->type(), 6);
+    QCOMPARE(hidden->typeName(), QStringLiteral("Default Wireless Subnet"));
+    QCOMPARE(parameter(hidden, QStringLiteral("LINK-MAC-PROTOCOL")), QStringLiteral("None"));
+    QCOMPARE(hidden->subnetAddress()->ipv4Address(), QStringLiteral("169.0.0.0"));
+    QCOMPARE(hidden->subnetAddress()->ipv6Address(), QStringLiteral("3000:0:0:0:0:0:0:0"));
+    QCOMPARE(hidden->name(), QStringLiteral("N8-169.0.0.0"));
+    QVERIFY(hidden->isDefaultSubnet());
+
+    // An unlinked device sits in the pool until it hangs on the subnet.
+    QVERIFY(manager->poolNetwork()->members().contains(device));
+    manager->attachToPointToPointSubnet(device);
+    QCOMPARE(device->links().size(), 1);
+    SLink3D *placeholder = device->links().first();
+    QCOMPARE(placeholder->type(), 18);
+    QCOMPARE(placeholder->destination(), hidden);
+    QVERIFY(placeholder->isPointToPointSubnetLink());
+    QVERIFY(!manager->poolNetwork()->members().contains(device));
+    QCOMPARE(device->defaultInterface()->ipv4Address(), QStringLiteral("169.0.0.1"));
+    QVERIFY(hidden->hasMember(device->id()));
+    // Once linked it is not attached again.
+    manager->attachToPointToPointSubnet(device);
+    QCOMPARE(device->links().size(), 1);
+
+    // ATM devices and satellites never join through the unlinked rule.
+    auto *atm = new SATM(0, scenario->rootHierarchy());
+    scenario->addNode(atm);
+    auto *satellite = new SSatellite(0, scenario->rootHierarchy());
+    scenario->addNode(satellite);
+    hidden->updateMembers();
+    QVERIFY(!hidden->memberIds().contains(atm->id()));
+    QVERIFY(!hidden->memberIds().contains(satellite->id()));
+    QCOMPARE(hidden->memberListText(), QStringLiteral("{%1}").arg(device->id()));
+}
+
+void TestNetworks::placeholderGoesWithRealLink()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    manager->attachToPointToPointSubnet(a);
+    manager->attachToPointToPointSubnet(b);
+    QPointer<SLink3D> placeholder = a->links().first();
+    SSubnet3D *hidden = manager->existingPointToPointSubnet();
+    QCOMPARE(hidden->members(), (QList<int>{a->id(), b->id()}));
+
+    auto *link = linkUp(scenario, a, b);
+    QVERIFY(!placeholder);
+    QCOMPARE(a->links(), QList<SLink3D *>{link});
+    QCOMPARE(b->links(), QList<SLink3D *>{link});
+    QVERIFY(hidden->members().isEmpty());
+    QCOMPARE(link->linkAddress()->kind(), 0);
+
+    // Removing the real link gives both back to the default subnet.
+    scenario->removeComponent(link);
+    QCOMPARE(a->links().size(), 1);
+    QCOMPARE(a->links().first()->destination(), hidden);
+    QCOMPARE(hidden->members(), (QList<int>{a->id(), b->id()}));
+}
+
+// ---- links ------------------------------------------------------------------
+
+void TestNetworks::linkKindsAndNames()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    auto *sat = new SSatellite(0, scenario->rootHierarchy());
+    scenario->addNode(sat);
+
+    auto *plain = new SLink3D(a, b, 13);
+    QCOMPARE(plain->propertyType(), QStringLiteral("PtPLink"));
+    QCOMPARE(plain->name(), QStringLiteral("Link%1").arg(plain->id()));
+    QVERIFY(plain->isPointToPoint());
+    QCOMPARE(parameter(plain->sourceInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE")), QStringLiteral("LINK-WIRED"));
+    QCOMPARE(parameter(plain->destinationInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE")),
+             QStringLiteral("LINK-WIRED"));
+    plain->setId(12);
+    plain->setDefaultName();
+    QCOMPARE(plain->name(), QStringLiteral("Link12"));
+    scenario->addLink(plain);
+
+    auto *satLink = new SLink3D(sat, a, 33);
+    QCOMPARE(satLink->type(), 16);
+    QVERIFY(!satLink->isPointToPoint());
+    QCOMPARE(parameter(satLink->destinationInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE")),
+             QStringLiteral("SUBNET-SATELLITE"));
+    scenario->addLink(satLink);
+
+    auto *bgp = new SLink3D(a, b, 15);
+    QCOMPARE(bgp->propertyType(), QStringLiteral("BGPLink"));
+    bgp->setName(QStringLiteral("peering"));
+    bgp->setDefaultName();
+    QCOMPARE(bgp->name(), QStringLiteral("peering"));
+    QVERIFY(!bgp->sourceInterface() && !bgp->destinationInterface());
+    QVERIFY(!scenario->subnetAddressManager()->assignLinkAddress(bgp));
+    scenario->addLink(bgp);
+
+    // A rule the ends cannot satisfy leaves 33: no name, no settings.
+    auto *hierarchyEnd = new SLink3D(a, scenario->rootHierarchy(), 33);
+    QCOMPARE(hierarchyEnd->type(), 33);
+    QVERIFY(hierarchyEnd->name().isEmpty());
+    delete hierarchyEnd;
+}
+
+void TestNetworks::linkInterfacesAndPorts()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *device = addDevice(scenario);
+    auto *p1 = addDevice(scenario);
+    auto *p2 = addDevice(scenario);
+    auto *sw = addSwitch(scenario);
+    QPointer<SInterface> first = device->defaultInterface();
+
+    auto *l1 = linkUp(scenario, device, p1);
+    QCOMPARE(l1->sourceInterface(), first.data());
+    auto *l2 = linkUp(scenario, device, p2);
+    QVERIFY(l2->sourceInterface() != first.data());
+    QCOMPARE(device->links().size(), 2);
+
+    auto *toSwitch = linkUp(scenario, device, sw);
+    QCOMPARE(sw->ports().size(), 1);
+    QCOMPARE(sw->ports().first()->link(), toSwitch);
+    auto *other = linkUp(scenario, p1, sw);
+    QCOMPARE(sw->ports().size(), 2);
+    scenario->removeLink(toSwitch);
+    QCOMPARE(sw->ports().size(), 1);
+    QCOMPARE(sw->ports().first()->link(), other);
+    QCOMPARE(sw->ports().first()->name(), QStringLiteral("Port0"));
+}
+
+void TestNetworks::lastLinkGivesFreshInterface()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    auto *link = linkUp(scenario, a, b);
+    QPointer<SInterface> old = a->defaultInterface();
+    QVERIFY(old->ipv4Address().startsWith(QLatin1String("190.0.")));
+    scenario->removeLink(link);
+    QVERIFY(!old);
+    QPointer<SInterface> fresh = a->defaultInterface();
+    QVERIFY(fresh);
+    QVERIFY(fresh->ipv4Address().startsWith(QLatin1String("13.0.0.")));
+    QVERIFY(scenario->subnetAddressManager()->usedAddresses().contains(fresh->ipv4Address()));
+
+    // A dying device gets none; the end that lives on still does.
+    auto *c = addDevice(scenario);
+    auto *d = addDevice(scenario);
+    auto *cd = linkUp(scenario, c, d);
+    QPointer<SLink3D> watch(cd);
+    scenario->removeComponent(d);
+    QVERIFY(!watch);
+    QVERIFY(c->defaultInterface());
+}
+
+void TestNetworks::bgpLinks()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    auto *plain = linkUp(scenario, a, b);
+    auto *designed = new SLink3D(a, b, 15, true);
+    scenario->addLink(designed);
+    QCOMPARE(a->bgpNeighbors().size(), 1);
+    QCOMPARE(b->bgpNeighbors().size(), 1);
+    QCOMPARE(a->bgpNeighbors().first()->peerId(), b->id());
+    QCOMPARE(a->bgpNeighbors().first()->neighbor(), plain->destinationInterface()->addressText());
+    QCOMPARE(b->bgpNeighbors().first()->neighbor(), plain->sourceInterface()->addressText());
+    QCOMPARE(parameter(designed, QStringLiteral("SOURCE")), QString::number(a->id()));
+    QCOMPARE(parameter(designed, QStringLiteral("DESTINATION")), QString::number(b->id()));
+    QCOMPARE(a->bgpLinks().size(), 1);
+
+    auto *loaded = new SLink3D(a, b, 15, false);
+    scenario->addLink(loaded);
+    QCOMPARE(a->bgpNeighbors().size(), 1);
+    scenario->removeLink(designed);
+    QCOMPARE(a->bgpNeighbors().size(), 0);
+    QCOMPARE(b->bgpNeighbors().size(), 0);
+    QCOMPARE(a->bgpLinks().size(), 1);
+}
+
+void TestNetworks::addLinkRecords_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("hasAddress");
+    QTest::addColumn<int>("finalType");
+    QTest::addColumn<QString>("propertyType");
+    QTest::addColumn<bool>("attached");
+    QTest::addColumn<QList<quint32>>("words");
+    QTest::newRow("wired ipv4") << 36 << "3232235777" << "8" << true << 13 << "PtPLink" << true
+                                << QList<quint32>{0, 0xFFFFFF00u, 3232235777u, 0, 0, 0};
+    QTest::newRow("mask mod 32") << 37 << "1" << "40" << true << 37 << "" << false
+                                 << QList<quint32>{0, 0xFFFFFF00u, 1, 0, 0, 0};
+    QTest::newRow("ipv6") << 38 << "2000:0:0:1::5" << "64" << true << 38 << "" << false
+                          << QList<quint32>{0x00000020u, 0x01000000u, 0, 0x05000000u, 64, 0};
+    QTest::newRow("coverage") << 41 << "" << "" << false << 41 << "LinkCoverage" << false
+                              << QList<quint32>{0, 0, 0, 0, 0, 0};
+}
+
+void TestNetworks::addLinkRecords()
+{
+    QFETCH(int, type);
+    QFETCH(QString, address);
+    QFETCH(QString, prefix);
+    QFETCH(bool, hasAddress);
+    QFETCH(int, finalType);
+    QFETCH(QString, propertyType);
+    QFETCH(bool, attached);
+    QFETCH(QList<quint32>, words);
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    SAddLinkRecord record;
+    record.key = 9;
+    record.sourceId = quint32(a->id());
+    record.destinationId = quint32(b->id());
+    record.type = type;
+    record.hasAddress = hasAddress;
+    record.addressText = address;
+    record.prefixText = prefix;
+    SLink3D *link = SLink3D::fromAddLinkRecord(record, scenario);
+    QVERIFY(link);
+    QCOMPARE(link->type(), finalType);
+    QCOMPARE(link->runtimeKey(), 9);
+    QCOMPARE(link->lineColor(), QColor(Qt::green));
+    QVERIFY(link->isPointToPoint());
+    QCOMPARE(link->id(), 0);
+    if (!propertyType.isEmpty())
+        QCOMPARE(link->propertyType(), propertyType);
+    QCOMPARE(a->links().contains(link), attached);
+    QCOMPARE(bool(link->destinationInterface()), attached);
+    const SLink3D::RuntimeAddress runtime = link->runtimeAddress();
+    QCOMPARE(QList<quint32>(runtime.begin(), runtime.end()), words);
+    scenario->addLink(link);
+}
+
+void TestNetworks::addLinkRecordWithoutNode()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *a = addDevice(scenario);
+    SAddLinkRecord record;
+    record.sourceId = quint32(a->id());
+    record.destinationId = 4242;
+    const qsizetype before = logSize();
+    QVERIFY(!SLink3D::fromAddLinkRecord(record, scenario));
+    QCOMPARE(logSince(before).size(), 1);
+    QVERIFY(a->links().isEmpty());
+}
+
+void TestNetworks::backgroundTrafficBackup()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    auto *link = linkUp(scenario, a, b);
+    auto *kept = new SBackgroundTraffic;
+    link->backgroundTraffic().append(kept);
+    link->backupBackgroundTraffic();
+    auto *added = new SBackgroundTraffic;
+    link->backgroundTraffic().append(added);
+    link->removeBackgroundTraffic(kept);
+    QCOMPARE(link->backgroundTraffic(), QList<SBackgroundTraffic *>{added});
+    // Undo: the saved entry comes back; the added one is not listed.
+    link->restoreBackgroundTraffic();
+    QCOMPARE(link->backgroundTraffic(), QList<SBackgroundTraffic *>{kept});
+    delete added;
+    link->discardBackgroundTrafficBackup();
+    QVERIFY(link->savedBackgroundTraffic().isEmpty());
+    QCOMPARE(link->backgroundTraffic(), QList<SBackgroundTraffic *>{kept});
+
+    auto *fault = new SFaults;
+    link->faults().append(fault);
+    link->backupFaults();
+    link->faults().clear();
+    link->discardFaultBackup();
+    QVERIFY(link->savedFaults().isEmpty());
+}
+
+void TestNetworks::dyingSatelliteTakesAllLinks()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *satellite = new SSatellite(0, scenario->rootHierarchy());
+    scenario->addNode(satellite);
+    QVERIFY(satellite->subnetAddress());
+    QCOMPARE(parameter(satellite, QStringLiteral("SUBNET-IP-ADDRESS")), satellite->subnetAddress()->ipv4Address());
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    QPointer<SLink3D> first = linkUp(scenario, satellite, a);
+    QPointer<SLink3D> second = linkUp(scenario, satellite, b);
+    QCOMPARE(satellite->links().size(), 1);
+    QCOMPARE(first->linkAddress(), satellite->subnetAddress());
+    scenario->removeComponent(satellite);
+    QVERIFY(!first && !second);
+    for (SLink3D *link : scenario->links())
+        QVERIFY(link->source() && link->destination());
+}
+
+// ---- link and subnet parameters -------------------------------------------------
+
+void TestNetworks::linkParameters()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    auto *link = linkUp(scenario, a, b);
+
+    link->setVariable(new SModVariableEntry(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("IPv6"), 0));
+    QCOMPARE(link->sourceInterface()->networkProtocolField(), QStringLiteral("IPv6"));
+    QCOMPARE(parameter(link->destinationInterface(), QStringLiteral("NETWORK-PROTOCOL")), QStringLiteral("IPv6"));
+    QCOMPARE(link->networkProtocol(), QStringLiteral("IPv6"));
+
+    link->setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.255.252"), 3));
+    QCOMPARE(link->linkAddress()->mask(), QStringLiteral("255.255.255.252"));
+    QCOMPARE(parameter(link->sourceInterface(), QStringLiteral("IP-SUBNET-MASK")), QStringLiteral("255.255.255.252"));
+    QCOMPARE(parameter(link->destinationInterface(), QStringLiteral("IP-SUBNET-MASK")),
+             QStringLiteral("255.255.255.252"));
+
+    link->setVariable(new SModVariableEntry(QStringLiteral("DUMMY-GUI-SYMMETRIC-LINK"), QStringLiteral("NO"), 0));
+    QCOMPARE(parameter(link->destinationInterface(), QStringLiteral("DUMMY-GUI-SYMMETRIC-LINK")), QStringLiteral("NO"));
+
+    // Without a scene LINK-PHY-TYPE is only stored.
+    link->setVariable(new SModVariableEntry(QStringLiteral("LINK-PHY-TYPE"), QStringLiteral("wireless"), 0));
+    QCOMPARE(parameter(link->sourceInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE")), QStringLiteral("LINK-WIRED"));
+    QCOMPARE(parameter(link, QStringLiteral("LINK-PHY-TYPE")), QStringLiteral("wireless"));
+
+    // Lower-case keywords are plain parameters.
+    const QString mask = link->linkAddress()->mask();
+    link->setVariable(new SModVariableEntry(QStringLiteral("ip-subnet-mask"), QStringLiteral("255.0.0.0"), 0));
+    QCOMPARE(link->linkAddress()->mask(), mask);
+
+    // Binding a network stores its three parameters and renumbers nothing.
+    SSubnetAddress other(QStringLiteral("10.9.0.0"), QStringLiteral("2000:0:0:77:0:0:0:0"));
+    SSubnetAddress *own = link->linkAddress();
+    const QString before = link->sourceInterface()->ipv4Address();
+    link->setLinkAddress(&other);
+    QCOMPARE(parameter(link, QStringLiteral("IP-ADDRESS")), QStringLiteral("10.9.0.0"));
+    QCOMPARE(parameter(link, QStringLiteral("IPV6-ADDRESS")), QStringLiteral("2000:0:0:77:0:0:0:0"));
+    QCOMPARE(link->sourceInterface()->ipv4Address(), before);
+    link->setLinkAddress(own);
+
+    // A link without a network stores the network keywords only.
+    auto *bare = new SLink3D(nullptr, nullptr, 13);
+    bare->setVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), QStringLiteral("1.2.3.0"), 0));
+    QCOMPARE(parameter(bare, QStringLiteral("IP-ADDRESS")), QStringLiteral("1.2.3.0"));
+    QCOMPARE(bare->linkAddressText(), QStringLiteral("No Link Address assigned"));
+    delete bare;
+}
+
+void TestNetworks::linkAddressTexts_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("IP") << "IP" << "190.0.7.0";
+    QTest::newRow("GSM") << "GSM-LAYER3" << "190.0.7.0";
+    QTest::newRow("NONE") << "NONE" << "190.0.7.0";
+    QTest::newRow("IPv6") << "IPv6" << "2000:0:0:8:0:0:0:0";
+    QTest::newRow("DUAL-IP") << "DUAL-IP" << "190.0.7.0, 2000:0:0:8:0:0:0:0";
+    QTest::newRow("ATM") << "ATM" << "No Link Address assigned";
+    QTest::newRow("lower-case ipv6") << "ipv6" << "No Link Address assigned";
+}
+
+void TestNetworks::linkAddressTexts()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, text);
+    SSubnetAddress network(QStringLiteral("190.0.7.0"), QStringLiteral("2000:0:0:8:0:0:0:0"));
+    SLink3D link(nullptr, nullptr, 13);
+    link.setLinkAddress(&network);
+    link.SAbstractComponent::setNetworkProtocol(protocol);
+    QCOMPARE(link.linkAddressText(), text);
+    QCOMPARE(link.property("NetworkAddress").toString(), text);
+}
+
+void TestNetworks::subnetNamesAndTexts()
+{
+    SSubnet3D subnet(5, 0, nullptr);
+    QCOMPARE(subnet.subnetAddressText(), QStringLiteral("No Subnet Address Assigned"));
+    QCOMPARE(subnet.subnetMaskText(), QStringLiteral("No Subnet Mask Assigned"));
+    subnet.setName(QStringLiteral("kept"));
+    subnet.setDefaultName();
+    QCOMPARE(subnet.name(), QStringLiteral("kept"));
+
+    SSubnetAddress network(QStringLiteral("190.0.1.0"), QStringLiteral("2000:0:0:2:0:0:0:0"));
+    subnet.setSubnetAddress(&network);
+    QCOMPARE(subnet.name(), QStringLiteral("N8-190.0.1.0"));
+    QCOMPARE(parameter(&subnet, QStringLiteral("SUBNET-IP-ADDRESS")), QStringLiteral("190.0.1.0"));
+    QCOMPARE(parameter(&subnet, QStringLiteral("SUBNET-IP-V6-PREFIX-LENGTH")), QStringLiteral("64"));
+    QCOMPARE(subnet.subnetAddressText(), QStringLiteral("190.0.1.0"));
+    QCOMPARE(subnet.subnetMaskText(), QStringLiteral("255.255.255.0"));
+
+    subnet.SAbstractComponent::setNetworkProtocol(QStringLiteral("IPv6"));
+    QCOMPARE(subnet.defaultNameText(), QStringLiteral("N64-2000:0:0:2:0:0:0:0"));
+    subnet.SAbstractComponent::setNetworkProtocol(QStringLiteral("DUAL-IP"));
+    QCOMPARE(subnet.defaultNameText(), QString());
+    QCOMPARE(subnet.subnetAddressText(), QStringLiteral("190.0.1.0, 2000:0:0:2:0:0:0:0"));
+    QCOMPARE(subnet.subnetMaskText(), QStringLiteral("255.255.255.0, 64"));
+    subnet.SAbstractComponent::setNetworkProtocol(QStringLiteral("ATM"));
+    QCOMPARE(subnet.subnetAddressText(), QStringLiteral("No Subnet Address Assigned"));
+    QCOMPARE(subnet.property("NetworkAddress").toString(), QStringLiteral("No Subnet Address Assigned"));
+    // Without a hierarchy the flag answers.
+    QVERIFY(subnet.isDefaultSubnet());
+    subnet.setVariable(new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("mac-link-16"), 0));
+    QVERIFY(!subnet.isLink16Subnet());
+    subnet.setVariable(new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MAC-LINK-16"), 0));
+    QVERIFY(subnet.isLink16Subnet());
+}
+
+void TestNetworks::subnetParameters()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *subnet = addSubnet(scenario);
+    QVERIFY(!subnet->isDefaultSubnet());
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    auto *la = linkUp(scenario, a, subnet);
+    auto *lb = linkUp(scenario, b, subnet);
+
+    subnet->setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.0.0"), 0));
+    QCOMPARE(subnet->subnetAddress()->mask(), QStringLiteral("255.255.0.0"));
+    for (SLink3D *link : {la, lb}) {
+        QCOMPARE(parameter(link, QStringLiteral("IP-SUBNET-MASK")), QStringLiteral("255.255.0.0"));
+        QCOMPARE(parameter(link->sourceInterface(), QStringLiteral("IP-SUBNET-MASK")), QStringLiteral("255.255.0.0"));
+    }
+
+    subnet->setVariable(new SModVariableEntry(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("IPv6"), 0));
+    QCOMPARE(la->sourceInterface()->networkProtocolField(), QStringLiteral("IPv6"));
+    QCOMPARE(subnet->networkProtocol(), QStringLiteral("IPv6"));
+
+    subnet->setVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-ADDRESS"), QStringLiteral("10.1.0.0"), 0));
+    QCOMPARE(subnet->subnetAddress()->ipv4Address(), QStringLiteral("10.1.0.0"));
+    QCOMPARE(la->sourceInterface()->ipv4Address(), QStringLiteral("10.1.0.1"));
+    QCOMPARE(parameter(la, QStringLiteral("IP-ADDRESS")), QStringLiteral("10.1.0.0"));
+    subnet->setVariable(new SModVariableEntry(QStringLiteral("subnet-ip-address"), QStringLiteral("10.2.0.0"), 0));
+    QCOMPARE(subnet->subnetAddress()->ipv4Address(), QStringLiteral("10.1.0.0"));
+
+    subnet->setVariable(new SModVariableEntry(QStringLiteral("gui-node-2d-icon"), QStringLiteral("/x.png"), 0));
+    QCOMPARE(subnet->iconPath(), QStringLiteral("/x.png"));
+    for (const auto &[value, factor] : {std::pair{"150", 1.5}, std::pair{"0", 1.5}, std::pair{"big", 1.5}}) {
+        subnet->setVariable(new SModVariableEntry(QStringLiteral("GUI-SCALE-FACTOR-3D"), QString::fromLatin1(value), 0));
+        QCOMPARE(subnet->scaleFactor(), factor);
+    }
+}
+
+void TestNetworks::propagationChannelDefault()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SConfigGlobal *level = scenario->configGlobal();
+    QVERIFY(!level->hasVariable(QStringLiteral("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY")));
+    auto *wireless = new SSubnet3D(6, 0, scenario->rootHierarchy());
+    QVERIFY(wireless->id() > 0);
+    QVERIFY(wireless->modelPath().endsWith(QLatin1String("/gui/icons/3Dmodels/cloud.3ds")));
+    QVERIFY(wireless->iconPath().endsWith(QLatin1String("/gui/icons/3Dvisualizer/icons/wireless.png")));
+    QCOMPARE(parameter(level, QStringLiteral("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY")), QStringLiteral("1"));
+    QCOMPARE(parameter(level, QStringLiteral("PROPAGATION-CHANNEL-NAME")), QStringLiteral("channel0"));
+    const qsizetype count = level->variables().size();
+    auto *second = new SSubnet3D(5, 0, scenario->rootHierarchy());
+    QCOMPARE(level->variables().size(), count);
+    scenario->addSubnet(wireless);
+    scenario->addSubnet(second);
+
+    S3DVisualizerScenario *loading = openScenario();
+    loading->setInteractive(false);
+    auto *read = new SSubnet3D(6, 0, loading->rootHierarchy());
+    QVERIFY(!loading->configGlobal()->hasVariable(QStringLiteral("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY")));
+    loading->addSubnet(read);
+    loading->setInteractive(true);
+}
+
+// ---- switch ports, link rules, ATM -------------------------------------------------
+
+void TestNetworks::switchPorts()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *sw = addSwitch(scenario);
+    QList<SLink3D *> links;
+    for (int i = 0; i < 3; ++i)
+        links.append(linkUp(scenario, addDevice(scenario), sw));
+    QList<SSwitchPort *> ports = sw->ports();
+    QCOMPARE(ports.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(ports.at(i)->name(), QStringLiteral("Port%1").arg(i));
+        QCOMPARE(ports.at(i)->portIdentifier(), i + 1);
+    }
+    scenario->removeLink(links.at(1));
+    ports = sw->ports();
+    QCOMPARE(ports.size(), 2);
+    QCOMPARE(ports.at(0)->name(), QStringLiteral("Port0"));
+    QCOMPARE(ports.at(1)->name(), QStringLiteral("Port1"));
+    QCOMPARE(ports.at(1)->portIdentifier(), 3);
+    linkUp(scenario, addDevice(scenario), sw);
+    ports = sw->ports();
+    QCOMPARE(ports.at(1)->portIdentifier(), 2);
+    QCOMPARE(ports.at(1)->name(), QStringLiteral("Port2"));
+
+    // A non-number identifier counts as 0 and sorts first.
+    ports.last()->addVariable(QStringLiteral("SWITCH-PORT-IDENTIFIER"), QStringLiteral("abc"));
+    QCOMPARE(sw->ports().first()->portIdentifier(), 0);
+    QVERIFY(sw->isPortIdentifierFree(3));
+    QVERIFY(!sw->isPortIdentifierFree(2));
+}
+
+void TestNetworks::linkRules_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<bool>("firstEnd");
+    QTest::addColumn<bool>("secondEnd");
+    QTest::addColumn<int>("link");
+    QTest::newRow("device-hierarchy") << 0 << 4 << false << false << 33;
+    QTest::newRow("device-waypoint") << 0 << 8 << false << false << 33;
+    QTest::newRow("device-device") << 0 << 0 << false << false << 13;
+    QTest::newRow("switch-switch") << 1 << 1 << false << false << 13;
+    QTest::newRow("wired-switch") << 5 << 1 << false << false << 17;
+    QTest::newRow("wireless-device") << 6 << 0 << false << false << 18;
+    QTest::newRow("wireless-switch") << 6 << 1 << false << false << 33;
+    QTest::newRow("satellite-device") << 3 << 0 << false << false << 16;
+    QTest::newRow("satellite-switch") << 3 << 1 << false << false << 33;
+    QTest::newRow("atm-atm, one end system") << 2 << 2 << true << false << 14;
+    QTest::newRow("end system-switch") << 2 << 1 << true << false << 13;
+    QTest::newRow("wired-end system") << 5 << 2 << false << true << 17;
+    QTest::newRow("end system-wireless") << 2 << 6 << true << false << 18;
+    QTest::newRow("atm switch-device") << 2 << 0 << false << false << 33;
+}
+
+void TestNetworks::linkRules()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(bool, firstEnd);
+    QFETCH(bool, secondEnd);
+    QFETCH(int, link);
+    S3DVisualizerScenario *scenario = openScenario();
+    SNode3D a(0, nullptr);
+    SNode3D b(0, nullptr);
+    a.setType(first);
+    b.setType(second);
+    if (firstEnd)
+        a.addVariable(QStringLiteral("ATM-END-SYSTEM"), QStringLiteral("YES"));
+    if (secondEnd)
+        b.addVariable(QStringLiteral("ATM-END-SYSTEM"), QStringLiteral("YES"));
+    KelioTest::BoxRecorder recorder;
+    QCOMPARE(scenario->isLinkAllowed(&a, &b), link);
+    QVERIFY(recorder.boxes().isEmpty());
+}
+
+void TestNetworks::atmEndSystem()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SATM a(0, nullptr);
+    SATM b(0, nullptr);
+    QVERIFY(!a.isEndSystem());
+    a.addVariable(QStringLiteral("ATM-END-SYSTEM"), QStringLiteral("yes"));
+    QVERIFY(!a.isEndSystem());
+    QVERIFY(!S3DVisualizerScenario::isAtmEndSystem(&a));
+    a.addVariable(QStringLiteral("ATM-END-SYSTEM"), QStringLiteral("YES"));
+    b.addVariable(QStringLiteral("ATM-END-SYSTEM"), QStringLiteral("YES"));
+    QVERIFY(a.isEndSystem());
+    QVERIFY(S3DVisualizerScenario::isAtmEndSystem(&a));
+
+    KelioTest::BoxRecorder recorder;
+    QCOMPARE(scenario->isLinkAllowed(&a, &a), 33);
+    QVERIFY(recorder.boxes().isEmpty());
+    QCOMPARE(scenario->isLinkAllowed(&a, &b), 33);
+    QCOMPARE(recorder.boxes().size(), 1);
+    QCOMPARE(recorder.boxes().first().text, QStringLiteral("Link is not allowed between two ATM End Systems"));
+}
+
+void TestNetworks::memberships()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *subnet = addSubnet(scenario);
+    auto *other = addSubnet(scenario);
+    QList<SNode3D *> devices;
+    for (int i = 0; i < 4; ++i)
+        devices.append(addDevice(scenario));
+    for (int i = 0; i < 3; ++i)
+        linkUp(scenario, devices.at(i), subnet);
+    linkUp(scenario, devices.at(3), other);
+    QVERIFY(subnet->hasMember(devices.at(0)->id()));
+    QVERIFY(!subnet->hasMember(devices.at(3)->id()));
+    QCOMPARE(subnet->memberListText(),
+             QStringLiteral("{%1 thru %2}").arg(devices.at(0)->id()).arg(devices.at(2)->id()));
+    QCOMPARE(subnet->property("Membership").toString(), subnet->memberListText());
+    // A changed topology is seen by the next question.
+    scenario->removeLink(devices.at(0)->links().first());
+    QVERIFY(!subnet->hasMember(devices.at(0)->id()));
+    // Run-time records answer first.
+    SSubnet3D::RuntimeMember record{};
+    record[6] = 4711;
+    other->addRuntimeMember(record);
+    QVERIFY(other->hasMember(4711));
+}
+
+QTEST_MAIN(TestNetworks)
+#include "tst_networks.moc"

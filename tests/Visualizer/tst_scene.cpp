@@ -1,0 +1,926 @@
+// The scene of a hierarchy: objects, look-ups, removal, updates, the view
+// box, selection, environment objects and scene building.
+
+#include "support/TestSupport.h"
+
+#include "Framework/BUFGUILayout.h"
+#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/S3DObject.h"
+#include "Visualizer/S3DResource.h"
+#include "Visualizer/S3DResourceManager.h"
+#include "Visualizer/S3DScene.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SAbstractLink.h"
+#include "Visualizer/SAnnotation.h"
+#include "Visualizer/SAntenna.h"
+#include "Visualizer/SApplicationLink.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SGuiStates.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SLinkObject.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SQueue.h"
+#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/SWayPoint.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+// One open scenario, current in the visualizer, closed at the end.
+struct OpenScenario
+{
+    S3DVisualizerScenario *scenario;
+
+    OpenScenario()
+    {
+        scenario = new S3DVisualizerScenario;
+        SVisualizerApp *app = SVisualizerApp::instance();
+        app->addScenario(scenario);
+        app->setCurrentIndex(app->indexOfScenario(scenario));
+    }
+    ~OpenScenario()
+    {
+        SVisualizerApp *app = SVisualizerApp::instance();
+        while (!app->scenarios().isEmpty())
+            app->removeScenario(app->scenarios().last());
+    }
+    SHierarchy *root() const { return scenario->rootHierarchy(); }
+    SNode3D *device(int id, SHierarchy *h = nullptr)
+    {
+        auto *d = new SNode3D(id, h ? h : root());
+        scenario->addNode(d);
+        return d;
+    }
+    SLink3D *link(SAbstractPoint *a, SAbstractPoint *b, int type, int number = 0)
+    {
+        auto *l = new SLink3D(a, b, type);
+        l->setLinkNumber(number);
+        scenario->addLink(l, true);
+        return l;
+    }
+    SHierarchy *child(SHierarchy *parent)
+    {
+        auto *h = new SHierarchy(-1, scenario, parent);
+        scenario->addHierarchy(h);
+        return h;
+    }
+};
+
+S3DObject *plainObject(const QString &name, int tag, int resourceKind)
+{
+    auto *o = new S3DObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, tag, QString(), resourceKind);
+    o->setObjectName(name);
+    return o;
+}
+
+QString names(const S3DScene &scene)
+{
+    QStringList out;
+    for (S3DObject *o : scene.objects())
+        out << o->objectName();
+    return out.join(QLatin1Char(','));
+}
+
+QAction *selectAllAction()
+{
+    return SVisualizerApp::instance()->guiLayout()->action(QStringLiteral("V3D.MN.Edit.SelectAll"));
+}
+} // namespace
+
+class TestScene : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void idsAreNeverReused();
+    void removal_data();
+    void removal();
+    void linkGroupDropsWithLastObject_data();
+    void linkGroupDropsWithLastObject();
+    void eventTexts_data();
+    void eventTexts();
+    void broadcastRemovalDeletes();
+    void componentUpdates();
+    void viewBounds_data();
+    void viewBounds();
+    void queueLevels();
+    void selectFirstObjectOnly();
+    void clearEmitsOncePerScene();
+    void selectAll();
+    void editableSelection_data();
+    void editableSelection();
+    void linkSelectionMirrors_data();
+    void linkSelectionMirrors();
+    void environmentTexts();
+    void terrainFeatureTexts_data();
+    void terrainFeatureTexts();
+    void buildOrderAndObjects();
+    void linkAppearance_data();
+    void linkAppearance();
+    void applications_data();
+    void applications();
+    void queueOffsets();
+    void hierarchyDisplayOff();
+    void destructorReleasesUsers();
+
+private:
+    std::unique_ptr<KelioTest::TemporaryHome> m_home;
+};
+
+void TestScene::initTestCase()
+{
+    m_home = std::make_unique<KelioTest::TemporaryHome>();
+    qputenv("KELIO_HOME", KelioTest::stageDir().toLocal8Bit());
+}
+
+void TestScene::idsAreNeverReused()
+{
+    OpenScenario open;
+    auto first = std::make_unique<S3DScene>(open.root());
+    auto second = std::make_unique<S3DScene>(open.root());
+    QCOMPARE(second->id(), first->id() + 1);
+    const int last = second->id();
+    second.reset();
+    S3DScene third(open.root());
+    QCOMPARE(third.id(), last + 1);
+    QCOMPARE(S3DScene::sceneById(third.id()), &third);
+    QVERIFY(!S3DScene::sceneById(last));
+}
+
+void TestScene::removal_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("argument");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("remaining");
+
+    // Objects: a tag 8 terrain (key 1), b tag 8 terrain (key 2), c tag 3,
+    // d tag 3, e tag 0 grid, f tag 8 terrain (key 2).
+    QTest::newRow("index -1") << "at" << -1 << 0 << "a,b,c,d,e,f";
+    QTest::newRow("index = count") << "at" << 6 << 0 << "a,b,c,d,e,f";
+    QTest::newRow("index 2") << "at" << 2 << 0 << "a,b,d,e,f";
+    QTest::newRow("adjacent tags") << "tag" << 3 << 0 << "a,b,e,f";
+    QTest::newRow("tag absent") << "tag" << 5 << 0 << "a,b,c,d,e,f";
+    QTest::newRow("all terrain") << "env" << 2 << -1 << "c,d,e";
+    QTest::newRow("terrain key stops at first") << "env" << 2 << 2 << "a,c,d,e,f";
+    QTest::newRow("terrain key absent") << "env" << 2 << 9 << "a,b,c,d,e,f";
+    QTest::newRow("grid by kind") << "env" << 4 << -1 << "a,b,c,d,f";
+}
+
+void TestScene::removal()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, argument);
+    QFETCH(int, key);
+    QFETCH(QString, remaining);
+
+    OpenScenario open;
+    S3DScene scene(open.root());
+    auto terrain = [](const QString &name, int k) {
+        auto *o = new SEnvironmentObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 2, name);
+        o->setObjectName(name);
+        o->setKey(k);
+        return o;
+    };
+    scene.appendObject(terrain(QStringLiteral("a"), 1));
+    scene.appendObject(terrain(QStringLiteral("b"), 2));
+    scene.appendObject(plainObject(QStringLiteral("c"), 3, 23));
+    scene.appendObject(plainObject(QStringLiteral("d"), 3, 23));
+    scene.appendObject(plainObject(QStringLiteral("e"), 0, 4));
+    scene.appendObject(terrain(QStringLiteral("f"), 2));
+
+    if (operation == QLatin1String("at"))
+        scene.removeObjectAt(argument);
+    else if (operation == QLatin1String("tag"))
+        scene.removeObjectsByTag(argument);
+    else
+        scene.removeEnvironmentObjects(argument, key);
+    QCOMPARE(names(scene), remaining);
+}
+
+void TestScene::linkGroupDropsWithLastObject_data()
+{
+    QTest::addColumn<bool>("reversedFirst");
+    QTest::newRow("filed pair removed first") << false;
+    QTest::newRow("reversed pair removed first") << true;
+}
+
+void TestScene::linkGroupDropsWithLastObject()
+{
+    QFETCH(bool, reversedFirst);
+    OpenScenario open;
+    SNode3D *a = open.device(1);
+    SNode3D *b = open.device(2);
+    SLink3D *forward = open.link(a, b, 13, 1);
+    SLink3D *backward = open.link(b, a, 13, 2);
+    S3DScene scene(open.root());
+    scene.createLinkObjects();
+    QCOMPARE(scene.linkGroupCount(), 1);
+    SLinkObjectGroup *group = scene.linkGroup(b, a);
+    QVERIFY(group);
+    QCOMPARE(group->count(), 2);
+
+    int index = -1;
+    S3DObject *first = scene.findObjectForComponent(reversedFirst ? backward : forward, index);
+    QVERIFY(first);
+    scene.removeObject(first);
+    QCOMPARE(scene.linkGroupCount(), 1);
+    QCOMPARE(scene.linkGroup(a, b)->count(), 1);
+    QVERIFY(scene.linkGroup(a, b)->shownLink());
+
+    S3DObject *second = scene.findObjectForComponent(reversedFirst ? forward : backward, index);
+    scene.removeObject(second);
+    QCOMPARE(scene.linkGroupCount(), 0);
+    QVERIFY(!scene.linkGroup(a, b));
+    QCOMPARE(scene.objectCount(), 0);
+}
+
+void TestScene::eventTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("hidden");
+
+    // Two coverage objects: link 4, type code 36 (text 0), ends 1 and 2.
+    QTest::newRow("match") << "4 0 1 2 0" << 1 << 2;
+    QTest::newRow("blank runs") << "  4  0 1   2 0 " << 1 << 2;
+    QTest::newRow("four parts") << "4 0 1 2" << 0 << 0;
+    QTest::newRow("other type") << "4 1 1 2 0" << 0 << 0;
+    QTest::newRow("ends swapped") << "4 0 2 1 0" << 0 << 0;
+    QTest::newRow("bad number") << "4x 0 1 2 0" << 0 << 0;
+    QTest::newRow("negative end") << "4 0 -1 2 0" << 0 << 0;
+    QTest::newRow("empty") << "" << 0 << 0;
+}
+
+void TestScene::eventTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, removed);
+    QFETCH(int, hidden);
+
+    OpenScenario open;
+    SNode3D *a = open.device(1);
+    SNode3D *b = open.device(2);
+    S3DScene scene(open.root());
+    for (int i = 0; i < 2; ++i)
+        scene.appendObject(new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 4, a, b,
+                                           2, 5, 0xFFFF, 1, 36));
+    scene.appendObject(new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 5, a, b, 2,
+                                       5, 0xFFFF, 1, 36));
+
+    scene.updateEnvironment(0, text, false);
+    int invisible = 0;
+    for (S3DObject *o : scene.objects())
+        invisible += o->isVisible() ? 0 : 1;
+    QCOMPARE(invisible, hidden);
+
+    scene.removeEventObjects(0, text);
+    QCOMPARE(scene.objectCount(), 3 - removed);
+    scene.removeEventObjects(7, text);
+    QCOMPARE(scene.objectCount(), 3 - removed);
+}
+
+void TestScene::broadcastRemovalDeletes()
+{
+    OpenScenario open;
+    SNode3D *node = open.device(7);
+    S3DScene scene(open.root());
+    S3DObject *broadcast = plainObject(QStringLiteral("b"), 1, 23);
+    broadcast->setComponent(node);
+    QPointer<S3DObject> guard(broadcast);
+    scene.appendObject(plainObject(QStringLiteral("x"), 1, 23));
+    scene.appendObject(broadcast);
+    scene.removeEventObjects(1, QStringLiteral("5 8"));
+    QCOMPARE(scene.objectCount(), 2);
+    scene.removeEventObjects(1, QStringLiteral("5 7"));
+    QCOMPARE(names(scene), QStringLiteral("x"));
+    QVERIFY(!guard);
+}
+
+void TestScene::componentUpdates()
+{
+    OpenScenario open;
+    SNode3D *node = open.device(3);
+    S3DScene scene(open.root());
+    scene.createGridObject();
+    scene.addDeviceObject(node);
+    auto *other = new S3DModelObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 7, 3,
+                                     QStringLiteral("second"));
+    other->setComponent(node);
+    scene.appendObject(other);
+
+    scene.updateComponentObject(7, QStringLiteral("model.3ds\t\ticon.png\t"), node);
+    QCOMPARE(scene.objectAt(1)->text(), QStringLiteral("model.3ds\ticon.png"));
+    QCOMPARE(other->text(), QStringLiteral("second"));
+
+    scene.updateComponentObject(4, QStringLiteral("10\t20\tbg.png"), nullptr);
+    QCOMPARE(scene.objectAt(0)->text(), QStringLiteral("10\t20\tbg.png"));
+
+    scene.updateEnvironment(8, QStringLiteral("grid"), false);
+    QVERIFY(!scene.objectAt(0)->isVisible());
+    scene.updateEnvironment(8, QStringLiteral("GRID"), true);
+    QVERIFY(scene.objectAt(0)->isVisible());
+    scene.updateEnvironment(8, QStringLiteral("Grids"), false);
+    QVERIFY(scene.objectAt(0)->isVisible());
+}
+
+void TestScene::viewBounds_data()
+{
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<QRectF>("bounds");
+    QTest::addColumn<SVector3>("low");
+    QTest::addColumn<SVector3>("high");
+    QTest::addColumn<SVector3>("eye");
+    QTest::addColumn<SVector3>("lookAt");
+
+    QTest::newRow("top level, scenario altitudes") << false << QRectF(0, 0, 1000, 600) << SVector3(-530, -318, 1590)
+                                                   << SVector3(530, 318, -90) << SVector3(0, -636, 530)
+                                                   << SVector3(0, 0, 0);
+    QTest::newRow("nested, own altitudes") << true << QRectF(100, 200, 400, 200) << SVector3(-112, 94, 106)
+                                           << SVector3(312, 306, -16) << SVector3(100, -12, 212)
+                                           << SVector3(100, 200, 0);
+}
+
+void TestScene::viewBounds()
+{
+    QFETCH(bool, nested);
+    QFETCH(QRectF, bounds);
+    QFETCH(SVector3, low);
+    QFETCH(SVector3, high);
+    QFETCH(SVector3, eye);
+    QFETCH(SVector3, lookAt);
+
+    OpenScenario open;
+    SHierarchy *h = open.root();
+    if (nested) {
+        h = open.child(open.root());
+        h->setAltitudeRange(-10, 100);
+    }
+    h->bounds() = bounds;
+    S3DScene scene(h);
+    scene.resetViewBounds();
+    auto near = [](const SVector3 &a, const SVector3 &b) {
+        return qFuzzyCompare(1 + a.x, 1 + b.x) && qFuzzyCompare(1 + a.y, 1 + b.y) && qFuzzyCompare(1 + a.z, 1 + b.z);
+    };
+    QVERIFY(near(scene.sceneBox(0), low));
+    QVERIFY(near(scene.sceneBox(1), high));
+    scene.resetCamera();
+    QVERIFY(near(scene.camera().position(), eye));
+    QVERIFY(near(scene.camera().lookAt(), lookAt));
+    QVERIFY(near(scene.camera().upVector(), SVector3(0, 0, 1)));
+}
+
+void TestScene::queueLevels()
+{
+    OpenScenario open;
+    SNode3D *node = open.device(4);
+    node->addQueue(new SQueue(0, 1, 2, 100, 37.5));
+    S3DScene scene(open.root());
+    QCOMPARE(scene.nodeQueueLevel(4, 1, 2), 37.5);
+    QCOMPARE(scene.nodeQueueLevel(4, 1, 3), 0.0);
+    QCOMPARE(scene.nodeQueueLevel(99, 1, 2), 0.0);
+    QVERIFY(!scene.nodeQueue(99, 1, 2));
+}
+
+void TestScene::selectFirstObjectOnly()
+{
+    OpenScenario open;
+    SNode3D *node = open.device(5);
+    S3DScene scene(open.root());
+    scene.addDeviceObject(node);
+    scene.addDeviceObject(node);
+    QSignalSpy spy(&scene, &S3DScene::signalSelectionChanged);
+
+    scene.selectComponent(node);
+    QVERIFY(scene.objectAt(0)->isSelected());
+    QVERIFY(!scene.objectAt(1)->isSelected());
+    scene.objectAt(1)->setSelected(true);
+    scene.deselectComponent(node);
+    QVERIFY(!scene.objectAt(0)->isSelected());
+    QVERIFY(scene.objectAt(1)->isSelected());
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), true);
+
+    SNode3D *undrawn = open.device(6);
+    scene.selectComponent(undrawn);
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestScene::clearEmitsOncePerScene()
+{
+    OpenScenario open;
+    SNode3D *node = open.device(5);
+    SHierarchy *child = open.child(open.root());
+    open.root()->createScene();
+    child->createScene();
+    S3DScene *rootScene = open.root()->scene();
+    int index = -1;
+    rootScene->findObjectForComponent(node, index)->setSelected(true);
+    QSignalSpy rootSpy(rootScene, &S3DScene::signalSelectionChanged);
+    QSignalSpy childSpy(child->scene(), &S3DScene::signalSelectionChanged);
+
+    child->scene()->clearAllSelections();
+    QCOMPARE(rootSpy.count(), 1);
+    QCOMPARE(rootSpy.at(0).at(0).toBool(), false);
+    QCOMPARE(childSpy.count(), 1);
+    QCOMPARE(childSpy.at(0).at(0).toBool(), false);
+    QVERIFY(!rootScene->findObjectForComponent(node, index)->isSelected());
+}
+
+void TestScene::selectAll()
+{
+    OpenScenario open;
+    S3DScene scene(open.root());
+    QSignalSpy spy(&scene, &S3DScene::signalSelectionChanged);
+    scene.createGridObject();
+    QVERIFY(!selectAllAction()->isEnabled());
+    scene.createLegend();
+    QVERIFY(selectAllAction()->isEnabled());
+
+    scene.slotSelectAll();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+    QVERIFY(!scene.objectAt(0)->isSelected());
+    QVERIFY(!scene.objectAt(1)->isSelected());
+
+    SNode3D *node = open.device(8);
+    scene.addDeviceObject(node);
+    scene.slotSelectAll();
+    QCOMPARE(spy.at(1).at(0).toBool(), true);
+    QList<QPointer<SAbstractComponent>> selected;
+    scene.selectedComponents(selected);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data(), node);
+    QCOMPARE(scene.singleSelectedPoint(), node);
+    QVERIFY(scene.isSingleNodeSelected());
+
+    scene.removeObjectAt(2);
+    scene.removeObjectAt(1);
+    QVERIFY(!selectAllAction()->isEnabled());
+}
+
+void TestScene::editableSelection_data()
+{
+    QTest::addColumn<QList<int>>("types");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<bool>("singleNode");
+    QTest::newRow("nothing") << QList<int>{} << false << false;
+    QTest::newRow("two links 36") << QList<int>{36, 36} << true << false;
+    QTest::newRow("one link 18") << QList<int>{18} << false << false;
+    QTest::newRow("one link 16") << QList<int>{16} << false << false;
+    QTest::newRow("device and link") << QList<int>{0, 13} << false << false;
+    QTest::newRow("one device") << QList<int>{0} << true << true;
+}
+
+void TestScene::editableSelection()
+{
+    QFETCH(QList<int>, types);
+    QFETCH(bool, editable);
+    QFETCH(bool, singleNode);
+    OpenScenario open;
+    S3DScene scene(open.root());
+    std::vector<std::unique_ptr<SAbstractComponent>> elements;
+    for (int type : types) {
+        elements.push_back(std::make_unique<SAbstractComponent>());
+        elements.back()->setType(type);
+        S3DObject *o = plainObject(QString(), 8, 7);
+        o->setComponent(elements.back().get());
+        o->setSelected(true);
+        scene.appendObject(o);
+    }
+    QCOMPARE(scene.isSelectionOfOneEditableType(), editable);
+    QCOMPARE(scene.isSingleNodeSelected(), singleNode);
+    QVERIFY(!scene.singleSelectedHierarchy());
+}
+
+void TestScene::linkSelectionMirrors_data()
+{
+    QTest::addColumn<bool>("hierarchyDisplay");
+    QTest::addColumn<QList<int>>("selectedIn");
+    // Hierarchies: 0 root, 1 child A of root, 2 child B of root, 3 grand
+    // child of A. The link joins a device of 3 and one of B.
+    QTest::newRow("display on: the path between") << true << QList<int>{3, 1, 0, 2};
+    QTest::newRow("display off: root only") << false << QList<int>{0};
+}
+
+void TestScene::linkSelectionMirrors()
+{
+    QFETCH(bool, hierarchyDisplay);
+    QFETCH(QList<int>, selectedIn);
+    OpenScenario open;
+    open.scenario->guiStates()->setShowHierarchyDisplay(hierarchyDisplay);
+    QList<SHierarchy *> h{open.root()};
+    h << open.child(open.root()) << open.child(open.root());
+    h << open.child(h.at(1));
+    SNode3D *x = open.device(11, h.at(3));
+    SNode3D *y = open.device(12, h.at(2));
+    SLink3D *link = open.link(x, y, 13);
+    for (SHierarchy *each : h)
+        each->createScene();
+
+    int index = -1;
+    SLinkObject *object = nullptr;
+    for (SHierarchy *each : h)
+        if (auto *o = qobject_cast<SLinkObject *>(each->scene()->findObjectForComponent(link, index)))
+            object = o;
+    QVERIFY(object);
+    S3DScene *owner = nullptr;
+    for (SHierarchy *each : h)
+        if (each->scene()->indexOfObject(object) >= 0)
+            owner = each->scene();
+    owner->setObjectSelected(object, true);
+    for (int i = 0; i < h.size(); ++i) {
+        S3DObject *drawn = h.at(i)->scene()->findObjectForComponent(link, index);
+        const bool selected = drawn && drawn->isSelected();
+        QCOMPARE(selected, selectedIn.contains(i));
+    }
+    owner->setObjectSelected(object, false);
+    for (SHierarchy *each : h) {
+        S3DObject *drawn = each->scene()->findObjectForComponent(link, index);
+        QVERIFY(!drawn || !drawn->isSelected());
+    }
+}
+
+void TestScene::environmentTexts()
+{
+    OpenScenario open;
+    SHierarchy *root = open.root();
+    root->bounds() = QRectF(0, 0, 2000, 1000);
+    S3DScene scene(root);
+    QCOMPARE(scene.gridText(), QStringLiteral("1000\t500\t"));
+    root->bounds() = QRectF(0, 0, 1001, 0.5);
+    open.scenario->configGlobal()->setBackgroundImage(QStringLiteral("sky.png"));
+    QCOMPARE(scene.gridText(), QStringLiteral("500.5\t0.25\tsky.png"));
+
+    SHierarchy *child = open.child(root);
+    child->addVariable(QStringLiteral("HIERARCHY-BACKGROUND-IMAGE"), QStringLiteral("inner.png"));
+    child->bounds() = QRectF(0, 0, 300, 200);
+    S3DScene inner(child);
+    QCOMPARE(inner.gridText(), QStringLiteral("150\t100\tinner.png"));
+
+    SGuiStates *states = open.scenario->guiStates();
+    states->setShowFog(true);
+    states->setFogDepth(33);
+    states->setTerrainGranularity(7);
+    open.scenario->configGlobal()->setTerrainDataType(3);
+    scene.createGridObject();
+    scene.createTerrainObject(QStringLiteral("hills.dem"), -1, false);
+    QCOMPARE(scene.objectAt(0)->resourceKind(), 2);
+    QCOMPARE(qobject_cast<SEnvironmentObject *>(scene.objectAt(0))->key(), -1);
+    const QStringList fields = scene.objectAt(0)->text().split(QLatin1Char('\t'));
+    QCOMPARE(fields.size(), 11);
+    QCOMPARE(fields.at(0), QStringLiteral("0"));
+    QCOMPARE(fields.at(1), QStringLiteral("3"));
+    QCOMPARE(fields.at(2), QStringLiteral("hills.dem"));
+    QCOMPARE(fields.at(3), QStringLiteral("7"));
+    QVERIFY(fields.at(4).endsWith(QStringLiteral("/.kelioUserDir/kelio_5_1/genTexture0.bmp")));
+    QVERIFY(fields.at(4).startsWith(m_home->path()));
+    QCOMPARE(fields.mid(5), (QStringList{"1", "33", "0", "120", "1", "0"}));
+    QCOMPARE(scene.objectAt(0)->tag(), 8);
+
+    scene.createTerrainObject(QStringLiteral("b.dem"), 2, true);
+    QCOMPARE(scene.objectAt(scene.objectCount() - 1)->text().section(QLatin1Char('\t'), 0, 0), QStringLiteral("2"));
+
+    open.scenario->configGlobal()->settings()->terrainFeatureType = 0;
+    scene.createEnvironmentObject(QStringLiteral("city.xml"), 4, true);
+    QCOMPARE(scene.objectAt(scene.objectCount() - 1)->text(), QStringLiteral("city.xml\t0"));
+    open.scenario->configGlobal()->settings()->terrainFeatureType = 1;
+    scene.createEnvironmentObject(QStringLiteral("city.shp"), 5, false);
+    QCOMPARE(scene.objectAt(scene.objectCount() - 1)->text(), QString());
+    QCOMPARE(qobject_cast<SEnvironmentObject *>(scene.objectAt(scene.objectCount() - 1))->key(), 5);
+}
+
+void TestScene::terrainFeatureTexts_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("file") << 0 << QStringList{"a.xml\t0", "b.xml\t0"};
+    QTest::newRow("shapefile, parameters for the first only") << 1 << QStringList{"a.xml\t1\tp\tq", "b.xml"};
+    QTest::newRow("none") << 2 << QStringList{"a.xml", "b.xml"};
+}
+
+void TestScene::terrainFeatureTexts()
+{
+    QFETCH(int, source);
+    QFETCH(QStringList, texts);
+    OpenScenario open;
+    SConfigGlobal *global = open.scenario->configGlobal();
+    global->settings()->terrainFeatureType = source;
+    global->terrainFeatureFiles() = QStringList{"a.xml", "b.xml"};
+    global->shapefileAttributeLists() = QList<QStringList>{{"p", "q"}};
+    S3DScene scene(open.root());
+    scene.createTerrainFeatureObjects();
+    QCOMPARE(scene.objectCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(scene.objectAt(i)->text(), texts.at(i));
+        QCOMPARE(scene.objectAt(i)->resourceKind(), 16);
+        QCOMPARE(scene.objectAt(i)->tag(), 8);
+        QVERIFY(!scene.objectAt(i)->component());
+    }
+}
+
+void TestScene::buildOrderAndObjects()
+{
+    OpenScenario open;
+    SHierarchy *root = open.root();
+    open.scenario->configGlobal()->terrainFiles() = QStringList{"t0.dem", "t1.dem"};
+    SNode3D *device = open.device(1);
+    device->setModelPath(QStringLiteral("m.3ds"));
+    device->setIconPath(QStringLiteral("i.png"));
+    device->setDisplayPosition(10, 20, 0);
+    auto *waypoint = new SWayPoint;
+    device->addWaypoint(waypoint);
+    auto *sw = new SSwitch3D(2, root);
+    open.scenario->addSwitch(sw);
+    SHierarchy *nested = open.child(root);
+    nested->addVariable(QStringLiteral("CONSTRAINED"), QStringLiteral("True"));
+    auto *wired = new SSubnet3D(5, root);
+    open.scenario->addSubnet(wired);
+    auto *wireless = new SSubnet3D(6, root);
+    open.scenario->addSubnet(wireless);
+    auto *antennaDevice = open.device(3);
+    auto *a0 = new SAntenna(0);
+    a0->setPatternTables(true, true);
+    antennaDevice->addAntenna(a0);
+    auto *a1 = new SAntenna(1);
+    a1->setPatternTables(true, true);
+    device->addAntenna(a1);
+    auto *annotation = new SAnnotation(root);
+    open.scenario->addAnnotation(annotation);
+
+    root->createScene();
+    S3DScene *scene = root->scene();
+    QVERIFY(scene);
+    QStringList order;
+    for (S3DObject *o : scene->objects())
+        order << QStringLiteral("%1/%2/%3").arg(QLatin1String(o->metaObject()->className())).arg(o->tag()).arg(
+            o->resourceKind());
+    const int hidden = int(open.scenario->subnets().indexOf(open.scenario->subnetAddressManager()->existingPointToPointSubnet()));
+    QVERIFY(hidden >= 0);
+    QCOMPARE(order, (QStringList{
+                        "SEnvironmentObject/8/2", "SEnvironmentObject/8/2",  // terrain files
+                        "S3DModelObject/8/7", "S3DModelObject/8/18",         // device, its waypoint
+                        "S3DModelObject/8/7", "S3DModelObject/8/7",          // antenna device, switch
+                        "S3DModelObject/6/17",                               // constrained nested hierarchy
+                        "SSubnetObject/8/8", "SSubnetObject/8/9",            // subnets
+                        "SAntennaObject/8/14",                               // interface 0 antenna only
+                        "S3DModelObject/8/22",                               // annotation
+                        "SHUDisplayObject/9/23",                             // legend
+                    }));
+
+    int index = -1;
+    auto *model = qobject_cast<S3DModelObject *>(scene->findObjectForComponent(device, index));
+    QCOMPARE(model->text(), QStringLiteral("m.3ds\ti.png\tfalse"));
+    QCOMPARE(model->componentId(), 1);
+    QCOMPARE(model->position(), device->displayPosition());
+    QCOMPARE(model->color(), QColor(Qt::white));
+    QCOMPARE(model->lifetime(), -1);
+
+    auto *wiredObject = qobject_cast<SSubnetObject *>(scene->findObjectForComponent(wired, index));
+    auto *wirelessObject = qobject_cast<SSubnetObject *>(scene->findObjectForComponent(wireless, index));
+    QCOMPARE(wiredObject->number(), int(open.scenario->subnets().indexOf(wired)));
+    QCOMPARE(wirelessObject->number(), int(open.scenario->subnets().indexOf(wireless)));
+    QVERIFY(wiredObject->number() > hidden);
+
+    auto *antenna = qobject_cast<SAntennaObject *>(scene->objectAt(9));
+    QCOMPARE(antenna->number(), 3);
+    QCOMPARE(antenna->text(), QStringLiteral("3"));
+    QVERIFY(!antenna->isVisible());
+    QCOMPARE(antenna->color(), QColor(Qt::green));
+    QVERIFY(!antenna->component());
+
+    QCOMPARE(scene->legendObject(), scene->objectAt(scene->objectCount() - 1));
+    QCOMPARE(scene->legendObject()->title(), QStringLiteral("Legend"));
+    QCOMPARE(scene->builtObjectCount(), scene->objectCount());
+}
+
+void TestScene::linkAppearance_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("phy");
+    QTest::addColumn<int>("builtPattern");
+    QTest::addColumn<int>("addedPattern");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("addedLineFlag");
+
+    const QColor purple(139, 0, 255);
+    const QColor blue(Qt::blue);
+    QTest::newRow("13 point-to-point") << 13 << "" << 0xFFFF << 0xFFFF << blue << 1;
+    QTest::newRow("16 satellite") << 16 << "" << 0xFFFF << 0xFFFF << purple << 0;
+    QTest::newRow("17 subnet link") << 17 << "" << 0xFFFF << 0xFFFF << blue << 0;
+    QTest::newRow("18 wireless subnet link") << 18 << "" << 0x4444 << 0x4444 << blue << 0;
+    QTest::newRow("36 wired") << 36 << "" << 0xFFFF << 0xFFFF << blue << 1;
+    QTest::newRow("37 wireless") << 37 << "" << 0x4444 << 0xFFFF << blue << 1;
+    QTest::newRow("39 other") << 39 << "" << 0x4444 << 0xFFFF << blue << 1;
+    QTest::newRow("36 with WIRELESS phy") << 36 << "WIRELESS" << 0x4444 << 0xFFFF << blue << 1;
+    QTest::newRow("36 with lower-case phy") << 36 << "wireless" << 0xFFFF << 0xFFFF << blue << 1;
+}
+
+void TestScene::linkAppearance()
+{
+    QFETCH(int, type);
+    QFETCH(QString, phy);
+    QFETCH(int, builtPattern);
+    QFETCH(int, addedPattern);
+    QFETCH(QColor, colour);
+    QFETCH(int, addedLineFlag);
+
+    OpenScenario open;
+    SNode3D *a = open.device(1);
+    SNode3D *b = open.device(2);
+    SLink3D *link = open.link(a, b, type, 9);
+    if (!phy.isEmpty())
+        link->addVariable(QStringLiteral("LINK-PHY-TYPE"), phy);
+    open.root()->createScene();
+    S3DScene *scene = open.root()->scene();
+    int index = -1;
+    auto *built = qobject_cast<SLinkObject *>(scene->findObjectForComponent(link, index));
+    QVERIFY(built);
+    QCOMPARE(int(built->stipplePattern()), builtPattern);
+    QCOMPARE(built->color(), colour);
+    QCOMPARE(built->linkNumber(), 9);
+    QCOMPARE(built->lineWidth(), 2);
+    QCOMPARE(built->stippleFactor(), 5);
+    QCOMPARE(built->tag(), 0);
+    QCOMPARE(built->resourceKind(), 23);
+    QCOMPARE(link->drawing().size(), 1);
+
+    scene->addLinkObject(link, true);
+    QCOMPARE(link->drawing().size(), 1);
+    auto *added = qobject_cast<SLinkObject *>(scene->findObjectForComponent(link, index));
+    QVERIFY(added && added != built);
+    QCOMPARE(int(added->stipplePattern()), addedPattern);
+    QCOMPARE(added->color(), colour);
+    QCOMPARE(added->linkNumber(), 4);
+    QCOMPARE(int(added->lineFlag()), addedLineFlag);
+}
+
+void TestScene::applications_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("icon");
+
+    // shape 0: plain between two devices; 1: loopback; 2: no destination.
+    const QString dynamic = QStringLiteral("Dynamic Address Applications");
+    QTest::newRow("plain: a line") << 0 << "" << 23 << "";
+    QTest::newRow("loopback") << 1 << "" << 20 << "loopbackApplication.png";
+    QTest::newRow("multicast") << 2 << "" << 19 << "multicastPacket.png";
+    QTest::newRow("dynamic address") << 0 << dynamic << 21 << "star-icon.png";
+    QTest::newRow("dynamic loopback") << 1 << dynamic << 20 << "loopbackApplication.png";
+    QTest::newRow("dynamic without destination") << 2 << dynamic << 19 << "star-icon.png";
+}
+
+void TestScene::applications()
+{
+    QFETCH(int, shape);
+    QFETCH(QString, key);
+    QFETCH(int, kind);
+    QFETCH(QString, icon);
+
+    OpenScenario open;
+    SNode3D *a = open.device(5);
+    SNode3D *b = open.device(6);
+    a->setDisplayPosition(1, 2, 3);
+    auto *application = new SApplicationLink(a, shape == 0 ? b : shape == 1 ? a : nullptr, key);
+    open.scenario->addApplicationLink(application);
+    open.root()->createScene();
+    S3DScene *scene = open.root()->scene();
+    int index = -1;
+    S3DObject *object = scene->findObjectForComponent(application, index);
+    QVERIFY(object);
+    QCOMPARE(object->resourceKind(), kind);
+    if (kind == 23) {
+        auto *line = qobject_cast<SLinkObject *>(object);
+        QCOMPARE(line->color(), QColor(139, 0, 255));
+        QCOMPARE(line->linkNumber(), 4);
+        QCOMPARE(line->linkType(), 19);
+        return;
+    }
+    auto *model = qobject_cast<S3DModelObject *>(object);
+    QCOMPARE(model->text(),
+             qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/icons/3Dvisualizer/") + icon + "\tfalse");
+    QVERIFY(QFile::exists(model->text().section(QLatin1Char('\t'), 0, 0)));
+    QCOMPARE(model->componentId(), 5);
+    QCOMPARE(model->position(), a->displayPosition());
+}
+
+void TestScene::queueOffsets()
+{
+    OpenScenario open;
+    SNode3D *device = open.device(1);
+    SNode3D *west = open.device(2);
+    device->setDisplayPosition(100, 0, 0);
+    west->setDisplayPosition(0, 0, 0);
+    SLink3D *link = open.link(device, west, 13);
+    link->setSourceInterface(device->defaultInterface());
+    device->addQueue(new SQueue(0, 0, 0, 10, 0));
+    device->addQueue(new SQueue(0, 0, 1, 10, 0));
+    device->addQueue(new SQueue(0, 12, 0, 10, 0));
+    device->addQueue(new SQueue(0, -3, 0, 10, 0));
+    device->addQueue(new SQueue(0, 150, 0, 10, 0));
+    S3DScene scene(open.root());
+    scene.createQueueObjects();
+    QCOMPARE(scene.objectCount(), 5);
+    const QList<SVector3> expected{{-14, 0, 0}, {-23, 0, 0}, {9, 0, 0}, {9, 0, 0}, {9, 0, 0}};
+    for (int i = 0; i < 5; ++i) {
+        auto *queue = qobject_cast<SQueueObject *>(scene.objectAt(i));
+        QVERIFY(queue);
+        QVERIFY2(std::abs(queue->position().x - expected.at(i).x) < 1e-9
+                     && std::abs(queue->position().y - expected.at(i).y) < 1e-9,
+                 qPrintable(QString::number(i)));
+        QCOMPARE(queue->tag(), 3);
+        QCOMPARE(queue->color(), QColor(220, 220, 0, 100));
+        QCOMPARE(queue->nodeId(), 1);
+    }
+    // Rebuilding replaces the queue objects.
+    scene.createQueueObjects();
+    QCOMPARE(scene.objectCount(), 5);
+}
+
+void TestScene::hierarchyDisplayOff()
+{
+    OpenScenario open;
+    open.scenario->guiStates()->setShowHierarchyDisplay(false);
+    SHierarchy *nested = open.child(open.root());
+    nested->bounds() = QRectF(500, 500, 200, 200);
+    SNode3D *a = open.device(1, nested);
+    SNode3D *b = open.device(2, nested);
+    a->setDisplayPosition(10, 10, 0);
+    open.root()->createScene();
+    nested->createScene();
+    S3DScene *top = open.root()->scene();
+    int index = -1;
+    S3DObject *object = top->findObjectForComponent(a, index);
+    QVERIFY(object);
+    QVERIFY(top->findObjectForComponent(b, index));
+    // Drawing never changes the owner.
+    QCOMPARE(a->hierarchy(), nested);
+    QCOMPARE(b->hierarchy(), nested);
+    const SVector3 scenarioPoint = a->absolutePosition();
+    QCOMPARE(object->position(), open.root()->toLocalCoordinates(scenarioPoint.x, scenarioPoint.y, scenarioPoint.z));
+    QCOMPARE(top->nodePosition(1), object->position());
+    for (S3DObject *o : top->objects())
+        QVERIFY(o->resourceKind() != 17);
+}
+
+namespace {
+// A resource that records its users; kind 7, like the model resources.
+class TestSceneResource : public S3DResource
+{
+public:
+    TestSceneResource(int scene, int index, const QString &text)
+        : S3DResource(scene, index, text)
+    {
+        setKind(7);
+    }
+    void draw(int, double) override {}
+    void setAttribute(const QString &text) override { setText(text); }
+};
+} // namespace
+
+void TestScene::destructorReleasesUsers()
+{
+    S3DResourceManager::registerKind(7, [](int s, int i, const QString &t) { return new TestSceneResource(s, i, t); });
+    OpenScenario open;
+    SNode3D *node = open.device(1);
+    int id = 0;
+    {
+        S3DScene scene(open.root());
+        scene.createTerrainObject(QStringLiteral("x"), 0, true);
+        scene.addDeviceObject(node);
+        scene.addDeviceObject(node);
+        S3DResourceManager *cache = S3DResourceManager::instance();
+        for (int i = 1; i < 3; ++i) {
+            S3DObject *o = scene.objectAt(i);
+            o->setResourceId(cache->getResource(7, QStringLiteral("shared-model"), scene.id(), int(o->serial())));
+        }
+        id = scene.objectAt(1)->resourceId();
+        QVERIFY(id > 0);
+        QCOMPARE(scene.objectAt(2)->resourceId(), id);
+        QCOMPARE(cache->resource(id)->userCount(), 2);
+        // Removing the terrain at the front shifts every index; the users
+        // stay the objects' own.
+        scene.removeObjectAt(0);
+        QCOMPARE(cache->resource(id)->userCount(), 2);
+        scene.removeObjectAt(0);
+        QCOMPARE(cache->resource(id)->userCount(), 1);
+    }
+    QVERIFY(!S3DResourceManager::instance()->resource(id));
+    S3DResourceManager::registerKind(7, {});
+}
+
+QTEST_MAIN(TestScene)
+#include "tst_scene.moc"

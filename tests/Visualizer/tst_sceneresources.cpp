@@ -1,0 +1,510 @@
+// The resource cache, TGA decoding and textures.
+
+#include "support/TestSupport.h"
+
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DResource.h"
+#include "Visualizer/S3DResourceManager.h"
+#include "Visualizer/S3DScene.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/STexture.h"
+#include "Visualizer/SVector3.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+// Records what the cache asks of it; stores the kind it is made with.
+class RecordingResource : public S3DResource
+{
+public:
+    RecordingResource(int storedKind, int scene, int index, const QString &text)
+        : S3DResource(scene, index, text)
+    {
+        setKind(storedKind);
+        ++alive;
+    }
+    ~RecordingResource() override { --alive; }
+    void draw(int mode, double value) override
+    {
+        ++draws;
+        lastMode = mode;
+        lastValue = value;
+    }
+    void setAttribute(const QString &text) override
+    {
+        setText(text);
+        ++reloads;
+    }
+    QString answerQuery(const QString &key) const override
+    {
+        if (key == QLatin1String("Model_Dimension"))
+            return QStringLiteral("1 2 3");
+        return QStringLiteral("0 0 0");
+    }
+    bool groundPoint(const SVector3 &p, SVector3 &ground, SVector3 &normal) const override
+    {
+        if (p.x < 0)
+            return false;
+        ground = SVector3(p.x, p.y, 12.5);
+        normal = SVector3(0, 0, 1);
+        return true;
+    }
+
+    static int alive;
+    int draws = 0;
+    int lastMode = -1;
+    double lastValue = 0;
+    int reloads = 0;
+};
+int RecordingResource::alive = 0;
+
+S3DResourceManager::Factory storing(int storedKind)
+{
+    return [storedKind](int s, int i, const QString &t) { return new RecordingResource(storedKind, s, t.isNull() ? i : i, t); };
+}
+
+RecordingResource *recorded(int id)
+{
+    return static_cast<RecordingResource *>(S3DResourceManager::instance()->resource(id));
+}
+
+QByteArray tgaHeader(int type, int width, int height, int bits, int idLength = 0)
+{
+    QByteArray h(18, '\0');
+    h[0] = char(idLength);
+    h[2] = char(type);
+    h[12] = char(width & 0xFF);
+    h[13] = char(width >> 8);
+    h[14] = char(height & 0xFF);
+    h[15] = char(height >> 8);
+    h[16] = char(bits);
+    return h + QByteArray(idLength, 'i');
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+} // namespace
+
+class TestSceneResources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void idsStartAtOneAndAreNeverReused();
+    void sharingByKind_data();
+    void sharingByKind();
+    void unregisteredKindsGiveZero_data();
+    void unregisteredKindsGiveZero();
+    void updateWithOneAndTwoUsers();
+    void updateMovesToAnExistingResource();
+    void releaseOfUnlistedUserChangesNothing();
+    void drawByStoredKind_data();
+    void drawByStoredKind();
+    void queries_data();
+    void queries();
+    void groundQueryCountsCurrentScenesOnly();
+    void tgaDecoding_data();
+    void tgaDecoding();
+    void tgaRefusals_data();
+    void tgaRefusals();
+    void candidatePaths();
+    void missingImageMessages();
+    void textureUpload();
+
+private:
+    std::unique_ptr<KelioTest::TemporaryHome> m_home;
+};
+
+void TestSceneResources::initTestCase()
+{
+    m_home = std::make_unique<KelioTest::TemporaryHome>();
+    qputenv("KELIO_HOME", KelioTest::stageDir().toLocal8Bit());
+}
+
+void TestSceneResources::cleanup()
+{
+    for (int kind = 0; kind < 24; ++kind)
+        S3DResourceManager::registerKind(kind, {});
+}
+
+void TestSceneResources::idsStartAtOneAndAreNeverReused()
+{
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(7, storing(7));
+    const int first = cache->getResource(7, QStringLiteral("ids"), 1, 1);
+    // Nothing was made before in this process.
+    QCOMPARE(first, 1);
+    cache->releaseResource(first, QStringLiteral("1 1"));
+    QVERIFY(!cache->resource(first));
+    const int again = cache->getResource(7, QStringLiteral("ids"), 1, 1);
+    QVERIFY(again > first);
+    cache->releaseResource(again, QStringLiteral("1 1"));
+    QCOMPARE(RecordingResource::alive, 0);
+}
+
+void TestSceneResources::sharingByKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("7 shares per text") << 7 << true;
+    QTest::newRow("8 one per request") << 8 << false;
+    QTest::newRow("10 one per request") << 10 << false;
+    QTest::newRow("17 one per request") << 17 << false;
+    QTest::newRow("18 one per request") << 18 << false;
+    QTest::newRow("22 one per request") << 22 << false;
+}
+
+void TestSceneResources::sharingByKind()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, shared);
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    // Every model kind makes a resource that stores kind 7.
+    S3DResourceManager::registerKind(kind, storing(7));
+    const int a = cache->getResource(kind, QStringLiteral("tank.3ds\tfalse"), 3, 1);
+    const int b = cache->getResource(kind, QStringLiteral("tank.3ds\tfalse"), 3, 2);
+    QVERIFY(a > 0 && b > 0);
+    QCOMPARE(a == b, shared);
+    QCOMPARE(recorded(a)->kind(), 7);
+    QCOMPARE(recorded(a)->userCount(), shared ? 2 : 1);
+    int found = 0;
+    QVERIFY(cache->findResource(7, QStringLiteral("tank.3ds\tfalse"), found));
+    QCOMPARE(found, std::min(a, b));
+    QVERIFY(!cache->findResource(7, QStringLiteral("TANK.3ds\tfalse"), found));
+
+    cache->releaseResource(a, QStringLiteral("3 1"));
+    QCOMPARE(bool(cache->resource(a)), shared);
+    cache->releaseResource(b, QStringLiteral("3 2"));
+    QVERIFY(!cache->resource(a));
+    QVERIFY(!cache->resource(b));
+    QCOMPARE(RecordingResource::alive, 0);
+}
+
+void TestSceneResources::unregisteredKindsGiveZero_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("not landed") << 2 << false;
+    QTest::newRow("14 even when registered") << 14 << true;
+    QTest::newRow("23 even when registered") << 23 << true;
+}
+
+void TestSceneResources::unregisteredKindsGiveZero()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, registered);
+    if (registered)
+        S3DResourceManager::registerKind(kind, storing(kind));
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    const int before = cache->resourceCount();
+    QCOMPARE(cache->getResource(kind, QStringLiteral("x"), 1, 1), 0);
+    QCOMPARE(cache->updateResource(0, QStringLiteral("y"), 1, 1, kind), 0);
+    cache->drawResource(0, 3, 1.0);
+    cache->releaseResource(0, QStringLiteral("1 1"));
+    QCOMPARE(cache->resourceCount(), before);
+    int id = -1;
+    QVERIFY(!cache->findResource(kind, QStringLiteral("x"), id));
+}
+
+void TestSceneResources::updateWithOneAndTwoUsers()
+{
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(7, storing(7));
+
+    // One user, a text no resource has: re-keyed in place.
+    const int single = cache->getResource(7, QStringLiteral("a.3ds"), 1, 1);
+    QCOMPARE(cache->updateResource(single, QStringLiteral("b.3ds"), 1, 1, 7), single);
+    QCOMPARE(recorded(single)->text(), QStringLiteral("b.3ds"));
+    QCOMPARE(recorded(single)->reloads, 1);
+    int found = 0;
+    QVERIFY(cache->findResource(7, QStringLiteral("b.3ds"), found));
+    QCOMPARE(found, single);
+    QVERIFY(!cache->findResource(7, QStringLiteral("a.3ds"), found));
+
+    // Two users: the updating user moves to a new resource.
+    cache->getResource(7, QStringLiteral("b.3ds"), 1, 2);
+    const int moved = cache->updateResource(single, QStringLiteral("c.3ds"), 1, 2, 7);
+    QVERIFY(moved > single);
+    QCOMPARE(recorded(single)->userCount(), 1);
+    QVERIFY(recorded(single)->hasUser(1, 1));
+    QCOMPARE(recorded(moved)->text(), QStringLiteral("c.3ds"));
+
+    cache->releaseResource(single, QStringLiteral("1 1"));
+    cache->releaseResource(moved, QStringLiteral("1 2"));
+    QCOMPARE(RecordingResource::alive, 0);
+}
+
+void TestSceneResources::updateMovesToAnExistingResource()
+{
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(7, storing(7));
+    const int mine = cache->getResource(7, QStringLiteral("m1"), 2, 1);
+    const int other = cache->getResource(7, QStringLiteral("m2"), 2, 2);
+    QCOMPARE(cache->updateResource(mine, QStringLiteral("m2"), 2, 1, 7), other);
+    QCOMPARE(recorded(other)->userCount(), 2);
+    // The old resource stays cached without users and is found again.
+    QVERIFY(cache->resource(mine));
+    QCOMPARE(recorded(mine)->userCount(), 0);
+    QCOMPARE(cache->getResource(7, QStringLiteral("m1"), 2, 3), mine);
+    cache->releaseResource(mine, QStringLiteral("2 3"));
+    cache->releaseResource(other, QStringLiteral("2 1"));
+    cache->releaseResource(other, QStringLiteral("2 2"));
+    QCOMPARE(RecordingResource::alive, 0);
+}
+
+void TestSceneResources::releaseOfUnlistedUserChangesNothing()
+{
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(18, storing(7));
+    const int id = cache->getResource(18, QStringLiteral("w.png"), 4, 10);
+    for (const QString &stray : {QStringLiteral("4 11"), QStringLiteral("5 10"), QStringLiteral("4"),
+                                 QStringLiteral("4 10 1"), QStringLiteral("x 10"), QString()}) {
+        cache->releaseResource(id, stray);
+        QVERIFY2(cache->resource(id), qPrintable(stray));
+        QCOMPARE(recorded(id)->userCount(), 1);
+    }
+    cache->releaseResource(id + 1000, QStringLiteral("4 10"));
+    cache->releaseResource(id, QStringLiteral("4 10"));
+    QVERIFY(!cache->resource(id));
+}
+
+void TestSceneResources::drawByStoredKind_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("0") << 0 << true;
+    QTest::newRow("7") << 7 << true;
+    QTest::newRow("14") << 14 << false;
+    QTest::newRow("16") << 16 << true;
+    QTest::newRow("17") << 17 << false;
+}
+
+void TestSceneResources::drawByStoredKind()
+{
+    QFETCH(int, stored);
+    QFETCH(bool, drawn);
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(5, storing(stored));
+    const int id = cache->getResource(5, QStringLiteral("d"), 1, 1);
+    cache->drawResource(id, 2, 0.5);
+    QCOMPARE(recorded(id)->draws, drawn ? 1 : 0);
+    if (drawn) {
+        QCOMPARE(recorded(id)->lastMode, 2);
+        QCOMPARE(recorded(id)->lastValue, 0.5);
+    }
+    QCOMPARE(cache->resourcesOfKind(stored).size(), 1);
+    cache->releaseResource(id, QStringLiteral("1 1"));
+}
+
+void TestSceneResources::queries_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("7 dimension") << 7 << "Model_Dimension\tjeep.3ds\tfalse" << "1 2 3";
+    QTest::newRow("7 unknown key") << 7 << "Colour\tjeep.3ds\tfalse" << "0 0 0";
+    QTest::newRow("7 no resource") << 7 << "Model_Dimension\tcar.3ds\tfalse" << "";
+    QTest::newRow("7 key only") << 7 << "Model_Dimension" << "";
+    QTest::newRow("6 direction") << 6 << "Dir_Vec\tplane.mao\t1" << "0 0 0";
+    QTest::newRow("6 other flag") << 6 << "Dir_Vec\tplane.mao\t0" << "";
+    QTest::newRow("other kind") << 9 << "Dir_Vec\tplane.mao\t1" << "";
+}
+
+void TestSceneResources::queries()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, answer);
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(7, storing(7));
+    S3DResourceManager::registerKind(6, storing(6));
+    const int model = cache->getResource(7, QStringLiteral("jeep.3ds\tfalse"), 1, 1);
+    const int mao = cache->getResource(6, QStringLiteral("plane.mao\t1"), 1, 2);
+    QCOMPARE(cache->queryResources(kind, text), answer);
+    cache->releaseResource(model, QStringLiteral("1 1"));
+    cache->releaseResource(mao, QStringLiteral("1 2"));
+}
+
+void TestSceneResources::groundQueryCountsCurrentScenesOnly()
+{
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(2, storing(2));
+    auto *scenario = new S3DVisualizerScenario;
+    SVisualizerApp *app = SVisualizerApp::instance();
+    app->addScenario(scenario);
+    app->setCurrentIndex(app->indexOfScenario(scenario));
+    scenario->rootHierarchy()->createScene();
+    const int sceneId = scenario->rootHierarchy()->scene()->id();
+
+    const int stray = cache->getResource(2, QStringLiteral("terrain"), sceneId + 500, 1);
+    QCOMPARE(cache->queryResources(2, QStringLiteral("1 2 3")), QString());
+    cache->getResource(2, QStringLiteral("terrain"), sceneId, 7);
+    QCOMPARE(cache->queryResources(2, QStringLiteral("1 2 3")),
+             QStringLiteral("1.00000000000000 2.00000000000000 12.50000000000000 0.00000000000000 0.00000000000000 "
+                            "1.00000000000000"));
+    QCOMPARE(cache->queryResources(2, QStringLiteral("-1 2 3")), QString());
+    QCOMPARE(cache->queryResources(2, QStringLiteral("1 2")), QString());
+    QCOMPARE(cache->queryResources(2, QStringLiteral("1 b 3")), QString());
+
+    while (!app->scenarios().isEmpty())
+        app->removeScenario(app->scenarios().last());
+    cache->releaseResource(stray, QStringLiteral("%1 1").arg(sceneId + 500));
+}
+
+void TestSceneResources::tgaDecoding_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("components");
+    QTest::addColumn<QByteArray>("pixels");
+
+    QTest::newRow("type 2, 16 bits") << tgaHeader(2, 2, 1, 16) + bytes({0xFF, 0x7F, 0x00, 0x00}) << 3
+                                     << bytes({0xF8, 0xF8, 0xF8, 0, 0, 0});
+    QTest::newRow("type 2, 16 bits, one channel") << tgaHeader(2, 1, 1, 16) + bytes({0x00, 0x7C}) << 3
+                                                  << bytes({0xF8, 0, 0});
+    QTest::newRow("type 2, 24 bits") << tgaHeader(2, 1, 2, 24) + bytes({1, 2, 3, 4, 5, 6}) << 3
+                                     << bytes({3, 2, 1, 6, 5, 4});
+    QTest::newRow("type 2, 32 bits, id field") << tgaHeader(2, 1, 1, 32, 3) + bytes({1, 2, 3, 4}) << 4
+                                               << bytes({3, 2, 1, 4});
+    QTest::newRow("type 10, 24 bits, run 0x83") << tgaHeader(10, 4, 1, 24) + bytes({0x83, 1, 2, 3}) << 3
+                                                << bytes({3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1});
+    QTest::newRow("type 10, 24 bits, raw 0x03")
+        << tgaHeader(10, 2, 2, 24) + bytes({0x03, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) << 3
+        << bytes({3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10});
+    QTest::newRow("type 10, 32 bits, run then raw")
+        << tgaHeader(10, 3, 1, 32) + bytes({0x81, 1, 2, 3, 4, 0x00, 5, 6, 7, 8}) << 4
+        << bytes({3, 2, 1, 4, 3, 2, 1, 4, 7, 6, 5, 8});
+}
+
+void TestSceneResources::tgaDecoding()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, components);
+    QFETCH(QByteArray, pixels);
+    STgaImage image;
+    QCOMPARE(STexture::decodeTga(file, image), STexture::TgaResult::Ok);
+    QCOMPARE(image.components, components);
+    QCOMPARE(image.pixels, pixels);
+    QCOMPARE(image.width * image.height * components, int(pixels.size()));
+}
+
+void TestSceneResources::tgaRefusals_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("result");
+    const int malformed = int(STexture::TgaResult::Malformed);
+    QTest::newRow("short header") << QByteArray(17, '\0') << malformed;
+    QTest::newRow("zero width") << tgaHeader(2, 0, 1, 24) << malformed;
+    QTest::newRow("id field past the end") << tgaHeader(2, 1, 1, 24).left(18).replace(0, 1, "\x40") << malformed;
+    QTest::newRow("truncated raw") << tgaHeader(2, 2, 2, 24) + bytes({1, 2, 3}) << malformed;
+    QTest::newRow("run past the last pixel") << tgaHeader(10, 2, 1, 24) + bytes({0x83, 1, 2, 3}) << malformed;
+    QTest::newRow("raw packet past the last pixel")
+        << tgaHeader(10, 1, 1, 24) + bytes({0x01, 1, 2, 3, 4, 5, 6}) << malformed;
+    QTest::newRow("packets end early") << tgaHeader(10, 3, 1, 24) + bytes({0x80, 1, 2, 3}) << malformed;
+    QTest::newRow("run value cut") << tgaHeader(10, 2, 1, 24) + bytes({0x81, 1, 2}) << malformed;
+    QTest::newRow("16-bit run-length") << tgaHeader(10, 1, 1, 16) + bytes({0x80, 1, 2}) << malformed;
+    QTest::newRow("8 bits raw") << tgaHeader(2, 1, 1, 8) + bytes({1}) << int(STexture::TgaResult::Unsupported);
+}
+
+void TestSceneResources::tgaRefusals()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, result);
+    STgaImage image;
+    QCOMPARE(int(STexture::decodeTga(file, image)), result);
+    QVERIFY(image.pixels.isEmpty());
+    QCOMPARE(image.width, 0);
+}
+
+void TestSceneResources::candidatePaths()
+{
+    const QString models = qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/icons/3Dmodels/");
+    QCOMPARE(STexture::candidatePaths(QStringLiteral("C:\\old\\Tex\\Wood.BMP")),
+             (QStringList{"C:\\old\\Tex\\Wood.BMP", models + "Wood.BMP", models + "wood.bmp"}));
+    QCOMPARE(STexture::candidatePaths(QStringLiteral("/tmp/a/Grass.png")),
+             (QStringList{"/tmp/a/Grass.png", models + "Grass.png", models + "grass.png"}));
+}
+
+void TestSceneResources::missingImageMessages()
+{
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    const qsizetype before = gui->errorLogMessages().size();
+    STexture texture;
+    QVERIFY(!texture.loadImage(QStringLiteral("/nowhere/Missing.PNG")));
+    const QStringList messages = gui->errorLogMessages().mid(before);
+    const QString models = qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/icons/3Dmodels/");
+    QCOMPARE(messages, (QStringList{"File Does not exist /nowhere/Missing.PNG", "File Does not exist " + models + "Missing.PNG",
+                                     "File Does not exist " + models + "missing.png"}));
+}
+
+void TestSceneResources::textureUpload()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+
+    QTemporaryDir dir;
+    // A quoted name finds the same file as the bare one; a missing image
+    // leaves load() false.
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString png = dir.filePath(QStringLiteral("red.png"));
+    QVERIFY(image.save(png));
+    STexture texture;
+    QVERIFY(texture.load(QLatin1Char('"') + png + QLatin1Char('"')));
+    QCOMPARE(texture.fileName(), png);
+    QCOMPARE(texture.width(), 4);
+    QCOMPARE(texture.height(), 2);
+    QVERIFY(texture.isValid());
+    QCOMPARE(texture.bind(), 0u);
+    QVERIFY(!texture.load(dir.filePath(QStringLiteral("none.png"))));
+
+    // TGA: a good file uploads; a broken one is refused with its message and
+    // leaves the texture empty.
+    const QString good = dir.filePath(QStringLiteral("good.tga"));
+    QFile g(good);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write(tgaHeader(10, 4, 1, 24) + bytes({0x83, 1, 2, 3}));
+    g.close();
+    STexture tga;
+    QVERIFY(tga.loadTga(good));
+    QVERIFY(tga.isValid());
+    QCOMPARE(tga.width(), 4);
+
+    const QString bad = dir.filePath(QStringLiteral("bad.tga"));
+    QFile b(bad);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write(tgaHeader(10, 2, 1, 24) + bytes({0x85, 1, 2, 3}));
+    b.close();
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    const qsizetype before = gui->errorLogMessages().size();
+    QVERIFY(!tga.loadTga(bad));
+    QVERIFY(!tga.hasTexture());
+    QVERIFY(!tga.loadTga(dir.filePath(QStringLiteral("absent.tga"))));
+    QCOMPARE(gui->errorLogMessages().mid(before),
+             (QStringList{"Unable to load file: " + bad, "Unable to load file: " + dir.filePath("absent.tga")}));
+    texture.release();
+    QVERIFY(!texture.hasTexture());
+    context.doneCurrent();
+}
+
+QTEST_MAIN(TestSceneResources)
+#include "tst_sceneresources.moc"
