@@ -22,27 +22,30 @@ namespace {
 
 QString s_generated[2];
 
-// A catalogue of `variables` parameters spread over 60 component types,
-// each type referring to its own master category of subcategories.
+// A catalogue of exactly `variables` parameters spread over 60 component
+// types, each type referring to its own master category of subcategories:
+// half of a type's parameters in the master category, half in its own
+// description, so that the two sizes differ by exactly their ratio.
 QString generate(QTemporaryDir &dir, int variables)
 {
     const QString settings = dir.path() + QStringLiteral("/gui/settings");
     QDir().mkpath(settings + QStringLiteral("/protocol_models"));
     QDir().mkpath(settings + QStringLiteral("/components"));
     const int types = 60;
-    const int perType = variables / types;
     QString master = QStringLiteral("<root>");
     for (int t = 0; t < types; ++t) {
+        const int count = variables / types + (t < variables % types ? 1 : 0);
+        const int inMaster = count / 2;
         master += QStringLiteral("<category name=\"Cat%1\">").arg(t);
         for (int s = 0; s < 10; ++s) {
             master += QStringLiteral("<subcategory name=\"Sub%1\">").arg(s);
-            for (int v = 0; v < perType / 20; ++v)
-                master += QStringLiteral("<variable key=\"K%1-%2-%3\" name=\"k\" type=\"Integer\" default=\"1\"/>").arg(t).arg(s).arg(v);
+            for (int v = s; v < inMaster; v += 10)
+                master += QStringLiteral("<variable key=\"K%1-%2\" name=\"k\" type=\"Integer\" default=\"1\"/>").arg(t).arg(v);
             master += QStringLiteral("</subcategory>");
         }
         master += QStringLiteral("</category>");
         QString component = QStringLiteral("<root><category name=\"T%1\" propertytype=\"T%1\">").arg(t);
-        for (int v = 0; v < perType / 2; ++v)
+        for (int v = inMaster; v < count; ++v)
             component += QStringLiteral("<variable key=\"C%1\" name=\"c\" type=\"Selection\" default=\"a\"><option value=\"a\"/>"
                                         "<option value=\"b\"/></variable>")
                              .arg(v);

@@ -12,8 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <map>
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -69,6 +74,16 @@ void quiet()
     if (done)
         return;
     done = true;
+#ifdef __GLIBC__
+    // Both sides allocate and free hundreds of megabytes per iteration.
+    // Left to its own heuristics the allocator hands the heap back to the
+    // system after some iterations and not others, depending on what ran
+    // before; the page faults that follow then swamp the reading itself
+    // (the plain read alone varied tenfold between runs). Keep freed memory
+    // in the process so each side measures its own work.
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
     ConfigLog::setSink([](const QString &, bool) {});
     SFileIOHandler::setStatusSink([](const QString &) {});
     qputenv("KELIO_HOME", QFile::encodeName(folder().path()));
@@ -79,11 +94,16 @@ void BM_CacheConfigurationFile(benchmark::State &state)
 {
     quiet();
     const QByteArray path = QFile::encodeName(scenario(int(state.range(0))));
-    for (auto _ : state) {
+    const auto read = [&path] {
         std::unique_ptr<NodeInput> store(IO_NewNodeInput(true));
         benchmark::DoNotOptimize(IO_CacheConfigurationFile(store.get(), path.constData()));
         benchmark::DoNotOptimize(store->lineCount);
-    }
+    };
+    // The largest size runs a single iteration: without this untimed round
+    // it would time the first touch of the memory rather than the reading.
+    read();
+    for (auto _ : state)
+        read();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -91,12 +111,15 @@ void BM_PlainReadAndSplit(benchmark::State &state)
 {
     quiet();
     const QString path = scenario(int(state.range(0)));
-    for (auto _ : state) {
+    const auto read = [&path] {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         const QList<QByteArray> lines = file.readAll().split('\n');
         benchmark::DoNotOptimize(lines.size());
-    }
+    };
+    read();
+    for (auto _ : state)
+        read();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

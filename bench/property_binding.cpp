@@ -1,6 +1,7 @@
 // Binding the shipped Device dialog to one device after another, and to
-// groups of devices; compare the first and last slices of a long run and
-// the group sizes to see that binding neither slows down nor grows.
+// groups of devices. The last 100 of 1,000 bindings should take at most
+// 1.1 times the first 100 with the memory flat; a group of 10 times the
+// devices should take at most 12 times as long.
 
 #include "PropertyDialog/SDomDocumentHolder.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
@@ -10,6 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
+
+#include <unistd.h>
+
+#include <chrono>
 
 #include <memory>
 #include <vector>
@@ -22,28 +28,63 @@ std::vector<std::unique_ptr<SNode3D>> &benchDevices()
         for (int id = 1; id <= 10000; ++id) {
             auto device = std::make_unique<SNode3D>(id);
             device->setPropertyType(QStringLiteral("Device"));
+            device->defaultInterface();
             devices.push_back(std::move(device));
         }
     return devices;
 }
 } // namespace
 
-// range(0): which slice of 100 bindings out of 1,000 in a row (0 first, 9 last).
-static void BM_BindDeviceSlice(benchmark::State &state)
+long benchResidentKilobytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// 1,000 bindings in a row, each to another device with its own interface:
+// the first and the last 100 are timed within the same run, and the
+// parameter registry and the resident memory are compared across the run.
+static void BM_BindThousandDevices(benchmark::State &state)
 {
     SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("Device"));
     auto &devices = benchDevices();
-    const int slice = int(state.range(0));
+    using Clock = std::chrono::steady_clock;
+    double first = 0;
+    double last = 0;
+    long memoryAfterFirst = 0;
+    long memoryAtEnd = 0;
+    int variablesAfterFirst = 0;
+    int variablesAtEnd = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        for (int i = 0; i < slice * 100; ++i)
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < 1000; ++i) {
+            if (i == 900)
+                start = Clock::now();
             dialog->setComponent(devices[size_t(i)].get());
-        state.ResumeTiming();
-        for (int i = slice * 100; i < slice * 100 + 100; ++i)
-            dialog->setComponent(devices[size_t(i)].get());
+            if (i == 99) {
+                first = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                QCoreApplication::sendPostedEvents();
+                variablesAfterFirst = SPropertyDialogRegistry::instance()->variableCount();
+                memoryAfterFirst = benchResidentKilobytes();
+            }
+            if (i % 100 == 99 && i != 99 && i != 999)
+                QCoreApplication::sendPostedEvents();
+        }
+        last = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        QCoreApplication::sendPostedEvents();
+        variablesAtEnd = SPropertyDialogRegistry::instance()->variableCount();
+        memoryAtEnd = benchResidentKilobytes();
     }
+    state.counters["first100_ms"] = first;
+    state.counters["last100_ms"] = last;
+    state.counters["last_over_first"] = first > 0 ? last / first : 0;
+    state.counters["variables_growth"] = double(variablesAtEnd - variablesAfterFirst);
+    state.counters["rss_growth_kB"] = double(memoryAtEnd - memoryAfterFirst);
 }
-BENCHMARK(BM_BindDeviceSlice)->Arg(0)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BindThousandDevices)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static void BM_BindGroup(benchmark::State &state)
 {

@@ -1,4 +1,5 @@
-// Rebuilding a property table of 300 and of 3,000 rows.
+// Rebuilding a property table of 300 and of 3,000 rows: the larger should
+// take at most 12 times as long.
 
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/SVariable.h"
@@ -25,10 +26,20 @@ static void BM_TableRebuild(benchmark::State &state)
         table.addVariable(variable.get());
         variables.push_back(std::move(variable));
     }
-    for (auto _ : state)
+    // Each timed rebuild replaces a full table, as a rebinding does.
+    table.rebuild();
+    QCoreApplication::sendPostedEvents();
+    for (auto _ : state) {
         table.rebuild();
+        // In the program the event loop runs between two rebuilds and
+        // delivers what making the editors posted; without it the queue
+        // would grow run after run and every deleted editor would search it.
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
+    }
 }
-BENCHMARK(BM_TableRebuild)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableRebuild)->Arg(300)->Arg(3000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,7 @@
 // Fuzzed condition texts over fuzzed parameter values: nothing crashes or
 // hangs; a broken condition only holds.
 
+#include "Manager/SMessageBox.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SVariable.h"
@@ -24,6 +25,8 @@ SVariable *fuzzConditionsVariable(SNode3D *&device)
         static char *argv[] = {name, nullptr};
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = new QApplication(argc, argv);
+        // A broken condition is reported in a box: answer it, never block.
+        SMessageBox::setResponder([](QMessageBox &) { return int(QMessageBox::Ok); });
         QDomDocument description;
         description.setContent(QByteArray("<root><category name=\"F\" propertytype=\"FuzzType\">"
                                           "<variable key=\"A-KEY\" name=\"A\" default=\"1\"/>"

@@ -40,19 +40,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         node->addVariable(QStringLiteral("N"), QStringLiteral("4"));
     }
     dialog->setComponent(node);
-    SVariable *variable = dialog->page()->variablesOfKey(QStringLiteral("N"))->first();
-    auto *editor = qobject_cast<SSDCustomTextPropEditor *>(variable->editor());
-    if (!editor)
-        return 0;
-    QString before;
-    node->getVariable(QStringLiteral("N"), 0, before);
-    editor->lineEdit()->setText(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
-    editor->slotEditingFinished();
+    // The first line is typed into N, the rest into the required R.
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qsizetype split = text.indexOf(QLatin1Char('\n'));
+    const QString typed[] = {split < 0 ? text : text.left(split), split < 0 ? QString() : text.mid(split + 1)};
+    const QString keys[] = {QStringLiteral("N"), QStringLiteral("R")};
+    QString before[2];
+    bool held[2];
+    for (int i = 0; i < 2; ++i) {
+        held[i] = node->getVariable(keys[i], 0, before[i]);
+        const QList<SVariable *> *variables = dialog->page()->variablesOfKey(keys[i]);
+        if (!variables || variables->isEmpty())
+            continue;
+        auto *editor = qobject_cast<SSDCustomTextPropEditor *>(variables->first()->editor());
+        if (!editor || (i == 1 && split < 0))
+            continue;
+        editor->lineEdit()->setText(typed[i]);
+        editor->slotEditingFinished();
+    }
     if (!dialog->page()->validateForApply()) {
-        QString after;
-        node->getVariable(QStringLiteral("N"), 0, after);
-        if (after != before)
-            __builtin_trap(); // a refused Apply must leave the element alone
+        for (int i = 0; i < 2; ++i) {
+            QString after;
+            const bool holds = node->getVariable(keys[i], 0, after);
+            if (holds != held[i] || after != before[i])
+                __builtin_trap(); // a refused Apply must leave the element alone
+        }
+        dialog->page()->revertPendingEdits();
     }
     return 0;
 }

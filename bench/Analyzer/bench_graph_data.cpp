@@ -42,16 +42,24 @@ SStatFileData *fileWithNodes(int nodes, int index = 0)
     return slot.get();
 }
 
+void buildBarsOnce(const QList<SStatFileData *> &entry)
+{
+    GraphDataVector bars;
+    QStringList keys;
+    SGraphBuilder::buildGraphData(entry, 0, 0, QStringLiteral("Network"), QStringLiteral("IP"),
+                                  QStringLiteral("Packets Received"), bars, keys);
+    benchmark::DoNotOptimize(bars.size());
+}
+
+// The first allocation after a parse pays for the heap's tidy-up of what the
+// parser freed (over a second at 100,000 nodes): one untimed call first, so
+// the large sizes, which run one iteration, time the build and not that.
 void BM_BuildBars(benchmark::State &state)
 {
     SStatFileData *file = fileWithNodes(int(state.range(0)));
-    for (auto _ : state) {
-        GraphDataVector bars;
-        QStringList keys;
-        SGraphBuilder::buildGraphData({file}, 0, 0, QStringLiteral("Network"), QStringLiteral("IP"),
-                                      QStringLiteral("Packets Received"), bars, keys);
-        benchmark::DoNotOptimize(bars.size());
-    }
+    buildBarsOnce({file});
+    for (auto _ : state)
+        buildBarsOnce({file});
     state.SetComplexityN(state.range(0));
 }
 
@@ -60,14 +68,17 @@ void BM_PlainHashSum(benchmark::State &state)
     SStatFileData *file = fileWithNodes(int(state.range(0)));
     const StatMetric *metric = file->byNodeTable.metric(QStringLiteral("Network"), QStringLiteral("IP"),
                                                         QStringLiteral("Packets Received"));
-    for (auto _ : state) {
+    const auto sumOnce = [&] {
         QHash<QString, double> sums;
         for (const StatEntry &e : metric->entries) {
             const QString &key = file->byNodeTable.keyText[metric->seriesKeys[e.series]];
             sums[key.left(key.lastIndexOf(QLatin1Char(' ')))] += e.value;
         }
         benchmark::DoNotOptimize(sums.size());
-    }
+    };
+    sumOnce(); // as for the build: not the heap's first tidy-up
+    for (auto _ : state)
+        sumOnce();
     state.SetComplexityN(state.range(0));
 }
 
@@ -76,13 +87,9 @@ void BM_Experiments(benchmark::State &state)
     QList<SStatFileData *> entry;
     for (int i = 0; i < state.range(0); ++i)
         entry << fileWithNodes(200, i);
-    for (auto _ : state) {
-        GraphDataVector bars;
-        QStringList keys;
-        SGraphBuilder::buildGraphData(entry, 0, 0, QStringLiteral("Network"), QStringLiteral("IP"),
-                                      QStringLiteral("Packets Received"), bars, keys);
-        benchmark::DoNotOptimize(bars.size());
-    }
+    buildBarsOnce(entry);
+    for (auto _ : state)
+        buildBarsOnce(entry);
     state.SetComplexityN(state.range(0));
 }
 

@@ -12,11 +12,16 @@ static void BM_ErrorLogAppend(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto gui = std::make_unique<S3DGui>();
-        QWidget parent;
-        gui->createErrorLog(&parent);
+        auto parent = std::make_unique<QWidget>();
+        gui->createErrorLog(parent.get());
         state.ResumeTiming();
         for (int i = 0; i < count; ++i)
             gui->writeToErrorLog(QStringLiteral("Interface address %1 is out of range").arg(i), i % 10 == 0);
+        // Tearing the pane down is not appending.
+        state.PauseTiming();
+        parent.reset();
+        gui.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

@@ -18,16 +18,25 @@ QStringList benchLocatorNames(int count)
     return names;
 }
 
-// Half the names exist somewhere in a small installation held in memory:
-// the probes answer from a set, so the figures show the locator itself.
+// Half the names exist somewhere in a small installation: the even-numbered
+// ones, as "/kelio/gui/settings/protocol_models/model_<n>.prt" and
+// "/kelio/gui/icons/palette/model_<n>.png". The probes answer by reading the
+// path, not from a table of every file: a table of 10x the files would add
+// its own cache misses to the larger run, and the figures are to show the
+// locator itself.
 SResourceLocator::ExistsFunction benchLocatorFileSystem(int count)
 {
-    auto files = std::make_shared<QSet<QString>>();
-    for (int i = 0; i < count; i += 2) {
-        files->insert(QStringLiteral("/kelio/gui/settings/protocol_models/model_%1.prt").arg(i));
-        files->insert(QStringLiteral("/kelio/gui/icons/palette/model_%1.png").arg(i));
-    }
-    return [files](const QString &path) { return files->contains(path); };
+    return [count](const QString &path) {
+        const auto numbered = [&](QLatin1String folder, QLatin1String suffix) {
+            if (!path.startsWith(folder) || !path.endsWith(suffix))
+                return false;
+            bool ok = false;
+            const int n = QStringView(path).mid(folder.size(), path.size() - folder.size() - suffix.size()).toInt(&ok);
+            return ok && n >= 0 && n < count && n % 2 == 0;
+        };
+        return numbered(QLatin1String("/kelio/gui/settings/protocol_models/model_"), QLatin1String(".prt"))
+            || numbered(QLatin1String("/kelio/gui/icons/palette/model_"), QLatin1String(".png"));
+    };
 }
 } // namespace
 
@@ -35,9 +44,11 @@ static void BM_LocatorCold(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const QStringList names = benchLocatorNames(count);
+    // The stand-in file system is built once: it is not the locator's work.
+    const SResourceLocator::ExistsFunction fileSystem = benchLocatorFileSystem(count);
     for (auto _ : state) {
         SResourceLocator locator;
-        locator.setExistsFunction(benchLocatorFileSystem(count));
+        locator.setExistsFunction(fileSystem);
         for (const QString &name : names)
             benchmark::DoNotOptimize(locator.locate(name, QStringLiteral("/kelio"), QString()));
     }

@@ -60,11 +60,12 @@ static void BM_BuildScene(benchmark::State &state)
     const int n = int(state.range(0));
     S3DVisualizerScenario *scenario = benchSceneScenario(n);
     for (auto _ : state) {
-        S3DScene scene(scenario->rootHierarchy());
-        scene.buildScene();
-        benchmark::DoNotOptimize(scene.objectCount());
+        auto scene = std::make_unique<S3DScene>(scenario->rootHierarchy());
+        scene->buildScene();
+        benchmark::DoNotOptimize(scene->objectCount());
         state.PauseTiming();
         // The scene's destructor is not part of building.
+        scene.reset();
         state.ResumeTiming();
     }
     benchSceneClose();
@@ -112,6 +113,7 @@ static void BM_RemoveTransient(benchmark::State &state)
             if (scene->objectAt(i)->lifetime() == 0)
                 scene->removeObjectAt(i);
         benchmark::DoNotOptimize(scene->objectCount());
+        state.counters["left"] = scene->objectCount();
         state.PauseTiming();
         scene.reset();
         state.ResumeTiming();

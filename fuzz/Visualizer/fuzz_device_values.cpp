@@ -6,6 +6,7 @@
 #include "Visualizer/SATM.h"
 #include "Visualizer/SNode3D.h"
 #include "Visualizer/SSatellite.h"
+#include "Visualizer/SSubnetAddressManager.h"
 #include "Visualizer/SSwitch3D.h"
 
 #include <QCoreApplication>

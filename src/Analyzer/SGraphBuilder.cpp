@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <span>
+#include <vector>
 
 namespace SGraphBuilder {
 
@@ -28,7 +30,7 @@ double clientNumber(const QString &client)
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-int interfaceId(const QString &interfaceText, int dropFront)
+int interfaceId(QStringView interfaceText, int dropFront)
 {
     bool ok = false;
     const int id = interfaceText.mid(dropFront, interfaceText.size() - dropFront - 1).toInt(&ok);
@@ -37,18 +39,29 @@ int interfaceId(const QString &interfaceText, int dropFront)
     return id;
 }
 
-// Entries of a metric grouped by series, each group in file order.
-QVector<QVector<const StatEntry *>> groupBySeries(const StatMetric &m)
+// Entries of a metric grouped by series, each group in file order: series
+// s holds entries[starts[s]] up to entries[starts[s + 1]]. One array for all
+// groups, as a metric has a series or more per node.
+struct GraphBuilderGroups
 {
-    QVector<QVector<const StatEntry *>> groups(m.seriesKeys.size());
-    QVector<int> counts(m.seriesKeys.size(), 0);
+    std::vector<const StatEntry *> entries;
+    std::vector<qsizetype> starts;
+};
+
+GraphBuilderGroups groupBySeries(const StatMetric &m)
+{
+    GraphBuilderGroups g;
+    const size_t series = size_t(m.seriesKeys.size());
+    g.starts.assign(series + 1, 0);
     for (const StatEntry &e : m.entries)
-        ++counts[e.series];
-    for (int i = 0; i < groups.size(); ++i)
-        groups[i].reserve(counts[i]);
+        ++g.starts[size_t(e.series) + 1];
+    for (size_t i = 1; i <= series; ++i)
+        g.starts[i] += g.starts[i - 1];
+    std::vector<qsizetype> next(g.starts.begin(), g.starts.end() - 1);
+    g.entries.resize(size_t(m.entries.size()));
     for (const StatEntry &e : m.entries)
-        groups[e.series].append(&e);
-    return groups;
+        g.entries[size_t(next[size_t(e.series)]++)] = &e;
+    return g;
 }
 
 void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer, const QString &protocol,
@@ -59,48 +72,62 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     if (!metric)
         return;
 
-    QHash<QString, QString> hostNames;
-    for (const auto &pair : file.hostNames()) {
-        if (!hostNames.contains(pair.first))
-            hostNames.insert(pair.first, pair.second);
+    // Host names are looked up once per bar: views into the file's own
+    // strings, the first name of a node winning.
+    const QVector<QPair<QString, QString>> hostPairs = file.hostNames(); // shared, not copied
+    QHash<QStringView, qsizetype> hostNames;
+    hostNames.reserve(hostPairs.size());
+    for (qsizetype i = 0; i < hostPairs.size(); ++i) {
+        if (!hostNames.contains(QStringView(hostPairs[i].first)))
+            hostNames.insert(QStringView(hostPairs[i].first), i);
     }
-    QVector<double> clientNumbers;
-    clientNumbers.reserve(file.clientAddresses.size());
-    for (const QString &c : file.clientAddresses)
-        clientNumbers.append(clientNumber(c));
 
     const bool server = containsServer(protocol);
-    const auto groups = groupBySeries(*metric);
-    QHash<QString, int> barIndex;
+    const GraphBuilderGroups groups = groupBySeries(*metric);
+    // Labels and interface texts are views into the table's key texts, which
+    // outlive this call: only a new bar copies its label.
+    QHash<QStringView, int> barIndex;
     GraphDataVector arrival;
-    QSet<QString> knownKeys;
+    QSet<QStringView> knownKeys;
+    static const QString noKey;
+    // A node's series come one after another: its bar is the last one made.
+    QStringView lastLabel;
+    int lastIndex = -1;
 
-    for (int s = 0; s < groups.size(); ++s) {
-        const QString key = table.keyText.value(metric->seriesKeys[s]);
-        const int blank = key.lastIndexOf(QLatin1Char(' '));
-        const QString label = key.left(blank);
-        const QString interfaceText = key.mid(blank + 1);
+    for (qsizetype s = 0; s + 1 < qsizetype(groups.starts.size()); ++s) {
+        const qint32 keyId = metric->seriesKeys[s];
+        const QString &key = keyId >= 0 && keyId < table.keyText.size() ? table.keyText[keyId] : noKey;
+        const qsizetype blank = key.lastIndexOf(QLatin1Char(' '));
+        const QStringView label = QStringView(key).left(blank); // the whole key when it has no blank
+        const QStringView interfaceText = QStringView(key).mid(blank + 1);
         if (!knownKeys.contains(interfaceText)) {
             knownKeys.insert(interfaceText);
-            legendKeys.append(interfaceText);
+            legendKeys.append(interfaceText.toString());
         }
         const int id = interfaceId(interfaceText, 1);
 
-        auto it = barIndex.constFind(label);
-        int index;
-        if (it == barIndex.cend()) {
-            GraphData bar;
-            bar.label = label;
-            bar.nodeName = hostNames.value(label, label);
-            bar.xPos = -1.0;
-            index = int(arrival.size());
-            arrival.append(bar);
-            barIndex.insert(label, index);
-        } else {
-            index = *it;
+        int index = lastIndex;
+        if (lastIndex < 0 || label != lastLabel) {
+            const auto it = barIndex.constFind(label);
+            if (it == barIndex.cend()) {
+                GraphData bar;
+                bar.label = label.toString();
+                const auto host = hostNames.constFind(label);
+                bar.nodeName = host == hostNames.cend() ? bar.label : hostPairs[*host].second;
+                bar.xPos = -1.0;
+                index = int(arrival.size());
+                arrival.append(bar);
+                barIndex.insert(label, index);
+            } else {
+                index = *it;
+            }
         }
+        lastLabel = label;
+        lastIndex = index;
         QVector<PortConData> &segments = arrival[index].segments;
-        const auto &entries = groups[s];
+        const auto entries = std::span<const StatEntry *const>(groups.entries)
+                                 .subspan(size_t(groups.starts[size_t(s)]),
+                                          size_t(groups.starts[size_t(s) + 1] - groups.starts[size_t(s)]));
         // A series element count: the key, its values and their clients.
         int elements = 1;
         for (const StatEntry *e : entries)
@@ -141,7 +168,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
             for (const StatEntry *e : entries) {
                 add(e->value);
                 if (e->client >= 0)
-                    add(clientNumbers.value(e->client));
+                    add(clientNumber(file.clientAddresses.value(e->client)));
             }
         }
     }
@@ -149,9 +176,17 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     if (compareBy == 0) {
         // Ascending node order, equal numbers in arrival order: what inserting
         // each new bar after the bars whose number is not larger gives.
-        std::stable_sort(arrival.begin(), arrival.end(), [](const GraphData &a, const GraphData &b) {
-            return a.label.toInt() < b.label.toInt();
-        });
+        // The numbers are read once, not at every comparison.
+        std::vector<std::pair<int, int>> order;
+        order.reserve(size_t(arrival.size()));
+        for (int i = 0; i < arrival.size(); ++i)
+            order.emplace_back(arrival[i].label.toInt(), i);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        bars.reserve(arrival.size());
+        for (const auto &[number, i] : order)
+            bars.append(std::move(arrival[i]));
+        return;
     }
     bars = arrival;
 }

@@ -6,8 +6,13 @@
 #include <QFile>
 
 #include <charconv>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cmath>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -125,6 +130,13 @@ QByteArray logLine(int lineNumber, Bytes line)
     return "Line Number(" + QByteArray::number(lineNumber) + ")\t:" + text(line).toUtf8() + '\n';
 }
 
+// Lets the maps below be searched with a view of the line, without a copy.
+struct StatParserBytesHash
+{
+    using is_transparent = void;
+    size_t operator()(Bytes b) const { return std::hash<Bytes>()(b); }
+};
+
 const Bytes kMaxConfigured("Max Configured Simulation Time (seconds)");
 const Bytes kEndTime("Simulation End Time (seconds)");
 
@@ -143,16 +155,28 @@ struct SStatFileParser::Private
     {
         StatTable *table = nullptr;
         QStringList *layers = nullptr;
-        QHash<QByteArray, qint32> keyIds;
-        QByteArray lastKeyBytes;
+        std::unordered_map<std::string, qint32, StatParserBytesHash, std::equal_to<>> keyIds;
+        std::string keyBytes;
+        std::string lastKeyBytes;
         qint32 lastKeyId = -1;
         StatMetric *metric = nullptr;
     };
     TableState nodes;
     TableState addresses;
 
-    // The previous stored line's layer, protocol and metric bytes.
-    QByteArray lastLayer, lastProtocol, lastMetric;
+    // The metrics a layer, protocol and metric text resolved to in each
+    // table (the address one made when first needed), under a key that
+    // holds the three texts with their lengths.
+    struct MetricSlot
+    {
+        StatMetric *nodes = nullptr;
+        StatMetric *addresses = nullptr;
+    };
+    std::unordered_map<std::string, MetricSlot, StatParserBytesHash, std::equal_to<>> metricSlots;
+    std::string metricKey;
+    // The previous stored line's key and slot.
+    std::string lastMetricKey;
+    MetricSlot *slot = nullptr;
     bool haveLast = false;
 
     QString clientAddress;
@@ -166,6 +190,8 @@ struct SStatFileParser::Private
     void resetKeys()
     {
         haveLast = false;
+        slot = nullptr;
+        metricSlots.clear();
         nodes.metric = nullptr;
         addresses.metric = nullptr;
     }
@@ -190,21 +216,20 @@ struct SStatFileParser::Private
 
     qint32 keyId(TableState &t, Bytes owner, Bytes interface)
     {
-        QByteArray key;
-        key.reserve(qsizetype(owner.size() + interface.size() + 1));
-        key.append(owner.data(), qsizetype(owner.size()));
-        key.append(' ');
-        key.append(interface.data(), qsizetype(interface.size()));
+        std::string &key = t.keyBytes;
+        key.assign(owner);
+        key += ' ';
+        key.append(interface);
         if (t.lastKeyId >= 0 && key == t.lastKeyBytes)
             return t.lastKeyId;
-        auto it = t.keyIds.constFind(key);
+        auto it = t.keyIds.find(Bytes(key));
         qint32 id;
-        if (it == t.keyIds.cend()) {
+        if (it == t.keyIds.end()) {
             id = qint32(t.table->keyText.size());
-            t.table->keyText.append(QString::fromUtf8(key));
-            t.keyIds.insert(key, id);
+            t.table->keyText.append(QString::fromUtf8(key.data(), qsizetype(key.size())));
+            t.keyIds.emplace(key, id);
         } else {
-            id = *it;
+            id = it->second;
         }
         t.lastKeyBytes = key;
         t.lastKeyId = id;
@@ -503,37 +528,48 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                 }
             }
 
-            const auto sameAs = [](const QByteArray &a, Bytes b) {
-                return a.size() == qsizetype(b.size()) && Bytes(a.constData(), size_t(a.size())) == b;
-            };
-            if (!d->haveLast || !sameAs(d->lastLayer, layer) || !sameAs(d->lastProtocol, protocol)
-                || !sameAs(d->lastMetric, metric)) {
-                d->lastLayer = QByteArray(layer.data(), qsizetype(layer.size()));
-                d->lastProtocol = QByteArray(protocol.data(), qsizetype(protocol.size()));
-                d->lastMetric = QByteArray(metric.data(), qsizetype(metric.size()));
+            // Lines of a node cycle through a few metrics: the previous
+            // line's is tried first, then every text met so far.
+            std::string &mk = d->metricKey;
+            mk.clear();
+            for (const Bytes part : {layer, protocol}) {
+                const quint32 length = quint32(part.size());
+                mk.append(reinterpret_cast<const char *>(&length), sizeof length);
+                mk.append(part);
+            }
+            mk.append(metric);
+            if (!d->haveLast || mk != d->lastMetricKey) {
+                d->lastMetricKey = mk;
                 d->haveLast = true;
-                d->nodes.metric = nullptr;
-                d->addresses.metric = nullptr;
-                const QString layerText = text(layer);
-                const QString protocolText = text(protocol);
-                const QString metricText = text(metric);
-                QStringList &names = data->metricNames.findOrInsert(layerText).findOrInsert(protocolText);
-                if (!names.contains(metricText))
-                    names.append(metricText);
-                if (!address.empty())
-                    d->addresses.metric = d->resolveMetric(d->addresses, layerText, protocolText, metricText);
-                d->nodes.metric = d->resolveMetric(d->nodes, layerText, protocolText, metricText);
+                auto it = d->metricSlots.find(Bytes(mk));
+                if (it == d->metricSlots.end()) {
+                    const QString layerText = text(layer);
+                    const QString protocolText = text(protocol);
+                    const QString metricText = text(metric);
+                    QStringList &names = data->metricNames.findOrInsert(layerText).findOrInsert(protocolText);
+                    if (!names.contains(metricText))
+                        names.append(metricText);
+                    Private::MetricSlot fresh;
+                    if (!address.empty())
+                        fresh.addresses = d->resolveMetric(d->addresses, layerText, protocolText, metricText);
+                    fresh.nodes = d->resolveMetric(d->nodes, layerText, protocolText, metricText);
+                    it = d->metricSlots.emplace(mk, fresh).first;
+                }
+                d->slot = &it->second;
+                d->nodes.metric = d->slot->nodes;
+                d->addresses.metric = d->slot->addresses;
             }
             if (!address.empty()) {
                 if (!d->addresses.metric) {
                     d->addresses.metric =
                         d->resolveMetric(d->addresses, text(layer), text(protocol), text(metric));
+                    d->slot->addresses = d->addresses.metric;
                 }
                 d->store(d->addresses, address, interface, number, quint32(lineNumber), server);
             }
             d->store(d->nodes, nodeIdBytes, interface, number, quint32(lineNumber), server);
 
-            if (!d->haveMappedAddress || !sameAs(d->lastMappedAddress, address)) {
+            if (!d->haveMappedAddress || Bytes(d->lastMappedAddress.constData(), size_t(d->lastMappedAddress.size())) != address) {
                 const QString addressText = text(address);
                 if (!data->addressNodeMap.contains(addressText))
                     data->addressNodeMap.insert(addressText, text(nodeIdBytes));
@@ -570,6 +606,17 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             }
         }
     }
+    for (Private::TableState *t : {&d->nodes, &d->addresses}) {
+        t->keyIds = {};
+        t->lastKeyId = -1;
+    }
+    d->resetKeys();
+    d->lastMetricKey.clear();
+#if defined(__GLIBC__)
+    // The growing value arrays leave freed blocks behind; hand them back so
+    // a read costs about what the record holds, not what it once took.
+    malloc_trim(0);
+#endif
 
     logBuffer += "\nNumber Of Incomplete Lines:" + QByteArray::number(incomplete) + '\n';
     if (!ignored.isEmpty()) {

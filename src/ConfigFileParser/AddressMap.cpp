@@ -421,23 +421,26 @@ void AddressMap_MakeIpv6HostAddress(const unsigned char *prefix, int prefixLengt
 int AddressMap_GetNetworkProtocol(uint32_t nodeId, int interfaceIndex, uint32_t ipv4Network,
                                   const unsigned char *ipv6Network, const NodeInput *store, int *level)
 {
-    std::vector<char> buffer(IO_ScratchValueSize);
+    // Read once per numbered interface: a buffer on the stack, not a fresh
+    // zeroed allocation; a value is read only when a search wrote it.
+    char buffer[IO_ScratchValueSize];
+    buffer[0] = '\0';
     bool found = false;
-    IO_ReadString(nodeId, IO_AnyAddress, store, "DUAL-IP", &found, buffer.data(), int(buffer.size()));
-    const bool dual = found && std::strcmp(buffer.data(), "YES") == 0;
+    IO_ReadString(nodeId, IO_AnyAddress, store, "DUAL-IP", &found, buffer, int(sizeof buffer));
+    const bool dual = found && std::strcmp(buffer, "YES") == 0;
 
     int matchLevel = 0;
     found = false;
-    buffer.assign(buffer.size(), '\0');
+    buffer[0] = '\0';
     IO_ReadNetworkProtocolParameter(nodeId, interfaceIndex, ipv4Network, ipv6Network, store, "NETWORK-PROTOCOL",
-                                    buffer.data(), &found, &matchLevel, int(buffer.size()));
+                                    buffer, &found, &matchLevel, int(sizeof buffer));
     if (level)
         *level = matchLevel;
     if (!found)
         return NetProtoIpv4Only;
     if (matchLevel == 4 && dual)
         return NetProtoDual;
-    const char *value = buffer.data();
+    const char *value = buffer;
     if (std::strcmp(value, "IP") == 0)
         return NetProtoIpv4Only;
     if (std::strcmp(value, "NONE") == 0)

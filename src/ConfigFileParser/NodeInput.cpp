@@ -92,6 +92,63 @@ QString canonical(const QFile &file)
     return c.isEmpty() ? QFileInfo(file.fileName()).absoluteFilePath() : c;
 }
 
+// Eight bytes at a time: a byte of the word equal to '\n' becomes 0x80 in
+// the mask, and the per-byte tallies are summed before they can overflow.
+qsizetype nodeInputCountNewlines(const char *begin, const char *end)
+{
+    constexpr uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t newlines = 0x0A0A0A0A0A0A0A0Aull;
+    qsizetype count = 0;
+    while (end - begin >= 8) {
+        uint64_t tallies = 0;
+        for (int round = 0; round < 255 && end - begin >= 8; ++round, begin += 8) {
+            uint64_t word;
+            std::memcpy(&word, begin, 8);
+            const uint64_t x = word ^ newlines;
+            tallies += (~(((x & lows) + lows) | x | lows)) >> 7;
+        }
+        const uint64_t pairs = (tallies & 0x00FF00FF00FF00FFull) + ((tallies >> 8) & 0x00FF00FF00FF00FFull);
+        count += qsizetype((pairs * 0x0001000100010001ull) >> 48);
+    }
+    for (; begin < end; ++begin)
+        count += *begin == '\n';
+    return count;
+}
+
+// True when no byte is NUL or above 127 (eight bytes at a time).
+bool nodeInputIsPlainText(const char *text, size_t length)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if ((word & highs) || ((word - ones) & ~word & highs))
+            return false;
+    }
+    for (; i < length; ++i) {
+        const unsigned char u = static_cast<unsigned char>(text[i]);
+        if (u == 0 || u > 127)
+            return false;
+    }
+    return true;
+}
+
+// The first "-FILE" in [p, end), or null.
+const char *nodeInputFindFileMark(const char *p, const char *end)
+{
+    while (end - p >= 5) {
+        const char *f = static_cast<const char *>(std::memchr(p + 1, 'F', size_t(end - p - 1)));
+        if (!f || end - f < 4)
+            return nullptr;
+        if (f[-1] == '-' && std::memcmp(f, "FILE", 4) == 0)
+            return f - 1;
+        p = f;
+    }
+    return nullptr;
+}
+
 int longestLineOf(const QByteArray &content)
 {
     int longest = 0;
@@ -109,11 +166,38 @@ int longestLineOf(const QByteArray &content)
 template <typename T>
 T *grownArray(T *old, int oldSize, int newSize)
 {
-    T *fresh = new T[size_t(newSize)]();
+    // Only the new part needs clearing; the old part is copied over.
+    T *fresh = new T[size_t(newSize)];
     if (old)
         std::copy(old, old + oldSize, fresh);
+    else
+        oldSize = 0;
+    std::fill(fresh + oldSize, fresh + newSize, T());
     delete[] old;
     return fresh;
+}
+
+void nodeInputResizeSlots(NodeInput *store, int newSize)
+{
+    const int oldSize = store->slotCapacity;
+    store->rawLines = grownArray(store->rawLines, oldSize, newSize);
+    store->prefixGroups = grownArray(store->prefixGroups, oldSize, newSize);
+    store->qualifierTexts = grownArray(store->qualifierTexts, oldSize, newSize);
+    store->parameterNames = grownArray(store->parameterNames, oldSize, newSize);
+    store->instanceIndexes = grownArray(store->instanceIndexes, oldSize, newSize);
+    store->valueTexts = grownArray(store->valueTexts, oldSize, newSize);
+    std::fill(store->instanceIndexes + oldSize, store->instanceIndexes + newSize, -1);
+    store->slotCapacity = newSize;
+}
+
+// Grows the store to at least `needed` slots in one step (never less than
+// the geometric step would give).
+void nodeInputReserveSlots(NodeInput *store, int needed)
+{
+    if (needed <= store->slotCapacity)
+        return;
+    const int oldSize = store->slotCapacity;
+    nodeInputResizeSlots(store, std::max(needed, oldSize + std::max(IO_SlotStep, oldSize)));
 }
 
 void clearSlot(NodeInput *store, int slot)
@@ -142,6 +226,16 @@ void ensureArrays(NodeInput *store)
         IO_InitNodeInput(store, store->routerModelStore != nullptr);
 }
 
+// strchr for the short spans of a keyword line (a qualifier, an index).
+char *nodeInputFindChar(char *text, char c)
+{
+    for (; *text; ++text) {
+        if (*text == c)
+            return text;
+    }
+    return nullptr;
+}
+
 // The keyword-line grammar over a writable copy; null or the syntax error.
 const char *parseInPlace(char *s, char **prefix, char **qualifier, char **name, int32_t *index,
                          char **value, bool *emptyQualifiers)
@@ -153,14 +247,14 @@ const char *parseInPlace(char *s, char **prefix, char **qualifier, char **name, 
             *emptyQualifiers = true;
             return "Qualifiers are empty";
         }
-        char *close = std::strchr(p + 1, ']');
+        char *close = nodeInputFindChar(p + 1, ']');
         if (!close)
             return "Unterminated qualifier";
         *close = '\0';
         *qualifier = p + 1;
         p = close + 1;
         if (*p == '[') {
-            char *second = std::strchr(p + 1, ']');
+            char *second = nodeInputFindChar(p + 1, ']');
             if (!second)
                 return "Unterminated qualifier";
             *second = '\0';
@@ -182,7 +276,7 @@ const char *parseInPlace(char *s, char **prefix, char **qualifier, char **name, 
         ++p;
     if (*p == '[') {
         *p = '\0';
-        char *close = std::strchr(p + 1, ']');
+        char *close = nodeInputFindChar(p + 1, ']');
         if (!close)
             return "Invalid variable index syntax";
         uint32_t v = 0;
@@ -235,8 +329,9 @@ bool parseIntoSlot(NodeInput *store, int slot, const char *lineText)
 bool endsWithFile(const char *name)
 {
     const size_t n = name ? std::strlen(name) : 0;
-    return n > 5 && std::strcmp(name + n - 5, "-FILE") == 0;
+    return n > 5 && std::memcmp(name + n - 5, "-FILE", 5) == 0;
 }
+
 
 bool slot0IsVersion(const NodeInput *store)
 {
@@ -259,21 +354,27 @@ Prepared prepareLine(const char *begin, const char *end, std::string &out)
     if (const char *hash = static_cast<const char *>(std::memchr(begin, '#', size_t(end - begin))))
         end = hash;
     out.assign(begin, end);
+    // Nearly every line is plain 7-bit text: a quick look spares the
+    // byte-by-byte pass below.
     bool sevenBit = true;
-    for (char &c : out) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u == 0xA0 || u == 0xC2)
-            c = ' ';
-        else if (u == 0 || u > 127)
-            sevenBit = false;
+    if (!nodeInputIsPlainText(out.data(), out.size())) {
+        for (char &c : out) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (u == 0xA0 || u == 0xC2)
+                c = ' ';
+            else if (u == 0 || u > 127)
+                sevenBit = false;
+        }
     }
+    // Trimmed in place: the buffer is reused from line to line.
     size_t first = 0;
     while (first < out.size() && nodeInputIsSpace(out[first]))
         ++first;
     size_t last = out.size();
     while (last > first && nodeInputIsSpace(out[last - 1]))
         --last;
-    out = out.substr(first, last - first);
+    out.resize(last);
+    out.erase(0, first);
     if (out.empty())
         return Prepared::Empty;
     return sevenBit ? Prepared::Line : Prepared::NotSevenBit;
@@ -313,7 +414,7 @@ private:
     QString m_canonical;
 };
 
-void readPass(NodeInput *store, const QByteArray &content, bool firstPass);
+void readPass(NodeInput *store, const QByteArray &content, bool firstPass, int bufferSize);
 
 // One keyword file, both passes; nested for INCLUDE.
 bool cacheFile(NodeInput *store, const char *path)
@@ -339,8 +440,9 @@ bool cacheFile(NodeInput *store, const char *path)
     {
         ~Pop() { g_state->openFiles.removeLast(); }
     } pop;
-    readPass(store, content, true);
-    readPass(store, content, false);
+    const int bufferSize = longestLineOf(content);
+    readPass(store, content, true, bufferSize);
+    readPass(store, content, false, bufferSize);
     return true;
 }
 
@@ -391,10 +493,14 @@ void cacheSideFileOf(NodeInput *store, const char *value, const char *name, cons
     ++store->sideFileCount;
 }
 
-void readPass(NodeInput *store, const QByteArray &content, bool firstPass)
+void readPass(NodeInput *store, const QByteArray &content, bool firstPass, int bufferSize)
 {
     const std::unique_ptr<ParameterChanges> commands = IO_LoadParameterChanges();
-    const int bufferSize = longestLineOf(content);
+    // Room for every line of the file at once (the migration may add a few,
+    // which grow the store as usual).
+    if (!firstPass)
+        nodeInputReserveSlots(store, store->lineCount + 2 + int(std::min<qsizetype>(
+                                         nodeInputCountNewlines(content.cbegin(), content.cend()) + 1, 1 << 29)));
     const QString fileText = g_state->currentFile;
     ConfigLog::setReadPosition(fileText, 0);
 
@@ -403,18 +509,24 @@ void readPass(NodeInput *store, const QByteArray &content, bool firstPass)
     int lineNumber = 0;
     std::string text;
     while (p < end) {
+        // Once slot 0 holds the VERSION line the first pass keeps only
+        // "-FILE" lines: the others need not even be looked at, so go
+        // straight to the next line holding that text.
+        if (firstPass && slot0IsVersion(store)) {
+            const char *hit = nodeInputFindFileMark(p, end);
+            if (!hit)
+                break;
+            const char *lineStart = static_cast<const char *>(memrchr(p, '\n', size_t(hit - p)));
+            lineStart = lineStart ? lineStart + 1 : p;
+            lineNumber += int(nodeInputCountNewlines(p, lineStart));
+            p = lineStart;
+        }
         const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
         const char *lineEnd = nl ? nl : end;
         const char *lineBegin = p;
         p = nl ? nl + 1 : end;
         ++lineNumber;
         ConfigLog::setReadLine(lineNumber);
-
-        // Once slot 0 holds the VERSION line the first pass keeps only
-        // "-FILE" lines: others need not even be parsed.
-        if (firstPass && slot0IsVersion(store)
-            && !memmem(lineBegin, size_t(lineEnd - lineBegin), "-FILE", 5))
-            continue;
 
         switch (prepareLine(lineBegin, lineEnd, text)) {
         case Prepared::Skip:
@@ -477,10 +589,10 @@ void readPass(NodeInput *store, const QByteArray &content, bool firstPass)
             continue;
         }
 
-        if (std::strcmp(name, "ROUTER-MODEL") == 0) {
+        if (name[0] == 'R' && std::strcmp(name, "ROUTER-MODEL") == 0) {
             IO_ReadRouterModelConfig(store, store->valueTexts[slot], store->qualifierTexts[slot]);
             ++store->lineCount;
-        } else if (std::strcmp(name, "INCLUDE") == 0) {
+        } else if (name[0] == 'I' && std::strcmp(name, "INCLUDE") == 0) {
             const std::string target = store->valueTexts[slot];
             discardCurrent(store);
             includeFile(store, target, lineNumber);
@@ -597,15 +709,7 @@ void IO_GrowNodeInput(NodeInput *store)
 {
     // Geometric growth: reading a large file stays linear.
     const int oldSize = store->slotCapacity;
-    const int newSize = oldSize + std::max(IO_SlotStep, oldSize);
-    store->rawLines = grownArray(store->rawLines, oldSize, newSize);
-    store->prefixGroups = grownArray(store->prefixGroups, oldSize, newSize);
-    store->qualifierTexts = grownArray(store->qualifierTexts, oldSize, newSize);
-    store->parameterNames = grownArray(store->parameterNames, oldSize, newSize);
-    store->instanceIndexes = grownArray(store->instanceIndexes, oldSize, newSize);
-    store->valueTexts = grownArray(store->valueTexts, oldSize, newSize);
-    std::fill(store->instanceIndexes + oldSize, store->instanceIndexes + newSize, -1);
-    store->slotCapacity = newSize;
+    nodeInputResizeSlots(store, oldSize + std::max(IO_SlotStep, oldSize));
 }
 
 bool IO_CacheConfigurationFile(NodeInput *store, const char *path)
@@ -643,7 +747,7 @@ void IO_ReadConfigurationFile(NodeInput *store, QIODevice *file, bool firstPass)
     file->seek(0);
     const QByteArray content = file->readAll();
     if (g_state) {
-        readPass(store, content, firstPass);
+        readPass(store, content, firstPass, longestLineOf(content));
         return;
     }
     ReadState state;
@@ -653,7 +757,7 @@ void IO_ReadConfigurationFile(NodeInput *store, QIODevice *file, bool firstPass)
     {
         ~Reset() { g_state = nullptr; }
     } reset;
-    readPass(store, content, firstPass);
+    readPass(store, content, firstPass, longestLineOf(content));
 }
 
 void IO_OpenIncludeFile(NodeInput *store, const char *path)

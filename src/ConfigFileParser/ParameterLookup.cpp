@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -232,6 +233,13 @@ LookupResult lookupScan(const NodeInput *store, const char *name, int instance, 
                 i = run.general[g++];
             else
                 i = mine[m++];
+            if (consider(i))
+                break;
+        }
+        return result;
+    }
+    if (const std::vector<int> *lines = IO_ScopedNameLines(store, name)) {
+        for (const int i : *lines) {
             if (consider(i))
                 break;
         }
@@ -812,4 +820,68 @@ void IO_ReadCachedFile(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *s
                        bool *found, const NodeInput **copyOut)
 {
     IO_ReadCachedFileInstance(nodeId, ipv4Address, store, name, -1, false, found, copyOut);
+}
+
+// ---------------------------------------------------------------------------
+// name lines
+
+struct IO_NameLinesScope::Lines
+{
+    struct OfStore
+    {
+        const NodeInput *store = nullptr;
+        // Keys view the store's own name texts, which outlive the scope.
+        std::unordered_map<std::string_view, std::vector<int>> byName;
+    };
+    OfStore own;
+    OfStore model;
+};
+
+namespace {
+
+thread_local IO_NameLinesScope *lookupCurrentNameScope = nullptr;
+
+void lookupFillNameLines(IO_NameLinesScope::Lines::OfStore &lines, const NodeInput *store)
+{
+    lines.store = store;
+    if (!store || !store->parameterNames)
+        return;
+    for (int i = 0; i < store->lineCount; ++i) {
+        if (const char *name = store->parameterNames[i])
+            lines.byName[std::string_view(name)].push_back(i);
+    }
+}
+
+} // namespace
+
+IO_NameLinesScope::IO_NameLinesScope(const NodeInput *store)
+    : m_lines(new Lines)
+    , m_previous(lookupCurrentNameScope)
+{
+    lookupFillNameLines(m_lines->own, store);
+    if (store && store->routerModelStore && store->routerModelStore != store)
+        lookupFillNameLines(m_lines->model, store->routerModelStore);
+    lookupCurrentNameScope = this;
+}
+
+IO_NameLinesScope::~IO_NameLinesScope()
+{
+    lookupCurrentNameScope = m_previous;
+    delete m_lines;
+}
+
+const std::vector<int> *IO_ScopedNameLines(const NodeInput *store, const char *name)
+{
+    if (!store || !name)
+        return nullptr;
+    static const std::vector<int> none;
+    for (const IO_NameLinesScope *scope = lookupCurrentNameScope; scope; scope = scope->m_previous) {
+        for (const IO_NameLinesScope::Lines::OfStore *lines : {&scope->m_lines->own, &scope->m_lines->model}) {
+            if (lines->store != store)
+                continue;
+            auto it = lines->byName.find(std::string_view(name));
+            return it == lines->byName.end() ? &none : &it->second;
+        }
+    }
+    return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct NodeInput;
 struct AtmAddress;
@@ -121,3 +122,29 @@ void IO_ReadCachedFileInstance(uint32_t nodeId, uint32_t ipv4Address, const Node
                                const NodeInput **copyOut);
 void IO_ReadCachedFile(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store, const char *name,
                        bool *found, const NodeInput **copyOut);
+
+// ---- name lines while a store stays as it is ----
+// While one is alive on this thread, the plain scoring searches and the
+// network-protocol search over store (or its device-model store) visit only
+// the lines of the searched name, in file order, instead of every line:
+// the same result, without a whole-store pass per query. Neither store may
+// change while the scope lives.
+class IO_NameLinesScope
+{
+public:
+    explicit IO_NameLinesScope(const NodeInput *store);
+    ~IO_NameLinesScope();
+    IO_NameLinesScope(const IO_NameLinesScope &) = delete;
+    IO_NameLinesScope &operator=(const IO_NameLinesScope &) = delete;
+
+    struct Lines;
+
+private:
+    Lines *m_lines = nullptr;
+    IO_NameLinesScope *m_previous = nullptr;
+    friend const std::vector<int> *IO_ScopedNameLines(const NodeInput *store, const char *name);
+};
+
+// The lines named name in store, in file order, while a scope covers store;
+// null when none does.
+const std::vector<int> *IO_ScopedNameLines(const NodeInput *store, const char *name);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -25,6 +26,19 @@ std::vector<std::string> split(const char *text, const char *delimiters)
         text = next;
     }
     return out;
+}
+
+// Called for every line read, so spelled out rather than a library call.
+bool parameterMigrationIsVersion(const char *name)
+{
+    static const char version[] = "VERSION";
+    if (!name)
+        return false;
+    for (size_t i = 0; i < sizeof version; ++i) {
+        if (name[i] != version[i])
+            return false;
+    }
+    return true;
 }
 
 // Frees the uncommitted line in slot lineCount and marks it dropped.
@@ -148,9 +162,23 @@ void valueToQualifier(NodeInput *store, const char *newName, bool &handled)
     }
     const std::vector<std::string> nodes = split(list.c_str(), "{,} \n\t");
     const std::string keptName = name; // the current slot may move below
+    // The qualifiers of the stored lines '[q] NAME YES' (what IO_FindExactLine
+    // would find), kept up to date as lines join the store: a list of many
+    // nodes must not rescan the whole store for each of them.
+    std::unordered_set<std::string> existing;
+    int seen = 0;
+    auto catchUp = [&]() {
+        for (; seen < store->lineCount; ++seen) {
+            const char *n = store->parameterNames[seen];
+            const char *q = store->qualifierTexts[seen];
+            const char *v = store->valueTexts[seen];
+            if (n && q && v && store->instanceIndexes[seen] == -1 && keptName == n && std::strcmp(v, "YES") == 0)
+                existing.insert(q);
+        }
+    };
     for (size_t k = 0; k < nodes.size(); ++k) {
-        int index = -1;
-        if (IO_FindExactLine(nodes[k].c_str(), keptName.c_str(), "YES", store, &index))
+        catchUp();
+        if (existing.count(nodes[k]))
             continue;
         if (k == 0) {
             store->qualifierTexts[slot] = IO_StoreText(store, nodes[k].c_str());
@@ -263,7 +291,7 @@ void IO_MigrateParameterLine(NodeInput *store, const ParameterChanges *commands,
     double version = 0.0;
 
     // Step: the store begins with a VERSION line.
-    const bool slot0Version = store->parameterNames[0] && std::strcmp(store->parameterNames[0], "VERSION") == 0;
+    const bool slot0Version = parameterMigrationIsVersion(store->parameterNames[0]);
     if (!slot0Version) {
         std::string line;
         switch (findVersionLine(store, line)) {
@@ -290,7 +318,7 @@ void IO_MigrateParameterLine(NodeInput *store, const ParameterChanges *commands,
     const char *name = store->parameterNames[slot];
     if (!name)
         return;
-    if (std::strcmp(name, "VERSION") == 0 && slot != 0) {
+    if (parameterMigrationIsVersion(name) && slot != 0) {
         dropCurrent(store, handled, drop);
         return;
     }

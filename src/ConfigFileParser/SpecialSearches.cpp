@@ -167,7 +167,11 @@ void IO_ReadNetworkProtocolParameter(uint32_t nodeId, int interfaceIndex, uint32
     int best = 0;
     bool haveUnqualified = false, haveNode = false, haveNetwork = false, haveIndexed = false;
     const char *firstNetworkQualifier = nullptr;
-    for (int i = 0; i < store->lineCount; ++i) {
+    // Only the name's own lines matter; a scope may have listed them already.
+    const std::vector<int> *nameLines = IO_ScopedNameLines(store, name);
+    const int total = nameLines ? int(nameLines->size()) : store->lineCount;
+    for (int k = 0; k < total; ++k) {
+        const int i = nameLines ? (*nameLines)[size_t(k)] : k;
         const char *lineName = store->parameterNames[i];
         if (!lineName || std::strcmp(lineName, name) != 0)
             continue;

@@ -58,7 +58,8 @@ SRecordTableWidget::SRecordTableWidget(QWidget *parent, const QString &, QProgre
     d->owner = parent;
     d->tableData = new SRecordTableData(this);
     buildView();
-    connect(this, &QObject::destroyed, this, [this] { slotDestroyed(); });
+    // No hook on QObject::destroyed here: QWidget re-enables signals and emits it
+    // after this class (and d) is gone; the destructor marks the state itself.
 }
 
 SRecordTableWidget::~SRecordTableWidget()
@@ -93,9 +94,9 @@ void SRecordTableWidget::buildView()
         d->table->setColumnWidth(7, 170);
         d->table->setColumnWidth(8, 130);
     }
+    // Only the selection drives the details: the view moves the current index
+    // before it selects, so reacting to that would show the row being left.
     connect(d->table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &SRecordTableWidget::recordItemSelected);
-    connect(d->table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &SRecordTableWidget::recordItemSelected);
     connect(d->table->horizontalHeader(), &QHeaderView::sectionClicked, this, &SRecordTableWidget::enableTableSort);
     connect(d->tableData, &QAbstractItemModel::modelReset, this, [this] { d->lastSelectedRow = -1; });

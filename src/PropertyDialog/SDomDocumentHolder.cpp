@@ -10,6 +10,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -22,6 +23,9 @@ const QString kSubcategory = QStringLiteral("subcategory");
 const QString kVariable = QStringLiteral("variable");
 const QString kPromod = QStringLiteral("promod");
 const QString kName = QStringLiteral("name");
+// Element depth a catalogue file may reach at most (real files nest a few
+// levels).
+constexpr int kDomDocumentHolderMaxDepth = 256;
 
 // Files of a folder with the given suffix (any case), sorted by name with
 // letter case ignored.
@@ -97,7 +101,25 @@ bool SDomDocumentHolder::readDocument(const QString &path, QDomDocument &documen
     QString error;
     int line = 0;
     int column = 0;
-    if (!document.setContent(&file, &error, &line, &column)) {
+    // The document parser slows down with the square of the element depth;
+    // a file nested far deeper than any catalogue is refused before it.
+    const QByteArray bytes = file.readAll();
+    {
+        QXmlStreamReader scan(bytes);
+        int depth = 0;
+        while (!scan.atEnd()) {
+            const QXmlStreamReader::TokenType token = scan.readNext();
+            if (token == QXmlStreamReader::EndElement)
+                --depth;
+            if (token != QXmlStreamReader::StartElement || ++depth <= kDomDocumentHolderMaxDepth)
+                continue;
+            reportToErrorLog(parseErrorMessage(path, QStringLiteral("elements nested too deeply"),
+                                               int(scan.lineNumber()), int(scan.columnNumber())),
+                             true);
+            return false;
+        }
+    }
+    if (!document.setContent(bytes, &error, &line, &column)) {
         reportToErrorLog(parseErrorMessage(path, error, line, column), true);
         return false;
     }

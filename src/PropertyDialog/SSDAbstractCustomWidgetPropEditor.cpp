@@ -25,6 +25,24 @@ public:
     bool modified = false;
 };
 
+namespace {
+// Every row has a default button: reading its picture once keeps a table of
+// thousands of rows from opening the file thousands of times. Read again
+// only when the file found changes (another installation folder). Kept for
+// the whole run, so it never outlives the application object's cleanup.
+QIcon SSDAbstractCustomWidgetPropEditorDefaultIcon()
+{
+    static auto *path = new QString;
+    static auto *icon = new QIcon;
+    const QString located = SVisualizerApp::locateResourceFile(QStringLiteral("setdefault.png"));
+    if (located != *path || icon->isNull()) {
+        *path = located;
+        *icon = QIcon(located);
+    }
+    return *icon;
+}
+} // namespace
+
 SSDAbstractCustomWidgetPropEditor::SSDAbstractCustomWidgetPropEditor()
     : QWidget(nullptr)
     , d(new SSDAbstractCustomWidgetPropEditorPrivate)
@@ -34,7 +52,7 @@ SSDAbstractCustomWidgetPropEditor::SSDAbstractCustomWidgetPropEditor()
     d->defaultButton->setMaximumHeight(15);
     d->defaultButton->setToolTip(QStringLiteral("Set to default value"));
     d->defaultButton->hide();
-    d->defaultButton->setIcon(QIcon(SVisualizerApp::locateResourceFile(QStringLiteral("setdefault.png"))));
+    d->defaultButton->setIcon(SSDAbstractCustomWidgetPropEditorDefaultIcon());
     connect(d->defaultButton, &QPushButton::clicked, this, &SSDAbstractCustomWidgetPropEditor::slotSwitchToDefaultValue);
 }
 

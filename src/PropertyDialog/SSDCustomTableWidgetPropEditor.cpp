@@ -248,7 +248,8 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
 {
     if (!variable || row < 0 || row >= rowCount())
         return;
-    doItemsLayout();
+    if (!m_rebuilding)
+        doItemsLayout();
     QString indentation;
     for (SVariable *p = variable->arrayParent(); p && p != variable; p = p->arrayParent()) {
         indentation += QStringLiteral("     ");
@@ -306,8 +307,10 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
     if (variable->hasDisable() && variable->isDisabled())
         editor->setEnabled(false);
 
-    setColumnWidth(0, width() / 2);
-    updateMinimumHeight();
+    if (!m_rebuilding) {
+        setColumnWidth(0, width() / 2);
+        updateMinimumHeight();
+    }
 
     SAbstractComponent *component = variable->component();
     if (component && component->type() == kSSDTableTypeInterface
@@ -322,6 +325,11 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
 void SSDCustomTableWidgetPropEditor::rebuild()
 {
     forgetAllRows();
+    // Every row is made again below and its required check run anew; a
+    // row left over from the previous binding would otherwise ask for a
+    // value the element now bound already has.
+    if (m_requiredValues)
+        m_requiredValues->clear();
     for (int row = 0; row < rowCount(); ++row)
         if (QWidget *editor = cellWidget(row, 1)) {
             removeCellWidget(row, 1);
@@ -331,16 +339,26 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     if (!m_variables)
         return;
     const QList<SVariable *> variables = *m_variables;
+    QList<SVariable *> shown;
+    shown.reserve(variables.size());
     for (SVariable *variable : variables) {
         SVariable *parent = variable->arrayParent();
         if (parent && SSDTableSame(parent->attribute(QStringLiteral("embeddedarray")), "true"))
             continue;
         if (!isOnSelectedPath(variable) || !variable->checkRequires())
             continue;
-        const int row = rowCount();
-        insertRow(row);
-        createEditor(variable, row);
+        shown.append(variable);
     }
+    // Rows one at a time make every insertion and layout pass walk the rows
+    // already there; all rows at once keep a rebuild linear in their number.
+    setRowCount(int(shown.size()));
+    m_rebuilding = true;
+    for (int row = 0; row < shown.size(); ++row)
+        createEditor(shown.at(row), row);
+    m_rebuilding = false;
+    doItemsLayout();
+    setColumnWidth(0, width() / 2);
+    updateMinimumHeight();
 }
 
 void SSDCustomTableWidgetPropEditor::removeOptionRows(SVariableOption *option)

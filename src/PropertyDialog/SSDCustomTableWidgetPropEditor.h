@@ -111,6 +111,9 @@ private:
     QList<SVariable *> *m_variables = nullptr;
     QMap<QString, SVariable *> *m_requiredValues = nullptr;
     bool m_keyRowsMode = false;
+    // Set while rebuild makes every row: the layout work each single row
+    // would ask for is done once at the end instead.
+    bool m_rebuilding = false;
     // Variable serial -> the label item of its row.
     QHash<int, QTableWidgetItem *> m_rowIndex;
     // The reverse: label item -> variable serial.

@@ -18,8 +18,11 @@ const QString kSSDTextRequired = QStringLiteral("[Required]");
 
 SSDCustomTextPropEditor::SSDCustomTextPropEditor()
 {
-    m_lineEdit = new QLineEdit(this);
+    // The layout first: made while the editor has no event waiting, it
+    // does not search the application's queue for one to merge with, which
+    // in a table of thousands of fresh editors adds up.
     auto *layout = new QHBoxLayout(this);
+    m_lineEdit = new QLineEdit(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_lineEdit);

@@ -119,6 +119,7 @@ SSDPropertyDialogWidget::~SSDPropertyDialogWidget()
 void SSDPropertyDialogWidget::init(QWidget *owner, const QString &componentKey)
 {
     d = new SSDPropertyDialogWidgetPrivate;
+    d->keySetGeneration = nextKeySetGeneration();
     d->owner = owner;
     d->componentKey = componentKey;
     buildFrame();
@@ -137,8 +138,10 @@ void SSDPropertyDialogWidget::removeVariable(SVariable *variable)
     if (it == d->variablesByKey.end())
         return;
     it->removeAll(variable);
-    if (it->isEmpty())
+    if (it->isEmpty()) {
         d->variablesByKey.erase(it);
+        d->keySetGeneration = SSDPropertyDialogWidget::nextKeySetGeneration();
+    }
 }
 
 SAbstractComponent *SSDPropertyDialogWidget::currentComponent() const
@@ -334,9 +337,9 @@ SVariable *SSDPropertyDialogWidget::createVariable(const QDomNode &node, SSDCust
         variable->setValue(variable->attribute(kDefault));
         if (list)
             list->append(variable);
-        d->variablesByKey[key].append(variable);
+        fileUnderKey(key, variable);
     } else {
-        d->variablesByKey[key].append(variable);
+        fileUnderKey(key, variable);
         variable->setComponent(d->boundComponent.data());
         variable->setName(variable->attribute(kName));
         variable->setValue(variable->attribute(kDefault));
@@ -691,9 +694,11 @@ void SSDPropertyDialogWidget::buildNeighbourPages()
         d->buildingNeighbour = false;
     }
     d->currentNeighbour = nullptr;
-    // The node's networks come with the address map; until then a node
-    // offers none.
-    buildNetworkAddressRows(QStringList(), node->excludedNetworks());
+    // The networks of the node's hierarchy and of its own links, each once,
+    // without the scenario's hidden point-to-point network.
+    QStringList networks;
+    node->candidateNetworks(networks);
+    buildNetworkAddressRows(networks, node->excludedNetworks());
 }
 
 void SSDPropertyDialogWidget::buildNetworkAddressRows(const QStringList &networks, const QStringList &notAdvertised)
@@ -844,6 +849,24 @@ const QList<SAbstractComponent *> *SSDPropertyDialogWidget::groupCompList() cons
 SAbstractComponent *SSDPropertyDialogWidget::boundComponent() const { return d->boundComponent.data(); }
 SSDCustomTabWidget *SSDPropertyDialogWidget::tabWidget() const { return d->tabWidget; }
 const SSDPropertyDialogWidget::KeyTable &SSDPropertyDialogWidget::variablesByKey() const { return d->variablesByKey; }
+
+quint64 SSDPropertyDialogWidget::keySetGeneration() const { return d->keySetGeneration; }
+
+quint64 SSDPropertyDialogWidget::nextKeySetGeneration()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+void SSDPropertyDialogWidget::fileUnderKey(const QString &key, SVariable *variable)
+{
+    auto it = d->variablesByKey.find(key);
+    if (it == d->variablesByKey.end()) {
+        it = d->variablesByKey.insert(key, {});
+        d->keySetGeneration = nextKeySetGeneration();
+    }
+    it->append(variable);
+}
 
 const QList<SVariable *> *SSDPropertyDialogWidget::variablesOfKey(const QString &key) const
 {

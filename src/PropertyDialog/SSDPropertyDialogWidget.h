@@ -164,6 +164,8 @@ public:
     SAbstractComponent *boundComponent() const;
     SSDCustomTabWidget *tabWidget() const;
     const KeyTable &variablesByKey() const;
+    // Changes whenever the set of keywords of variablesByKey changes.
+    quint64 keySetGeneration() const;
     // The variables of one keyword, or null.
     const QList<SVariable *> *variablesOfKey(const QString &key) const;
     // The variables made for a sub-component of the bound element, by key;
@@ -204,6 +206,9 @@ private:
     void renewWindowTitle();
     void enableApply();
     void init(QWidget *owner, const QString &componentKey);
+    static quint64 nextKeySetGeneration();
+    // Files a variable under its keyword, noting a keyword new to the page.
+    void fileUnderKey(const QString &key, SVariable *variable);
     SSDCustomTableWidgetPropEditor *newTable(const QString &title, const QDomNode &description);
     SSDCustomTreeWidgetPropEditor *newTree(SSDCustomGroupBox *box);
     bool isHiddenHere(const QDomElement &element) const;

@@ -820,7 +820,9 @@ void SSDPropertyDialogWidget::renewWindowTitle()
     if (component->type() == kSSDEditTypeApplication) {
         // The category name alone.
     } else if (component->type() == kSSDEditTypeGroupLevel) {
-        title += QStringLiteral("(%1)").arg(component->name());
+        // A group keeps its name in its own record, not as the element name.
+        auto *group = qobject_cast<SGroupData *>(component);
+        title += QStringLiteral("(%1)").arg(group ? group->groupName() : component->name());
     } else {
         title += QStringLiteral(" (");
         appendComponentLabel(component, title);

@@ -128,4 +128,8 @@ public:
     // Elements whose content is being walked, so that a reference chain
     // leading back into itself is noticed.
     QList<QDomNode> expanding;
+    // Changes whenever a keyword enters or leaves variablesByKey; values
+    // are never reused, so a look-up kept against it is never taken for
+    // another page's.
+    quint64 keySetGeneration = 0;
 };

@@ -123,7 +123,9 @@ public:
     // Whether the condition refers to one of the keys.
     static bool refersToAny(const QString &condition, const QStringList &keys);
     // The element whose dialog defines the keys the condition names; keys
-    // receives that dialog's parameter keys (the last candidate's on failure).
+    // receives those of that dialog's parameter keys that can take part in
+    // the condition (the last candidate's on failure): the ones the text
+    // holds, and any with "_", which naming a reference may bring in.
     static bool resolveConditionOwner(SAbstractComponent *element, const QString &condition, QStringList &keys,
                                       SAbstractComponent *&owner);
     // Enters this parameter into the dependents of the parameters its

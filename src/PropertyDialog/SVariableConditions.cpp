@@ -19,7 +19,8 @@
 
 #include <QCoreApplication>
 #include <QJSEngine>
-#include <QJSValueIterator>
+#include <QHash>
+#include <QJSValue>
 #include <QRegularExpression>
 #include <QPointer>
 
@@ -110,6 +111,8 @@ struct SVariableConditionEngine
 {
     QJSEngine *engine = nullptr;
     SVariableScriptPrototype *face = nullptr;
+    // Compiled runners, one per list of reference names.
+    QHash<QString, QJSValue> runners;
 };
 
 SVariableConditionEngine &conditionEngine()
@@ -119,6 +122,7 @@ SVariableConditionEngine &conditionEngine()
     if (!guard) {
         shared.engine = new QJSEngine(QCoreApplication::instance());
         shared.face = new SVariableScriptPrototype(nullptr, shared.engine);
+        shared.runners.clear();
         QJSEngine::setObjectOwnership(shared.face, QJSEngine::CppOwnership);
         guard = shared.engine;
     }
@@ -181,6 +185,53 @@ bool isCompleteExpression(const QString &text)
     return open.isEmpty() && quote.isNull();
 }
 
+// A name that can stand as a parameter of a strict function.
+bool SVariableConditionIsScriptName(const QString &name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
+    static const QStringList reserved{
+        QStringLiteral("arguments"), QStringLiteral("await"),      QStringLiteral("break"),
+        QStringLiteral("case"),      QStringLiteral("catch"),      QStringLiteral("class"),
+        QStringLiteral("const"),     QStringLiteral("continue"),   QStringLiteral("debugger"),
+        QStringLiteral("default"),   QStringLiteral("delete"),     QStringLiteral("do"),
+        QStringLiteral("else"),      QStringLiteral("enum"),       QStringLiteral("eval"),
+        QStringLiteral("export"),    QStringLiteral("extends"),    QStringLiteral("false"),
+        QStringLiteral("finally"),   QStringLiteral("for"),        QStringLiteral("function"),
+        QStringLiteral("if"),        QStringLiteral("implements"), QStringLiteral("import"),
+        QStringLiteral("in"),        QStringLiteral("instanceof"), QStringLiteral("interface"),
+        QStringLiteral("let"),       QStringLiteral("new"),        QStringLiteral("null"),
+        QStringLiteral("package"),   QStringLiteral("private"),    QStringLiteral("protected"),
+        QStringLiteral("public"),    QStringLiteral("return"),     QStringLiteral("static"),
+        QStringLiteral("super"),     QStringLiteral("switch"),     QStringLiteral("this"),
+        QStringLiteral("throw"),     QStringLiteral("true"),       QStringLiteral("try"),
+        QStringLiteral("typeof"),    QStringLiteral("var"),        QStringLiteral("void"),
+        QStringLiteral("while"),     QStringLiteral("with"),       QStringLiteral("yield")};
+    return identifier.match(name).hasMatch() && !reserved.contains(name);
+}
+
+// This engine corrupts its global object when names are added to it and
+// deleted again evaluation after evaluation, so a condition never touches
+// the global object: it runs through a direct eval inside a strict function
+// whose parameters carry the references. Nothing it sets outlives it, and
+// an assignment to an undeclared name is an error, not a new global. The
+// result goes through a local: "return eval(...)" runs as an indirect eval
+// here and would not see the parameters.
+QJSValue SVariableConditionRunner(SVariableConditionEngine &shared, const QStringList &names)
+{
+    const QString signature = names.join(QLatin1Char(','));
+    auto it = shared.runners.find(signature);
+    if (it != shared.runners.end())
+        return it.value();
+    QStringList parameters = names;
+    parameters << QStringLiteral("scriptInterface") << QStringLiteral("kelioConditionText__");
+    const QJSValue runner = shared.engine->evaluate(
+        QStringLiteral("(function (%1) { 'use strict'; var kelioConditionResult__ = eval(kelioConditionText__); "
+                       "return kelioConditionResult__; })")
+            .arg(parameters.join(QStringLiteral(", "))));
+    shared.runners.insert(signature, runner);
+    return runner;
+}
+
 bool isTimeType(const SVariable *variable)
 {
     return variable->attribute(QStringLiteral("type")).compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0;
@@ -196,6 +247,42 @@ SSDPropertyDialogWidget *pageOfType(const QString &componentKey)
 {
     SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(componentKey);
     return dialog ? dialog->page() : nullptr;
+}
+
+// Conditions are evaluated far more often than a page gains or loses a
+// keyword, so the keywords of a page that a condition text holds are kept
+// per text and worked out again only when the page's keywords change.
+struct SVariableConditionKeyCache
+{
+    quint64 generation = 0;
+    QStringList keys;
+};
+
+void SVariableConditionKeysFor(SPropertyDialogRegistry *registry, const QString &componentKey,
+                               const QString &condition, QStringList &out)
+{
+    if (!registry->hasPropertyDialog(componentKey))
+        return;
+    const SSDPropertyDialog *dialog = registry->getPropertyDialog(componentKey);
+    const SSDPropertyDialogWidget *page = dialog ? dialog->page() : nullptr;
+    if (!page) {
+        registry->getParameterKeys(out, componentKey);
+        return;
+    }
+    static QHash<QString, SVariableConditionKeyCache> cache;
+    const QString cacheKey = componentKey + QChar(0) + condition;
+    auto it = cache.find(cacheKey);
+    if (it == cache.end() || it->generation != page->keySetGeneration()) {
+        QStringList keys;
+        registry->getParameterKeys(keys, componentKey);
+        SVariableConditionKeyCache entry;
+        entry.generation = page->keySetGeneration();
+        for (const QString &key : std::as_const(keys))
+            if (!key.isEmpty() && (condition.contains(key) || key.contains(QLatin1Char('_'))))
+                entry.keys.append(key);
+        it = cache.insert(cacheKey, entry);
+    }
+    out.append(it->keys);
 }
 
 void logConditionWarning(const QString &message)
@@ -342,27 +429,31 @@ bool SVariable::evaluateCondition(const QString &conditionText, QString *shownOu
 
     SVariableConditionEngine &shared = conditionEngine();
     QJSEngine *engine = shared.engine;
-    QJSValue global = engine->globalObject();
-    for (const auto &entry : std::as_const(globals))
-        global.setProperty(entry.first, entry.second);
+    // One argument per name; a name referenced again holds the value of the
+    // last reference visited.
+    QStringList names;
+    QJSValueList arguments;
+    for (const auto &entry : std::as_const(globals)) {
+        if (!SVariableConditionIsScriptName(entry.first) || entry.first == QLatin1String("scriptInterface"))
+            continue;
+        const qsizetype at = names.indexOf(entry.first);
+        if (at >= 0) {
+            arguments[at] = entry.second;
+        } else {
+            names.append(entry.first);
+            arguments.append(entry.second);
+        }
+    }
     QPointer<SVariable> previousFace = shared.face->variable();
     shared.face->setVariable(this);
-    global.setProperty(QStringLiteral("scriptInterface"), engine->newQObject(shared.face));
+    arguments << engine->newQObject(shared.face) << QJSValue(condition);
 
+    QJSValue runner = SVariableConditionRunner(shared, names);
     conditionWatchdog().arm(engine);
-    const QJSValue result = engine->evaluate(condition);
+    const QJSValue result = runner.isCallable() ? runner.call(arguments) : runner;
     conditionWatchdog().disarm();
     const bool interrupted = engine->isInterrupted();
     engine->setInterrupted(false);
-
-    // Nothing of this evaluation survives it.
-    QStringList created;
-    for (QJSValueIterator it(global); it.hasNext();) {
-        it.next();
-        created.append(it.name());
-    }
-    for (const QString &name : std::as_const(created))
-        global.deleteProperty(name);
     shared.face->setVariable(previousFace.data());
 
     if (interrupted || result.isError()) {
@@ -379,8 +470,9 @@ bool SVariable::evaluateCondition(const QString &conditionText, QString *shownOu
 
 bool SVariable::refersToAny(const QString &condition, const QStringList &keys)
 {
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
     QString compact = condition;
-    compact.remove(QRegularExpression(QStringLiteral("\\s")));
+    compact.remove(blanks);
     const bool brackets = condition.contains(QLatin1Char('['));
     const bool parentheses = condition.contains(QLatin1Char('('));
     if (!brackets && !parentheses)
@@ -421,7 +513,7 @@ bool SVariable::resolveConditionOwner(SAbstractComponent *element, const QString
         if (!candidate)
             continue;
         keys.clear();
-        registry->getParameterKeys(keys, candidate->propertyType());
+        SVariableConditionKeysFor(registry, candidate->propertyType(), condition, keys);
         if (refersToAny(condition, keys)) {
             owner = candidate;
             return true;

@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 QHash<int, S3DResourceManager::Factory> &resourceManagerRegistry()
 {
@@ -21,7 +24,10 @@ QString resourceManagerFixed(double v)
 } // namespace
 
 S3DResourceManager::S3DResourceManager() = default;
-S3DResourceManager::~S3DResourceManager() = default;
+S3DResourceManager::~S3DResourceManager()
+{
+    qDeleteAll(m_resources);
+}
 
 S3DResourceManager *S3DResourceManager::instance()
 {
@@ -51,13 +57,18 @@ QString S3DResourceManager::userText(int userScene, int userIndex)
 
 S3DResource *S3DResourceManager::resource(int id) const
 {
-    auto it = m_resources.find(id);
-    return it == m_resources.end() ? nullptr : it->second.get();
+    return m_resources.value(id, nullptr);
 }
 
 void S3DResourceManager::indexResource(int id, S3DResource *resource)
 {
-    m_index[Key(resource->kind(), resource->text())].insert(id);
+    // Ids grow, so a new resource appends; only a re-keyed older one lands
+    // inside the list.
+    QVarLengthArray<int, 2> &ids = m_index[Key(resource->kind(), resource->text())];
+    if (ids.empty() || ids.back() < id)
+        ids.push_back(id);
+    else if (const auto at = std::lower_bound(ids.begin(), ids.end(), id); at == ids.end() || *at != id)
+        ids.insert(at, id);
 }
 
 void S3DResourceManager::unindexResource(int id, int kind, const QString &text)
@@ -65,17 +76,20 @@ void S3DResourceManager::unindexResource(int id, int kind, const QString &text)
     auto it = m_index.find(Key(kind, text));
     if (it == m_index.end())
         return;
-    it->second.erase(id);
-    if (it->second.empty())
+    QVarLengthArray<int, 2> &ids = it.value();
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+    if (at != ids.end() && *at == id)
+        ids.erase(at);
+    if (ids.empty())
         m_index.erase(it);
 }
 
 bool S3DResourceManager::findResource(int kind, const QString &text, int &id) const
 {
-    auto it = m_index.find(Key(kind, text));
-    if (it == m_index.end() || it->second.empty())
+    auto it = m_index.constFind(Key(kind, text));
+    if (it == m_index.cend() || it->empty())
         return false;
-    id = *it->second.begin();
+    id = it->front();
     return true;
 }
 
@@ -84,11 +98,12 @@ S3DResource *S3DResourceManager::create(int kind, const QString &text, int userS
     id = 0;
     if (!isKindRegistered(kind))
         return nullptr;
-    S3DResource *made = resourceManagerRegistry().value(kind)(userScene, userIndex, text);
+    const auto factory = resourceManagerRegistry().constFind(kind);
+    S3DResource *made = (*factory)(userScene, userIndex, text);
     if (!made)
         return nullptr;
     id = ++m_idCounter;
-    m_resources.emplace(id, std::unique_ptr<S3DResource>(made));
+    m_resources.insert(id, made);
     indexResource(id, made);
     return made;
 }
@@ -133,17 +148,17 @@ int S3DResourceManager::updateResource(int id, const QString &text, int userScen
 
 void S3DResourceManager::releaseResource(int id, const QString &userText)
 {
-    auto it = m_resources.find(id);
-    if (it == m_resources.end())
+    const auto it = m_resources.constFind(id);
+    if (it == m_resources.cend())
         return;
-    S3DResource *r = it->second.get();
+    S3DResource *r = it.value();
     if (!r->removeUser(userText))
         return;
     if (r->userCount() > 0)
         return;
     unindexResource(id, r->kind(), r->text());
-    std::unique_ptr<S3DResource> doomed = std::move(it->second);
     m_resources.erase(it);
+    delete r;
 }
 
 void S3DResourceManager::drawResource(int id, int mode, double value)
@@ -159,10 +174,15 @@ void S3DResourceManager::drawResource(int id, int mode, double value)
 
 QList<S3DResource *> S3DResourceManager::resourcesOfKind(int kind) const
 {
+    std::vector<std::pair<int, S3DResource *>> found;
+    for (auto it = m_resources.cbegin(); it != m_resources.cend(); ++it)
+        if (it.value()->kind() == kind)
+            found.emplace_back(it.key(), it.value());
+    std::sort(found.begin(), found.end());
     QList<S3DResource *> out;
-    for (const auto &entry : m_resources)
-        if (entry.second->kind() == kind)
-            out.append(entry.second.get());
+    out.reserve(qsizetype(found.size()));
+    for (const auto &entry : found)
+        out.append(entry.second);
     return out;
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <functional>
-#include <map>
-#include <memory>
-#include <set>
 #include <utility>
 
 class S3DResource;
@@ -58,7 +57,10 @@ private:
 
     bool m_batchDraw = false;
     int m_idCounter = 0;
-    std::map<int, std::unique_ptr<S3DResource>> m_resources;
-    // Ids by the kind and text the resource stores, lowest id first.
-    std::map<Key, std::set<int>> m_index;
+    // Hashed both ways, with nothing allocated per entry: a get/release pair
+    // costs the same however many resources the cache holds. Owned.
+    QHash<int, S3DResource *> m_resources;
+    // Ids by the kind and text the resource stores, ascending (lowest first);
+    // one id per key is the rule, two happen after a re-keying update.
+    QHash<Key, QVarLengthArray<int, 2>> m_index;
 };

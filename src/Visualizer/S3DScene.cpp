@@ -119,7 +119,7 @@ S3DScene::S3DScene(SHierarchy *hierarchy)
 S3DScene::~S3DScene()
 {
     s3dSceneRegistry().remove(m_id);
-    const QList<S3DObject *> doomed = m_objects;
+    const QList<S3DObject *> doomed = m_objects.toList();
     m_objects.clear();
     for (S3DObject *object : doomed) {
         releaseObjectResource(object);
@@ -811,7 +811,7 @@ void S3DScene::clearAllSelections()
         if (!h)
             continue;
         if (S3DScene *scene = h->scene()) {
-            const QList<S3DObject *> objects = scene->m_objects;
+            const QList<S3DObject *> objects = scene->m_objects.toList();
             for (S3DObject *object : objects) {
                 if (!object->isSelected())
                     continue;
@@ -844,16 +844,18 @@ void S3DScene::scheduleTableRefresh()
 
 void S3DScene::updateSelectAllAction()
 {
-    if (!m_selectAllAction) {
+    // Looked up once per scene (once the visualizer's layout exists), not on
+    // every append: a description without the entry is not searched again.
+    if (!m_selectAllLookedUp) {
         SVisualizerApp *app = SVisualizerApp::existingInstance();
         BUFGUILayout *layout = app ? app->guiLayout() : nullptr;
         if (!layout)
             return;
+        m_selectAllLookedUp = true;
         m_selectAllAction = layout->action(QStringLiteral("V3D.MN.Edit.SelectAll"));
-        if (!m_selectAllAction)
-            return;
     }
-    m_selectAllAction->setEnabled(m_objects.size() > 1);
+    if (m_selectAllAction)
+        m_selectAllAction->setEnabled(m_objects.size() > 1);
 }
 
 // ---- legend, grid, terrain and urban terrain ----
@@ -1254,6 +1256,9 @@ void S3DScene::createLinkObjects()
         appendObject(object);
         object->setComponent(link);
         addToLinkGroup(object);
+        // Records of scenes built before and gone since are dropped here, so
+        // rebuilding a hierarchy's scene does not grow every link's record.
+        link->drawing().removeIf([](const SAbstractLink::Drawing &entry) { return !entry.scene || !entry.object; });
         link->drawing().append({this, object});
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Visualizer/S3DSceneObjectList.h"
 #include "Visualizer/SCamera.h"
 #include "Visualizer/SVector3.h"
 
@@ -62,7 +63,8 @@ public:
     bool isVisible() const;
     SSplitViewWidget *splitView() const;
 
-    const QList<S3DObject *> &objects() const { return m_objects; }
+    // A copy in drawing order.
+    QList<S3DObject *> objects() const { return m_objects.toList(); }
     int objectCount() const { return int(m_objects.size()); }
     S3DObject *objectAt(int index) const;
     int indexOfObject(const S3DObject *object) const;
@@ -215,7 +217,7 @@ private:
     QColor m_lightColour{181, 181, 181, 255};
     bool m_positionalLight = false;
     QColor m_backgroundColor{Qt::black};
-    QList<S3DObject *> m_objects;
+    S3DSceneObjectList m_objects;
     QPointer<SHierarchy> m_hierarchy;
     SVector3 m_viewBox[2] = {SVector3(-800, -800, -800), SVector3(800, 800, 800)};
     bool m_drawingPolygon = false;
@@ -230,4 +232,5 @@ private:
     bool m_resourcesAcquired = false;
     int m_builtObjectCount = 0;
     QPointer<QAction> m_selectAllAction;
+    bool m_selectAllLookedUp = false;
 };

@@ -183,7 +183,11 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
         device->setVariable(new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"), 0));
     }
     ++m_topologyVersion;
-    m_addressManager->assignPointAddress(device);
+    noteTopologyChangeAt(device, nullptr);
+    // A satellite placed by a hierarchy model already holds its network; a
+    // second one would be left behind when the satellite goes.
+    if (device->type() != 3 || !m_addressManager->networkOf(device))
+        m_addressManager->assignPointAddress(device);
     if (SHierarchy *root = rootHierarchy(); root && root->scene()) {
         m_addressManager->attachToPointToPointSubnet(device);
         refreshMemberships();
@@ -204,6 +208,7 @@ void S3DVisualizerScenario::addSwitch(SSwitch3D *sw)
     ++m_deviceIdUse[sw->id()];
     registerComponent(sw);
     ++m_topologyVersion;
+    noteTopologyChangeAt(sw, nullptr);
     m_addressManager->assignPointAddress(sw);
     if (SHierarchy *root = rootHierarchy(); root && root->scene())
         refreshMemberships();
@@ -217,8 +222,9 @@ void S3DVisualizerScenario::addLink(SLink3D *link, bool noRefresh)
     m_links.append(link);
     registerComponent(link);
     ++m_topologyVersion;
+    noteTopologyChangeAt(link->source(), link->destination());
     if (!noRefresh)
-        refreshMemberships();
+        refreshMembershipsAfterLinkChange();
 }
 
 void S3DVisualizerScenario::addSubnet(SSubnet3D *subnet)
@@ -411,7 +417,69 @@ void S3DVisualizerScenario::rebuildInterfaceRegistry()
         }
 }
 
+void S3DVisualizerScenario::noteTopologyChangeAt(SAbstractComponent *first, SAbstractComponent *second)
+{
+    // Called right after the version step of a change that can alter the
+    // interface names of these two elements only.
+    if (m_renameTrackedVersion + 1 != m_topologyVersion)
+        return;
+    // Many changes without a refresh (a file being read) are cheaper to
+    // follow by renaming everything once; the tracked version then stays
+    // behind until the next full refresh.
+    if (m_renamePending.size() > 256) {
+        m_renamePending.clear();
+        m_renameTrackedVersion = m_topologyVersion - 2;
+        return;
+    }
+    m_renameTrackedVersion = m_topologyVersion;
+    for (SAbstractComponent *end : {first, second})
+        if (end && end->type() >= 0 && end->type() <= 3)
+            m_renamePending.append(end);
+}
+
 void S3DVisualizerScenario::refreshMemberships()
+{
+    m_renamePending.clear();
+    m_renameTrackedVersion = m_topologyVersion;
+    refreshSubnetsAndRegistry();
+    for (SNode3D *node : std::as_const(m_nodes))
+        node->updateInterfaceNames();
+    for (SSwitch3D *sw : std::as_const(m_switches))
+        sw->updateInterfaceNames();
+}
+
+void S3DVisualizerScenario::refreshMembershipsAfterLinkChange()
+{
+    // Any change since the last refresh that did not note where it acted
+    // leaves every device to be renamed.
+    if (m_renameTrackedVersion != m_topologyVersion) {
+        refreshMemberships();
+        return;
+    }
+    QList<QPointer<SAbstractComponent>> pending;
+    pending.swap(m_renamePending);
+    refreshSubnetsAndRegistry();
+    // Each device names only its own interfaces, so the order of the
+    // renames does not matter.
+    QSet<SAbstractComponent *> renamed;
+    for (const QPointer<SAbstractComponent> &end : std::as_const(pending)) {
+        SAbstractComponent *component = end.data();
+        if (!component || renamed.contains(component))
+            continue;
+        renamed.insert(component);
+        if (component->type() == 1) {
+            auto *sw = qobject_cast<SSwitch3D *>(component);
+            if (sw && m_switches.contains(sw))
+                sw->updateInterfaceNames();
+            continue;
+        }
+        auto *node = qobject_cast<SNode3D *>(component);
+        if (node && (m_nodeIndex.value(node->id()) == node || m_nodes.contains(node)))
+            node->updateInterfaceNames();
+    }
+}
+
+void S3DVisualizerScenario::refreshSubnetsAndRegistry()
 {
     SSubnet3D *hidden = m_addressManager ? m_addressManager->existingPointToPointSubnet() : nullptr;
     const QList<SSubnet3D *> subnets = m_subnets;
@@ -425,10 +493,6 @@ void S3DVisualizerScenario::refreshMemberships()
         }
     }
     rebuildInterfaceRegistry();
-    for (SNode3D *node : std::as_const(m_nodes))
-        node->updateInterfaceNames();
-    for (SSwitch3D *sw : std::as_const(m_switches))
-        sw->updateInterfaceNames();
 }
 
 SAbstractComponent *S3DVisualizerScenario::getNodeById(int id) const
@@ -668,11 +732,15 @@ void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
 void S3DVisualizerScenario::removeNode(SNode3D *device)
 {
     unregisterComponent(device);
-    if (!m_nodes.contains(device))
+    if (!device || (m_nodeIndex.value(device->id()) != device && !m_nodes.contains(device)))
         return;
     const int id = device->id();
-    // The device's groups are those of its own scenario.
+    // The device's groups are those of its own scenario; a scenario that is
+    // being torn down deletes its groups anyway, and scanning them for every
+    // device would make closing it quadratic.
     for (const QPointer<SGroupData> &group : std::as_const(m_groups)) {
+        if (m_beingDestroyed)
+            break;
         if (group && group->memberIds().contains(id)) {
             group->memberIds().removeAll(id);
             break;
@@ -698,7 +766,8 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
         m_deviceIdUse.remove(id);
     if (m_nodeIndex.value(id) == device) {
         m_nodeIndex.remove(id);
-        for (qsizetype i = m_nodes.size() - 1; i >= 0; --i)
+        // Only another element with the same id can take the index entry.
+        for (qsizetype i = m_deviceIdUse.contains(id) ? m_nodes.size() - 1 : -1; i >= 0; --i)
             if (m_nodes.at(i)->id() == id) {
                 m_nodeIndex.insert(id, m_nodes.at(i));
                 break;
@@ -765,6 +834,7 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
         m_runLinks.removeAll(link);
         m_links.removeOne(link);
         ++m_topologyVersion;
+        noteTopologyChangeAt(source.data(), destination.data());
         delete link;
         if (auto *point = qobject_cast<SAbstractPoint *>(source.data()))
             point->updateInterfaces();
@@ -772,7 +842,7 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
             point->updateInterfaces();
     }
     if (!m_beingDestroyed)
-        refreshMemberships();
+        refreshMembershipsAfterLinkChange();
 }
 
 void S3DVisualizerScenario::removeHierarchy(SHierarchy *hierarchy)

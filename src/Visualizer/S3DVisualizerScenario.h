@@ -238,6 +238,15 @@ private:
     bool m_beingDestroyed = false;
     bool m_positionsReapplied = false;
     quint64 m_topologyVersion = 0;
+    // Devices and switches whose links changed since the last membership
+    // refresh, complete up to m_renameTrackedVersion: while that is the
+    // topology version, a refresh after a link change renames only their
+    // interfaces instead of those of every device.
+    QList<QPointer<SAbstractComponent>> m_renamePending;
+    quint64 m_renameTrackedVersion = 0;
+    void noteTopologyChangeAt(SAbstractComponent *first, SAbstractComponent *second);
+    void refreshMembershipsAfterLinkChange();
+    void refreshSubnetsAndRegistry();
 
     // ---- device kinds and hierarchies (look-ups used by placement and
     // the web-server clean-up of applications) ----

@@ -65,8 +65,13 @@ SAbstractPoint::~SAbstractPoint()
         if (scenario) {
             for (SAbstractLink *application : applications)
                 scenario->removeApplicationLink(application);
-            if (SSubnetAddressManager *manager = scenario->subnetAddressManager())
+            if (SSubnetAddressManager *manager = scenario->subnetAddressManager()) {
                 manager->releasePointAddress(this);
+                // No network may keep a member that is gone, whichever
+                // network the release above chose.
+                while (SSubnetAddress *network = manager->networkOf(this))
+                    network->removeMember(this);
+            }
         }
     }
     if (S3DVisualizerScenario *scenario = owningScenario())

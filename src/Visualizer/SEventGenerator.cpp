@@ -8,8 +8,19 @@
 
 QStringList splitQuotedTokens(const QString &text)
 {
-    const QString s = text.simplified();
+    // Live lines are nearly always simple already (single blanks, no ends):
+    // only the others pay for the simplified copy.
+    bool simple = text.isEmpty() || (text.front() != QLatin1Char(' ') && text.back() != QLatin1Char(' '));
+    for (qsizetype k = 0, size = text.size(); simple && k < size; ++k) {
+        const QChar c = text.at(k);
+        if (c == QLatin1Char(' '))
+            simple = k + 1 < size && text.at(k + 1) != QLatin1Char(' ');
+        else if (c.isSpace())
+            simple = false;
+    }
+    const QString s = simple ? text : text.simplified();
     QStringList tokens;
+    tokens.reserve(12);
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n) {

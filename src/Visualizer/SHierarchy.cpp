@@ -23,6 +23,7 @@
 #include "Wizards/SRouterModelLibrary.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -104,17 +105,30 @@ SHierarchy::~SHierarchy()
     if (scenario) {
         if (asNumber() > 0)
             scenario->releaseAsId(asNumber());
-        QList<SAbstractComponent *> members;
-        scenario->componentsInHierarchy(this, members);
-        for (SAbstractComponent *member : std::as_const(members)) {
+        // Removing one element can delete others of the gathered list (a
+        // device takes its links along), so each is tracked and skipped once
+        // gone.
+        auto gather = [scenario, this] {
+            QList<SAbstractComponent *> members;
+            scenario->componentsInHierarchy(this, members);
+            QList<QPointer<SAbstractComponent>> tracked;
+            tracked.reserve(members.size());
+            for (SAbstractComponent *member : std::as_const(members))
+                tracked.append(member);
+            return tracked;
+        };
+        const QList<QPointer<SAbstractComponent>> links = gather();
+        for (const QPointer<SAbstractComponent> &member : links) {
+            if (!member)
+                continue;
             const int t = member->type();
             if (t >= 13 && t <= 18)
-                scenario->removeComponent(member);
+                scenario->removeComponent(member.data());
         }
-        members.clear();
-        scenario->componentsInHierarchy(this, members);
-        for (SAbstractComponent *member : std::as_const(members))
-            scenario->removeComponent(member);
+        const QList<QPointer<SAbstractComponent>> rest = gather();
+        for (const QPointer<SAbstractComponent> &member : rest)
+            if (member)
+                scenario->removeComponent(member.data());
     }
     // The root's views belong to the visualizer's tab; only the windows of
     // nested hierarchies are this hierarchy's to delete.

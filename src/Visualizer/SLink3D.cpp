@@ -268,6 +268,11 @@ SLink3D::~SLink3D()
     // their devices; its switch ports go in every case.
     if (type() != 15) {
         releaseEndpoint(source, scenario ? m_sourceInterface.data() : nullptr);
+        // A link from a device to itself held two of its interfaces: the
+        // device gets one fresh default interface, not one per end (the
+        // first would be left without an owner).
+        if (destination && destination == source && !m_dyingEndpoint)
+            m_endpointDeleted = true;
         releaseEndpoint(destination, scenario ? m_destinationInterface.data() : nullptr);
     }
     // Entries held only in the saved lists of an open dialog are freed too.

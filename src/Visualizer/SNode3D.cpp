@@ -132,6 +132,10 @@ SNode3D::~SNode3D()
                 link->setDestinationInterface(nullptr);
             if (SSubnetAddress *network = link->linkAddress())
                 network->releaseInterfaceAddress(interface);
+        } else if (SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
+                   manager && !manager->closing() && manager->poolNetwork()->members().contains(this)) {
+            // A pool member's pair is free again once the device is gone.
+            manager->poolNetwork()->releaseInterfaceAddress(interface);
         }
         delete interface;
     }

@@ -21,17 +21,24 @@ void SResourceLocator::setExistsFunction(ExistsFunction exists)
         m_exists = [](const QString &path) { return !path.isEmpty() && QFileInfo::exists(path); };
 }
 
+void SResourceLocator::forgetMisses()
+{
+    m_answers.removeIf([](const QHash<QString, Answer>::iterator &it) { return it->miss; });
+}
+
 void SResourceLocator::clear()
 {
     m_answers.clear();
     m_folderAnswers.clear();
-    m_misses.clear();
 }
 
 QString SResourceLocator::firstFolderFor(const QString &name)
 {
-    const QString suffix = QFileInfo(name).suffix();
-    const auto is = [&suffix](const char *text) {
+    // What QFileInfo::suffix answers, without building one per request.
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QStringView suffix = dot > slash ? QStringView(name).mid(dot + 1) : QStringView();
+    const auto is = [suffix](const char *text) {
         return suffix.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
     };
     if (is("xml"))
@@ -92,14 +99,10 @@ QString SResourceLocator::locate(const QString &name, const QString &home, const
     }
     const auto hit = m_answers.constFind(name);
     if (hit != m_answers.cend())
-        return *hit;
-    QString slashed = name;
-    slashed.replace(u'\\', u'/');
-    if (m_misses.contains(name))
-        return slashed;
+        return hit->path;
 
     if (exists(name)) {
-        m_answers.insert(name, name);
+        m_answers.insert(name, {name});
         return name;
     }
     if (!scenarioFolder.isEmpty()) {
@@ -110,54 +113,60 @@ QString SResourceLocator::locate(const QString &name, const QString &home, const
             return answer;
         }
     }
-    const QString joined = home + u'/' + name;
-    if (exists(joined)) {
-        const QString answer = QFileInfo(joined).absoluteFilePath();
-        m_answers.insert(name, answer);
+    // One buffer for every installation candidate: "<home><folder><name>".
+    QString candidate;
+    candidate.reserve(home.size() + 40 + name.size());
+    candidate.append(home);
+    const auto probe = [&](QStringView folder) {
+        candidate.truncate(home.size());
+        candidate.append(folder);
+        candidate.append(name);
+        return exists(candidate);
+    };
+    if (probe(u"/")) {
+        const QString answer = QFileInfo(candidate).absoluteFilePath();
+        m_answers.insert(name, {answer});
         return answer;
     }
-    QString answer;
-    const QString first = home + firstFolderFor(name) + name;
-    if (exists(first)) {
-        answer = first;
-    } else {
-        for (const QString &folder : fallbackFolders()) {
-            const QString candidate = home + folder + name;
-            if (exists(candidate)) {
-                answer = candidate;
-                break;
-            }
-        }
-    }
-    if (answer.isEmpty()) {
-        m_misses.insert(name);
+    bool found = probe(firstFolderFor(name));
+    for (qsizetype i = 0, n = fallbackFolders().size(); !found && i < n; ++i)
+        found = probe(fallbackFolders().at(i));
+    if (!found) {
+        QString slashed = name;
+        slashed.replace(u'\\', u'/');
+        m_answers.insert(name, {slashed, true});
         return slashed;
     }
-    answer.replace(u'\\', u'/');
-    m_answers.insert(name, answer);
-    return answer;
+    candidate.replace(u'\\', u'/');
+    m_answers.insert(name, {candidate});
+    return candidate;
 }
 
 QString SResourceLocator::iconFilePath(const QString &path, const QString &home,
                                        const QString &scenarioFolder) const
 {
+    // A folder is no icon: an empty path would otherwise answer the
+    // installation folder itself.
+    const auto isIconFile = [this](const QString &candidate) {
+        return exists(candidate) && !QFileInfo(candidate).isDir();
+    };
     const QString fileName = QFileInfo(path).fileName();
+    if (path.isEmpty() || fileName.isEmpty())
+        return QString::fromLatin1(kDefaultIcon);
     if (!scenarioFolder.isEmpty()) {
         const QString candidate = scenarioFolder + u'/' + fileName;
-        if (!fileName.isEmpty() && exists(candidate))
+        if (isIconFile(candidate))
             return QFileInfo(candidate).absoluteFilePath();
     }
-    if (exists(path))
+    if (isIconFile(path))
         return QFileInfo(path).absoluteFilePath();
     const QString joined = home + u'/' + path;
-    if (exists(joined))
+    if (isIconFile(joined))
         return QFileInfo(joined).absoluteFilePath();
-    if (!fileName.isEmpty()) {
-        for (const QString &folder : iconFolders()) {
-            const QString candidate = home + u'/' + folder + u'/' + fileName;
-            if (exists(candidate))
-                return QFileInfo(candidate).absoluteFilePath();
-        }
+    for (const QString &folder : iconFolders()) {
+        const QString candidate = home + u'/' + folder + u'/' + fileName;
+        if (isIconFile(candidate))
+            return QFileInfo(candidate).absoluteFilePath();
     }
     return QString::fromLatin1(kDefaultIcon);
 }

@@ -27,7 +27,7 @@ public:
 
     // Names that were not found are looked for again: a scenario that is
     // opened or saved may bring them.
-    void forgetMisses() { m_misses.clear(); }
+    void forgetMisses();
     void clear();
 
     // The existence test; QFileInfo::exists unless set (tests count probes).
@@ -43,9 +43,14 @@ private:
     bool exists(const QString &path) const { return m_exists(path); }
 
     ExistsFunction m_exists;
-    // Answers that do not depend on the scenario.
-    QHash<QString, QString> m_answers;
+    struct Answer
+    {
+        QString path;
+        bool miss = false;
+    };
+    // Answers that do not depend on the scenario, misses included (answered
+    // by the name as written), so a repeated request costs one look-up.
+    QHash<QString, Answer> m_answers;
     // Answers found in a scenario's folder, per folder.
     QHash<QString, QHash<QString, QString>> m_folderAnswers;
-    QSet<QString> m_misses;
 };

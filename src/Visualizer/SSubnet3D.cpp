@@ -279,12 +279,10 @@ void SSubnet3D::updateMembers()
     auto same = [this](const SAbstractComponent *c) { return c && c->networkOrderNumber() == networkOrderNumber(); };
     auto isHub = [](const SAbstractComponent *c) { return c->type() == 5 || c->type() == 6 || c->type() == 3; };
 
-    QList<QPointer<SLink3D>> snapshot;
-    for (SLink3D *link : scenario->links())
-        snapshot.append(link);
-    for (const QPointer<SLink3D> &link : std::as_const(snapshot)) {
-        if (!link)
-            continue;
+    // Nothing in this walk removes a link, so a plain copy of the list will
+    // do; only the links the default subnet may delete are guarded below.
+    const QList<SLink3D *> links = scenario->links();
+    for (SLink3D *link : links) {
         SAbstractComponent *source = link->source();
         SAbstractComponent *destination = link->destination();
         if (!source || !destination)
@@ -303,6 +301,18 @@ void SSubnet3D::updateMembers()
     if (!isDefault)
         return;
 
+    // Only a placeholder link of a device linked elsewhere can go; each
+    // removal can delete further links, so those are guarded.
+    QList<QPointer<SLink3D>> snapshot;
+    if (!linkedElsewhere.isEmpty()) {
+        for (SLink3D *link : links) {
+            const SAbstractComponent *source = link->source();
+            const SAbstractComponent *destination = link->destination();
+            if (source && destination
+                && ((source->type() == 0 && same(destination)) || (destination->type() == 0 && same(source))))
+                snapshot.append(link);
+        }
+    }
     for (const QPointer<SLink3D> &link : std::as_const(snapshot)) {
         if (!link)
             continue;
@@ -362,6 +372,10 @@ void SSubnet3D::parseMemberList(const QString &text, QList<int> &out)
     t.remove(QLatin1Char('}'));
     t = t.simplified();
     const QStringList pieces = t.split(QLatin1Char(','));
+    // The ranges of one text together stay within the same bound as one
+    // range: many long ranges in a short text would otherwise grow the list
+    // without limit.
+    qint64 rangeIds = 0;
     for (const QString &piece : pieces) {
         if (piece.contains(QLatin1String("thru"))) {
             const QStringList parts = piece.split(QStringLiteral("thru"));
@@ -372,13 +386,15 @@ void SSubnet3D::parseMemberList(const QString &text, QList<int> &out)
             const int last = parts.at(1).trimmed().toInt(&okLast);
             if (!okFirst || !okLast || last < first)
                 continue;
-            if (qint64(last) - qint64(first) + 1 > maxRangeLength) {
+            const qint64 length = qint64(last) - qint64(first) + 1;
+            if (length > maxRangeLength - rangeIds) {
                 if (SVisualizerApp *app = SVisualizerApp::existingInstance())
                     if (app->gui())
                         app->gui()->writeToErrorLog(
                             QStringLiteral("ERROR: Node range too long, skipped: %1").arg(piece.trimmed()), true);
                 continue;
             }
+            rangeIds += length;
             for (qint64 id = first; id <= last; ++id)
                 out.append(int(id));
             continue;

@@ -85,7 +85,10 @@ bool subnetAddressIsPlainIpv4(const QString &text)
 bool ParseNodeAddressString(const QString &text, quint32 &value)
 {
     const QByteArray bytes = text.toLatin1();
-    if (text.contains(QLatin1Char('-')) && text.contains(QLatin1Char('.'))) {
+    // ATM texts hold both '-' and '.', but so does the network form
+    // "N<host bits>-<address>", which the IPv4 reader takes.
+    const bool networkForm = text.startsWith(QLatin1Char('N')) || text.startsWith(QLatin1Char('n'));
+    if (!networkForm && text.contains(QLatin1Char('-')) && text.contains(QLatin1Char('.'))) {
         AtmAddress atm;
         bool isAtm = false;
         uint32_t nodeId = 0;
@@ -219,6 +222,17 @@ bool SSubnetAddress::isLoaded() const
     return scenario && scenario->isInteractive();
 }
 
+void SSubnetAddress::setKind(int kind)
+{
+    if (m_manager && kind != m_kind && m_manager->m_activeOrder.contains(this)) {
+        if (m_kind == AtmNetwork)
+            --m_manager->m_activeAtmCount;
+        if (kind == AtmNetwork)
+            ++m_manager->m_activeAtmCount;
+    }
+    m_kind = kind;
+}
+
 void SSubnetAddress::addLink(SLink3D *link)
 {
     if (!link)
@@ -239,7 +253,11 @@ void SSubnetAddress::clearLinks()
 
 void SSubnetAddress::addMember(SAbstractPoint *point)
 {
-    if (!point || m_members.contains(point))
+    if (!point)
+        return;
+    // The manager knows the networks of each point, so that a large pool
+    // needs no scan of its members.
+    if (m_manager ? m_manager->m_memberOf.value(point).contains(this) : m_members.contains(point))
         return;
     m_members.append(point);
     if (m_manager)
@@ -806,6 +824,10 @@ void SSubnetAddressManager::activate(SSubnetAddress *network)
     m_activeNetworks.append(network);
     m_activeOrder.insert(network, m_nextActiveOrder++);
     m_activeIndex.add(network, +1);
+    if (network->m_manager != this)
+        ++m_activeForeignCount;
+    else if (network->kind() == SSubnetAddress::AtmNetwork)
+        ++m_activeAtmCount;
 }
 
 void SSubnetAddressManager::deactivate(SSubnetAddress *network)
@@ -813,6 +835,10 @@ void SSubnetAddressManager::deactivate(SSubnetAddress *network)
     if (!m_activeOrder.remove(network))
         return;
     m_activeIndex.add(network, -1);
+    if (network->m_manager != this)
+        --m_activeForeignCount;
+    else if (network->kind() == SSubnetAddress::AtmNetwork)
+        --m_activeAtmCount;
     const qsizetype i = m_activeNetworks.lastIndexOf(network);
     if (i >= 0)
         m_activeNetworks.removeAt(i);
@@ -936,10 +962,13 @@ bool SSubnetAddressManager::addressPairTaken(const QString &ipv4, const QString 
 
 void SSubnetAddressManager::nextNetworkAddressPair(QString &ipv4, QString &ipv6)
 {
-    int f = 0;
-    for (const SSubnetAddress *network : std::as_const(m_activeNetworks))
-        if (network->kind() != SSubnetAddress::AtmNetwork)
-            ++f;
+    int f = int(m_activeNetworks.size() - m_activeAtmCount);
+    if (m_activeForeignCount > 0) {
+        f = 0;
+        for (const SSubnetAddress *network : std::as_const(m_activeNetworks))
+            if (network->kind() != SSubnetAddress::AtmNetwork)
+                ++f;
+    }
     if (m_activeNetworks.size() > 1)
         --f;
     for (;;) {
@@ -1114,10 +1143,16 @@ SSubnetAddress *SSubnetAddressManager::networkOf(SAbstractPoint *point) const
             bestOrder = *it;
         }
     };
+    // A subnet's links mostly share one network: a network that cannot
+    // beat the best so far needs no look into its link list.
     for (SLink3D *link : point->links()) {
         SSubnetAddress *network = link->linkAddress();
-        if (network && (link->source() == point || link->destination() == point)
-            && network->links().contains(link))
+        if (!network || network == best)
+            continue;
+        const auto order = m_activeOrder.constFind(network);
+        if (order == m_activeOrder.constEnd() || (best && *order >= bestOrder))
+            continue;
+        if ((link->source() == point || link->destination() == point) && network->links().contains(link))
             consider(network);
     }
     const auto it = m_memberOf.constFind(point);

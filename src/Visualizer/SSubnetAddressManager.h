@@ -46,7 +46,7 @@ public:
     ~SSubnetAddress() override;
 
     int kind() const { return m_kind; }
-    void setKind(int kind) { m_kind = kind; }
+    void setKind(int kind);
     QString mask() const { return m_mask; }
     void setMask(const QString &mask) { m_mask = mask; }
     QString prefixLength() const { return m_prefixLength; }
@@ -222,6 +222,11 @@ private:
     void networkAddressChanging(SSubnetAddress *network, int delta);
     QHash<SSubnetAddress *, qint64> m_activeOrder;
     qint64 m_nextActiveOrder = 0;
+    // Active ATM networks of this manager, kept as kinds change, so that
+    // the next network address needs no count over the active list; a
+    // network another manager owns makes the count fall back to the list.
+    qsizetype m_activeAtmCount = 0;
+    qsizetype m_activeForeignCount = 0;
     QSet<SSubnetAddress *> m_loadedSet;
     QHash<SAbstractPoint *, QList<SSubnetAddress *>> m_memberOf;
     AddressIndex m_activeIndex;

@@ -115,6 +115,11 @@ STexture::TgaResult STexture::decodeTga(const QByteArray &data, STgaImage &out)
         if (bits != 24 && bits != 32)
             return TgaResult::Malformed;
         const int bytes = bits / 8;
+        // A packet (one header and at least one pixel) yields at most 128
+        // pixels: a header claiming more than the data can hold is refused
+        // before its picture is allocated.
+        if (pixels > ((data.size() - at) / (1 + bytes) + 1) * 128)
+            return TgaResult::Malformed;
         QByteArray result(pixels * bytes, Qt::Uninitialized);
         char *target = result.data();
         qsizetype written = 0;

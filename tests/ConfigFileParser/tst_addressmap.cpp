@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -131,6 +132,58 @@ MappedAddress atm(uint16_t icd, uint32_t node, uint16_t host)
     return MappedAddress_fromAtm(a);
 }
 
+// Every field of the map's three tables, in table order.
+QByteArray mapImage(const AddressMap &map)
+{
+    QByteArray out;
+    auto put = [&out](const void *data, size_t size) { out.append(static_cast<const char *>(data), qsizetype(size)); };
+    auto putNetwork = [&put](const AddressNetworkInfo &n) {
+        put(&n.hostBits, 4);
+        put(&n.subnetMask, 4);
+        put(&n.networkAddress, 4);
+        put(n.ipv6Prefix, 16);
+        put(&n.prefixLength, 4);
+        put(&n.icd, 4);
+        put(&n.aid, 4);
+        put(&n.ptp, 4);
+    };
+    auto putAddress = [&put](const MappedAddress &a) {
+        put(&a.kind, 4);
+        put(a.value, 20);
+    };
+    for (const AddressMapEntry &e : map.addresses) {
+        putAddress(e.address);
+        put(&e.nodeId, 4);
+        putNetwork(e.network);
+        put(&e.interfaceIndex, 4);
+        put(&e.interfacePosition, 4);
+    }
+    out.append("|");
+    for (const AddressMapInterface &i : map.interfaces) {
+        put(&i.nodeId, 4);
+        put(&i.interfaceIndex, 4);
+        put(&i.netProtoType, 4);
+        put(&i.addressCount, 4);
+        for (const AddressMapSlot &s : i.addressSlots) {
+            putAddress(s.address);
+            putNetwork(s.network);
+            put(&s.addressPosition, 4);
+        }
+    }
+    out.append("|");
+    for (const AddressMapNetwork &n : map.networks) {
+        put(&n.kind, 4);
+        put(&n.ipv4Network, 4);
+        put(n.ipv6Prefix, 16);
+        put(&n.prefixLength, 4);
+        put(&n.icd, 4);
+        put(&n.aid, 4);
+        put(&n.ptp, 4);
+        put(&n.nextHost, 4);
+    }
+    return out;
+}
+
 int32_t add(AddressMap &map, const MappedAddress &a, uint32_t node, AddressMapNodeList &ids, int32_t index = -1,
             int type = 1)
 {
@@ -158,6 +211,7 @@ private slots:
     void buildNetworks();
     void buildThrowsOnBadNetwork();
     void repeatedBuildsStartEmpty();
+    void buildMatchesTableUpdates();
     void specialSearches();
     void applicationEndPoints_data();
     void applicationEndPoints();
@@ -588,6 +642,84 @@ void TestAddressMap::buildThrowsOnBadNetwork()
         threw = e.code() == SFileIOException::CorruptFile;
     }
     QVERIFY(threw);
+}
+
+void TestAddressMap::buildMatchesTableUpdates()
+{
+    // The build works on its own form of the map and writes the tables once;
+    // the public updaters move entries one table step at a time. Address
+    // parameters that repeat addresses (equal entries side by side), masks,
+    // prefixes and added IPv4 addresses must leave the same tables, with
+    // the same messages, either way.
+    const QStringList declarations{"SUBNET N8-10.0.0.0 { 1 thru 5 }", "LINK N2-10.0.1.0 { 2, 6 }",
+                                   "SUBNET N64-2000:0:0:1:: { 3, 4, 7 }", "ATM-LINK ICD-1.AID-2.PTP-3 { 5, 6 }",
+                                   "[3] NETWORK-PROTOCOL DUAL-IP", "[4] NETWORK-PROTOCOL DUAL-IP",
+                                   "[7] NETWORK-PROTOCOL IPv6", "[2] NETWORK-PROTOCOL DUAL-IP"};
+    QRandomGenerator random(20261215);
+    int roundsWithEqualAddresses = 0;
+    for (int round = 0; round < 300; ++round) {
+        QStringList head = declarations;
+        std::shuffle(head.begin(), head.end(), std::mt19937(random.generate()));
+        QStringList tail;
+        const int count = random.bounded(1, 25);
+        for (int k = 0; k < count; ++k) {
+            const int node = random.bounded(1, 9);
+            const int index = random.bounded(0, 3);
+            switch (random.bounded(5)) {
+            case 0:
+            case 1:
+                tail << QStringLiteral("[%1] IP-ADDRESS[%2] 10.0.%3.%4")
+                            .arg(node)
+                            .arg(index)
+                            .arg(random.bounded(0, 2))
+                            .arg(random.bounded(1, 7));
+                break;
+            case 2:
+                tail << QStringLiteral("[%1] IPV6-ADDRESS[%2] 2000:0:0:1::%3").arg(node).arg(index).arg(random.bounded(1, 6));
+                break;
+            case 3:
+                tail << QStringLiteral("[%1] IP-SUBNET-MASK[%2] 255.255.255.%3")
+                            .arg(node)
+                            .arg(index)
+                            .arg(random.bounded(2) ? 0 : 252);
+                break;
+            default:
+                tail << QStringLiteral("[%1] IPV6-PREFIX-LEN[%2] %3").arg(node).arg(index).arg(random.bounded(40, 129));
+                break;
+            }
+        }
+
+        AddressMap built;
+        AddressMapNodeList builtIds;
+        QStringList builtLog;
+        auto store = StoreBuilder::make(head + tail);
+        auto declared = StoreBuilder::make(head);
+        auto parameters = StoreBuilder::make(tail);
+        {
+            LogCapture log;
+            AddressMap_Build(store.get(), &builtIds, &built);
+            builtLog = log.texts();
+        }
+        AddressMap stepped;
+        AddressMapNodeList steppedIds;
+        QStringList steppedLog;
+        {
+            LogCapture log;
+            AddressMap_Build(declared.get(), &steppedIds, &stepped);
+            AddressMap_ApplyInterfaceAddressParameters(parameters.get(), &stepped);
+            steppedLog = log.texts();
+        }
+        const QString context = (head + tail).join(QLatin1String(" / "));
+        QVERIFY2(mapImage(built) == mapImage(stepped), qPrintable(context));
+        QVERIFY2(builtLog == steppedLog, qPrintable(context));
+        QCOMPARE(builtIds, steppedIds);
+        const QString problem = invariantProblem(built);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem + QLatin1String(": ") + context));
+        if (builtLog.filter(QStringLiteral("Duplicate IP")).size() > 1)
+            ++roundsWithEqualAddresses;
+    }
+    // The rounds reach the case that matters: several equal addresses.
+    QVERIFY(roundsWithEqualAddresses > 20);
 }
 
 void TestAddressMap::repeatedBuildsStartEmpty()

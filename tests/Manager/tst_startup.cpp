@@ -41,7 +41,9 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
-// A minimal installation: marker, icon folders, manager description.
+// A minimal installation: marker, icon folders, manager description and the
+// bundled visualizer description (the visualizer refuses to start without
+// the panes it names).
 void makeInstallation(const QString &root, bool withModels = true, const QByteArray &managerXml = "<gui name=\"Manager\"/>")
 {
     writeFile(root + QLatin1String("/kelio.installation"), "KELIO-INSTALLATION 5.1\n");
@@ -50,7 +52,8 @@ void makeInstallation(const QString &root, bool withModels = true, const QByteAr
         QDir().mkpath(root + QLatin1String("/gui/icons/3Dmodels"));
     if (!managerXml.isNull())
         writeFile(root + QLatin1String("/gui/icons/ManagerApplication/ManagerApp.xml"), managerXml);
-    writeFile(root + QLatin1String("/gui/icons/3Dvisualizer/Visualizer.xml"), "<gui name=\"Visualizer\"/>");
+    const QString visualizerXml = QLatin1String("/gui/icons/3Dvisualizer/Visualizer.xml");
+    QVERIFY(QFile::copy(KelioTest::stageDir() + visualizerXml, root + visualizerXml));
 }
 
 // The staged program placed inside a folder of the test's own: linked when

@@ -88,6 +88,7 @@ private slots:
     void registries();
     void headersAndRecordHeader();
     void filesAreReadOnce();
+    void deepNestingRefused();
 };
 
 void TestTraceDefinitions::initTestCase()
@@ -339,6 +340,18 @@ void TestTraceDefinitions::filesAreReadOnce()
         STraceDefinitions defs;
     loadTraceDefinitions(false);
     QCOMPARE(SHeaderDefReader::fileReadCount(), before);
+}
+
+// A file nested far beyond any definition is refused as a whole (before
+// the document parser, which slows down with the square of the depth); the
+// definitions held before are cleared, as for any unreadable file.
+void TestTraceDefinitions::deepNestingRefused()
+{
+    loadSnippets("<basic name='u8' bitlength='8'/>", {});
+    QVERIFY(STraceDefinitions().dataTypes()->find(QStringLiteral("u8")));
+    loadSnippets("<basic name='u8' bitlength='8'/>" + QByteArray("<a>").repeated(5000) + QByteArray("</a>").repeated(5000),
+                 {});
+    QVERIFY(STraceDefinitions().dataTypes()->types().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTraceDefinitions)

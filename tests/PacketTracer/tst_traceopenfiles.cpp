@@ -7,6 +7,7 @@
 #include "TraceWriter.h"
 #include "support/TestSupport.h"
 
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -412,21 +413,28 @@ void TestTraceOpenFiles::rowOrder()
 
 void TestTraceOpenFiles::fileOverFourGiB()
 {
+    // Indexing reads all 4 GiB: a long test, registered on its own as
+    // "TraceOverFourGiB" (label "large", which sets the variable below).
+    if (!qEnvironmentVariableIsSet("KELIO_LARGE_TESTS"))
+        QSKIP("a large test: run the tests labelled large");
     // A hole of just over 4 GiB between the head and the body: no disk room
     // is taken where the file system keeps holes, and every record lies past
-    // the 32-bit offsets.
+    // the 32-bit offsets. Without holes the file takes its full size; with
+    // too little room it cannot be written and the test is skipped.
     TraceGenOptions o;
     o.count = 20;
     o.gapBytes = (quint64(1) << 32) + 4096;
+    if (QStorageInfo(m_dir.path()).bytesAvailable() < qint64(64) << 20)
+        QSKIP("no disk room for the file");
     const QString path = m_dir.filePath(QStringLiteral("huge.trace"));
     QString error;
-    if (!TraceWriter::write(path, o, &error))
-        QSKIP(qPrintable(QStringLiteral("cannot write the file: ") + error));
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || quint64(st.st_blocks) * 512 > (quint64(64) << 20)) {
+    if (!TraceWriter::write(path, o, &error)) {
         QFile::remove(path);
-        QSKIP("the file system keeps no holes");
+        QSKIP(qPrintable(QStringLiteral("no disk room for the file: ") + error));
     }
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY(quint64(st.st_size) > (quint64(1) << 32));
     QVERIFY(open(path));
     STraceFile file;
     QCOMPARE(file.recordCount(), quint64(20));

@@ -275,8 +275,11 @@ void TestTracerMode::openDialog()
     SPacketTracerApp::setOpenDialog([](QWidget *, const QString &, const QString &, const QString &) {
         return QStringLiteral("/somewhere/run.trace");
     });
+    KelioTest::BoxRecorder boxes; // the chosen file does not exist: the open reports it
     m_app->slotFileOpen();
     QCOMPARE(m_app->openFolder(), QStringLiteral("/somewhere/run.trace"));
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().text, QStringLiteral("File /somewhere/run.trace does not exist"));
     SPacketTracerApp::setOpenDialog({});
 }
 

@@ -20,11 +20,15 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -389,10 +393,18 @@ void TestTracerOpen::tableColumns()
     QVERIFY(!model->data(model->index(0, 1), Qt::DecorationRole).value<QPixmap>().isNull());
     QCOMPARE(model->data(model->index(0, 2), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QVERIFY(!model->data(quint64(model->rowCount()), 0).isValid());
-    // Each row shows its own record's type: fragment, application, control.
-    QCOMPARE(model->data(quint64(0), 1).value<QPixmap>().cacheKey(), model->data(quint64(41), 1).value<QPixmap>().cacheKey());
-    QVERIFY(model->data(quint64(1), 1).value<QPixmap>().cacheKey() != model->data(quint64(0), 1).value<QPixmap>().cacheKey());
-    QVERIFY(model->data(quint64(5), 1).value<QPixmap>().cacheKey() != model->data(quint64(1), 1).value<QPixmap>().cacheKey());
+    // Each row shows its own record's type: record 0 is the file's one fragment,
+    // record 1 an application record, records 5 and 41 control records.
+    const auto typeImage = [model](quint64 row) { return model->data(row, 1).value<QPixmap>().toImage(); };
+    const auto iconImage = [](const char *name) {
+        return QPixmap(KelioTest::stageDir() + QStringLiteral("/gui/icons/PacketTracer/icons/") + QLatin1String(name))
+            .toImage();
+    };
+    QVERIFY(!iconImage("type_fragment.png").isNull());
+    QCOMPARE(typeImage(0), iconImage("type_fragment.png"));
+    QCOMPARE(typeImage(1), iconImage("type_application.png"));
+    QCOMPARE(typeImage(5), iconImage("type_control.png"));
+    QCOMPARE(typeImage(41), iconImage("type_control.png"));
     // After hiding record 2 of the file, row 2 is record 3.
     model->hide(2);
     QCOMPARE(model->rowCount(), 99);
@@ -525,7 +537,7 @@ void TestTracerOpen::timePrecision()
     KelioTest::BoxRecorder boxes;
     m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
     SRecordTableData *model = table()->tableData();
-    STracerSettings settings;
+    std::optional<STracerSettings> settings(std::in_place);
     const QString full = STraceFile().recordText(0).section(QLatin1Char(' '), 3, 3);
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     struct Case { int precision; QString expected; };
@@ -533,15 +545,17 @@ void TestTracerOpen::timePrecision()
                             {3, full.left(full.indexOf(QLatin1Char('.')) + 4)},
                             {0, full.left(full.indexOf(QLatin1Char('.')))}};
     for (const Case &c : cases) {
-        settings.setTimePrecision(c.precision);
+        settings->setTimePrecision(c.precision);
         table()->setTimePrecision();
         QCOMPARE(model->cellText(0, 5), c.expected);
     }
     QCOMPARE(changed.size(), 3);
-    // Digits are cut without carry.
-    settings.setTimePrecision(2);
+    // Digits are cut without carry. A new table reads "tracer.rc", which holds the
+    // precision once the settings object that changed it is gone.
+    settings->setTimePrecision(2);
+    settings.reset();
     QCOMPARE(SRecordTableData().cellText(0, 5).size(), full.indexOf(QLatin1Char('.')) + 3);
-    settings.setTimePrecision(6);
+    STracerSettings().setTimePrecision(6);
 }
 
 void TestTracerOpen::findAndFilterDialogs()

@@ -15,8 +15,12 @@
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SConfigGlobal.h"
 #include "Visualizer/SGroupData.h"
+#include "Visualizer/SHierarchy.h"
 #include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
 #include "Visualizer/SNode3D.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SSwitchPort.h"
 #include "Visualizer/SSubnet3D.h"
 #include "Visualizer/SVisualizerApp.h"
 #include "support/TestSupport.h"
@@ -86,6 +90,13 @@ const char *kBindApplication =
     "<root><category name=\"Super Application\" propertytype=\"BApp\">"
     "<variable key=\"CONDITIONS\" name=\"Conditions\" type=\"Text\" default=\"[Optional]\"/></category></root>";
 
+// A switch whose ports get pages of their own.
+const char *kBindSwitch =
+    "<root><category name=\"Switch\" propertytype=\"Switch\">"
+    "<subcategory name=\"Ports\"><subcategory name=\"Port 0\">"
+    "<variable key=\"SWITCH-PORT-IDENTIFIER\" name=\"Port Identifier\" type=\"Integer\" default=\"1\"/>"
+    "</subcategory></subcategory></category></root>";
+
 const char *kBindGroupLevel =
     "<root><category name=\"Group Level\" propertytype=\"BGroup\">"
     "<variable key=\"GVAL\" name=\"Group Value\" default=\"g\"/></category></root>";
@@ -153,6 +164,8 @@ private slots:
     void groupBindingValues();
     void pendingEdits();
     void keywordRules();
+    void duplicatePortIdentifier_data();
+    void duplicatePortIdentifier();
     void validateValueTakesBack();
     void applyOkCancel();
     void applyRefusals();
@@ -171,6 +184,8 @@ private:
     SNode3D *newDevice(int id);
 
     QTemporaryDir m_home;
+    // A headless view: only a shown scenario takes the modified mark.
+    QWidget m_view;
     S3DVisualizerScenario *m_scenario = nullptr;
     QList<QObject *> m_owned;
 };
@@ -186,6 +201,7 @@ void TestBinding::initTestCase()
     writeFile(settings + QStringLiteral("components/node.cmp"), kBindNodeKeys);
     writeFile(settings + QStringLiteral("components/app.cmp"), kBindApplication);
     writeFile(settings + QStringLiteral("components/group.cmp"), kBindGroupLevel);
+    writeFile(settings + QStringLiteral("components/switch.cmp"), kBindSwitch);
     SDomDocumentHolder::instance()->loadAllXmlFiles();
     SDomDocumentHolder::instance()->slotLoadingFinished();
     QVERIFY(device());
@@ -194,13 +210,14 @@ void TestBinding::initTestCase()
 void TestBinding::init()
 {
     m_scenario = openScenario();
+    m_scenario->rootHierarchy()->setSplitView(&m_view);
 }
 
 void TestBinding::cleanup()
 {
     // The cached dialogs forget the elements before these go.
     for (const QString &key : {QStringLiteral("BDevice"), QStringLiteral("BInterface"), QStringLiteral("BApp"),
-                               QStringLiteral("BGroup")})
+                               QStringLiteral("BGroup"), QStringLiteral("Switch")})
         if (SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(key))
             dialog->setComponent(nullptr);
     qDeleteAll(m_owned);
@@ -287,9 +304,13 @@ void TestBinding::conditions()
     if (!variableOf(dialog, "CH"))
         for (int i = 0; i < 3; ++i)
             dialog->page()->createVariable(document.documentElement(), nullptr, &made, node, i, false);
+    // The element stores them as well: a reference to a keyword the element
+    // does not store reads the effective value instead, here the default
+    // "c[array_index]", which is not resolved inside a longer text.
     for (SVariable *channel : *dialog->page()->variablesOfKey(QStringLiteral("CH"))) {
         channel->setComponent(node);
         channel->setValue(QStringLiteral("c%1").arg(channel->arrayIndex()));
+        node->addVariable(QStringLiteral("CH"), channel->value(), channel->arrayIndex());
     }
 
     SVariable *evaluated = variableOf(dialog, "NUM");
@@ -498,10 +519,57 @@ void TestBinding::keywordRules()
     QCOMPARE(editor->lineEdit()->text(), QString());
 }
 
+void TestBinding::duplicatePortIdentifier_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("same number as another port") << QStringLiteral("1") << true;
+    QTest::newRow("leading zero names the same port") << QStringLiteral("01") << true;
+    QTest::newRow("free number") << QStringLiteral("3") << false;
+}
+
+void TestBinding::duplicatePortIdentifier()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("Switch"));
+    QVERIFY(dialog);
+    auto *aSwitch = new SSwitch3D(51);
+    aSwitch->setPropertyType(QStringLiteral("Switch"));
+    m_owned.append(aSwitch);
+    auto *first = new SSwitchPort;
+    auto *second = new SSwitchPort;
+    aSwitch->addPort(first);
+    aSwitch->addPort(second);
+    dialog->setComponent(aSwitch);
+    const auto *keys = dialog->page()->subComponentVariables(second);
+    QVERIFY(keys && !keys->value(QStringLiteral("SWITCH-PORT-IDENTIFIER")).isEmpty());
+    SVariable *identifier = keys->value(QStringLiteral("SWITCH-PORT-IDENTIFIER")).first();
+    QString own;
+    second->getVariable(QStringLiteral("SWITCH-PORT-IDENTIFIER"), 0, own);
+    QCOMPARE(own, QStringLiteral("2"));
+
+    KelioTest::BoxRecorder boxes;
+    dialog->valueChanged(identifier, new SModVariableEntry(QStringLiteral("SWITCH-PORT-IDENTIFIER"), typed, 0));
+    const QString pending = dialog->page()->pendingValue(second, QStringLiteral("SWITCH-PORT-IDENTIFIER"), 0);
+    if (refused) {
+        QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("Duplicate port identifier")});
+        QCOMPARE(pending, QString());
+    } else {
+        QVERIFY(boxes.boxes().isEmpty());
+        QCOMPARE(pending, typed);
+    }
+    dialog->setComponent(nullptr);
+}
+
 void TestBinding::validateValueTakesBack()
 {
     SSDPropertyDialog *dialog = device();
     SNode3D *node = newDevice(51);
+    // Conditions read the dialog's values of the keywords the element
+    // stores, and the effective value of the others.
+    node->addVariable(QStringLiteral("NUM"), QStringLiteral("5"));
+    node->addVariable(QStringLiteral("LIMITED"), QStringLiteral("3"));
     dialog->setComponent(node);
     SVariable *limited = variableOf(dialog, "LIMITED");
     KelioTest::BoxRecorder boxes;
@@ -589,15 +657,20 @@ void TestBinding::applyRefusals()
 {
     SSDPropertyDialog *dialog = device();
     SNode3D *node = newDevice(71);
+    // Conditions read the dialog's values of the keywords the element
+    // stores, and the effective value of the others.
+    node->addVariable(QStringLiteral("NUM"), QStringLiteral("5"));
+    node->addVariable(QStringLiteral("LIMITED"), QStringLiteral("3"));
     dialog->setComponent(node);
     KelioTest::BoxRecorder boxes;
 
     // The required row: nothing pending for it, Apply stops.
-    dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("8"), 0));
+    dialog->valueChanged(variableOf(dialog, "MAC-PROTOCOL"),
+                         new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MAC-X"), 0));
     QVERIFY(!dialog->page()->validateForApply());
     QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("Input value required for Host Name field.")});
     QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
-    QVERIFY(!node->hasVariable(QStringLiteral("NUM")));
+    QVERIFY(!node->hasVariable(QStringLiteral("MAC-PROTOCOL")));
     QVERIFY(dialog->applyButton()->isEnabled());
 
     // With the required value pending, the value condition of LIMITED
@@ -611,12 +684,15 @@ void TestBinding::applyRefusals()
     QVERIFY(!node->hasVariable(QStringLiteral("HOST")));
     QVERIFY(dialog->applyButton()->isEnabled());
 
-    // The dependent's form: NUM's change breaks LIMITED's value condition.
+    // The dependent's form: NUM's change, checked before LIMITED's, breaks
+    // LIMITED's value condition. A fresh binding puts NUM first.
+    dialog->setComponent(node);
     boxes.clear();
-    dialog->valueChanged(limited, new SModVariableEntry(QStringLiteral("LIMITED"), QStringLiteral("2"), 0));
+    dialog->valueChanged(variableOf(dialog, "HOST"), new SModVariableEntry(QStringLiteral("HOST"), QStringLiteral("h"), 0));
     dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("1"), 0));
+    dialog->valueChanged(limited, new SModVariableEntry(QStringLiteral("LIMITED"), QStringLiteral("2"), 0));
     QVERIFY(!dialog->page()->validateForApply());
-    QCOMPARE(boxTexts(boxes).value(0).left(31), QStringLiteral("New value should satisfy condi"));
+    QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("New value for Limited should satisfy condition: [2] < [1]")});
     boxes.clear();
     dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("9"), 0));
     QVERIFY(dialog->page()->validateForApply());
@@ -771,16 +847,24 @@ void TestBinding::tableRows()
     // Labels: five blanks per level, five more without a marker.
     SVariable *number = variableOf(dialog, "NUM");
     QCOMPARE(number->labelItem()->text(), QStringLiteral("     Number"));
+    // The parameters of an option are rows only once the selection editor
+    // puts them in the table; that editor comes later, so the test does.
     SVariable *underA = variableOf(dialog, "UNDER-A");
+    SVariable *underB = variableOf(dialog, "UNDER-B");
+    table->addVariable(underA);
+    table->addVariable(underB);
+    table->rebuild();
     QCOMPARE(underA->labelItem()->text(), QStringLiteral("          Under A"));
     // Only the chosen option's parameters have rows.
     QVERIFY(table->rowOf(underA) >= 0);
-    QCOMPARE(table->rowOf(variableOf(dialog, "UNDER-B")), -1);
+    QCOMPARE(table->rowOf(underB), -1);
     variableOf(dialog, "PICK")->setValue(QStringLiteral("b"));
     table->rebuild();
     QCOMPARE(table->rowOf(underA), -1);
-    QVERIFY(table->rowOf(variableOf(dialog, "UNDER-B")) >= 0);
+    QVERIFY(table->rowOf(underB) >= 0);
     QVERIFY(!underA->labelItem());
+    table->removeVariable(underA);
+    table->removeVariable(underB);
 
     // Required rows are listed under their trimmed label.
     QVERIFY(table->requiredValues().contains(QStringLiteral("Host Name")));
@@ -922,6 +1006,9 @@ void TestBinding::keyboardStepping()
     dialog->setComponent(node);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    // Focus moves only inside the active window (a real display has others).
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
     SSDCustomTableWidgetPropEditor *table = firstTable(dialog);
     table->rebuild();
     const int last = table->rowCount() - 1;

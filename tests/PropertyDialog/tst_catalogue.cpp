@@ -11,14 +11,21 @@
 #include "PropertyDialog/SSDPropertyDialogWidget_p.h"
 #include "PropertyDialog/SVariable.h"
 #include "Visualizer/SFaults.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SHierarchy.h"
 #include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
 #include "Visualizer/SNode3D.h"
+#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SVisualizerApp.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +120,7 @@ private slots:
     void pathSearch();
     void loadOrderAndMessages();
     void badFilesAreSkipped();
+    void deeplyNestedFileIsSkipped();
     void startupBuildsEveryDialogInKeyOrder();
     void variableFlags_data();
     void variableFlags();
@@ -123,6 +131,7 @@ private slots:
     void construction();
     void refpathCycleIsCut();
     void subComponentPages();
+    void networkAddressRowsStayFlat_data();
     void networkAddressRowsStayFlat();
     void tablePath();
 
@@ -260,6 +269,21 @@ void TestCatalogue::badFilesAreSkipped()
     QVERIFY(!holder->getComponentDocument(QStringLiteral("Device")));
     QCOMPARE(holder->loadMessages().size(), 1);
     QVERIFY(holder->loadMessages().first().message.startsWith(QStringLiteral("Not able to read file: ")));
+}
+
+// A file nested far deeper than any catalogue gets the parse message with
+// its position and is skipped; the others load.
+void TestCatalogue::deeplyNestedFileIsSkipped()
+{
+    const QByteArray deep = "<root>" + QByteArray("<a>").repeated(5000) + QByteArray("</a>").repeated(5000) + "</root>";
+    loadCatalogue(kMaster, {{QStringLiteral("components/deep.cmp"), deep},
+                            {QStringLiteral("components/good.cmp"), "<root><category propertytype=\"Device\"/></root>"}});
+    SDomDocumentHolder *holder = SDomDocumentHolder::instance();
+    QVERIFY(holder->getComponentDocument(QStringLiteral("Device")));
+    const auto &messages = holder->loadMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).message.contains(QStringLiteral("deep.cmp <b>[XML Parsing Error: elements nested too deeply at Line number: 1")),
+             qPrintable(messages.at(0).message));
 }
 
 void TestCatalogue::startupBuildsEveryDialogInKeyOrder()
@@ -584,8 +608,23 @@ void TestCatalogue::subComponentPages()
     QCOMPARE(topTexts(interfacesBox->treeWidget()), QStringList({"Interface 0"}));
 }
 
+void TestCatalogue::networkAddressRowsStayFlat_data()
+{
+    // Subnets the device is linked to, and which of them it does not advertise.
+    QTest::addColumn<int>("subnets");
+    QTest::addColumn<QList<int>>("excluded");
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::newRow("no network") << 0 << QList<int>() << QStringList();
+    QTest::newRow("one advertised") << 1 << QList<int>() << QStringList({" True"});
+    QTest::newRow("second left out") << 2 << QList<int>({1}) << QStringList({" True", " False"});
+    QTest::newRow("both left out") << 2 << QList<int>({0, 1}) << QStringList({" False", " False"});
+}
+
 void TestCatalogue::networkAddressRowsStayFlat()
 {
+    QFETCH(int, subnets);
+    QFETCH(QList<int>, excluded);
+    QFETCH(QStringList, suffixes);
     loadCatalogue(kMaster, {});
     const QDomDocument description = parse(
         "<root><category name=\"Node\"><subcategory name=\"BGP\"><subcategory name=\"Neighbours\">"
@@ -593,23 +632,46 @@ void TestCatalogue::networkAddressRowsStayFlat()
         "<subcategory name=\"Networks Advertised\"><variable key=\"NET\" name=\"Network Address\"/></subcategory>"
         "</subcategory></category></root>");
     SSDPropertyDialogWidget page(description, QStringLiteral("Device"), nullptr, nullptr);
-    SNode3D node;
-    node.setPropertyType(QStringLiteral("Device"));
-    page.setComponent(&node);
-    const QStringList networks{QStringLiteral("N1-1.0"), QStringLiteral("N2-2.0")};
-    page.buildNetworkAddressRows(networks, {QStringLiteral("N2-2.0")});
-    const QList<SVariable *> *rows = page.variablesOfKey(QStringLiteral("NET"));
-    QVERIFY(rows && rows->size() == 2);
-    QCOMPARE(rows->at(0)->arrayIndex(), 0);
-    QCOMPARE(rows->at(1)->arrayIndex(), 1);
-    QCOMPARE(rows->at(0)->value(), QStringLiteral("N1-1.0 True"));
-    QCOMPARE(rows->at(1)->value(), QStringLiteral("N2-2.0 False"));
-    const int count = SPropertyDialogRegistry::instance()->variableCount();
-    for (int i = 0; i < 3; ++i) {
-        page.setComponent(&node);
-        page.buildNetworkAddressRows(networks, {});
+
+    auto *scenario = new S3DVisualizerScenario;
+    SVisualizerApp *app = SVisualizerApp::instance();
+    app->addScenario(scenario);
+    app->setCurrentIndex(app->indexOfScenario(scenario));
+    auto closeScenario = qScopeGuard([app, scenario] { app->removeScenario(scenario); });
+    auto *node = new SNode3D(0, scenario->rootHierarchy());
+    scenario->addNode(node);
+    node->setPropertyType(QStringLiteral("Device"));
+    QStringList addresses;
+    for (int i = 0; i < subnets; ++i) {
+        auto *subnet = new SSubnet3D(5, scenario->rootHierarchy());
+        scenario->subnetAddressManager()->assignPointAddress(subnet);
+        scenario->addSubnet(subnet);
+        scenario->addLink(new SLink3D(node, subnet, 17));
+        QVERIFY(subnet->subnetAddress());
+        addresses.append(subnet->subnetAddress()->addressText());
     }
-    QCOMPARE(page.variablesOfKey(QStringLiteral("NET"))->size(), 2);
+    for (int i : excluded)
+        node->excludeNetwork(addresses.at(i));
+
+    page.setComponent(node);
+    const QList<SVariable *> *rows = page.variablesOfKey(QStringLiteral("NET"));
+    QCOMPARE(rows ? rows->size() : 0, suffixes.size());
+    for (int i = 0; i < suffixes.size(); ++i) {
+        QCOMPARE(rows->at(i)->arrayIndex(), i);
+        QCOMPARE(rows->at(i)->value(), addresses.at(i) + suffixes.at(i));
+    }
+    // The scenario's hidden point-to-point network is never offered.
+    if (SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+        hidden && hidden->subnetAddress() && rows)
+        for (const SVariable *row : *rows)
+            QVERIFY(!row->value().startsWith(hidden->subnetAddress()->addressText() + QLatin1Char(' ')));
+
+    // Rebinding replaces the rows: the key table and the registry stay flat.
+    const int count = SPropertyDialogRegistry::instance()->variableCount();
+    for (int i = 0; i < 3; ++i)
+        page.setComponent(node);
+    rows = page.variablesOfKey(QStringLiteral("NET"));
+    QCOMPARE(rows ? rows->size() : 0, suffixes.size());
     QCOMPARE(SPropertyDialogRegistry::instance()->variableCount(), count);
 }
 

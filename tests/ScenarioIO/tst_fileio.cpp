@@ -255,14 +255,22 @@ void TestFileIO::realLoaderBuildsTheMap()
     QCOMPARE(InspectingLoader::indexLeft, 0);
     QVERIFY(log.containsPart(QStringLiteral("scenario elements cannot be created from a file yet")));
 
-    // A side-file name too long for its buffer leaves the loader behind.
+    // A side file that names a side file whose path is too long for its
+    // buffer leaves the loader behind.
     QTemporaryDir dir;
+    const QString sidePath = dir.filePath(QStringLiteral("side.app"));
+    QFile side(sidePath);
+    QVERIFY(side.open(QIODevice::WriteOnly));
+    side.write("NODE-POSITION-FILE ");
+    side.write(QByteArray(300, 'a'));
+    side.write(".pos\n");
+    side.close();
     const QString path = dir.filePath(QStringLiteral("long.config"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("VERSION 5.1\nAPP-CONFIG-FILE ");
-    file.write(QByteArray(300, 'a'));
-    file.write(".app\n");
+    file.write(QFile::encodeName(sidePath));
+    file.write("\n");
     file.close();
     SFileIOHandler::setLoaderFactory({});
     bool threw = false;
@@ -415,8 +423,11 @@ void TestFileIO::progressStep()
     QCOMPARE(io->progressStep(), 100.0f);
     for (int i = 0; i < 3; ++i)
         addDevice(scenario);
+    // Three devices with one interface each, and the hidden point-to-point
+    // subnet that adding the first device made.
+    QCOMPARE(scenario->subnets().size(), 1);
     io->computeProgressStep();
-    QCOMPARE(io->progressStep(), float(100.0 / 7.0));
+    QCOMPARE(io->progressStep(), float(100.0 / 8.0));
 }
 
 // entries (keyword=value@index), name, index -> found, value, entries left

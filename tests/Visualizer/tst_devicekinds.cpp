@@ -269,7 +269,6 @@ void TestDeviceKinds::movingDeviceSwitchesToFilePlacement()
     auto *satellite = new SSatellite(0, open.root());
     open.scenario->addNode(satellite);
 
-    a->setDisplayPosition(10, 10, 0);
     satellite->setDisplayPosition(20, 20, 0);
     const SVector3 p = b->displayPosition();
     // The same position, and a satellite moving, change nothing.
@@ -436,8 +435,8 @@ void TestDeviceKinds::atmDevices()
 void TestDeviceKinds::satellites()
 {
     OpenScenario open;
+    // Not yet added: the scenario gives a satellite a network of its own.
     auto *satellite = new SSatellite(0, open.root());
-    open.scenario->addNode(satellite);
     QCOMPARE(satellite->subnetAddressText(), QStringLiteral("No Subnet Address Assigned"));
     QVERIFY(satellite->iconPath().endsWith(QLatin1String("/icons/satellite.png")));
 
@@ -450,6 +449,9 @@ void TestDeviceKinds::satellites()
     // Network keywords only store without a network.
     set(satellite, QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.0.0"));
     QCOMPARE(value(satellite, QStringLiteral("IP-SUBNET-MASK")), QStringLiteral("255.255.0.0"));
+    open.scenario->addNode(satellite);
+    QVERIFY(satellite->subnetAddress());
+    QCOMPARE(satellite->subnetAddressText(), satellite->subnetAddress()->addressText());
     set(satellite, QStringLiteral("HOSTNAME"), QStringLiteral("sat"));
     QCOMPARE(satellite->name(), QStringLiteral("sat"));
 
@@ -622,7 +624,7 @@ void TestDeviceKinds::aleEndTime()
     SApplicationLink application(open.device(), open.device(), QStringLiteral("Traffic"));
     application.setPropertyType(kind);
     application.addVariable(QStringLiteral("START-TIME"), start);
-    application.addVariable(QStringLiteral("call-duration"), duration);
+    application.addVariable(QStringLiteral("CALL-DURATION"), duration);
     QCOMPARE(value(&application, QStringLiteral("END-TIME")), end);
     QCOMPARE(application.endTimeText(), end.isEmpty() ? QStringLiteral("N/A") : end);
 }

@@ -245,6 +245,11 @@ void TestHierarchies::constrainedMoveIsClampedAndCarriesMembers()
     SHierarchy *child = open.child(parent, QRectF(0, 0, 1000, 1000));
     set(child, QStringLiteral("CONSTRAINED"), QStringLiteral("YES"));
     child->writeBoundsVariables(100, 100, 300, 300);
+    // Put the icon on the region's centre first: a new hierarchy's icon sits
+    // at its region's corner in its parent's display frame.
+    const SVector3 centre = parent->toLocalCoordinates(250, 250, 0);
+    child->setDisplayPosition(centre.x, centre.y, centre.z);
+    QCOMPARE(child->bounds(), QRectF(100, 100, 300, 300));
     auto *member = new SNode3D(0, child);
     open.scenario->addNode(member);
     member->setDisplayPosition(10, 20, 0);
@@ -273,7 +278,11 @@ void TestHierarchies::unconstrainedMoves()
     auto *member = new SNode3D(0, inner);
     open.scenario->addNode(member);
     member->setDisplayPosition(5, 5, 0);
+    // From the parent's centre, so that the moves below stay inside it (a new
+    // hierarchy's icon sits on its parent's corner).
+    inner->setDisplayPosition(0, 0, 0);
     const SVector3 p = inner->displayPosition();
+    QCOMPARE(p, SVector3(0, 0, 0));
     inner->moveBy(10, 0, 0);
     QCOMPARE(inner->displayPosition(), p);
     // Moved directly, the members stay; moved with its parent, they follow.
@@ -310,7 +319,7 @@ void TestHierarchies::duplicateAsIsLoggedAndApplied()
     SHierarchy *b = open.child(open.root(), QRectF(0, 0, 100, 100));
     a->setAsNumber(3);
     const qsizetype from = logSize();
-    set(b, QStringLiteral("as"), QStringLiteral("3"));
+    set(b, QStringLiteral("AS"), QStringLiteral("3"));
     QCOMPARE(newLog(from),
              QStringList{QStringLiteral("<b>Error:</b> Hierarchies should not contain duplicate AS-ID. Hierarchy [%1] and "
                                         "[%2] have duplicate AS-ID, scenario may execute with errors.")
@@ -408,7 +417,8 @@ void TestHierarchies::plainPlatform()
     const QList<SNode3D *> devices = membersOf(open.scenario.data(), open.scenario->nodes(), squad);
     QCOMPARE(devices.size(), 3);
     for (SNode3D *device : devices) {
-        QCOMPARE(device->name(), QStringLiteral("Radio%1").arg(device->id()));
+        // Named after the unit first, then by the device model's HOSTNAME.
+        QCOMPARE(device->name(), QStringLiteral("radio%1").arg(device->id()));
         QCOMPARE(value(device, QStringLiteral("NODE-PLACEMENT")), QStringLiteral("FILE"));
         QCOMPARE(value(device, QStringLiteral("ROUTING-PROTOCOL")), QStringLiteral("AODV"));
         const SVector3 s = device->absolutePosition();
@@ -435,6 +445,10 @@ void TestHierarchies::platformWithEverything()
             satellite = s;
     QVERIFY(satellite);
     QCOMPARE(value(satellite, QStringLiteral("MAC-PROTOCOL")), QStringLiteral("SATCOM"));
+    // Placed by the model, the satellite holds one network; adding it to the
+    // scenario gives it no second one.
+    QVERIFY(satellite->subnetAddress());
+    QCOMPARE(open.scenario->subnetAddressManager()->networkOf(satellite), satellite->subnetAddress());
     const QList<SSubnet3D *> subnets = membersOf(open.scenario.data(), open.scenario->subnets(), camp);
     QCOMPARE(subnets.size(), 2);
     QStringList macs;

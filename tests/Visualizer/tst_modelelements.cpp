@@ -893,7 +893,10 @@ void TestModelElements::hierarchyWithoutScenario()
     h.getVariable(QStringLiteral("DUMMY-ALTITUDES"), 0, altitudes);
     h.getVariable(QStringLiteral("AS"), 0, as);
     QCOMPARE(altitudes, QStringLiteral("-1 100"));
-    QCOMPARE(as, QStringLiteral("-1"));
+    // The constructor's AS "-1" goes through the hierarchy's own reaction,
+    // which keeps no AS below 1.
+    QVERIFY(as.isEmpty());
+    QVERIFY(!h.hasVariable(QStringLiteral("AS")));
     QCOMPARE(h.storedDisplayPosition(), SVector3(750, 750, 0));
     QCOMPARE(h.asNumber(), -1);
     QVERIFY(!h.isTopLevel());
@@ -903,7 +906,7 @@ void TestModelElements::hierarchyWithoutScenario()
     h.addVariable(QStringLiteral("AS"), QStringLiteral("7"));
     QCOMPARE(h.asNumber(), 7);
     h.addVariable(QStringLiteral("AS"), QStringLiteral("x"));
-    QCOMPARE(h.asNumber(), -1);
+    QCOMPARE(h.asNumber(), 7);
     for (const char *yes : {"yes", "YES", "True", "TRUE"}) {
         h.addVariable(QStringLiteral("CONSTRAINED"), QLatin1String(yes));
         QVERIFY(h.isConstrained());
@@ -940,7 +943,8 @@ void TestModelElements::newDevice()
     QVERIFY(interface);
     QCOMPARE(interface->name(), QStringLiteral("Interface0"));
     QCOMPARE(interface->id(), 0);
-    QCOMPARE(interface->addressText(), QStringLiteral("INVALID"));
+    // A device without links is numbered in the pool.
+    QCOMPARE(interface->addressText(), QStringLiteral("13.0.0.1"));
     QVERIFY(open.scenario->componentsOfType(23).contains(interface.data()));
     QVERIFY(device->networkOrderNumber() > 0);
     QVERIFY(device->allSwitchesOn());
@@ -1107,6 +1111,9 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
     open.scenario->addNode(peer);
     SSwitch3D *sw = new SSwitch3D(0, open.root());
     open.scenario->addSwitch(sw);
+    // Subnets and links share one id counter: made first, the subnet holds
+    // an id below both links'.
+    auto *subnet = new SSubnet3D(5, open.root());
 
     auto *toSwitch = new SLink3D(device, sw, 13);
     auto *toPeer = new SLink3D(device, peer, 13);
@@ -1120,8 +1127,6 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
     QCOMPARE(b->name(), QStringLiteral("Interface1"));
 
     // Subnet ends key by the subnet's id, ahead of a higher link id.
-    auto *subnet = new SSubnet3D(5, open.root());
-    subnet->setId(1);
     open.scenario->addSubnet(subnet);
     auto *toSubnet = new SLink3D(device, subnet, 17);
     auto *c = new SInterface(device, 0);

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace {
 QString dataPath(const QString &name)
@@ -742,6 +743,13 @@ void TestModelScenario::memberListReading_data()
     QTest::newRow("order kept") << "{9, 1}" << QList<int>{9, 1};
     QTest::newRow("huge range skipped") << "{1 thru 2147483647, 5}" << QList<int>{5};
     QTest::newRow("two thru") << "{1 thru 2 thru 3}" << QList<int>{};
+    // The ranges of one text share the bound: the one that would pass it is
+    // skipped, single ids still read.
+    QList<int> bounded(SSubnet3D::maxRangeLength - 1);
+    std::iota(bounded.begin(), bounded.end(), 1);
+    bounded.append(7);
+    QTest::newRow("ranges share the bound")
+        << QStringLiteral("{1 thru %1, 1 thru 2, 7}").arg(SSubnet3D::maxRangeLength - 1) << bounded;
 }
 
 void TestModelScenario::memberListReading()

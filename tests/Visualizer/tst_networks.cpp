@@ -148,6 +148,7 @@ private slots:
     void addLinkRecords_data();
     void addLinkRecords();
     void addLinkRecordWithoutNode();
+    void selfLinkRecordRemoved();
     void backgroundTrafficBackup();
     void dyingSatelliteTakesAllLinks();
 
@@ -379,10 +380,10 @@ void TestNetworks::hostAddresses_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("ipv4");
     QTest::addColumn<QString>("ipv6");
-    QTest::newRow("first") << "255.255.255.0" << 1 << "190.0.2.1" << "2000:0:0:3::1";
-    QTest::newRow("300 on /23") << "255.255.254.0" << 300 << "190.0.3.44" << "2000:0:0:3::12c";
+    QTest::newRow("first") << "255.255.255.0" << 1 << "190.0.2.1" << "2000::3:0:0:0:1";
+    QTest::newRow("300 on /23") << "255.255.254.0" << 300 << "190.0.3.44" << "2000::3:0:0:0:12c";
     QTest::newRow("65535 on /16")
-        << "255.255.0.0" << 65535 << "190.1.1.255" << "2000:0:0:3::ffff";
+        << "255.255.0.0" << 65535 << "190.1.1.255" << "2000::3:0:0:0:ffff";
     QTest::newRow("65536 refused") << "255.255.0.0" << 65536 << "" << "";
 }
 
@@ -580,7 +581,7 @@ void TestNetworks::linkNetworks()
     QCOMPARE(ab->linkAddress()->ipv4Address(), QStringLiteral("190.0.1.0"));
     QCOMPARE(ab->sourceInterface()->ipv4Address(), QStringLiteral("190.0.1.1"));
     QCOMPARE(ab->destinationInterface()->ipv4Address(), QStringLiteral("190.0.1.2"));
-    QCOMPARE(ab->destinationInterface()->ipv6Address(), QStringLiteral("2000:0:0:2::2"));
+    QCOMPARE(ab->destinationInterface()->ipv6Address(), QStringLiteral("2000::2:0:0:0:2"));
     QCOMPARE(parameter(ab, QStringLiteral("IP-ADDRESS")), QStringLiteral("190.0.1.0"));
     QCOMPARE(parameter(ab, QStringLiteral("IPV6-ADDRESS")), QStringLiteral("2000:0:0:2:0:0:0:0"));
     QCOMPARE(parameter(ab, QStringLiteral("IP-SUBNET-MASK")), QStringLiteral("255.255.255.0"));
@@ -1020,6 +1021,25 @@ void TestNetworks::addLinkRecordWithoutNode()
     QVERIFY(!SLink3D::fromAddLinkRecord(record, scenario));
     QCOMPARE(logSince(before).size(), 1);
     QVERIFY(a->links().isEmpty());
+}
+
+// A record whose two ends are one device: removing the link leaves the
+// device one default interface (the sanitizer build reports any other).
+void TestNetworks::selfLinkRecordRemoved()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *a = addDevice(scenario);
+    SAddLinkRecord record;
+    record.sourceId = quint32(a->id());
+    record.destinationId = quint32(a->id());
+    record.type = 36;
+    SLink3D *link = SLink3D::fromAddLinkRecord(record, scenario);
+    QVERIFY(link);
+    scenario->addLink(link);
+    QCOMPARE(a->links().size(), 2);
+    scenario->removeLink(link);
+    QVERIFY(a->links().isEmpty());
+    QVERIFY(a->defaultInterface());
 }
 
 void TestNetworks::backgroundTrafficBackup()

@@ -111,15 +111,15 @@ void TestResourceLocator::scenarioAnswersArePerFolder()
 
 void TestResourceLocator::missesAreForgotten()
 {
-    QCOMPARE(m_locator.locate(QStringLiteral("unit.png"), m_home, QString()),
-             QStringLiteral("unit.png"));
+    // "badge.png" lies only in the scenario's folder.
+    QCOMPARE(m_locator.locate(QStringLiteral("badge.png"), m_home, QString()), QStringLiteral("badge.png"));
     m_probes = 0;
-    QCOMPARE(m_locator.locate(QStringLiteral("unit.png"), m_home, m_scenario), QStringLiteral("unit.png"));
+    QCOMPARE(m_locator.locate(QStringLiteral("badge.png"), m_home, m_scenario), QStringLiteral("badge.png"));
     QCOMPARE(m_probes, 0);
     // Opening or saving a scenario lets the name be looked for again.
     m_locator.forgetMisses();
-    QCOMPARE(m_locator.locate(QStringLiteral("unit.png"), m_home, m_scenario),
-             m_scenario + QLatin1String("/unit.png"));
+    QCOMPARE(m_locator.locate(QStringLiteral("badge.png"), m_home, m_scenario),
+             m_scenario + QLatin1String("/badge.png"));
 }
 
 void TestResourceLocator::iconFilePath_data()
@@ -134,6 +134,7 @@ void TestResourceLocator::iconFilePath_data()
                                                << "$H/gui/icons/military/tankicon.png";
     QTest::newRow("missing: default") << "nowhere.png" << true << ":/default.png";
     QTest::newRow("empty: default") << "" << false << ":/default.png";
+    QTest::newRow("folder: default") << "gui/icons" << false << ":/default.png";
 }
 
 void TestResourceLocator::iconFilePath()

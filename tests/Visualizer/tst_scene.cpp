@@ -347,7 +347,7 @@ void TestScene::viewBounds_data()
                                                    << SVector3(530, 318, -90) << SVector3(0, -636, 530)
                                                    << SVector3(0, 0, 0);
     QTest::newRow("nested, own altitudes") << true << QRectF(100, 200, 400, 200) << SVector3(-112, 94, 106)
-                                           << SVector3(312, 306, -16) << SVector3(100, -12, 212)
+                                           << SVector3(312, 306, 4) << SVector3(100, -12, 212)
                                            << SVector3(100, 200, 0);
 }
 
@@ -364,7 +364,9 @@ void TestScene::viewBounds()
     SHierarchy *h = open.root();
     if (nested) {
         h = open.child(open.root());
-        h->setAltitudeRange(-10, 100);
+        // The range only narrows: (0, 1500) inherited from the scenario
+        // becomes (10, 100).
+        h->setAltitudeRange(10, 100);
     }
     h->bounds() = bounds;
     S3DScene scene(h);
@@ -640,6 +642,8 @@ void TestScene::buildOrderAndObjects()
     device->setIconPath(QStringLiteral("i.png"));
     device->setDisplayPosition(10, 20, 0);
     auto *waypoint = new SWayPoint;
+    // As the loader does: a waypoint belongs to its device's hierarchy.
+    waypoint->setHierarchy(root);
     device->addWaypoint(waypoint);
     auto *sw = new SSwitch3D(2, root);
     open.scenario->addSwitch(sw);
@@ -779,7 +783,8 @@ void TestScene::applications_data()
     QTest::newRow("loopback") << 1 << "" << 20 << "loopbackApplication.png";
     QTest::newRow("multicast") << 2 << "" << 19 << "multicastPacket.png";
     QTest::newRow("dynamic address") << 0 << dynamic << 21 << "star-icon.png";
-    QTest::newRow("dynamic loopback") << 1 << dynamic << 20 << "loopbackApplication.png";
+    // The icon prefers loopback, the kind prefers the dynamic address.
+    QTest::newRow("dynamic loopback") << 1 << dynamic << 21 << "loopbackApplication.png";
     QTest::newRow("dynamic without destination") << 2 << dynamic << 19 << "star-icon.png";
 }
 

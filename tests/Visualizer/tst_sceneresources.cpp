@@ -419,6 +419,8 @@ void TestSceneResources::tgaRefusals_data()
     QTest::newRow("packets end early") << tgaHeader(10, 3, 1, 24) + bytes({0x80, 1, 2, 3}) << malformed;
     QTest::newRow("run value cut") << tgaHeader(10, 2, 1, 24) + bytes({0x81, 1, 2}) << malformed;
     QTest::newRow("16-bit run-length") << tgaHeader(10, 1, 1, 16) + bytes({0x80, 1, 2}) << malformed;
+    QTest::newRow("run-length picture larger than its packets")
+        << tgaHeader(10, 0xFFFF, 0xF7FE, 32) + bytes({0x81, 1, 2, 3, 4}) << malformed;
     QTest::newRow("8 bits raw") << tgaHeader(2, 1, 1, 8) + bytes({1}) << int(STexture::TgaResult::Unsupported);
 }
 

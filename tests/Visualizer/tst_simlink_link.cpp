@@ -182,6 +182,8 @@ private slots:
         QVERIFY2(QFile::exists(statPath), qPrintable(statPath));
         SStatFileData data;
         data.setFilePath(statPath);
+        // The parse log goes to the folder the analyzer mode makes; no mode runs here.
+        QVERIFY(QDir().mkpath(SStatFileParser::logFolder()));
         SStatFileParser parser;
         QCOMPARE(parser.parse(&data), SStatFileParser::Parsed);
         QCOMPARE(data.nodeIds, (QSet<QString>{"0", "1", "2", "3"}));

@@ -235,15 +235,38 @@ void TestVisualizerMode::initOrderAndRunActions()
         QVERIFY2(layout->actions().contains(entry.second), entry.first);
         QCOMPARE(entry.second->objectName(), QString::fromLatin1(entry.first));
     }
-    QVERIFY(!m_gui->analyzeStatFileAction()->isEnabled());
-    QVERIFY(!m_gui->globalDynamicStatisticsAction()->isEnabled());
-    QVERIFY(!m_gui->communicationIntervalAction()->isEnabled());
+    QVERIFY(m_gui->globalDynamicStatisticsAction());
+    QVERIFY(m_gui->communicationIntervalAction());
+    QVERIFY(layout->actions().contains(m_gui->globalDynamicStatisticsAction()));
+    QVERIFY(layout->actions().contains(m_gui->communicationIntervalAction()));
+    // Switching the mode in enables every action of its layout, these three
+    // included, and switching it out disables them all again.
+    QVERIFY(m_gui->analyzeStatFileAction()->isEnabled());
     QVERIFY(m_gui->playAction()->isEnabled());
 
-    // A null analyze action is ignored.
+    // Binding disables the three actions at once; a null analyze action is
+    // ignored and keeps the bound one.
+    QAction analyze;
+    QAction statistics;
+    QAction interval;
+    statistics.setObjectName(QStringLiteral("V3D.MN.globalDynamicStatistics"));
+    interval.setObjectName(QStringLiteral("V3D.MN.communicationInterval"));
+    BUFGUILayout spareLayout(nullptr);
+    spareLayout.registerAction(&statistics);
+    spareLayout.registerAction(&interval);
     S3DGui spare;
     spare.setAnalyzeStatFileAction(nullptr);
     QVERIFY(!spare.analyzeStatFileAction());
+    spare.setAnalyzeStatFileAction(&analyze);
+    QCOMPARE(spare.analyzeStatFileAction(), &analyze);
+    QVERIFY(!analyze.isEnabled());
+    spare.setAnalyzeStatFileAction(nullptr);
+    QCOMPARE(spare.analyzeStatFileAction(), &analyze);
+    spare.buildToolBars(&spareLayout);
+    QCOMPARE(spare.globalDynamicStatisticsAction(), &statistics);
+    QCOMPARE(spare.communicationIntervalAction(), &interval);
+    QVERIFY(!statistics.isEnabled());
+    QVERIFY(!interval.isEnabled());
 }
 
 void TestVisualizerMode::viewToolBar()

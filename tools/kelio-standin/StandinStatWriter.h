@@ -37,7 +37,10 @@ inline QByteArray nodeLines(const NodeCounts &n)
 {
     const QByteArray id = QByteArray::number(n.id);
     const QByteArray head = id + ", " + address(n.id) + ", [0], ";
-    const auto line = [&head](const char *layer, const char *protocol, const char *metric, qint64 value) {
+    // The result type is spelled out: with string builders on, a deduced one
+    // would keep references to the temporaries of the return expression.
+    const auto line = [&head](const char *layer, const char *protocol, const char *metric,
+                              qint64 value) -> QByteArray {
         return head + layer + ", " + protocol + ", " + metric + " = " + QByteArray::number(value) + '\n';
     };
     QByteArray out = id + ", , , Miscellaneous, Node, Hostname = host" + id + '\n';

@@ -5,6 +5,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 #include <limits>
@@ -35,6 +36,8 @@ STraceDefinitionsStore &traceDefinitionsStore()
 // exhausting the stack.
 constexpr int kTraceDefinitionsMaxNesting = 32;
 int s_traceDefinitionsNesting = 0;
+// Element depth a definition file may reach at most (files nest a few levels).
+constexpr int kTraceDefinitionsMaxElementDepth = 256;
 
 struct NestingGuard
 {
@@ -66,8 +69,25 @@ QDomElement readRoot(const QString &path, const char *rootName)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     ++traceDefinitionsStore().fileReads;
+    // The document parser slows down with the square of the element depth,
+    // so a hostile file nested far deeper than any definition is refused
+    // before it reaches it.
+    const QByteArray bytes = file.readAll();
+    {
+        QXmlStreamReader scan(bytes);
+        int depth = 0;
+        while (!scan.atEnd()) {
+            const QXmlStreamReader::TokenType token = scan.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (++depth > kTraceDefinitionsMaxElementDepth)
+                    return {};
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            }
+        }
+    }
     QDomDocument doc;
-    if (!doc.setContent(&file))
+    if (!doc.setContent(bytes))
         return {};
     QDomElement root = doc.documentElement();
     if (root.isNull() || root.tagName() != QLatin1String(rootName))

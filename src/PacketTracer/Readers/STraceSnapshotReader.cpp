@@ -13,12 +13,44 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr int kSnapshotMaxNameLength = 128;
 constexpr qsizetype kSnapshotMaxCapture = 1 << 20;
+
+// The open element names inside a record, packed in one buffer: a record
+// opens and closes a dozen elements, and a string per element would cost an
+// allocation each.
+class STraceSnapshotNameStack
+{
+public:
+    bool empty() const { return m_starts.empty(); }
+    void push(std::string_view name)
+    {
+        m_starts.push_back(m_names.size());
+        m_names.append(name);
+    }
+    void pop()
+    {
+        m_names.resize(m_starts.back());
+        m_starts.pop_back();
+    }
+    void reset(std::string_view name)
+    {
+        m_names.clear();
+        m_starts.clear();
+        push(name);
+    }
+    bool topIs(std::string_view name) const { return std::string_view(m_names).substr(m_starts.back()) == name; }
+
+private:
+    std::string m_names;
+    std::vector<size_t> m_starts;
+};
 
 // Follows the element structure of a trace file byte by byte, across block
 // boundaries: tags with quoted attributes, comments, CDATA sections,
@@ -50,7 +82,8 @@ private:
     quint64 lineAt(qint64 pos);
     bool startElement(qint64 endPos, bool empty);
     bool endElement(qint64 endPos);
-    QString localName() const;
+    // The element name after its prefix, viewed in m_name.
+    std::string_view localName() const;
     void beginCapture(qint64 from);
     QString endCapture();
     // Appends the captured bytes of the current block up to the file offset.
@@ -61,15 +94,15 @@ private:
     Lex m_lex = Text;
     State m_state = Outside;
     char m_quote = 0;
-    QByteArray m_name;
+    std::string m_name;
     QByteArray m_bang;
     int m_dashes = 0;
     int m_brackets = 0;
     int m_declDepth = 0;
     bool m_piQuestion = false;
     qint64 m_ltPos = 0;
-    std::vector<QByteArray> m_stack;
-    std::vector<QByteArray> m_recordStack;
+    std::vector<std::string> m_stack;
+    STraceSnapshotNameStack m_recordStack;
     int m_recordDepth = 0;
     bool m_rootClosed = false;
     bool m_sawRoot = false;
@@ -96,10 +129,11 @@ quint64 STraceStructureScanner::lineAt(qint64 pos)
     return m_block->firstLine + m_startCursor;
 }
 
-QString STraceStructureScanner::localName() const
+std::string_view STraceStructureScanner::localName() const
 {
-    const int colon = m_name.lastIndexOf(':');
-    return QString::fromUtf8(colon >= 0 ? m_name.mid(colon + 1) : m_name);
+    const std::string_view name(m_name);
+    const size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 void STraceStructureScanner::beginCapture(qint64 from)
@@ -140,16 +174,16 @@ void STraceStructureScanner::captureUpTo(qint64 to)
 
 bool STraceStructureScanner::startElement(qint64 endPos, bool empty)
 {
-    const QString name = localName();
     if (m_state == InRecord) {
         if (++m_recordDepth > STraceSnapshotReader::MaxDepth)
             return fail(QStringLiteral("Elements are nested too deeply."));
         if (empty)
             --m_recordDepth;
         else
-            m_recordStack.push_back(m_name);
+            m_recordStack.push(m_name);
         return true;
     }
+    const std::string_view name = localName();
     if (m_stack.empty()) {
         if (m_rootClosed)
             return fail(QStringLiteral("More than one root element."));
@@ -160,40 +194,40 @@ bool STraceStructureScanner::startElement(qint64 endPos, bool empty)
     const quint64 line = lineAt(endPos);
     switch (m_state) {
     case Outside:
-        if (name == QLatin1String("trace_file"))
+        if (name == "trace_file")
             m_state = InTraceFile;
         break;
     case InTraceFile:
-        if (name == QLatin1String("head"))
+        if (name == "head")
             m_state = InHead;
-        else if (name == QLatin1String("body"))
+        else if (name == "body")
             m_state = InBody;
         break;
     case InHead:
-        if (name == QLatin1String("scenario"))
+        if (name == "scenario")
             m_state = InScenario;
-        else if (name == QLatin1String("version"))
+        else if (name == "version")
             m_state = InVersion;
-        else if (name == QLatin1String("comments"))
+        else if (name == "comments")
             m_state = InComments;
         if (m_state != InHead)
             beginCapture(endPos + 1);
         break;
     case InBody:
-        if (name == QLatin1String("rec")) {
+        if (name == "rec") {
             m_data.setRecordCount(m_data.recordCount() + 1);
             if (!m_data.recordLines()->append(line))
                 return fail(m_data.recordLines()->errorString());
             m_state = InRecord;
             m_recordDepth = 1;
-            m_recordStack.assign(1, m_name);
+            m_recordStack.reset(m_name);
             if (empty) {
                 m_recordDepth = 0;
                 m_state = InBody;
             }
             return true;
         }
-        if (name == QLatin1String("protocol_map")) {
+        if (name == "protocol_map") {
             m_state = InProtocolMap;
             beginCapture(endPos + 1);
         }
@@ -216,35 +250,35 @@ bool STraceStructureScanner::endElement(qint64 endPos)
     if (m_state == InRecord) {
         // Only the record tags themselves must pair up here; any other
         // mismatch inside a record shows when that record is decoded.
-        const bool closesRec = localName() == QLatin1String("rec");
-        const bool topIsRec = !m_recordStack.empty() && m_recordStack.back() == m_name;
+        const bool closesRec = localName() == "rec";
+        const bool topIsRec = !m_recordStack.empty() && m_recordStack.topIs(m_name);
         if (m_recordDepth == 1 && !closesRec)
-            return fail(QStringLiteral("Record element closed by </%1>.").arg(QString::fromUtf8(m_name)));
+            return fail(QStringLiteral("Record element closed by </%1>.").arg(QString::fromUtf8(m_name.data(), qsizetype(m_name.size()))));
         if (closesRec && !topIsRec)
             return fail(QStringLiteral("Record element closed too early."));
         if (!m_recordStack.empty())
-            m_recordStack.pop_back();
+            m_recordStack.pop();
         if (--m_recordDepth == 0)
             m_state = InBody;
         return true;
     }
     if (m_stack.empty() || m_stack.back() != m_name)
-        return fail(QStringLiteral("Mismatched end tag </%1>.").arg(QString::fromUtf8(m_name)));
+        return fail(QStringLiteral("Mismatched end tag </%1>.").arg(QString::fromUtf8(m_name.data(), qsizetype(m_name.size()))));
     m_stack.pop_back();
     if (m_stack.empty())
         m_rootClosed = true;
-    const QString name = localName();
+    const std::string_view name = localName();
     switch (m_state) {
     case InTraceFile:
-        if (name == QLatin1String("trace_file"))
+        if (name == "trace_file")
             m_state = Outside;
         break;
     case InHead:
-        if (name == QLatin1String("head"))
+        if (name == "head")
             m_state = InTraceFile;
         break;
     case InBody:
-        if (name == QLatin1String("body")) {
+        if (name == "body") {
             if (!m_data.recordLines()->append(lineAt(endPos)))
                 return fail(m_data.recordLines()->errorString());
             m_state = InTraceFile;
@@ -266,7 +300,7 @@ bool STraceStructureScanner::endElement(qint64 endPos)
         break;
     }
     case InProtocolMap:
-        if (name == QLatin1String("protocol_map") && m_stack.size() == 2) {
+        if (name == "protocol_map" && m_stack.size() == 2) {
             const QString text = endCapture();
             const int blank = text.indexOf(QLatin1Char(' '));
             bool ok = false;
@@ -310,12 +344,25 @@ void STraceStructureScanner::checkDeclaration(const char *data, qint64 size)
 
 static bool snapshotIsNameStart(unsigned char c)
 {
-    return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
+    return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
 
 static bool snapshotIsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+static bool snapshotEndsStartName(char c)
+{
+    return snapshotIsSpace(c) || c == '/' || c == '>' || c == '<' || c == '"' || c == '\'' || c == '=';
+}
+
+// Names are kept up to a fixed length; the rest of a longer one is dropped.
+static void snapshotAppendName(std::string &name, const char *from, qint64 count)
+{
+    const qint64 room = kSnapshotMaxNameLength - qint64(name.size());
+    if (room > 0)
+        name.append(from, size_t(qMin(room, count)));
 }
 
 bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
@@ -362,12 +409,23 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
                 m_bang.clear();
             } else if (snapshotIsNameStart(uchar(c))) {
                 m_lex = StartName;
-                m_name = QByteArray(1, c);
+                m_name.clear();
+                m_name.push_back(c);
             } else {
                 return fail(QStringLiteral("Malformed markup."));
             }
             break;
-        case StartName:
+        case StartName: {
+            // The run of name bytes in one go; the byte that ends it is
+            // looked at below on the next turn.
+            qint64 k = i;
+            while (k < n && !snapshotEndsStartName(data[k]))
+                ++k;
+            if (k > i) {
+                snapshotAppendName(m_name, data + i, k - i);
+                i = k;
+                continue;
+            }
             if (snapshotIsSpace(c)) {
                 m_lex = InTag;
             } else if (c == '/') {
@@ -376,12 +434,11 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
                 m_lex = Text;
                 if (!startElement(block.offset + i, false))
                     return false;
-            } else if (c == '<' || c == '"' || c == '\'' || c == '=') {
+            } else {
                 return fail(QStringLiteral("Malformed start tag."));
-            } else if (m_name.size() < kSnapshotMaxNameLength) {
-                m_name.append(c);
             }
             break;
+        }
         case InTag:
             if (c == '"' || c == '\'') {
                 m_quote = c;
@@ -413,17 +470,24 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
             if (!startElement(block.offset + i, true))
                 return false;
             break;
-        case EndName:
+        case EndName: {
+            qint64 k = i;
+            while (k < n && data[k] != '>' && !snapshotIsSpace(data[k]))
+                ++k;
+            if (k > i) {
+                snapshotAppendName(m_name, data + i, k - i);
+                i = k;
+                continue;
+            }
             if (c == '>') {
                 m_lex = Text;
                 if (!endElement(block.offset + i))
                     return false;
-            } else if (snapshotIsSpace(c)) {
+            } else {
                 m_lex = EndTail;
-            } else if (m_name.size() < kSnapshotMaxNameLength) {
-                m_name.append(c);
             }
             break;
+        }
         case EndTail:
             if (c == '>') {
                 m_lex = Text;
