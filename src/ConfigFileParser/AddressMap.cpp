@@ -318,6 +318,21 @@ int addressMapFindAtmNetwork(const AddressMap *map, uint32_t icd, uint32_t aid, 
     return -1;
 }
 
+// Sets the next host of network i, or, where the map has no such network
+// yet (i < 0), adds it as describe fills it in.
+template<typename Describe>
+void addressMapSetNetworkNextHost(AddressMap *map, int i, int32_t nextHost, Describe describe)
+{
+    if (i >= 0) {
+        map->networks[size_t(i)].nextHost = nextHost;
+        return;
+    }
+    AddressMapNetwork record;
+    describe(record);
+    record.nextHost = nextHost;
+    map->networks.push_back(record);
+}
+
 } // namespace
 
 int32_t AddressMap_GetIpv4NetworkNextHost(const AddressMap *map, uint32_t network)
@@ -328,16 +343,11 @@ int32_t AddressMap_GetIpv4NetworkNextHost(const AddressMap *map, uint32_t networ
 
 void AddressMap_SetIpv4NetworkNextHost(AddressMap *map, uint32_t network, int32_t nextHost)
 {
-    const int i = addressMapFindIpv4Network(map, network);
-    if (i >= 0) {
-        map->networks[size_t(i)].nextHost = nextHost;
-        return;
-    }
-    AddressMapNetwork record;
-    record.kind = MappedIpv4;
-    record.ipv4Network = network;
-    record.nextHost = nextHost;
-    map->networks.push_back(record);
+    addressMapSetNetworkNextHost(map, addressMapFindIpv4Network(map, network), nextHost,
+                                 [&](AddressMapNetwork &record) {
+                                     record.kind = MappedIpv4;
+                                     record.ipv4Network = network;
+                                 });
 }
 
 int32_t AddressMap_GetIpv6NetworkNextHost(const AddressMap *map, const unsigned char *prefix, int prefixLength)
@@ -349,17 +359,12 @@ int32_t AddressMap_GetIpv6NetworkNextHost(const AddressMap *map, const unsigned 
 void AddressMap_SetIpv6NetworkNextHost(AddressMap *map, const unsigned char *prefix, int prefixLength,
                                        int32_t nextHost)
 {
-    const int i = addressMapFindIpv6Network(map, prefix, prefixLength);
-    if (i >= 0) {
-        map->networks[size_t(i)].nextHost = nextHost;
-        return;
-    }
-    AddressMapNetwork record;
-    record.kind = MappedIpv6;
-    std::memcpy(record.ipv6Prefix, prefix, 16);
-    record.prefixLength = prefixLength;
-    record.nextHost = nextHost;
-    map->networks.push_back(record);
+    addressMapSetNetworkNextHost(map, addressMapFindIpv6Network(map, prefix, prefixLength), nextHost,
+                                 [&](AddressMapNetwork &record) {
+                                     record.kind = MappedIpv6;
+                                     std::memcpy(record.ipv6Prefix, prefix, 16);
+                                     record.prefixLength = prefixLength;
+                                 });
 }
 
 int32_t AddressMap_GetAtmNetworkNextHost(const AddressMap *map, int /*kind*/, uint32_t icd, uint32_t aid,
@@ -375,18 +380,13 @@ void AddressMap_SetAtmNetworkNextHost(AddressMap *map, int kind, uint32_t icd, u
     if (kind != MappedAtm)
         throw SFileIOException(QCoreApplication::translate("SFileIOHandler", "Invalid network type."),
                                SFileIOException::OutputWindow);
-    const int i = addressMapFindAtmNetwork(map, icd, aid, ptp);
-    if (i >= 0) {
-        map->networks[size_t(i)].nextHost = nextHost;
-        return;
-    }
-    AddressMapNetwork record;
-    record.kind = MappedAtm;
-    record.icd = icd;
-    record.aid = aid;
-    record.ptp = ptp;
-    record.nextHost = nextHost;
-    map->networks.push_back(record);
+    addressMapSetNetworkNextHost(map, addressMapFindAtmNetwork(map, icd, aid, ptp), nextHost,
+                                 [&](AddressMapNetwork &record) {
+                                     record.kind = MappedAtm;
+                                     record.icd = icd;
+                                     record.aid = aid;
+                                     record.ptp = ptp;
+                                 });
 }
 
 void AddressMap_MakeIpv6HostAddress(const unsigned char *prefix, int prefixLength, uint32_t host,

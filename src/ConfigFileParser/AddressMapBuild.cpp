@@ -407,69 +407,66 @@ public:
     }
 
     // ---- network counters: the map's own table, found through keys ----
-    int32_t ipv4NextHost(uint32_t network) const
+    template<typename Index, typename Key>
+    int32_t nextHostAt(const Index &index, const Key &key) const
     {
-        const size_t *at = m_ipv4Networks.find(network);
+        const size_t *at = index.find(key);
         return at ? m_map->networks[*at].nextHost : 1;
     }
 
-    void setIpv4NextHost(uint32_t network, int32_t nextHost)
+    // The first time a key is set, its network is added as describe fills
+    // it in.
+    template<typename Index, typename Key, typename Describe>
+    void setNextHostAt(Index &index, const Key &key, int32_t nextHost, Describe describe)
     {
-        if (const size_t *at = m_ipv4Networks.find(network)) {
+        if (const size_t *at = index.find(key)) {
             m_map->networks[*at].nextHost = nextHost;
             return;
         }
-        m_ipv4Networks[network] = m_map->networks.size();
+        index[key] = m_map->networks.size();
         AddressMapNetwork record;
-        record.kind = MappedIpv4;
-        record.ipv4Network = network;
+        describe(record);
         record.nextHost = nextHost;
         m_map->networks.push_back(record);
+    }
+
+    int32_t ipv4NextHost(uint32_t network) const { return nextHostAt(m_ipv4Networks, network); }
+
+    void setIpv4NextHost(uint32_t network, int32_t nextHost)
+    {
+        setNextHostAt(m_ipv4Networks, network, nextHost, [&](AddressMapNetwork &record) {
+            record.kind = MappedIpv4;
+            record.ipv4Network = network;
+        });
     }
 
     int32_t ipv6NextHost(const unsigned char *prefix, int prefixLength) const
     {
-        const size_t *at = m_ipv6Networks.find(ipv6Key(prefix, prefixLength));
-        return at ? m_map->networks[*at].nextHost : 1;
+        return nextHostAt(m_ipv6Networks, ipv6Key(prefix, prefixLength));
     }
 
     void setIpv6NextHost(const unsigned char *prefix, int prefixLength, int32_t nextHost)
     {
-        const Ipv6NetworkKey key = ipv6Key(prefix, prefixLength);
-        if (const size_t *at = m_ipv6Networks.find(key)) {
-            m_map->networks[*at].nextHost = nextHost;
-            return;
-        }
-        m_ipv6Networks[key] = m_map->networks.size();
-        AddressMapNetwork record;
-        record.kind = MappedIpv6;
-        std::memcpy(record.ipv6Prefix, prefix, 16);
-        record.prefixLength = prefixLength;
-        record.nextHost = nextHost;
-        m_map->networks.push_back(record);
+        setNextHostAt(m_ipv6Networks, ipv6Key(prefix, prefixLength), nextHost, [&](AddressMapNetwork &record) {
+            record.kind = MappedIpv6;
+            std::memcpy(record.ipv6Prefix, prefix, 16);
+            record.prefixLength = prefixLength;
+        });
     }
 
     int32_t atmNextHost(uint32_t icd, uint32_t aid, uint32_t ptp) const
     {
-        const size_t *at = m_atmNetworks.find(atmKey(icd, aid, ptp));
-        return at ? m_map->networks[*at].nextHost : 1;
+        return nextHostAt(m_atmNetworks, atmKey(icd, aid, ptp));
     }
 
     void setAtmNextHost(uint32_t icd, uint32_t aid, uint32_t ptp, int32_t nextHost)
     {
-        const AtmNetworkKey key = atmKey(icd, aid, ptp);
-        if (const size_t *at = m_atmNetworks.find(key)) {
-            m_map->networks[*at].nextHost = nextHost;
-            return;
-        }
-        m_atmNetworks[key] = m_map->networks.size();
-        AddressMapNetwork record;
-        record.kind = MappedAtm;
-        record.icd = icd;
-        record.aid = aid;
-        record.ptp = ptp;
-        record.nextHost = nextHost;
-        m_map->networks.push_back(record);
+        setNextHostAt(m_atmNetworks, atmKey(icd, aid, ptp), nextHost, [&](AddressMapNetwork &record) {
+            record.kind = MappedAtm;
+            record.icd = icd;
+            record.aid = aid;
+            record.ptp = ptp;
+        });
     }
 
     // Writes the address and interface tables with their cross references.
@@ -914,6 +911,38 @@ struct AddressMapTableOps
     }
 };
 
+// The interface a parameter names and its address slot of one kind, each
+// miss warned in the caller's words: interfaceFormat takes the index as %1
+// and, when namesNode, the node as %2. A null slotWarning lets a missing slot
+// through unwarned. Returns the slot, or -1; *handle is null when the
+// interface itself is missing.
+template<typename Ops>
+int addressMapUpdateSlotAt(Ops &map, uint32_t nodeId, int interfaceIndex, int kind, const QString &interfaceFormat,
+                           bool namesNode, const QString &slotWarning, typename Ops::Handle *handle)
+{
+    *handle = map.interfaceAt(nodeId, interfaceIndex);
+    if (!*handle) {
+        QString text = interfaceFormat.arg(interfaceIndex);
+        if (namesNode)
+            text = text.arg(nodeId);
+        ConfigLog::warning(text);
+        return -1;
+    }
+    const int slot = addressMapSlotOfKind(Ops::data(*handle), kind);
+    if (slot < 0 && !slotWarning.isNull())
+        ConfigLog::warning(slotWarning);
+    return slot;
+}
+
+// Gives a slot and its table entry the same network details.
+template<typename Ops, typename Write>
+void addressMapUpdateSlotNetwork(Ops &map, typename Ops::Handle handle, int slot, Write write)
+{
+    write(Ops::data(handle).addressSlots[slot].network);
+    if (AddressNetworkInfo *entry = map.entryNetwork(handle, slot))
+        write(*entry);
+}
+
 template<typename Ops>
 void addressMapUpdateIpAddressWith(Ops &map, int interfaceIndex, const char *value, const char *qualifier)
 {
@@ -928,16 +957,15 @@ void addressMapUpdateIpAddressWith(Ops &map, int interfaceIndex, const char *val
         ConfigLog::warning(QStringLiteral("IP-ADDRESS parameter must have an IP address as its value.\n"));
         return;
     }
-    const typename Ops::Handle handle = map.interfaceAt(nodeId, interfaceIndex);
-    if (!handle) {
-        ConfigLog::warning(QStringLiteral("Interface index %1 of Node %2 does not exist for IP-ADDRESS parameter\n")
-                               .arg(interfaceIndex)
-                               .arg(nodeId));
+    typename Ops::Handle handle = nullptr;
+    const int slot = addressMapUpdateSlotAt(
+        map, nodeId, interfaceIndex, MappedIpv4,
+        QStringLiteral("Interface index %1 of Node %2 does not exist for IP-ADDRESS parameter\n"), true, QString(),
+        &handle);
+    if (!handle)
         return;
-    }
     const MappedAddress mapped = MappedAddress_fromIpv4(address);
     const AddressMapInterface &interface = Ops::data(handle);
-    const int slot = addressMapSlotOfKind(interface, MappedIpv4);
     if (slot >= 0) {
         map.replace(handle, slot, mapped, "Duplicate IP address for %1");
         return;
@@ -968,18 +996,13 @@ void addressMapUpdateIpv6AddressWith(Ops &map, int interfaceIndex, const char *v
         ConfigLog::warning(QStringLiteral("IP-ADDRESS parameter must have an IP address as its value.\n"));
         return;
     }
-    const typename Ops::Handle handle = map.interfaceAt(nodeId, interfaceIndex);
-    if (!handle) {
-        ConfigLog::warning(QStringLiteral("Interface index %1 of Node %2 does not exist for IP-ADDRESS parameter\n")
-                               .arg(interfaceIndex)
-                               .arg(nodeId));
+    typename Ops::Handle handle = nullptr;
+    const int slot = addressMapUpdateSlotAt(
+        map, nodeId, interfaceIndex, MappedIpv6,
+        QStringLiteral("Interface index %1 of Node %2 does not exist for IP-ADDRESS parameter\n"), true,
+        QStringLiteral("AddressMap_UpdateIPv6Address:No IPv6 address was assigned to the Interface.\n"), &handle);
+    if (slot < 0)
         return;
-    }
-    const int slot = addressMapSlotOfKind(Ops::data(handle), MappedIpv6);
-    if (slot < 0) {
-        ConfigLog::warning(QStringLiteral("AddressMap_UpdateIPv6Address:No IPv6 address was assigned to the Interface.\n"));
-        return;
-    }
     map.replace(handle, slot, MappedAddress_fromIpv6(address), "Duplicate IPv6 address for %1");
 }
 
@@ -998,30 +1021,22 @@ void addressMapUpdateSubnetMaskWith(Ops &map, const char *value, const char *qua
         ConfigLog::warning(valueWarning);
         return;
     }
-    const typename Ops::Handle handle = map.interfaceAt(nodeId, interfaceIndex);
-    if (!handle) {
-        ConfigLog::warning(
-            QStringLiteral("Interface index %1 does not exist for IP-SUBNET-MASKparameter.\n").arg(interfaceIndex));
+    typename Ops::Handle handle = nullptr;
+    const int s = addressMapUpdateSlotAt(
+        map, nodeId, interfaceIndex, MappedIpv4,
+        QStringLiteral("Interface index %1 does not exist for IP-SUBNET-MASKparameter.\n"), false,
+        QStringLiteral("AddressMap_UpdateIpAddress:No IPv4 address was assigned to the Interface.\n"), &handle);
+    if (s < 0)
         return;
-    }
-    const int s = addressMapSlotOfKind(Ops::data(handle), MappedIpv4);
-    if (s < 0) {
-        ConfigLog::warning(QStringLiteral("AddressMap_UpdateIpAddress:No IPv4 address was assigned to the Interface.\n"));
-        return;
-    }
-    AddressMapSlot &slot = Ops::data(handle).addressSlots[s];
     if (!map.slotLinked(handle, s))
         return;
     const int bits = AddressMap_CountTrailingZeroBits(mask);
-    const uint32_t network = MappedAddress_ipv4(slot.address) & mask;
-    slot.network.subnetMask = mask;
-    slot.network.networkAddress = network;
-    slot.network.hostBits = bits;
-    if (AddressNetworkInfo *entry = map.entryNetwork(handle, s)) {
-        entry->subnetMask = mask;
-        entry->networkAddress = network;
-        entry->hostBits = bits;
-    }
+    const uint32_t network = MappedAddress_ipv4(Ops::data(handle).addressSlots[s].address) & mask;
+    addressMapUpdateSlotNetwork(map, handle, s, [&](AddressNetworkInfo &info) {
+        info.subnetMask = mask;
+        info.networkAddress = network;
+        info.hostBits = bits;
+    });
 }
 
 template<typename Ops>
@@ -1055,33 +1070,26 @@ void addressMapUpdatePrefixLengthWith(Ops &map, const char *value, const char *q
         }
         prefixLength = AddressMap_Ipv6MaskToPrefixLength(mask);
     }
-    const typename Ops::Handle handle = map.interfaceAt(nodeId, interfaceIndex);
-    if (!handle) {
-        ConfigLog::warning(
-            QStringLiteral("Interface index %1 does not exist for IP-SUBNET-MASKparameter.\n").arg(interfaceIndex));
+    typename Ops::Handle handle = nullptr;
+    const int s = addressMapUpdateSlotAt(
+        map, nodeId, interfaceIndex, MappedIpv6,
+        QStringLiteral("Interface index %1 does not exist for IP-SUBNET-MASKparameter.\n"), false,
+        QStringLiteral("AddressMap_UpdateIPv6Address:No IPv6 address was assigned to the Interface.\n"), &handle);
+    if (s < 0)
         return;
-    }
-    const int s = addressMapSlotOfKind(Ops::data(handle), MappedIpv6);
-    if (s < 0) {
-        ConfigLog::warning(QStringLiteral("AddressMap_UpdateIPv6Address:No IPv6 address was assigned to the Interface.\n"));
-        return;
-    }
-    AddressMapSlot &slot = Ops::data(handle).addressSlots[s];
     unsigned char prefix[16] = {};
-    IO_CopyIpv6Prefix(slot.address.value, prefix, prefixLength);
-    std::memcpy(slot.network.ipv6Prefix, prefix, 16);
-    slot.network.prefixLength = prefixLength;
-    if (AddressNetworkInfo *entry = map.entryNetwork(handle, s)) {
-        std::memcpy(entry->ipv6Prefix, prefix, 16);
-        entry->prefixLength = prefixLength;
-    }
+    IO_CopyIpv6Prefix(Ops::data(handle).addressSlots[s].address.value, prefix, prefixLength);
+    addressMapUpdateSlotNetwork(map, handle, s, [&](AddressNetworkInfo &info) {
+        std::memcpy(info.ipv6Prefix, prefix, 16);
+        info.prefixLength = prefixLength;
+    });
 }
 
-template<typename Ops>
-void addressMapApplyParametersWith(const NodeInput *store, Ops &map)
+// One pass over the store's named lines, in file order; a missing value
+// reads as empty.
+template<typename Visit>
+void addressMapForEachParameterLine(const NodeInput *store, Visit visit)
 {
-    if (!store || !store->parameterNames)
-        return;
     for (int i = 0; i < store->lineCount; ++i) {
         const char *name = store->parameterNames[i];
         if (!name)
@@ -1090,6 +1098,17 @@ void addressMapApplyParametersWith(const NodeInput *store, Ops &map)
         const char *qualifier = store->qualifierTexts[i];
         const int index = store->instanceIndexes[i];
         const bool prefixGroup = store->prefixGroups && store->prefixGroups[i];
+        visit(name, value, qualifier, index, prefixGroup);
+    }
+}
+
+template<typename Ops>
+void addressMapApplyParametersWith(const NodeInput *store, Ops &map)
+{
+    if (!store || !store->parameterNames)
+        return;
+    addressMapForEachParameterLine(store, [&](const char *name, const char *value, const char *qualifier, int index,
+                                              bool prefixGroup) {
         if (std::strcmp(name, "IP-ADDRESS") == 0) {
             if (AddressMap_GetAddressStringType(value) == AddressIpv6)
                 addressMapUpdateIpv6AddressWith(map, index, value, qualifier);
@@ -1101,15 +1120,9 @@ void addressMapApplyParametersWith(const NodeInput *store, Ops &map)
             else
                 ConfigLog::error(QStringLiteral("Error in IPV6-ADDRESS configuration\n"));
         }
-    }
-    for (int i = 0; i < store->lineCount; ++i) {
-        const char *name = store->parameterNames[i];
-        if (!name)
-            continue;
-        const char *value = store->valueTexts[i] ? store->valueTexts[i] : "";
-        const char *qualifier = store->qualifierTexts[i];
-        const int index = store->instanceIndexes[i];
-        const bool prefixGroup = store->prefixGroups && store->prefixGroups[i];
+    });
+    addressMapForEachParameterLine(store, [&](const char *name, const char *value, const char *qualifier, int index,
+                                              bool prefixGroup) {
         if (std::strcmp(name, "IP-SUBNET-MASK") == 0) {
             if (AddressMap_GetAddressStringType(value) == AddressIpv6)
                 addressMapUpdatePrefixLengthWith(map, value, qualifier, index, false);
@@ -1124,7 +1137,7 @@ void addressMapApplyParametersWith(const NodeInput *store, Ops &map)
             else
                 ConfigLog::error(QStringLiteral("Error in IPV6-PREFIX-LEN configuration\n"));
         }
-    }
+    });
 }
 
 } // namespace

@@ -569,15 +569,17 @@ void IO_FindIndexedParameterAtm(uint32_t nodeId, const AtmAddress *atmAddress, c
     lookupFinish(store, result, found, qualified, value, level, size);
 }
 
-void IO_FindParameterAtLevelIpv4(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store,
-                                 const char *name, int instance, bool fallback, bool *found,
-                                 bool *qualified, char *value, int *level, int size)
+namespace {
+
+// The router-model reads: a value found is reported at the model's level; a
+// miss leaves the caller's outputs as they were.
+template<typename Search>
+void lookupAtRouterModelLevel(bool *found, bool *qualified, char *value, int *level, int size, Search search)
 {
     std::vector<char> scratch(IO_ScratchValueSize);
     bool here = false;
     bool hereQualified = false;
-    IO_FindParameterIpv4(nodeId, ipv4Address, store, name, instance, fallback, &here, &hereQualified,
-                         scratch.data(), 0, int(scratch.size()));
+    search(&here, &hereQualified, scratch.data(), int(scratch.size()));
     if (!here)
         return;
     *found = true;
@@ -588,23 +590,24 @@ void IO_FindParameterAtLevelIpv4(uint32_t nodeId, uint32_t ipv4Address, const No
     lookupCopyValue(value, std::min(size, 1024), scratch.data());
 }
 
+} // namespace
+
+void IO_FindParameterAtLevelIpv4(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store,
+                                 const char *name, int instance, bool fallback, bool *found,
+                                 bool *qualified, char *value, int *level, int size)
+{
+    lookupAtRouterModelLevel(found, qualified, value, level, size, [&](bool *f, bool *q, char *v, int n) {
+        IO_FindParameterIpv4(nodeId, ipv4Address, store, name, instance, fallback, f, q, v, 0, n);
+    });
+}
+
 void IO_FindParameterAtLevelIpv6(uint32_t nodeId, const unsigned char *ipv6Address, const NodeInput *store,
                                  const char *name, int instance, bool fallback, bool *found,
                                  bool *qualified, char *value, int *level, int size)
 {
-    std::vector<char> scratch(IO_ScratchValueSize);
-    bool here = false;
-    bool hereQualified = false;
-    IO_FindParameterIpv6(nodeId, ipv6Address, store, name, instance, fallback, &here, &hereQualified,
-                         scratch.data(), 0, int(scratch.size()));
-    if (!here)
-        return;
-    *found = true;
-    if (qualified)
-        *qualified = hereQualified;
-    if (level)
-        *level = LevelRouterModel;
-    lookupCopyValue(value, std::min(size, 1024), scratch.data());
+    lookupAtRouterModelLevel(found, qualified, value, level, size, [&](bool *f, bool *q, char *v, int n) {
+        IO_FindParameterIpv6(nodeId, ipv6Address, store, name, instance, fallback, f, q, v, 0, n);
+    });
 }
 
 namespace {

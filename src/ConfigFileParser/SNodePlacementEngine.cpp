@@ -64,6 +64,34 @@ QString placementTooManyText(const QString &kind, int n)
         .arg(n)
         .arg(n);
 }
+
+// Hands the first count records of one placement kind to place, in order.
+template<typename Place>
+void placementForEachOfKind(std::vector<NodePlacementRecord> &records, int kind, int count, Place place)
+{
+    int placed = 0;
+    for (NodePlacementRecord &record : records) {
+        if (placed >= count)
+            break;
+        if (record.placementKind != kind)
+            continue;
+        place(record);
+        ++placed;
+    }
+}
+
+// Moves *next on to the next record of one placement kind. False, after the
+// warning that more such nodes were asked for, when none is left.
+bool placementSeekKind(const std::vector<NodePlacementRecord> &records, size_t *next, int kind,
+                       const QString &kindName, int nodeCount)
+{
+    while (*next < records.size() && records[*next].placementKind != kind)
+        ++*next;
+    if (*next < records.size())
+        return true;
+    placementLog(placementTooManyText(kindName, nodeCount), false);
+    return false;
+}
 } // namespace
 
 SNodePlacementEngine::SNodePlacementEngine()
@@ -208,17 +236,11 @@ void SNodePlacementEngine::placeRandom(int count, std::vector<NodePlacementRecor
 {
     const double d1 = m_dimensions.common.c1 / metresPerUnit();
     const double d2 = m_dimensions.common.c2 / metresPerUnit();
-    int placed = 0;
-    for (NodePlacementRecord &record : records) {
-        if (placed >= count)
-            break;
-        if (record.placementKind != PLACEMENT_RANDOM)
-            continue;
+    placementForEachOfKind(records, PLACEMENT_RANDOM, count, [&](NodePlacementRecord &record) {
         const double u1 = RANDOM_UniformDraw(generator);
         const double u2 = RANDOM_UniformDraw(generator);
         placementWriteNode(record, m_origin.common.c1 + d1 * u1, m_origin.common.c2 + d2 * u2);
-        ++placed;
-    }
+    });
 }
 
 void SNodePlacementEngine::placeUniform(int count, std::vector<NodePlacementRecord> &records,
@@ -241,12 +263,8 @@ void SNodePlacementEngine::placeUniform(int count, std::vector<NodePlacementReco
     int placed = 0;
     for (int r = 0; placed < count; ++r) {
         for (int k = 0; k < columns && placed < count; ++k) {
-            while (next < records.size() && records[next].placementKind != PLACEMENT_UNIFORM)
-                ++next;
-            if (next >= records.size()) {
-                placementLog(placementTooManyText(QStringLiteral("Uniform"), m_nodeCount), false);
+            if (!placementSeekKind(records, &next, PLACEMENT_UNIFORM, QStringLiteral("Uniform"), m_nodeCount))
                 return;
-            }
             const double u1 = RANDOM_UniformDraw(generator);
             const double u2 = RANDOM_UniformDraw(generator);
             placementWriteNode(records[next], u1 * cellWidth + cellWidth * k + m_origin.common.c1,
@@ -281,12 +299,8 @@ void SNodePlacementEngine::placeGrid(int count, std::vector<NodePlacementRecord>
     int placed = 0;
     for (int i = 0; i < side && placed < count; ++i) {
         for (int j = 0; j < side && placed < count; ++j) {
-            while (next < records.size() && records[next].placementKind != PLACEMENT_GRID)
-                ++next;
-            if (next >= records.size()) {
-                placementLog(placementTooManyText(QStringLiteral("Grid"), m_nodeCount), false);
+            if (!placementSeekKind(records, &next, PLACEMENT_GRID, QStringLiteral("Grid"), m_nodeCount))
                 return;
-            }
             placementWriteNode(records[next], m_origin.common.c1 + i * g, m_origin.common.c2 + j * g);
             ++next;
             ++placed;
@@ -346,16 +360,10 @@ void SNodePlacementEngine::placeExternal(int count, std::vector<NodePlacementRec
 {
     const double d1 = m_dimensions.common.c1 / metresPerUnit();
     const double d2 = m_dimensions.common.c2 / metresPerUnit();
-    int placed = 0;
-    for (NodePlacementRecord &record : records) {
-        if (placed >= count)
-            break;
-        if (record.placementKind != PLACEMENT_EXTERNAL)
-            continue;
+    placementForEachOfKind(records, PLACEMENT_EXTERNAL, count, [&](NodePlacementRecord &record) {
         placementWriteNode(record, m_origin.common.c1 + d1 / 1000000, m_origin.common.c2 + d2 / 1000000);
         MobilityData &data = *record.mobility;
         data.current.position.type = m_coordinateSystem == 0 ? 1 : 2;
         AddMobilityDestination(data, 0, data.current.position, Orientation());
-        ++placed;
-    }
+    });
 }

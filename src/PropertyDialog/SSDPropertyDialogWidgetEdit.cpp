@@ -281,16 +281,22 @@ void SSDEditResetTree(SVariable *variable, bool values)
                     if (dependent != variable)
                         SSDEditResetTree(dependent, values);
 }
-} // namespace
 
-void SSDPropertyDialogWidget::revertPendingEdits()
+// Every variable shown in the dialog's tables, as SSDEditResetTree resets it.
+void SSDEditResetTables(const SSDPropertyDialogWidgetPrivate *d, bool values)
 {
     for (const auto &table : std::as_const(d->tableWidgetList)) {
         if (!table || !table->variables())
             continue;
         for (SVariable *variable : *table->variables())
-            SSDEditResetTree(variable, true);
+            SSDEditResetTree(variable, values);
     }
+}
+} // namespace
+
+void SSDPropertyDialogWidget::revertPendingEdits()
+{
+    SSDEditResetTables(d, true);
     S3DVisualizerScenario *scenario = SSDEditCurrentScenario();
     for (const SSDPendingList &list : std::as_const(d->pendingChanges))
         for (const SModVariableEntry *entry : list.entries)
@@ -311,12 +317,7 @@ void SSDPropertyDialogWidget::resetVariablesToDefaults()
 
 void SSDPropertyDialogWidget::slotToResetColor()
 {
-    for (const auto &table : std::as_const(d->tableWidgetList)) {
-        if (!table || !table->variables())
-            continue;
-        for (SVariable *variable : *table->variables())
-            SSDEditResetTree(variable, false);
-    }
+    SSDEditResetTables(d, false);
 }
 
 void SSDPropertyDialogWidget::revertChange(SModVariableEntry *entry)

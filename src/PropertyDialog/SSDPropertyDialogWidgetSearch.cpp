@@ -37,6 +37,16 @@ void SSDSearchSetBackground(QLineEdit *edit, const QColor &colour)
     palette.setColor(QPalette::Base, colour);
     edit->setPalette(palette);
 }
+
+// Nothing to step through: both steps off, both options back to their
+// defaults.
+void SSDSearchResetControls(SSDPropertyDialogWidgetPrivate *d)
+{
+    d->previousButton->setEnabled(false);
+    d->nextButton->setEnabled(false);
+    d->caseSensitiveBox->setChecked(false);
+    d->wholeWordsBox->setChecked(false);
+}
 } // namespace
 
 void SSDPropertyDialogWidget::buildFrame()
@@ -92,10 +102,7 @@ void SSDPropertyDialogWidget::initializeSearchWidget()
     d->searchLineEdit->blockSignals(true);
     d->searchLineEdit->clear();
     d->searchLineEdit->blockSignals(false);
-    d->previousButton->setEnabled(false);
-    d->nextButton->setEnabled(false);
-    d->caseSensitiveBox->setChecked(false);
-    d->wholeWordsBox->setChecked(false);
+    SSDSearchResetControls(d);
 }
 
 void SSDPropertyDialogWidget::slotOpenSearchWidget()
@@ -201,10 +208,7 @@ void SSDPropertyDialogWidget::slotSearchText()
 void SSDPropertyDialogWidget::slotFindNext()
 {
     if (d->searchLineEdit->text().isEmpty()) {
-        d->previousButton->setEnabled(false);
-        d->nextButton->setEnabled(false);
-        d->caseSensitiveBox->setChecked(false);
-        d->wholeWordsBox->setChecked(false);
+        SSDSearchResetControls(d);
         return;
     }
     ++d->currentSearchHit;
@@ -217,10 +221,7 @@ void SSDPropertyDialogWidget::slotFindNext()
 void SSDPropertyDialogWidget::slotFindPrevious()
 {
     if (d->searchLineEdit->text().isEmpty()) {
-        d->previousButton->setEnabled(false);
-        d->nextButton->setEnabled(false);
-        d->caseSensitiveBox->setChecked(false);
-        d->wholeWordsBox->setChecked(false);
+        SSDSearchResetControls(d);
         return;
     }
     --d->currentSearchHit;

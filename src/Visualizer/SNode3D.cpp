@@ -541,17 +541,29 @@ void SNode3D::candidateNetworks(QStringList &out) const
         consider(link->linkAddress());
 }
 
+namespace {
+
+// Hands each network of the hierarchy whose address text is address to
+// apply; without a hierarchy there is none.
+template<typename Apply>
+void node3DForEachNetworkAt(SHierarchy *hierarchy, const QString &address, Apply apply)
+{
+    if (!hierarchy)
+        return;
+    QList<SSubnetAddress *> networks;
+    hierarchy->networkAddresses(networks);
+    for (SSubnetAddress *network : std::as_const(networks))
+        if (network->addressText() == address)
+            apply(network);
+}
+
+} // namespace
+
 void SNode3D::excludeNetwork(const QString &address)
 {
     if (m_excludedNetworks.contains(address))
         return;
-    if (SHierarchy *h = hierarchy()) {
-        QList<SSubnetAddress *> networks;
-        h->networkAddresses(networks);
-        for (SSubnetAddress *network : std::as_const(networks))
-            if (network->addressText() == address)
-                network->addExcludingNode(this);
-    }
+    node3DForEachNetworkAt(hierarchy(), address, [this](SSubnetAddress *network) { network->addExcludingNode(this); });
     m_excludedNetworks.append(address);
 }
 
@@ -559,13 +571,8 @@ void SNode3D::includeNetwork(const QString &address)
 {
     if (!m_excludedNetworks.removeOne(address))
         return;
-    if (SHierarchy *h = hierarchy()) {
-        QList<SSubnetAddress *> networks;
-        h->networkAddresses(networks);
-        for (SSubnetAddress *network : std::as_const(networks))
-            if (network->addressText() == address)
-                network->removeExcludingNode(this);
-    }
+    node3DForEachNetworkAt(hierarchy(), address,
+                           [this](SSubnetAddress *network) { network->removeExcludingNode(this); });
 }
 
 void SNode3D::advertisedNetworks(QStringList &out) const

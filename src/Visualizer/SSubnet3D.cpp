@@ -27,6 +27,22 @@ bool subnetProtocolReadsIpv4(const QString &protocol)
     return protocol == QLatin1String("IP") || protocol == QLatin1String("GSM-LAYER3")
         || protocol == QLatin1String("CELLULAR-LAYER3") || protocol == QLatin1String("NONE");
 }
+// A network's IPv4 text, IPv6 text or both, as the protocol reads
+// addresses; none without a network or for another protocol.
+QString subnetProtocolText(const SSubnetAddress *network, const QString &protocol,
+                           QString (SSubnetAddress::*ipv4Text)() const, QString (SSubnetAddress::*ipv6Text)() const,
+                           const QString &none)
+{
+    if (network) {
+        if (subnetProtocolReadsIpv4(protocol))
+            return (network->*ipv4Text)();
+        if (protocol == QLatin1String("IPv6"))
+            return (network->*ipv6Text)();
+        if (protocol == QLatin1String("DUAL-IP"))
+            return (network->*ipv4Text)() + QStringLiteral(", ") + (network->*ipv6Text)();
+    }
+    return none;
+}
 } // namespace
 
 SSubnet3D::SSubnet3D(int type, int id, SHierarchy *hierarchy)
@@ -196,32 +212,14 @@ void SSubnet3D::setDefaultName()
 
 QString SSubnet3D::subnetAddressText() const
 {
-    const SSubnetAddress *network = m_subnetAddress.data();
-    const QString protocol = networkProtocol();
-    if (network) {
-        if (subnetProtocolReadsIpv4(protocol))
-            return network->ipv4Address();
-        if (protocol == QLatin1String("IPv6"))
-            return network->ipv6Address();
-        if (protocol == QLatin1String("DUAL-IP"))
-            return network->ipv4Address() + QStringLiteral(", ") + network->ipv6Address();
-    }
-    return QStringLiteral("No Subnet Address Assigned");
+    return subnetProtocolText(m_subnetAddress.data(), networkProtocol(), &SSubnetAddress::ipv4Address,
+                              &SSubnetAddress::ipv6Address, QStringLiteral("No Subnet Address Assigned"));
 }
 
 QString SSubnet3D::subnetMaskText() const
 {
-    const SSubnetAddress *network = m_subnetAddress.data();
-    const QString protocol = networkProtocol();
-    if (network) {
-        if (subnetProtocolReadsIpv4(protocol))
-            return network->mask();
-        if (protocol == QLatin1String("IPv6"))
-            return network->prefixLength();
-        if (protocol == QLatin1String("DUAL-IP"))
-            return network->mask() + QStringLiteral(", ") + network->prefixLength();
-    }
-    return QStringLiteral("No Subnet Mask Assigned");
+    return subnetProtocolText(m_subnetAddress.data(), networkProtocol(), &SSubnetAddress::mask,
+                              &SSubnetAddress::prefixLength, QStringLiteral("No Subnet Mask Assigned"));
 }
 
 bool SSubnet3D::isLink16Subnet() const

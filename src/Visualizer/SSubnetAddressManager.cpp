@@ -78,6 +78,21 @@ bool subnetAddressIsPlainIpv4(const QString &text)
     return !text.isEmpty() && text != QLatin1String("INVALID") && !(text.contains(QLatin1Char('-')) && text.contains(QLatin1Char('.')));
 }
 
+// Hands a network's new address to its links and to the subnets at their
+// ends (update takes either), then renumbers the hosts.
+template<typename Update>
+void subnetAddressSpreadNetworkAddress(SSubnetAddress *network, Update update)
+{
+    for (SLink3D *link : network->links())
+        update(link);
+    QList<SAbstractPoint *> subnets;
+    network->collectSubnets(subnets);
+    for (SAbstractPoint *point : std::as_const(subnets))
+        if (auto *subnet = qobject_cast<SSubnet3D *>(point))
+            update(subnet);
+    network->readdress(false);
+}
+
 } // namespace
 
 // ---- address texts ---------------------------------------------------------
@@ -725,14 +740,7 @@ void SSubnetAddress::setIpv4Address(const QString &text)
     invalidateNumbering();
     if (!isLoaded() || m_extending)
         return;
-    for (SLink3D *link : std::as_const(m_links))
-        link->updateIpv4Parameters(text, m_mask);
-    QList<SAbstractPoint *> subnets;
-    collectSubnets(subnets);
-    for (SAbstractPoint *point : std::as_const(subnets))
-        if (auto *subnet = qobject_cast<SSubnet3D *>(point))
-            subnet->updateIpv4Parameters(text, m_mask);
-    readdress(false);
+    subnetAddressSpreadNetworkAddress(this, [&](auto *item) { item->updateIpv4Parameters(text, m_mask); });
 }
 
 void SSubnetAddress::setIpv6Address(const QString &text)
@@ -745,14 +753,7 @@ void SSubnetAddress::setIpv6Address(const QString &text)
     invalidateNumbering();
     if (!isLoaded() || m_extending)
         return;
-    for (SLink3D *link : std::as_const(m_links))
-        link->updateIpv6Address(text, m_prefixLength);
-    QList<SAbstractPoint *> subnets;
-    collectSubnets(subnets);
-    for (SAbstractPoint *point : std::as_const(subnets))
-        if (auto *subnet = qobject_cast<SSubnet3D *>(point))
-            subnet->updateIpv6Address(text, m_prefixLength);
-    readdress(false);
+    subnetAddressSpreadNetworkAddress(this, [&](auto *item) { item->updateIpv6Address(text, m_prefixLength); });
 }
 
 // ---- SSubnetAddressManager -------------------------------------------------

@@ -22,6 +22,17 @@ quint16 sTextureLe16(const QByteArray &data, int at)
 {
     return quint16(uchar(data.at(at)) | (uchar(data.at(at + 1)) << 8));
 }
+
+// One stored pixel (blue, green, red, then any alpha) into red, green, blue
+// and alpha order.
+void sTextureTgaCopyPixel(char *target, const char *source, int bytes)
+{
+    target[0] = source[2];
+    target[1] = source[1];
+    target[2] = source[0];
+    if (bytes == 4)
+        target[3] = source[3];
+}
 } // namespace
 
 STexture::STexture() = default;
@@ -136,26 +147,14 @@ STexture::TgaResult STexture::decodeTga(const QByteArray &data, STgaImage &out)
                     return TgaResult::Malformed;
                 const char *p = data.constData() + at;
                 at += bytes;
-                for (qsizetype i = 0; i < count; ++i) {
-                    char *t = target + (written + i) * bytes;
-                    t[0] = p[2];
-                    t[1] = p[1];
-                    t[2] = p[0];
-                    if (bytes == 4)
-                        t[3] = p[3];
-                }
+                for (qsizetype i = 0; i < count; ++i)
+                    sTextureTgaCopyPixel(target + (written + i) * bytes, p, bytes);
             } else {
                 if (at + count * bytes > data.size())
                     return TgaResult::Malformed;
-                for (qsizetype i = 0; i < count; ++i) {
-                    const char *p = data.constData() + at + i * bytes;
-                    char *t = target + (written + i) * bytes;
-                    t[0] = p[2];
-                    t[1] = p[1];
-                    t[2] = p[0];
-                    if (bytes == 4)
-                        t[3] = p[3];
-                }
+                for (qsizetype i = 0; i < count; ++i)
+                    sTextureTgaCopyPixel(target + (written + i) * bytes, data.constData() + at + i * bytes,
+                                         bytes);
                 at += count * bytes;
             }
             written += count;

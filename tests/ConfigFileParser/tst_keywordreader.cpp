@@ -315,7 +315,8 @@ void TestKeywordReader::badLinesAreSkippedAndReported()
               "LATIN caf\xe9\n"
               "SUBNET N16-190.0.0.0 1, 2 }\n"
               "MAC-PROTOCOL\n"
-              "GOOD value # trailing comment\n");
+              "GOOD value # trailing comment\n"
+              "ODD-FILE caf\xe9.txt\n");
     Place place(folder.path(), m_emptyHome.path());
     LogCapture log;
     auto store = newStore();
@@ -331,6 +332,11 @@ void TestKeywordReader::badLinesAreSkippedAndReported()
         "Warning: White space required after qualifier in file bad.config, line 3: [3]MAC-PROTOCOL X")));
     QCOMPARE(warnings.filter(QStringLiteral("Qualifiers are empty: [] X 1\n")).size(), 1);
     QVERIFY(warnings.contains(QStringLiteral("Warning: Line 7 of bad.config holds characters outside 7-bit ASCII and is skipped.")));
+    // The side-file pass jumps from one "-FILE" line to the next: it still
+    // names the right line.
+    QCOMPARE(warnings.filter(QStringLiteral("outside 7-bit ASCII")),
+             (QStringList{"Warning: Line 7 of bad.config holds characters outside 7-bit ASCII and is skipped.",
+                          "Warning: Line 11 of bad.config holds characters outside 7-bit ASCII and is skipped."}));
     QVERIFY(warnings.filter(QStringLiteral("Error: Expected '{' brace in SUBNET string, Line 8:")).size() == 1);
     QVERIFY(log.errors().isEmpty());
 }

@@ -649,32 +649,46 @@ void STraceFile::unmarkAllRecords()
     e->markedSet.fill(false);
 }
 
-void STraceFile::showMarkedRecords()
+namespace {
+
+// Shows the records whose mark equals showMarked and hides the others.
+void traceFileShowByMark(STraceFile *file, bool showMarked)
 {
-    if (!hasRecords())
+    if (!file->hasRecords())
         return;
     STraceFileWaitCursor wait;
-    const quint64 count = recordCount();
+    const quint64 count = file->recordCount();
     for (quint64 r = 0; r < count; ++r) {
-        if (isRecordMarked(r))
-            showRecord(r);
+        if (file->isRecordMarked(r) == showMarked)
+            file->showRecord(r);
         else
-            hideRecord(r);
+            file->hideRecord(r);
     }
+}
+
+// A search from a row whose progress the file passes on. False when nothing
+// matched.
+bool traceFileFindWithProgress(STraceFile *file, STraceFileRecordFinder *finder, quint64 from, quint64 *at)
+{
+    STraceFileWaitCursor wait;
+    QMetaObject::Connection c = QObject::connect(finder, &STraceFileRecordFinder::progress, file,
+                                                 &STraceFile::findProgress);
+    bool found = false;
+    *at = finder->find(from, found, true);
+    QObject::disconnect(c);
+    return found;
+}
+
+} // namespace
+
+void STraceFile::showMarkedRecords()
+{
+    traceFileShowByMark(this, true);
 }
 
 void STraceFile::hideMarkedRecords()
 {
-    if (!hasRecords())
-        return;
-    STraceFileWaitCursor wait;
-    const quint64 count = recordCount();
-    for (quint64 r = 0; r < count; ++r) {
-        if (isRecordMarked(r))
-            hideRecord(r);
-        else
-            showRecord(r);
-    }
+    traceFileShowByMark(this, false);
 }
 
 // ---- rule engines
@@ -702,12 +716,8 @@ quint64 STraceFile::findFirst()
     STraceFileRecordFinder *finder = currentFinder();
     if (!finder)
         return 0;
-    STraceFileWaitCursor wait;
-    QMetaObject::Connection c = connect(finder, &STraceFileRecordFinder::progress, this, &STraceFile::findProgress);
-    bool found = false;
-    const quint64 row = finder->find(0, found, true);
-    disconnect(c);
-    return found ? row : 0;
+    quint64 row = 0;
+    return traceFileFindWithProgress(this, finder, 0, &row) ? row : 0;
 }
 
 qint64 STraceFile::findFrom(quint64 row)
@@ -715,12 +725,8 @@ qint64 STraceFile::findFrom(quint64 row)
     STraceFileRecordFinder *finder = currentFinder();
     if (!finder)
         return -1;
-    STraceFileWaitCursor wait;
-    QMetaObject::Connection c = connect(finder, &STraceFileRecordFinder::progress, this, &STraceFile::findProgress);
-    bool found = false;
-    const quint64 at = finder->find(row, found, true);
-    disconnect(c);
-    return found ? qint64(at) : -1;
+    quint64 at = 0;
+    return traceFileFindWithProgress(this, finder, row, &at) ? qint64(at) : -1;
 }
 
 void STraceFile::applyFilter()

@@ -24,6 +24,47 @@ struct STraceFileRecordFinder::Private
         rule.fieldType = resolveSearchKey(rule.key, rule.elementPath, rule.isGroupField);
     }
     bool valid(int index) const { return index >= 0 && index < rules.size(); }
+
+    // A rule holds either a list of values or one value.
+    static void store(SSearchSpec &rule, const QStringList &values)
+    {
+        rule.valueList = values;
+        rule.isValueList = true;
+    }
+    static void store(SSearchSpec &rule, const QString &value)
+    {
+        rule.value = value;
+        rule.isValueList = false;
+    }
+
+    template<typename Value>
+    int append(const QString &key, SSearchCondition *condition, const Value &value)
+    {
+        SSearchSpec rule;
+        rule.key = key;
+        rule.condition = condition;
+        store(rule, value);
+        resolve(rule);
+        rules.append(rule);
+        return int(rules.size()) - 1;
+    }
+
+    // The rule takes over the condition; past the end the condition is dropped.
+    template<typename Value>
+    void replace(int index, const QString &key, SSearchCondition *condition, const Value &value)
+    {
+        if (!valid(index)) {
+            delete condition;
+            return;
+        }
+        SSearchSpec &rule = rules[index];
+        rule.key = key;
+        if (rule.condition != condition)
+            delete rule.condition;
+        rule.condition = condition;
+        store(rule, value);
+        resolve(rule);
+    }
 };
 
 namespace {
@@ -72,79 +113,39 @@ QString STraceFileRecordFinder::recordText(quint64 record) const
 int STraceFileRecordFinder::addRule(const QString &key, SSearchCondition *condition, const QStringList &values)
 {
     removeRule(key);
-    SSearchSpec rule;
-    rule.key = key;
-    rule.condition = condition;
-    rule.valueList = values;
-    rule.isValueList = true;
-    Private::resolve(rule);
-    d->rules.append(rule);
-    return int(d->rules.size()) - 1;
+    return d->append(key, condition, values);
 }
 
 int STraceFileRecordFinder::addRule(const QString &key, SSearchCondition *condition, const QString &value)
 {
     removeRule(key);
-    SSearchSpec rule;
-    rule.key = key;
-    rule.condition = condition;
-    rule.value = value;
-    rule.isValueList = false;
-    Private::resolve(rule);
-    d->rules.append(rule);
-    return int(d->rules.size()) - 1;
+    return d->append(key, condition, value);
 }
 
 void STraceFileRecordFinder::setRule(int index, const QString &key, SSearchCondition *condition,
                                      const QStringList &values)
 {
-    if (!d->valid(index)) {
-        delete condition;
-        return;
-    }
-    SSearchSpec &rule = d->rules[index];
-    rule.key = key;
-    if (rule.condition != condition)
-        delete rule.condition;
-    rule.condition = condition;
-    rule.valueList = values;
-    rule.isValueList = true;
-    Private::resolve(rule);
+    d->replace(index, key, condition, values);
 }
 
 void STraceFileRecordFinder::setRule(int index, const QString &key, SSearchCondition *condition,
                                      const QString &value)
 {
-    if (!d->valid(index)) {
-        delete condition;
-        return;
-    }
-    SSearchSpec &rule = d->rules[index];
-    rule.key = key;
-    if (rule.condition != condition)
-        delete rule.condition;
-    rule.condition = condition;
-    rule.value = value;
-    rule.isValueList = false;
-    Private::resolve(rule);
+    d->replace(index, key, condition, value);
 }
 
 void STraceFileRecordFinder::setValueList(const QString &key, const QStringList &values)
 {
     const int i = indexOfKey(key);
-    if (i < 0)
-        return;
-    d->rules[i].valueList = values;
-    d->rules[i].isValueList = true;
+    if (i >= 0)
+        Private::store(d->rules[i], values);
 }
 
 void STraceFileRecordFinder::setValue(const QString &key, const QString &value)
 {
     const int i = indexOfKey(key);
-    if (i < 0)
-        return;
-    d->rules[i].value = value;
-    d->rules[i].isValueList = false;
+    if (i >= 0)
+        Private::store(d->rules[i], value);
 }
 
 void STraceFileRecordFinder::setCondition(const QString &key, SSearchCondition *condition)
