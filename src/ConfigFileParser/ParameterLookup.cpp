@@ -375,7 +375,7 @@ bool IO_Ipv6AddressInRange(const unsigned char *address, const unsigned char *st
     bool inside = true;
     for (int i = 0; i < 16; ++i) {
         if (end[i] < start[i])
-            ConfigLog::error(QStringLiteral("Error: - inproper Address Range specification\n"));
+            ConfigLog::error(QStringLiteral("Error: - improper address range: its end lies below its start\n"));
         if (address[i] < start[i] || address[i] > end[i])
             inside = false;
     }
