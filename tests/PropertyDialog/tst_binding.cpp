@@ -101,21 +101,8 @@ const char *kBindGroupLevel =
     "<root><category name=\"Group Level\" propertytype=\"BGroup\">"
     "<variable key=\"GVAL\" name=\"Group Value\" default=\"g\"/></category></root>";
 
-S3DVisualizerScenario *openScenario()
-{
-    auto *scenario = new S3DVisualizerScenario;
-    SVisualizerApp *app = SVisualizerApp::instance();
-    app->addScenario(scenario);
-    app->setCurrentIndex(app->indexOfScenario(scenario));
-    return scenario;
-}
-
-void closeAll()
-{
-    SVisualizerApp *app = SVisualizerApp::instance();
-    while (!app->scenarios().isEmpty())
-        app->removeScenario(app->scenarios().last());
-}
+using KelioTest::openScenario;
+using KelioTest::closeAll;
 
 SVariable *variableOf(SSDPropertyDialog *dialog, const char *key, int index = -1)
 {

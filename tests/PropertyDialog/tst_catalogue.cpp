@@ -461,7 +461,7 @@ void TestCatalogue::construction()
         "<variable key=\"G1\" name=\"g again\"/>"
         "<variable key=\"FM\" type=\"Fixed multiplier\" unit=\"bps\" default=\"2 Kbps\"/>"
         "</category></root>");
-    for (const QString key : {QStringLiteral("Device"), QStringLiteral("ATM")}) {
+    for (const QString &key : {QStringLiteral("Device"), QStringLiteral("ATM")}) {
         QWidget owner;
         SSDPropertyDialogWidget page(description, key, nullptr, &owner);
         QCOMPARE(page.parentWidget(), &owner);

@@ -36,21 +36,8 @@ QString dataPath(const QString &name)
     return QStringLiteral(KELIO_TEST_DATA_DIR "/Visualizer/data/") + name;
 }
 
-S3DVisualizerScenario *openScenario()
-{
-    auto *scenario = new S3DVisualizerScenario;
-    SVisualizerApp *app = SVisualizerApp::instance();
-    app->addScenario(scenario);
-    app->setCurrentIndex(app->indexOfScenario(scenario));
-    return scenario;
-}
-
-void closeAll()
-{
-    SVisualizerApp *app = SVisualizerApp::instance();
-    while (!app->scenarios().isEmpty())
-        app->removeScenario(app->scenarios().last());
-}
+using KelioTest::openScenario;
+using KelioTest::closeAll;
 
 SNode3D *addDevice(S3DVisualizerScenario *scenario, int id)
 {

@@ -30,28 +30,9 @@
 #include <utility>
 
 namespace {
-S3DVisualizerScenario *openScenario()
-{
-    auto *scenario = new S3DVisualizerScenario;
-    SVisualizerApp *app = SVisualizerApp::instance();
-    app->addScenario(scenario);
-    app->setCurrentIndex(app->indexOfScenario(scenario));
-    return scenario;
-}
-
-void closeAll()
-{
-    SVisualizerApp *app = SVisualizerApp::instance();
-    while (!app->scenarios().isEmpty())
-        app->removeScenario(app->scenarios().last());
-}
-
-SNode3D *addDevice(S3DVisualizerScenario *scenario)
-{
-    auto *device = new SNode3D(0, scenario->rootHierarchy());
-    scenario->addNode(device);
-    return device;
-}
+using KelioTest::openScenario;
+using KelioTest::closeAll;
+using KelioTest::addDevice;
 
 SSwitch3D *addSwitch(S3DVisualizerScenario *scenario)
 {

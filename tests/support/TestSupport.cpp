@@ -1,6 +1,10 @@
 #include "support/TestSupport.h"
 
 #include "Manager/SMessageBox.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SVisualizerApp.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -51,6 +55,29 @@ TemporaryHome::TemporaryHome()
 TemporaryHome::~TemporaryHome()
 {
     qputenv("HOME", m_oldHome);
+}
+
+S3DVisualizerScenario *openScenario()
+{
+    auto *scenario = new S3DVisualizerScenario;
+    SVisualizerApp *app = SVisualizerApp::instance();
+    app->addScenario(scenario);
+    app->setCurrentIndex(app->indexOfScenario(scenario));
+    return scenario;
+}
+
+void closeAll()
+{
+    SVisualizerApp *app = SVisualizerApp::instance();
+    while (!app->scenarios().isEmpty())
+        app->removeScenario(app->scenarios().last());
+}
+
+SNode3D *addDevice(S3DVisualizerScenario *scenario)
+{
+    auto *device = new SNode3D(0, scenario->rootHierarchy());
+    scenario->addNode(device);
+    return device;
 }
 
 } // namespace KelioTest

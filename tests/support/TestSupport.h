@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class S3DVisualizerScenario;
+class SNode3D;
+
 namespace KelioTest {
 
 // One message box as the program showed it.
@@ -44,6 +47,13 @@ private:
 QString stageDir();
 // The program the build staged.
 QString stagedProgram();
+
+// A new scenario added to the visualizer and made current.
+S3DVisualizerScenario *openScenario();
+// Removes every scenario the visualizer holds, the last opened first.
+void closeAll();
+// A plain device added to the scenario's root hierarchy.
+SNode3D *addDevice(S3DVisualizerScenario *scenario);
 
 // A temporary HOME for the duration of a test object.
 class TemporaryHome
