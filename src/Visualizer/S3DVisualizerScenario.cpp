@@ -184,10 +184,7 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
     }
     ++m_topologyVersion;
     noteTopologyChangeAt(device, nullptr);
-    // A satellite placed by a hierarchy model already holds its network; a
-    // second one would be left behind when the satellite goes.
-    if (device->type() != 3 || !m_addressManager->networkOf(device))
-        m_addressManager->assignPointAddress(device);
+    m_addressManager->assignPointAddress(device);
     if (SHierarchy *root = rootHierarchy(); root && root->scene()) {
         m_addressManager->attachToPointToPointSubnet(device);
         refreshMemberships();

@@ -1180,6 +1180,11 @@ void SSubnetAddressManager::assignPointAddress(SAbstractPoint *point)
     case 3:
     case 5:
     case 6: {
+        // A point that already holds its network (a satellite placed by a
+        // hierarchy model) keeps it: a second one would keep the point as a
+        // member after it is gone.
+        if (networkOf(point))
+            break;
         SSubnetAddress *network = newNetwork();
         if (!network)
             break;
