@@ -2,11 +2,14 @@
 
 // Writes trace files of a given size for the packet tracer benchmarks.
 
+#include "PacketTracer/Readers/STraceFileData.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <cstdio>
+#include <cstring>
 
 namespace TraceBench {
 
@@ -45,6 +48,41 @@ inline QString traceFile(long records, bool crlf)
     out += QByteArray("</body>") + nl + "</trace_file>" + nl;
     flush();
     return path;
+}
+
+// The baseline of the open and index benchmarks: the same block reads as the
+// line index, counting line feeds and nothing else.
+inline qint64 plainLineCount(const QString &path, qint64 blockSize)
+{
+    QByteArray buffer(int(blockSize), Qt::Uninitialized);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 lines = 0;
+    qint64 got;
+    while ((got = file.read(buffer.data(), buffer.size())) > 0) {
+        const char *p = buffer.constData();
+        const char *end = p + got;
+        while ((p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p))))) {
+            ++lines;
+            ++p;
+        }
+    }
+    return lines;
+}
+
+// The baseline of the rule and table benchmarks: every record's stored text
+// read through the index and split into words.
+inline qsizetype readAndSplitAll(const STraceFileData &data)
+{
+    qsizetype words = 0;
+    const quint64 count = data.recordCount();
+    for (quint64 i = 0; i < count; ++i) {
+        QString text = data.recordText(i);
+        text.remove(QLatin1Char('\n'));
+        words += text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+    }
+    return words;
 }
 
 // Resident memory of the process in bytes.

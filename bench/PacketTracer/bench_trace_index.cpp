@@ -7,27 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 
 static void BM_PlainLineCount(benchmark::State &state)
 {
     const QString path = TraceBench::traceFile(long(state.range(0)), state.range(1));
-    QByteArray buffer(int(SRandomAccessFile::BlockSize), Qt::Uninitialized);
-    for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        qint64 lines = 0;
-        qint64 got;
-        while ((got = file.read(buffer.data(), buffer.size())) > 0) {
-            const char *p = buffer.constData();
-            const char *end = p + got;
-            while ((p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p))))) {
-                ++lines;
-                ++p;
-            }
-        }
-        benchmark::DoNotOptimize(lines);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TraceBench::plainLineCount(path, SRandomAccessFile::BlockSize));
 }
 
 static void BM_IndexTrace(benchmark::State &state)

@@ -61,15 +61,8 @@ static void BM_PlainReadAndSplit(benchmark::State &state)
     }
     const STraceFileData data = STraceFile().currentFileData();
     const quint64 count = data.recordCount();
-    for (auto _ : state) {
-        qsizetype words = 0;
-        for (quint64 i = 0; i < count; ++i) {
-            QString text = data.recordText(i);
-            text.remove(QLatin1Char('\n'));
-            words += text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
-        }
-        benchmark::DoNotOptimize(words);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TraceBench::readAndSplitAll(data));
     state.counters["records"] = double(count);
 }
 

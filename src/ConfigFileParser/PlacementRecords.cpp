@@ -1,6 +1,11 @@
 #include "ConfigFileParser/PlacementRecords.h"
 
-#include <cstdio>
+#include "ConfigFileParser/ConfigLog.h"
+#include "ConfigFileParser/TextUtilities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <limits>
 #include <mutex>
 
@@ -105,9 +110,9 @@ void AddMobilityDestination(MobilityData &data, std::int64_t time, Coordinates p
     if (data.destinationCount > 0) {
         const std::int64_t last = data.destinations[size_t(data.destinationCount - 1)].time;
         if (time == last)
-            std::printf("Multiple destinations are specified with the same timestamp.\n");
+            ConfigLog::warning(QStringLiteral("Multiple destinations are specified with the same timestamp.\n"));
         else if (time < last)
-            std::printf("Destinations are not specified in timestamp order.\n");
+            ConfigLog::warning(QStringLiteral("Destinations are not specified in timestamp order.\n"));
     }
     MobilityElement element;
     element.sequenceNumber = 0;
@@ -119,4 +124,79 @@ void AddMobilityDestination(MobilityData &data, std::int64_t time, Coordinates p
         data.destinations.reserve(size_t(data.destinationCount) + 100);
     data.destinations.push_back(element);
     ++data.destinationCount;
+}
+
+double DEM_GetElevation(const TerrainElevationGrid &grid, double c1, double c2)
+{
+    if (grid.countC1 <= 0 || grid.countC2 <= 0 || !(grid.stepC1 > 0) || !(grid.stepC2 > 0)
+        || grid.heights.size() < size_t(grid.countC1) * size_t(grid.countC2))
+        return 0.0;
+    const double i = std::floor((c1 - grid.originC1) / grid.stepC1);
+    const double j = std::floor((c2 - grid.originC2) / grid.stepC2);
+    if (!(i >= 0 && j >= 0 && i < grid.countC1 && j < grid.countC2))
+        return 0.0;
+    return grid.heights[size_t(i) * size_t(grid.countC2) + size_t(j)];
+}
+
+void SetGroundAltitude(const TerrainData &terrain, Coordinates &position)
+{
+    if (!terrain.elevationData)
+        return;
+    switch (terrain.elevationSource) {
+    case ELEVATION_NONE:
+        position.common.c3 = 0.0;
+        break;
+    case ELEVATION_DEM:
+    case ELEVATION_DTED:
+        // Both readers attach their heights as one grid over the area.
+        position.common.c3 = DEM_GetElevation(*static_cast<const TerrainElevationGrid *>(terrain.elevationData),
+                                              position.common.c1, position.common.c2);
+        break;
+    default:
+        // No other source exists; the altitude stays as it was.
+        break;
+    }
+}
+
+void ParseCoordinateTriple(const char *text, Coordinates &position)
+{
+    if (!text)
+        return;
+    std::string token;
+    const char *next = text;
+    double values[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i) {
+        const char *source = next;
+        if (!GetDelimitedToken(&token, source, "(,) ", &next))
+            break;
+        if (token.size() > 9999)
+            token.resize(9999);
+        values[i] = IO_ReadLeadingDouble(token.c_str());
+    }
+    position.common.c1 = values[0];
+    position.common.c2 = values[1];
+    position.common.c3 = values[2];
+}
+
+bool COORD_ComputeDistance(int coordinateSystem, const Coordinates &a, const Coordinates &b, double &distance)
+{
+    const bool swapped = b.common.c1 < a.common.c1 || (b.common.c1 == a.common.c1 && b.common.c2 < a.common.c2);
+    const Coordinates &p = swapped ? b : a;
+    const Coordinates &q = swapped ? a : b;
+    if (coordinateSystem == 1) {
+        constexpr double k = 0.017453292519943295;
+        const double s1 = std::sin((p.common.c1 - q.common.c1) * k / 2);
+        const double s2 = std::sin((p.common.c2 - q.common.c2) * k / 2);
+        const double h = s1 * s1 + std::cos(p.common.c1 * k) * std::cos(q.common.c1 * k) * s2 * s2;
+        const double c = 2 * std::asin(std::min(std::sqrt(h), 1.0));
+        const double ground = 6375000.0 * c;
+        const double dz = p.common.c3 - q.common.c3;
+        distance = std::sqrt(ground * ground + dz * dz);
+    } else {
+        const double dx = p.common.c1 - q.common.c1;
+        const double dy = p.common.c2 - q.common.c2;
+        const double dz = p.common.c3 - q.common.c3;
+        distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    return swapped;
 }

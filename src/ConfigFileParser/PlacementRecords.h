@@ -99,4 +99,39 @@ void RANDOM_SeedFromTable(RandomState &state, unsigned a, unsigned b, unsigned c
 // after 10000 draws.
 const RandomState &RANDOM_SeedTableEntry(int index);
 
+// Appends a timed destination; equal or decreasing times are reported as
+// warnings and the destination is added all the same.
 void AddMobilityDestination(MobilityData &data, std::int64_t time, Coordinates position, Orientation orientation);
+
+// Elevation sources of a terrain.
+enum TerrainElevationSource { ELEVATION_NONE = 0, ELEVATION_DEM = 1, ELEVATION_DTED = 2 };
+
+// With elevation data, gives the position the terrain's altitude at its
+// first two coordinates (0 for a terrain whose source is none).
+void SetGroundAltitude(const TerrainData &terrain, Coordinates &position);
+
+// "(100.5, 250, 3)", "(1, 2)" or "10 20 30": the first three numbers, the
+// third 0 when absent. The coordinate kind is not touched.
+void ParseCoordinateTriple(const char *text, Coordinates &position);
+
+// The distance between two points: great-circle ground distance with the
+// height difference in a latitude/longitude system (1), straight-line
+// otherwise. True when the points were taken in swapped order, so the
+// distance is the same bit for bit whichever way round they are given.
+bool COORD_ComputeDistance(int coordinateSystem, const Coordinates &a, const Coordinates &b, double &distance);
+
+// Elevation data of a DEM or DTED terrain: a regular grid of heights over
+// the terrain's area, row by row from the south-west corner.
+struct TerrainElevationGrid
+{
+    double originC1 = 0.0;
+    double originC2 = 0.0;
+    double stepC1 = 1.0;
+    double stepC2 = 1.0;
+    int countC1 = 0;
+    int countC2 = 0;
+    std::vector<double> heights; // countC1 * countC2, c2 fastest
+};
+
+// The height of the grid cell that holds (c1, c2); 0 outside the grid.
+double DEM_GetElevation(const TerrainElevationGrid &grid, double c1, double c2);

@@ -10,6 +10,7 @@
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -107,6 +108,7 @@ SNodePlacementEngine::SNodePlacementEngine(S3DVisualizerScenario *scenario)
         return;
     const SScenarioSettings *settings = global->settings();
     m_coordinateSystem = settings->coordinateSystem;
+    m_scenarioSeed = unsigned(settings->seed);
     if (m_coordinateSystem == 0) {
         m_dimensions.common.c1 = settings->terrainDimensions[0];
         m_dimensions.common.c2 = settings->terrainDimensions[1];
@@ -226,8 +228,8 @@ void SNodePlacementEngine::checkNodeCount(int count, std::vector<NodePlacementRe
         placeGrid(counts[PLACEMENT_GRID], records);
     if (counts[PLACEMENT_FILE] > 0)
         placeFromFile(counts[PLACEMENT_FILE], records);
-    // Pedestrian nodes are placed on the stations of urban terrain, which
-    // the designer does not hold yet: they keep their zero positions.
+    if (counts[PLACEMENT_PEDESTRIAN] > 0)
+        placePedestrianNodes(int(records.size()), counts[PLACEMENT_PEDESTRIAN], records.data());
     if (counts[PLACEMENT_EXTERNAL] > 0)
         placeExternal(counts[PLACEMENT_EXTERNAL], records);
 }
@@ -312,10 +314,14 @@ void SNodePlacementEngine::placeFromFile(int count, std::vector<NodePlacementRec
 {
     QFile file(m_positionFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        SMessageBox::information(BUFMainWindow::instance(), QStringLiteral("File Error"),
-                                 QStringLiteral("Specified Node position file %1 could not be located.\n Placing "
-                                                "nodes at canvas origin.")
-                                     .arg(m_positionFile));
+        const QString text = QStringLiteral("Specified Node position file %1 could not be located.\n Placing "
+                                            "nodes at canvas origin.")
+                                 .arg(m_positionFile);
+        // A batch run shows no box: the text goes to the error log.
+        if (SMessageBox::isUnattended())
+            placementLog(text, false);
+        else
+            SMessageBox::information(BUFMainWindow::instance(), QStringLiteral("File Error"), text);
         return;
     }
     static const QRegularExpression separators(QStringLiteral("[\\s\\(\\)\\,\\#]+"));
@@ -364,6 +370,142 @@ void SNodePlacementEngine::placeExternal(int count, std::vector<NodePlacementRec
         placementWriteNode(record, m_origin.common.c1 + d1 / 1000000, m_origin.common.c2 + d2 / 1000000);
         MobilityData &data = *record.mobility;
         data.current.position.type = m_coordinateSystem == 0 ? 1 : 2;
+        if (data.groundNode && m_area)
+            SetGroundAltitude(*m_area, data.current.position);
         AddMobilityDestination(data, 0, data.current.position, Orientation());
     });
+}
+
+// ---- pedestrian placement ----------------------------------------------
+
+QList<QPointF> SNodePlacementEngine::pedestrianStations() const
+{
+    if (m_stationsGiven)
+        return m_stations;
+    // Urban terrain resources (kind 16) carry the stations; no such
+    // resource exists yet, so there is nothing to gather.
+    return {};
+}
+
+void SNodePlacementEngine::placePedestrianNodes(int n, int count, NodePlacementRecord *records)
+{
+    if (!records || n <= 0 || count <= 0)
+        return;
+    const QList<QPointF> stations = pedestrianStations();
+    RandomDistribution pick;
+    pick.kind = RandomDistribution::Uniform;
+    pick.p1 = 0;
+    pick.p2 = int(std::min<qsizetype>(stations.size(), 2147483647));
+    pick.seed.words[0] = std::uint16_t(m_scenarioSeed & 0xFFFF);
+    pick.seed.words[1] = std::uint16_t((m_scenarioSeed >> 16) & 0xFFFF);
+    pick.seed.words[2] = 0;
+    int placed = 0;
+    for (int i = 0; i < n && placed < count; ++i) {
+        NodePlacementRecord &record = records[i];
+        if (record.placementKind != PLACEMENT_PEDESTRIAN || !record.mobility)
+            continue;
+        if (stations.isEmpty())
+            return;
+        // A draw of exactly 1 gives p2: that is the last station.
+        const int index = std::clamp(pick.sample(), 0, int(stations.size()) - 1);
+        const QPointF &station = stations.at(index);
+        placementWriteNode(record, station.x(), station.y());
+        ++placed;
+    }
+}
+
+// ---- random distributions ------------------------------------------------
+
+namespace {
+QMap<QString, RandomDistribution::TablePairs> &randomDistributionTables()
+{
+    static QMap<QString, RandomDistribution::TablePairs> tables;
+    return tables;
+}
+
+int randomDistributionTrunc(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return int(v);
+}
+
+// The polar method: x1 * sqrt(-2 ln s / s), before scaling.
+double randomDistributionGaussian(RandomState &state)
+{
+    for (int attempt = 0; attempt < 1000000; ++attempt) {
+        const double x1 = 2 * RANDOM_UniformDraw(state) - 1;
+        const double x2 = 2 * RANDOM_UniformDraw(state) - 1;
+        const double s = x1 * x1 + x2 * x2;
+        if (s != 0.0 && s <= 1.0)
+            return x1 * std::sqrt(-2 * std::log(s) / s);
+    }
+    return 0.0;
+}
+} // namespace
+
+void RandomDistribution::registerTable(const QString &name, const TablePairs &pairs)
+{
+    randomDistributionTables().insert(name, pairs);
+}
+
+double RandomDistribution::tableValue(const QString &name, double u)
+{
+    if (u < 0)
+        return 0.0;
+    const auto it = randomDistributionTables().constFind(name);
+    if (it == randomDistributionTables().constEnd())
+        return 0.0;
+    double sum = 0.0;
+    for (const QPair<double, double> &pair : *it) {
+        sum = std::min(sum + pair.second, 1.0);
+        if (sum > u)
+            return pair.first;
+    }
+    return 0.0;
+}
+
+int RandomDistribution::sample()
+{
+    switch (kind) {
+    case None:
+        return 0;
+    case Table:
+        return randomDistributionTrunc(tableValue(tableName, RANDOM_UniformDraw(seed)));
+    case Deterministic:
+        return p1;
+    case Uniform: {
+        const double u = RANDOM_UniformDraw(seed);
+        return randomDistributionTrunc(u * (double(p2) - p1)) + p1;
+    }
+    case UniformInclusive: {
+        const double u = RANDOM_UniformDraw(seed);
+        return randomDistributionTrunc(u * (double(p2) - p1 + 1)) + p1;
+    }
+    case Exponential:
+        return randomDistributionTrunc(-double(p1) * std::log(RANDOM_UniformDraw(seed)));
+    case Gaussian:
+        return randomDistributionTrunc(randomDistributionGaussian(seed) * q);
+    case TruncatedPareto:
+    case TruncatedParetoAlt: {
+        const double u = RANDOM_UniformDraw(seed);
+        const double a = 1 - std::pow(double(p1) / p2, q);
+        const double b = 1 - std::pow(double(p1) / p3, q);
+        const double x = a + u * (b - a);
+        return randomDistributionTrunc(p1 / std::pow(1 - x, 1 / q));
+    }
+    case Pareto:
+        return randomDistributionTrunc(p1 / std::pow(1 - RANDOM_UniformDraw(seed), 1 / q));
+    case ShiftedPareto:
+        return randomDistributionTrunc(p1 / std::pow(1 - RANDOM_UniformDraw(seed), 1 / q) - p1);
+    case GaussianRounded:
+        return randomDistributionTrunc(std::round(randomDistributionGaussian(seed) * q));
+    default:
+        ConfigLog::warning(QStringLiteral("Error: Illegal type of distribution."));
+        return 0;
+    }
 }

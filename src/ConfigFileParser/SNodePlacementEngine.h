@@ -3,11 +3,51 @@
 #include "ConfigFileParser/PlacementRecords.h"
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 
 #include <vector>
 
 class S3DVisualizerScenario;
+
+// An integer-valued random distribution drawing from its own generator.
+class RandomDistribution
+{
+public:
+    enum Kind {
+        None = 0,
+        Table = 1,
+        Deterministic = 2,
+        Uniform = 3,
+        UniformInclusive = 4,
+        Exponential = 5,
+        Gaussian = 6,
+        TruncatedPareto = 7,
+        TruncatedParetoAlt = 8,
+        Pareto = 9,
+        ShiftedPareto = 10,
+        GaussianRounded = 11
+    };
+    // (value, probability) pairs of a named table.
+    using TablePairs = QList<QPair<double, double>>;
+
+    QString tableName;
+    int p1 = 0;
+    int p2 = 0;
+    int p3 = 0;
+    double q = 0.0;
+    RandomState seed;
+    int kind = None;
+
+    int sample();
+
+    // The process-wide named tables of the TABLE kind (none is registered
+    // by the program itself).
+    static void registerTable(const QString &name, const TablePairs &pairs);
+    // The value whose running probability sum first exceeds u; 0 for a
+    // negative u, an unknown table, or a u no sum exceeds.
+    static double tableValue(const QString &name, double u);
+};
 
 // Computes the initial positions of nodes the designer creates in bulk: the
 // caller hands it a count, a placement kind, a seed, a grid unit and an
@@ -46,6 +86,19 @@ public:
     void checkNodeCount(int count, std::vector<NodePlacementRecord> &records,
                         const int (&counts)[kPlacementKindCount], RandomState &generator);
 
+    // Puts the first `count` PEDESTRIAN records of the n records on the
+    // stations of the urban terrain, drawn from the scenario's seed.
+    void placePedestrianNodes(int n, int count, NodePlacementRecord *records);
+    // The stations of every urban terrain resource in ascending resource
+    // order (none until an urban terrain resource exists), unless a list was
+    // given with setPedestrianStations.
+    QList<QPointF> pedestrianStations() const;
+    void setPedestrianStations(const QList<QPointF> &stations)
+    {
+        m_stations = stations;
+        m_stationsGiven = true;
+    }
+
 private:
     void placeRandom(int count, std::vector<NodePlacementRecord> &records, RandomState &generator);
     void placeUniform(int count, std::vector<NodePlacementRecord> &records, RandomState &generator);
@@ -68,4 +121,7 @@ private:
     int m_coordinateSystem = 0;
     bool m_dragging = false;
     S3DVisualizerScenario *m_scenario = nullptr;
+    unsigned m_scenarioSeed = 0;
+    QList<QPointF> m_stations;
+    bool m_stationsGiven = false;
 };

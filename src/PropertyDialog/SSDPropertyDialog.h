@@ -61,4 +61,13 @@ private:
     SSDPropertyDialogWidget *m_page = nullptr;
     SSDPropertyDialogButtons *m_buttons = nullptr;
     QAction *m_findAction = nullptr;
+
+    // ---- template variables for the scenario loader ----
+public:
+    // Appends the switch-port template variables the page filled, in order.
+    void switchPortVariables(QList<SVariable *> &out) const
+    {
+        if (m_page)
+            out.append(m_page->switchPortVariableList());
+    }
 };

@@ -158,6 +158,12 @@ QPointer<SFileInputHandler> SFileIOHandler::currentInputHandler() const
     return m_currentLoader;
 }
 
+void SFileIOHandler::forgetInputHandler(const SFileInputHandler *loader)
+{
+    if (m_currentLoader.data() == loader)
+        m_currentLoader = nullptr;
+}
+
 QPointer<SFileOutputHandler> SFileIOHandler::currentOutputHandler() const
 {
     return m_currentWriter;
@@ -233,9 +239,12 @@ bool SFileIOHandler::loadScenario(const QString &path, S3DVisualizerScenario *sc
     delete m_currentLoader.data();
     SFileInputHandler *loader = sfileLoaderFactory() ? sfileLoaderFactory()(path) : new SFileInputHandler(path);
     m_currentLoader = loader;
+    // An exception leaves the loader referenced: its handler rolls it back
+    // and ends it. A roll-back inside the load only empties the reference,
+    // so the loader is deleted here, once, after its method has returned.
     const bool result = loader->loadConfigurationFiles(scenario);
-    delete m_currentLoader.data();
     m_currentLoader = nullptr;
+    delete loader;
     return result;
 }
 
@@ -279,6 +288,9 @@ bool SFileIOHandler::saveScenario(const QString &newPath, const QString &oldPath
         app->setProgressValue(100);
     if (progress)
         progress->hide();
+    // A save that failed or left something out keeps the scenario modified.
+    if (!result)
+        scenario->setModified(true);
     return result;
 }
 

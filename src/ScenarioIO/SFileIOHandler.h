@@ -77,6 +77,8 @@ public:
 
     // The loader and writer of the load or save in progress (null outside).
     QPointer<SFileInputHandler> currentInputHandler() const;
+    // A loader that rolled itself back leaves the reference empty.
+    void forgetInputHandler(const SFileInputHandler *loader);
     QPointer<SFileOutputHandler> currentOutputHandler() const;
     bool isBusy() const { return m_busy; }
     // Set by every save from its argument, kept afterwards.

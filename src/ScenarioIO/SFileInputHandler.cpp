@@ -2,11 +2,27 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
+#include "PropertyDialog/SModVariableEntry.h"
 #include "ScenarioIO/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SVisualizerApp.h"
+#include "Wizards/SKelioAdvancedEmulationWidget.h"
+#include "Wizards/SKelioVirtualNodeMappingWidget.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPair>
+#include <QProgressDialog>
 
 #include <algorithm>
 #include <cstring>
@@ -25,19 +41,82 @@ QByteArray inputHandlerTrimmed(const char *name)
     return QByteArray(name ? name : "").trimmed();
 }
 
+SFileInputHandler::StepRecorder &inputHandlerStepRecorder()
+{
+    static SFileInputHandler::StepRecorder recorder;
+    return recorder;
+}
+
+const QElapsedTimer &inputHandlerClock()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock;
+}
+
+void inputHandlerSetTitle(const QString &title)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (!app || !app->gui())
+        return;
+    if (QProgressDialog *progress = app->gui()->progressDialog())
+        progress->setWindowTitle(title);
+}
+
+void inputHandlerErrorLog(const QString &text)
+{
+    SFileInputHandler::writeToErrorLog(text, false);
+}
+
+void inputHandlerClearParameters(SModVariables *element)
+{
+    if (!element)
+        return;
+    QList<QPair<QString, int>> keys;
+    for (const SModVariableEntry *entry : element->variables())
+        keys.append({entry->keyword, entry->index});
+    for (const auto &key : std::as_const(keys))
+        element->removeVariable(key.first, key.second);
+}
+
 } // namespace
 
 SFileInputHandler::SFileInputHandler(const QString &configFilePath, QObject *parent)
     : QObject(parent)
-    , m_configFilePath(configFilePath)
     , m_nodeInput(IO_NewNodeInput(true))
 {
+    runPreParse(configFilePath);
 }
 
 SFileInputHandler::~SFileInputHandler()
 {
-    SFileIOHandler::freeNodeInput(m_nodeInput.get(), true);
-    SFileIOHandler::freeNodeInput(m_nodeInput.get(), false);
+    releaseOwned(false);
+}
+
+void SFileInputHandler::releaseOwned(bool keepEmptyStore)
+{
+    if (m_nodeInput) {
+        SFileIOHandler::freeNodeInput(m_nodeInput.get(), true);
+        SFileIOHandler::freeNodeInput(m_nodeInput.get(), false);
+        // A reader still on the stack after a roll-back sees an empty store.
+        m_nodeInput.reset(keepEmptyStore ? IO_NewNodeInput(false) : nullptr);
+    }
+    // An index built over this store must not outlive it.
+    SFileIOHandler *io = SFileIOHandler::instance();
+    if (m_indexGeneration != 0 && io->parameterIndexGeneration() == m_indexGeneration && io->parameterIndexCount() > 0)
+        io->clearParameterIndex();
+    m_indexGeneration = 0;
+    m_addressMap = AddressMap();
+    m_nodeIds.clear();
+    m_linesByName.clear();
+    m_linesByName.shrink_to_fit();
+    m_qualifierCache.clear();
+    m_hierarchyMembers.clear();
+    m_memberHierarchy.clear();
+    m_asNumberLines.clear();
 }
 
 bool SFileInputHandler::groupLinesByName()
@@ -103,39 +182,273 @@ bool SFileInputHandler::buildParameterIndex()
             io->setParameterIndex(QByteArray(name ? name : ""), i);
         }
     }
+    m_indexGeneration = io->parameterIndexGeneration();
+    return true;
+}
+
+void SFileInputHandler::writeToErrorLog(const QString &text, bool isError)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (app && app->gui())
+        app->gui()->writeToErrorLog(text, isError);
+    else
+        ConfigLog::write(text, isError);
+}
+
+void SFileInputHandler::intializeNodeInputInstances(bool keepUnindexed)
+{
+    if (keepUnindexed || !m_nodeInput || !m_nodeInput->instanceIndexes)
+        return;
+    for (int i = 0; i < m_nodeInput->lineCount; ++i) {
+        if (m_nodeInput->instanceIndexes[i] == -1)
+            m_nodeInput->instanceIndexes[i] = 0;
+    }
+}
+
+SFileInputHandler::StepRecorder SFileInputHandler::setStepRecorder(StepRecorder recorder)
+{
+    StepRecorder old = std::move(inputHandlerStepRecorder());
+    inputHandlerStepRecorder() = std::move(recorder);
+    return old;
+}
+
+void SFileInputHandler::recordStep(int step)
+{
+    if (inputHandlerStepRecorder())
+        inputHandlerStepRecorder()(step);
+}
+
+void SFileInputHandler::setFileProgress(int percentage)
+{
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance(); app && app->gui())
+        app->setProgressValue(percentage);
+}
+
+void SFileInputHandler::checkFileAbortStatus()
+{
+    // Repainting the progress dialog and taking its cancel click costs a
+    // whole event pass; once every 50 ms is enough to feel immediate.
+    const qint64 now = inputHandlerClock().elapsed();
+    if (m_lastEventPoll < 0 || now - m_lastEventPoll >= 50) {
+        m_lastEventPoll = now;
+        QCoreApplication::processEvents();
+    }
+    if (m_scenario && m_scenario->isLoadAborted())
+        throw SFileIOException(QStringLiteral("File loading aborted. Rolling Back File: %1").arg(m_configFilePath),
+                               SFileIOException::CancelledByUser);
+}
+
+void SFileInputHandler::processRollBackLoadingForCrash()
+{
+    if (m_rolledBack)
+        return;
+    m_rolledBack = true;
+    S3DVisualizerScenario *scenario = m_scenario;
+    releaseOwned(true);
+    SFileIOHandler::instance()->forgetInputHandler(this);
+    if (!scenario)
+        return;
+
+    if (SConfigGlobal *global = scenario->configGlobal())
+        inputHandlerClearParameters(global);
+    for (SNode3D *node : scenario->nodes())
+        inputHandlerClearParameters(node);
+    for (SSwitch3D *sw : scenario->switches())
+        inputHandlerClearParameters(sw);
+    for (SSubnet3D *subnet : scenario->subnets())
+        inputHandlerClearParameters(subnet);
+    for (SLink3D *link : scenario->links())
+        inputHandlerClearParameters(link);
+    QList<SInterface *> interfaces;
+    for (SNode3D *node : scenario->nodes()) {
+        if (node)
+            node->collectInterfaces(interfaces);
+    }
+    for (SSwitch3D *sw : scenario->switches()) {
+        if (sw)
+            sw->collectInterfaces(interfaces);
+    }
+    for (SInterface *interface : std::as_const(interfaces))
+        inputHandlerClearParameters(interface);
+}
+
+bool SFileInputHandler::beginStep(int step)
+{
+    // A roll-back inside the load ends it: nothing after it may run.
+    if (m_rolledBack)
+        return false;
+    recordStep(step);
     return true;
 }
 
 bool SFileInputHandler::loadConfigurationFiles(S3DVisualizerScenario *scenario)
 {
-    if (!scenario)
+    if (!scenario || !m_nodeInput)
         return false;
+    ++m_loadDepth;
+    struct DepthGuard
+    {
+        int &depth;
+        ~DepthGuard() { --depth; }
+    } depthGuard{m_loadDepth};
     SFileIOHandler *io = SFileIOHandler::instance();
-    io->showStatusMessage(QStringLiteral("Loading: \t Caching configuration file(*.config) information."));
+    // A load that stops early leaves no index behind for the next one.
+    auto stopEarly = [io]() {
+        if (io->parameterIndexCount() > 0)
+            io->clearParameterIndex();
+        return false;
+    };
+
+    recordStep(1);
+    m_scenario = scenario;
+    scenario->setLoadedFromFile(true);
+
+    recordStep(2);
+    inputHandlerSetTitle(QStringLiteral("Initializing Loading."));
+
+    recordStep(3);
+    IO_InitNodeInput(m_nodeInput.get(), true);
+
+    recordStep(4);
+    inputHandlerSetTitle(QStringLiteral("Initializing Loading.."));
+
+    recordStep(5);
     const QByteArray path = QFile::encodeName(m_configFilePath);
     if (!IO_CacheConfigurationFile(m_nodeInput.get(), path.constData())) {
-        ConfigLog::error(QStringLiteral("ERROR: Could not open configuration file %1").arg(m_configFilePath));
-        io->showStatusMessage(QString());
-        return false;
+        inputHandlerErrorLog(QStringLiteral("Can't open input file '%1'").arg(m_configFilePath));
+        scenario->setLoadedFromFile(false);
+        return stopEarly();
     }
+
+    recordStep(6);
     groupLinesByName();
     buildParameterIndex();
 
-    io->showStatusMessage(QStringLiteral("Loading: \t Mapping network addressing information."));
+    recordStep(7);
     try {
+        io->showStatusMessage(QStringLiteral("Loading: \t Mapping network addressing information."));
         m_nodeIds.clear();
         AddressMap_Build(m_nodeInput.get(), &m_nodeIds, &m_addressMap);
     } catch (const SFileIOException &e) {
-        io->clearParameterIndex();
-        io->showStatusMessage(QString());
-        return e.handle();
+        const bool result = e.handle();
+        stopEarly();
+        return result;
     }
 
-    // The elements of a scenario are not made from a file yet; saying so
-    // keeps a half load from passing for a loaded scenario.
-    ConfigLog::error(QStringLiteral("Error: %1 was read, but scenario elements cannot be created from a file yet.")
-                         .arg(m_configFilePath));
+    if (!beginStep(8))
+        return stopEarly();
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance(); app && app->gui()) {
+        app->gui()->advancedEmulationWidget()->readConfig(scenario, m_nodeInput.get());
+        app->gui()->virtualNodeMappingWidget()->readConfig(scenario, m_nodeInput.get());
+    }
+
+    if (!beginStep(9))
+        return stopEarly();
+    // step 9: antenna models
+    loadAntennaModels();
+
+    if (!beginStep(10))
+        return stopEarly();
+    if (!processConfigGlobalInfo())
+        return stopEarly();
+
+    if (!beginStep(11))
+        return stopEarly();
+    parseComponentStatement();
+
+    if (!beginStep(12))
+        return stopEarly();
+    bool nodesRead = true;
+    nodesRead = parseNonDefaultNodes();
+    bool networksRead = nodesRead;
+    if (nodesRead) {
+        networksRead = parseSubnetLinkInfo();
+    }
+    if (nodesRead && networksRead) {
+        inputHandlerSetTitle(QStringLiteral("Loading File..."));
+        parseConfigurationFile();
+    }
+
+    if (!beginStep(13))
+        return stopEarly();
+    // step 13: weather, annotations and display settings
+    parseWeatherInfo();
+    parseAnnotations();
+    parseDisplaySettings();
+    addLinksToRespectiveHierarchies();
+
+    if (!beginStep(14))
+        return stopEarly();
+    try {
+        // step 14: node positions and the placement run
+        processNodePositions();
+    } catch (const SFileIOException &e) {
+        // A cancellation or a corrupt file ends the load; a terrain or
+        // placement report does not.
+        if (e.code() == SFileIOException::CorruptFile || e.code() == SFileIOException::CancelledByUser)
+            throw;
+        e.handle();
+    }
+
+    if (!beginStep(15))
+        return stopEarly();
+    // step 15: application file, then the other side files
+    parseApplicationInfo();
+    parseOtherFiles();
+
+    if (!beginStep(16))
+        return stopEarly();
+    bool switchesValid = true;
+    switchesValid = checkSwitchValidity();
+    if (!switchesValid)
+        inputHandlerErrorLog(QStringLiteral("ERROR: Switch Information is not correct"));
+
+    if (!beginStep(17))
+        return stopEarly();
+    // step 17: AS numbers
+    parseAsNumberStatements();
+
+    if (!beginStep(18))
+        return stopEarly();
+    // step 18: node groups
+
+    if (!beginStep(19))
+        return stopEarly();
+    // step 19: Link 16 NPG lines
+    parseLink16Npg();
+
+    if (!beginStep(20))
+        return stopEarly();
+    parseMissedSatellites();
+
+    if (!beginStep(21))
+        return stopEarly();
+    parseMissedInterfaces();
+
+    if (!beginStep(22))
+        return stopEarly();
+    scenario->rebuildInterfaceRegistry();
+
+    if (!beginStep(23))
+        return stopEarly();
+    for (SNode3D *node : scenario->nodes()) {
+        if (node)
+            node->updateInterfaceNames();
+    }
+    for (SSwitch3D *sw : scenario->switches()) {
+        if (sw)
+            sw->updateInterfaceNames();
+    }
+
+    if (!beginStep(24))
+        return stopEarly();
     io->clearParameterIndex();
+
+    if (!beginStep(25))
+        return stopEarly();
     io->showStatusMessage(QString());
-    return false;
+
+    if (!beginStep(26))
+        return stopEarly();
+    return true;
 }

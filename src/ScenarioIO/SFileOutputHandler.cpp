@@ -2,8 +2,59 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
+#include "PropertyDialog/SModVariableEntry.h"
 #include "ScenarioIO/SFileIOHandler.h"
+#include "ScenarioIO/SIpneConfiguration.h"
+#include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SVisualizerApp.h"
+#include "Wizards/SAntennaModelHandler.h"
+#include "Wizards/SRouterModelLibrary.h"
+#include "Wizards/SKelioAdvancedEmulationWidget.h"
+#include "Wizards/SKelioVirtualNodeMappingWidget.h"
+
+#include <QDir>
+#include <QHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+S3DGui *sfoHandlerGui()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    return app ? app->gui() : nullptr;
+}
+
+bool sfoHandlerBatchMode()
+{
+    S3DGui *gui = sfoHandlerGui();
+    return gui && gui->isBatchMode();
+}
+
+// Files the pass over the previous folder carries along (suffix, any case).
+// Key material (".pem", ".p12", ".p7b") travels only when a parameter names it.
+const char *const sfoHandlerFolderSuffixes[] = {
+    ".jpg", ".jpeg", ".gif", ".png", ".bmp", ".xml", ".tiff", ".tif", ".zip", ".gz",
+    ".7z",  ".tar",  ".rar", ".bz2", ".txt", ".svg", ".htm", ".html", ".shx",
+};
+
+bool sfoHandlerCarriedSuffix(const QString &name)
+{
+    for (const char *suffix : sfoHandlerFolderSuffixes)
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
 
 SFileOutputHandler::SFileOutputHandler(const QString &newPath, const QString &oldPath,
                                        S3DVisualizerScenario *scenario, QObject *parent)
@@ -12,6 +63,22 @@ SFileOutputHandler::SFileOutputHandler(const QString &newPath, const QString &ol
     , m_oldPath(oldPath)
     , m_scenario(scenario)
 {
+    const qsizetype dot = m_newPath.lastIndexOf(QLatin1Char('.'));
+    m_basePath = dot < 0 ? QString() : m_newPath.left(dot);
+    if (m_basePath.startsWith(QLatin1Char('.')))
+        m_basePath.remove(0, 1);
+    const QString fileName = fileNameOf(m_newPath);
+    const qsizetype firstDot = fileName.indexOf(QLatin1Char('.'));
+    m_baseName = firstDot < 0 ? fileName : fileName.left(firstDot);
+    m_placeholderValues = {QString(),
+                           QStringLiteral("n/a"),
+                           QStringLiteral("not applicable"),
+                           QStringLiteral("please specify"),
+                           QStringLiteral("[optional]"),
+                           QStringLiteral("optional"),
+                           QStringLiteral("[please specify]"),
+                           QStringLiteral("[Required]")};
+    m_portableSave = SFileIOHandler::instance()->isPortableSave();
 }
 
 SFileOutputHandler::~SFileOutputHandler()
@@ -21,6 +88,7 @@ SFileOutputHandler::~SFileOutputHandler()
         SFileIOHandler::freeNodeInput(m_nodeInput, false);
         delete m_nodeInput;
     }
+    qDeleteAll(m_ownedEntries);
 }
 
 S3DVisualizerScenario *SFileOutputHandler::scenario() const
@@ -28,10 +96,403 @@ S3DVisualizerScenario *SFileOutputHandler::scenario() const
     return m_scenario.data();
 }
 
+// ---------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------
+
+void SFileOutputHandler::logMessage(const QString &text, bool isError)
+{
+    m_messages.append(text);
+    if (S3DGui *gui = sfoHandlerGui())
+        gui->writeToErrorLog(text, isError);
+    else
+        ConfigLog::write(text, isError);
+}
+
+void SFileOutputHandler::reportError(const QString &message)
+{
+    m_saveIncomplete = true;
+    logMessage(QStringLiteral("Error: ") + message, true);
+}
+
+void SFileOutputHandler::reportWarning(const QString &message, bool incomplete)
+{
+    if (incomplete)
+        m_saveIncomplete = true;
+    logMessage(QStringLiteral("Warning: ") + message, false);
+}
+
+// ---------------------------------------------------------------------------
+// Layout helpers
+// ---------------------------------------------------------------------------
+
+QString SFileOutputHandler::fileNameOf(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString normalised = path;
+    normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(normalised).fileName();
+}
+
+void SFileOutputHandler::writeSectionComment(QTextStream &out, const QString &title)
+{
+    out << "\n#";
+    const qsizetype fill = 36 - title.size();
+    if (fill > 0)
+        out << QString(fill, QLatin1Char('*'));
+    out << title << QString(35, QLatin1Char('*')) << '\n' << '\n';
+}
+
+void SFileOutputHandler::writeSideFileKeyLine(QTextStream &out, const QString &key, const QString &extension)
+{
+    // A key the scenario level already stated is not stated twice.
+    QHash<QString, QString> &global = m_writtenKeys[QStringLiteral("Global")];
+    if (global.contains(key))
+        return;
+    const QString name = fileNameOf(m_basePath + extension);
+    global.insert(key, name);
+    out << key << ' ' << name << '\n';
+}
+
+void SFileOutputHandler::writeAlenetStatements(QTextStream &out)
+{
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    if (!scenario)
+        return;
+    // By name: the map's own order follows the hash seed.
+    const QHash<QString, QStringList> networks = scenario->aleNetworks();
+    QStringList names = networks.keys();
+    std::sort(names.begin(), names.end());
+    for (const QString &name : std::as_const(names)) {
+        const QStringList members = networks.value(name);
+        if (!checkWritableValue(QStringLiteral("ALENET ") + name, members.join(QLatin1Char(',')), nullptr))
+            continue;
+        out << "ALENET " << name << " {" << members.join(QLatin1Char(',')) << "}\n";
+    }
+}
+
+bool SFileOutputHandler::removeExternalFile(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (auto it = m_externalFiles.begin(); it != m_externalFiles.end(); ++it) {
+        if (it->contains(text)) {
+            m_externalFiles.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SFileOutputHandler::scenarioHasAntennaModels() const
+{
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    return scenario && !scenario->antennaModelHandler()->models().isEmpty();
+}
+
+void SFileOutputHandler::advanceProgress()
+{
+    m_progress += SFileIOHandler::instance()->progressStep();
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance(); app && app->gui())
+        app->setProgressValue(int(m_progress));
+}
+
+QString SFileOutputHandler::previousFolder() const
+{
+    const QString path = m_oldPath.isEmpty() ? m_newPath : m_oldPath;
+    return QFileInfo(path).absolutePath();
+}
+
+QString SFileOutputHandler::newFolder() const
+{
+    return QFileInfo(m_newPath).absolutePath();
+}
+
+// ---------------------------------------------------------------------------
+// The save driver
+// ---------------------------------------------------------------------------
+
 bool SFileOutputHandler::writeConfigurationFile()
 {
-    // Nothing is written yet: saying so keeps a save from passing for done.
-    ConfigLog::error(QStringLiteral("Error: %1 was not saved; writing scenarios is not available yet.")
-                         .arg(m_newPath));
-    return false;
+    // 1.
+    if (m_newPath.isNull())
+        return false;
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    if (!scenario) {
+        reportError(QStringLiteral("%1 was not saved: the scenario no longer exists.").arg(m_newPath));
+        return false;
+    }
+    // 2. Relative paths are resolved against the previous folder explicitly;
+    // the process's current folder is never changed.
+
+    // 3. The old file is replaced only by a complete new one.
+    QSaveFile file(m_newPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        reportError(QStringLiteral("%1 could not be created: %2").arg(m_newPath, file.errorString()));
+        scenario->setIncompleteSave(true);
+        return false;
+    }
+
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    const bool bodyWritten = writeConfigurationBody(out);
+    out.flush();
+    if (!bodyWritten || out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+        reportError(QStringLiteral("%1 could not be written: %2").arg(m_newPath, file.errorString()));
+        file.cancelWriting();
+        discardSideFiles();
+        scenario->setIncompleteSave(true);
+        return false;
+    }
+    // The side files replace theirs first; one that fails keeps the
+    // ".config" (and every other side file not yet replaced) as it was.
+    if (!commitSideFiles()) {
+        file.cancelWriting();
+        discardSideFiles();
+        scenario->setIncompleteSave(true);
+        return false;
+    }
+    if (!file.commit()) {
+        reportError(QStringLiteral("%1 could not be written: %2").arg(m_newPath, file.errorString()));
+        discardSideFiles();
+        scenario->setIncompleteSave(true);
+        return false;
+    }
+    removeStaleSideFiles();
+
+    // 25.
+    copyReferencedFiles(m_folderFiles);
+    if (m_portableSave)
+        copyReferencedFiles(m_externalFiles);
+    // 26.
+    if (sfoHandlerBatchMode())
+        handleBatchErrorLog();
+    // 27.
+    copyFromPreviousFolder();
+    // 28.
+    m_folderFiles.clear();
+    m_externalFiles.clear();
+    SFileIOHandler::instance()->showStatusMessage(QString());
+    scenario->setIncompleteSave(m_saveIncomplete);
+    return !m_saveIncomplete;
+}
+
+bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
+{
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    SConfigGlobal *global = scenario->configGlobal();
+
+    // 4. Interface list and names.
+    scenario->rebuildInterfaceRegistry();
+    for (SNode3D *node : scenario->nodes())
+        if (node)
+            node->updateInterfaceNames();
+    for (SSwitch3D *device : scenario->switches())
+        if (device)
+            device->updateInterfaceNames();
+
+    // 5.
+    SFileIOHandler::instance()->computeProgressStep();
+
+    // 6. Header and an empty line.
+    out << "# ***** Kelio Configuration File *****\n\n";
+
+    // 7.
+    writeGlobalLevel(out);
+    advanceProgress();
+
+    // 8. The two emulation sections, always written.
+    if (S3DGui *gui = sfoHandlerGui()) {
+        if (SKelioAdvancedEmulationWidget *widget = gui->advancedEmulationWidget())
+            widget->writeConfig(scenario, out);
+        if (SKelioVirtualNodeMappingWidget *widget = gui->virtualNodeMappingWidget())
+            widget->writeConfig(scenario, out);
+    } else {
+        SKelioAdvancedEmulationWidget advanced;
+        advanced.writeConfig(scenario, out);
+        SKelioVirtualNodeMappingWidget mapping;
+        mapping.writeConfig(scenario, out);
+    }
+
+    // 9. Interface addresses, networks, group level, interfaces, hierarchies, nodes.
+    writeNodeInterfaceAddresses();
+    writeSubnetsAndLinks(out);
+    writeGroupLevel(out);
+    writeInterfaceConfiguration(out);
+    writeHierarchyConfiguration(out);
+    writeNodeConfiguration(out);
+
+    // 10. Side files whose key lines come later.
+    writeApplicationFile();
+    writeFaultFile();
+    writeBackgroundTrafficFile();
+
+    // 11. Node positions.
+    bool nodePositionsWritten = false;
+    nodePositionsWritten = writeNodePositionFile();
+    if (nodePositionsWritten) {
+        QString placement;
+        QString positionFile;
+        global->getVariable(QStringLiteral("NODE-PLACEMENT"), 0, placement);
+        const bool hasPositionFile = global->getVariable(QStringLiteral("NODE-POSITION-FILE"), 0, positionFile);
+        if (!(hasPositionFile && placement.contains(QLatin1String("File"), Qt::CaseInsensitive)))
+            writeWrittenSideFileKeyLine(out, QStringLiteral("NODE-POSITION-FILE"));
+    } else if (global->hasVariable(QStringLiteral("NODE-POSITION-FILE"), 0)) {
+        // The model changes only once the save has succeeded.
+        deferScenarioLevelRemoval(QStringLiteral("NODE-POSITION-FILE"));
+    }
+
+    // 12. Multicast members (no key line yet). Their writing comes with the
+    // multicast editor; until then content it would write is reported.
+    if (scenario->multicastEditor() && !scenario->nodes().isEmpty() && scenario->multicastGroupTable()
+        && !scenario->multicastGroupTable()->isEmpty())
+        reportWarning(QStringLiteral("the multicast group memberships were not written to %1.member.")
+                          .arg(m_basePath),
+                      true);
+
+    // 13. Antenna models, first case (no key line).
+    SAntennaModelHandler *antennas = scenario->antennaModelHandler();
+    if (global->hasVariable(QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"), 0) && !antennas->writeFile(m_basePath))
+        reportWarning(QStringLiteral("the antenna models could not be written to %1.antenna-models.").arg(m_basePath),
+                      true);
+
+    // 14.
+    bool weatherWritten = false;
+    weatherWritten = writeWeatherFile();
+    if (weatherWritten)
+        writeWrittenSideFileKeyLine(out, QStringLiteral("WEATHER-CONFIG-FILE"));
+
+    // 15.
+    bool annotationsWritten = false;
+    annotationsWritten = writeAnnotationFile();
+    if (annotationsWritten)
+        writeWrittenSideFileKeyLine(out, QStringLiteral("GUI-ANNOTATION-CONFIG-FILE"));
+
+    // 16.
+    writeSectionComment(out, QStringLiteral("Miscellaneous Configuration"));
+
+    // 17.
+    writeDisplaySettingsFile();
+    writeWrittenSideFileKeyLine(out, QStringLiteral("GUI-DISPLAY-SETTINGS-FILE"));
+
+    // 18. IPNE file (no key line yet).
+    if (SIpneConfiguration *ipne = scenario->ipneConfiguration()) {
+        if (!ipne->writeFile(m_basePath))
+            reportWarning(QStringLiteral("%1 could not be written.").arg(m_basePath + QStringLiteral(".ipne")), true);
+    }
+
+    // 19.
+    bool bgpWritten = false;
+    bgpWritten = writeBgpFile();
+    if (bgpWritten) {
+        if (!global->hasVariable(QStringLiteral("BGP-CONFIG-FILE"), 0))
+            writeWrittenSideFileKeyLine(out, QStringLiteral("BGP-CONFIG-FILE"));
+        out << "EXTERIOR-GATEWAY-PROTOCOL \t BGPv4 \n";
+    }
+
+    // 20.
+    bool gsmWritten = false;
+    gsmWritten = writeGsmFile();
+    if (gsmWritten && !global->hasVariable(QStringLiteral("GSM-NODE-CONFIG-FILE"), 0))
+        writeWrittenSideFileKeyLine(out, QStringLiteral("GSM-NODE-CONFIG-FILE"));
+
+    // 21. The device model library rewrites its own (per-user) files.
+    if (SRouterModelLibrary *library = scenario->routerModelLibrary())
+        library->writeModel();
+
+    // 22.
+    out << '\n';
+
+    // 23. Key lines of the side files.
+    // Only the side files this save wrote are named, by the names written.
+    writeWrittenSideFileKeyLine(out, QStringLiteral("BACKGROUND-TRAFFIC-CONFIG-FILE"));
+    const QString applicationExtension = writtenSideFileExtension(QStringLiteral("APP-CONFIG-FILE"));
+    if (!applicationExtension.isEmpty() && !global->hasVariable(QStringLiteral("APP-CONFIG-FILE"), 0)) {
+        deferScenarioLevelValue(QStringLiteral("APP-CONFIG-FILE"), m_basePath + applicationExtension);
+        writeWrittenSideFileKeyLine(out, QStringLiteral("APP-CONFIG-FILE"));
+    }
+    writeWrittenSideFileKeyLine(out, QStringLiteral("FAULT-CONFIG-FILE"));
+    if (scenario->multicastEditor() && !global->hasVariable(QStringLiteral("MULTICAST-GROUP-FILE"), 0)
+        && !scenario->nodes().isEmpty() && QFileInfo::exists(m_basePath + QStringLiteral(".member")))
+        writeSideFileKeyLine(out, QStringLiteral("MULTICAST-GROUP-FILE"), QStringLiteral(".member"));
+    if (!global->hasVariable(QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"), 0) && !antennas->models().isEmpty()) {
+        writeSideFileKeyLine(out, QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"), QStringLiteral(".antenna-models"));
+        if (!antennas->writeFile(m_basePath))
+            reportWarning(QStringLiteral("the antenna models could not be written to %1.antenna-models.").arg(m_basePath),
+                          true);
+    }
+    if (scenario->ipneConfiguration())
+        writeSideFileKeyLine(out, QStringLiteral("IPNE-CONFIG-FILE"), QStringLiteral(".ipne"));
+
+    // 24.
+    writeAlenetStatements(out);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+// ---------------------------------------------------------------------------
+
+void SFileOutputHandler::copyReferencedFiles(const std::set<QString> &files)
+{
+    const QString target = newFolder();
+    for (const QString &path : files) {
+        const QFileInfo source(resolveAgainstPreviousFolder(path));
+        if (!source.exists() || !source.isFile())
+            continue;
+        const QString destination = target + QLatin1Char('/') + source.fileName();
+        if (QFileInfo::exists(destination))
+            continue;
+        if (!QFile::copy(source.absoluteFilePath(), destination))
+            reportWarning(QStringLiteral("%1 could not be copied to %2.")
+                              .arg(QDir::toNativeSeparators(source.absoluteFilePath()), QDir::toNativeSeparators(target)));
+    }
+}
+
+void SFileOutputHandler::handleBatchErrorLog()
+{
+    if (S3DVisualizerScenario *scenario = m_scenario.data())
+        scenario->closeErrorLog();
+    const QString previousLog = previousFolder() + QStringLiteral("/ErrorLog.txt");
+    const QFileInfo previous(previousLog);
+    if (previous.isFile() && previous.size() == 0)
+        QFile::remove(previousLog);
+    // A save in place keeps its own log.
+    if (QDir(newFolder()).canonicalPath() != QDir(previousFolder()).canonicalPath()) {
+        const QString newLog = newFolder() + QStringLiteral("/ErrorLog.txt");
+        if (QFileInfo(newLog).isFile())
+            QFile::remove(newLog);
+    }
+}
+
+void SFileOutputHandler::copyFromPreviousFolder()
+{
+    const QString previous = previousFolder();
+    const QString target = newFolder();
+    const QString home = QString::fromLocal8Bit(qgetenv("KELIO_HOME"));
+    const QString programFolder = QDir(home + QStringLiteral("/bin")).canonicalPath();
+    const QString previousCanonical = QDir(previous).canonicalPath();
+    if (!QFileInfo::exists(m_oldPath) || previousCanonical.isEmpty())
+        return;
+    if (!programFolder.isEmpty() && previousCanonical == programFolder)
+        return;
+    // Never sweep the home folder itself.
+    if (previousCanonical == QDir(QDir::homePath()).canonicalPath())
+        return;
+    const QFileInfoList entries =
+        QDir(previous).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const bool batch = sfoHandlerBatchMode();
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (!sfoHandlerCarriedSuffix(name))
+            continue;
+        const QString destination = target + QLatin1Char('/') + name;
+        if (QFileInfo::exists(destination))
+            continue;
+        if (!QFile::copy(entry.absoluteFilePath(), destination))
+            continue;
+        if (batch && name == QLatin1String("ErrorLog.txt"))
+            QFile::remove(entry.absoluteFilePath());
+    }
 }

@@ -864,7 +864,11 @@ void S3DGui::slotSetStateOfActionsInTransformGroup(bool on)
 
 void S3DGui::slotProgressBarCanceled()
 {
-    // The loader's cancel flag comes with the scenario loader.
+    // The loader polls the flag between its steps and rolls the load back.
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance()) {
+        if (S3DVisualizerScenario *scenario = app->currentScenario())
+            scenario->setLoadAborted(true);
+    }
 }
 
 void S3DGui::slotKelioStateChanged(int state)

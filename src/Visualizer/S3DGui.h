@@ -25,7 +25,9 @@ class S3DVisualizerScenario;
 class S3DWatchVariableTable;
 class SCentralTabWidget;
 class SCustomTextBrowser;
+class SKelioAdvancedEmulationWidget;
 class SKelioPASWidget;
+class SKelioVirtualNodeMappingWidget;
 class SLeftScenarioPropertyWidget;
 class SMessageBox;
 class SRightAnimationFilterWidget;
@@ -259,4 +261,13 @@ private:
     // Messages written before the error log pane exists.
     QStringList m_pendingMessages;
     QStringList m_errorLogMessages;
+
+    // ---- emulation settings dialogs (made on first use) ----
+public:
+    SKelioAdvancedEmulationWidget *advancedEmulationWidget();
+    SKelioVirtualNodeMappingWidget *virtualNodeMappingWidget();
+
+private:
+    QPointer<SKelioAdvancedEmulationWidget> m_advancedEmulationWidget;
+    QPointer<SKelioVirtualNodeMappingWidget> m_virtualNodeMappingWidget;
 };

@@ -21,6 +21,7 @@
 #include "Visualizer/SSwitch3D.h"
 #include "Visualizer/SVisualizerApp.h"
 #include "Visualizer/SWayPoint.h"
+#include "Visualizer/SWeather3D.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "Wizards/SRouterModelLibrary.h"
 
@@ -144,6 +145,10 @@ S3DVisualizerScenario::~S3DVisualizerScenario()
     while (!m_annotations.isEmpty()) {
         QPointer<SAnnotation> a = m_annotations.takeLast();
         delete a.data();
+    }
+    while (!m_weatherPatterns.isEmpty()) {
+        QPointer<SWeather3D> w = m_weatherPatterns.takeLast();
+        delete w.data();
     }
     while (!m_applicationLinks.isEmpty()) {
         QPointer<SAbstractLink> a = m_applicationLinks.takeLast();
@@ -1083,5 +1088,122 @@ SInterface *S3DVisualizerScenario::findLinkEndByName(const QString &address) con
         if (SInterface *end = link->destinationInterface(); end && end->addressText() == address)
             return end;
     }
+    return nullptr;
+}
+
+// ---- weather patterns ----------------------------------------------------------
+
+void S3DVisualizerScenario::addWeatherPattern(SWeather3D *pattern)
+{
+    if (!pattern || m_weatherPatterns.contains(pattern))
+        return;
+    m_weatherPatterns.append(pattern);
+}
+
+void S3DVisualizerScenario::removeWeatherPattern(SWeather3D *pattern)
+{
+    if (!m_weatherPatterns.removeAll(QPointer<SWeather3D>(pattern)))
+        return;
+    setModified(true);
+    delete pattern;
+}
+
+// ---- side files the loader reads (multicast, IPNE, repaired values) ----
+#include "ScenarioIO/SIpneConfiguration.h"
+#include "Wizards/SMulticast.h"
+
+SSubnet3D *S3DVisualizerScenario::findSubnetByAddress(const QString &text) const
+{
+    for (SSubnet3D *subnet : m_subnets)
+        if (subnet && subnet->subnetAddressText() == text)
+            return subnet;
+    return nullptr;
+}
+
+void S3DVisualizerScenario::setMulticastEditor(SMulticast *editor)
+{
+    if (m_multicastEditor && m_multicastEditor != editor)
+        m_multicastEditor->deleteLater();
+    m_multicastEditor = editor;
+    if (editor)
+        connect(this, &QObject::destroyed, editor, &QObject::deleteLater);
+}
+
+SMulticast *S3DVisualizerScenario::multicastEditor() const
+{
+    return m_multicastEditor.data();
+}
+
+void S3DVisualizerScenario::setMulticastGroupTable(const SMulticastGroupTable &table)
+{
+    if (!m_multicastGroupTable)
+        m_multicastGroupTable = std::make_shared<SMulticastGroupTable>();
+    m_multicastGroupTable->clear();
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        if (!it.key().isEmpty())
+            m_multicastGroupTable->insert(it.key(), it.value());
+}
+
+void S3DVisualizerScenario::setIpneConfiguration(SIpneConfiguration *holder)
+{
+    m_ipneConfiguration.reset(holder);
+}
+
+// ---- placement groups, antenna models, weather look-up (scenario loader) ----
+
+#include "Wizards/SAntennaModelHandler.h"
+
+bool S3DVisualizerScenario::addGroup(SGroupData *group)
+{
+    if (!group)
+        return false;
+    const int c = m_mobilityGroupCounter;
+    const qsizetype n = m_groups.size();
+    if (group->groupName().isEmpty())
+        group->setName(QStringLiteral("Group%1").arg(c));
+    if (group->groupNumber() == -1) {
+        for (qsizetype i = c + 1; i < n; ++i) {
+            SGroupData *existing = m_groups.at(i).data();
+            if (existing && existing->placementType() == group->placementType()) {
+                existing->memberIds().append(group->memberIds());
+                return false;
+            }
+        }
+        m_groups.append(group);
+    } else {
+        m_groups.insert(std::clamp<qsizetype>(c + 1, 0, n), group);
+    }
+    group->setGroupIndex(c);
+    if (group->placementType() == 3) {
+        ++m_mobilityGroupCounter;
+        SVisualizerApp *app = SVisualizerApp::existingInstance();
+        S3DVisualizerScenario *current = app ? app->currentScenario() : nullptr;
+        if (SConfigGlobal *global = current ? current->configGlobal() : nullptr)
+            global->setVariable(new SModVariableEntry(QStringLiteral("NUM-MOBILITY-GROUPS"),
+                                                      QString::number(m_mobilityGroupCounter), 0));
+    }
+    return true;
+}
+
+SAntennaModelHandler *S3DVisualizerScenario::antennaModelHandler()
+{
+    if (!m_antennaModelHandler)
+        m_antennaModelHandler = std::make_shared<SAntennaModelHandler>(QString());
+    return m_antennaModelHandler.get();
+}
+
+void S3DVisualizerScenario::setAntennaModelHandler(SAntennaModelHandler *handler)
+{
+    if (handler == m_antennaModelHandler.get())
+        return;
+    // The handler deletes its models with itself.
+    m_antennaModelHandler.reset(handler);
+}
+
+SWeather3D *S3DVisualizerScenario::weatherById(int patternId) const
+{
+    for (const QPointer<SWeather3D> &pattern : m_weatherPatterns)
+        if (pattern && pattern->patternNumber() == patternId)
+            return pattern.data();
     return nullptr;
 }

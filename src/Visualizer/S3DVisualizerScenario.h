@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Visualizer/SNodeGroup.h"
 #include "Visualizer/SVector3.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@ class SAbstractComponent;
 class SAbstractLink;
 class SAbstractPoint;
 class SAnnotation;
+class SAntennaModelHandler;
 class SConfigGlobal;
 class SEventProcessor;
 class SGroupData;
@@ -25,13 +27,21 @@ class SGuiControls;
 class SGuiStates;
 class SHierarchy;
 class SInterface;
+class SKelioAdvancedEmulationData;
+class SKelioVirtualNodeData;
 class SLink3D;
+class SNodeGroup;
 class SNode3D;
 class SRouterModelLibrary;
 class SSubnet3D;
 class SSubnetAddressManager;
 class SSwitch3D;
 class SWayPoint;
+class SMulticast;
+class SIpneConfiguration;
+struct SMulticastMembership;
+using SMulticastGroupTable = QHash<QString, QList<SMulticastMembership>>;
+class SWeather3D;
 
 // The root of one open scenario: it lists and indexes the scenario's
 // elements, hands out their ids and keeps the scenario's file state and the
@@ -267,4 +277,105 @@ public:
     static int linkTypeFromCode(const QString &text);
     // Whether one of the scenario's hierarchies has a scene with that id.
     bool hasScene(int sceneId) const;
+
+    // ---- weather patterns (owned; deleted with the scenario) ----
+public:
+    const QList<QPointer<SWeather3D>> &weatherPatterns() const { return m_weatherPatterns; }
+    void addWeatherPattern(SWeather3D *pattern);
+    // Takes the pattern out of the list and deletes it.
+    void removeWeatherPattern(SWeather3D *pattern);
+
+private:
+    QList<QPointer<SWeather3D>> m_weatherPatterns;
+
+    // ---- load cancellation and emulation settings (scenario loader) ----
+public:
+    // Set by the progress dialog's cancel request; the loader polls it.
+    bool isLoadAborted() const { return m_loadAborted; }
+    void setLoadAborted(bool on) { m_loadAborted = on; }
+    // The advanced emulation settings, created on first use.
+    SKelioAdvancedEmulationData *advancedEmulationData();
+    QString packetSnifferCommand() const { return m_packetSnifferCommand; }
+    void setPacketSnifferCommand(const QString &command) { m_packetSnifferCommand = command; }
+    // The working and the committed virtual node mappings, created on first use.
+    SKelioVirtualNodeData *virtualNodeData();
+    SKelioVirtualNodeData *committedVirtualNodeData();
+    // ALE networks: name -> member texts.
+    QHash<QString, QStringList> aleNetworks() const { return m_aleNetworks; }
+    void setAleNetworks(const QHash<QString, QStringList> &networks) { m_aleNetworks = networks; }
+    // The node group with that id, appended to the group list when absent.
+    SNodeGroup *getOrCreateNodeGroup(int id);
+
+private:
+    bool m_loadAborted = false;
+    QHash<QString, QStringList> m_aleNetworks;
+    QString m_packetSnifferCommand;
+    // shared_ptr keeps the deleter of the complete type made where created.
+    std::shared_ptr<SKelioAdvancedEmulationData> m_advancedEmulationData;
+    std::shared_ptr<SKelioVirtualNodeData> m_virtualNodeData;
+    std::shared_ptr<SKelioVirtualNodeData> m_committedVirtualNodeData;
+    // ---- node groups ----
+public:
+    // The scenario's node groups in order of creation; the list owns them.
+    SNodeGroupList &nodeGroups() { return m_nodeGroups; }
+    const SNodeGroupList &nodeGroups() const { return m_nodeGroups; }
+
+private:
+    SNodeGroupList m_nodeGroups;
+
+    // ---- side files the loader reads (multicast, IPNE, repaired values) ----
+public:
+    // The first subnet whose address text equals text, or null.
+    SSubnet3D *findSubnetByAddress(const QString &text) const;
+    // The multicast-group editor that read the scenario's member file; the
+    // scenario keeps it and deletes it with itself.
+    void setMulticastEditor(SMulticast *editor);
+    SMulticast *multicastEditor() const;
+    // Group address -> memberships; null until first set.
+    const SMulticastGroupTable *multicastGroupTable() const { return m_multicastGroupTable.get(); }
+    SMulticastGroupTable *multicastGroupTable() { return m_multicastGroupTable.get(); }
+    // Replaces the table by copies (groups with an empty address skipped).
+    void setMulticastGroupTable(const SMulticastGroupTable &table);
+    // The IPNE settings (owned), null when the scenario names no IPNE file.
+    void setIpneConfiguration(SIpneConfiguration *holder);
+    SIpneConfiguration *ipneConfiguration() const { return m_ipneConfiguration.get(); }
+    // Keeps the scenario marked modified after a load that repaired a value.
+    void setKeepModifiedAfterLoad(bool on) { m_keepModifiedAfterLoad = on; }
+    bool keepModifiedAfterLoad() const { return m_keepModifiedAfterLoad; }
+
+private:
+    QPointer<SMulticast> m_multicastEditor;
+    std::shared_ptr<SMulticastGroupTable> m_multicastGroupTable;
+    std::shared_ptr<SIpneConfiguration> m_ipneConfiguration;
+    bool m_keepModifiedAfterLoad = false;
+
+    // ---- placement groups, highest node id, antenna models, weather look-up
+    // and own display settings (scenario loader) ----
+public:
+    // Names an unnamed group "Group<c>"; a group numbered -1 joins the first
+    // later placement group of its kind, or else is appended; any other is
+    // inserted after the position groups. Kind 3 raises NUM-MOBILITY-GROUPS.
+    // False when the group was merged (the caller keeps it).
+    bool addGroup(SGroupData *group);
+    // The highest node id in use; new node ids are counted from it.
+    int highestNodeId() const { return m_deviceIdCounter; }
+    void raiseHighestNodeId(int id)
+    {
+        if (id > m_deviceIdCounter)
+            m_deviceIdCounter = id;
+    }
+    // Created empty on first use; never null.
+    SAntennaModelHandler *antennaModelHandler();
+    // Installs the handler (taken over); the one it replaces is released
+    // with its models.
+    void setAntennaModelHandler(SAntennaModelHandler *handler);
+    // The first weather pattern with that pattern number, or null.
+    SWeather3D *weatherById(int patternId) const;
+    void addWeather(SWeather3D *pattern) { addWeatherPattern(pattern); }
+    bool hasOwnDisplaySettings() const { return m_hasOwnDisplaySettings; }
+    void setHasOwnDisplaySettings(bool on) { m_hasOwnDisplaySettings = on; }
+
+private:
+    std::shared_ptr<SAntennaModelHandler> m_antennaModelHandler;
+    bool m_hasOwnDisplaySettings = false;
 };

@@ -351,3 +351,64 @@ QPair<double, double> SConfigGlobal::parsePoint(const QString &text)
     };
     return {number(parts.at(0)), number(parts.at(1))};
 }
+
+// ---- the application file named by APP-CONFIG-FILE ----
+#include "ScenarioIO/SFileIOException.h"
+#include "ScenarioIO/SFileIOHandler.h"
+#include "ScenarioIO/SFileInputHandler.h"
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SVisualizerApp.h"
+
+void SConfigGlobal::setVariable(SModVariableEntry *entry)
+{
+    const bool applications = entry && entry->keyword.compare(QLatin1String("APP-CONFIG-FILE"), Qt::CaseInsensitive) == 0;
+    const QString value = entry ? entry->value : QString();
+    SAbstractComponent::setVariable(entry);
+    // The key stays even when no application was read (a file missing for
+    // a moment must not lose the reference); only a save decides about it.
+    // During a load the file is read once, after the devices and links
+    // exist (the loader's side-file step).
+    SFileInputHandler *loader = SFileIOHandler::instance()->currentInputHandler().data();
+    if (applications && !(loader && loader->isLoading()))
+        readApplicationFile(value);
+}
+
+void SConfigGlobal::readApplicationFile(const QString &fileName)
+{
+    if (fileName.isEmpty() || fileName.compare(QLatin1String("[Optional]"), Qt::CaseInsensitive) == 0)
+        return;
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    QString path = fileName;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (app)
+            app->gui()->writeToErrorLog(QStringLiteral("ERROR: Not able to open application file"), false);
+        return;
+    }
+    // The scenario being loaded, else the current one.
+    S3DVisualizerScenario *scenario = nullptr;
+    if (SFileInputHandler *loader = SFileIOHandler::instance()->currentInputHandler().data())
+        scenario = loader->scenario();
+    if (!scenario && app)
+        scenario = app->currentScenario();
+    QTextStream in(&file);
+    int number = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        ++number;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Loading: \t Parsing application file."));
+        try {
+            SFileInputHandler::parseAppString(line, scenario, fileName, number);
+        } catch (const SFileIOException &e) {
+            // A line the address readers refuse costs that line only.
+            if (e.code() == SFileIOException::CancelledByUser)
+                throw;
+            if (app)
+                app->gui()->writeToErrorLog(QStringLiteral("Error: %1 in line %2 of file %3").arg(e.message()).arg(number).arg(fileName), false);
+        }
+    }
+}

@@ -110,4 +110,12 @@ private:
 
     SScenarioSettings m_settings;
     std::unique_ptr<SDHierarchy> m_dynamicHierarchy;
+
+    // ---- the application file named by APP-CONFIG-FILE ----
+public:
+    // Stores the entry; a new APP-CONFIG-FILE value also reads its
+    // application file into the scenario's applications.
+    void setVariable(SModVariableEntry *entry) override;
+    // Hands every non-comment line of the file to the application reader.
+    void readApplicationFile(const QString &fileName);
 };

@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+class QSettings;
 
 // A scenario's display switches and run-control state.
 class SGuiStates : public QObject
@@ -150,4 +153,87 @@ private:
     int m_speedSliderPosition = 10;
     int m_progressPosition = 0;
     qint64 m_finalRunTime = 0;
+
+    // ---- display settings keys (the ".display" file and the user's
+    // defaults share them) ----
+public:
+    bool showLegend() const { return m_showLegend; }
+    void setShowLegend(bool on) { m_showLegend = on; }
+    bool showNodeIds() const { return m_showNodeIds; }
+    void setShowNodeIds(bool on) { m_showNodeIds = on; }
+    bool showGrid() const { return m_showGrid; }
+    void setShowGrid(bool on) { m_showGrid = on; }
+    bool showBgImages() const { return m_showBgImages; }
+    void setShowBgImages(bool on) { m_showBgImages = on; }
+    bool showWeather() const { return m_showWeather; }
+    void setShowWeather(bool on) { m_showWeather = on; }
+    bool showHierarchyNames() const { return m_showHierarchyNames; }
+    void setShowHierarchyNames(bool on) { m_showHierarchyNames = on; }
+    bool showPatterns() const { return m_showPatterns; }
+    void setShowPatterns(bool on) { m_showPatterns = on; }
+    bool showNightView() const { return m_showNightView; }
+    void setShowNightView(bool on) { m_showNightView = on; }
+    bool showHostNames() const { return m_showHostNames; }
+    void setShowHostNames(bool on) { m_showHostNames = on; }
+    bool showSatelliteLinks() const { return m_showSatelliteLinks; }
+    void setShowSatelliteLinks(bool on) { m_showSatelliteLinks = on; }
+    bool showRuler() const { return m_showRuler; }
+    void setShowRuler(bool on) { m_showRuler = on; }
+    bool showWaypoint() const { return m_showWaypoint; }
+    void setShowWaypoint(bool on) { m_showWaypoint = on; }
+    bool showAnnotations() const { return m_showAnnotations; }
+    void setShowAnnotations(bool on) { m_showAnnotations = on; }
+    bool showAsIds() const { return m_showAsIds; }
+    void setShowAsIds(bool on) { m_showAsIds = on; }
+    bool showQueues() const { return m_showQueues; }
+    void setShowQueues(bool on) { m_showQueues = on; }
+    bool showAxes() const { return m_showAxes; }
+    void setShowAxes(bool on) { m_showAxes = on; }
+    bool nodeOrientationIcon() const { return m_nodeOrientationIcon; }
+    void setNodeOrientationIcon(bool on) { m_nodeOrientationIcon = on; }
+    bool nodeOrientationArrow() const { return m_nodeOrientationArrow; }
+    void setNodeOrientationArrow(bool on) { m_nodeOrientationArrow = on; }
+    bool isRunTimeIndicatorEnabled() const { return m_runTimeIndicator; }
+    void setRunTimeIndicatorEnabled(bool on) { m_runTimeIndicator = on; }
+    // One texture image path per terrain data file (empty: none).
+    const QStringList &displayValues() const { return m_displayValues; }
+    void setDisplayValues(const QStringList &values) { m_displayValues = values; }
+    // The display keys in their fixed order, for readers and writers alike.
+    static QStringList displayKeys();
+    // The switch of a display key; false for an unknown key.
+    bool displaySwitch(const QString &key) const;
+    void setDisplaySwitch(const QString &key, bool on);
+    // Writes every display key as a boolean, in the order of displayKeys(),
+    // then each non-empty display value under its decimal position.
+    void saveSettings(QSettings &settings) const;
+
+private:
+    bool m_showLegend = true;
+    bool m_showNodeIds = true;
+    bool m_showGrid = true;
+    bool m_showBgImages = true;
+    bool m_showWeather = true;
+    bool m_showHierarchyNames = false;
+    bool m_showPatterns = false;
+    bool m_showNightView = false;
+    bool m_showHostNames = false;
+    bool m_showSatelliteLinks = true;
+    bool m_showRuler = true;
+    bool m_showWaypoint = true;
+    bool m_showAnnotations = true;
+    bool m_showAsIds = false;
+    bool m_showQueues = false;
+    bool m_showAxes = false;
+    bool m_nodeOrientationIcon = true;
+    bool m_nodeOrientationArrow = false;
+    bool m_runTimeIndicator = false;
+    QStringList m_displayValues;
+    // The field of the display key at that position of displayKeys().
+    bool *displaySwitchField(int position);
+
+    // ---- reading display settings (the scenario loader and the defaults) ----
+public:
+    // Reads every display key present (a missing key keeps its value) and,
+    // for each terrain file of the current scenario, its display value.
+    void loadSettings(QSettings &settings);
 };

@@ -23,8 +23,10 @@
 namespace {
 
 // The last counter value of the byte-wise IPv6 network sequence, and the
-// last of the sequence that continues it in the third group.
-constexpr int kSubnetAddressLastByteStep = 2294;
+// last of the sequence that continues it in the third group. The byte-wise
+// run stops before it reaches bytes 14 and 15: those carry the host index, so
+// a network with either set would hand out another network's host addresses.
+constexpr int kSubnetAddressLastByteStep = 6 * 255 + 254;
 constexpr int kSubnetAddressLastGroupStep = kSubnetAddressLastByteStep + 65535;
 
 // Network counters shared by every scenario of the process.
@@ -1173,6 +1175,8 @@ void SSubnetAddressManager::assignPointAddress(SAbstractPoint *point)
 {
     if (!point)
         return;
+    if (qobject_cast<SNode3D *>(point))
+        noteDevice(point);
     switch (point->type()) {
     case 0:
         m_poolNetwork->addMember(point);
@@ -1498,4 +1502,25 @@ void SSubnetAddressManager::releaseLinkAddress(SLink3D *link)
             subnetLeft = true;
     if (!subnetLeft)
         n->setKind(SSubnetAddress::LinkNetwork);
+}
+
+// ---- devices in address order ----------------------------------------------------
+
+void SSubnetAddressManager::noteDevice(SAbstractPoint *point)
+{
+    const auto it = m_devicePlaces.constFind(point);
+    if (it != m_devicePlaces.constEnd() && m_deviceList.at(*it).data() == point)
+        return;
+    m_devicePlaces.insert(point, m_deviceList.size());
+    m_deviceList.append(point);
+}
+
+QList<SAbstractPoint *> SSubnetAddressManager::deviceList() const
+{
+    QList<SAbstractPoint *> out;
+    out.reserve(m_deviceList.size());
+    for (const QPointer<SAbstractPoint> &device : m_deviceList)
+        if (device)
+            out.append(device.data());
+    return out;
 }

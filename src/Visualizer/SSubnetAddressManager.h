@@ -234,4 +234,16 @@ private:
     // Every network this manager made, so that the ones no list owns are
     // deleted with it.
     QSet<SSubnetAddress *> m_made;
+
+    // ---- devices in the order they received their addresses ----
+public:
+    // The live devices (nodes and switches) registered with this manager,
+    // each once, in the order of their first address assignment.
+    QList<SAbstractPoint *> deviceList() const;
+
+private:
+    void noteDevice(SAbstractPoint *point);
+    QList<QPointer<SAbstractPoint>> m_deviceList;
+    // Device -> its place in m_deviceList; a stale place is re-checked.
+    QHash<const SAbstractPoint *, qsizetype> m_devicePlaces;
 };

@@ -226,8 +226,24 @@ void SRouterModelLibrary::removeFiles()
 
 void SRouterModelLibrary::writeModel()
 {
-    removeFiles();
+    // Files of the installation are never deleted or rewritten (it is
+    // read-only at run time); the user's files are.
+    const QString home = QDir(kelioHome()).canonicalPath();
+    const QString installation = home.isEmpty() ? QString() : home + QLatin1Char('/');
+    auto isUserFile = [&installation](const QString &path) {
+        if (installation.isEmpty())
+            return true;
+        const QFileInfo info(path);
+        const QString folder = QDir(info.absolutePath()).canonicalPath() + QLatin1Char('/');
+        return !folder.startsWith(installation);
+    };
+    for (const QString &file : std::as_const(m_files))
+        if (isUserFile(file))
+            QFile::remove(file);
     for (SRouterModel *model : std::as_const(m_models)) {
+        if (!isUserFile(model->filePath()))
+            continue;
+        QDir().mkpath(QFileInfo(model->filePath()).absolutePath());
         QFile file(model->filePath());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
             continue;

@@ -2,7 +2,9 @@
 
 #include "support/TestSupport.h"
 #include "LogCapture.h"
+#include "StoreBuilder.h"
 
+#include "ConfigFileParser/NodeMobility.h"
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/SNodePlacementEngine.h"
 #include "Visualizer/S3DVisualizerScenario.h"
@@ -12,6 +14,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 using PlacementPoints = QList<QPair<double, double>>;
@@ -85,6 +88,14 @@ private slots:
     void positionFile();
     void missingPositionFile();
     void destinationsKeepOrder();
+    void distributions_data();
+    void distributions();
+    void pedestrianStations();
+    void coordinateTriples_data();
+    void coordinateTriples();
+    void distanceIsSymmetric();
+    void groupGeneratorWords();
+    void groupLegWithoutTimeEnds();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -293,6 +304,240 @@ void TestPlacement::destinationsKeepOrder()
     QCOMPARE(data.destinations[0].position.common.c1, 0.0);
     QCOMPARE(data.destinations[100].position.common.c1, 100.0);
     QCOMPARE(data.next.time, std::numeric_limits<std::int64_t>::max());
+}
+
+// Each distribution kind against its formula over the same draws; unknown
+// kinds give 0 and the message.
+void TestPlacement::distributions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("p1");
+    QTest::addColumn<int>("p2");
+    QTest::addColumn<int>("p3");
+    QTest::addColumn<double>("q");
+    QTest::newRow("none") << 0 << 5 << 6 << 7 << 1.0;
+    QTest::newRow("deterministic") << 2 << 5 << 6 << 7 << 1.0;
+    QTest::newRow("uniform") << 3 << 1 << 6 << 0 << 0.0;
+    QTest::newRow("uniform inclusive") << 4 << 1 << 6 << 0 << 0.0;
+    QTest::newRow("exponential") << 5 << 100 << 0 << 0 << 0.0;
+    QTest::newRow("gaussian") << 6 << 0 << 0 << 0 << 50.0;
+    QTest::newRow("truncated pareto") << 7 << 10 << 20 << 100 << 1.5;
+    QTest::newRow("truncated pareto 8") << 8 << 10 << 20 << 100 << 1.5;
+    QTest::newRow("pareto") << 9 << 10 << 0 << 0 << 2.0;
+    QTest::newRow("shifted pareto") << 10 << 10 << 0 << 0 << 2.0;
+    QTest::newRow("gaussian rounded") << 11 << 0 << 0 << 0 << 50.0;
+    QTest::newRow("illegal") << 12 << 5 << 6 << 7 << 1.0;
+}
+
+void TestPlacement::distributions()
+{
+    QFETCH(int, kind);
+    QFETCH(int, p1);
+    QFETCH(int, p2);
+    QFETCH(int, p3);
+    QFETCH(double, q);
+    LogCapture log;
+    RandomDistribution d;
+    d.kind = kind;
+    d.p1 = p1;
+    d.p2 = p2;
+    d.p3 = p3;
+    d.q = q;
+    d.seed = RANDOM_SeedTableEntry(17);
+    RandomState mirror = RANDOM_SeedTableEntry(17);
+    for (int i = 0; i < 50; ++i) {
+        const int value = d.sample();
+        double expected = 0;
+        auto gauss = [&mirror]() {
+            for (;;) {
+                const double x1 = 2 * RANDOM_UniformDraw(mirror) - 1;
+                const double x2 = 2 * RANDOM_UniformDraw(mirror) - 1;
+                const double s = x1 * x1 + x2 * x2;
+                if (s != 0 && s <= 1)
+                    return x1 * std::sqrt(-2 * std::log(s) / s);
+            }
+        };
+        switch (kind) {
+        case 2: expected = p1; break;
+        case 3: expected = int(RANDOM_UniformDraw(mirror) * (p2 - p1)) + p1; break;
+        case 4: expected = int(RANDOM_UniformDraw(mirror) * (p2 - p1 + 1)) + p1; break;
+        case 5: expected = int(-p1 * std::log(RANDOM_UniformDraw(mirror))); break;
+        case 6: expected = int(gauss() * q); break;
+        case 7:
+        case 8: {
+            const double a = 1 - std::pow(double(p1) / p2, q), b = 1 - std::pow(double(p1) / p3, q);
+            const double x = a + RANDOM_UniformDraw(mirror) * (b - a);
+            expected = int(p1 / std::pow(1 - x, 1 / q));
+            QVERIFY(value >= p2 && value <= p3);
+            break;
+        }
+        case 9: expected = int(p1 / std::pow(1 - RANDOM_UniformDraw(mirror), 1 / q)); break;
+        case 10: expected = int(p1 / std::pow(1 - RANDOM_UniformDraw(mirror), 1 / q) - p1); break;
+        case 11: expected = std::round(gauss() * q); break;
+        default: expected = 0; break;
+        }
+        QCOMPARE(value, int(expected));
+        if (kind == 3)
+            QVERIFY(value >= 1 && value <= 5);
+        if (kind == 4)
+            QVERIFY(value >= 1 && value <= 6);
+    }
+    QCOMPARE(log.texts().count(QStringLiteral("Error: Illegal type of distribution.")), kind == 12 ? 50 : 0);
+}
+
+// Pedestrian nodes land on the given stations; a draw of exactly 1 takes
+// the last station; without stations nothing is placed.
+void TestPlacement::pedestrianStations()
+{
+    CurrentScenario current;
+    current.scenario->configGlobal()->setSeed(0x00030002);
+    std::vector<NodePlacementRecord> records(4);
+    for (int i = 0; i < 4; ++i) {
+        records[size_t(i)].nodeId = i + 1;
+        records[size_t(i)].placementKind = i == 1 ? PLACEMENT_RANDOM : PLACEMENT_PEDESTRIAN;
+        records[size_t(i)].mobility = std::make_unique<MobilityData>();
+    }
+    const QList<QPointF> stations{{1, 1}, {2, 2}, {3, 3}};
+    SNodePlacementEngine engine;
+    engine.setPedestrianStations(stations);
+    engine.placePedestrianNodes(4, 3, records.data());
+    RandomState mirror;
+    mirror.words[0] = 2;
+    mirror.words[1] = 3;
+    mirror.words[2] = 0;
+    for (int i : {0, 2, 3}) {
+        const int pick = std::min(int(RANDOM_UniformDraw(mirror) * 3), 2);
+        QCOMPARE(records[size_t(i)].mobility->current.position.common.c1, stations.at(pick).x());
+        QCOMPARE(records[size_t(i)].mobility->current.sequenceNumber, 0);
+    }
+    QCOMPARE(records[1].mobility->current.sequenceNumber, -1);
+
+    // A state whose next draw is exactly 1: the upper 32 bits become all ones.
+    RandomDistribution d;
+    d.kind = RandomDistribution::Uniform;
+    d.p1 = 0;
+    d.p2 = 3;
+    const std::uint64_t target = (std::uint64_t(0xFFFFFFFFu) << 16) | 0x1234u;
+    // Step back one draw: x = (target - 11) * inverse(a) mod 2^48.
+    std::uint64_t inverse = 1;
+    for (int k = 0; k < 60; ++k)
+        inverse = (inverse * (2 - 0x5DEECE66DULL * inverse)) & ((std::uint64_t(1) << 48) - 1);
+    const std::uint64_t x = ((target - 11) * inverse) & ((std::uint64_t(1) << 48) - 1);
+    d.seed.words[0] = std::uint16_t(x);
+    d.seed.words[1] = std::uint16_t(x >> 16);
+    d.seed.words[2] = std::uint16_t(x >> 32);
+    QCOMPARE(d.sample(), 3);
+
+    SNodePlacementEngine none;
+    none.setPedestrianStations({});
+    std::vector<NodePlacementRecord> lone(1);
+    lone[0].placementKind = PLACEMENT_PEDESTRIAN;
+    lone[0].mobility = std::make_unique<MobilityData>();
+    none.placePedestrianNodes(1, 1, lone.data());
+    QCOMPARE(lone[0].mobility->current.sequenceNumber, -1);
+}
+
+void TestPlacement::coordinateTriples_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<double>>("expected");
+    QTest::newRow("triple") << "(100.5, 250, 3)" << QList<double>{100.5, 250, 3};
+    QTest::newRow("pair") << "(100.5, 250)" << QList<double>{100.5, 250, 0};
+    QTest::newRow("no brackets") << "10 20 30" << QList<double>{10, 20, 30};
+    QTest::newRow("extra ignored") << "(1, 2, 3, 4)" << QList<double>{1, 2, 3};
+}
+
+void TestPlacement::coordinateTriples()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<double>, expected);
+    Coordinates c;
+    c.type = 2;
+    ParseCoordinateTriple(text.toLatin1().constData(), c);
+    QCOMPARE((QList<double>{c.common.c1, c.common.c2, c.common.c3}), expected);
+    QCOMPARE(c.type, 2);
+}
+
+void TestPlacement::distanceIsSymmetric()
+{
+    Coordinates a;
+    Coordinates b;
+    a.common = {40, -75, 0};
+    b.common = {41, -74, 100};
+    double d1 = 0;
+    double d2 = 0;
+    QVERIFY(!COORD_ComputeDistance(1, a, b, d1));
+    QVERIFY(COORD_ComputeDistance(1, b, a, d2));
+    QCOMPARE(d1, d2);
+    QVERIFY(d1 > 130000 && d1 < 150000);
+    QVERIFY(!COORD_ComputeDistance(0, a, a, d1));
+    QCOMPARE(d1, 0.0);
+    QVERIFY(!COORD_ComputeDistance(0, a, b, d1));
+    QCOMPARE(d1, std::sqrt(1.0 + 1.0 + 10000.0));
+}
+
+namespace {
+std::unique_ptr<NodeInput> placementGroupStore(const QStringList &lines)
+{
+    std::unique_ptr<NodeInput> store = StoreBuilder::make(lines);
+    // As the loader leaves them: a line without an index counts as index 0.
+    for (int i = 0; i < store->lineCount; ++i)
+        if (store->instanceIndexes[i] == -1)
+            store->instanceIndexes[i] = 0;
+    SFileIOHandler::instance()->clearParameterIndex();
+    return store;
+}
+} // namespace
+
+// The group's first leg: target and speed from the generator words
+// ((i + 1) 37, SEED, (i + 1) 17); a standing member follows the reference
+// point exactly.
+void TestPlacement::groupGeneratorWords()
+{
+    auto store = placementGroupStore({QStringLiteral("SEED 9"), QStringLiteral("MOBILITY-GROUP-PAUSE 0S"),
+                                      QStringLiteral("MOBILITY-GROUP-MIN-SPEED 2"),
+                                      QStringLiteral("MOBILITY-GROUP-MAX-SPEED 2"),
+                                      QStringLiteral("MOBILITY-GROUP-INTERNAL-PAUSE 0S"),
+                                      QStringLiteral("MOBILITY-GROUP-INTERNAL-MIN-SPEED 0"),
+                                      QStringLiteral("MOBILITY-GROUP-INTERNAL-MAX-SPEED 0")});
+    MobilityData data;
+    data.current.position.common = {50, 50, 0};
+    Coordinates origin;
+    Coordinates dimensions;
+    dimensions.common = {100, 100, 0};
+    TerrainData constraint;
+    constraint.dimensions.common = {1000, 1000, 0};
+    LogCapture log;
+    GenerateGroupMobility(4, data, store.get(), 1000000000000LL, origin, dimensions, &constraint, 1);
+    RandomState words;
+    words.words[0] = 74;
+    words.words[1] = 9;
+    words.words[2] = 34;
+    const double lx = RANDOM_UniformDraw(words) * 900 + 50;
+    const double ly = RANDOM_UniformDraw(words) * 900 + 50;
+    const double leg = std::hypot(lx - 50, ly - 50) / 2 * 1e9;
+    QVERIFY(data.destinationCount >= 1);
+    QCOMPARE(data.destinations[0].time, std::int64_t(leg));
+    QVERIFY(std::fabs(data.destinations[0].position.common.c1 - lx) < 1e-9);
+    QVERIFY(std::fabs(data.destinations[0].position.common.c2 - ly) < 1e-9);
+    QVERIFY(log.texts().isEmpty());
+}
+
+// A group and a member whose legs take no time (no area, no pause) end the
+// member's generation instead of looping.
+void TestPlacement::groupLegWithoutTimeEnds()
+{
+    auto store = placementGroupStore({QStringLiteral("MOBILITY-GROUP-PAUSE 0S"),
+                                      QStringLiteral("MOBILITY-GROUP-MIN-SPEED 5"),
+                                      QStringLiteral("MOBILITY-GROUP-MAX-SPEED 5"),
+                                      QStringLiteral("MOBILITY-GROUP-INTERNAL-PAUSE 0S"),
+                                      QStringLiteral("MOBILITY-GROUP-INTERNAL-MIN-SPEED 5"),
+                                      QStringLiteral("MOBILITY-GROUP-INTERNAL-MAX-SPEED 5")});
+    MobilityData data;
+    TerrainData constraint; // no extent: every leg has length 0
+    LogCapture log;
+    GenerateGroupMobility(4, data, store.get(), 1000000000LL, Coordinates(), Coordinates(), &constraint, 0);
+    QCOMPARE(data.destinationCount, 0);
 }
 
 QTEST_MAIN(TestPlacement)

@@ -10,6 +10,7 @@
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
 #include "ScenarioIO/SFileOutputHandler.h"
+#include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SInterface.h"
 #include "Visualizer/SLink3D.h"
@@ -145,6 +146,9 @@ private:
 void TestFileIO::initTestCase()
 {
     qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+    // The installed simulator stand-in would pre-parse the fixtures into
+    // hidden files beside them, in the source tree.
+    qputenv("KELIO_STANDIN_PREPARSE", "off");
     m_boxes = std::make_unique<KelioTest::BoxRecorder>();
     SFileIOHandler::setStatusSink([](const QString &) {});
 }
@@ -229,12 +233,11 @@ void TestFileIO::realLoaderBuildsTheMap()
     LogCapture log;
     SFileIOHandler::setLoaderFactory([](const QString &path) { return new InspectingLoader(path); });
     InspectingLoader::addresses.clear();
-    QVERIFY(!SFileIOHandler::instance()->loadScenario(dataDir() + QStringLiteral("/network.config"), scenario));
+    QVERIFY(SFileIOHandler::instance()->loadScenario(dataDir() + QStringLiteral("/network.config"), scenario));
     QCOMPARE(InspectingLoader::addresses,
              (QStringList{QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2"), QStringLiteral("192.168.0.1"),
                           QStringLiteral("192.168.0.3"), QStringLiteral("192.168.0.20")}));
     QCOMPARE(InspectingLoader::indexLeft, 0);
-    QVERIFY(log.containsPart(QStringLiteral("scenario elements cannot be created from a file yet")));
 
     // A side file that names a side file whose path is too long for its
     // buffer leaves the loader behind.
@@ -262,7 +265,7 @@ void TestFileIO::realLoaderBuildsTheMap()
     }
     QVERIFY(threw);
     QVERIFY(!SFileIOHandler::instance()->currentInputHandler().isNull());
-    QVERIFY(!SFileIOHandler::instance()->loadScenario(dataDir() + QStringLiteral("/network.config"), scenario));
+    QVERIFY(SFileIOHandler::instance()->loadScenario(dataDir() + QStringLiteral("/network.config"), scenario));
     QVERIFY(SFileIOHandler::instance()->currentInputHandler().isNull());
 }
 
@@ -321,11 +324,13 @@ void TestFileIO::saveResult()
     QVERIFY(!io->isPortableSave());
     QVERIFY(io->currentOutputHandler().isNull());
 
-    // Without a writer double the writer says it did not write.
+    // The real writer writes the file; its result says whether anything
+    // was left out.
     SFileIOHandler::setWriterFactory({});
     LogCapture log;
-    QVERIFY(!io->saveScenario(path, path, scenario, false));
-    QVERIFY(!QFile::exists(path));
+    const bool saved = io->saveScenario(path, path, scenario, false);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(saved, !scenario->isIncompleteSave());
 }
 
 void TestFileIO::saveWithoutScenario()
@@ -524,7 +529,10 @@ void TestFileIO::exceptionHandling()
     QFETCH(int, code);
     QFETCH(int, icon);
     QFETCH(QString, logged);
-    LogCapture log;
+    // The lines go to the visualizer's error log.
+    const S3DGui *gui = SVisualizerApp::instance()->gui();
+    QVERIFY(gui);
+    const qsizetype mark = gui->errorLogMessages().size();
     m_boxes->clear();
     QVERIFY(!SFileIOException(QStringLiteral("the message"), code).handle());
     QCOMPARE(m_boxes->boxes().size(), icon < 0 ? 0 : 1);
@@ -533,7 +541,7 @@ void TestFileIO::exceptionHandling()
         QCOMPARE(m_boxes->boxes().first().title, QStringLiteral("Kelio"));
         QCOMPARE(m_boxes->boxes().first().text, QStringLiteral("the message"));
     }
-    QCOMPARE(log.texts(), logged.isEmpty() ? QStringList() : QStringList{logged});
+    QCOMPARE(gui->errorLogMessages().mid(mark), logged.isEmpty() ? QStringList() : QStringList{logged});
 }
 
 void TestFileIO::addressServices()

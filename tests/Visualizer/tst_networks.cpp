@@ -23,6 +23,7 @@
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 
 #include <limits>
@@ -93,6 +94,7 @@ private slots:
     void expandIpv6();
     void networkSequences_data();
     void networkSequences();
+    void networkSequenceLeavesHostBytes();
     void rangeSet();
     void validateMask_data();
     void validateMask();
@@ -225,12 +227,13 @@ void TestNetworks::networkSequences_data()
     QTest::newRow("254") << 254 << "190.0.254.0" << "2000:0:0:ff:0:0:0:0";
     QTest::newRow("255") << 255 << "190.0.255.0" << "2000:0:0:ff:100:0:0:0";
     QTest::newRow("256") << 256 << "190.1.0.0" << "2000:0:0:ff:200:0:0:0";
-    QTest::newRow("last byte step") << 2294 << "190.8.246.0" << "2000:0:0:ff:ffff:ffff:ffff:ffff";
-    // Past the byte-wise sequence the third group counts, never touching
-    // a byte outside the address.
-    QTest::newRow("first group step") << 2295 << "190.8.247.0" << "2000:0:1:0:0:0:0:0";
-    QTest::newRow("last group step") << 2294 + 65535 << "191.8.245.0" << "2000:0:ffff:0:0:0:0:0";
-    QTest::newRow("exhausted") << 2294 + 65536 << "191.8.246.0" << "";
+    QTest::newRow("last byte step") << 1784 << "190.6.248.0" << "2000:0:0:ff:ffff:ffff:ffff:0";
+    // Past the byte-wise sequence the third group counts: the last two
+    // bytes hold host indexes and never belong to a network.
+    QTest::newRow("first group step") << 1785 << "190.6.249.0" << "2000:0:1:0:0:0:0:0";
+    QTest::newRow("next group step") << 1786 << "190.6.250.0" << "2000:0:2:0:0:0:0:0";
+    QTest::newRow("last group step") << 1784 + 65535 << "191.6.247.0" << "2000:0:ffff:0:0:0:0:0";
+    QTest::newRow("exhausted") << 1784 + 65536 << "191.6.248.0" << "";
 }
 
 void TestNetworks::networkSequences()
@@ -243,6 +246,22 @@ void TestNetworks::networkSequences()
     SSubnetAddressManager::networkAddressPair(n, a, b);
     QCOMPARE(a, ipv4);
     QCOMPARE(b, ipv6);
+}
+
+void TestNetworks::networkSequenceLeavesHostBytes()
+{
+    // Every network of the sequence is distinct and leaves the host bytes
+    // clear, so host addresses of two networks never meet.
+    QSet<QString> seen;
+    for (int n = 0; n <= 1784 + 65535; n += (n < 3000 ? 1 : 97)) {
+        const QString text = SSubnetAddressManager::ipv6NetworkAddress(n);
+        QVERIFY2(!text.isEmpty(), qPrintable(QString::number(n)));
+        unsigned char bytes[16] = {};
+        Ipv6StringToAddress(text, bytes);
+        QVERIFY2(bytes[14] == 0 && bytes[15] == 0, qPrintable(QStringLiteral("%1: %2").arg(n).arg(text)));
+        QVERIFY2(!seen.contains(text), qPrintable(text));
+        seen.insert(text);
+    }
 }
 
 void TestNetworks::rangeSet()

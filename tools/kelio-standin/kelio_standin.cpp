@@ -215,9 +215,16 @@ int preParse(const QStringList &args)
         return 1;
     while (!in.atEnd()) {
         QByteArray line = in.readLine();
-        const qsizetype hash = line.indexOf('#');
-        if (hash >= 0)
-            line.truncate(hash);
+        // A comment starts at a '#' outside double quotes.
+        bool quoted = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line.at(i) == '"') {
+                quoted = !quoted;
+            } else if (line.at(i) == '#' && !quoted) {
+                line.truncate(i);
+                break;
+            }
+        }
         if (!line.trimmed().isEmpty())
             target.write(line.trimmed() + '\n');
     }

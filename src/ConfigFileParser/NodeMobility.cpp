@@ -1,0 +1,1026 @@
+#include "ConfigFileParser/NodeMobility.h"
+
+#include "ConfigFileParser/ConfigLog.h"
+#include "ConfigFileParser/NodeInput.h"
+#include "ConfigFileParser/ParameterLookup.h"
+#include "ConfigFileParser/SNodePlacementEngine.h"
+#include "ConfigFileParser/TextUtilities.h"
+#include "ScenarioIO/SFileIOException.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace {
+constexpr std::int64_t kMobilityNever = std::numeric_limits<std::int64_t>::max();
+constexpr int kMobilityValueSize = 10001;
+
+struct MobilityValue
+{
+    std::vector<char> text = std::vector<char>(size_t(kMobilityValueSize), '\0');
+    bool found = false;
+    const char *c_str() const { return text.data(); }
+    char *data() { return text.data(); }
+};
+
+MobilityValue mobilityReadString(int nodeId, const NodeInput *store, const char *name)
+{
+    MobilityValue value;
+    IO_ReadString(uint32_t(nodeId), IO_AnyAddress, store, name, &value.found, value.data(), kMobilityValueSize);
+    return value;
+}
+
+MobilityValue mobilityReadInstance(int nodeId, const NodeInput *store, const char *name, int instance,
+                                   bool fallback)
+{
+    MobilityValue value;
+    IO_ReadStringInstance(uint32_t(nodeId), IO_AnyAddress, store, name, instance, fallback, &value.found,
+                          value.data(), kMobilityValueSize);
+    return value;
+}
+
+// The scenario-wide (unqualified) look-ups use no node id.
+constexpr int kMobilityAnyNode = -1;
+
+bool mobilityReadDouble(int nodeId, const NodeInput *store, const char *name, double *out)
+{
+    bool found = false;
+    IO_ReadDouble(uint32_t(nodeId), IO_AnyAddress, store, name, &found, out);
+    return found;
+}
+
+bool mobilityReadDoubleInstance(int nodeId, const NodeInput *store, const char *name, int instance, double *out)
+{
+    bool found = false;
+    IO_ReadDoubleInstance(uint32_t(nodeId), IO_AnyAddress, store, name, instance, true, &found, out);
+    return found;
+}
+
+std::int64_t mobilityTimeText(const char *text)
+{
+    std::string copy(text ? text : "");
+    return TimeStringToNanoseconds(copy.data());
+}
+
+// T + step without passing the largest time.
+std::int64_t mobilitySaturatedAdd(std::int64_t t, std::int64_t step)
+{
+    if (step > 0 && t > kMobilityNever - step)
+        return kMobilityNever;
+    return t + step;
+}
+
+// The leg time d / s in nanoseconds; false when the speed is not positive or
+// the time is not a finite value below the largest time.
+bool mobilityLegTime(double distance, double speed, std::int64_t *leg)
+{
+    if (!(speed > 0))
+        return false;
+    const double t = distance / speed * 1e9;
+    if (!std::isfinite(t) || t < 0 || t >= 9223372036854775807.0)
+        return false;
+    *leg = std::int64_t(t);
+    return true;
+}
+
+bool mobilityAtLimit(const MobilityData &data, int nodeId)
+{
+    if (data.destinationCount < MobilityMaxDestinations)
+        return false;
+    ConfigLog::warning(QStringLiteral("Too many mobility destinations for a node (Id: %1); generation stopped "
+                                      "after %2.\n")
+                           .arg(nodeId)
+                           .arg(MobilityMaxDestinations));
+    return true;
+}
+
+void mobilityKeepFirstDestination(MobilityData &data)
+{
+    if (data.destinationCount > 1) {
+        data.destinations.resize(1);
+        data.destinationCount = 1;
+    }
+}
+
+// Finishes a node whose position a kind routine computed.
+void mobilityFinishNode(NodePlacementRecord &record, Coordinates position, TerrainData *terrain,
+                        const NodeInput *store, std::int64_t endTime)
+{
+    MobilityData &data = *record.mobility;
+    if (data.groundNode && terrain)
+        SetGroundAltitude(*terrain, position);
+    data.current.sequenceNumber = data.nextSequenceNumber;
+    data.current.time = 0;
+    data.current.position = position;
+    data.current.orientation = Orientation();
+    data.current.speed = 0.0;
+    AddMobilityDestination(data, 0, position, Orientation());
+    if (data.model == MOBILITY_NONE)
+        mobilityKeepFirstDestination(data);
+    else if (data.model == MOBILITY_RANDOM_WAYPOINT)
+        GenerateRandomWaypoints(terrain, record.nodeId, data, store, endTime);
+}
+
+QString mobilityManyText(const char *kind, int n)
+{
+    return QStringLiteral("Warning: Number of %1 Placement nodes found more than specified node %2,"
+                          "                        , hence considering only %3 nodes under %1 Placement.\n")
+        .arg(QLatin1String(kind))
+        .arg(n)
+        .arg(n);
+}
+
+// Moves *next to the next record of a kind; false when none is left.
+bool mobilitySeek(NodePlacementRecord *records, int n, int *next, int kind)
+{
+    while (*next < n && (records[*next].placementKind != kind || !records[*next].mobility))
+        ++*next;
+    return *next < n;
+}
+
+const QRegularExpression &mobilityLineSeparators()
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s\\(\\)\\,\\#]+"));
+    return separators;
+}
+
+std::int16_t mobilityAngle(double value)
+{
+    if (!std::isfinite(value) || value >= 2147483648.0 || value <= -2147483649.0)
+        return 0;
+    return std::int16_t(std::uint16_t(std::uint32_t(int(value)) & 0xFFFF));
+}
+
+// The groups of one placement run, each parsed once.
+struct MobilityGroupInfo
+{
+    std::vector<int> members;
+    std::vector<int> sortedMembers;
+    Coordinates origin;
+    Coordinates dimensions;
+    bool areaKnown = false;
+};
+
+struct MobilityGroupCache
+{
+    const NodeInput *store = nullptr;
+    int highestGroup = -2;
+    // Per node position file: the lines of each node id, in file order.
+    std::unordered_map<const NodeInput *, std::unordered_map<int, std::vector<int>>> positionLines;
+    std::map<std::pair<int, std::string>, MobilityGroupInfo> groups;
+};
+
+thread_local MobilityGroupCache *t_mobilityGroupCache = nullptr;
+
+// Keeps the parsed groups for the length of one placement run.
+class MobilityGroupCacheScope
+{
+public:
+    explicit MobilityGroupCacheScope(const NodeInput *store)
+        : m_previous(t_mobilityGroupCache)
+    {
+        m_cache.store = store;
+        t_mobilityGroupCache = &m_cache;
+    }
+    ~MobilityGroupCacheScope() { t_mobilityGroupCache = m_previous; }
+    MobilityGroupCacheScope(const MobilityGroupCacheScope &) = delete;
+    MobilityGroupCacheScope &operator=(const MobilityGroupCacheScope &) = delete;
+
+private:
+    MobilityGroupCache m_cache;
+    MobilityGroupCache *m_previous;
+};
+
+// The lines of a node position file that may belong to nodeId (those whose
+// first word reads as it), in file order; null outside a placement run,
+// when every line is to be tried.
+const std::vector<int> *mobilityPositionLines(const NodeInput *file, int nodeId)
+{
+    MobilityGroupCache *cache = t_mobilityGroupCache;
+    if (!cache)
+        return nullptr;
+    auto it = cache->positionLines.find(file);
+    if (it == cache->positionLines.end()) {
+        std::unordered_map<int, std::vector<int>> &byNode = cache->positionLines[file];
+        std::string word;
+        for (int l = 0; l < file->lineCount; ++l) {
+            const char *line = file->rawLines[l];
+            if (line && IO_NextWord(&word, line, nullptr))
+                byNode[std::atoi(word.c_str())].push_back(l);
+        }
+        it = cache->positionLines.find(file);
+    }
+    static const std::vector<int> none;
+    const auto lines = it->second.find(nodeId);
+    return lines == it->second.end() ? &none : &lines->second;
+}
+
+// The highest index of a MOBILITY-GROUP line: groups above it cannot be
+// found, so a huge NUM-MOBILITY-GROUPS costs nothing.
+int mobilityHighestGroupIndex(const NodeInput *store)
+{
+    MobilityGroupCache *cache = t_mobilityGroupCache;
+    if (cache && cache->store == store && cache->highestGroup != -2)
+        return cache->highestGroup;
+    int highest = -1;
+    if (store && store->parameterNames && store->instanceIndexes) {
+        for (int i = 0; i < store->lineCount; ++i) {
+            const char *name = store->parameterNames[i];
+            if (name && std::strcmp(name, "MOBILITY-GROUP") == 0)
+                highest = std::max(highest, std::max(store->instanceIndexes[i], 0));
+        }
+    }
+    if (cache && cache->store == store)
+        cache->highestGroup = highest;
+    return highest;
+}
+
+const MobilityGroupInfo &mobilityGroupInfo(const NodeInput *store, const char *value, int groupIndex,
+                                           MobilityGroupInfo &scratch)
+{
+    MobilityGroupCache *cache = t_mobilityGroupCache;
+    if (cache && cache->store == store) {
+        const auto key = std::make_pair(groupIndex, std::string(value));
+        auto it = cache->groups.find(key);
+        if (it != cache->groups.end())
+            return it->second;
+        MobilityGroupInfo &info = cache->groups[key];
+        int count = 0;
+        info.areaKnown = ReadMobilityGroup(store, value, groupIndex, &count, info.members, &info.origin,
+                                           &info.dimensions);
+        info.sortedMembers = info.members;
+        std::sort(info.sortedMembers.begin(), info.sortedMembers.end());
+        return info;
+    }
+    int count = 0;
+    scratch.areaKnown = ReadMobilityGroup(store, value, groupIndex, &count, scratch.members, &scratch.origin,
+                                          &scratch.dimensions);
+    scratch.sortedMembers = scratch.members;
+    std::sort(scratch.sortedMembers.begin(), scratch.sortedMembers.end());
+    return scratch;
+}
+} // namespace
+
+// ---- placement by kind -----------------------------------------------------
+
+void SetNodePositions(int n, NodePlacementRecord *records, const std::int32_t *counts, TerrainData *terrain,
+                      const NodeInput *store, RandomState &generator, std::int64_t endTime)
+{
+    if (!records || !counts || !terrain || n < 0)
+        return;
+    double gridUnit = 0.0;
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance()) {
+        if (S3DVisualizerScenario *scenario = app->currentScenario()) {
+            if (SConfigGlobal *global = scenario->configGlobal())
+                gridUnit = global->gridUnit();
+        }
+    }
+    std::int64_t total = 0;
+    for (int k = 0; k < kPlacementKindCount; ++k)
+        total += counts[k];
+    if (total != n) {
+        ConfigLog::error(QStringLiteral("Error: Total Number of nodes should be equal to %1.\n").arg(n));
+        return;
+    }
+    MobilityGroupCacheScope groups(store);
+    try {
+        if (counts[PLACEMENT_RANDOM] != 0)
+            PlaceRandomNodes(n, counts[PLACEMENT_RANDOM], records, terrain, store, generator, endTime);
+        if (counts[PLACEMENT_UNIFORM] != 0)
+            PlaceUniformNodes(n, counts[PLACEMENT_UNIFORM], records, terrain, store, generator, endTime);
+        if (counts[PLACEMENT_GRID] != 0)
+            PlaceGridNodes(n, counts[PLACEMENT_GRID], records, terrain, store, gridUnit, endTime);
+        if (counts[PLACEMENT_FILE] != 0)
+            SetNodePositionsWithFileInputs(n, counts[PLACEMENT_FILE], records, terrain, store, endTime);
+        if (counts[PLACEMENT_GROUP] != 0)
+            PlaceGroupNodes(n, counts[PLACEMENT_GROUP], records, terrain, store, generator, endTime);
+        if (counts[PLACEMENT_PEDESTRIAN] != 0) {
+            SNodePlacementEngine engine;
+            engine.placePedestrianNodes(n, counts[PLACEMENT_PEDESTRIAN], records);
+        }
+        if (counts[PLACEMENT_EXTERNAL] != 0)
+            PlaceExternalNodes(n, counts[PLACEMENT_EXTERNAL], records, terrain, store, endTime);
+    } catch (const SFileIOException &e) {
+        // A corrupt file or a cancelled load rolls the whole load back once,
+        // further up; anything else is reported and the kinds left stay.
+        if (e.code() == SFileIOException::CorruptFile || e.code() == SFileIOException::CancelledByUser)
+            throw;
+        e.handle();
+    }
+}
+
+void PlaceRandomNodes(int n, int count, NodePlacementRecord *records, TerrainData *terrain, const NodeInput *store,
+                      RandomState &generator, std::int64_t endTime)
+{
+    int next = 0;
+    for (int placed = 0; placed < count; ++placed, ++next) {
+        if (!mobilitySeek(records, n, &next, PLACEMENT_RANDOM))
+            return;
+        Coordinates position;
+        const double u1 = RANDOM_UniformDraw(generator);
+        const double u2 = RANDOM_UniformDraw(generator);
+        position.common.c1 = u1 * terrain->dimensions.common.c1 + terrain->origin.common.c1;
+        position.common.c2 = u2 * terrain->dimensions.common.c2 + terrain->origin.common.c2;
+        mobilityFinishNode(records[next], position, terrain, store, endTime);
+    }
+}
+
+void PlaceUniformNodes(int n, int count, NodePlacementRecord *records, TerrainData *terrain,
+                       const NodeInput *store, RandomState &generator, std::int64_t endTime)
+{
+    if (count <= 0)
+        return;
+    const double d1 = terrain->dimensions.common.c1;
+    const double d2 = terrain->dimensions.common.c2;
+    const double side = std::sqrt(d1 * d2 / count);
+    const double columnsReal = std::ceil(d1 / side);
+    // A degenerate area (no width or height) still gets one column.
+    const int columns =
+        std::isfinite(columnsReal) && columnsReal >= 1.0 && columnsReal < 2147483647.0 ? int(columnsReal) : 1;
+    const int rows = (count - 1) / columns + 1;
+    const double cellWidth = d1 / columns;
+    const double cellHeight = d2 / rows;
+    int next = 0;
+    int placed = 0;
+    for (int r = 0; placed < count; ++r) {
+        for (int k = 0; k < columns && placed < count; ++k) {
+            if (!mobilitySeek(records, n, &next, PLACEMENT_UNIFORM)) {
+                ConfigLog::warning(mobilityManyText("Uniform", n));
+                return;
+            }
+            const double u1 = RANDOM_UniformDraw(generator);
+            const double u2 = RANDOM_UniformDraw(generator);
+            Coordinates position;
+            position.common.c1 = u1 * cellWidth + cellWidth * k + terrain->origin.common.c1;
+            position.common.c2 = u2 * cellHeight + cellHeight * r + terrain->origin.common.c2;
+            mobilityFinishNode(records[next], position, terrain, store, endTime);
+            ++next;
+            ++placed;
+        }
+    }
+}
+
+void PlaceGridNodes(int n, int count, NodePlacementRecord *records, TerrainData *terrain, const NodeInput *store,
+                    double gridUnit, std::int64_t endTime)
+{
+    if (count <= 0)
+        return;
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    const double span = (side - 1) * gridUnit;
+    if (span > terrain->dimensions.common.c1 || span > terrain->dimensions.common.c2) {
+        ConfigLog::warning(QStringLiteral("Grid unit is too large to fit in the specified terrain dimensions. "));
+        return;
+    }
+    int next = 0;
+    int placed = 0;
+    for (int i = 0; i < side && placed < count; ++i) {
+        for (int j = 0; j < side && placed < count; ++j) {
+            if (!mobilitySeek(records, n, &next, PLACEMENT_GRID)) {
+                ConfigLog::warning(mobilityManyText("Grid", n));
+                return;
+            }
+            Coordinates position;
+            position.common.c1 = terrain->origin.common.c1 + i * gridUnit;
+            position.common.c2 = terrain->origin.common.c2 + j * gridUnit;
+            mobilityFinishNode(records[next], position, terrain, store, endTime);
+            ++next;
+            ++placed;
+        }
+    }
+}
+
+void PlaceExternalNodes(int n, int count, NodePlacementRecord *records, TerrainData *terrain,
+                        const NodeInput *store, std::int64_t endTime)
+{
+    int next = 0;
+    for (int placed = 0; placed < count; ++placed, ++next) {
+        if (!mobilitySeek(records, n, &next, PLACEMENT_EXTERNAL))
+            return;
+        Coordinates position;
+        position.common.c1 = terrain->origin.common.c1 + terrain->dimensions.common.c1 / 1000000;
+        position.common.c2 = terrain->origin.common.c2 + terrain->dimensions.common.c2 / 1000000;
+        position.type = terrain->coordinateSystem == 0 ? 1 : 2;
+        mobilityFinishNode(records[next], position, terrain, store, endTime);
+    }
+}
+
+void GenerateRandomWaypoints(TerrainData *terrain, int nodeId, MobilityData &data, const NodeInput *store,
+                             std::int64_t endTime)
+{
+    MobilityValue pauseText = mobilityReadString(nodeId, store, "MOBILITY-WP-PAUSE");
+    if (!pauseText.found) {
+        std::strcpy(pauseText.data(), "30S");
+        ConfigLog::warning(
+            QStringLiteral("MOBILITY-WP-PAUSE parameter value not found, default value assumed 30S"));
+    }
+    // A negative pause counts as none.
+    const std::int64_t pause = std::max<std::int64_t>(0, mobilityTimeText(pauseText.c_str()));
+    double minSpeed = 0.0;
+    double maxSpeed = 10.0;
+    if (!mobilityReadDouble(nodeId, store, "MOBILITY-WP-MIN-SPEED", &minSpeed)) {
+        minSpeed = 0.0;
+        ConfigLog::warning(
+            QStringLiteral("MOBILITY-WP-MIN-SPEED parameter value not found, default value assumed 0 mps"));
+    }
+    if (!mobilityReadDouble(nodeId, store, "MOBILITY-WP-MAX-SPEED", &maxSpeed)) {
+        maxSpeed = 10.0;
+        ConfigLog::warning(
+            QStringLiteral("MOBILITY-WP-MAX-SPEED parameter value not found, default value assumed 10 mps"));
+    }
+    Coordinates previous = data.current.position;
+    std::int64_t t = 0;
+    if (endTime <= 0 || !terrain)
+        return;
+    while (t < endTime) {
+        if (mobilityAtLimit(data, nodeId))
+            return;
+        Coordinates destination;
+        const double u1 = RANDOM_UniformDraw(data.seed);
+        const double u2 = RANDOM_UniformDraw(data.seed);
+        destination.common.c1 = u1 * terrain->dimensions.common.c1 + terrain->origin.common.c1;
+        destination.common.c2 = u2 * terrain->dimensions.common.c2 + terrain->origin.common.c2;
+        double distance = 0.0;
+        COORD_ComputeDistance(terrain->coordinateSystem, previous, destination, distance);
+        const double speed = minSpeed + RANDOM_UniformDraw(data.seed) * (maxSpeed - minSpeed);
+        if (data.groundNode)
+            SetGroundAltitude(*terrain, destination);
+        std::int64_t leg = 0;
+        if (!mobilityLegTime(distance, speed, &leg) || leg > kMobilityNever - t) {
+            // A standing node (speed 0) or an endless leg: it arrives never.
+            AddMobilityDestination(data, kMobilityNever, destination, Orientation());
+            return;
+        }
+        const std::int64_t before = t;
+        t += leg;
+        AddMobilityDestination(data, t, destination, Orientation());
+        t = mobilitySaturatedAdd(t, pause);
+        if (pause > 0)
+            AddMobilityDestination(data, t, destination, Orientation());
+        previous = destination;
+        // A leg that takes no time and no pause would repeat forever.
+        if (t == before)
+            return;
+    }
+}
+
+// ---- node position file ----------------------------------------------------
+
+void CheckObsoletePositionKeywords(const NodeInput *store)
+{
+    bool found = false;
+    const NodeInput *file = nullptr;
+    IO_ReadCachedFile(IO_AnyNode, IO_AnyAddress, store, "NODE-PLACEMENT-FILE", &found, &file);
+    if (found)
+        ConfigLog::warning(QStringLiteral("This version of Borvale does not utilize NODE-PLACEMENT-FILE.\n"
+                                          "Use NODE-POSITION-FILE instead.\n"));
+    found = false;
+    IO_ReadCachedFile(IO_AnyNode, IO_AnyAddress, store, "MOBILITY-TRACE-FILE", &found, &file);
+    if (found)
+        ConfigLog::warning(QStringLiteral("This version of Borvale does not utilize MOBILITY-TRACE-FILE.\n"
+                                          "Use NODE-POSITION-FILE instead.\n"));
+}
+
+bool ParseNodePositionLine(const char *line, int nodeId, std::int64_t *time, Coordinates *position,
+                           Orientation *orientation)
+{
+    if (!line)
+        return false;
+    const QString text = QString::fromLatin1(line);
+    if (text.split(mobilityLineSeparators()).size() < 5)
+        return false;
+    std::string word;
+    const char *next = nullptr;
+    if (!IO_NextWord(&word, line, &next) || std::atoi(word.c_str()) != nodeId)
+        return false;
+    if (!IO_NextWord(&word, next, &next) || word.empty() || word[0] < '0' || word[0] > '9')
+        return false;
+    *time = TimeStringToNanoseconds(word.data());
+    const char *open = std::strchr(line, '(');
+    const QString invalid =
+        QStringLiteral("Position coordinates' data invalid for a node (Id: %1) in NODE-POSITION-FILE\n").arg(nodeId);
+    if (!open) {
+        ConfigLog::warning(QStringLiteral("The following line includes no coordinates\nsuch as (x, y, z) or "
+                                          "(lat, lon, alt).\n  '%1'\n")
+                               .arg(text));
+        ConfigLog::warning(invalid);
+        return false;
+    }
+    ParseCoordinateTriple(open, *position);
+    const char *close = std::strchr(open, ')');
+    if (!close) {
+        ConfigLog::warning(invalid);
+        return false;
+    }
+    *orientation = Orientation();
+    const char *rest = close + 1;
+    const char *end = nullptr;
+    while (*rest == ' ' || *rest == '\t')
+        ++rest;
+    const double azimuth = IO_ReadLeadingDouble(rest, &end);
+    if (end != rest) {
+        orientation->azimuth = mobilityAngle(azimuth);
+        rest = end;
+        while (*rest == ' ' || *rest == '\t')
+            ++rest;
+        const double elevation = IO_ReadLeadingDouble(rest, &end);
+        if (end != rest)
+            orientation->elevation = mobilityAngle(elevation);
+    }
+    return true;
+}
+
+void SetNodePositionsWithFileInputs(int n, int count, NodePlacementRecord *records, TerrainData *terrain,
+                                    const NodeInput *store, std::int64_t endTime)
+{
+    CheckObsoletePositionKeywords(store);
+    int placed = 0;
+    for (int i = 0; i < n && placed < count; ++i) {
+        NodePlacementRecord &record = records[i];
+        if (record.placementKind != PLACEMENT_FILE || !record.mobility)
+            continue;
+        MobilityData &data = *record.mobility;
+        bool found = false;
+        const NodeInput *file = nullptr;
+        IO_ReadCachedFile(uint32_t(record.nodeId), IO_AnyAddress, store, "NODE-POSITION-FILE", &found, &file);
+        if (!found || !file) {
+            ConfigLog::warning(
+                QStringLiteral("NODE-POSITION-FILE is not found for a node (Id: %1)\n").arg(record.nodeId));
+            continue;
+        }
+        const std::int64_t limit = data.model == MOBILITY_FILE ? endTime : 0;
+        int accepted = 0;
+        std::int64_t previousTime = 0;
+        const Coordinates &origin = terrain->origin;
+        const Coordinates &dimensions = terrain->dimensions;
+        const std::vector<int> *candidates = mobilityPositionLines(file, record.nodeId);
+        const int lineCount = candidates ? int(candidates->size()) : file->lineCount;
+        for (int c = 0; c < lineCount; ++c) {
+            const int l = candidates ? (*candidates)[size_t(c)] : c;
+            const char *line = file->rawLines[l];
+            std::int64_t time = 0;
+            Coordinates position;
+            Orientation orientation;
+            if (!ParseNodePositionLine(line, record.nodeId, &time, &position, &orientation))
+                continue;
+            if (data.groundNode)
+                SetGroundAltitude(*terrain, position);
+            if (time == 0) {
+                data.current.sequenceNumber = data.nextSequenceNumber;
+                data.current.time = 0;
+                data.current.position = position;
+                data.current.speed = 0.0;
+                data.current.orientation = orientation;
+            }
+            if (accepted > 0 && time <= previousTime)
+                ConfigLog::warning(QStringLiteral("Error in node position file. This line\n%1\nhas zero or negative "
+                                                  "delay from the previous waypoint for node %2.")
+                                       .arg(QString::fromLatin1(line))
+                                       .arg(record.nodeId));
+            if (mobilityAtLimit(data, record.nodeId))
+                break;
+            AddMobilityDestination(data, time, position, orientation);
+            const struct
+            {
+                bool holds;
+                const char *condition;
+                int line;
+            } checks[] = {
+                {position.common.c1 >= origin.common.c1, "position.common.c1 >= origin->common.c1", 752},
+                {position.common.c1 <= origin.common.c1 + dimensions.common.c1,
+                 "position.common.c1 <= origin->common.c1 + dimensions->common.c1", 753},
+                {position.common.c2 >= origin.common.c2, "position.common.c2 >= origin->common.c2", 754},
+                {position.common.c2 <= origin.common.c2 + dimensions.common.c2,
+                 "position.common.c2 <= origin->common.c2 + dimensions->common.c2", 755},
+            };
+            for (const auto &check : checks) {
+                if (!check.holds)
+                    ConfigLog::warning(QStringLiteral("Gui assertion error: (%1), Function: %2, File: %3, Line: %4")
+                                           .arg(QLatin1String(check.condition),
+                                                QLatin1String("SetNodePositionsWithFileInputs"),
+                                                QLatin1String("src\\ConfigFileParser\\src\\node_positions"))
+                                           .arg(check.line));
+            }
+            ++accepted;
+            previousTime = time;
+            if (time > limit)
+                break;
+        }
+        if (accepted == 0)
+            ConfigLog::warning(
+                QStringLiteral("NODE-POSITION-FILE does not include the initial position of a node (Id: %1)\n")
+                    .arg(record.nodeId));
+        if (data.model != MOBILITY_FILE) {
+            MobilityElement first = data.current;
+            data.destinations.assign(1, first);
+            data.destinationCount = 1;
+            if (data.model == MOBILITY_RANDOM_WAYPOINT)
+                GenerateRandomWaypoints(terrain, record.nodeId, data, store, endTime);
+        }
+        ++placed;
+    }
+}
+
+// ---- mobility groups -------------------------------------------------------
+
+bool ReadMobilityGroup(const NodeInput *store, const char *value, int groupIndex, int *memberCount,
+                       std::vector<int> &memberIds, Coordinates *origin, Coordinates *dimensions)
+{
+    memberIds.clear();
+    *memberCount = 0;
+    const char *open = value ? std::strchr(value, '{') : nullptr;
+    if (open) {
+        const char *close = std::strchr(open, '}');
+        const std::string list(open, close ? size_t(close - open + 1) : std::strlen(open));
+        const char *delimiters = "{,} \n\t";
+        std::string token;
+        const char *next = list.c_str();
+        bool haveId = false;
+        unsigned long previous = 0;
+        while (GetDelimitedToken(&token, next, delimiters, &next)) {
+            if (haveId && token.compare(0, 4, "thru") == 0) {
+                std::string endToken = token.substr(4);
+                if (endToken.empty() && !GetDelimitedToken(&endToken, next, delimiters, &next))
+                    break;
+                const unsigned long last = std::strtoul(endToken.c_str(), nullptr, 10);
+                if (last > previous && last - previous > static_cast<unsigned long>(IO_MaxRangeIds)) {
+                    ConfigLog::warning(QStringLiteral("Error: Range too large in MOBILITY-GROUP[%1] '%2'.")
+                                           .arg(groupIndex)
+                                           .arg(QString::fromLatin1(value)));
+                    previous = last;
+                    continue;
+                }
+                for (unsigned long id = previous + 1; id <= last; ++id)
+                    memberIds.push_back(int(id));
+                if (last > previous)
+                    previous = last;
+                continue;
+            }
+            if (token[0] < '0' || token[0] > '9')
+                continue;
+            previous = std::strtoul(token.c_str(), nullptr, 10);
+            if (previous > 2147483647ul)
+                continue;
+            memberIds.push_back(int(previous));
+            haveId = true;
+        }
+    }
+    *memberCount = int(memberIds.size());
+
+    const MobilityValue area = mobilityReadInstance(kMobilityAnyNode, store, "GROUP-AREA", groupIndex, false);
+    const MobilityValue placement =
+        mobilityReadInstance(kMobilityAnyNode, store, "GROUP-NODE-PLACEMENT", groupIndex, false);
+    if (area.found) {
+        const char *text = area.c_str();
+        const char *close = std::strchr(text, ')');
+        if (!close) {
+            ParseCoordinateTriple(text, *origin);
+            *dimensions = Coordinates();
+            return true;
+        }
+        const std::string first(text, size_t(close - text + 1));
+        ParseCoordinateTriple(first.c_str(), *origin);
+        const char *second = close[1] ? close + 2 : close + 1;
+        ParseCoordinateTriple(second, *dimensions);
+        return true;
+    }
+    if (!placement.found)
+        return false;
+    const MobilityValue areaOrigin =
+        mobilityReadInstance(kMobilityAnyNode, store, "GROUP-AREA-ORIGIN", groupIndex, false);
+    const MobilityValue areaDimension =
+        mobilityReadInstance(kMobilityAnyNode, store, "GROUP-AREA-DIMENSION", groupIndex, false);
+    if (areaOrigin.found && areaDimension.found) {
+        ParseCoordinateTriple(areaOrigin.c_str(), *origin);
+        ParseCoordinateTriple(areaDimension.c_str(), *dimensions);
+        return true;
+    }
+    return std::strcmp(placement.c_str(), "PEDESTRIAN") == 0;
+}
+
+void PlaceGroupNodes(int n, int count, NodePlacementRecord *records, TerrainData *terrain, const NodeInput *store,
+                     RandomState &generator, std::int64_t endTime)
+{
+    Q_UNUSED(count);
+    int groupCount = 0;
+    bool found = false;
+    IO_ReadInt(IO_AnyNode, IO_AnyAddress, store, "NUM-MOBILITY-GROUPS", &found, &groupCount);
+    if (!found || groupCount < 1)
+        return;
+    std::unordered_map<int, int> recordOfNode;
+    recordOfNode.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        recordOfNode.emplace(records[r].nodeId, r);
+
+    groupCount = std::min(groupCount, mobilityHighestGroupIndex(store) + 1);
+    for (int i = 0; i < groupCount; ++i) {
+        const MobilityValue group = mobilityReadInstance(kMobilityAnyNode, store, "MOBILITY-GROUP", i, false);
+        if (!group.found)
+            continue;
+        MobilityGroupInfo scratch;
+        const MobilityGroupInfo &info = mobilityGroupInfo(store, group.c_str(), i, scratch);
+        if (!info.areaKnown || info.members.empty())
+            continue;
+        // The members' records, their mobility lent for the group's placement.
+        std::vector<int> positions;
+        for (int id : info.members) {
+            const auto it = recordOfNode.find(id);
+            if (it != recordOfNode.end() && records[it->second].mobility)
+                positions.push_back(it->second);
+        }
+        const int m = int(positions.size());
+        if (m == 0)
+            continue;
+        std::vector<NodePlacementRecord> members(static_cast<size_t>(m));
+        for (int k = 0; k < m; ++k) {
+            NodePlacementRecord &from = records[positions[size_t(k)]];
+            members[size_t(k)].nodeId = from.nodeId;
+            members[size_t(k)].unused = from.unused;
+            members[size_t(k)].placementKind = from.placementKind;
+            members[size_t(k)].mobility = std::move(from.mobility);
+        }
+
+        const MobilityValue placement = mobilityReadInstance(kMobilityAnyNode, store, "GROUP-NODE-PLACEMENT", i, true);
+        MobilityValue seedText = mobilityReadInstance(kMobilityAnyNode, store, "GROUP-SEED", i, true);
+        seedText.text[9] = '\0';
+        RandomState groupGenerator;
+        RandomState *placementGenerator = &generator;
+        if (seedText.found) {
+            RANDOM_SeedFromTable(groupGenerator, unsigned(std::atoi(seedText.c_str())), 3, unsigned(i), 0);
+            placementGenerator = &groupGenerator;
+        }
+        TerrainData groupTerrain = *terrain;
+        groupTerrain.origin = info.origin;
+        groupTerrain.dimensions = info.dimensions;
+
+        auto setKind = [&members](int kind) {
+            for (NodePlacementRecord &member : members)
+                member.placementKind = kind;
+        };
+        const char *kind = placement.found ? placement.c_str() : "";
+        if (std::strcmp(kind, "RANDOM") == 0) {
+            setKind(PLACEMENT_RANDOM);
+            PlaceRandomNodes(m, m, members.data(), &groupTerrain, store, *placementGenerator, endTime);
+        } else if (std::strcmp(kind, "UNIFORM") == 0) {
+            setKind(PLACEMENT_UNIFORM);
+            PlaceUniformNodes(m, m, members.data(), &groupTerrain, store, *placementGenerator, endTime);
+        } else if (std::strcmp(kind, "GRID") == 0) {
+            setKind(PLACEMENT_GRID);
+            MobilityValue unit = mobilityReadInstance(kMobilityAnyNode, store, "GROUP-GRID-UNIT", i, true);
+            unit.text[9] = '\0';
+            const double gridUnit = unit.found ? IO_ReadLeadingDouble(unit.c_str()) : 0.0;
+            PlaceGridNodes(m, m, members.data(), &groupTerrain, store, gridUnit, endTime);
+        } else if (std::strcmp(kind, "FILE") == 0) {
+            setKind(PLACEMENT_FILE);
+            SetNodePositionsWithFileInputs(m, m, members.data(), &groupTerrain, store, endTime);
+        } else if (std::strcmp(kind, "PEDESTRIAN") == 0) {
+            setKind(PLACEMENT_PEDESTRIAN);
+            SNodePlacementEngine engine;
+            engine.placePedestrianNodes(m, m, members.data());
+        }
+
+        TerrainData constraint = *terrain;
+        const bool latLon = terrain->coordinateSystem == 1;
+        if (latLon || terrain->coordinateSystem == 0) {
+            const char *firstName = latLon ? "GROUP-TERRAIN-CONSTRAINT-SOUTH-WEST-CORNER"
+                                           : "GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER";
+            const char *secondName = latLon ? "GROUP-TERRAIN-CONSTRAINT-NORTH-EAST-CORNER"
+                                            : "GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER";
+            const MobilityValue first = mobilityReadInstance(kMobilityAnyNode, store, firstName, i, false);
+            if (first.found) {
+                const MobilityValue second = mobilityReadInstance(kMobilityAnyNode, store, secondName, i, false);
+                if (second.found) {
+                    Coordinates a;
+                    Coordinates b;
+                    ParseCoordinateTriple(first.c_str(), a);
+                    ParseCoordinateTriple(second.c_str(), b);
+                    constraint.origin.common.c1 = a.common.c1;
+                    constraint.origin.common.c2 = a.common.c2;
+                    constraint.dimensions.common.c1 = b.common.c1 - a.common.c1;
+                    constraint.dimensions.common.c2 = b.common.c2 - a.common.c2;
+                    if (a.common.c1 > b.common.c1)
+                        ConfigLog::warning(QStringLiteral("%1 (%2, %3) is located south of\n%4 (%5, %6).\nSo %7 "
+                                                          "should have been greater than %8")
+                                               .arg(QLatin1String(secondName))
+                                               .arg(b.common.c1, 0, 'f', 6)
+                                               .arg(b.common.c2, 0, 'f', 6)
+                                               .arg(QLatin1String(firstName))
+                                               .arg(a.common.c1, 0, 'f', 6)
+                                               .arg(a.common.c2, 0, 'f', 6)
+                                               .arg(b.common.c1, 0, 'f', 6)
+                                               .arg(a.common.c1, 0, 'f', 6));
+                    if (latLon && constraint.dimensions.common.c2 < 0)
+                        constraint.dimensions.common.c2 += 360;
+                }
+            }
+        } else {
+            ConfigLog::warning(QStringLiteral("Group Mobility used in wrong coordinate system.\n"));
+        }
+
+        for (NodePlacementRecord &member : members)
+            GenerateGroupMobilityForNode(member.nodeId, *member.mobility, &constraint, store, endTime);
+
+        for (int k = 0; k < m; ++k) {
+            NodePlacementRecord &to = records[positions[size_t(k)]];
+            to.placementKind = members[size_t(k)].placementKind;
+            to.mobility = std::move(members[size_t(k)].mobility);
+        }
+    }
+}
+
+void GenerateGroupMobilityForNode(int nodeId, MobilityData &data, TerrainData *constraint, const NodeInput *store,
+                                  std::int64_t endTime)
+{
+    int groupCount = 0;
+    bool found = false;
+    IO_ReadInt(uint32_t(nodeId), IO_AnyAddress, store, "NUM-MOBILITY-GROUPS", &found, &groupCount);
+    if (!found || groupCount < 1)
+        return;
+    groupCount = std::min(groupCount, mobilityHighestGroupIndex(store) + 1);
+    for (int i = 0; i < groupCount; ++i) {
+        const MobilityValue group = mobilityReadInstance(nodeId, store, "MOBILITY-GROUP", i, false);
+        if (!group.found)
+            continue;
+        MobilityGroupInfo scratch;
+        const MobilityGroupInfo &info = mobilityGroupInfo(store, group.c_str(), i, scratch);
+        if (!std::binary_search(info.sortedMembers.begin(), info.sortedMembers.end(), nodeId))
+            continue;
+        Coordinates origin = info.origin;
+        Coordinates dimensions = info.dimensions;
+        if (!info.areaKnown) {
+            origin = constraint->origin;
+            dimensions = constraint->dimensions;
+        }
+        GenerateGroupMobility(nodeId, data, store, endTime, origin, dimensions, constraint, i);
+        return;
+    }
+}
+
+void GenerateGroupMobility(int nodeId, MobilityData &data, const NodeInput *store, std::int64_t endTime,
+                           Coordinates origin, Coordinates dimensions, TerrainData *constraint, int groupIndex)
+{
+    const MobilityValue pauseText = mobilityReadInstance(nodeId, store, "MOBILITY-GROUP-PAUSE", groupIndex, true);
+    if (!pauseText.found) {
+        ConfigLog::warning(QStringLiteral("Node%1, no group mobility is defined for group %2, assume static.\n")
+                               .arg(unsigned(nodeId))
+                               .arg(groupIndex));
+        return;
+    }
+    const std::int64_t groupPause = std::max<std::int64_t>(0, mobilityTimeText(pauseText.c_str()));
+    const QString notFound = QStringLiteral("Warning: parameter '%1' not found,                                  "
+                                            "default value assumed '%2'");
+    double minSpeed = 0.0;
+    double maxSpeed = 0.0;
+    double internalMin = 10.0;
+    double internalMax = 10.0;
+    if (!mobilityReadDoubleInstance(nodeId, store, "MOBILITY-GROUP-MIN-SPEED", groupIndex, &minSpeed)) {
+        minSpeed = 0.0;
+        ConfigLog::warning(notFound.arg(QLatin1String("MOBILITY-GROUP-MIN-SPEED"), QLatin1String("0 mps")));
+    }
+    if (!mobilityReadDoubleInstance(nodeId, store, "MOBILITY-GROUP-MAX-SPEED", groupIndex, &maxSpeed)) {
+        maxSpeed = 0.0;
+        ConfigLog::warning(notFound.arg(QLatin1String("MOBILITY-GROUP-MAX-SPEED"), QLatin1String("0 mps")));
+    }
+    MobilityValue internalPauseText =
+        mobilityReadInstance(nodeId, store, "MOBILITY-GROUP-INTERNAL-PAUSE", groupIndex, true);
+    if (!internalPauseText.found) {
+        std::strcpy(internalPauseText.data(), "0S");
+        ConfigLog::warning(notFound.arg(QLatin1String("MOBILITY-GROUP-INTERNAL-PAUSE"), QLatin1String("0S")));
+    }
+    const std::int64_t internalPause = std::max<std::int64_t>(0, mobilityTimeText(internalPauseText.c_str()));
+    if (!mobilityReadDoubleInstance(nodeId, store, "MOBILITY-GROUP-INTERNAL-MIN-SPEED", groupIndex, &internalMin)) {
+        internalMin = 10.0;
+        ConfigLog::warning(
+            notFound.arg(QLatin1String("MOBILITY-GROUP-INTERNAL-MIN-SPEED"), QLatin1String("10 mps")));
+    }
+    if (!mobilityReadDoubleInstance(nodeId, store, "MOBILITY-GROUP-INTERNAL-MAX-SPEED", groupIndex, &internalMax)) {
+        internalMax = 10.0;
+        ConfigLog::warning(
+            notFound.arg(QLatin1String("MOBILITY-GROUP-INTERNAL-MAX-SPEED"), QLatin1String("10 mps")));
+    }
+    int seed = 1;
+    bool seedFound = false;
+    IO_ReadInt(IO_AnyNode, IO_AnyAddress, store, "SEED", &seedFound, &seed);
+    if (!seedFound)
+        seed = 1;
+
+    RandomState group;
+    group.words[0] = std::uint16_t(unsigned(groupIndex + 1) * 37u);
+    group.words[1] = std::uint16_t(unsigned(seed));
+    group.words[2] = std::uint16_t(unsigned(groupIndex + 1) * 17u);
+
+    const Coordinates &area = dimensions;
+    std::int64_t t = 0;
+    Coordinates g;
+    g.common.c1 = origin.common.c1 + area.common.c1 / 2;
+    g.common.c2 = origin.common.c2 + area.common.c2 / 2;
+    g.common.c3 = data.current.position.common.c3;
+    Coordinates nPos = data.current.position;
+    Coordinates l = g;
+    Coordinates o = nPos;
+    std::int64_t gr = 0;
+    std::int64_t nr = 0;
+    bool groupMoving = false;
+    bool memberMoving = false;
+    if (endTime <= 0 || !constraint)
+        return;
+    const int system = constraint->coordinateSystem;
+    while (t < endTime) {
+        if (mobilityAtLimit(data, nodeId))
+            return;
+        if (gr == 0) {
+            if (maxSpeed < 0.000001) {
+                l = g;
+                gr = endTime;
+            } else if (!groupMoving || groupPause <= 0) {
+                groupMoving = true;
+                l.common.c1 = RANDOM_UniformDraw(group) * (constraint->dimensions.common.c1 - area.common.c1)
+                    + area.common.c1 / 2 + constraint->origin.common.c1;
+                l.common.c2 = RANDOM_UniformDraw(group) * (constraint->dimensions.common.c2 - area.common.c2)
+                    + area.common.c2 / 2 + constraint->origin.common.c2;
+                l.common.c3 = g.common.c3;
+                double d = 0.0;
+                COORD_ComputeDistance(system, g, l, d);
+                const double s = minSpeed + RANDOM_UniformDraw(group) * (maxSpeed - minSpeed);
+                if (!mobilityLegTime(d, s, &gr)) {
+                    AddMobilityDestination(data, kMobilityNever, nPos, Orientation());
+                    return;
+                }
+            } else {
+                l = g;
+                groupMoving = false;
+                gr = groupPause;
+            }
+        }
+        if (nr == 0) {
+            if (internalMax < 0.000001) {
+                o = nPos;
+                nr = endTime;
+            } else if (!memberMoving || internalPause <= 0) {
+                memberMoving = true;
+                o.common.c1 = RANDOM_UniformDraw(data.seed) * area.common.c1 + g.common.c1 - area.common.c1 / 2;
+                o.common.c2 = RANDOM_UniformDraw(data.seed) * area.common.c2 + g.common.c2 - area.common.c2 / 2;
+                o.common.c3 = nPos.common.c3;
+                double d = 0.0;
+                COORD_ComputeDistance(system, nPos, o, d);
+                const double s = internalMin + RANDOM_UniformDraw(data.seed) * (internalMax - internalMin);
+                if (!mobilityLegTime(d, s, &nr)) {
+                    AddMobilityDestination(data, kMobilityNever, o, Orientation());
+                    return;
+                }
+            } else {
+                o = nPos;
+                memberMoving = false;
+                nr = internalPause;
+            }
+        }
+        Coordinates p;
+        std::int64_t step = 0;
+        if (gr >= nr) {
+            const double f = gr > 0 ? double(nr) / double(gr) : 0.0;
+            step = nr;
+            const double dx = f * (l.common.c1 - g.common.c1);
+            const double dy = f * (l.common.c2 - g.common.c2);
+            p.common.c1 = o.common.c1 + dx;
+            p.common.c2 = o.common.c2 + dy;
+            p.common.c3 = o.common.c3;
+            g.common.c1 += dx;
+            g.common.c2 += dy;
+            gr -= nr;
+            nr = 0;
+        } else {
+            if (gr == 0)
+                gr = nr;
+            const double f = double(gr) / double(nr);
+            step = gr;
+            const double lx = l.common.c1 - g.common.c1;
+            const double ly = l.common.c2 - g.common.c2;
+            p.common.c1 = nPos.common.c1 + f * (o.common.c1 - nPos.common.c1) + lx;
+            p.common.c2 = nPos.common.c2 + f * (o.common.c2 - nPos.common.c2) + ly;
+            p.common.c3 = nPos.common.c3;
+            o.common.c1 += lx;
+            o.common.c2 += ly;
+            g = l;
+            nr -= gr;
+            gr = 0;
+        }
+        // A step that adds no time would repeat forever.
+        if (step <= 0)
+            return;
+        t = mobilitySaturatedAdd(t, step);
+        if (data.groundNode)
+            SetGroundAltitude(*constraint, p);
+        AddMobilityDestination(data, t, p, Orientation());
+        nPos = p;
+    }
+}

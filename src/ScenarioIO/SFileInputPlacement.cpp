@@ -1,0 +1,398 @@
+#include "ScenarioIO/SFileInputHandler.h"
+
+#include "ConfigFileParser/NodeInput.h"
+#include "ConfigFileParser/NodeMobility.h"
+#include "ConfigFileParser/ParameterLookup.h"
+#include "PropertyDialog/SModVariableEntry.h"
+#include "ScenarioIO/SFileIOException.h"
+#include "ScenarioIO/SFileIOHandler.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SDtedTerrain.h"
+#include "Visualizer/SGroupData.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/SWayPoint.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+void splitNumberAndUnit(const QString &text, QString &number, QString &unit)
+{
+    const qsizetype unitStart = unit.size();
+    for (const QChar c : text) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+            number.append(c);
+        else
+            unit.append(c);
+    }
+    if (unit.size() == unitStart)
+        unit.append(QLatin1Char('S'));
+}
+
+namespace {
+constexpr int kLoaderPlacementTextSize = 10000;
+
+// Looks a node's text parameter up; empty when absent.
+QByteArray loaderPlacementReadText(int nodeId, const NodeInput *store, const char *name, bool *found)
+{
+    std::vector<char> buffer(size_t(kLoaderPlacementTextSize), '\0');
+    *found = false;
+    IO_ReadString(uint32_t(nodeId), IO_AnyAddress, store, name, found, buffer.data(), kLoaderPlacementTextSize);
+    return *found ? QByteArray(buffer.data()) : QByteArray();
+}
+
+// A side-file name as written: "\" separates folders too.
+QString loaderPlacementFileName(const QString &name)
+{
+    return QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+bool loaderPlacementAllowedUnit(const QString &unit)
+{
+    static const char *const units[] = {"S", "NS", "US", "MS", "M", "H"};
+    for (const char *u : units)
+        if (unit == QLatin1String(u))
+            return true;
+    return false;
+}
+
+void loaderPlacementReportLine(const QString &file, int lineNumber, const QString &line)
+{
+    SFileInputHandler::writeToErrorLog(
+        QStringLiteral("Invalid line %1 in node position file \"%2\" skipped: %3").arg(lineNumber).arg(file, line),
+        false);
+}
+} // namespace
+
+// ---- the placement run -------------------------------------------------------
+
+void SFileInputHandler::randomSetSeed(RandomState &out, uint32_t seed, uint32_t a, uint32_t b, uint32_t c)
+{
+    const uint32_t row = (seed + 7u * a + 17u * b + 89u * c) % 10000u;
+    out = RANDOM_SeedTableEntry(int(row));
+}
+
+void SFileInputHandler::preInitialize(int nodeId, MobilityData &record, const NodeInput *store, uint32_t seed)
+{
+    bool found = false;
+    const QByteArray mobility = loaderPlacementReadText(nodeId, store, "MOBILITY", &found);
+    record.model = MOBILITY_NONE;
+    if (found) {
+        if (mobility == "NONE") {
+            record.model = MOBILITY_NONE;
+        } else if (mobility == "RANDOM-WAYPOINT") {
+            record.model = MOBILITY_RANDOM_WAYPOINT;
+        } else if (mobility == "GROUP-MOBILITY") {
+            record.model = MOBILITY_GROUP;
+        } else if (mobility == "PEDESTRIAN-MOBILITY") {
+            record.model = MOBILITY_PEDESTRIAN;
+        } else if (mobility == "TRACE") {
+            writeToErrorLog(QStringLiteral("\"MOBILITY TRACE\" is obsolete; use \"MOBILITY FILE\" instead.\n"));
+            record.model = MOBILITY_FILE;
+        } else if (mobility == "FILE") {
+            record.model = MOBILITY_FILE;
+        } else {
+            writeToErrorLog(QStringLiteral("Unknown MOBILITY type: %1.\n").arg(QString::fromLatin1(mobility)));
+        }
+    }
+    double granularity = 1.0;
+    found = false;
+    IO_ReadDoubleFormatted(uint32_t(nodeId), IO_AnyAddress, store, "MOBILITY-POSITION-GRANULARITY", &found,
+                           &granularity);
+    record.positionGranularity = found ? granularity : 1.0;
+    bool ground = false;
+    found = false;
+    IO_ReadBool(uint32_t(nodeId), IO_AnyAddress, store, "MOBILITY-GROUND-NODE", &found, &ground);
+    record.groundNode = found && ground;
+    randomSetSeed(record.seed, seed, uint32_t(nodeId), 0, 0);
+    record.nextSequenceNumber = 0;
+    record.next = MobilityElement();
+    record.next.sequenceNumber = -1;
+    record.next.time = std::numeric_limits<std::int64_t>::max();
+    record.current = MobilityElement();
+    record.past[0] = MobilityElement();
+    record.past[1] = MobilityElement();
+}
+
+void SFileInputHandler::allocateNodePositions(const QList<SAbstractComponent *> &devices,
+                                              const std::vector<int> &nodeIds,
+                                              std::unique_ptr<NodePlacementRecord[]> &records, int &recordCount,
+                                              std::unique_ptr<int32_t[]> &counts, const NodeInput *store,
+                                              uint32_t seed, QList<SAbstractComponent *> &placed)
+{
+    records.reset();
+    counts.reset();
+    recordCount = 0;
+    placed.clear();
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DVisualizerScenario *current = app && app->currentScenario() ? app->currentScenario() : m_scenario;
+    const QList<SGroupData *> groups = current ? current->groups() : QList<SGroupData *>();
+    SGroupData *defaultGroup = groups.isEmpty() ? nullptr : groups.first();
+
+    // random, uniform, grid, pedestrian, external
+    const int groupTypes[5] = {2, 0, 1, 5, 6};
+    std::unique_ptr<SGroupData> placementGroups[5];
+    for (int g = 0; g < 5; ++g) {
+        placementGroups[g] = std::make_unique<SGroupData>();
+        placementGroups[g]->setGroupNumber(-1);
+        placementGroups[g]->setPlacementType(groupTypes[g]);
+    }
+
+    const int n = int(std::min<size_t>(size_t(devices.size()), nodeIds.size()));
+    auto array = std::make_unique<NodePlacementRecord[]>(size_t(std::max(n, 1)));
+    auto kindCounts = std::make_unique<int32_t[]>(kPlacementKindCount);
+    std::fill(kindCounts.get(), kindCounts.get() + kPlacementKindCount, 0);
+    int filled = 0;
+    QList<SAbstractComponent *> recorded;
+
+    for (int i = 0; i < n; ++i) {
+        SAbstractComponent *device = devices.at(i);
+        const int nodeId = nodeIds[size_t(i)];
+        // Every device starts from its own text: none inherits another's kind.
+        bool found = false;
+        const QByteArray text = loaderPlacementReadText(nodeId, store, "NODE-PLACEMENT", &found);
+        if (!found)
+            writeToErrorLog(QStringLiteral("NODE-PLACEMENT is not found for a node (Id: %1)\n").arg(unsigned(nodeId)));
+        int kind = -1;
+        SGroupData *joins = nullptr;
+        if (text == "RANDOM") {
+            kind = PLACEMENT_RANDOM;
+            joins = placementGroups[0].get();
+        } else if (QString::fromLatin1(text).compare(QLatin1String("UNIFORM"), Qt::CaseInsensitive) == 0) {
+            kind = PLACEMENT_UNIFORM;
+            joins = placementGroups[1].get();
+        } else if (text == "GRID") {
+            kind = PLACEMENT_GRID;
+            joins = placementGroups[2].get();
+        } else if (text == "FILE") {
+            kind = PLACEMENT_FILE;
+            joins = defaultGroup;
+            if (device)
+                device->setVariable(
+                    new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"), 0));
+        } else if (text == "PEDESTRIAN") {
+            kind = PLACEMENT_PEDESTRIAN;
+        } else if (text == "GROUP") {
+            kind = PLACEMENT_GROUP;
+        } else if (text == "EXTERNAL") {
+            kind = PLACEMENT_EXTERNAL;
+            joins = placementGroups[4].get();
+        } else if (text.isEmpty()) {
+            writeToErrorLog(QStringLiteral("No NODE-PLACEMENT type specified.\n"));
+        } else {
+            writeToErrorLog(QStringLiteral("Unknown NODE-PLACEMENT type: %1.\n").arg(QString::fromLatin1(text)));
+        }
+        if (joins)
+            joins->addMember(nodeId);
+        auto mobility = std::make_unique<MobilityData>();
+        preInitialize(nodeId, *mobility, store, seed);
+        if (kind != PLACEMENT_FILE && mobility->model == MOBILITY_FILE)
+            writeToErrorLog(QStringLiteral("Bad combination of NODE-PLACEMENT and MOBILITY for a node (Id: %1):\n"
+                                           "\"MOBILITY FILE\" must be with \"NODE-PLACEMENT FILE\"")
+                                .arg(unsigned(nodeId)));
+        // A device of no known kind keeps its position; the others are placed.
+        if (kind < 0)
+            continue;
+        NodePlacementRecord &record = array[size_t(filled)];
+        record.nodeId = nodeId;
+        record.unused = 0;
+        record.placementKind = kind;
+        record.mobility = std::move(mobility);
+        ++kindCounts[kind];
+        recorded.append(device);
+        ++filled;
+    }
+
+    for (std::unique_ptr<SGroupData> &group : placementGroups) {
+        if (group->memberIds().isEmpty() || !current)
+            continue;
+        if (current->addGroup(group.get()))
+            group.release();
+    }
+    records = std::move(array);
+    recordCount = filled;
+    counts = std::move(kindCounts);
+    placed = recorded;
+}
+
+void SFileInputHandler::placeNodesRandomOrGridOrUniform()
+{
+    S3DVisualizerScenario *scenario = m_scenario;
+    SFileIOHandler *io = SFileIOHandler::instance();
+    io->releasePlacementResults();
+    if (!scenario)
+        return;
+    SConfigGlobal *global = scenario->configGlobal();
+
+    QList<SAbstractComponent *> devices;
+    std::vector<int> ids;
+    for (SNode3D *node : scenario->nodes()) {
+        devices.append(node);
+        ids.push_back(node ? node->id() : 0);
+    }
+    for (SSwitch3D *sw : scenario->switches()) {
+        devices.append(sw);
+        ids.push_back(sw ? sw->id() : 0);
+    }
+
+    const uint32_t scenarioSeed = global ? uint32_t(global->seed()) : 0u;
+    RandomState placementSeed;
+    randomSetSeed(placementSeed, uint32_t(uint16_t(scenarioSeed & 0xFFFF)), 0, 0, 0);
+
+    TerrainRecord terrain;
+    terrainInitialize(terrain, m_nodeInput.get());
+
+    std::unique_ptr<NodePlacementRecord[]> records;
+    std::unique_ptr<int32_t[]> counts;
+    int recordCount = 0;
+    QList<SAbstractComponent *> placed;
+    allocateNodePositions(devices, ids, records, recordCount, counts, m_nodeInput.get(), scenarioSeed, placed);
+    // Without its arrays the engine does not run.
+    if (records && counts) {
+        const std::int64_t endTime = global ? global->simulationTime() : 0;
+        try {
+            SetNodePositions(recordCount, records.get(), counts.get(), &terrain.terrain, m_nodeInput.get(),
+                             placementSeed, endTime);
+        } catch (...) {
+            if (terrain.terrain.elevationSource == ELEVATION_DTED)
+                SDtedTerrain::instance()->clear(const_cast<void *>(terrain.terrain.elevationData));
+            throw;
+        }
+        // Only the devices the engine placed move.
+        for (int i = 0; i < recordCount && i < placed.size(); ++i) {
+            const NodePlacementRecord &record = records[size_t(i)];
+            auto *point = qobject_cast<SAbstractPoint *>(placed.at(i));
+            if (!point || !record.mobility || record.mobility->current.sequenceNumber == -1)
+                continue;
+            const Coordinates &p = record.mobility->current.position;
+            point->setPosition(p.common.c1, p.common.c2, p.common.c3);
+            scenario->raiseHighestNodeId(record.nodeId);
+        }
+        auto kindCounts = std::make_unique<int32_t[]>(kPlacementKindCount);
+        std::copy(counts.get(), counts.get() + kPlacementKindCount, kindCounts.get());
+        io->setPlacementResults(std::move(records), recordCount, std::move(kindCounts));
+    }
+    if (terrain.terrain.elevationSource == ELEVATION_DTED)
+        SDtedTerrain::instance()->clear(const_cast<void *>(terrain.terrain.elevationData));
+}
+
+// ---- the node position file -------------------------------------------------
+
+void SFileInputHandler::processNodePositions()
+{
+    SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Loading: \t Processing node positions."));
+    placeNodesRandomOrGridOrUniform();
+    S3DVisualizerScenario *scenario = m_scenario;
+    SConfigGlobal *global = scenario ? scenario->configGlobal() : nullptr;
+    if (!global || !global->nodePositionFile())
+        return;
+    const QString fileName = loaderPlacementFileName(*global->nodePositionFile());
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QString scenarioPlacement;
+    const bool scenarioHasPlacement = global->getVariable(QStringLiteral("NODE-PLACEMENT"), 0, scenarioPlacement);
+
+    static const QRegularExpression separators(QStringLiteral("[\\s\\(\\)\\,\\#]+"));
+    QTextStream in(&file);
+    QString line;
+    int lineNumber = 0;
+    while (in.readLineInto(&line)) {
+        ++lineNumber;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty())
+            continue;
+        const QString written = line;
+        const qsizetype hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            line.truncate(hash);
+        const QStringList fields = line.split(separators);
+        if (fields.size() < 5) {
+            loaderPlacementReportLine(fileName, lineNumber, written);
+            continue;
+        }
+        bool idOk = false;
+        bool xOk = false;
+        bool yOk = false;
+        bool zOk = false;
+        const int nodeId = fields.at(0).toInt(&idOk, 10);
+        const double x = fields.at(2).toDouble(&xOk);
+        const double y = fields.at(3).toDouble(&yOk);
+        const double z = fields.at(4).toDouble(&zOk);
+        if (!idOk || !xOk || !yOk || !zOk || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+            loaderPlacementReportLine(fileName, lineNumber, written);
+            continue;
+        }
+        QString number;
+        QString unit;
+        splitNumberAndUnit(fields.at(1), number, unit);
+        unit = unit.toUpper();
+        double time = 0.0;
+        if (!number.isEmpty()) {
+            bool ok = false;
+            time = number.toDouble(&ok);
+            if (!ok)
+                time = 0.0;
+        }
+        double azimuth = 0.0;
+        double elevation = 0.0;
+        if (fields.size() >= 7) {
+            bool ok = false;
+            azimuth = fields.at(5).toDouble(&ok);
+            if (!ok)
+                azimuth = 0.0;
+            elevation = fields.at(6).toDouble(&ok);
+            if (!ok)
+                elevation = 0.0;
+        }
+        if (!loaderPlacementAllowedUnit(unit)) {
+            loaderPlacementReportLine(fileName, lineNumber, written);
+            continue;
+        }
+        if (!(azimuth >= -360.0 && azimuth <= 360.0))
+            azimuth = 0.0;
+        if (!(elevation >= -360.0 && elevation <= 360.0))
+            elevation = 0.0;
+        auto *device = qobject_cast<SNode3D *>(scenario->getNodeById(nodeId));
+        if (!device)
+            continue;
+        if (time > 0) {
+            auto *waypoint = new SWayPoint;
+            waypoint->setTimeUnit(unit);
+            waypoint->setTimeText(QString::number(time, 'g', 10));
+            waypoint->setHierarchy(device->hierarchy());
+            device->addWaypoint(waypoint);
+            waypoint->setPosition(x, y, z);
+            waypoint->setAzimuth(azimuth);
+            waypoint->setElevation(elevation);
+        } else {
+            QString placement;
+            const bool own = device->getVariable(QStringLiteral("NODE-PLACEMENT"), 0, placement);
+            if (!own) {
+                if (!scenarioHasPlacement)
+                    continue;
+                placement = scenarioPlacement;
+            }
+            if (placement.compare(QLatin1String("FILE"), Qt::CaseInsensitive) != 0)
+                continue;
+            device->setPosition(x, y, z);
+            device->setAzimuth(azimuth);
+            device->setElevation(elevation);
+            device->setVariable(new SModVariableEntry(QStringLiteral("AZIMUTH"), QString::number(azimuth, 'g', 6), 0));
+            device->setVariable(
+                new SModVariableEntry(QStringLiteral("ELEVATION"), QString::number(elevation, 'g', 6), 0));
+        }
+        scenario->raiseHighestNodeId(nodeId);
+    }
+}

@@ -1,0 +1,728 @@
+// Side files of a save, part two: node positions, weather, annotations,
+// display settings, BGP and GSM.
+
+#include "ScenarioIO/SFileOutputHandler.h"
+
+#include "ConfigFileParser/AddressStrings.h"
+#include "ConfigFileParser/TextUtilities.h"
+#include "PropertyDialog/SModVariableEntry.h"
+#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SVariable.h"
+#include "ScenarioIO/SFileIOHandler.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SAnnotation.h"
+#include "Visualizer/SBgpNeighbor.h"
+#include "Visualizer/SGroupData.h"
+#include "Visualizer/SGuiStates.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SWayPoint.h"
+#include "Visualizer/SWeather3D.h"
+
+#include <QDomElement>
+#include <QFile>
+#include <QHostAddress>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace {
+
+QString sfoSceneFixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+qint64 sfoSceneNanoseconds(const QString &time)
+{
+    QByteArray bytes = time.toLatin1();
+    return TimeStringToNanoseconds(bytes.data());
+}
+
+struct SfoScenePositionRow
+{
+    qint64 nanoseconds = 0;
+    QString line;
+};
+
+// The hierarchy's "AS" parameter as an AS number; false when absent, not a
+// number, or the all-ones value that stands for "none".
+bool sfoSceneAsNumber(SHierarchy *hierarchy, quint32 &number)
+{
+    QString text;
+    if (!hierarchy || !hierarchy->getVariable(QStringLiteral("AS"), 0, text))
+        return false;
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok);
+    if (!ok || value == 0xFFFFFFFFu)
+        return false;
+    number = quint32(value);
+    return true;
+}
+
+QString sfoSceneHierarchyLabel(SHierarchy *hierarchy)
+{
+    return hierarchy ? QStringLiteral("hierarchy %1").arg(hierarchy->id()) : QStringLiteral("no hierarchy");
+}
+
+// Host bits of an IPv4 mask: its trailing zero bits, 32 for a zero mask.
+int sfoSceneIpv4HostBits(const QString &mask)
+{
+    bool ok = false;
+    const quint32 value = QHostAddress(mask.trimmed()).toIPv4Address(&ok);
+    if (!ok || value == 0)
+        return 32;
+    return std::countr_zero(value);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Node position file
+// ---------------------------------------------------------------------------
+
+bool SFileOutputHandler::writeNodePositionFile()
+{
+    SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Saving: \t Device position information."));
+    QString suffix;
+    const QString path = sideFilePath(QStringLiteral("NODE-POSITION-FILE"), QStringLiteral("nodes"), &suffix);
+    removeExternalFile(suffix);
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    if (!scenario)
+        return false;
+
+    // Devices that a non-default group places otherwise than from a file.
+    QSet<int> placedByGroup;
+    const QList<SGroupData *> groups = scenario->groups();
+    for (qsizetype g = 1; g < groups.size(); ++g) {
+        SGroupData *group = groups.at(g);
+        if (!group)
+            continue;
+        QString placement;
+        group->getVariable(QStringLiteral("GROUP-NODE-PLACEMENT"), group->groupIndex(), placement);
+        if (placement.compare(QLatin1String("FILE"), Qt::CaseInsensitive) == 0)
+            continue;
+        for (int id : group->memberIds())
+            placedByGroup.insert(id);
+    }
+
+    QList<SNode3D *> elements;
+    for (SNode3D *node : scenario->nodes())
+        if (node)
+            elements.append(node);
+    for (SSwitch3D *device : scenario->switches())
+        if (device && !elements.contains(device))
+            elements.append(device);
+
+    QList<SfoScenePositionRow> rows;
+    bool hasContent = false;
+    for (SNode3D *element : std::as_const(elements)) {
+        QString placement;
+        if (!element->getVariable(QStringLiteral("NODE-PLACEMENT"), 0, placement))
+            continue;
+        bool initial = false;
+        if (placement.contains(QLatin1String("FILE"), Qt::CaseInsensitive))
+            initial = true;
+        else if (placement.compare(QLatin1String("GROUP"), Qt::CaseInsensitive) == 0)
+            initial = !placedByGroup.contains(element->id());
+        else
+            continue;
+        const QString label = elementLabel(element);
+        const QString id = QString::number(element->id());
+        if (initial) {
+            const SVector3 p = element->absolutePosition();
+            QString azimuth = QStringLiteral("0");
+            QString elevation = QStringLiteral("0");
+            element->getVariable(QStringLiteral("AZIMUTH"), 0, azimuth);
+            element->getVariable(QStringLiteral("ELEVATION"), 0, elevation);
+            if (sideFileNumberOk(label, QStringLiteral("position"), p.x)
+                && sideFileNumberOk(label, QStringLiteral("position"), p.y)
+                && sideFileNumberOk(label, QStringLiteral("position"), p.z)
+                && sideFileFieldOk(label, QStringLiteral("AZIMUTH"), azimuth)
+                && sideFileFieldOk(label, QStringLiteral("ELEVATION"), elevation)) {
+                rows.append({0,
+                             id + QStringLiteral(" 0 (") + sfoSceneFixed(p.x, 14) + QStringLiteral(", ")
+                                 + sfoSceneFixed(p.y, 14) + QStringLiteral(", ") + sfoSceneFixed(p.z, 14)
+                                 + QStringLiteral(") ") + azimuth + QLatin1Char(' ') + elevation
+                                 + QLatin1Char('\n')});
+            }
+            // The ".nodes" key line follows the placement, whether or not
+            // this row could be written (the save then fails anyway).
+            hasContent = true;
+        }
+        for (const QPointer<SWayPoint> &waypoint : element->waypoints()) {
+            if (!waypoint)
+                continue;
+            const QString time = waypoint->timeText() + waypoint->timeUnit();
+            const SVector3 p = waypoint->absolutePosition();
+            const QString waypointLabel = label + QStringLiteral(", waypoint %1").arg(waypoint->id());
+            if (!sideFileFieldOk(waypointLabel, QStringLiteral("time"), time) || time.isEmpty()
+                || !sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.x)
+                || !sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.y)
+                || !sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.z)
+                || !sideFileNumberOk(waypointLabel, QStringLiteral("azimuth"), waypoint->azimuth())
+                || !sideFileNumberOk(waypointLabel, QStringLiteral("elevation"), waypoint->elevation()))
+                continue;
+            rows.append({sfoSceneNanoseconds(time),
+                         id + QLatin1Char(' ') + time + QStringLiteral(" (") + sfoSceneFixed(p.x, 14)
+                             + QStringLiteral(", ") + sfoSceneFixed(p.y, 14) + QStringLiteral(", ")
+                             + sfoSceneFixed(p.z, 14) + QStringLiteral(") ")
+                             + QString::number(waypoint->azimuth(), 'g', 6) + QLatin1Char(' ')
+                             + QString::number(waypoint->elevation(), 'g', 6) + QLatin1Char('\n')});
+        }
+    }
+
+    if (!hasContent) {
+        noteStaleSideFile(path, path);
+        return false;
+    }
+    // Rows of equal time keep the order they were made in.
+    std::stable_sort(rows.begin(), rows.end(), [](const SfoScenePositionRow &a, const SfoScenePositionRow &b) {
+        return a.nanoseconds < b.nanoseconds;
+    });
+    QString text;
+    qsizetype size = 0;
+    for (const SfoScenePositionRow &row : std::as_const(rows))
+        size += row.line.size();
+    text.reserve(size);
+    for (const SfoScenePositionRow &row : std::as_const(rows))
+        text += row.line;
+    stageSideFile(QStringLiteral("NODE-POSITION-FILE"), path, text);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Weather file
+// ---------------------------------------------------------------------------
+
+bool SFileOutputHandler::writeWeatherFile()
+{
+    QString suffix;
+    const QString path = sideFilePath(QStringLiteral("WEATHER-CONFIG-FILE"), QStringLiteral("weather"), &suffix);
+    removeExternalFile(suffix);
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    if (!scenario)
+        return false;
+    const QList<QPointer<SWeather3D>> &patterns = scenario->weatherPatterns();
+    if (!patterns.isEmpty())
+        SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Saving: \t Weather information."));
+
+    QString text;
+    int number = 0;
+    for (const QPointer<SWeather3D> &pattern : patterns) {
+        if (!pattern)
+            continue;
+        const QString label = elementLabel(pattern);
+        bool ok = sideFileNumberOk(label, QStringLiteral("height"), pattern->height())
+            && sideFileNumberOk(label, QStringLiteral("intensity"), pattern->intensity())
+            && sideFileFieldOk(label, QStringLiteral("polarization"), pattern->polarization())
+            && !pattern->polarization().isEmpty();
+        const QVector<SVector3> polygon = pattern->scenarioPolygon();
+        QStringList points;
+        for (const SVector3 &p : polygon) {
+            ok = ok && sideFileNumberOk(label, QStringLiteral("polygon"), p.x)
+                && sideFileNumberOk(label, QStringLiteral("polygon"), p.y);
+            points.append(sfoSceneFixed(p.x, 7) + QLatin1Char(',') + sfoSceneFixed(p.y, 7));
+        }
+        QString block = QStringLiteral("WEATHER-PATTERN[%1] (").arg(number) + points.join(QLatin1Char(';'))
+            + QStringLiteral(") ") + sfoSceneFixed(pattern->height(), 7) + QLatin1Char(' ')
+            + sfoSceneFixed(pattern->intensity(), 7) + QLatin1Char(' ') + pattern->polarization() + QLatin1Char(' ')
+            + sfoSceneFixed(pattern->hierarchyId(), 7) + QLatin1Char('\n');
+        for (const QPointer<SWayPoint> &waypoint : pattern->waypoints()) {
+            if (!waypoint || !ok)
+                continue;
+            const QString time = waypoint->timeText() + waypoint->timeUnit();
+            const SVector3 p = waypoint->absolutePosition();
+            const QString waypointLabel = label + QStringLiteral(", waypoint %1").arg(waypoint->id());
+            ok = sideFileFieldOk(waypointLabel, QStringLiteral("time"), time) && !time.isEmpty()
+                && sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.x)
+                && sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.y);
+            block += QString::number(number) + QLatin1Char(' ') + time + QStringLiteral(" (") + sfoSceneFixed(p.x, 7)
+                + QLatin1Char(',') + sfoSceneFixed(p.y, 7) + QStringLiteral(")\n");
+        }
+        if (!ok)
+            continue;
+        text += block + QLatin1Char('\n');
+        ++number;
+    }
+
+    if (text.isEmpty()) {
+        noteStaleSideFile(path, QStringLiteral("Weather Filecouldn't get deleted"));
+        return false;
+    }
+    stageSideFile(QStringLiteral("WEATHER-CONFIG-FILE"), path, text);
+    return !writtenSideFileExtension(QStringLiteral("WEATHER-CONFIG-FILE")).isEmpty();
+}
+
+// ---------------------------------------------------------------------------
+// Annotation and display settings files
+// ---------------------------------------------------------------------------
+
+QString SFileOutputHandler::escapeAnnotationText(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    escaped += QLatin1Char('"');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            escaped += QStringLiteral("\\\\");
+        } else if (c == QLatin1Char('"')) {
+            escaped += QStringLiteral("\\\"");
+        } else if (c == QLatin1Char('\n')) {
+            escaped += QStringLiteral("\\n");
+        } else if (c == QLatin1Char('\r')) {
+            // A carriage return, alone or before a line feed, is a line break.
+            escaped += QStringLiteral("\\n");
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            escaped += c;
+        }
+    }
+    escaped += QLatin1Char('"');
+    return escaped;
+}
+
+bool SFileOutputHandler::writeAnnotationFile()
+{
+    QString suffix;
+    const QString path = sideFilePath(QStringLiteral("GUI-ANNOTATION-CONFIG-FILE"), QStringLiteral("ann"), &suffix);
+    removeExternalFile(suffix);
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    if (!scenario)
+        return false;
+    const QList<QPointer<SAnnotation>> &annotations = scenario->annotations();
+    if (!annotations.isEmpty())
+        SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Saving: \t Annotation information."));
+
+    QString text;
+    for (const QPointer<SAnnotation> &annotation : annotations) {
+        if (!annotation)
+            continue;
+        const SVector3 p = annotation->absolutePosition();
+        const QString label = elementLabel(annotation);
+        if (!sideFileNumberOk(label, QStringLiteral("position"), p.x)
+            || !sideFileNumberOk(label, QStringLiteral("position"), p.y)
+            || !sideFileNumberOk(label, QStringLiteral("position"), p.z))
+            continue;
+        SHierarchy *hierarchy = annotation->hierarchy();
+        text += QString::number(hierarchy ? hierarchy->id() : 0) + QLatin1Char(' ') + sfoSceneFixed(p.x, 14)
+            + QLatin1Char(' ') + sfoSceneFixed(p.y, 14) + QLatin1Char(' ') + sfoSceneFixed(p.z, 14)
+            + QLatin1Char(' ') + escapeAnnotationText(annotation->text()) + QLatin1Char('\n');
+    }
+    if (text.isEmpty()) {
+        noteStaleSideFile(path, QStringLiteral("Annotation file couldn't get deleted"));
+        return false;
+    }
+    stageSideFile(QStringLiteral("GUI-ANNOTATION-CONFIG-FILE"), path, text);
+    return !writtenSideFileExtension(QStringLiteral("GUI-ANNOTATION-CONFIG-FILE")).isEmpty();
+}
+
+void SFileOutputHandler::writeDisplaySettingsFile()
+{
+    QString suffix;
+    const QString path =
+        sideFilePath(QStringLiteral("GUI-DISPLAY-SETTINGS-FILE"), QStringLiteral("display"), &suffix);
+    removeExternalFile(suffix);
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    SGuiStates *states = scenario ? scenario->guiStates() : nullptr;
+    if (!states)
+        return;
+
+    // The settings are made in a fresh file of their own, so that no key of
+    // an old file survives, and then staged like every other side file.
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        reportError(QStringLiteral("%1 could not be created: %2").arg(path, folder.errorString()));
+        m_sideFileFailed = true;
+        return;
+    }
+    const QString scratch = folder.filePath(QStringLiteral("settings.display"));
+    QByteArray bytes;
+    {
+        QSettings settings(scratch, QSettings::IniFormat);
+        settings.clear();
+        states->saveSettings(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            reportError(QStringLiteral("%1 could not be written: the settings could not be stored.").arg(path));
+            m_sideFileFailed = true;
+            return;
+        }
+    }
+    QFile file(scratch);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reportError(QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
+        m_sideFileFailed = true;
+        return;
+    }
+    bytes = file.readAll();
+    stageSideFile(QStringLiteral("GUI-DISPLAY-SETTINGS-FILE"), path, QString::fromUtf8(bytes));
+}
+
+// ---------------------------------------------------------------------------
+// BGP file
+// ---------------------------------------------------------------------------
+
+bool SFileOutputHandler::writeBgpFile()
+{
+    QString suffix;
+    const QString path = sideFilePath(QStringLiteral("BGP-CONFIG-FILE"), QStringLiteral("bgp"), &suffix);
+    removeExternalFile(suffix);
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    if (!scenario)
+        return false;
+
+    SFileIOHandler *io = SFileIOHandler::instance();
+    const QList<SLink3D *> &links = scenario->links();
+    // Network records per hierarchy, gathered once per save.
+    QList<QPair<SHierarchy *, QList<SSubnetAddress *>>> records;
+    for (const QPointer<SHierarchy> &hierarchy : scenario->hierarchies()) {
+        if (!hierarchy)
+            continue;
+        QList<SSubnetAddress *> networks;
+        hierarchy->networkAddresses(networks);
+        records.append({hierarchy.data(), networks});
+    }
+
+    QString text;
+    for (SNode3D *node : scenario->nodes()) {
+        if (!node)
+            continue;
+        QList<SBgpNeighbor *> neighbours;
+        for (const QPointer<SBgpNeighbor> &neighbour : node->bgpNeighbors())
+            if (neighbour)
+                neighbours.append(neighbour.data());
+        if (neighbours.isEmpty())
+            continue;
+        const QString label = elementLabel(node);
+        quint32 as = 0;
+        if (!sfoSceneAsNumber(node->hierarchy(), as)) {
+            reportError(QStringLiteral("%1: %2 has no usable AS number; its BGP block was not written.")
+                            .arg(label, sfoSceneHierarchyLabel(node->hierarchy())));
+            continue;
+        }
+        bool ok = true;
+        QString block = QStringLiteral("ROUTER %1 BGP %2\n").arg(node->id()).arg(as);
+
+        QStringList networks;
+        node->advertisedNetworks(networks);
+        for (const QString &network : std::as_const(networks)) {
+            QString field = QStringLiteral("N");
+            for (const auto &entry : std::as_const(records)) {
+                bool matched = false;
+                for (SSubnetAddress *record : entry.second) {
+                    if (!record || record->addressText() != network)
+                        continue;
+                    matched = true;
+                    const QByteArray latin = network.toLatin1();
+                    const int kind = AddressMap_GetAddressStringType(latin.constData());
+                    if (kind == 1)
+                        field += QString::number(sfoSceneIpv4HostBits(record->mask())) + QLatin1Char('-')
+                            + record->addressText();
+                    else if (kind == 2)
+                        field += QString::number(128 - record->prefixLength().trimmed().toInt()) + QLatin1Char('-')
+                            + record->addressText();
+                }
+                if (matched)
+                    break;
+            }
+            ok = ok && sideFileFieldOk(label, QStringLiteral("NETWORK"), field);
+            block += QStringLiteral("NETWORK ") + field + QLatin1Char('\n');
+        }
+
+        for (SBgpNeighbor *neighbour : std::as_const(neighbours)) {
+            const QString address = neighbour->neighbor();
+            ok = ok && sideFileFieldOk(label, QStringLiteral("NEIGHBOR"), address) && !address.isEmpty();
+            const QPointer<SInterface> peer = io->findComponentByAddress(links, address);
+            bool resolved = !peer.isNull();
+            if (resolved) {
+                SAbstractPoint *owner = peer->node();
+                SHierarchy *peerHierarchy = owner ? owner->hierarchy() : nullptr;
+                quint32 remote = 0;
+                if (!sfoSceneAsNumber(peerHierarchy, remote)) {
+                    // Without an AS the peering cannot be described: its
+                    // lines are left out.
+                    reportError(QStringLiteral("%1: neighbour %2 lies in %3, which has no usable AS number; its "
+                                               "lines were not written.")
+                                    .arg(label, address, sfoSceneHierarchyLabel(peerHierarchy)));
+                    continue;
+                }
+                block += QStringLiteral("NEIGHBOR ") + address + QStringLiteral(" REMOTE-AS ")
+                    + QString::number(remote) + QLatin1Char('\n');
+            } else {
+                logMessage(tr("Improper Interface Address in BGP configuration for Router:%1").arg(node->id()), true);
+            }
+            for (const SModVariableEntry *entry : neighbour->variables()) {
+                if (!entry)
+                    continue;
+                if (entry->keyword == QLatin1String("WEIGHT")) {
+                    ok = ok && sideFileFieldOk(label, entry->keyword, entry->value);
+                    block += QStringLiteral("NEIGHBOR ") + address + QStringLiteral(" WEIGHT ") + entry->value
+                        + QLatin1Char('\n');
+                } else if (entry->keyword == QLatin1String("DEFAULT-METRIC") && resolved) {
+                    ok = ok && sideFileFieldOk(label, entry->keyword, entry->value);
+                    block += QStringLiteral("NEIGHBOR ") + address + QStringLiteral(" DEFAULT-METRIC ") + entry->value
+                        + QLatin1Char('\n');
+                } else if (entry->keyword == QLatin1String("ROUTE-REFLECTOR-CLIENT") && resolved
+                           && entry->value.trimmed().compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0) {
+                    block += QStringLiteral("NEIGHBOR ") + address + QStringLiteral(" ROUTE-REFLECTOR-CLIENT \n");
+                }
+            }
+        }
+
+        for (const SModVariableEntry *entry : node->variables()) {
+            if (!entry)
+                continue;
+            const QString &keyword = entry->keyword;
+            if (keyword == QLatin1String("DEFAULT-LOCAL-PREFERENCE") || keyword == QLatin1String("DEFAULT-METRIC")
+                || keyword == QLatin1String("BGP-PROBE-IGP-INTERVAL")) {
+                ok = ok && sideFileFieldOk(label, keyword, entry->value);
+                block += keyword + QLatin1Char(' ') + entry->value + QLatin1Char('\n');
+            } else if (keyword == QLatin1String("NO SYNCHRONIZATION")) {
+                if (entry->value.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
+                    block += keyword + QLatin1Char('\n');
+            } else if (keyword == QLatin1String("NO-ADVERTISEMENT-FROM-IGP")
+                       || keyword == QLatin1String("NO-REDISTRIBUTION-TO-OSPF")) {
+                if (entry->value.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0)
+                    block += keyword + QLatin1Char('\n');
+            }
+        }
+        if (!ok)
+            continue;
+        text += block + QStringLiteral("\n\n");
+    }
+
+    if (text.isEmpty()) {
+        noteStaleSideFile(path, QStringLiteral("BGP Filecouldn't get deleted"));
+        return false;
+    }
+    stageSideFile(QStringLiteral("BGP-CONFIG-FILE"), path, text);
+    if (m_bgpFile.isEmpty())
+        m_bgpFile = path;
+    return !writtenSideFileExtension(QStringLiteral("BGP-CONFIG-FILE")).isEmpty();
+}
+
+// ---------------------------------------------------------------------------
+// GSM file
+// ---------------------------------------------------------------------------
+
+QString SFileOutputHandler::gsmCatalogueDefault(const QString &keyword)
+{
+    const auto cached = m_gsmDefaults.constFind(keyword);
+    if (cached != m_gsmDefaults.constEnd())
+        return cached.value();
+    SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
+    // The interface dialog is made from the catalogue when no one opened it.
+    registry->getPropertyDialog(QStringLiteral("Interface"));
+    QString value;
+    if (const QList<SVariable *> *variables = registry->getVariables(QStringLiteral("Interface"), keyword)) {
+        for (SVariable *variable : *variables) {
+            if (!variable)
+                continue;
+            const QDomNode parent = variable->element().parentNode();
+            for (QDomElement child = parent.firstChildElement(); !child.isNull();
+                 child = child.nextSiblingElement()) {
+                if (child.attribute(QStringLiteral("key")).compare(keyword, Qt::CaseInsensitive) == 0) {
+                    value = child.attribute(QStringLiteral("default"));
+                    break;
+                }
+            }
+        }
+    }
+    m_gsmDefaults.insert(keyword, value);
+    return value;
+}
+
+bool SFileOutputHandler::writeGsmFile()
+{
+    QString suffix;
+    const QString path = sideFilePath(QStringLiteral("GSM-NODE-CONFIG-FILE"), QStringLiteral("gsm"), &suffix);
+    removeExternalFile(suffix);
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    if (!scenario)
+        return false;
+
+    enum { Other, Mobile, Base, Centre };
+    auto kindOf = [](SNode3D *node) {
+        QString type;
+        if (node->getVariable(QStringLiteral("GSM-NODE-TYPE"), 0, type)) {
+            if (type.compare(QLatin1String("GSM-MS"), Qt::CaseInsensitive) == 0)
+                return int(Mobile);
+            if (type.compare(QLatin1String("GSM-BS"), Qt::CaseInsensitive) == 0)
+                return int(Base);
+            if (type.compare(QLatin1String("GSM-MSC"), Qt::CaseInsensitive) == 0)
+                return int(Centre);
+            return int(Other);
+        }
+        QString protocol;
+        if (node->getVariable(QStringLiteral("NETWORK-PROTOCOL"), 0, protocol)
+            && protocol.compare(QLatin1String("GSM-LAYER3"), Qt::CaseInsensitive) == 0)
+            return int(Mobile);
+        return int(Other);
+    };
+
+    // Members in hierarchy order, then node order; interfaces mapped to the
+    // base station or centre that owns them, for one pass over the links.
+    QList<QPair<SNode3D *, int>> members;
+    QHash<const SInterface *, QPair<SNode3D *, int>> owners;
+    QHash<const SNode3D *, QList<SInterface *>> interfacesOf;
+    for (const QPointer<SHierarchy> &hierarchy : scenario->hierarchies()) {
+        if (!hierarchy)
+            continue;
+        QList<QPointer<SNode3D>> nodes;
+        hierarchy->memberNodes(nodes);
+        for (const QPointer<SNode3D> &node : std::as_const(nodes)) {
+            if (!node)
+                continue;
+            const int kind = kindOf(node.data());
+            if (kind == Other)
+                continue;
+            members.append({node.data(), kind});
+            if (kind == Mobile)
+                continue;
+            QList<SInterface *> interfaces;
+            node->collectInterfaces(interfaces);
+            interfaces.removeAll(nullptr);
+            for (SInterface *interface : std::as_const(interfaces))
+                if (!owners.contains(interface))
+                    owners.insert(interface, {node.data(), kind});
+            interfacesOf.insert(node.data(), interfaces);
+        }
+    }
+
+    auto interfaceValue = [](SInterface *interface, const QString &keyword, QString &value) {
+        return interface && interface->getVariable(keyword, 0, value);
+    };
+    // The base station's entry as a centre lists it.
+    auto centreEntry = [&](SNode3D *station) -> QString {
+        SInterface *cell = nullptr;
+        for (SInterface *interface : interfacesOf.value(station))
+            if (interface->hasVariable(QStringLiteral("DUMMY-GSM-CELL-ID"))
+                || interface->hasVariable(QStringLiteral("DUMMY-GSM-LAC"))) {
+                cell = interface;
+                break;
+            }
+        QString lac;
+        if (!interfaceValue(cell, QStringLiteral("DUMMY-GSM-LAC"), lac))
+            lac = gsmCatalogueDefault(QStringLiteral("DUMMY-GSM-LAC"));
+        QString cellId;
+        if (!interfaceValue(cell, QStringLiteral("DUMMY-GSM-CELL-ID"), cellId)
+            && !station->getVariable(QStringLiteral("DUMMY-GSM-CELL-ID"), 0, cellId))
+            cellId = gsmCatalogueDefault(QStringLiteral("DUMMY-GSM-CELL-ID"));
+        return QString::number(station->id()) + QLatin1Char('-') + lac + QLatin1Char('-') + cellId;
+    };
+
+    QHash<const SNode3D *, int> centreOfStation;
+    QHash<const SNode3D *, QStringList> stationsOfCentre;
+    for (SLink3D *link : scenario->links()) {
+        if (!link)
+            continue;
+        const auto source = owners.value(link->sourceInterface(), {nullptr, int(Other)});
+        const auto destination = owners.value(link->destinationInterface(), {nullptr, int(Other)});
+        if (source.second == Base && destination.second == Centre) {
+            if (!centreOfStation.contains(source.first))
+                centreOfStation.insert(source.first, destination.first->id());
+            stationsOfCentre[destination.first].append(centreEntry(source.first));
+        } else if (source.second == Centre && destination.second == Base) {
+            if (!centreOfStation.contains(destination.first))
+                centreOfStation.insert(destination.first, source.first->id());
+            stationsOfCentre[source.first].append(centreEntry(destination.first));
+        }
+    }
+
+    QStringList mobiles;
+    QStringList stations;
+    QStringList centres;
+    for (const auto &member : std::as_const(members)) {
+        SNode3D *node = member.first;
+        const QString label = elementLabel(node);
+        if (member.second == Mobile) {
+            mobiles.append(QString::number(node->id()));
+        } else if (member.second == Base) {
+            SInterface *cell = nullptr;
+            for (SInterface *interface : interfacesOf.value(node))
+                if (interface->hasVariable(QStringLiteral("DUMMY-GSM-LAC"))
+                    || interface->hasVariable(QStringLiteral("DUMMY-GSM-CELL-ID"))
+                    || interface->hasVariable(QStringLiteral("DUMMY-GSM-CHANNEL-RANGE"))
+                    || interface->hasVariable(QStringLiteral("DUMMY-GSM-NEIGHBOUR-BS"))) {
+                    cell = interface;
+                    break;
+                }
+            QString lac;
+            if (!interfaceValue(cell, QStringLiteral("DUMMY-GSM-LAC"), lac))
+                lac = gsmCatalogueDefault(QStringLiteral("DUMMY-GSM-LAC"));
+            QString cellId;
+            if (!interfaceValue(cell, QStringLiteral("DUMMY-GSM-CELL-ID"), cellId)
+                && !node->getVariable(QStringLiteral("DUMMY-GSM-CELL-ID"), 0, cellId))
+                cellId = gsmCatalogueDefault(QStringLiteral("DUMMY-GSM-CELL-ID"));
+            QString range;
+            if (!interfaceValue(cell, QStringLiteral("DUMMY-GSM-CHANNEL-RANGE"), range))
+                range = gsmCatalogueDefault(QStringLiteral("DUMMY-GSM-CHANNEL-RANGE"));
+            QString neighbours;
+            if (!interfaceValue(cell, QStringLiteral("DUMMY-GSM-NEIGHBOUR-BS"), neighbours))
+                neighbours = gsmCatalogueDefault(QStringLiteral("DUMMY-GSM-NEIGHBOUR-BS"));
+            // The reader skips the centre field but counts it: a station
+            // without a centre gets 0, which names no node.
+            const auto centre = centreOfStation.constFind(node);
+            const QString centreId =
+                centre == centreOfStation.constEnd() ? QStringLiteral("0") : QString::number(centre.value());
+            const bool ok = sideFileFieldOk(label, QStringLiteral("DUMMY-GSM-LAC"), lac) && !lac.isEmpty()
+                && sideFileFieldOk(label, QStringLiteral("DUMMY-GSM-CELL-ID"), cellId) && !cellId.isEmpty()
+                && sideFileFieldOk(label, QStringLiteral("DUMMY-GSM-CHANNEL-RANGE"), range) && !range.isEmpty()
+                && checkWritableValue(QStringLiteral("DUMMY-GSM-NEIGHBOUR-BS"), neighbours, node);
+            if (!ok) {
+                if (lac.isEmpty() || cellId.isEmpty() || range.isEmpty())
+                    reportError(QStringLiteral("%1: the base station lacks a location area, cell id or channel "
+                                               "range and was not written.")
+                                    .arg(label));
+                continue;
+            }
+            stations.append(QStringList{QString::number(node->id()), lac.trimmed(), cellId.trimmed(),
+                                        range.trimmed(), centreId, neighbours.simplified()}
+                                .join(QLatin1Char(' '))
+                                .trimmed());
+        } else if (member.second == Centre) {
+            const QStringList served = stationsOfCentre.value(node);
+            if (served.isEmpty())
+                continue;
+            bool ok = true;
+            for (const QString &entry : served)
+                ok = ok && sideFileFieldOk(label, QStringLiteral("base station"), entry);
+            if (ok)
+                centres.append(QString::number(node->id()) + QLatin1Char(' ') + served.join(QLatin1Char(' ')));
+        }
+    }
+
+    QString text;
+    if (!mobiles.isEmpty()) {
+        text += QStringLiteral("\n\n# GSM-MS [NodeId]\n");
+        for (const QString &entry : std::as_const(mobiles))
+            text += QStringLiteral("GSM-MS ") + entry + QLatin1Char('\n');
+    }
+    if (!stations.isEmpty()) {
+        text += QStringLiteral("\n\n# GSM-BS [NodeId] [LAC] [CellId] [ChannelRange] [MSC NodeId] [Neigh.BS Info]\n");
+        for (const QString &entry : std::as_const(stations))
+            text += QStringLiteral("GSM-BS ") + entry + QLatin1Char('\n');
+    }
+    if (!centres.isEmpty()) {
+        text += QStringLiteral("\n\n# GSM-MSC [NodeId] [Linked BSInfo]\n");
+        for (const QString &entry : std::as_const(centres))
+            text += QStringLiteral("GSM-MSC ") + entry + QLatin1Char('\n');
+    }
+    if (text.isEmpty()) {
+        noteStaleSideFile(path, QStringLiteral("GSM Filecouldn't get deleted"));
+        return false;
+    }
+    stageSideFile(QStringLiteral("GSM-NODE-CONFIG-FILE"), path, text);
+    return true;
+}

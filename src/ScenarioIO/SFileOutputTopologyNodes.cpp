@@ -1,0 +1,615 @@
+// The "Node Configuration" section: device and switch parameters collected
+// per element, filed per keyword and written as id-range lines, with the
+// node group lines.
+
+#include "ScenarioIO/SFileOutputHandler.h"
+
+#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/SModVariableEntry.h"
+#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/SVariable.h"
+#include "ScenarioIO/SFileIOHandler.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SNodeGroup.h"
+#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/SSwitchPort.h"
+#include "Visualizer/SVLanInfo.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool topologyNodesIsFileValued(const QDomElement &element)
+{
+    const QString type = element.attribute(QStringLiteral("type"));
+    return type.compare(QLatin1String("File"), Qt::CaseInsensitive) == 0
+        || type.compare(QLatin1String("SlotFile"), Qt::CaseInsensitive) == 0
+        || type.compare(QLatin1String("Link16GatewayFile"), Qt::CaseInsensitive) == 0
+        || type.compare(QLatin1String("Icon"), Qt::CaseInsensitive) == 0;
+}
+
+// The line keyword of an entry: its keyword, with "[index]" when the index
+// is not 0 (or always, when asked).
+QString topologyNodesLineKeyword(const SModVariableEntry *entry, bool alwaysIndex)
+{
+    if (entry->index == 0 && !alwaysIndex)
+        return entry->keyword;
+    return QStringLiteral("%1[%2]").arg(entry->keyword).arg(entry->index);
+}
+
+// A switch-side interface address as the port map names it.
+QString topologyNodesPortAddress(SInterface *interface, const QString &nodeProtocol)
+{
+    QString address = interface->addressText();
+    const QString trimmed = address.trimmed();
+    if (trimmed.startsWith(QLatin1Char(','))) {
+        address = trimmed.mid(1).trimmed();
+    } else if (trimmed.endsWith(QLatin1Char(','))) {
+        address = trimmed.left(trimmed.size() - 1).trimmed();
+    }
+    if (address.contains(QLatin1Char(','))) {
+        const QStringList parts = address.split(QLatin1Char(','));
+        if (nodeProtocol.compare(QLatin1String("IPv6"), Qt::CaseInsensitive) == 0 && parts.size() >= 2)
+            address = parts.at(1).trimmed();
+        else
+            address = parts.at(0).trimmed();
+    }
+    return address;
+}
+
+// A VLAN set without markup and braces, its members joined by "," (the
+// file's set form has no blanks).
+QString topologyNodesCleanSet(QString text)
+{
+    for (const char *markup : {"<b>", "</b>", "{", "}"})
+        text.remove(QLatin1String(markup), Qt::CaseInsensitive);
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    return text.split(separators, Qt::SkipEmptyParts).join(QLatin1Char(','));
+}
+
+// Keys a switch line never carries (they belong to the BGP file).
+bool topologyNodesIsSwitchExcluded(const QString &keyword)
+{
+    static const char *const keys[] = {"NETWORK",         "DEFAULT-LOCAL-PREFERENCE", "DEFAULT-METRIC",
+                                       "BGP-PROBE-IGP-INTERVAL", "NO SYNCHRONIZATION", "NO-ADVERTISEMENT-FROM-IGP"};
+    for (const char *key : keys)
+        if (keyword == QLatin1String(key))
+            return true;
+    return false;
+}
+
+// The variables of the first port page of the "Switch" description
+// ("Ports", then its first subcategory), made for this save.
+void topologyNodesPortTemplate(std::vector<std::unique_ptr<SVariable>> &owned, QList<SVariable *> &out)
+{
+    SDomDocumentHolder *holder = SDomDocumentHolder::existingInstance();
+    QDomDocument *document = holder ? holder->getComponentDocument(QStringLiteral("Switch")) : nullptr;
+    if (!document)
+        return;
+    QList<QDomElement> pending{document->documentElement()};
+    QDomElement portPage;
+    while (!pending.isEmpty() && portPage.isNull()) {
+        const QDomElement e = pending.takeFirst();
+        for (QDomElement child = e.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (SDomDocumentHolder::isTag(child, QStringLiteral("subcategory"))
+                && child.attribute(QStringLiteral("name")).compare(QLatin1String("Ports"), Qt::CaseInsensitive) == 0) {
+                portPage = child.firstChildElement();
+                while (!portPage.isNull() && !SDomDocumentHolder::isTag(portPage, QStringLiteral("subcategory")))
+                    portPage = portPage.nextSiblingElement();
+                break;
+            }
+            pending.append(child);
+        }
+    }
+    if (portPage.isNull())
+        return;
+    for (QDomElement v = portPage.firstChildElement(); !v.isNull(); v = v.nextSiblingElement()) {
+        if (!SDomDocumentHolder::isTag(v, QStringLiteral("variable")))
+            continue;
+        auto variable = std::make_unique<SVariable>();
+        variable->setDescription(v);
+        out.append(variable.get());
+        owned.push_back(std::move(variable));
+    }
+}
+
+} // namespace
+
+// ---- collector --------------------------------------------------------------------
+
+void SFileOutputHandler::writeRouterModelParameters(const QList<SVariable *> &variables,
+                                                    QList<SModVariableEntry *> &entries,
+                                                    QList<SModVariableEntry *> &out, SAbstractComponent *component,
+                                                    bool writeDefaults)
+{
+    if (!component)
+        return;
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    QString routerModel;
+    if (!component->getVariable(QStringLiteral("ROUTER-MODEL"), 0, routerModel))
+        m_routerModelName.clear();
+    QStringList routerModelKeys;
+    if (!routerModel.isEmpty())
+        readRouterModelKeys(routerModel, routerModelKeys);
+    const QSet<QString> routerModelKeySet(routerModelKeys.cbegin(), routerModelKeys.cend());
+    auto isPlaceholder = [this](const QString &value) {
+        for (const QString &placeholder : std::as_const(m_placeholderValues))
+            if (value.compare(placeholder, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+
+    for (SVariable *variable : variables) {
+        if (!variable)
+            continue;
+        const QString key = variable->key();
+        int index = variable->arrayIndex();
+        const QDomElement element = variable->element();
+        if (!mayWriteToConfig(variable, component, key, index))
+            continue;
+        const bool fileValued = topologyNodesIsFileValued(element);
+        const bool keyHidden =
+            element.attribute(QStringLiteral("keyvisible")).compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+        bool optionMark = false;
+        bool defaultMark = false;
+        QString value;
+
+        // A switch's per-port keys: one entry per port that holds one.
+        if (component->type() == 1 && key.contains(QLatin1String("SWITCH-PORT"))) {
+            if (auto *sw = qobject_cast<SSwitch3D *>(component)) {
+                const QList<SSwitchPort *> ports = sw->ports();
+                for (SSwitchPort *port : ports) {
+                    if (!port)
+                        continue;
+                    const int identifier = port->portIdentifier();
+                    QString portValue;
+                    if (SFileIOHandler::findVariableValue(entries, key, qint16(identifier), portValue)) {
+                        if (fileValued)
+                            resolveFileValue(key, portValue, element);
+                        out.append(new SModVariableEntry(key, portValue, identifier));
+                        if (variable->hasOptions())
+                            optionMark = true;
+                    }
+                    index = identifier;
+                }
+            }
+        }
+
+        if (element.hasAttribute(QStringLiteral("keyvisible")) && !variable->hasOptions() && keyHidden)
+            continue;
+
+        QString own;
+        if (SFileIOHandler::findVariableValue(entries, key, qint16(index), own)) {
+            value = own;
+            if (component->type() == 22) {
+                if (auto *port = qobject_cast<SSwitchPort *>(component))
+                    index = port->portIdentifier();
+                if (key == QLatin1String("SWITCH-PORT-IDENTIFIER"))
+                    continue;
+                QString taken;
+                SFileIOHandler::takeVariableValue(entries, key, qint16(index), taken);
+                out.append(new SModVariableEntry(key, value, index));
+            }
+            if (isPlaceholder(value) || value.trimmed().contains(QLatin1String("{}")))
+                continue;
+            if (fileValued)
+                resolveFileValue(key, value, element);
+            if (!keyHidden && differsFromScenarioLevel(key, value))
+                out.append(new SModVariableEntry(key, value, index));
+            if (variable->hasOptions())
+                optionMark = true;
+        } else {
+            QString global;
+            if (scenario && scenario->configGlobal()->getVariable(key, index, global)) {
+                value = global;
+            } else if (element.attribute(QStringLiteral("type")) == QLatin1String("Array")
+                       || !routerModelKeySet.contains(key)) {
+                value = variable->attribute(QStringLiteral("default"));
+                defaultMark = true;
+            }
+            if (variable->isOptional())
+                continue;
+            if (isPlaceholder(value) || value.trimmed().contains(QLatin1String("{}")))
+                continue;
+            if (fileValued)
+                resolveFileValue(key, value, element);
+            if (writeDefaults && defaultMark && !keyHidden && differsFromScenarioLevel(key, value))
+                out.append(new SModVariableEntry(key, value, index));
+        }
+
+        // Descent into what the value brings along.
+        if (variable->hasOptions()) {
+            for (const SVariableOption *option : *variable->options()) {
+                if (!option || option->value.compare(value, Qt::CaseInsensitive) != 0 || !option->dependents
+                    || option->dependents->isEmpty())
+                    continue;
+                const QList<SVariable *> dependents = *option->dependents;
+                writeRouterModelParameters(dependents, entries, out, component, writeDefaults || optionMark);
+            }
+        } else if (element.attribute(QStringLiteral("type")) == QLatin1String("Array")) {
+            QString countText;
+            const bool countFound = SFileIOHandler::findVariableValue(entries, key, qint16(index), countText);
+            if (!countFound)
+                countText = value;
+            bool ok = false;
+            const int count = countText.trimmed().toInt(&ok);
+            // An element count past the file's index range names no elements.
+            for (int i = 0; ok && i < count && i <= SModVariableEntry::MaxIndex; ++i)
+                collectComponentParameters(element, entries, out, i, countFound, component, nullptr);
+        } else if (const QList<SVariable *> *children = variable->children(); children && !children->isEmpty()) {
+            const QList<SVariable *> copy = *children;
+            writeRouterModelParameters(copy, entries, out, component, writeDefaults || optionMark);
+        }
+    }
+}
+
+// ---- duplicate rule ---------------------------------------------------------------
+
+void SFileOutputHandler::removeDuplicateEntries(QList<SModVariableEntry *> &list, SAbstractComponent *element)
+{
+    using TopologyKey = QPair<QString, int>;
+    QHash<TopologyKey, int> counts;
+    for (const SModVariableEntry *entry : std::as_const(list))
+        ++counts[TopologyKey(entry->keyword, entry->index)];
+    // Keys with more than one entry, in the order their first entry comes.
+    QList<TopologyKey> repeated;
+    QSet<TopologyKey> noted;
+    for (const SModVariableEntry *entry : std::as_const(list)) {
+        const TopologyKey k(entry->keyword, entry->index);
+        if (counts.value(k) > 1 && !noted.contains(k)) {
+            noted.insert(k);
+            repeated.append(k);
+        }
+    }
+    if (repeated.isEmpty())
+        return;
+    QList<SModVariableEntry *> kept;
+    QHash<TopologyKey, QStringList> removedValues;
+    kept.reserve(list.size());
+    for (SModVariableEntry *entry : std::as_const(list)) {
+        const TopologyKey k(entry->keyword, entry->index);
+        if (noted.contains(k)) {
+            removedValues[k].append(entry->value);
+            delete entry;
+        } else {
+            kept.append(entry);
+        }
+    }
+    for (const TopologyKey &k : std::as_const(repeated)) {
+        QString stored;
+        if (element && element->getVariable(k.first, k.second, stored) && removedValues.value(k).contains(stored))
+            kept.append(new SModVariableEntry(k.first, stored, k.second));
+    }
+    list = kept;
+}
+
+// ---- node configuration -----------------------------------------------------------
+
+void SFileOutputHandler::collectNodeCategories(const QString &typeKey, SAbstractComponent *element,
+                                               QList<SModVariableEntry *> &entries,
+                                               QList<SModVariableEntry *> &list, bool skipMacAndRepeats,
+                                               bool skipPorts)
+{
+    SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(typeKey);
+    if (!dialog) {
+        reportError(QStringLiteral("the parameter catalogue has no element type \"%1\"; the parameters of %2 were "
+                                   "not written.")
+                        .arg(typeKey, elementLabel(element)));
+        return;
+    }
+    const QList<QPointer<SSDCustomTableWidgetPropEditor>> tables = dialog->tableWidgetList();
+    QSet<QString> taken;
+    for (const QPointer<SSDCustomTableWidgetPropEditor> &table : tables) {
+        if (!table || !table->variables())
+            continue;
+        const QString name = table->title();
+        if (skipMacAndRepeats) {
+            if (name.contains(QLatin1String("MAC Layer")) || taken.contains(name))
+                continue;
+            taken.insert(name);
+        }
+        if (skipPorts && name.startsWith(QLatin1String("Port"), Qt::CaseInsensitive))
+            continue;
+        const QList<SVariable *> variables = *table->variables();
+        writeRouterModelParameters(variables, entries, list, element, false);
+    }
+}
+
+void SFileOutputHandler::writeNodeConfiguration(QTextStream &out)
+{
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    writeSectionComment(out, QStringLiteral("Node Configuration"));
+    out << '\n';
+    if (!scenario)
+        return;
+    SFileIOHandler *io = SFileIOHandler::instance();
+    NodeTable deviceTable;
+    NodeTable switchTable;
+
+    auto file = [this](NodeTable &table, QList<SModVariableEntry *> &list, SAbstractComponent *element,
+                       bool switchRows) {
+        for (SModVariableEntry *entry : std::as_const(list)) {
+            if (switchRows && topologyNodesIsSwitchExcluded(entry->keyword))
+                continue;
+            const bool alwaysIndex = switchRows && entry->keyword == QLatin1String("SWITCH-PORT-MAP");
+            const QString lineKeyword = topologyNodesLineKeyword(entry, alwaysIndex);
+            if (!checkWritableValue(lineKeyword, entry->value, element))
+                continue;
+            table[lineKeyword].append(NodeTableRow{quint32(element->id()), lineKeyword, entry->value});
+        }
+        qDeleteAll(list);
+        list.clear();
+    };
+
+    const QList<SNode3D *> nodes = scenario->nodes();
+    for (SNode3D *node : nodes) {
+        if (!node)
+            continue;
+        QList<SModVariableEntry *> entries = node->variables();
+        QList<SModVariableEntry *> list;
+        if (node->type() == 2) {
+            io->showStatusMessage(QStringLiteral("Saving: \t ATM Device[%1] Information.").arg(quint32(node->id())));
+            collectNodeCategories(QStringLiteral("ATM"), node, entries, list, false, false);
+            list.append(new SModVariableEntry(QStringLiteral("ATM-NODE"), QStringLiteral("YES"), 0));
+        } else {
+            io->showStatusMessage(QStringLiteral("Saving: \t Device[%1] Information.").arg(quint32(node->id())));
+            collectNodeCategories(QStringLiteral("Device"), node, entries, list, true, false);
+        }
+        removeDuplicateEntries(list, node);
+        file(deviceTable, list, node, false);
+        advanceProgress();
+    }
+
+    QList<SVariable *> portVariables;
+    std::vector<std::unique_ptr<SVariable>> ownedPortVariables;
+    bool portVariablesRead = false;
+    const QList<SSwitch3D *> switches = scenario->switches();
+    for (SSwitch3D *sw : switches) {
+        if (!sw)
+            continue;
+        io->showStatusMessage(QStringLiteral("Saving: \t Switch Device[%1] Information.").arg(quint32(sw->id())));
+        QList<SModVariableEntry *> entries = sw->variables();
+        QList<SModVariableEntry *> list;
+        collectNodeCategories(QStringLiteral("Switch"), sw, entries, list, false, true);
+        removeDuplicateEntries(list, sw);
+        list.append(new SModVariableEntry(QStringLiteral("SWITCH"), QStringLiteral("YES"), 0));
+
+        if (!portVariablesRead) {
+            portVariablesRead = true;
+            if (SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("Switch")))
+                dialog->switchPortVariables(portVariables);
+            // A template dialog that was never bound to a switch holds no
+            // port pages: the port template of the catalogue stands in.
+            if (portVariables.isEmpty())
+                topologyNodesPortTemplate(ownedPortVariables, portVariables);
+        }
+        const QList<SSwitchPort *> ports = sw->ports();
+        for (SSwitchPort *port : ports) {
+            if (!port)
+                continue;
+            const int identifier = port->portIdentifier();
+            if (SLink3D *link = port->link()) {
+                QList<SInterface *> sides;
+                if (link->source() && link->source()->id() == sw->id() && link->source()->type() == 1
+                    && link->sourceInterface())
+                    sides.append(link->sourceInterface());
+                if (link->destination() && link->destination()->id() == sw->id()
+                    && link->destination()->type() == 1 && link->destinationInterface())
+                    sides.append(link->destinationInterface());
+                for (SInterface *side : std::as_const(sides)) {
+                    const QString address = topologyNodesPortAddress(side, sw->networkProtocol());
+                    if (address.isEmpty() || address == QLatin1String("N/A"))
+                        continue;
+                    list.append(new SModVariableEntry(QStringLiteral("SWITCH-PORT-MAP"), address, identifier));
+                }
+            }
+            QList<SModVariableEntry *> portEntries = port->variables();
+            writeRouterModelParameters(portVariables, portEntries, list, port, false);
+        }
+
+        QString vlanAware;
+        if (SFileIOHandler::findVariableValue(list, QStringLiteral("SWITCH-VLAN-AWARE"), 0, vlanAware)
+            && vlanAware.trimmed().compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0) {
+            const SSwitch3D::VlanTable vlans = sw->vlanInfo();
+            for (auto it = vlans.cbegin(); it != vlans.cend(); ++it) {
+                if (!it.value())
+                    continue;
+                const QString members = topologyNodesCleanSet(it.value()->memberSet());
+                const QString untagged = topologyNodesCleanSet(it.value()->untaggedMemberSet());
+                if (!members.isEmpty())
+                    list.append(new SModVariableEntry(QStringLiteral("SWITCH-VLAN-MEMBER-SET"),
+                                                      QStringLiteral("{%1}").arg(members), it.key()));
+                if (!untagged.isEmpty())
+                    list.append(new SModVariableEntry(QStringLiteral("SWITCH-VLAN-UNTAGGED-MEMBER-SET"),
+                                                      QStringLiteral("{%1}").arg(untagged), it.key()));
+            }
+        }
+        file(switchTable, list, sw, true);
+        advanceProgress();
+    }
+
+    writeGroups(out, deviceTable);
+    writeNodeTable(out, deviceTable, true);
+    writeNodeTable(out, switchTable, false);
+}
+
+// ---- node groups ------------------------------------------------------------------
+
+bool SFileOutputHandler::isGroupPlacementKey(const QString &key)
+{
+    static const char *const keys[] = {"GROUP-NODE-PLACEMENT",
+                                       "MOBILITY-GROUP",
+                                       "GROUP-AREA",
+                                       "GROUP-AREA-ORIGIN",
+                                       "GROUP-AREA-DIMENSION",
+                                       "GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER",
+                                       "GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER",
+                                       "GROUP-TERRAIN-CONSTRAINT-SOUTH-WEST-CORNER",
+                                       "GROUP-TERRAIN-CONSTRAINT-NORTH-EAST-CORNER",
+                                       "MOBILITY-GROUP-PAUSE",
+                                       "MOBILITY-GROUP-MIN-SPEED",
+                                       "MOBILITY-GROUP-MAX-SPEED",
+                                       "MOBILITY-GROUP-INTERNAL-PAUSE",
+                                       "MOBILITY-GROUP-INTERNAL-MIN-SPEED",
+                                       "MOBILITY-GROUP-INTERNAL-MAX-SPEED"};
+    for (const char *k : keys)
+        if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void SFileOutputHandler::writeGroups(QTextStream &out, NodeTable &deviceTable)
+{
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    if (!scenario)
+        return;
+    const SNodeGroupList &groups = scenario->nodeGroups();
+    qint64 highest = -1;
+    QList<QSet<int>> memberSets;
+    memberSets.reserve(groups.size());
+    for (const SNodeGroup *group : groups) {
+        memberSets.append(group ? group->members() : QSet<int>());
+        if (!group)
+            continue;
+        if (checkWritableValue(QStringLiteral("GUI-GROUP-NAME[%1]").arg(group->id()), group->name(), nullptr))
+            out << "GUI-GROUP-NAME[" << group->id() << "] " << group->name() << '\n';
+        out << "GUI-GROUP-MEMBERS[" << group->id() << "] {" << group->memberListText() << "}\n";
+        highest = std::max<qint64>(highest, group->id());
+    }
+
+    const int coordinateSystem = scenario->configGlobal()->settings()->coordinateSystem;
+    auto belongsToSystem = [coordinateSystem](const QString &key) {
+        const bool cartesianCorner =
+            key.compare(QLatin1String("GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER"), Qt::CaseInsensitive) == 0
+            || key.compare(QLatin1String("GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER"), Qt::CaseInsensitive) == 0;
+        const bool geographicCorner =
+            key.compare(QLatin1String("GROUP-TERRAIN-CONSTRAINT-SOUTH-WEST-CORNER"), Qt::CaseInsensitive) == 0
+            || key.compare(QLatin1String("GROUP-TERRAIN-CONSTRAINT-NORTH-EAST-CORNER"), Qt::CaseInsensitive) == 0;
+        return coordinateSystem == 0 ? !geographicCorner : !cartesianCorner;
+    };
+
+    const QStringList keys = deviceTable.keys();
+    for (const QString &key : keys) {
+        if (!isGroupPlacementKey(key))
+            continue;
+        QList<NodeTableRow> &rows = deviceTable[key];
+        if (!belongsToSystem(key)) {
+            // Corners of the other coordinate system mean nothing here.
+            deviceTable.remove(key);
+            continue;
+        }
+        QList<bool> stated(rows.size(), false);
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const SNodeGroup *group = groups.at(g);
+            if (!group)
+                continue;
+            const QSet<int> &members = memberSets.at(g);
+            QList<qsizetype> matching;
+            for (qsizetype r = 0; r < rows.size(); ++r)
+                if (members.contains(int(rows.at(r).id)))
+                    matching.append(r);
+            if (matching.isEmpty())
+                continue;
+            QSet<quint32> covered;
+            bool same = true;
+            for (qsizetype r : std::as_const(matching)) {
+                covered.insert(rows.at(r).id);
+                if (rows.at(r).value != rows.at(matching.first()).value)
+                    same = false;
+            }
+            if (!same || covered.size() != members.size()) {
+                reportWarning(QStringLiteral("%1 is not the same for every member of node group %2 (%3); it is "
+                                             "written per node.")
+                                  .arg(key, QString::number(group->id()), group->name()));
+                continue;
+            }
+            const NodeTableRow &last = rows.at(matching.last());
+            if (last.keyword == QLatin1String("GROUP-NODE-PLACEMENT"))
+                out << "MOBILITY-GROUP[" << group->id() << "] {" << group->memberListText() << "}\n";
+            bool ok = false;
+            const QString converted = formatValueWithUnit(last.value, &ok);
+            out << last.keyword << '[' << group->id() << "] " << (ok ? converted : last.value) << '\n';
+            for (qsizetype r : std::as_const(matching))
+                stated[r] = true;
+        }
+        QList<NodeTableRow> left;
+        QList<quint32> loose;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            if (stated.at(r))
+                continue;
+            left.append(rows.at(r));
+            bool inGroup = false;
+            for (const QSet<int> &members : std::as_const(memberSets))
+                if (members.contains(int(rows.at(r).id)))
+                    inGroup = true;
+            if (!inGroup)
+                loose.append(rows.at(r).id);
+        }
+        if (!loose.isEmpty())
+            reportWarning(QStringLiteral("%1 is set on nodes %2, which are in no node group; it is written per node.")
+                              .arg(key, formatIdRanges(loose)));
+        if (left.isEmpty())
+            deviceTable.remove(key);
+        else
+            rows = left;
+    }
+    if (highest >= 0)
+        out << "NUM-MOBILITY-GROUPS " << (highest + 1) << '\n';
+}
+
+// ---- tables -----------------------------------------------------------------------
+
+void SFileOutputHandler::writeNodeTable(QTextStream &out, const NodeTable &table, bool deviceTable)
+{
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const QString &keyword = it.key();
+        if (deviceTable
+            && (keyword == QLatin1String("UNNUMBERED") || keyword == QLatin1String("IP-SUBNET-MASK")))
+            continue;
+        // Identical rows once, then by id, keeping filing order for equal ids.
+        QList<NodeTableRow> rows;
+        QSet<QPair<quint32, QString>> seen;
+        for (const NodeTableRow &row : it.value()) {
+            const QPair<quint32, QString> identity(row.id, row.value);
+            if (seen.contains(identity))
+                continue;
+            seen.insert(identity);
+            rows.append(row);
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const NodeTableRow &a, const NodeTableRow &b) { return a.id < b.id; });
+        qsizetype i = 0;
+        while (i < rows.size()) {
+            qsizetype j = i;
+            while (j + 1 < rows.size() && quint64(rows.at(j + 1).id) == quint64(rows.at(j).id) + 1
+                   && rows.at(j + 1).value == rows.at(j).value)
+                ++j;
+            bool ok = false;
+            const QString converted = formatValueWithUnit(rows.at(j).value, &ok);
+            QString qualifier = QLatin1Char('[') + QString::number(rows.at(i).id);
+            if (j - i == 1)
+                qualifier += QLatin1Char(' ') + QString::number(rows.at(j).id);
+            else if (j - i > 1)
+                qualifier += QStringLiteral(" thru ") + QString::number(rows.at(j).id);
+            qualifier += QStringLiteral("] ");
+            while (qualifier.size() < 16)
+                qualifier += QLatin1Char(' ');
+            out << qualifier << keyword << ' ' << (ok ? converted : rows.at(j).value) << '\n';
+            i = j + 1;
+        }
+    }
+}

@@ -1,0 +1,109 @@
+#include "support/TestSupport.h"
+
+#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/SModVariableEntry.h"
+#include "ScenarioIO/SFileIOException.h"
+#include "ScenarioIO/SFileIOHandler.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SNode3D.h"
+#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// A realistic scenario loaded with the project catalogue, its element
+// parameters compared with a checked dump.
+class TestLoaderParametersScenario : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString dataDir() { return QStringLiteral(KELIO_TEST_DATA_DIR "/ScenarioIO/data/parameters"); }
+
+    // One line per stored entry: element, keyword[index] = value, in the
+    // element order of the scenario and the entry order of each element.
+    static void dumpElement(QStringList &out, const QString &name, const SModVariables *element,
+                            const QStringList &skip)
+    {
+        QStringList lines;
+        for (const SModVariableEntry *entry : element->variables()) {
+            if (skip.contains(entry->keyword))
+                continue;
+            lines << QStringLiteral("%1 %2[%3] = %4").arg(name, entry->keyword).arg(entry->index).arg(entry->value);
+        }
+        lines.sort();
+        out << lines;
+    }
+
+    std::unique_ptr<KelioTest::TemporaryHome> m_home;
+    std::unique_ptr<KelioTest::BoxRecorder> m_boxes;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("KELIO_HOME", KelioTest::stageDir().toLocal8Bit());
+        m_home = std::make_unique<KelioTest::TemporaryHome>();
+        m_boxes = std::make_unique<KelioTest::BoxRecorder>();
+        SVisualizerApp::instance();
+        SDomDocumentHolder::instance()->loadAllXmlFiles();
+    }
+
+    void cleanupTestCase() { KelioTest::closeAll(); }
+
+    void realisticScenario()
+    {
+        S3DVisualizerScenario *scenario = KelioTest::openScenario();
+        scenario->setInteractive(false);
+        bool loaded = false;
+        try {
+            loaded = SFileIOHandler::instance()->loadScenario(dataDir() + QStringLiteral("/realistic.config"), scenario);
+        } catch (const SFileIOException &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        scenario->setInteractive(true);
+        QVERIFY(loaded);
+
+        // Entries made by the element model itself (names, addresses) are
+        // not the pass's; they are left out of the dump.
+        const QStringList skip{"INTERFACE-NAME", "IP-ADDRESS", "IPV6-ADDRESS", "IP-SUBNET-MASK",
+                               "IPV6-PREFIX-LENGTH", "SUBNET-IP-ADDRESS", "SUBNET-IP-V6-ADDRESS",
+                               "SUBNET-IP-V6-PREFIX-LENGTH", "LINK-IP-ADDRESS", "LINK-IPV6-ADDRESS"};
+        QStringList dump;
+        dumpElement(dump, QStringLiteral("scenario"), scenario->configGlobal(), skip);
+        for (SNode3D *node : scenario->nodes()) {
+            dumpElement(dump, QStringLiteral("node%1").arg(node->id()), node, skip);
+            QList<SInterface *> interfaces;
+            node->collectInterfaces(interfaces);
+            for (SInterface *interface : std::as_const(interfaces))
+                dumpElement(dump, QStringLiteral("if%1").arg(interface->addressText()), interface, skip);
+        }
+        SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+        for (SSubnet3D *subnet : scenario->subnets())
+            if (subnet != hidden)
+                dumpElement(dump, QStringLiteral("subnet%1").arg(subnet->subnetAddressText()), subnet, skip);
+        for (SLink3D *link : scenario->links())
+            if (link->type() == 13)
+                dumpElement(dump, QStringLiteral("link%1").arg(link->linkAddressText()), link, skip);
+
+        QFile expectedFile(dataDir() + QStringLiteral("/realistic.expected"));
+        QVERIFY(expectedFile.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList expected = QString::fromUtf8(expectedFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (dump != expected) {
+            QFile actual(QDir::temp().filePath(QStringLiteral("realistic.actual")));
+            if (actual.open(QIODevice::WriteOnly | QIODevice::Text))
+                actual.write(dump.join(QLatin1Char('\n')).toUtf8() + '\n');
+        }
+        QCOMPARE(dump, expected);
+    }
+};
+
+QTEST_MAIN(TestLoaderParametersScenario)
+#include "tst_loaderparameters_scenario.moc"
