@@ -45,6 +45,25 @@
 
 namespace {
 
+// Reads the configuration file again, line by line as written (the cached
+// store has lost the lines these passes need), handing each parsed line to
+// visit. False when the file cannot be opened.
+template<typename Visit>
+bool sfileNetForEachFileLine(const QString &path, Visit visit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream stream(&file);
+    int number = 0;
+    while (!stream.atEnd()) {
+        QString text = stream.readLine();
+        text.remove(QLatin1Char('\r'));
+        visit(SConfigLine(text, number++));
+    }
+    return true;
+}
+
 // The separators of SUBNET, LINK and ATM-LINK values and of ATM-NODE and
 // SWITCH qualifiers.
 bool sfileNetIsSeparator(QChar c)
@@ -1744,22 +1763,14 @@ void SFileInputHandler::parseMissedSatelliteParams(SSatellite *satellite, QSet<Q
     checkFileAbortStatus();
     if (!satellite)
         return;
-    QFile file(m_configFilePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream stream(&file);
-    int number = 0;
-    while (!stream.atEnd()) {
-        QString text = stream.readLine();
-        text.remove(QLatin1Char('\r'));
-        const SConfigLine line(text, number++);
+    sfileNetForEachFileLine(m_configFilePath, [&](const SConfigLine &line) {
         if (!line.isValid())
-            continue;
+            return;
         const QSet<QString> ids = line.qualifierIds();
         for (const QString &t : std::as_const(texts))
             if (ids.contains(t))
                 satellite->setVariable(new SModVariableEntry(line.key(), line.value(), line.index()));
-    }
+    });
 }
 
 void SFileInputHandler::parseMissedSatellites()
@@ -1793,20 +1804,12 @@ void SFileInputHandler::parseMissedSatellites()
     if (satellites.isEmpty())
         return;
     checkFileAbortStatus();
-    QFile file(m_configFilePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream stream(&file);
-    int number = 0;
-    while (!stream.atEnd()) {
-        QString text = stream.readLine();
-        text.remove(QLatin1Char('\r'));
-        const SConfigLine line(text, number++);
+    sfileNetForEachFileLine(m_configFilePath, [&](const SConfigLine &line) {
         if (!line.isValid())
-            continue;
+            return;
         const QSet<QString> ids = line.qualifierIds();
         if (ids.isEmpty())
-            continue;
+            return;
         // Per satellite in list order, its two texts in order: the same
         // entries, in the same order, as one re-read per satellite.
         QList<SSatellite *> reached;
@@ -1815,33 +1818,23 @@ void SFileInputHandler::parseMissedSatellites()
                 if (!reached.contains(s))
                     reached.append(s);
         if (reached.isEmpty())
-            continue;
+            return;
         for (SSatellite *s : std::as_const(satellites))
             if (reached.contains(s))
                 s->setVariable(new SModVariableEntry(line.key(), line.value(), line.index()));
-    }
+    });
 }
 
 void SFileInputHandler::parseMissedInterfaces()
 {
     checkFileAbortStatus();
-    QFile file(m_configFilePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream stream(&file);
-    int number = 0;
     bool apply = false;
-    while (!stream.atEnd()) {
-        QString text = stream.readLine();
-        text.remove(QLatin1Char('\r'));
-        const SConfigLine line(text, number++);
-        if (line.key() == QLatin1String("IP-ADDRESS"))
-            continue;
+    const bool opened = sfileNetForEachFileLine(m_configFilePath, [&apply](const SConfigLine &line) {
         if (line.qualifierIds().isEmpty() && line.key() == QLatin1String("NODE-PLACEMENT")
             && line.value() == QLatin1String("GROUP"))
             apply = true;
-    }
-    if (!apply)
+    });
+    if (!opened || !apply)
         return;
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     S3DVisualizerScenario *current = app ? app->currentScenario() : nullptr;

@@ -204,12 +204,12 @@ SSubnetAddress::SSubnetAddress(const QString &ipv4Address, const QString &ipv6Ad
 
 SSubnetAddress::~SSubnetAddress()
 {
-    const QList<SNode3D *> excluding = m_excludingNodes;
+    const QList<QPointer<SNode3D>> excluding = m_excludingNodes;
+    m_excludingNodes.clear();
     const QString text = addressText();
-    for (SNode3D *device : excluding) {
-        device->excludedNetworks().removeAll(text);
-        removeExcludingNode(device);
-    }
+    for (const QPointer<SNode3D> &device : excluding)
+        if (device)
+            device->excludedNetworks().removeAll(text);
     if (m_manager) {
         m_manager->deactivate(this);
         m_manager->m_freeNetworks.removeAll(this);
@@ -303,15 +303,26 @@ void SSubnetAddress::clearMembers()
             m_manager->memberRemoved(this, point);
 }
 
+QList<SNode3D *> SSubnetAddress::excludingNodes() const
+{
+    QList<SNode3D *> out;
+    for (const QPointer<SNode3D> &device : m_excludingNodes)
+        if (device)
+            out.append(device.data());
+    return out;
+}
+
 void SSubnetAddress::addExcludingNode(SNode3D *device)
 {
-    if (device && !m_excludingNodes.contains(device))
+    m_excludingNodes.removeAll(QPointer<SNode3D>());
+    if (device && !m_excludingNodes.contains(QPointer<SNode3D>(device)))
         m_excludingNodes.append(device);
 }
 
 void SSubnetAddress::removeExcludingNode(SNode3D *device)
 {
-    m_excludingNodes.removeOne(device);
+    m_excludingNodes.removeOne(QPointer<SNode3D>(device));
+    m_excludingNodes.removeAll(QPointer<SNode3D>());
 }
 
 void SSubnetAddress::collectSubnets(QList<SAbstractPoint *> &subnets) const

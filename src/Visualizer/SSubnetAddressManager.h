@@ -60,7 +60,7 @@ public:
     void setIpv6Address(const QString &text);
     const QList<SLink3D *> &links() const { return m_links; }
     const QList<SAbstractPoint *> &members() const { return m_members; }
-    const QList<SNode3D *> &excludingNodes() const { return m_excludingNodes; }
+    QList<SNode3D *> excludingNodes() const;
     const QList<int> &usedHostIndexes() const { return m_usedHostIndexes; }
     SSubnetAddressManager *manager() const { return m_manager; }
 
@@ -110,7 +110,9 @@ private:
     QString m_ipv6Address;
     QList<SLink3D *> m_links;
     QList<SAbstractPoint *> m_members;
-    QList<SNode3D *> m_excludingNodes;
+    // Guarded: a device can go while a list it left out still names it (its
+    // hierarchy may be gone first and no longer lead it to this network).
+    QList<QPointer<SNode3D>> m_excludingNodes;
     QList<int> m_usedHostIndexes;
     SSubnetAddressManager *m_manager = nullptr;
     // Members renumbered by the last members-only renumbering, and the next

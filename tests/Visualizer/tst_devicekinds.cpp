@@ -334,6 +334,11 @@ void TestDeviceKinds::bgpAnnouncements()
     QVERIFY(router->excludedNetworks().isEmpty());
     QVERIFY(network->excludingNodes().isEmpty());
     delete bgp;
+
+    // Closing the scenario with a network still left out frees the device
+    // and the network in either order without one reaching the other.
+    router->excludeNetwork(network->addressText());
+    QCOMPARE(network->excludingNodes(), QList<SNode3D *>{router});
 }
 
 void TestDeviceKinds::vlanSets_data()
