@@ -376,11 +376,14 @@ SSocketHandler::SSimulatorConnection *SSocketHandler::entryForPeer(qintptr socke
         *why = QStringLiteral("it belongs to another user");
         return nullptr;
     }
-    // Launched processes still running, newest first.
+    // Launched processes still running, newest first. A child can connect
+    // before its start-up notification reached this loop, while the process
+    // still reads as starting: it has its pid already, so it counts.
     QList<SSimulatorConnection *> candidates;
     for (auto it = m_connections.crbegin(); it != m_connections.crend(); ++it) {
         SSimulatorConnection *entry = *it;
-        if (entry->process && entry->processor && entry->process->state() == QProcess::Running)
+        if (entry->process && entry->processor && entry->process->state() != QProcess::NotRunning
+            && entry->process->processId() > 0)
             candidates.append(entry);
     }
     if (candidates.isEmpty()) {

@@ -101,6 +101,9 @@ private slots:
     {
         qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
         QVERIFY2(QFile::exists(KelioTest::stageDir() + QStringLiteral("/bin/kelio")), "the stand-in is not staged");
+        // A refused connection is the usual cause of a run that never starts.
+        connect(SSocketHandler::instance(), &SSocketHandler::signalErrorLog, this,
+                [](const QString &text) { qInfo("%s", qPrintable(text)); });
     }
 
     void init()

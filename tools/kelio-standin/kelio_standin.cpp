@@ -74,7 +74,10 @@ struct Link
         addr.sin_port = htons(quint16(port));
         if (::inet_pton(AF_INET, host.toLatin1().constData(), &addr.sin_addr) != 1)
             return false;
-        return ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
+            return true;
+        std::fprintf(stderr, "standin: connect to %s:%d failed: %s\n", host.toLatin1().constData(), port, std::strerror(errno));
+        return false;
     }
 
     bool send(const QByteArray &line)
