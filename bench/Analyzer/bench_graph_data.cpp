@@ -70,10 +70,9 @@ void BM_PlainHashSum(benchmark::State &state)
                                                         QStringLiteral("Packets Received"));
     const auto sumOnce = [&] {
         QHash<QString, double> sums;
-        for (const StatEntry &e : metric->entries) {
-            const QString &key = file->byNodeTable.keyText[metric->seriesKeys[e.series]];
-            sums[key.left(key.lastIndexOf(QLatin1Char(' ')))] += e.value;
-        }
+        const StatKeys &keys = file->byNodeTable.keys;
+        for (const StatEntry &e : metric->entries)
+            sums[keys.owners.text(keys.owner(e.key))] += e.value;
         benchmark::DoNotOptimize(sums.size());
     };
     sumOnce(); // as for the build: not the heap's first tidy-up

@@ -18,10 +18,20 @@
 
 namespace {
 
-QTemporaryDir &folder()
+QTemporaryDir &scratch()
 {
     static QTemporaryDir dir;
     return dir;
+}
+
+// KELIO_BENCH_DATA names a folder that keeps the generated files between
+// runs (writing the 1 GB one takes longer than reading it).
+QDir folder()
+{
+    const QString kept = qEnvironmentVariable("KELIO_BENCH_DATA");
+    if (!kept.isEmpty() && QDir().mkpath(kept))
+        return QDir(kept);
+    return QDir(scratch().path());
 }
 
 // Files of 1,000 to 50,000 nodes, as simulations leave them: a bigger file
@@ -117,8 +127,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // The parse logs go to a throw-away home.
-    qputenv("HOME", folder().path().toUtf8());
-    QDir().mkpath(folder().path() + QLatin1String("/.kelioUserDir/kelio_5_1/Analyzer_data"));
+    qputenv("HOME", scratch().path().toUtf8());
+    QDir().mkpath(scratch().path() + QLatin1String("/.kelioUserDir/kelio_5_1/Analyzer_data"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -797,10 +797,11 @@ int SAnalyzerApp::countNodesUpTo(const GraphDataVector &bars, const QString &id)
     return SGraphBuilder::countNodesUpTo(bars, id);
 }
 
-QHash<QString, QString> SAnalyzerApp::addressNodeMap() const
+const StatAddressMap &SAnalyzerApp::addressNodeMap() const
 {
+    static const StatAddressMap none;
     const QList<SStatFileData *> entry = entryAt(m_currentEntry);
-    return entry.isEmpty() ? QHash<QString, QString>() : entry.first()->addressNodeMap;
+    return entry.isEmpty() || !entry.first() ? none : entry.first()->addressNodeMap;
 }
 
 void SAnalyzerApp::buildGraphData(const QString &layer, const QString &protocol, const QString &metric,

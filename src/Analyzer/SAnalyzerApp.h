@@ -26,6 +26,7 @@ class SBinWidth;
 class SScrollArea;
 class SStackedWidget;
 class SStatFileData;
+class StatAddressMap;
 class SStatFileParser;
 class STabWidget;
 class STextBrowser;
@@ -99,7 +100,7 @@ public:
                               double &maxValue, int entryIndex, bool widthFromControl);
     void buildLegend(const QStringList &keys, LegendDataVector &legend, const QStringList &names, bool byIndex);
     // Address to node id of the current entry's file.
-    QHash<QString, QString> addressNodeMap() const;
+    const StatAddressMap &addressNodeMap() const;
 
     void addRecentFile(const QStringList &files);
     void removeRecentFile(const QString &path);

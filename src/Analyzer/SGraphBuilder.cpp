@@ -40,27 +40,30 @@ int interfaceId(QStringView interfaceText, int dropFront)
 }
 
 // Entries of a metric grouped by series, each group in file order: series
-// s holds entries[starts[s]] up to entries[starts[s + 1]]. One array for all
-// groups, as a metric has a series or more per node.
+// s holds entries[starts[s]] up to entries[starts[s + 1]] (indices into the
+// metric's entries). One array for all groups, as a metric has a series or
+// more per node.
 struct GraphBuilderGroups
 {
-    std::vector<const StatEntry *> entries;
+    QVector<qint32> seriesKeys;
+    std::vector<qint32> entries;
     std::vector<qsizetype> starts;
 };
 
-GraphBuilderGroups groupBySeries(const StatMetric &m)
+GraphBuilderGroups groupBySeries(const StatMetric &m, int keyCount)
 {
     GraphBuilderGroups g;
-    const size_t series = size_t(m.seriesKeys.size());
+    const QVector<qint32> seriesOf = m.seriesOf(keyCount, &g.seriesKeys);
+    const size_t series = size_t(g.seriesKeys.size());
     g.starts.assign(series + 1, 0);
-    for (const StatEntry &e : m.entries)
-        ++g.starts[size_t(e.series) + 1];
+    for (const qint32 s : seriesOf)
+        ++g.starts[size_t(s) + 1];
     for (size_t i = 1; i <= series; ++i)
         g.starts[i] += g.starts[i - 1];
     std::vector<qsizetype> next(g.starts.begin(), g.starts.end() - 1);
     g.entries.resize(size_t(m.entries.size()));
-    for (const StatEntry &e : m.entries)
-        g.entries[size_t(next[size_t(e.series)]++)] = &e;
+    for (qsizetype i = 0; i < seriesOf.size(); ++i)
+        g.entries[size_t(next[size_t(seriesOf[i])]++)] = qint32(i);
     return g;
 }
 
@@ -71,81 +74,146 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     const StatMetric *metric = table.metric(layer, protocol, metricName);
     if (!metric)
         return;
+    const StatKeys &keys = table.keys;
 
-    // Host names are looked up once per bar: views into the file's own
-    // strings, the first name of a node winning.
+    // Host names by owner id, the first name of a node winning; a label that
+    // is not an owner's text (rare) looks its name up by text.
     const QVector<QPair<QString, QString>> hostPairs = file.hostNames(); // shared, not copied
-    QHash<QStringView, qsizetype> hostNames;
-    hostNames.reserve(hostPairs.size());
+    std::vector<qint32> hostOfOwner(size_t(keys.owners.size()), -1);
     for (qsizetype i = 0; i < hostPairs.size(); ++i) {
-        if (!hostNames.contains(QStringView(hostPairs[i].first)))
-            hostNames.insert(QStringView(hostPairs[i].first), i);
+        const QByteArray bytes = hostPairs[i].first.toUtf8();
+        const qint32 owner = keys.owners.find(std::string_view(bytes.constData(), size_t(bytes.size())));
+        if (owner >= 0 && hostOfOwner[size_t(owner)] < 0)
+            hostOfOwner[size_t(owner)] = qint32(i);
     }
+    const auto hostNameOf = [&](const QString &label) -> QString {
+        for (const auto &pair : hostPairs) {
+            if (pair.first == label)
+                return pair.second;
+        }
+        return label;
+    };
 
     const bool server = containsServer(protocol);
-    const GraphBuilderGroups groups = groupBySeries(*metric);
-    // Labels and interface texts are views into the table's key texts, which
-    // outlive this call: only a new bar copies its label.
-    QHash<QStringView, int> barIndex;
+    const GraphBuilderGroups groups = groupBySeries(*metric, keys.size());
+
+    // A key reads "<owner> <interface text>" and splits at its last blank,
+    // so the bar is the owner whenever the interface text has no blank:
+    // those bars are found by owner id, the rare others by their label.
+    struct Port
+    {
+        QString text;
+        qsizetype blank = -1;
+        int id = 0;
+        bool seen = false;
+    };
+    std::vector<Port> ports(size_t(keys.ports.size()));
+    std::vector<qint32> barOfOwner(size_t(keys.owners.size()), -1);
+    // Bars by label: made only once a label that is not an owner's text
+    // turns up, as such a label may still equal one.
+    QHash<QString, int> barOfLabel;
+    bool byLabel = false;
+    QSet<QString> knownKeys;
     GraphDataVector arrival;
-    QSet<QStringView> knownKeys;
-    static const QString noKey;
-    // A node's series come one after another: its bar is the last one made.
-    QStringView lastLabel;
-    int lastIndex = -1;
+    arrival.reserve(std::min<qsizetype>(groups.seriesKeys.size(), keys.owners.size()));
+    // A client's text, made once per client address.
+    std::vector<QString> clientTexts(size_t(file.clientAddresses.size()));
 
-    for (qsizetype s = 0; s + 1 < qsizetype(groups.starts.size()); ++s) {
-        const qint32 keyId = metric->seriesKeys[s];
-        const QString &key = keyId >= 0 && keyId < table.keyText.size() ? table.keyText[keyId] : noKey;
-        const qsizetype blank = key.lastIndexOf(QLatin1Char(' '));
-        const QStringView label = QStringView(key).left(blank); // the whole key when it has no blank
-        const QStringView interfaceText = QStringView(key).mid(blank + 1);
-        if (!knownKeys.contains(interfaceText)) {
-            knownKeys.insert(interfaceText);
-            legendKeys.append(interfaceText.toString());
+    // Series per owner, so a bar's segments are allocated once.
+    std::vector<qint32> seriesOfOwner(size_t(keys.owners.size()), 0);
+    for (const qint32 keyId : groups.seriesKeys)
+        ++seriesOfOwner[size_t(keys.owner(keyId))];
+
+    const auto newBar = [&](const QString &label, const QString &nodeName, qint32 segmentsHint = 1) {
+        GraphData bar;
+        bar.label = label;
+        bar.nodeName = nodeName;
+        bar.xPos = -1.0;
+        bar.segments.reserve(segmentsHint);
+        const int index = int(arrival.size());
+        arrival.append(std::move(bar));
+        if (byLabel)
+            barOfLabel.insert(label, index);
+        return index;
+    };
+    const auto ownerBar = [&](qint32 owner) {
+        qint32 &cached = barOfOwner[size_t(owner)];
+        if (cached >= 0)
+            return int(cached);
+        const QString label = keys.owners.text(owner);
+        if (byLabel) {
+            const auto it = barOfLabel.constFind(label);
+            if (it != barOfLabel.cend())
+                return int(cached = *it);
         }
-        const int id = interfaceId(interfaceText, 1);
+        const qint32 host = hostOfOwner[size_t(owner)];
+        return int(cached = newBar(label, host >= 0 ? hostPairs[host].second : label, seriesOfOwner[size_t(owner)]));
+    };
+    const auto labelBar = [&](const QString &label) {
+        if (!byLabel) {
+            byLabel = true;
+            for (int i = 0; i < arrival.size(); ++i)
+                barOfLabel.insert(arrival[i].label, i);
+        }
+        const auto it = barOfLabel.constFind(label);
+        return it != barOfLabel.cend() ? *it : newBar(label, hostNameOf(label));
+    };
 
-        int index = lastIndex;
-        if (lastIndex < 0 || label != lastLabel) {
-            const auto it = barIndex.constFind(label);
-            if (it == barIndex.cend()) {
-                GraphData bar;
-                bar.label = label.toString();
-                const auto host = hostNames.constFind(label);
-                bar.nodeName = host == hostNames.cend() ? bar.label : hostPairs[*host].second;
-                bar.xPos = -1.0;
-                index = int(arrival.size());
-                arrival.append(bar);
-                barIndex.insert(label, index);
-            } else {
-                index = *it;
+    for (qsizetype s = 0; s < groups.seriesKeys.size(); ++s) {
+        const qint32 keyId = groups.seriesKeys[s];
+        const qint32 owner = keys.owner(keyId);
+        Port &port = ports[size_t(keys.port(keyId))];
+        if (!port.seen) {
+            port.seen = true;
+            port.text = keys.ports.text(keys.port(keyId));
+            port.blank = port.text.lastIndexOf(QLatin1Char(' '));
+            const QString interfaceText = port.text.mid(port.blank + 1);
+            port.id = interfaceId(interfaceText, 1);
+            if (port.blank < 0 && !knownKeys.contains(interfaceText)) {
+                knownKeys.insert(interfaceText);
+                legendKeys.append(interfaceText);
             }
         }
-        lastLabel = label;
-        lastIndex = index;
+        int index;
+        if (port.blank < 0) {
+            index = ownerBar(owner);
+        } else {
+            const QString interfaceText = port.text.mid(port.blank + 1);
+            if (!knownKeys.contains(interfaceText)) {
+                knownKeys.insert(interfaceText);
+                legendKeys.append(interfaceText);
+            }
+            index = labelBar(keys.owners.text(owner) + QLatin1Char(' ') + port.text.left(port.blank));
+        }
+        const int id = port.id;
+
         QVector<PortConData> &segments = arrival[index].segments;
-        const auto entries = std::span<const StatEntry *const>(groups.entries)
+        const auto entries = std::span<const qint32>(groups.entries)
                                  .subspan(size_t(groups.starts[size_t(s)]),
                                           size_t(groups.starts[size_t(s) + 1] - groups.starts[size_t(s)]));
         // A series element count: the key, its values and their clients.
         int elements = 1;
-        for (const StatEntry *e : entries)
-            elements += e->client >= 0 ? 2 : 1;
+        for (const qint32 e : entries)
+            elements += metric->clientOf(e) >= 0 ? 2 : 1;
 
         if (server && elements >= 4) {
             PortConData segment;
             segment.portConId = id;
             double total = 0.0;
-            for (const StatEntry *e : entries) {
-                if (e->client < 0)
+            for (const qint32 e : entries) {
+                const qint32 client = metric->clientOf(e);
+                if (client < 0 || client >= file.clientAddresses.size())
                     continue; // an entry without its client: an incomplete pair
-                const QString address = file.clientAddresses.value(e->client);
+                QString &clientText = clientTexts[size_t(client)];
+                if (clientText.isNull()) {
+                    const QString &address = file.clientAddresses[client];
+                    clientText = file.addressNodeMap.value(address) + QLatin1String(" (") + address + QLatin1Char(')');
+                }
                 ClientValue cv;
-                cv.client = file.addressNodeMap.value(address) + QLatin1String(" (") + address + QLatin1Char(')');
-                cv.value = e->value;
+                cv.client = clientText;
+                cv.value = metric->entries[e].value;
                 segment.clients.append(cv);
-                total += e->value;
+                total += cv.value;
             }
             segment.value = total;
             segment.drawValue = total;
@@ -165,10 +233,11 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
                 seg.drawValue = v;
                 segments.append(seg);
             };
-            for (const StatEntry *e : entries) {
-                add(e->value);
-                if (e->client >= 0)
-                    add(clientNumber(file.clientAddresses.value(e->client)));
+            for (const qint32 e : entries) {
+                add(metric->entries[e].value);
+                const qint32 client = metric->clientOf(e);
+                if (client >= 0)
+                    add(clientNumber(file.clientAddresses.value(client)));
             }
         }
     }
@@ -217,13 +286,28 @@ void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int co
         return bracket < 0 ? key : key.mid(std::max(0, bracket - 1));
     };
 
+    // Per file: each metric's series keys and every entry's series.
+    struct Grouped
+    {
+        QVector<qint32> seriesKeys;
+        QVector<qint32> seriesOf;
+    };
+    QVector<Grouped> grouped(remembered.size());
+    for (qsizetype i = 0; i < remembered.size(); ++i) {
+        if (remembered[i].metric)
+            grouped[i].seriesOf = remembered[i].metric->seriesOf(remembered[i].file->table(compareBy).keys.size(),
+                                                                 &grouped[i].seriesKeys);
+    }
+    const auto keyInterface = [&](const StatKeys &keys, qint32 key) { return interfaceOf(keys.text(key)); };
+
     QSet<QString> known;
-    for (const Remembered &r : remembered) {
+    for (qsizetype i = 0; i < remembered.size(); ++i) {
+        const Remembered &r = remembered[i];
         if (!r.metric)
             continue;
-        const StatTable &table = r.file->table(compareBy);
-        for (qint32 keyId : r.metric->seriesKeys) {
-            const QString iface = interfaceOf(table.keyText.value(keyId));
+        const StatKeys &keys = r.file->table(compareBy).keys;
+        for (qint32 keyId : std::as_const(grouped[i].seriesKeys)) {
+            const QString iface = keyInterface(keys, keyId);
             if (!known.contains(iface)) {
                 known.insert(iface);
                 legendKeys.append(iface);
@@ -231,19 +315,23 @@ void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int co
         }
     }
 
-    for (const Remembered &r : remembered) {
+    for (qsizetype i = 0; i < remembered.size(); ++i) {
+        const Remembered &r = remembered[i];
         // Sum and series count per legend key.
         QHash<QString, QPair<double, int>> perInterface;
         if (r.metric) {
-            const StatTable &table = r.file->table(compareBy);
-            QVector<double> sums(r.metric->seriesKeys.size(), 0.0);
-            for (const StatEntry &e : r.metric->entries) {
-                sums[e.series] += e.value;
-                if (e.client >= 0)
-                    sums[e.series] += clientNumber(r.file->clientAddresses.value(e.client));
+            const StatKeys &keys = r.file->table(compareBy).keys;
+            const Grouped &g = grouped[i];
+            QVector<double> sums(g.seriesKeys.size(), 0.0);
+            for (qsizetype e = 0; e < r.metric->entries.size(); ++e) {
+                const qint32 s = g.seriesOf[e];
+                sums[s] += r.metric->entries[e].value;
+                const qint32 client = r.metric->clientOf(e);
+                if (client >= 0)
+                    sums[s] += clientNumber(r.file->clientAddresses.value(client));
             }
             for (int s = 0; s < sums.size(); ++s) {
-                auto &slot = perInterface[interfaceOf(table.keyText.value(r.metric->seriesKeys[s]))];
+                auto &slot = perInterface[keyInterface(keys, g.seriesKeys[s])];
                 slot.first += sums[s];
                 slot.second += 1;
             }

@@ -3,6 +3,283 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <functional>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+size_t hashBytes(std::string_view b)
+{
+    return std::hash<std::string_view>()(b);
+}
+
+quint64 mix(quint64 x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+quint64 hashPair(qint32 a, qint32 b)
+{
+    return mix((quint64(quint32(a)) << 32) | quint32(b));
+}
+
+} // namespace
+
+void *statAllocateSlots(size_t bytes)
+{
+    static constexpr size_t LargePage = size_t(2) << 20;
+    void *memory = nullptr;
+    if (bytes >= 2 * LargePage) {
+        memory = std::aligned_alloc(LargePage, (bytes + LargePage - 1) / LargePage * LargePage);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (memory)
+            madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    } else {
+        memory = std::malloc(std::max<size_t>(bytes, 1));
+    }
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
+
+// Slots hold a part of the hash beside the id, so a probe compares texts
+// only on a likely match: most probes then touch the slot table alone.
+qint32 StatStringStore::find(std::string_view bytes) const
+{
+    if (m_slots.empty())
+        return -1;
+    const quint32 tag = quint32(hashBytes(bytes));
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = tag & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.id < 0)
+            return -1;
+        if (slot.tag == tag && this->bytes(slot.id) == bytes)
+            return slot.id;
+    }
+}
+
+void StatStringStore::grow()
+{
+    // Kept at most half full, so probes stay short.
+    size_t wanted = std::max<size_t>(16, m_slots.size() * 2);
+    while (wanted < (m_ends.size() + 1) * 2)
+        wanted *= 2;
+    StatSlotArray<Slot> old;
+    old.swap(m_slots);
+    m_slots.reset(wanted, Slot());
+    const size_t mask = wanted - 1;
+    if (old.empty() && !m_ends.empty()) {
+        for (qint32 id = 0; id < size(); ++id) {
+            const quint32 tag = quint32(hashBytes(bytes(id)));
+            size_t i = tag & mask;
+            while (m_slots[i].id >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = Slot{tag, id};
+        }
+        return;
+    }
+    for (const Slot &slot : old) {
+        if (slot.id < 0)
+            continue;
+        size_t i = slot.tag & mask;
+        while (m_slots[i].id >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+qint32 StatStringStore::insert(std::string_view bytes, bool *inserted)
+{
+    if ((m_ends.size() + 1) * 2 > m_slots.size())
+        grow();
+    const quint32 tag = quint32(hashBytes(bytes));
+    const size_t mask = m_slots.size() - 1;
+    size_t i = tag & mask;
+    for (;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.id < 0)
+            break;
+        if (slot.tag == tag && this->bytes(slot.id) == bytes) {
+            if (inserted)
+                *inserted = false;
+            return slot.id;
+        }
+    }
+    const qint32 id = qint32(m_ends.size());
+    m_bytes.append(bytes);
+    m_ends.push_back(m_bytes.size());
+    m_slots[i] = Slot{tag, id};
+    if (inserted)
+        *inserted = true;
+    return id;
+}
+
+QString StatStringStore::text(qint32 id) const
+{
+    if (id < 0 || id >= size())
+        return {};
+    const std::string_view b = bytes(id);
+    return QString::fromUtf8(b.data(), qsizetype(b.size()));
+}
+
+void StatStringStore::releaseIndex()
+{
+    m_slots.clear();
+}
+
+void StatStringStore::squeeze()
+{
+    m_bytes.shrink_to_fit();
+    m_ends.shrink_to_fit();
+}
+
+void StatStringStore::clear()
+{
+    m_bytes.clear();
+    m_ends.clear();
+    m_slots.clear();
+}
+
+QString StatKeys::text(qint32 key) const
+{
+    if (key < 0 || key >= size())
+        return {};
+    return owners.text(owner(key)) + QLatin1Char(' ') + ports.text(port(key));
+}
+
+qint32 StatKeys::findInIndex(qint32 owner, qint32 port) const
+{
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hashPair(owner, port) & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.key < 0)
+            return -1;
+        if (slot.owner == owner && slot.port == port)
+            return slot.key;
+    }
+}
+
+void StatKeys::addToIndex(qint32 key)
+{
+    if ((m_indexed + 1) * 2 > m_slots.size()) {
+        size_t wanted = std::max<size_t>(16, m_slots.size() * 2);
+        while (wanted < (m_indexed + 1) * 2)
+            wanted *= 2;
+        StatSlotArray<Slot> old;
+        old.swap(m_slots);
+        m_slots.reset(wanted, Slot());
+        const size_t mask = wanted - 1;
+        for (const Slot &slot : old) {
+            if (slot.key < 0)
+                continue;
+            size_t i = hashPair(slot.owner, slot.port) & mask;
+            while (m_slots[i].key >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+    const auto [owner, port] = m_parts[size_t(key)];
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hashPair(owner, port) & mask;
+    while (m_slots[i].key >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = Slot{owner, port, key};
+    ++m_indexed;
+}
+
+qint32 StatKeys::insert(qint32 owner, qint32 port)
+{
+    // An owner's keys are chained newest first and its newest few are
+    // walked: a new owner (most addresses) costs no look-up at all, and a
+    // node's keys sit together in memory. Owners with more keys than that
+    // also have them all in a hash index.
+    static constexpr int ChainLimit = 64;
+    if (size_t(owner) >= m_newest.size()) {
+        m_newest.resize(size_t(owner) + 1, -1);
+        m_count.resize(size_t(owner) + 1, 0);
+    }
+    qint32 k = m_newest[size_t(owner)];
+    for (int walked = 0; k >= 0 && walked < ChainLimit; ++walked, k = m_previous[size_t(k)]) {
+        if (m_parts[size_t(k)].second == port)
+            return k;
+    }
+    if (k >= 0) {
+        const qint32 found = findInIndex(owner, port);
+        if (found >= 0)
+            return found;
+    }
+    const qint32 key = qint32(m_parts.size());
+    m_parts.emplace_back(owner, port);
+    m_previous.push_back(m_newest[size_t(owner)]);
+    m_newest[size_t(owner)] = key;
+    const int count = ++m_count[size_t(owner)];
+    if (count == ChainLimit + 1) {
+        for (qint32 c = key; c >= 0; c = m_previous[size_t(c)])
+            addToIndex(c);
+    } else if (count > ChainLimit + 1) {
+        addToIndex(key);
+    }
+    return key;
+}
+
+void StatKeys::squeeze()
+{
+    m_parts.shrink_to_fit();
+    m_previous.shrink_to_fit();
+    // The owners' index stays: the address map looks addresses up in it.
+    owners.squeeze();
+    ports.squeeze();
+    ports.releaseIndex();
+}
+
+QVector<qint32> StatMetric::seriesOf(int keyCount, QVector<qint32> *seriesKeys) const
+{
+    QVector<qint32> out(entries.size());
+    // Most metrics use few keys of a big table: a map for those, a flat
+    // array when the metric spans a good part of the table.
+    if (qsizetype(keyCount) <= entries.size() * 4) {
+        std::vector<qint32> index(size_t(std::max(keyCount, 0)), -1);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const qint32 key = entries[i].key;
+            if (key < 0 || key >= keyCount) {
+                out[i] = -1;
+                continue;
+            }
+            qint32 &s = index[size_t(key)];
+            if (s < 0) {
+                s = qint32(seriesKeys->size());
+                seriesKeys->append(key);
+            }
+            out[i] = s;
+        }
+        return out;
+    }
+    QHash<qint32, qint32> index;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const qint32 key = entries[i].key;
+        auto it = index.constFind(key);
+        if (it == index.cend()) {
+            it = index.insert(key, qint32(seriesKeys->size()));
+            seriesKeys->append(key);
+        }
+        out[i] = *it;
+    }
+    return out;
+}
 
 const StatProtocolMap *StatTable::protocols(const QString &layer) const
 {
@@ -23,17 +300,99 @@ QVector<StatSeries> StatTable::series(const QString &layer, const QString &proto
     const StatMetric *m = metric(layer, protocol, metricName);
     if (!m)
         return out;
-    out.resize(m->seriesKeys.size());
-    for (int i = 0; i < m->seriesKeys.size(); ++i)
-        out[i].append(keyText.value(m->seriesKeys[i]));
-    for (const StatEntry &e : m->entries) {
-        StatSeries &s = out[e.series];
+    QVector<qint32> seriesKeys;
+    const QVector<qint32> seriesOf = m->seriesOf(keys.size(), &seriesKeys);
+    out.resize(seriesKeys.size());
+    for (qsizetype i = 0; i < seriesKeys.size(); ++i)
+        out[i].append(keys.text(seriesKeys[i]));
+    for (qsizetype i = 0; i < m->entries.size(); ++i) {
+        if (seriesOf[i] < 0)
+            continue;
+        const StatEntry &e = m->entries[i];
+        StatSeries &s = out[seriesOf[i]];
         s.append(QString::number(e.value, 'g', QLocale::FloatingPointShortest) + QLatin1Char('_')
                  + QString::number(e.line));
-        if (e.client >= 0)
-            s.append(clients.value(e.client));
+        const qint32 client = m->clientOf(i);
+        if (client >= 0)
+            s.append(clients.value(client));
     }
     return out;
+}
+
+qint32 StatAddressMap::nodeOf(const QString &address) const
+{
+    if (address.isEmpty())
+        return m_emptyNode;
+    if (!m_addresses)
+        return -1;
+    const QByteArray bytes = address.toUtf8();
+    const qint32 id = m_addresses->find(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return id >= 0 && size_t(id) < m_nodeOf.size() ? m_nodeOf[size_t(id)] : -1;
+}
+
+int StatAddressMap::size() const
+{
+    return int(std::count_if(m_nodeOf.cbegin(), m_nodeOf.cend(), [](qint32 n) { return n >= 0; }))
+           + (m_emptyNode >= 0 ? 1 : 0);
+}
+
+bool StatAddressMap::contains(const QString &address) const
+{
+    return nodeOf(address) >= 0;
+}
+
+QString StatAddressMap::value(const QString &address) const
+{
+    const qint32 node = nodeOf(address);
+    return node < 0 ? QString() : m_nodes.text(node);
+}
+
+QStringList StatAddressMap::keys() const
+{
+    QStringList out;
+    if (m_emptyNode >= 0)
+        out.append(QString());
+    for (size_t id = 0; id < m_nodeOf.size(); ++id) {
+        if (m_nodeOf[id] >= 0 && m_addresses)
+            out.append(m_addresses->text(qint32(id)));
+    }
+    return out;
+}
+
+void StatAddressMap::mapAddress(qint32 addressId, std::string_view node)
+{
+    if (addressId < 0)
+        return;
+    if (size_t(addressId) >= m_nodeOf.size())
+        m_nodeOf.resize(size_t(addressId) + 1, -1);
+    if (m_nodeOf[size_t(addressId)] < 0) {
+        // A node's addresses come one after another.
+        if (m_lastNode < 0 || m_nodes.bytes(m_lastNode) != node)
+            m_lastNode = m_nodes.insert(node);
+        m_nodeOf[size_t(addressId)] = m_lastNode;
+    }
+}
+
+void StatAddressMap::mapEmptyAddress(std::string_view node)
+{
+    if (m_emptyNode < 0) {
+        m_emptyNode = m_nodes.insert(node);
+        m_lastNode = m_emptyNode;
+    }
+}
+
+void StatAddressMap::clear()
+{
+    m_lastNode = -1;
+    m_nodes.clear();
+    m_nodeOf.clear();
+    m_emptyNode = -1;
+}
+
+void StatAddressMap::squeeze()
+{
+    m_nodes.squeeze();
+    m_nodeOf.shrink_to_fit();
 }
 
 QStringList SStatFileData::sortedNodeIds() const

@@ -5,11 +5,17 @@
 #include <QDir>
 #include <QFile>
 
+#include <bit>
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,7 +29,7 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-Bytes trimmed(Bytes b)
+[[gnu::always_inline]] inline Bytes trimmed(Bytes b)
 {
     while (!b.empty() && isSpace(b.front()))
         b.remove_prefix(1);
@@ -67,6 +73,21 @@ bool containsServer(Bytes b)
 // A whole-text number in the C locale; non-finite values are not numbers.
 bool toNumber(Bytes b, double *out)
 {
+    // Most values are plain counts: up to 15 digits convert exactly.
+    if (!b.empty() && b.size() <= 15) {
+        quint64 v = 0;
+        size_t i = 0;
+        for (; i < b.size(); ++i) {
+            const unsigned digit = unsigned(b[i]) - unsigned('0');
+            if (digit > 9)
+                break;
+            v = v * 10 + digit;
+        }
+        if (i == b.size()) {
+            *out = double(v);
+            return true;
+        }
+    }
     if (!b.empty() && b.front() == '+') {
         b.remove_prefix(1);
         if (!b.empty() && (b.front() == '+' || b.front() == '-'))
@@ -137,6 +158,11 @@ struct StatParserBytesHash
     size_t operator()(Bytes b) const { return std::hash<Bytes>()(b); }
 };
 
+bool sameBytes(Bytes a, const std::string &b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
 const Bytes kMaxConfigured("Max Configured Simulation Time (seconds)");
 const Bytes kEndTime("Simulation End Time (seconds)");
 
@@ -149,51 +175,67 @@ struct SStatFileParser::Private
 
     SStatFileData *data = nullptr;
 
-    // Per table: the interned series keys and the metric the previous line
-    // of the same layer, protocol and metric resolved to.
+    // Per table: the previous line's key, tried before any look-up.
     struct TableState
     {
         StatTable *table = nullptr;
         QStringList *layers = nullptr;
-        std::unordered_map<std::string, qint32, StatParserBytesHash, std::equal_to<>> keyIds;
-        std::string keyBytes;
-        std::string lastKeyBytes;
-        qint32 lastKeyId = -1;
-        StatMetric *metric = nullptr;
+        qint32 lastOwner = -1;
+        qint32 lastPort = -1;
+        qint32 lastKey = -1;
     };
     TableState nodes;
     TableState addresses;
 
-    // The metrics a layer, protocol and metric text resolved to in each
-    // table (the address one made when first needed), under a key that
-    // holds the three texts with their lengths.
+    // What a layer, protocol and metric text resolved to in each table (the
+    // address one made when first needed). Lines of a node cycle through a
+    // few metrics, so each slot remembers the slot that followed it last:
+    // that guess, then the previous line's slot, is tried before the map.
     struct MetricSlot
     {
+        std::string layer;
+        std::string protocol;
+        std::string metric;
         StatMetric *nodes = nullptr;
         StatMetric *addresses = nullptr;
+        MetricSlot *next = nullptr;
+
+        bool matches(Bytes l, Bytes p, Bytes m) const
+        {
+            return sameBytes(m, metric) && sameBytes(p, protocol) && sameBytes(l, layer);
+        }
     };
-    std::unordered_map<std::string, MetricSlot, StatParserBytesHash, std::equal_to<>> metricSlots;
+    std::unordered_map<std::string, std::unique_ptr<MetricSlot>, StatParserBytesHash, std::equal_to<>> metricSlots;
     std::string metricKey;
-    // The previous stored line's key and slot.
-    std::string lastMetricKey;
     MetricSlot *slot = nullptr;
-    bool haveLast = false;
 
-    QString clientAddress;
+    std::string clientAddress;
     qint32 clientIndex = -1;
-    QHash<QString, qint32> clientIds;
+    StatStringStore clientIds;
 
-    QByteArray lastNodeId;
-    QByteArray lastMappedAddress;
+    std::string lastNodeId;
+    int lastNodeValue = 0;
+    bool lastNodeIsInt = false;
+    bool haveNode = false;
+    std::string lastMappedAddress;
     bool haveMappedAddress = false;
 
-    void resetKeys()
+    void reset()
     {
-        haveLast = false;
-        slot = nullptr;
+        for (TableState *t : {&nodes, &addresses}) {
+            t->lastOwner = -1;
+            t->lastPort = -1;
+            t->lastKey = -1;
+        }
         metricSlots.clear();
-        nodes.metric = nullptr;
-        addresses.metric = nullptr;
+        slot = nullptr;
+        clientAddress.clear();
+        clientIndex = -1;
+        clientIds.clear();
+        lastNodeId.clear();
+        haveNode = false;
+        lastMappedAddress.clear();
+        haveMappedAddress = false;
     }
 
     StatMetric *resolveMetric(TableState &t, const QString &layer, const QString &protocol, const QString &metric)
@@ -214,65 +256,68 @@ struct SStatFileParser::Private
         return &protocols.findOrInsert(protocol).findOrInsert(metric);
     }
 
-    qint32 keyId(TableState &t, Bytes owner, Bytes interface)
+    MetricSlot *slotFor(Bytes layer, Bytes protocol, Bytes metric, bool withAddress)
     {
-        std::string &key = t.keyBytes;
-        key.assign(owner);
-        key += ' ';
-        key.append(interface);
-        if (t.lastKeyId >= 0 && key == t.lastKeyBytes)
-            return t.lastKeyId;
-        auto it = t.keyIds.find(Bytes(key));
-        qint32 id;
-        if (it == t.keyIds.end()) {
-            id = qint32(t.table->keyText.size());
-            t.table->keyText.append(QString::fromUtf8(key.data(), qsizetype(key.size())));
-            t.keyIds.emplace(key, id);
-        } else {
-            id = it->second;
+        MetricSlot *found = nullptr;
+        if (slot && slot->next && slot->next->matches(layer, protocol, metric))
+            found = slot->next;
+        else if (slot && slot->matches(layer, protocol, metric))
+            found = slot;
+        if (!found) {
+            std::string &mk = metricKey;
+            mk.clear();
+            for (const Bytes part : {layer, protocol}) {
+                const quint32 length = quint32(part.size());
+                mk.append(reinterpret_cast<const char *>(&length), sizeof length);
+                mk.append(part);
+            }
+            mk.append(metric);
+            auto it = metricSlots.find(Bytes(mk));
+            if (it == metricSlots.end()) {
+                const QString layerText = text(layer);
+                const QString protocolText = text(protocol);
+                const QString metricText = text(metric);
+                QStringList &names = data->metricNames.findOrInsert(layerText).findOrInsert(protocolText);
+                if (!names.contains(metricText))
+                    names.append(metricText);
+                auto fresh = std::make_unique<MetricSlot>();
+                fresh->layer = std::string(layer);
+                fresh->protocol = std::string(protocol);
+                fresh->metric = std::string(metric);
+                if (withAddress)
+                    fresh->addresses = resolveMetric(addresses, layerText, protocolText, metricText);
+                fresh->nodes = resolveMetric(nodes, layerText, protocolText, metricText);
+                it = metricSlots.emplace(mk, std::move(fresh)).first;
+            }
+            found = it->second.get();
         }
-        t.lastKeyBytes = key;
-        t.lastKeyId = id;
-        return id;
+        if (slot)
+            slot->next = found;
+        slot = found;
+        if (withAddress && !found->addresses)
+            found->addresses = resolveMetric(addresses, text(layer), text(protocol), text(metric));
+        return found;
     }
 
-    static qint32 seriesFor(StatMetric &m, qint32 key)
+    static qint32 keyFor(TableState &t, Bytes owner, Bytes port)
     {
-        // Keys are numbered in order of first appearance, so a key above
-        // every key of the metric is a new series; a key equal to the last
-        // series' is the common repeat. Only files whose keys come back out
-        // of order pay for an index.
-        if (key > m.maxKeyId) {
-            m.maxKeyId = key;
-            m.seriesKeys.append(key);
-            const qint32 index = qint32(m.seriesKeys.size() - 1);
-            if (!m.seriesIndex.isEmpty())
-                m.seriesIndex.insert(key, index);
-            return index;
+        StatKeys &keys = t.table->keys;
+        const qint32 o = t.lastOwner >= 0 && keys.owners.bytes(t.lastOwner) == owner ? t.lastOwner
+                                                                                      : keys.owners.insert(owner);
+        const qint32 p = t.lastPort >= 0 && keys.ports.bytes(t.lastPort) == port ? t.lastPort : keys.ports.insert(port);
+        if (o != t.lastOwner || p != t.lastPort || t.lastKey < 0) {
+            t.lastOwner = o;
+            t.lastPort = p;
+            t.lastKey = keys.insert(o, p);
         }
-        if (!m.seriesKeys.isEmpty() && m.seriesKeys.last() == key)
-            return qint32(m.seriesKeys.size() - 1);
-        if (m.seriesIndex.isEmpty()) {
-            for (qint32 i = 0; i < m.seriesKeys.size(); ++i)
-                m.seriesIndex.insert(m.seriesKeys[i], i);
-        }
-        const auto it = m.seriesIndex.constFind(key);
-        if (it != m.seriesIndex.cend())
-            return *it;
-        m.seriesKeys.append(key);
-        const qint32 index = qint32(m.seriesKeys.size() - 1);
-        m.seriesIndex.insert(key, index);
-        return index;
+        return t.lastKey;
     }
 
-    void store(TableState &t, Bytes owner, Bytes interface, double value, quint32 line, bool server)
+    void store(TableState &t, StatMetric *m, Bytes owner, Bytes port, double value, quint32 line, bool server)
     {
-        StatEntry e;
-        e.value = value;
-        e.line = line;
-        e.client = server ? clientIndex : -1;
-        e.series = seriesFor(*t.metric, keyId(t, owner, interface));
-        t.metric->entries.append(e);
+        m->entries.append(StatEntry{value, line, keyFor(t, owner, port)});
+        if (server)
+            m->clients.append(clientIndex);
     }
 };
 
@@ -326,15 +371,11 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     if (!data)
         return CannotOpen;
     data->addressNodeMap.clear();
-    d->nodes = {};
     d->nodes.table = &data->byNodeTable;
     d->nodes.layers = &data->layersByNode;
-    d->addresses = {};
     d->addresses.table = &data->byAddressTable;
     d->addresses.layers = &data->layersByAddress;
-    d->resetKeys();
-    d->clientAddress.clear();
-    d->clientIndex = -1;
+    d->reset();
 
     // The log: items 1 to 4 now, the rest as the parse goes.
     QFile log(logPathFor(data->filePath));
@@ -354,128 +395,122 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     }
     const qint64 total = file.size();
 
-    QByteArray buffer(MaxLineBytes + 2, Qt::Uninitialized);
-    char *buf = buffer.data();
     QByteArray ignored;
     int lineNumber = 0;
     int incomplete = 0;
     int usable = 0;
-    qint64 done = 0;
+    bool cancelled = false;
+
+    // One line, without its line feed; overLong when it ran past the limit
+    // (raw then holds its first bytes only).
+    qint64 lineEnd = 0; // file offset past the line handled
     qint64 nextReport = 0;
-    bool sawAnyByte = false;
     const qint64 reportStep = 1 << 20;
-
-    while (true) {
-        const qint64 n = file.readLine(buf, MaxLineBytes + 2);
-        if (n <= 0)
-            break;
-        sawAnyByte = true;
-        done += n;
-        Bytes raw(buf, size_t(n));
-        bool overLong = false;
-        if (raw.back() != '\n' && n == MaxLineBytes + 1) {
-            // Too long to hold: skip to its line feed and log its start.
-            overLong = true;
-            char skip[65536];
-            while (true) {
-                const qint64 m = file.readLine(skip, sizeof skip);
-                if (m <= 0)
-                    break;
-                done += m;
-                if (skip[m - 1] == '\n')
-                    break;
-            }
-        }
-
+    const auto handle = [&](Bytes raw, bool overLong) {
         if (d->cancel && (lineNumber & 1023) == 0 && d->cancel->load(std::memory_order_relaxed)) {
-            flushLog();
-            return Cancelled;
+            cancelled = true;
+            return;
         }
-        if (d->progress && done >= nextReport) {
-            d->progress(done, total);
-            nextReport = done + reportStep;
+        if (d->progress && lineEnd >= nextReport) {
+            d->progress(lineEnd, total);
+            nextReport = lineEnd + reportStep;
         }
-
         const Bytes line = trimmed(raw);
         ++lineNumber;
         if (line.empty())
-            continue;
+            return;
 
         if (overLong) {
             const QString head = text(line.substr(0, 4096)).left(1024);
             logBuffer += "Line Number(" + QByteArray::number(lineNumber) + ")\t:" + head.toUtf8() + "...\n";
             ++incomplete;
-            continue;
+            return;
         }
 
         // Sections: five commas at least, and an "=" somewhere after them
         // or before (seven parts when cut at every comma and "=").
         size_t commas[5];
         int commaCount = 0;
-        bool hasEquals = false;
-        for (size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == ',') {
-                if (commaCount < 5)
-                    commas[commaCount] = i;
-                ++commaCount;
-            } else if (c == '=') {
-                hasEquals = true;
+        {
+            // Sixteen bytes a step: a branch per comma, not one per byte.
+            size_t i = 0;
+#if defined(__SSE2__)
+            const __m128i comma = _mm_set1_epi8(',');
+            for (; i + 16 <= line.size() && commaCount < 5; i += 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line.data() + i));
+                unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
+                while (mask && commaCount < 5) {
+                    commas[commaCount++] = i + size_t(std::countr_zero(mask));
+                    mask &= mask - 1;
+                }
+            }
+#endif
+            for (; i < line.size() && commaCount < 5; ++i) {
+                if (line[i] == ',')
+                    commas[commaCount++] = i;
             }
         }
+        // The value is cut at the last "=" of the last section; any "="
+        // before it only makes the line complete.
+        const Bytes tail = commaCount == 5 ? line.substr(commas[4] + 1) : Bytes();
+        const size_t eq = tail.rfind('=');
+        const bool hasEquals = eq != Bytes::npos
+                               || (commaCount == 5 && std::memchr(line.data(), '=', commas[4]) != nullptr);
         if (commaCount < 5 || !hasEquals) {
             logBuffer += logLine(lineNumber, line);
             ++incomplete;
             if (logBuffer.size() > (1 << 16))
                 flushLog();
-            continue;
+            return;
         }
 
         const auto section = [&](int i) {
             const size_t from = i == 0 ? 0 : commas[i - 1] + 1;
-            const size_t to = i < 5 ? commas[i] : line.size();
-            return trimmed(line.substr(from, to - from));
+            return trimmed(line.substr(from, commas[i] - from));
         };
 
         bool rejected = false;
-        bool stored = false;
         const Bytes nodeIdBytes = section(0);
-        int nodeId = 0;
-        const bool nodeIsInt = toInt(nodeIdBytes, &nodeId);
-        Bytes address, interface, layer, protocol, metric, value;
+        // Lines of one node come together: its id is read once.
+        const bool sameNode = d->haveNode && sameBytes(nodeIdBytes, d->lastNodeId);
+        int nodeId = d->lastNodeValue;
+        const bool nodeIsInt = sameNode ? d->lastNodeIsInt : toInt(nodeIdBytes, &nodeId);
+        if (!sameNode) {
+            d->lastNodeId.assign(nodeIdBytes);
+            d->lastNodeValue = nodeId;
+            d->lastNodeIsInt = nodeIsInt;
+            d->haveNode = true;
+        }
+        Bytes address, port, layer, protocol, metric, value;
         double number = 0.0;
         bool numeric = false;
         bool hostnameLine = false;
+        bool server = false;
         if (!nodeIsInt) {
             rejected = true;
         } else {
-            if (d->lastNodeId.size() != qsizetype(nodeIdBytes.size())
-                || Bytes(d->lastNodeId.constData(), size_t(d->lastNodeId.size())) != nodeIdBytes) {
-                d->lastNodeId = QByteArray(nodeIdBytes.data(), qsizetype(nodeIdBytes.size()));
-                data->nodeIds.insert(QString::fromLatin1(d->lastNodeId));
-            }
+            if (!sameNode)
+                data->nodeIds.insert(QString::fromLatin1(nodeIdBytes.data(), qsizetype(nodeIdBytes.size())));
             if (nodeId > data->maxNodeId)
                 data->maxNodeId = nodeId;
             if (nodeId < 1)
                 rejected = true;
 
             address = section(1);
-            interface = section(2);
-            if (interface.empty())
-                interface = Bytes("[-1]");
+            port = section(2);
+            if (port.empty())
+                port = Bytes("[-1]");
             layer = section(3);
             protocol = section(4);
-            const Bytes last = section(5);
-            const size_t eq = last.rfind('=');
             if (eq == Bytes::npos) {
-                metric = trimmed(last);
+                metric = trimmed(tail);
             } else {
-                metric = trimmed(last.substr(0, eq));
-                value = trimmed(last.substr(eq + 1));
+                metric = trimmed(tail.substr(0, eq));
+                value = trimmed(tail.substr(eq + 1));
             }
 
-            const bool server = containsServer(protocol);
-            if (!d->clientAddress.isEmpty() && !server) {
+            server = containsServer(protocol);
+            if (!d->clientAddress.empty() && !server) {
                 d->clientAddress.clear();
                 d->clientIndex = -1;
             }
@@ -489,7 +524,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                     if (value.find('.') != Bytes::npos && !validDottedAddress(value))
                         rejected = true;
                     if (equalsNoCase(metric, "Client Address")) {
-                        d->clientAddress = text(value);
+                        d->clientAddress.assign(value);
                         d->clientIndex = -1;
                     }
                 } else {
@@ -511,74 +546,101 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         else
             ignored += logLine(lineNumber, line);
 
-        if (nodeIsInt && numeric && !hostnameLine) {
-            const bool server = containsServer(protocol);
-            if (server && d->clientAddress.isEmpty()) {
-                d->clientAddress = QStringLiteral("0.0.0.0");
-                d->clientIndex = -1;
-            }
-            if (server && d->clientIndex < 0) {
-                auto it = d->clientIds.constFind(d->clientAddress);
-                if (it == d->clientIds.cend()) {
-                    d->clientIndex = qint32(data->clientAddresses.size());
-                    data->clientAddresses.append(d->clientAddress);
-                    d->clientIds.insert(d->clientAddress, d->clientIndex);
-                } else {
-                    d->clientIndex = *it;
-                }
-            }
+        if (!(nodeIsInt && numeric && !hostnameLine))
+            return;
 
-            // Lines of a node cycle through a few metrics: the previous
-            // line's is tried first, then every text met so far.
-            std::string &mk = d->metricKey;
-            mk.clear();
-            for (const Bytes part : {layer, protocol}) {
-                const quint32 length = quint32(part.size());
-                mk.append(reinterpret_cast<const char *>(&length), sizeof length);
-                mk.append(part);
-            }
-            mk.append(metric);
-            if (!d->haveLast || mk != d->lastMetricKey) {
-                d->lastMetricKey = mk;
-                d->haveLast = true;
-                auto it = d->metricSlots.find(Bytes(mk));
-                if (it == d->metricSlots.end()) {
-                    const QString layerText = text(layer);
-                    const QString protocolText = text(protocol);
-                    const QString metricText = text(metric);
-                    QStringList &names = data->metricNames.findOrInsert(layerText).findOrInsert(protocolText);
-                    if (!names.contains(metricText))
-                        names.append(metricText);
-                    Private::MetricSlot fresh;
-                    if (!address.empty())
-                        fresh.addresses = d->resolveMetric(d->addresses, layerText, protocolText, metricText);
-                    fresh.nodes = d->resolveMetric(d->nodes, layerText, protocolText, metricText);
-                    it = d->metricSlots.emplace(mk, fresh).first;
-                }
-                d->slot = &it->second;
-                d->nodes.metric = d->slot->nodes;
-                d->addresses.metric = d->slot->addresses;
-            }
-            if (!address.empty()) {
-                if (!d->addresses.metric) {
-                    d->addresses.metric =
-                        d->resolveMetric(d->addresses, text(layer), text(protocol), text(metric));
-                    d->slot->addresses = d->addresses.metric;
-                }
-                d->store(d->addresses, address, interface, number, quint32(lineNumber), server);
-            }
-            d->store(d->nodes, nodeIdBytes, interface, number, quint32(lineNumber), server);
-
-            if (!d->haveMappedAddress || Bytes(d->lastMappedAddress.constData(), size_t(d->lastMappedAddress.size())) != address) {
-                const QString addressText = text(address);
-                if (!data->addressNodeMap.contains(addressText))
-                    data->addressNodeMap.insert(addressText, text(nodeIdBytes));
-                d->lastMappedAddress = QByteArray(address.data(), qsizetype(address.size()));
-                d->haveMappedAddress = true;
-            }
-            stored = true;
+        if (server && d->clientAddress.empty()) {
+            d->clientAddress = "0.0.0.0";
+            d->clientIndex = -1;
         }
-        Q_UNUSED(stored)
+        if (server && d->clientIndex < 0) {
+            bool inserted = false;
+            d->clientIndex = d->clientIds.insert(d->clientAddress, &inserted);
+            if (inserted)
+                data->clientAddresses.append(QString::fromUtf8(d->clientAddress.data(), qsizetype(d->clientAddress.size())));
+        }
+
+        Private::MetricSlot *slot = d->slotFor(layer, protocol, metric, !address.empty());
+        if (!address.empty())
+            d->store(d->addresses, slot->addresses, address, port, number, quint32(lineNumber), server);
+        d->store(d->nodes, slot->nodes, nodeIdBytes, port, number, quint32(lineNumber), server);
+
+        if (!d->haveMappedAddress || !sameBytes(address, d->lastMappedAddress)) {
+            if (address.empty())
+                data->addressNodeMap.mapEmptyAddress(nodeIdBytes);
+            else
+                data->addressNodeMap.mapAddress(d->addresses.lastOwner, nodeIdBytes);
+            d->lastMappedAddress.assign(address);
+            d->haveMappedAddress = true;
+        }
+    };
+
+    // The file is read in large blocks and cut at line feeds in place; a
+    // line cut by a block's end moves to the front before the next read.
+    static constexpr qint64 BlockBytes = MaxLineBytes + (qint64(256) << 10);
+    static_assert(BlockBytes > MaxLineBytes + 1);
+    QByteArray buffer(BlockBytes, Qt::Uninitialized);
+    char *const buf = buffer.data();
+    qint64 filled = 0; // bytes in buf
+    qint64 pos = 0; // start of the unread part of buf
+    qint64 consumed = 0; // file bytes before buf
+    bool atEnd = false;
+    bool sawAnyByte = false;
+    bool skipping = false; // inside an over-long line, looking for its end
+
+    while (!cancelled) {
+        const char *nl = pos < filled ? static_cast<const char *>(std::memchr(buf + pos, '\n', size_t(filled - pos)))
+                                      : nullptr;
+        if (skipping) {
+            if (nl) {
+                pos = nl - buf + 1;
+                skipping = false;
+                continue;
+            }
+            pos = filled;
+        } else if (nl) {
+            const qint64 end = nl - buf;
+            lineEnd = consumed + end + 1;
+            if (end - pos > MaxLineBytes)
+                handle(Bytes(buf + pos, size_t(MaxLineBytes + 1)), true);
+            else
+                handle(Bytes(buf + pos, size_t(end - pos)), false);
+            pos = end + 1;
+            continue;
+        } else if (filled - pos > MaxLineBytes) {
+            // Too long to hold: log its start and skip to its line feed.
+            lineEnd = consumed + filled;
+            handle(Bytes(buf + pos, size_t(MaxLineBytes + 1)), true);
+            pos = filled;
+            skipping = true;
+        } else if (atEnd) {
+            // A last line without a line feed.
+            lineEnd = consumed + filled;
+            if (filled > pos)
+                handle(Bytes(buf + pos, size_t(filled - pos)), false);
+            break;
+        }
+
+        // Refill: keep the unfinished line at the front.
+        if (pos > 0) {
+            std::memmove(buf, buf + pos, size_t(filled - pos));
+            consumed += pos;
+            filled -= pos;
+            pos = 0;
+        }
+        const qint64 n = file.read(buf + filled, BlockBytes - filled);
+        if (n <= 0) {
+            atEnd = true;
+            if (skipping)
+                break;
+        } else {
+            sawAnyByte = true;
+            filled += n;
+        }
+    }
+    if (cancelled) {
+        flushLog();
+        return Cancelled;
     }
 
     Outcome outcome = Parsed;
@@ -600,18 +662,15 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             for (int p = 0; p < protocols.size(); ++p) {
                 StatMetricMap &metrics = protocols.at(p);
                 for (int m = 0; m < metrics.size(); ++m) {
-                    metrics.at(m).seriesIndex = {};
                     metrics.at(m).entries.squeeze();
+                    metrics.at(m).clients.squeeze();
                 }
             }
         }
+        table->keys.squeeze();
     }
-    for (Private::TableState *t : {&d->nodes, &d->addresses}) {
-        t->keyIds = {};
-        t->lastKeyId = -1;
-    }
-    d->resetKeys();
-    d->lastMetricKey.clear();
+    data->addressNodeMap.squeeze();
+    d->reset();
 #if defined(__GLIBC__)
     // The growing value arrays leave freed blocks behind; hand them back so
     // a read costs about what the record holds, not what it once took.

@@ -124,6 +124,19 @@ void TestGraphBuilder::bars_data()
         << QByteArrayList{"2, 10.0.0.2, [0], Application, CBR Server, Bytes = 4\n"} << 0 << 0
         << QStringList{QStringLiteral("Application"), QStringLiteral("CBR Server"), QStringLiteral("Bytes")}
         << QStringLiteral("2[0:4]") << QStringList{QStringLiteral("[0]")};
+    // A key is cut at its last blank: an interface text with a blank moves
+    // its head into the label, which may be another owner's bar.
+    const QByteArray ownerWithBlank = "1, 10.0.0.1 x, [0], Network, IP, Packets = 1\n";
+    const QByteArray interfaceWithBlank = "2, 10.0.0.1, x [0], Network, IP, Packets = 2\n";
+    const QByteArray plain = "3, 10.0.0.3, [1], Network, IP, Packets = 4\n";
+    QTest::newRow("label from an interface text with a blank, owner first")
+        << QByteArrayList{ownerWithBlank + interfaceWithBlank + plain} << 1 << 0 << ip
+        << QStringLiteral("10.0.0.1 x[0:3] 10.0.0.3[1:4]")
+        << QStringList{QStringLiteral("[0]"), QStringLiteral("[1]")};
+    QTest::newRow("label from an interface text with a blank, owner last")
+        << QByteArrayList{interfaceWithBlank + plain + ownerWithBlank} << 1 << 0 << ip
+        << QStringLiteral("10.0.0.1 x[0:3] 10.0.0.3[1:4]")
+        << QStringList{QStringLiteral("[0]"), QStringLiteral("[1]")};
     QTest::newRow("missing metric gives nothing") << QByteArrayList{shuffled} << 0 << 0
                                                   << QStringList{QStringLiteral("Network"), QStringLiteral("IP"),
                                                                  QStringLiteral("Nope")}

@@ -80,6 +80,7 @@ private slots:
     void badFiles();
     void overLongLineIsIncomplete();
     void cancelledParseLeavesNoData();
+    void bigFileKeepsEveryLine();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -335,6 +336,87 @@ void TestStatReader::cancelledParseLeavesNoData()
     parser.setCancelFlag(&cancel);
     QCOMPARE(parser.parse(&data), SStatFileParser::Cancelled);
     QCOMPARE(data.lineCount(), 0);
+}
+
+// Several megabytes, so lines straddle every read of the file: a node with
+// more interfaces than a short search covers, its keys met again in reverse
+// order, thousands of nodes of varied line lengths, and an over-long line
+// longer than one read.
+void TestStatReader::bigFileKeepsEveryLine()
+{
+    QByteArray content;
+    int line = 0;
+    const auto add = [&](const QByteArray &head, bool value = true) {
+        ++line;
+        content += head + (value ? " = " + QByteArray::number(3 * line) : QByteArray()) + '\n';
+    };
+    const int ports = 100;
+    for (int p = 0; p < ports; ++p)
+        add("1, 10.0.0.1, [" + QByteArray::number(p) + "], Network, IP, Packets");
+    for (int p = ports - 1; p >= 0; --p)
+        add("1, 10.0.0.1, [" + QByteArray::number(p) + "], Network, IP, Packets");
+    int nodes = 0;
+    for (int k = 2; content.size() < 3 * SStatFileParser::MaxLineBytes; ++k, ++nodes) {
+        const QByteArray n = QByteArray::number(k);
+        add(n + ", 10.1." + QByteArray::number(k / 250) + '.' + QByteArray::number(k % 250) + ", [0], MAC, 802.11, "
+            + QByteArray(k % 37, 'F') + "rames");
+    }
+    const int longLine = line + 1;
+    add("7, 10.0.0.7, [0], MAC, 802.11, Long = " + QByteArray(3 * SStatFileParser::MaxLineBytes, 'y'), false);
+    add("1, 10.0.0.1, [5], Network, IP, Packets\r"); // a carriage return before the line feed is blank
+    add("1, 10.0.0.1, [5], Network, IP, Packets"); // and the last line has no line feed
+    content.chop(1);
+
+    SStatFileData data;
+    data.setFilePath(write(QStringLiteral("big.stat"), content));
+    SStatFileParser parser;
+    QCOMPARE(parser.parse(&data), SStatFileParser::Parsed);
+    QCOMPARE(data.lineCount(), line);
+
+    // Every stored value is 3 times its line; the values of a series come in
+    // line order.
+    const auto check = [&](int kind, const QString &layer, const QString &protocol, const QString &metric) {
+        QStringList keys;
+        int values = 0;
+        for (const StatSeries &series : data.series(kind, layer, protocol, metric)) {
+            keys << series.first();
+            int previous = 0;
+            for (qsizetype i = 1; i < series.size(); ++i) {
+                const QStringList parts = series[i].split(QLatin1Char('_'));
+                const int at = parts.value(1).toInt();
+                if (parts.value(0).toInt() != 3 * at || at <= previous)
+                    return QStringList{QStringLiteral("bad value ") + series[i]};
+                previous = at;
+                ++values;
+            }
+        }
+        keys << QString::number(values);
+        return keys;
+    };
+    QStringList expected;
+    for (int p = 0; p < ports; ++p)
+        expected << QStringLiteral("1 [%1]").arg(p);
+    QCOMPARE(check(0, QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets")),
+             expected + QStringList{QString::number(2 * ports + 2)});
+    expected.replaceInStrings(QStringLiteral("1 ["), QStringLiteral("10.0.0.1 ["));
+    QCOMPARE(check(1, QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets")),
+             expected + QStringList{QString::number(2 * ports + 2)});
+    const QStringList macMetrics = *data.metricNames.find(QStringLiteral("MAC"))->find(QStringLiteral("802.11"));
+    QCOMPARE(macMetrics.size(), 37);
+    int frameValues = 0;
+    for (const QString &metric : macMetrics) {
+        const QStringList got = check(0, QStringLiteral("MAC"), QStringLiteral("802.11"), metric);
+        QVERIFY2(!got.first().startsWith(QLatin1String("bad")), qPrintable(got.first()));
+        frameValues += got.last().toInt();
+    }
+    QCOMPARE(frameValues, nodes);
+    QCOMPARE(data.addressNodeMap.value(QStringLiteral("10.0.0.1")), QStringLiteral("1"));
+    QCOMPARE(data.addressNodeMap.value(QStringLiteral("10.1.4.2")), QStringLiteral("1002"));
+    QVERIFY(!data.addressNodeMap.contains(QStringLiteral("10.0.0.7")));
+    QCOMPARE(data.addressNodeMap.size(), nodes + 1);
+    const QString log = readAll(SStatFileParser::logPathFor(data.filePath));
+    QVERIFY(log.contains(QStringLiteral("Line Number(%1)\t:7, 10.0.0.7").arg(longLine)));
+    QVERIFY(log.contains(QLatin1String("Number Of Incomplete Lines:1\n")));
 }
 
 QTEST_GUILESS_MAIN(TestStatReader)
