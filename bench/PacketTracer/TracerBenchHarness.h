@@ -41,7 +41,8 @@ inline int &boxesShown()
 
 inline SPacketTracerApp *startTracer()
 {
-    SMessageBox::setResponder([](QMessageBox &) {
+    SMessageBox::setResponder([](QMessageBox &box) {
+        qWarning("box: %s", qPrintable(box.text()));
         ++boxesShown();
         return int(QMessageBox::Ok);
     });

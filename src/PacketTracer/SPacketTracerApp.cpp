@@ -610,41 +610,34 @@ bool SPacketTracerApp::validateRecords(QProgressDialog *progress)
         progress->setRange(0, maximum);
     }
     tracerLoadStep(Validating);
-    const QString rechdr = QStringLiteral("<rechdr>");
-    const QString action = QStringLiteral("<action>");
-    const QString queue = QStringLiteral("<queue>");
-    const QString queueEnd = QStringLiteral("</queue>");
-    const QString actionEnd = QStringLiteral("</action>");
     const STraceFileData data = file.currentFileData();
-    auto pieces = [](const QString &text, qsizetype from, qsizetype to) {
-        const QString part = text.mid(from, to - from);
-        return part.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+    auto invalid = [&](quint64 i) {
+        if (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        const quint64 line = data.recordLines()->line(i) + 1;
+        SMessageBox::critical(window, QStringLiteral("Kelio"),
+                              QStringLiteral("The trace file is not valid. \nThe header of record number ")
+                                  + QString::number(i + 1) + QStringLiteral(" at line ") + QString::number(line)
+                                  + QStringLiteral(" is not valid."));
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor); // the caller restores it
+        return false;
     };
+    if (data.hasLayoutSummary()) {
+        // The indexing pass judged every record as it went by: no record
+        // is read a second time.
+        const quint64 bad = data.firstBadLayout(expected);
+        if (progress)
+            progress->setValue(int(qMin<quint64>(bad == STraceFileData::NoRecord ? count - 1 : bad, quint64(maximum))));
+        return bad == STraceFileData::NoRecord ? true : invalid(bad);
+    }
     for (quint64 i = 0; i < count; ++i) {
         if (progress && i % step == 0)
             progress->setValue(int(qMin<quint64>(i, quint64(maximum))));
         QString text = data.recordText(i);
         text.remove(QLatin1Char('\n'));
-        const qsizetype a = text.indexOf(action);
-        bool valid = pieces(text, text.indexOf(rechdr) + 9, a) == expected;
-        if (valid) {
-            const qsizetype q = text.indexOf(queue);
-            if (q >= 0)
-                valid = pieces(text, a + 9, q) == 1 && pieces(text, q + 8, text.indexOf(queueEnd)) == 2;
-            else
-                valid = pieces(text, a + 9, text.indexOf(actionEnd)) == 2;
-        }
-        if (!valid) {
-            if (QGuiApplication::overrideCursor())
-                QGuiApplication::restoreOverrideCursor();
-            const quint64 line = data.recordLines()->line(i) + 1;
-            SMessageBox::critical(window, QStringLiteral("Kelio"),
-                                  QStringLiteral("The trace file is not valid. \nThe header of record number ")
-                                      + QString::number(i + 1) + QStringLiteral(" at line ") + QString::number(line)
-                                      + QStringLiteral(" is not valid."));
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor); // the caller restores it
-            return false;
-        }
+        const STraceRecordLayout layout = traceRecordLayout(text);
+        if (layout.headerPieces != expected || !layout.actionOk)
+            return invalid(i);
     }
     return true;
 }

@@ -60,6 +60,9 @@ private slots:
     void snapshotEdges();
     void snapshotProgressAndCancel();
     void snapshotFailureKeepsOtherEntries();
+    void layoutJudgedInThePass_data();
+    void layoutJudgedInThePass();
+    void layoutLeftToTheOpenCheck();
 };
 
 void TestTraceIndex::arrayEdges()
@@ -439,6 +442,108 @@ void TestTraceIndex::snapshotFailureKeepsOtherEntries()
     QVERIFY(file.recordText(5).startsWith(QLatin1String("<rec>")));
     QCOMPARE(file.indexOfFile(dataFile("sample.trace")), first);
     file.removeFile(first);
+}
+
+void TestTraceIndex::layoutJudgedInThePass_data()
+{
+    // Record texts the pass judges from the tags it sees, and texts it must
+    // read whole (comments, quotes, NULs, several lines, wide characters
+    // where a part starts); each stands between two plain records.
+    QTest::addColumn<QByteArray>("record");
+    const QByteArray plain = "<rec><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>";
+    QTest::newRow("plain") << plain;
+    QTest::newRow("header short") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("no blank after rechdr") << QByteArray("<rec><rechdr>1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("action of three") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 2 <action> 0 1 2</action></rechdr></rec>");
+    QTest::newRow("queue") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 2 <action> 2 <queue> 3 4</queue></action></rechdr></rec>");
+    QTest::newRow("queue short") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 2 <action> 2 <queue> 3</queue></action></rechdr></rec>");
+    QTest::newRow("queue end spelt apart") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 2 <action> 2 <queue> 3 4</queue ></action></rechdr></rec>");
+    QTest::newRow("no rechdr") << QByteArray("<rec><action> 0 1</action></rec>");
+    QTest::newRow("empty rec") << QByteArray("<rec/>");
+    QTest::newRow("tabs are no blanks") << QByteArray("<rec><rechdr> 1\t2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("action end with blank") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action ></rechdr></rec>");
+    QTest::newRow("rechdr with attribute") << QByteArray("<rec><rechdr a=\"<action>\"> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("marker in comment") << QByteArray("<rec><!-- <rechdr> --><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("marker in cdata") << QByteArray("<rec><rechdr> 1 2 <![CDATA[<action>]]> 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("wide after rechdr") << QByteArray("<rec><rechdr>\xc3\xa91 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("wide at start") << QByteArray("<rec>\xc3\xa9<rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("wide without rechdr") << QByteArray("<rec>\xf0\x9f\x98\x80\xc3\xa9 1 2 3 <action> 0 1</action></rec>");
+    QTest::newRow("bad utf8 in header") << QByteArray("<rec><rechdr> 1 \xff\xfe 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("nul after header") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr>") + '\0' + "</rec>";
+    QTest::newRow("nul in header") << QByteArray("<rec><rechdr> 1 2 0.5 1") + '\0' + " 2 <action> 0 1</action></rechdr></rec>";
+    QTest::newRow("nul early") << QByteArray("<rec>") + '\0' + "<rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>";
+    QTest::newRow("over two lines") << QByteArray("<rec><rechdr> 1 2\n0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("line end splits a piece") << QByteArray("<rec><rechdr> 1 2 0.\n5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("lone cr") << QByteArray("<rec><rechdr> 1 2 \r 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("two on a line") << plain + plain;
+    QTest::newRow("marker before rec") << "<action> 1</action>" + plain;
+    QTest::newRow("header text after rec") << plain + "<rechdr/>";
+}
+
+void TestTraceIndex::layoutJudgedInThePass()
+{
+    // What the indexing pass concludes must be what a check reading every
+    // record's text concludes, for any header count and any read size.
+    QFETCH(QByteArray, record);
+    const QByteArray plain = "<rec><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>";
+    for (const char *nl : {"\n", "\r\n"}) {
+        QByteArray body = record;
+        body.replace("\n", nl);
+        for (int place = 0; place < 3; ++place) {
+            QList<QByteArray> recs{plain, plain, plain};
+            recs[place] = body;
+            const QByteArray text = QByteArray("<trace_file>") + nl + "<body>" + nl + recs.join(nl) + nl + "</body></trace_file>" + nl;
+            const QString path = write(QStringLiteral("layout.trace"), text);
+            for (int block : {1, 5, 64, int(SRandomAccessFile::BlockSize)}) {
+                SRandomAccessFile::setReadBlockSize(block);
+                STraceSnapshotReader reader(path);
+                const STraceFileData data = reader.read();
+                SRandomAccessFile::setReadBlockSize(SRandomAccessFile::BlockSize);
+                QVERIFY2(!data.path().isEmpty(), qPrintable(data.errorString()));
+                QVERIFY(data.hasLayoutSummary());
+                for (qsizetype expected = 0; expected < 9; ++expected) {
+                    quint64 first = STraceFileData::NoRecord;
+                    for (quint64 i = 0; i < data.recordCount() && first == STraceFileData::NoRecord; ++i) {
+                        QString t = data.recordText(i);
+                        t.remove(QLatin1Char('\n'));
+                        const STraceRecordLayout layout = traceRecordLayout(t);
+                        if (layout.headerPieces != expected || !layout.actionOk)
+                            first = i;
+                    }
+                    QVERIFY2(data.firstBadLayout(expected) == first,
+                             qPrintable(QStringLiteral("%1 %2 block %3 expected %4: %5 instead of %6")
+                                            .arg(QString::fromLatin1(nl).toUtf8().toHex(), QString::number(place),
+                                                 QString::number(block), QString::number(expected),
+                                                 QString::number(qint64(data.firstBadLayout(expected))),
+                                                 QString::number(qint64(first)))));
+                }
+            }
+        }
+    }
+}
+
+void TestTraceIndex::layoutLeftToTheOpenCheck()
+{
+    // Where the pass cannot judge the texts as the open check reads them,
+    // it says so, and the check reads the records itself.
+    const QByteArray rec = "<rec><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>\n";
+    const QList<QByteArray> files{
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<trace_file><body>\n<rec>\xe9</rec>\n" + rec
+            + "</body></trace_file>\n",
+        "<trace_file><body>\n" + rec + "</body><body>\n" + rec + "</body></trace_file>\n"};
+    for (const QByteArray &text : files) {
+        for (int block : {1, int(SRandomAccessFile::BlockSize)}) {
+            SRandomAccessFile::setReadBlockSize(block);
+            STraceSnapshotReader reader(write(QStringLiteral("unsure.trace"), text));
+            const STraceFileData data = reader.read();
+            SRandomAccessFile::setReadBlockSize(SRandomAccessFile::BlockSize);
+            QVERIFY(!data.path().isEmpty());
+            QVERIFY(!data.hasLayoutSummary());
+            // The declaration is seen whatever the read size.
+            if (text.contains("ISO-8859-1"))
+                QCOMPARE(data.recordText(0), QStringLiteral("<rec>\u00e9</rec>\n"));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTraceIndex)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -125,6 +126,7 @@ SRandomAccessFile::IndexResult SRandomAccessFile::indexLines(const BlockObserver
     QByteArray buffer(int(blockSize), Qt::Uninitialized);
     std::vector<qint64> starts;
     starts.reserve(size_t(blockSize / 16 + 1));
+    std::vector<qint64> odd;
     qint64 offset = 0;
     quint64 lines = 1; // line starts so far; line 0 starts the file
     char previous = 0;
@@ -151,6 +153,7 @@ SRandomAccessFile::IndexResult SRandomAccessFile::indexLines(const BlockObserver
             break;
         const char *data = buffer.constData();
         starts.clear();
+        odd.clear();
         const char *p = data;
         const char *end = data + got;
         if (d->terminator == LF) {
@@ -164,7 +167,27 @@ SRandomAccessFile::IndexResult SRandomAccessFile::indexLines(const BlockObserver
                 ++p;
                 if (before == '\r')
                     starts.push_back(offset + (p - data));
+                else if (observer)
+                    odd.push_back(offset + (p - 1 - data));
             }
+        }
+        bool oddTruncated = false;
+        if (observer) {
+            // NUL bytes are rare: one look over the block usually finds none.
+            // A block of them is not listed byte by byte.
+            constexpr size_t oddCap = 4096;
+            const char *z = data;
+            const size_t lone = odd.size();
+            while (z < end && (z = static_cast<const char *>(std::memchr(z, '\0', size_t(end - z))))) {
+                if (odd.size() >= lone + oddCap) {
+                    oddTruncated = true;
+                    break;
+                }
+                odd.push_back(offset + (z - data));
+                ++z;
+            }
+            if (lone > 0 && odd.size() > lone)
+                std::inplace_merge(odd.begin(), odd.begin() + std::ptrdiff_t(lone), odd.end());
         }
         const quint64 firstLine = lines - 1;
         if (!starts.empty()) {
@@ -173,7 +196,7 @@ SRandomAccessFile::IndexResult SRandomAccessFile::indexLines(const BlockObserver
             lines += starts.size();
         }
         if (observer) {
-            const Block block{data, got, offset, firstLine, &starts};
+            const Block block{data, got, offset, firstLine, &starts, &odd, oddTruncated};
             if (!observer(block)) {
                 d->index.clear();
                 emit readProgress(0);

@@ -28,6 +28,13 @@ public:
         qint64 offset;          // file offset of data[0]
         quint64 firstLine;      // 0-based line holding data[0]
         const std::vector<qint64> *lineStarts; // line starts found in this block, ascending
+        // NUL bytes, and line feeds that start no line (CR LF files), in
+        // this block, ascending: a record's text is not what its bytes say there.
+        const std::vector<qint64> *oddBytes;
+        // True when the block held too many odd bytes to list (a run of NULs,
+        // such as a hole in a sparse file): the list then holds only the first
+        // ones, and no record text of the block is taken as it stands.
+        bool oddBytesTruncated;
     };
     // Returns false to stop the pass as failed.
     using BlockObserver = std::function<bool(const Block &)>;

@@ -11,7 +11,30 @@ struct STraceFileData::Private
     qint64 fileSize = 0;
     SRandomAccessFile lines;
     SRecordLineMapper recordLines;
+    bool layoutKnown = false;
+    qsizetype firstHeaderPieces = 0;
+    quint64 firstOtherCount = NoRecord;
+    quint64 firstBadAction = NoRecord;
 };
+
+STraceRecordLayout traceRecordLayout(const QString &text)
+{
+    // Positions are QString::indexOf's, a missing tag included: a part runs
+    // from the character after the opening tag and its one following
+    // character, up to the next tag.
+    auto pieces = [&text](qsizetype from, qsizetype to) {
+        return text.mid(from, to - from).split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+    };
+    const qsizetype a = text.indexOf(QLatin1String("<action>"));
+    STraceRecordLayout layout;
+    layout.headerPieces = pieces(text.indexOf(QLatin1String("<rechdr>")) + 9, a);
+    const qsizetype q = text.indexOf(QLatin1String("<queue>"));
+    if (q >= 0)
+        layout.actionOk = pieces(a + 9, q) == 1 && pieces(q + 8, text.indexOf(QLatin1String("</queue>"))) == 2;
+    else
+        layout.actionOk = pieces(a + 9, text.indexOf(QLatin1String("</action>"))) == 2;
+    return layout;
+}
 
 STraceFileData::STraceFileData()
     : d(std::make_shared<Private>())
@@ -43,6 +66,33 @@ SRecordLineMapper *STraceFileData::recordLines() const { return &d->recordLines;
 QString STraceFileData::errorString() const { return d->error; }
 void STraceFileData::setErrorString(const QString &text) { d->error = text; }
 
+void STraceFileData::setLayoutSummary(qsizetype firstHeaderPieces, quint64 firstOtherCount, quint64 firstBadAction)
+{
+    d->layoutKnown = true;
+    d->firstHeaderPieces = firstHeaderPieces;
+    d->firstOtherCount = firstOtherCount;
+    d->firstBadAction = firstBadAction;
+}
+
+void STraceFileData::forgetLayoutSummary()
+{
+    d->layoutKnown = false;
+}
+
+bool STraceFileData::hasLayoutSummary() const
+{
+    return d->layoutKnown;
+}
+
+quint64 STraceFileData::firstBadLayout(qsizetype expected) const
+{
+    if (!d->layoutKnown || d->recordCount == 0)
+        return NoRecord;
+    if (expected != d->firstHeaderPieces)
+        return 0;
+    return qMin(d->firstOtherCount, d->firstBadAction);
+}
+
 QString STraceFileData::recordText(quint64 record) const
 {
     if (record >= d->recordCount)
@@ -70,4 +120,5 @@ void STraceFileData::clear()
     d->fileSize = 0;
     d->lines.reset();
     d->recordLines.clear();
+    d->layoutKnown = false;
 }

@@ -13,6 +13,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,35 +26,83 @@ namespace {
 
 constexpr int kSnapshotMaxNameLength = 128;
 constexpr qsizetype kSnapshotMaxCapture = 1 << 20;
+// Bytes of a record text kept across reads; a longer text is judged by
+// reading the records again.
+constexpr qint64 kSnapshotMaxTail = qint64(64) << 20;
 
-// The open element names inside a record, packed in one buffer: a record
-// opens and closes a dozen elements, and a string per element would cost an
-// allocation each.
+// Bytes that end a name: in a start tag and in an end tag.
+struct SnapshotNameEnds
+{
+    bool start[256] = {};
+    bool end[256] = {};
+    constexpr SnapshotNameEnds()
+    {
+        for (unsigned char c : {' ', '\t', '\n', '\r'})
+            start[c] = end[c] = true;
+        for (unsigned char c : {'/', '>', '<', '"', '\'', '='})
+            start[c] = true;
+        end[uchar('>')] = true;
+    }
+};
+constexpr SnapshotNameEnds kSnapshotNameEnds;
+constexpr const bool *kSnapshotEndsStartName = kSnapshotNameEnds.start;
+constexpr const bool *kSnapshotEndsEndName = kSnapshotNameEnds.end;
+
+static inline qsizetype snapshotBitCount(unsigned v)
+{
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return qsizetype((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
+static inline bool snapshotIsRecName(std::string_view name)
+{
+    return name.size() >= 3 && name.compare(name.size() - 3, 3, "rec") == 0
+           && (name.size() == 3 || name[name.size() - 4] == ':');
+}
+
+// The open elements named rec (with any prefix) inside a record, with
+// their depth. Only such an element is ever compared with an end tag, so the
+// dozen other elements a record opens cost nothing but the depth count.
 class STraceSnapshotNameStack
 {
 public:
-    bool empty() const { return m_starts.empty(); }
-    void push(std::string_view name)
+    void push(std::string_view name, int depth)
     {
-        m_starts.push_back(m_names.size());
-        m_names.append(name);
+        if (Q_UNLIKELY(snapshotIsRecName(name))) {
+            m_open.push_back({depth, m_names.size()});
+            m_names.append(name);
+        }
     }
-    void pop()
+    // The element at the depth ends.
+    void pop(int depth)
     {
-        m_names.resize(m_starts.back());
-        m_starts.pop_back();
+        if (!m_open.empty() && m_open.back().depth == depth) {
+            m_names.resize(m_open.back().start);
+            m_open.pop_back();
+        }
     }
     void reset(std::string_view name)
     {
         m_names.clear();
-        m_starts.clear();
-        push(name);
+        m_open.clear();
+        push(name, 1);
     }
-    bool topIs(std::string_view name) const { return std::string_view(m_names).substr(m_starts.back()) == name; }
+    // Whether the element open at the depth is named exactly so.
+    bool topIs(std::string_view name, int depth) const
+    {
+        return !m_open.empty() && m_open.back().depth == depth
+               && std::string_view(m_names).substr(m_open.back().start) == name;
+    }
 
 private:
+    struct Open
+    {
+        int depth;
+        size_t start;
+    };
     std::string m_names;
-    std::vector<size_t> m_starts;
+    std::vector<Open> m_open;
 };
 
 // Follows the element structure of a trace file byte by byte, across block
@@ -70,9 +123,16 @@ public:
     QByteArray encoding() const { return m_encoding; }
 
 private:
+    enum Mark { Rechdr, Action, Queue, QueueEnd, ActionEnd, MarkCount };
     enum Lex { Text, Lt, StartName, InTag, InQuote, SlashInTag, EndName, EndTail, PI, Bang, Comment, CData, Decl, DeclQuote };
     enum State { Outside = 1, InTraceFile, InHead, InBody, InScenario, InComments, InProtocolMap, InVersion, InRecord };
 
+    void mark(Mark which, qint64 at)
+    {
+        if (m_marks[which] < 0)
+            m_marks[which] = at;
+        m_lastMarkAt = at;
+    }
     bool fail(const QString &why)
     {
         m_error = why;
@@ -80,10 +140,25 @@ private:
         return false;
     }
     quint64 lineAt(qint64 pos);
-    bool startElement(qint64 endPos, bool empty);
-    bool endElement(qint64 endPos);
-    // The element name after its prefix, viewed in m_name.
-    std::string_view localName() const;
+    // The offset at which the line starts, for a line that starts in this
+    // block or is the one running into it.
+    qint64 lineStartOffset(quint64 line) const;
+    bool startElement(std::string_view tag, qint64 endPos, bool empty);
+    bool endElement(std::string_view tag, qint64 endPos);
+    // A whole tag at data[p] == '<' within the block, read in one go: the
+    // index after it, or -1 when the tag needs the byte-wise reading (split
+    // by the block end, attributes, comments and the like) or failed.
+    qint64 quickTag(const char *data, qint64 n, qint64 p);
+    // Inside a record, from a text position: reads the plain tags that
+    // follow, 64 bytes at a time, and returns where the rest of the pass
+    // takes over (a tag it leaves to the other readings, the end of the
+    // record, or too near the end of the block).
+    qint64 recordRun(const char *data, qint64 n, qint64 i);
+    // A record start or the end of the records: the text of the record
+    // before, up to this line, is judged for the open check.
+    void recordBoundary(quint64 line, bool opensRecord);
+    void judgeText(qint64 from, qint64 to, bool oneLine);
+    void keepTail();
     void beginCapture(qint64 from);
     QString endCapture();
     // Appends the captured bytes of the current block up to the file offset.
@@ -110,6 +185,7 @@ private:
     QString m_error;
     QByteArray m_encoding;
     bool m_declChecked = false;
+    QByteArray m_declHead; // the file's first bytes, until the declaration can be judged
     // Line lookup within the current block.
     const SRandomAccessFile::Block *m_block = nullptr;
     size_t m_startCursor = 0;
@@ -119,6 +195,39 @@ private:
     qint64 m_captureFrom = 0;
     QByteArray m_capture;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
+
+    // The open check's view of each record's text, judged as the pass goes.
+    // A text is read from the positions of the tags seen in it when nothing
+    // in it hides a tag from the quick reading (a comment, CDATA, a quoted
+    // attribute, a NUL byte, a second line); otherwise it is decoded whole.
+    qint64 m_marks[MarkCount] = {-1, -1, -1, -1, -1};
+    qint64 m_lastMarkAt = -1;
+    bool m_layoutKnown = true;
+    bool m_textOpen = false;
+    bool m_textIrregular = false;
+    qint64 m_textStart = 0;
+    quint64 m_textLine = 0;
+    quint64 m_textIndex = 0;
+    int m_bodyEnds = 0;
+    qint64 m_lastOpaqueEnd = -1;
+    qint64 m_lastOddBefore = -1;  // the last odd byte before this block
+    qint64 m_lineStartBefore = 0; // where the line running into this block starts
+    qsizetype m_firstHeaderPieces = 0;
+    quint64 m_firstOtherCount = STraceFileData::NoRecord;
+    quint64 m_firstBadAction = STraceFileData::NoRecord;
+    // Bytes of earlier blocks still needed for a record text.
+    std::string m_tail;
+    qint64 m_tailStart = 0;
+    std::string m_scratch;
+
+public:
+    void storeLayoutSummary()
+    {
+        if (m_layoutKnown && m_bodyEnds <= 1)
+            m_data.setLayoutSummary(m_firstHeaderPieces, m_firstOtherCount, m_firstBadAction);
+        else
+            m_data.forgetLayoutSummary();
+    }
 };
 
 quint64 STraceStructureScanner::lineAt(qint64 pos)
@@ -129,9 +238,17 @@ quint64 STraceStructureScanner::lineAt(qint64 pos)
     return m_block->firstLine + m_startCursor;
 }
 
-std::string_view STraceStructureScanner::localName() const
+qint64 STraceStructureScanner::lineStartOffset(quint64 line) const
 {
-    const std::string_view name(m_name);
+    const std::vector<qint64> &starts = *m_block->lineStarts;
+    if (line <= m_block->firstLine)
+        return m_lineStartBefore;
+    const quint64 k = line - m_block->firstLine - 1;
+    return k < starts.size() ? starts[size_t(k)] : starts.back();
+}
+
+static std::string_view snapshotLocalName(std::string_view name)
+{
     const size_t colon = name.rfind(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
@@ -172,7 +289,7 @@ void STraceStructureScanner::captureUpTo(qint64 to)
         m_capture.append(m_block->data + (from - m_block->offset), int(qMin<qint64>(to - from, kSnapshotMaxCapture)));
 }
 
-bool STraceStructureScanner::startElement(qint64 endPos, bool empty)
+bool STraceStructureScanner::startElement(std::string_view tag, qint64 endPos, bool empty)
 {
     if (m_state == InRecord) {
         if (++m_recordDepth > STraceSnapshotReader::MaxDepth)
@@ -180,10 +297,10 @@ bool STraceStructureScanner::startElement(qint64 endPos, bool empty)
         if (empty)
             --m_recordDepth;
         else
-            m_recordStack.push(m_name);
+            m_recordStack.push(tag, m_recordDepth);
         return true;
     }
-    const std::string_view name = localName();
+    const std::string_view name = snapshotLocalName(tag);
     if (m_stack.empty()) {
         if (m_rootClosed)
             return fail(QStringLiteral("More than one root element."));
@@ -218,9 +335,10 @@ bool STraceStructureScanner::startElement(qint64 endPos, bool empty)
             m_data.setRecordCount(m_data.recordCount() + 1);
             if (!m_data.recordLines()->append(line))
                 return fail(m_data.recordLines()->errorString());
+            recordBoundary(line, true);
             m_state = InRecord;
             m_recordDepth = 1;
-            m_recordStack.reset(m_name);
+            m_recordStack.reset(tag);
             if (empty) {
                 m_recordDepth = 0;
                 m_state = InBody;
@@ -237,37 +355,35 @@ bool STraceStructureScanner::startElement(qint64 endPos, bool empty)
     }
     if (empty) {
         // An empty element ends where it starts.
-        m_stack.push_back(m_name);
+        m_stack.emplace_back(tag);
         m_ltPos = endPos + 1;
-        return endElement(endPos);
+        return endElement(tag, endPos);
     }
-    m_stack.push_back(m_name);
+    m_stack.emplace_back(tag);
     return true;
 }
 
-bool STraceStructureScanner::endElement(qint64 endPos)
+bool STraceStructureScanner::endElement(std::string_view tag, qint64 endPos)
 {
     if (m_state == InRecord) {
         // Only the record tags themselves must pair up here; any other
         // mismatch inside a record shows when that record is decoded.
-        const bool closesRec = localName() == "rec";
-        const bool topIsRec = !m_recordStack.empty() && m_recordStack.topIs(m_name);
+        const bool closesRec = snapshotLocalName(tag) == "rec";
         if (m_recordDepth == 1 && !closesRec)
-            return fail(QStringLiteral("Record element closed by </%1>.").arg(QString::fromUtf8(m_name.data(), qsizetype(m_name.size()))));
-        if (closesRec && !topIsRec)
+            return fail(QStringLiteral("Record element closed by </%1>.").arg(QString::fromUtf8(tag.data(), qsizetype(tag.size()))));
+        if (closesRec && !m_recordStack.topIs(tag, m_recordDepth))
             return fail(QStringLiteral("Record element closed too early."));
-        if (!m_recordStack.empty())
-            m_recordStack.pop();
+        m_recordStack.pop(m_recordDepth);
         if (--m_recordDepth == 0)
             m_state = InBody;
         return true;
     }
-    if (m_stack.empty() || m_stack.back() != m_name)
-        return fail(QStringLiteral("Mismatched end tag </%1>.").arg(QString::fromUtf8(m_name.data(), qsizetype(m_name.size()))));
+    if (m_stack.empty() || m_stack.back() != tag)
+        return fail(QStringLiteral("Mismatched end tag </%1>.").arg(QString::fromUtf8(tag.data(), qsizetype(tag.size()))));
     m_stack.pop_back();
     if (m_stack.empty())
         m_rootClosed = true;
-    const std::string_view name = localName();
+    const std::string_view name = snapshotLocalName(tag);
     switch (m_state) {
     case InTraceFile:
         if (name == "trace_file")
@@ -279,8 +395,11 @@ bool STraceStructureScanner::endElement(qint64 endPos)
         break;
     case InBody:
         if (name == "body") {
-            if (!m_data.recordLines()->append(lineAt(endPos)))
+            const quint64 line = lineAt(endPos);
+            if (!m_data.recordLines()->append(line))
                 return fail(m_data.recordLines()->errorString());
+            ++m_bodyEnds;
+            recordBoundary(line, false);
             m_state = InTraceFile;
         }
         break;
@@ -337,9 +456,26 @@ void STraceStructureScanner::checkDeclaration(const char *data, qint64 size)
     const QByteArray name = decl.mid(q + 1, close - q - 1).trimmed();
     QStringDecoder decoder(name.constData());
     if (decoder.isValid() && name.toLower() != "utf-8") {
+        m_layoutKnown = false; // the quick judging reads UTF-8 bytes
         m_encoding = name;
         m_decoder = QStringDecoder(name.constData());
     }
+}
+
+// The next '<' from p: tags in a trace are a few bytes apart, where a
+// library call costs more than the search.
+static const char *snapshotFindLt(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    while (end - p >= 16) {
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), lt));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    return static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
 }
 
 static bool snapshotIsNameStart(unsigned char c)
@@ -371,8 +507,14 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
         return false;
     m_block = &block;
     m_startCursor = 0;
-    if (!m_declChecked)
-        checkDeclaration(block.data, block.size);
+    if (!m_declChecked) {
+        // The declaration is judged on the same bytes whatever the read
+        // size: gathered until it ends, or until it cannot be one.
+        m_declHead.append(block.data, int(qMin<qint64>(block.size, 256 - m_declHead.size())));
+        const QByteArray start = m_declHead.left(5);
+        if (m_declHead.size() >= 256 || m_declHead.contains("?>") || !QByteArray("<?xml").startsWith(start))
+            checkDeclaration(m_declHead.constData(), m_declHead.size());
+    }
     const char *data = block.data;
     const qint64 n = block.size;
     qint64 i = 0;
@@ -380,8 +522,17 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
         const char c = data[i];
         switch (m_lex) {
         case Text: {
-            const void *lt = std::memchr(data + i, '<', size_t(n - i));
-            const qint64 stop = lt ? static_cast<const char *>(lt) - data : n;
+#if defined(__SSE2__)
+            if (m_state == InRecord) {
+                i = recordRun(data, n, i);
+                if (m_failed)
+                    return false;
+                if (m_state != InRecord)
+                    continue;
+            }
+#endif
+            const char *lt = snapshotFindLt(data + i, data + n);
+            const qint64 stop = lt ? lt - data : n;
             if (m_stack.empty() && m_state != InRecord) {
                 for (qint64 k = i; k < stop; ++k) {
                     if (!snapshotIsSpace(data[k]) && !(block.offset + k < 3 && uchar(data[k]) >= 0xBB))
@@ -393,6 +544,16 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
                 continue;
             }
             m_ltPos = block.offset + stop;
+            const qint64 next = quickTag(data, n, stop);
+            if (next >= 0) {
+                i = next;
+                continue;
+            }
+            if (m_failed)
+                return false;
+            // Read byte by byte from here; what it covers is hidden from
+            // the quick judging of record texts.
+            m_lastOpaqueEnd = qMax(m_lastOpaqueEnd, m_ltPos + 1);
             m_lex = Lt;
             i = stop + 1;
             continue;
@@ -432,7 +593,7 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
                 m_lex = SlashInTag;
             } else if (c == '>') {
                 m_lex = Text;
-                if (!startElement(block.offset + i, false))
+                if (!startElement(m_name, block.offset + i, false))
                     return false;
             } else {
                 return fail(QStringLiteral("Malformed start tag."));
@@ -447,7 +608,7 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
                 m_lex = SlashInTag;
             } else if (c == '>') {
                 m_lex = Text;
-                if (!startElement(block.offset + i, false))
+                if (!startElement(m_name, block.offset + i, false))
                     return false;
             } else if (c == '<') {
                 return fail(QStringLiteral("Malformed start tag."));
@@ -467,7 +628,7 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
             if (c != '>')
                 return fail(QStringLiteral("Malformed empty element."));
             m_lex = Text;
-            if (!startElement(block.offset + i, true))
+            if (!startElement(m_name, block.offset + i, true))
                 return false;
             break;
         case EndName: {
@@ -481,7 +642,7 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
             }
             if (c == '>') {
                 m_lex = Text;
-                if (!endElement(block.offset + i))
+                if (!endElement(m_name, block.offset + i))
                     return false;
             } else {
                 m_lex = EndTail;
@@ -491,7 +652,7 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
         case EndTail:
             if (c == '>') {
                 m_lex = Text;
-                if (!endElement(block.offset + i))
+                if (!endElement(m_name, block.offset + i))
                     return false;
             } else if (!snapshotIsSpace(c)) {
                 return fail(QStringLiteral("Malformed end tag."));
@@ -547,16 +708,402 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
             break;
         }
         ++i;
+        if (m_lex == Text)
+            m_lastOpaqueEnd = block.offset + i;
     }
     if (m_capturing) {
         captureUpTo(block.offset + n);
         m_captureFrom = block.offset + n;
     }
+    keepTail();
     return true;
+}
+
+qint64 STraceStructureScanner::quickTag(const char *data, qint64 n, qint64 p)
+{
+    if (p + 2 >= n)
+        return -1;
+    bool end = data[p + 1] == '/';
+    bool empty = false;
+    qint64 k = -1; // the '>'
+#if defined(__SSE2__)
+    if (n - p >= 16) {
+        // A tag within 16 bytes, in one look: where its '>' is, and whether
+        // any byte before it would need the byte-wise reading.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + p));
+        const unsigned gt = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+        if (gt) {
+            const int j = __builtin_ctz(gt);
+            __m128i odd = _mm_cmplt_epi8(v, _mm_set1_epi8(0x21)); // blanks, controls and non-ASCII
+            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+            const unsigned slash = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))));
+            const unsigned inside = ((1u << j) - 1) & ~1u;
+            if (!(unsigned(_mm_movemask_epi8(odd)) & inside)) {
+                if (end) {
+                    if (j > 2 && !(slash & inside & ~2u))
+                        k = p + j;
+                } else {
+                    empty = (slash >> (j - 1)) & 1u;
+                    const unsigned name = empty ? inside & ~(1u << (j - 1)) : inside;
+                    if (name && !(slash & name) && snapshotIsNameStart(uchar(data[p + 1])))
+                        k = p + j;
+                }
+            }
+        }
+    }
+#endif
+    if (k < 0) {
+        empty = false;
+        if (end) {
+            k = p + 2;
+            while (k < n && !kSnapshotEndsEndName[uchar(data[k])])
+                ++k;
+            if (k >= n || k == p + 2 || data[k] != '>')
+                return -1;
+        } else {
+            if (!snapshotIsNameStart(uchar(data[p + 1])))
+                return -1;
+            k = p + 2;
+            while (k < n && !kSnapshotEndsStartName[uchar(data[k])])
+                ++k;
+            if (k >= n)
+                return -1;
+            if (data[k] == '/' && k + 1 < n && data[k + 1] == '>')
+                ++k, empty = true;
+            else if (data[k] != '>')
+                return -1;
+        }
+    }
+    const qint64 base = m_block->offset;
+    if (end) {
+        const std::string_view tag(data + p + 2, size_t(qMin<qint64>(k - p - 2, kSnapshotMaxNameLength)));
+        if (tag.size() == 5 && tag == "queue")
+            mark(QueueEnd, base + p);
+        else if (tag.size() == 6 && tag == "action")
+            mark(ActionEnd, base + p);
+        if (m_state == InRecord && m_recordDepth > 1 && !snapshotIsRecName(tag)) {
+            // The common end tag inside a record: nothing to compare.
+            m_recordStack.pop(m_recordDepth);
+            --m_recordDepth;
+            return k + 1;
+        }
+        m_ltPos = base + p;
+        if (!endElement(tag, base + k))
+            return -1;
+        return k + 1;
+    }
+    const std::string_view tag(data + p + 1, size_t(qMin<qint64>(k - p - 1 - (empty ? 1 : 0), kSnapshotMaxNameLength)));
+    if (!empty) {
+        if (tag.size() == 6 && tag == "rechdr")
+            mark(Rechdr, base + p);
+        else if (tag.size() == 6 && tag == "action")
+            mark(Action, base + p);
+        else if (tag.size() == 5 && tag == "queue")
+            mark(Queue, base + p);
+    }
+    if (m_state == InRecord && m_recordDepth < STraceSnapshotReader::MaxDepth) {
+        if (!empty) {
+            ++m_recordDepth;
+            m_recordStack.push(tag, m_recordDepth);
+        }
+        return k + 1;
+    }
+    if (!startElement(tag, base + k, empty))
+        return -1;
+    return k + 1;
+}
+
+#if defined(__SSE2__)
+namespace {
+// The first eight bytes of the tags the open check looks for, as a
+// little-endian load reads them.
+constexpr quint64 snapshotWord(const char (&text)[9])
+{
+    quint64 w = 0;
+    for (int k = 7; k >= 0; --k)
+        w = (w << 8) | uchar(text[k]);
+    return w;
+}
+constexpr quint64 kSnapshotRechdr = snapshotWord("<rechdr>");
+constexpr quint64 kSnapshotAction = snapshotWord("<action>");
+constexpr quint64 kSnapshotQueue = snapshotWord("<queue>\0");
+constexpr quint64 kSnapshotQueueEnd = snapshotWord("</queue>");
+constexpr quint64 kSnapshotActionEndHead = snapshotWord("</action");
+constexpr quint64 kSnapshotRec = snapshotWord("<rec>\0\0\0");
+
+// Where the bytes that matter to a tag are, in 64 bytes.
+struct SnapshotChunk
+{
+    quint64 lt = 0, gt = 0, slash = 0, odd = 0;
+    explicit SnapshotChunk(const char *p)
+    {
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+            __m128i odd = _mm_cmplt_epi8(v, _mm_set1_epi8(0x21)); // blanks, controls and non-ASCII
+            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+            const int shift = 16 * k;
+            lt |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<'))))) << shift;
+            gt |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('>'))))) << shift;
+            slash |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))))) << shift;
+            this->odd |= quint64(unsigned(_mm_movemask_epi8(odd))) << shift;
+        }
+    }
+};
+} // namespace
+
+qint64 STraceStructureScanner::recordRun(const char *data, qint64 n, qint64 i)
+{
+    const qint64 base = m_block->offset;
+    while (n - i >= 64) {
+        const SnapshotChunk c(data + i);
+        quint64 lts = c.lt;
+        qint64 next = i + 64; // where the next look starts when every tag here was read
+        while (lts) {
+            const int a = __builtin_ctzll(lts);
+            const quint64 after = a == 63 ? 0 : c.gt & (~quint64(0) << (a + 1));
+            if (!after || a == 63) {
+                // The tag runs past this look: the next one starts at it,
+                // unless it is this look's first (a tag longer than a look).
+                if (a == 0)
+                    return i;
+                next = i + a;
+                break;
+            }
+            const int j = __builtin_ctzll(after);
+            const quint64 inside = (j == 64 ? ~quint64(0) : ((quint64(1) << j) - 1)) & ~((quint64(2) << a) - 1);
+            if ((c.lt | c.odd) & inside)
+                return i + a;
+            const qint64 p = i + a;
+            const qint64 k = i + j;
+            // The tags the open check looks for, by the bytes they start with.
+            if (n - p < 8)
+                return p;
+            quint64 word;
+            std::memcpy(&word, data + p, sizeof word);
+            if (m_state != InRecord) {
+                // Between records: the next record's start tag is read
+                // here too, anything else by the rest of the pass.
+                if ((word & 0xFFFFFFFFFFull) != kSnapshotRec || j != a + 4)
+                    return p;
+                m_ltPos = base + p;
+                if (!startElement(std::string_view(data + p + 1, 3), base + k, false) || m_state != InRecord)
+                    return k + 1;
+                lts &= j == 63 ? 0 : ~quint64(0) << (j + 1);
+                next = lts ? k + 1 : i + 64;
+                continue;
+            }
+            if ((c.slash >> (a + 1)) & 1) {
+                if (j == a + 2 || (c.slash & inside & ~(quint64(2) << a)))
+                    return p;
+                if (Q_UNLIKELY(word == kSnapshotQueueEnd))
+                    mark(QueueEnd, base + p);
+                else if (Q_UNLIKELY(word == kSnapshotActionEndHead && j == a + 8))
+                    mark(ActionEnd, base + p);
+                const bool recName = data[k - 1] == 'c' && data[k - 2] == 'e' && data[k - 3] == 'r';
+                if (m_recordDepth > 1 && !recName) {
+                    m_recordStack.pop(m_recordDepth);
+                    --m_recordDepth;
+                } else {
+                    const std::string_view tag(data + p + 2, size_t(qMin<qint64>(j - a - 2, kSnapshotMaxNameLength)));
+                    m_ltPos = base + p;
+                    if (!endElement(tag, base + k) || (m_state != InRecord && m_state != InBody))
+                        return k + 1;
+                }
+            } else {
+                if (!snapshotIsNameStart(uchar(data[p + 1])))
+                    return p;
+                const bool empty = (c.slash >> (j - 1)) & 1;
+                const quint64 name = empty ? inside & ~(quint64(1) << (j - 1)) : inside;
+                if (c.slash & name || m_recordDepth >= STraceSnapshotReader::MaxDepth)
+                    return p;
+                if (!empty) {
+                    if (Q_UNLIKELY(word == kSnapshotRechdr))
+                        mark(Rechdr, base + p);
+                    else if (Q_UNLIKELY(word == kSnapshotAction))
+                        mark(Action, base + p);
+                    else if (Q_UNLIKELY((word & 0x00FFFFFFFFFFFFFFull) == kSnapshotQueue))
+                        mark(Queue, base + p);
+                    ++m_recordDepth;
+                    if (Q_UNLIKELY(data[k - 1] == 'c' && data[k - 2] == 'e' && data[k - 3] == 'r'))
+                        m_recordStack.push(std::string_view(data + p + 1, size_t(qMin<qint64>(j - a - 1, kSnapshotMaxNameLength))),
+                                           m_recordDepth);
+                }
+            }
+            // Every '<' up to this tag's end is read.
+            lts &= j == 63 ? 0 : ~quint64(0) << (j + 1);
+            next = k + 1;
+            if (!lts)
+                next = i + 64;
+        }
+        i = next;
+    }
+    return i;
+}
+#endif
+
+void STraceStructureScanner::recordBoundary(quint64 line, bool opensRecord)
+{
+    const qint64 end = lineStartOffset(line);
+    // A tag of these on the new record's line but before its start tag
+    // belongs to the new text, not to the one that ends here.
+    const bool spilled = m_lastMarkAt >= end;
+    for (qint64 &at : m_marks) {
+        if (at >= end)
+            at = -1;
+    }
+    if (m_textOpen && m_layoutKnown)
+        judgeText(m_textStart, end, line == m_textLine + 1 && !m_textIrregular);
+    std::fill(std::begin(m_marks), std::end(m_marks), -1);
+    m_textOpen = opensRecord;
+    m_textStart = end;
+    m_textLine = line;
+    m_textIrregular = spilled;
+}
+
+void STraceStructureScanner::judgeText(qint64 from, qint64 to, bool oneLine)
+{
+    const quint64 index = m_textIndex++;
+    const qint64 offset = m_block->offset;
+    const qint64 length = qMax<qint64>(0, to - from);
+    const char *t = nullptr;
+    if (length == 0) {
+        t = "";
+    } else if (from >= offset) {
+        t = m_block->data + (from - offset);
+    } else if (from < m_tailStart || length > qint64(std::numeric_limits<int>::max() / 2)) {
+        m_layoutKnown = false;
+        return;
+    } else if (to <= offset) {
+        t = m_tail.data() + (from - m_tailStart);
+    } else {
+        m_scratch.assign(m_tail, size_t(from - m_tailStart), std::string::npos);
+        m_scratch.append(m_block->data, size_t(to - offset));
+        t = m_scratch.data();
+    }
+
+    bool quick = oneLine && length > 0 && m_lastOpaqueEnd <= from && m_lastOddBefore < from
+                 && !m_block->oddBytesTruncated;
+    if (quick) {
+        const std::vector<qint64> &odd = *m_block->oddBytes;
+        const auto at = std::lower_bound(odd.begin(), odd.end(), from);
+        quick = at == odd.end() || *at >= to;
+    }
+    STraceRecordLayout layout;
+    if (quick) {
+        // One line, every '<' in it seen as a tag: the text is the line
+        // without its line end, and the marks are where indexOf would look.
+        qint64 n = length - 1;
+        if (n > 0 && t[n - 1] == '\r')
+            --n;
+        qint64 m[MarkCount];
+        for (int k = 0; k < MarkCount; ++k)
+            m[k] = m_marks[k] >= from ? m_marks[k] - from : -1;
+        // Character positions equal byte positions up to each part's start
+        // when the skipped characters are single bytes.
+        auto ascii = [t, n](qint64 at) { return at >= n || uchar(t[at]) < 0x80; };
+        auto asciiHead = [t, n] {
+            for (qint64 k = 0; k < qMin<qint64>(8, n); ++k) {
+                if (uchar(t[k]) >= 0x80)
+                    return false;
+            }
+            return true;
+        };
+        quick = (m[Rechdr] >= 0 ? ascii(m[Rechdr] + 8) : asciiHead())
+                && (m[Action] >= 0 ? ascii(m[Action] + 8) : asciiHead())
+                && (m[Queue] < 0 || ascii(m[Queue] + 7));
+        if (quick) {
+            auto pieces = [t, n](qint64 from, qint64 to) {
+                if (from > n)
+                    return qsizetype(0);
+                if (to < from || to > n)
+                    to = n;
+                qsizetype count = 0;
+                bool inPiece = false;
+                qint64 k = from;
+#if defined(__SSE2__)
+                // A piece starts at a non-blank after a blank (or the start).
+                for (; to - k >= 16; k += 16) {
+                    const unsigned blank = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + k)), _mm_set1_epi8(' '))));
+                    const unsigned afterBlank = ((blank << 1) | (inPiece ? 0u : 1u)) & 0xFFFFu;
+                    count += snapshotBitCount(~blank & afterBlank & 0xFFFFu);
+                    inPiece = !(blank & 0x8000u);
+                }
+#endif
+                for (; k < to; ++k) {
+                    const bool blank = t[k] == ' ';
+                    count += !blank && !inPiece;
+                    inPiece = !blank;
+                }
+                return count;
+            };
+            layout.headerPieces = pieces(m[Rechdr] + 9, m[Action]);
+            if (m[Queue] >= 0)
+                layout.actionOk = pieces(m[Action] + 9, m[Queue]) == 1 && pieces(m[Queue] + 8, m[QueueEnd]) == 2;
+            else
+                layout.actionOk = pieces(m[Action] + 9, m[ActionEnd]) == 2;
+        }
+    }
+    if (!quick) {
+        // Exactly as the record's text reads: up to a NUL, CR LF as LF,
+        // line feeds removed.
+        const char *nul = length > 0 ? static_cast<const char *>(std::memchr(t, '\0', size_t(length))) : nullptr;
+        QString text = QString::fromUtf8(t, nul ? nul - t : length);
+        if (text.contains(QLatin1Char('\r')))
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.remove(QLatin1Char('\n'));
+        layout = traceRecordLayout(text);
+    }
+
+    if (index == 0) {
+        m_firstHeaderPieces = layout.headerPieces;
+        m_firstBadAction = layout.actionOk ? STraceFileData::NoRecord : 0;
+    } else if (layout.headerPieces != m_firstHeaderPieces) {
+        if (m_firstOtherCount == STraceFileData::NoRecord)
+            m_firstOtherCount = index;
+    } else if (!layout.actionOk && m_firstBadAction == STraceFileData::NoRecord) {
+        m_firstBadAction = index;
+    }
+}
+
+void STraceStructureScanner::keepTail()
+{
+    const qint64 offset = m_block->offset;
+    const qint64 end = offset + m_block->size;
+    const std::vector<qint64> &starts = *m_block->lineStarts;
+    if (!starts.empty())
+        m_lineStartBefore = starts.back();
+    if (m_block->oddBytesTruncated)
+        m_lastOddBefore = end - 1;
+    else if (!m_block->oddBytes->empty())
+        m_lastOddBefore = m_block->oddBytes->back();
+    // A later record's text starts no earlier than the line the pass is in.
+    const qint64 keep = m_textOpen ? m_textStart : m_lineStartBefore;
+    if (!m_layoutKnown || end - keep > kSnapshotMaxTail || keep < m_tailStart) {
+        // A line this long is judged by reading the records again.
+        m_layoutKnown = false;
+        m_tail.clear();
+        m_tailStart = end;
+        return;
+    }
+    if (keep >= offset) {
+        m_tail.assign(m_block->data + (keep - offset), size_t(end - keep));
+    } else {
+        m_tail.erase(0, size_t(keep - m_tailStart));
+        m_tail.append(m_block->data, size_t(m_block->size));
+    }
+    m_tailStart = keep;
 }
 
 bool STraceStructureScanner::finish()
 {
+    if (!m_declChecked)
+        checkDeclaration(m_declHead.constData(), m_declHead.size());
     if (m_failed)
         return false;
     if (m_lex != Text)
@@ -635,6 +1182,7 @@ STraceFileData STraceSnapshotReader::read()
         return failed(scanner.error().isEmpty() ? lines->errorString() : scanner.error());
     if (!scanner.finish())
         return failed(scanner.error());
+    scanner.storeLayoutSummary();
     if (!data.recordLines()->isValid())
         return failed(data.recordLines()->errorString());
     lines->setEncoding(scanner.encoding());

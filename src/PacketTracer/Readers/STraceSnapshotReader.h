@@ -9,7 +9,9 @@ class STraceFile;
 // Opens a trace file in one streaming pass: the line index is built from the
 // same block reads in which a byte-level scanner follows the element
 // structure, collects the head values and the protocol map, counts the
-// records and notes the line on which each record starts.
+// records and notes the line on which each record starts. The same pass
+// judges each record's header layout as the open check will, so that the
+// check needs no second read of the records.
 class STraceSnapshotReader : public QObject
 {
     Q_OBJECT
