@@ -1,14 +1,20 @@
 // Loads of generated topologies: devices, switches, subnets, links, ATM and
 // satellite elements, port maps and VLANs. 10x the devices (or 10x the
-// members of one subnet) should cost at most 12x the time.
+// members of one subnet) should cost at most 12x the time. The load runs the
+// topology steps only (hierarchies, non-default nodes, subnets and links,
+// switches, missed satellites and interfaces): the parameter pass over the
+// elements has its own benchmark (load_parameters).
 
 #include "ScenarioGenerator.h"
 
+#include "ConfigFileParser/AddressMap.h"
 #include "ConfigFileParser/ConfigLog.h"
+#include "ConfigFileParser/NodeInput.h"
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/SDomDocumentHolder.h"
 #include "ScenarioIO/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
+#include "ScenarioIO/SFileInputHandler.h"
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SVisualizerApp.h"
@@ -31,6 +37,7 @@ void benchTopologyLoad(benchmark::State &state, const QString &text)
         if (file.open(QIODevice::WriteOnly | QIODevice::Text))
             file.write(text.toLatin1());
     }
+    const QByteArray encoded = QFile::encodeName(path);
     SVisualizerApp *app = SVisualizerApp::instance();
     for (auto _ : state) {
         state.PauseTiming();
@@ -39,13 +46,34 @@ void benchTopologyLoad(benchmark::State &state, const QString &text)
         app->setCurrentIndex(app->indexOfScenario(scenario));
         state.ResumeTiming();
         bool loaded = false;
-        try {
-            loaded = SFileIOHandler::instance()->loadScenario(path, scenario);
-        } catch (const SFileIOException &e) {
-            e.handle();
+        {
+            SFileInputHandler loader(path);
+            loader.attachScenario(scenario);
+            scenario->setLoadedFromFile(true);
+            try {
+                IO_InitNodeInput(loader.nodeInput(), true);
+                loaded = IO_CacheConfigurationFile(loader.nodeInput(), encoded.constData());
+                loader.groupLinesByName();
+                loader.buildParameterIndex();
+                AddressMap_Build(loader.nodeInput(), const_cast<AddressMapNodeList *>(&loader.nodeIds()),
+                                 const_cast<AddressMap *>(&loader.addressMap()));
+                loaded = loaded && loader.processConfigGlobalInfo();
+                loader.parseComponentStatement();
+                loaded = loaded && loader.parseNonDefaultNodes() && loader.parseSubnetLinkInfo();
+                const bool switchesValid = loader.checkSwitchValidity();
+                benchmark::DoNotOptimize(switchesValid);
+                loader.parseMissedSatellites();
+                loader.parseMissedInterfaces();
+            } catch (const SFileIOException &e) {
+                e.handle();
+                loaded = false;
+            }
+            SFileIOHandler::instance()->clearParameterIndex();
+            state.PauseTiming();
         }
+        if (!loaded)
+            state.SkipWithError("the generated scenario did not load");
         benchmark::DoNotOptimize(loaded);
-        state.PauseTiming();
         app->removeScenario(scenario);
         state.ResumeTiming();
     }

@@ -34,6 +34,12 @@ static S3DVisualizerScenario *benchSideFilesScenario(int devices, int waypoints,
     scenario->rootHierarchy()->addVariable(QStringLiteral("AS"), QStringLiteral("1"), 0);
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
     QList<SNode3D *> nodes;
+    QList<SLink3D *> links;
+    // Every device added renumbers the pool of unlinked devices, so a
+    // scenario of many unlinked devices takes minutes to build. Its pool
+    // addresses reach no side file: the plain scenario is built with the
+    // renumbering held back, the rich one links each device as it comes.
+    manager->setClosing(!rich);
     for (int i = 0; i < devices; ++i) {
         auto *device = new SNode3D(0, scenario->rootHierarchy());
         scenario->addNode(device);
@@ -45,22 +51,22 @@ static S3DVisualizerScenario *benchSideFilesScenario(int devices, int waypoints,
             w->setPosition(i, k, 0);
         }
         nodes.append(device);
-    }
-    if (!rich)
-        return scenario;
-    QList<SLink3D *> links;
-    for (int i = 0; i + 1 < devices; ++i) {
-        auto *link = new SLink3D(nodes.at(i), nodes.at(i + 1), 13);
+        if (!rich || i == 0)
+            continue;
+        auto *link = new SLink3D(nodes.at(i - 1), device, 13);
         manager->assignLinkAddress(link);
         scenario->addLink(link, true);
         links.append(link);
-        if (i % 10 == 0) {
+        if ((i - 1) % 10 == 0) {
             auto *fault = new SFaults;
             link->faults().append(fault);
             link->backgroundTraffic().append(new SBackgroundTraffic);
             link->backgroundTraffic().append(new SBackgroundTraffic);
         }
     }
+    manager->setClosing(false);
+    if (!rich)
+        return scenario;
     scenario->rebuildInterfaceRegistry();
     for (int i = 0; i < devices; ++i) {
         SNode3D *node = nodes.at(i);

@@ -10,6 +10,7 @@
 #include <QDomDocument>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -51,9 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (text.count(QLatin1Char('\n')) != 1 || !text.endsWith(QLatin1Char('\n')))
         std::abort();
     // A plain key and value without unit or coordinates read back unchanged.
-    const bool plain = part(3).isEmpty() && part(4).isEmpty() && qualifier.isEmpty() && !key.isEmpty()
-        && !key.contains(QLatin1Char(' ')) && !key.contains(QLatin1Char('[')) && !key.contains(QLatin1Char('\t'))
-        && value.trimmed() == value && !value.isEmpty() && key != QLatin1String("SIMULATION-TIME");
+    // A plain key holds none of the characters the reader splits a line at
+    // (blanks, brackets and braces); a value opening with "[" reads as an
+    // index, which the line grammar cannot tell apart.
+    auto splitsLine = [](QChar c) {
+        return c.isSpace() || c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('{')
+            || c == QLatin1Char('}');
+    };
+    const bool plainKey = !key.isEmpty() && std::none_of(key.cbegin(), key.cend(), splitsLine);
+    const bool plain = part(3).isEmpty() && part(4).isEmpty() && qualifier.isEmpty() && plainKey
+        && value.trimmed() == value && !value.isEmpty() && !value.startsWith(QLatin1Char('['))
+        && key != QLatin1String("SIMULATION-TIME");
     if (plain) {
         const SConfigLine line(text.trimmed(), 1);
         if (line.isValid() && (line.key() != key || line.value() != value))

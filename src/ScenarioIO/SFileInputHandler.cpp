@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -34,11 +36,6 @@ bool inputHandlerIsDeclaration(const char *name)
 {
     return name && (std::strcmp(name, "SUBNET") == 0 || std::strcmp(name, "LINK") == 0
                     || std::strcmp(name, "ATM-LINK") == 0);
-}
-
-QByteArray inputHandlerTrimmed(const char *name)
-{
-    return QByteArray(name ? name : "").trimmed();
 }
 
 SFileInputHandler::StepRecorder &inputHandlerStepRecorder()
@@ -140,19 +137,40 @@ bool SFileInputHandler::groupLinesByName()
             declarations.push_back(r);
     }
 
-    // Names in code-unit order; within a name the later line first.
-    std::vector<int> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&records](int a, int b) {
-        const char *x = records[size_t(a)].name ? records[size_t(a)].name : "";
-        const char *y = records[size_t(b)].name ? records[size_t(b)].name : "";
-        const int c = std::strcmp(x, y);
-        return c != 0 ? c < 0 : a > b;
-    });
-    m_linesByName.clear();
-    m_linesByName.reserve(size_t(count));
-    for (int i : order)
-        m_linesByName.push_back(records[size_t(i)]);
+    // Names in code-unit order; within a name the later line first. A file
+    // has far fewer names than lines, so the lines are bucketed by name and
+    // only the names are sorted, rather than comparing names line by line.
+    std::unordered_map<std::string_view, int> runOfName;
+    runOfName.reserve(size_t(std::min(count, 1 << 16)));
+    std::vector<std::string_view> runNames;
+    std::vector<int> runOfLine(static_cast<size_t>(count));
+    std::vector<int> runSize;
+    for (int i = 0; i < count; ++i) {
+        const char *name = records[size_t(i)].name;
+        const std::string_view key(name ? name : "");
+        const auto [it, added] = runOfName.try_emplace(key, int(runNames.size()));
+        if (added) {
+            runNames.push_back(key);
+            runSize.push_back(0);
+        }
+        runOfLine[size_t(i)] = it->second;
+        ++runSize[size_t(it->second)];
+    }
+    // std::string_view compares as unsigned code units, as strcmp does.
+    std::vector<int> runOrder(runNames.size());
+    std::iota(runOrder.begin(), runOrder.end(), 0);
+    std::sort(runOrder.begin(), runOrder.end(),
+              [&runNames](int a, int b) { return runNames[size_t(a)] < runNames[size_t(b)]; });
+    // Each run is filled from its end, so a later line lands first.
+    std::vector<size_t> runEnd(runNames.size());
+    size_t placed = 0;
+    for (int run : runOrder) {
+        placed += size_t(runSize[size_t(run)]);
+        runEnd[size_t(run)] = placed;
+    }
+    m_linesByName.assign(size_t(count), LineRecord());
+    for (int i = 0; i < count; ++i)
+        m_linesByName[--runEnd[size_t(runOfLine[size_t(i)])]] = records[size_t(i)];
 
     size_t nextDeclaration = 0;
     for (int i = 0; i < count; ++i) {
@@ -173,10 +191,11 @@ bool SFileInputHandler::buildParameterIndex()
 {
     const NodeInput *store = m_nodeInput.get();
     SFileIOHandler *io = SFileIOHandler::instance();
-    QByteArray previous;
+    // Views, not copies: a copy per line cost more than the rest together.
+    QByteArrayView previous;
     for (int i = 0; i < store->lineCount; ++i) {
         const char *name = store->parameterNames ? store->parameterNames[i] : nullptr;
-        const QByteArray trimmed = inputHandlerTrimmed(name);
+        const QByteArrayView trimmed = QByteArrayView(name ? name : "").trimmed();
         if (i == 0 || trimmed != previous) {
             previous = trimmed;
             io->setParameterIndex(QByteArray(name ? name : ""), i);

@@ -554,6 +554,18 @@ private:
     QHash<int, int> m_networksInterfaceCounts;
     qsizetype m_networksCountedLinks = 0;
     const SLink3D *m_networksLastCountedLink = nullptr;
+    // While the subnet and link pass runs, member links join the scenario
+    // without the membership refresh; the pass refreshes once at its end.
+    bool m_deferMemberRefresh = false;
+    bool m_memberRefreshOwed = false;
+    // The first link (in list order) of each network address text, for a
+    // LINK line that names one family only; kept in step with the link list
+    // as the counts above are.
+    SSubnetAddress *networksFirstLinkNetwork(bool byIpv4, const QString &text);
+    QHash<QString, QPointer<SLink3D>> m_networksFirstLinkByIpv4;
+    QHash<QString, QPointer<SLink3D>> m_networksFirstLinkByIpv6;
+    qsizetype m_networksIndexedLinks = 0;
+    const SLink3D *m_networksLastIndexedLink = nullptr;
     QSet<QString> m_networksSatelliteKeys;
     bool m_networksSatelliteKeysRead = false;
 

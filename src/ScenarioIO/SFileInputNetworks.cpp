@@ -556,6 +556,21 @@ bool SFileInputHandler::parseSubnetLinkInfo()
     m_networksInterfaceCounts.clear();
     m_networksCountedLinks = 0;
     m_networksLastCountedLink = nullptr;
+    // One membership refresh for the whole pass rather than one per member
+    // link: each walks every subnet and link, so a refresh per link made
+    // the pass quadratic and worse.
+    struct RefreshAtEnd
+    {
+        SFileInputHandler *loader;
+        ~RefreshAtEnd()
+        {
+            loader->m_deferMemberRefresh = false;
+            if (loader->m_memberRefreshOwed && loader->m_scenario)
+                loader->m_scenario->refreshMemberships();
+            loader->m_memberRefreshOwed = false;
+        }
+    } refreshAtEnd{this};
+    m_deferMemberRefresh = true;
     for (int i = 0; store && i < store->lineCount; ++i) {
         if (i % 10 == 0) {
             title += tr(".");
@@ -1116,24 +1131,12 @@ bool SFileInputHandler::parseLinkInfo(const char *head, int line, NodeInput *sto
             network->setPrefixLength(QString::number(second.prefix));
         }
     } else if (first.form == AddressIpv4) {
-        QString ipv6;
-        for (SLink3D *l : scenario->links()) {
-            SSubnetAddress *n = l ? l->linkAddress() : nullptr;
-            if (n && n->ipv4Address().compare(first.text, Qt::CaseInsensitive) == 0) {
-                ipv6 = n->ipv6Address();
-                break;
-            }
-        }
+        const SSubnetAddress *n = networksFirstLinkNetwork(true, first.text);
+        const QString ipv6 = n ? n->ipv6Address() : QString();
         network->setIpv6Address(ipv6.isEmpty() ? manager->nextFreeIpv6Network() : ipv6);
     } else {
-        QString ipv4;
-        for (SLink3D *l : scenario->links()) {
-            SSubnetAddress *n = l ? l->linkAddress() : nullptr;
-            if (n && n->ipv6Address().compare(first.text, Qt::CaseInsensitive) == 0) {
-                ipv4 = n->ipv4Address();
-                break;
-            }
-        }
+        const SSubnetAddress *n = networksFirstLinkNetwork(false, first.text);
+        const QString ipv4 = n ? n->ipv4Address() : QString();
         network->setIpv4Address(ipv4.isEmpty() ? manager->nextFreeIpv4Network() : ipv4);
     }
     network->setKind(SSubnetAddress::LinkNetwork);
@@ -1508,6 +1511,12 @@ bool SFileInputHandler::noLinkBetween(SAbstractComponent *container, SAbstractCo
         if (!point)
             return true;
         links = &point->links();
+        // A device's own list holds every link it ends, and is short where a
+        // big subnet's is long: walking the subnet's once per member made
+        // reading a subnet quadratic. A satellite keeps only its first link.
+        auto *member = qobject_cast<SAbstractPoint *>(element);
+        if (member && member->type() != 3 && member->links().size() < links->size())
+            links = &member->links();
     } else {
         return true;
     }
@@ -1519,6 +1528,54 @@ bool SFileInputHandler::noLinkBetween(SAbstractComponent *container, SAbstractCo
             return false;
     }
     return true;
+}
+
+SSubnetAddress *SFileInputHandler::networksFirstLinkNetwork(bool byIpv4, const QString &text)
+{
+    if (!m_scenario)
+        return nullptr;
+    const QList<SLink3D *> &links = m_scenario->links();
+    auto networkText = [byIpv4](const SSubnetAddress *n) { return byIpv4 ? n->ipv4Address() : n->ipv6Address(); };
+    auto scan = [&]() -> SSubnetAddress * {
+        for (SLink3D *l : links) {
+            SSubnetAddress *n = l ? l->linkAddress() : nullptr;
+            if (n && networkText(n).compare(text, Qt::CaseInsensitive) == 0)
+                return n;
+        }
+        return nullptr;
+    };
+    // A walk of every link per LINK line made the pass quadratic; the index
+    // takes each link once. A list that shrank or changed below the indexed
+    // part is indexed again.
+    if (links.size() < m_networksIndexedLinks
+        || (m_networksIndexedLinks > 0 && links.at(m_networksIndexedLinks - 1) != m_networksLastIndexedLink)) {
+        m_networksFirstLinkByIpv4.clear();
+        m_networksFirstLinkByIpv6.clear();
+        m_networksIndexedLinks = 0;
+    }
+    for (qsizetype i = m_networksIndexedLinks; i < links.size(); ++i) {
+        SLink3D *link = links.at(i);
+        const SSubnetAddress *n = link ? link->linkAddress() : nullptr;
+        if (!n)
+            continue;
+        for (auto [index, key] : {std::pair{&m_networksFirstLinkByIpv4, n->ipv4Address().toCaseFolded()},
+                                  std::pair{&m_networksFirstLinkByIpv6, n->ipv6Address().toCaseFolded()}}) {
+            if (!index->contains(key))
+                index->insert(key, link);
+        }
+    }
+    m_networksIndexedLinks = links.size();
+    m_networksLastIndexedLink = links.isEmpty() ? nullptr : links.last();
+    const QHash<QString, QPointer<SLink3D>> &index = byIpv4 ? m_networksFirstLinkByIpv4 : m_networksFirstLinkByIpv6;
+    const auto found = index.constFind(text.toCaseFolded());
+    if (found == index.constEnd())
+        return nullptr;
+    // A link gone, or whose network changed, since it was indexed: the plain
+    // walk.
+    SSubnetAddress *n = found.value() ? found.value()->linkAddress() : nullptr;
+    if (!n || networkText(n).compare(text, Qt::CaseInsensitive) != 0)
+        return scan();
+    return n;
 }
 
 bool SFileInputHandler::GetInterfaceIndex(int nodeId, int &count)
@@ -1706,7 +1763,8 @@ bool SFileInputHandler::createInterfacesAndNodeUsingSubnetInfo(int nodeId, const
         manager->assignLinkAddress(link);
         join.subnet->addMember(nodeId);
     }
-    scenario->addLink(link);
+    scenario->addLink(link, m_deferMemberRefresh);
+    m_memberRefreshOwed = m_memberRefreshOwed || m_deferMemberRefresh;
 
     SSubnetAddress *network = link->linkAddress();
     if (destination) {

@@ -12,6 +12,7 @@
 #include "Visualizer/SSwitch3D.h"
 #include "Visualizer/SVisualizerApp.h"
 #include "Wizards/SAntennaModelHandler.h"
+#include "Wizards/SMulticast.h"
 #include "Wizards/SRouterModelLibrary.h"
 #include "Wizards/SKelioAdvancedEmulationWidget.h"
 #include "Wizards/SKelioVirtualNodeMappingWidget.h"
@@ -185,6 +186,40 @@ bool SFileOutputHandler::removeExternalFile(const QString &text)
     return false;
 }
 
+void SFileOutputHandler::writeAntennaModelFile()
+{
+    S3DVisualizerScenario *scenario = m_scenario.data();
+    SAntennaModelHandler *antennas = scenario->antennaModelHandler();
+    SConfigGlobal *global = scenario->configGlobal();
+    const QString path = m_basePath + QStringLiteral(".antenna-models");
+    if (!antennas->models().isEmpty())
+        SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Saving: \t Antenna model information."));
+    // A file whose read failed or refused a block holds more than the
+    // models do: it is neither replaced nor removed.
+    const QString readFrom = antennas->filePath().isEmpty() ? QString() : QFileInfo(antennas->filePath()).absoluteFilePath();
+    if (antennas->readDamaged() && readFrom == QFileInfo(path).absoluteFilePath()) {
+        reportError(QStringLiteral("%1 was not written: reading it failed, and what it holds would be lost.").arg(path));
+        return;
+    }
+    SAntennaModelHandler::Prepared prepared;
+    if (!antennas->models().isEmpty())
+        prepared = antennas->prepareFile(m_basePath, previousFolder(), SAntennaModelHandler::catalogueDefaults());
+    for (const QString &line : std::as_const(prepared.errors))
+        reportError(line.mid(int(qstrlen("Error: "))));
+    for (const QString &line : std::as_const(prepared.warnings))
+        reportWarning(line.mid(int(qstrlen("Warning: "))));
+    if (prepared.text.isEmpty()) {
+        noteStaleSideFile(path, QStringLiteral("%1 could not be removed.").arg(path));
+        if (global->hasVariable(QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"), 0))
+            deferScenarioLevelRemoval(QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"));
+        return;
+    }
+    for (const SAntennaModelHandler::Copy &copy : std::as_const(prepared.copies))
+        stageCopiedFile(copy.source, copy.destination);
+    stageSideFile(QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"), path, prepared.text);
+    m_deferredEntryValues += prepared.renames;
+}
+
 bool SFileOutputHandler::scenarioHasAntennaModels() const
 {
     S3DVisualizerScenario *scenario = m_scenario.data();
@@ -343,19 +378,32 @@ bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
         deferScenarioLevelRemoval(QStringLiteral("NODE-POSITION-FILE"));
     }
 
-    // 12. Multicast members (no key line yet). Their writing comes with the
-    // multicast editor; until then content it would write is reported.
-    if (scenario->multicastEditor() && !scenario->nodes().isEmpty() && scenario->multicastGroupTable()
-        && !scenario->multicastGroupTable()->isEmpty())
-        reportWarning(QStringLiteral("the multicast group memberships were not written to %1.member.")
-                          .arg(m_basePath),
-                      true);
+    // 12. Multicast members: written in this save's transaction from the
+    // editor of this very scenario; no content or no node, no file.
+    if (SMulticast *editor = scenario->multicastEditor()) {
+        const QString path = sideFilePath(QStringLiteral("MULTICAST-GROUP-FILE"), QStringLiteral("member"), nullptr);
+        QString text;
+        if (!scenario->nodes().isEmpty()) {
+            editor->setScenario(scenario);
+            SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Saving: \t Multicast Group information."));
+            QStringList errors;
+            QStringList warnings;
+            text = editor->memberFileText(errors, warnings);
+            for (const QString &line : std::as_const(errors))
+                reportError(line.mid(int(qstrlen("Error: "))));
+            for (const QString &line : std::as_const(warnings))
+                reportWarning(line.mid(int(qstrlen("Warning: "))));
+        }
+        if (text.isEmpty()) {
+            noteStaleSideFile(path, QStringLiteral("%1 could not be removed.").arg(path));
+            if (global->hasVariable(QStringLiteral("MULTICAST-GROUP-FILE"), 0))
+                deferScenarioLevelRemoval(QStringLiteral("MULTICAST-GROUP-FILE"));
+        } else
+            stageSideFile(QStringLiteral("MULTICAST-GROUP-FILE"), path, text);
+    }
 
-    // 13. Antenna models, first case (no key line).
-    SAntennaModelHandler *antennas = scenario->antennaModelHandler();
-    if (global->hasVariable(QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"), 0) && !antennas->writeFile(m_basePath))
-        reportWarning(QStringLiteral("the antenna models could not be written to %1.antenna-models.").arg(m_basePath),
-                      true);
+    // 13. Antenna models (their key line comes with the others).
+    writeAntennaModelFile();
 
     // 14.
     bool weatherWritten = false;
@@ -397,9 +445,14 @@ bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
     if (gsmWritten && !global->hasVariable(QStringLiteral("GSM-NODE-CONFIG-FILE"), 0))
         writeWrittenSideFileKeyLine(out, QStringLiteral("GSM-NODE-CONFIG-FILE"));
 
-    // 21. The device model library rewrites its own (per-user) files.
-    if (SRouterModelLibrary *library = scenario->routerModelLibrary())
-        library->writeModel();
+    // 21. The device model library rewrites its changed (per-user) files;
+    // one nobody loaded is not loaded just to be written.
+    if (SRouterModelLibrary *library = scenario->loadedRouterModelLibrary()) {
+        QStringList errors;
+        if (!library->writeModel(&errors))
+            for (const QString &line : std::as_const(errors))
+                reportError(line.startsWith(QLatin1String("Error: ")) ? line.mid(7) : line);
+    }
 
     // 22.
     out << '\n';
@@ -413,15 +466,10 @@ bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
         writeWrittenSideFileKeyLine(out, QStringLiteral("APP-CONFIG-FILE"));
     }
     writeWrittenSideFileKeyLine(out, QStringLiteral("FAULT-CONFIG-FILE"));
-    if (scenario->multicastEditor() && !global->hasVariable(QStringLiteral("MULTICAST-GROUP-FILE"), 0)
-        && !scenario->nodes().isEmpty() && QFileInfo::exists(m_basePath + QStringLiteral(".member")))
-        writeSideFileKeyLine(out, QStringLiteral("MULTICAST-GROUP-FILE"), QStringLiteral(".member"));
-    if (!global->hasVariable(QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"), 0) && !antennas->models().isEmpty()) {
-        writeSideFileKeyLine(out, QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"), QStringLiteral(".antenna-models"));
-        if (!antennas->writeFile(m_basePath))
-            reportWarning(QStringLiteral("the antenna models could not be written to %1.antenna-models.").arg(m_basePath),
-                          true);
-    }
+    if (!global->hasVariable(QStringLiteral("MULTICAST-GROUP-FILE"), 0))
+        writeWrittenSideFileKeyLine(out, QStringLiteral("MULTICAST-GROUP-FILE"));
+    if (!global->hasVariable(QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"), 0))
+        writeWrittenSideFileKeyLine(out, QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"));
     if (scenario->ipneConfiguration())
         writeSideFileKeyLine(out, QStringLiteral("IPNE-CONFIG-FILE"), QStringLiteral(".ipne"));
 

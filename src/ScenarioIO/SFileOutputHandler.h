@@ -374,6 +374,10 @@ private:
     };
     QString sideFilePath(const QString &key, const QString &defaultSuffix, QString *suffix);
     void stageSideFile(const QString &key, const QString &path, const QString &text);
+    // A referenced file's bytes, copied in the same transaction.
+    void stageCopiedFile(const QString &source, const QString &destination);
+    // Antenna models: their file and copies in this save's transaction.
+    void writeAntennaModelFile();
     void noteStaleSideFile(const QString &path, const QString &warning);
     bool sideFileFieldOk(const QString &element, const QString &field, const QString &text);
     bool sideFileNumberOk(const QString &element, const QString &field, double value);
@@ -382,6 +386,8 @@ private:
     QList<StagedSideFile> m_stagedSideFiles;
     QList<StaleSideFile> m_staleSideFiles;
     QList<DeferredLevelChange> m_deferredLevelChanges;
+    // Entry values that change once the save has succeeded.
+    QList<QPair<SModVariableEntry *, QString>> m_deferredEntryValues;
     // key line keyword -> extension written by this save (looked up only).
     QHash<QString, QString> m_writtenSideFileExtensions;
     bool m_sideFileFailed = false;

@@ -97,8 +97,15 @@ bool SFileOutputHandler::checkWritableValue(const QString &key, const QString &v
         return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
             || text.contains(QChar(QChar::Null));
     };
-    if (!breaksLine(key) && !breaksLine(value) && !value.contains(QLatin1Char('#')))
-        return true;
+    if (!breaksLine(key) && !breaksLine(value) && !value.contains(QLatin1Char('#'))) {
+        // The reader takes the rest of a line after "#" for a comment, so a
+        // keyword holding one would come back as another keyword.
+        if (!key.contains(QLatin1Char('#')))
+            return true;
+        reportError(QStringLiteral("%1, parameter %2: the keyword holds \"#\" and was not written.")
+                        .arg(elementLabel(component), key));
+        return false;
+    }
     QString shownKey = key;
     shownKey.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
     shownKey.replace(QChar(QChar::Null), QLatin1String("\\0"));

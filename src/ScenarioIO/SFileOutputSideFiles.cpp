@@ -129,6 +129,26 @@ void SFileOutputHandler::stageSideFile(const QString &key, const QString &path, 
     m_writtenSideFileExtensions.insert(key, path.mid(m_basePath.size()));
 }
 
+void SFileOutputHandler::stageCopiedFile(const QString &source, const QString &destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        reportError(QStringLiteral("%1 could not be read: %2").arg(source, in.errorString()));
+        m_sideFileFailed = true;
+        return;
+    }
+    auto *file = new QSaveFile(destination, this);
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError || !file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size()) {
+        reportError(QStringLiteral("%1 could not be copied to %2: %3").arg(source, destination, file->errorString()));
+        m_sideFileFailed = true;
+        file->cancelWriting();
+        delete file;
+        return;
+    }
+    m_stagedSideFiles.append({QString(), destination, file});
+}
+
 void SFileOutputHandler::noteStaleSideFile(const QString &path, const QString &warning)
 {
     const QFileInfo info(path);
@@ -195,6 +215,7 @@ void SFileOutputHandler::discardSideFiles()
     m_stagedSideFiles.clear();
     m_staleSideFiles.clear();
     m_deferredLevelChanges.clear();
+    m_deferredEntryValues.clear();
 }
 
 void SFileOutputHandler::removeStaleSideFiles()
@@ -215,6 +236,9 @@ void SFileOutputHandler::removeStaleSideFiles()
         }
     }
     m_deferredLevelChanges.clear();
+    for (const auto &change : std::as_const(m_deferredEntryValues))
+        change.first->value = change.second;
+    m_deferredEntryValues.clear();
 }
 
 void SFileOutputHandler::deferScenarioLevelRemoval(const QString &keyword)
@@ -461,8 +485,10 @@ void SFileOutputHandler::writeApplicationParameters(const QList<SVariable *> &pa
                 || value.compare(QLatin1String("[please specify]"), Qt::CaseInsensitive) == 0) {
                 m_applicationSkipped = true;
                 setSaveIncomplete();
-                if (scenario)
+                if (scenario) {
                     scenario->setIncompleteSave(true);
+                    scenario->setHasUnspecifiedRequiredValues(true);
+                }
                 logMessage(tr("Error: Value of parameter %1 is missing for application %2.")
                                .arg(variable->name(), variable->componentKey()),
                            true);

@@ -25,6 +25,7 @@
 
 #include <QDomElement>
 #include <QFile>
+#include <QHash>
 #include <QHostAddress>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -393,6 +394,22 @@ bool SFileOutputHandler::writeBgpFile()
         hierarchy->networkAddresses(networks);
         records.append({hierarchy.data(), networks});
     }
+    // Address text -> the records of the first hierarchy holding it, in
+    // order: one pass here, where a walk of every record per advertised
+    // network made a save of many routers take minutes.
+    QHash<QString, QPair<qsizetype, QList<SSubnetAddress *>>> recordsByText;
+    for (qsizetype e = 0; e < records.size(); ++e) {
+        for (SSubnetAddress *record : std::as_const(records.at(e).second)) {
+            if (!record)
+                continue;
+            const QString text = record->addressText();
+            auto it = recordsByText.find(text);
+            if (it == recordsByText.end())
+                recordsByText.insert(text, {e, {record}});
+            else if (it->first == e)
+                it->second.append(record);
+        }
+    }
 
     QString text;
     for (SNode3D *node : scenario->nodes()) {
@@ -418,23 +435,17 @@ bool SFileOutputHandler::writeBgpFile()
         node->advertisedNetworks(networks);
         for (const QString &network : std::as_const(networks)) {
             QString field = QStringLiteral("N");
-            for (const auto &entry : std::as_const(records)) {
-                bool matched = false;
-                for (SSubnetAddress *record : entry.second) {
-                    if (!record || record->addressText() != network)
-                        continue;
-                    matched = true;
-                    const QByteArray latin = network.toLatin1();
-                    const int kind = AddressMap_GetAddressStringType(latin.constData());
+            const auto matches = recordsByText.constFind(network);
+            if (matches != recordsByText.constEnd()) {
+                const QByteArray latin = network.toLatin1();
+                const int kind = AddressMap_GetAddressStringType(latin.constData());
+                for (SSubnetAddress *record : std::as_const(matches->second)) {
                     if (kind == 1)
-                        field += QString::number(sfoSceneIpv4HostBits(record->mask())) + QLatin1Char('-')
-                            + record->addressText();
+                        field += QString::number(sfoSceneIpv4HostBits(record->mask())) + QLatin1Char('-') + network;
                     else if (kind == 2)
                         field += QString::number(128 - record->prefixLength().trimmed().toInt()) + QLatin1Char('-')
-                            + record->addressText();
+                            + network;
                 }
-                if (matched)
-                    break;
             }
             ok = ok && sideFileFieldOk(label, QStringLiteral("NETWORK"), field);
             block += QStringLiteral("NETWORK ") + field + QLatin1Char('\n');

@@ -583,6 +583,9 @@ void SFileOutputHandler::writeNodeTable(QTextStream &out, const NodeTable &table
         // Identical rows once, then by id, keeping filing order for equal ids.
         QList<NodeTableRow> rows;
         QSet<QPair<quint32, QString>> seen;
+        // Sized once: growing the set row by row rehashed it over and over.
+        rows.reserve(it.value().size());
+        seen.reserve(it.value().size());
         for (const NodeTableRow &row : it.value()) {
             const QPair<quint32, QString> identity(row.id, row.value);
             if (seen.contains(identity))

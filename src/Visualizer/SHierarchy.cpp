@@ -268,12 +268,16 @@ void SHierarchy::propagateBoundsToChildren()
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return;
-    QList<SAbstractComponent *> members;
-    scenario->componentsInHierarchy(this, members);
+    // Only child hierarchies take the bounds: the member index finds them
+    // without walking every element of the scenario once per call, which
+    // made a load of many nested hierarchies quadratic. A snapshot, since a
+    // child's own propagation may touch memberships.
+    const QList<QPointer<SAbstractComponent>> members = m_memberIndex;
     const QRectF p = m_bounds;
-    for (SAbstractComponent *member : std::as_const(members)) {
-        auto *child = qobject_cast<SHierarchy *>(member);
-        if (!child || child == this)
+    for (const QPointer<SAbstractComponent> &member : members) {
+        auto *child = qobject_cast<SHierarchy *>(member.data());
+        if (!child || child == this || child->hierarchy() != this || child->m_scenario.data() != scenario
+            || child == scenario->rootHierarchy())
             continue;
         if (!child->isConstrained()) {
             child->writeBoundsVariables(p.x(), p.y(), p.width(), p.height());
@@ -543,9 +547,14 @@ void SHierarchy::networkAddresses(QList<SSubnetAddress *> &out) const
     memberSubnets(subnets);
     memberLinks(links);
     memberNodes(nodes);
-    auto append = [&out](SSubnetAddress *network) {
-        if (network && !out.contains(network))
+    // A set beside the list: comparing each network with all before it
+    // made a hierarchy of thousands of networks quadratic, once per router.
+    QSet<SSubnetAddress *> seen(out.cbegin(), out.cend());
+    auto append = [&out, &seen](SSubnetAddress *network) {
+        if (network && !seen.contains(network)) {
+            seen.insert(network);
             out.append(network);
+        }
     };
     for (const QPointer<SSubnet3D> &subnet : std::as_const(subnets))
         if (subnet)

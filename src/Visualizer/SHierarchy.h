@@ -46,6 +46,11 @@ public:
     void setDummyAltitudes(double lowest, double highest);
     void setAltitudeRange(double lowest, double highest);
     QPair<double, double> altitudeRange() const { return {m_lowestAltitude, m_highestAltitude}; }
+    void altitudeLimits(double &lower, double &upper) const
+    {
+        lower = m_lowestAltitude;
+        upper = m_highestAltitude;
+    }
     bool isTopLevel() const;
     // The parent hierarchy; none when unset or the hierarchy itself.
     SHierarchy *parentHierarchy() const;

@@ -19,6 +19,7 @@
 
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -526,12 +527,17 @@ void SNode3D::candidateNetworks(QStringList &out) const
         return;
     SSubnet3D *hidden = manager->existingPointToPointSubnet();
     const SSubnetAddress *pointToPoint = hidden ? hidden->subnetAddress() : nullptr;
-    auto consider = [&out, pointToPoint](const SSubnetAddress *network) {
+    // A set beside the list: a router of a hierarchy of thousands of
+    // networks compared each with every one before it.
+    QSet<QString> seen(out.cbegin(), out.cend());
+    auto consider = [&out, &seen, pointToPoint](const SSubnetAddress *network) {
         if (!network || network == pointToPoint)
             return;
         const QString text = network->addressText();
-        if (!out.contains(text))
+        if (!seen.contains(text)) {
+            seen.insert(text);
             out.append(text);
+        }
     };
     QList<SSubnetAddress *> networks;
     h->networkAddresses(networks);

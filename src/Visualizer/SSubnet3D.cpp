@@ -291,6 +291,10 @@ void SSubnet3D::updateMembers()
         } else if (isHub(destination) && same(destination)) {
             addMember(source->id());
         }
+        // Only the default subnet uses the set: filling it for every subnet
+        // cost a hash insert per link and subnet on each refresh.
+        if (!isDefault)
+            continue;
         if (destination->type() == 0 && !same(source))
             linkedElsewhere.insert(destination->id());
         if (source->type() == 0 && !same(destination))

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -252,6 +253,25 @@ private slots:
             QVERIFY(!l.log.join(QLatin1Char('\n')).contains(QLatin1String("Total Number of nodes")));
         }
         {
+            // A member listed twice is joined once, beside its link elsewhere;
+            // the subnet's members are known once the pass is over.
+            const Load l = load(QStringLiteral("LINK N2-190.0.9.0 { 1, 5 }\nSUBNET N8-190.0.1.0 { 1, 2, 1, 3 }\n"));
+            QVERIFY(!l.threw);
+            const QList<SSubnet3D *> subnets = fileSubnets(l.scenario);
+            QCOMPARE(subnets.size(), 1);
+            SSubnet3D *subnet = subnets.first();
+            int joins = 0;
+            for (SLink3D *link : l.scenario->links())
+                if ((link->source() == subnet && link->destination()->id() == 1)
+                    || (link->destination() == subnet && link->source()->id() == 1))
+                    ++joins;
+            QCOMPARE(joins, 1);
+            QCOMPARE(linksOfType(l.scenario, 13).size(), 1);
+            QList<int> members = subnet->memberIds().values();
+            std::sort(members.begin(), members.end());
+            QCOMPARE(members, QList<int>({1, 2, 3}));
+        }
+        {
             // Two lines of one network share it.
             const Load l = load(QStringLiteral("SUBNET N8-190.0.1.0 { 1, 2 }\nSUBNET N8-190.0.1.0 { 3, 4 }\n"));
             const QList<SSubnet3D *> subnets = fileSubnets(l.scenario);
@@ -386,6 +406,28 @@ private slots:
         QCOMPARE(links.first()->sourceInterface()->ipv4Address(), QStringLiteral("190.0.9.1"));
         QCOMPARE(links.first()->destinationInterface()->ipv4Address(), QStringLiteral("190.0.9.2"));
         QVERIFY(links.first()->sourceInterface()->ipv6Address().contains(QLatin1Char(':')));
+    }
+
+    // A LINK line naming only an IPv4 network takes its IPv6 network from the
+    // first earlier link with that address, whatever lies between; another
+    // address gets a network of its own.
+    void linkTakesTheOtherFamilyFromTheFirstLinkOfItsAddress()
+    {
+        const Load l = load(QStringLiteral("LINK N3-190.0.9.0 { 1, 2 }\nLINK N3-190.0.7.0 { 3, 4 }\n"
+                                           "LINK N3-190.0.8.0 { 5, 6 }\nLINK N2-190.0.9.0 { 7, 8 }\n"));
+        QVERIFY(!l.threw);
+        const QList<SLink3D *> links = linksOfType(l.scenario, 13);
+        QCOMPARE(links.size(), 4);
+        QList<QString> ipv6;
+        for (SLink3D *link : links) {
+            QVERIFY(link->linkAddress());
+            ipv6.append(link->linkAddress()->ipv6Address());
+        }
+        QVERIFY(!ipv6.at(0).isEmpty());
+        QCOMPARE(ipv6.at(3), ipv6.at(0));
+        QVERIFY(ipv6.at(1) != ipv6.at(0));
+        QVERIFY(ipv6.at(2) != ipv6.at(0));
+        QVERIFY(ipv6.at(2) != ipv6.at(1));
     }
 
     void linkRefusals()

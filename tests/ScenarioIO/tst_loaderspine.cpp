@@ -27,7 +27,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <numeric>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +117,7 @@ private slots:
     void capabilityInAnyCase();
 
     void groupingAndInstances();
+    void groupingOfALargeStore();
 
     void componentStatements();
     void quotedTokens_data();
@@ -436,6 +440,67 @@ void TestLoaderSpine::groupingAndInstances()
     loader.intializeNodeInputInstances(false);
     QCOMPARE(s->instanceIndexes[0], 0);
     QCOMPARE(s->instanceIndexes[1], 2);
+}
+
+void TestLoaderSpine::groupingOfALargeStore()
+{
+    // Names that are prefixes of others, differ in case or use a byte past
+    // 127, in a shuffled order: the grouped store must equal a plain sort by
+    // byte order with the later line first, the declaration lines then
+    // filling their places in file order.
+    const QStringList names = {QStringLiteral("A"),        QStringLiteral("AB"),    QStringLiteral("B"),
+                               QStringLiteral("a"),        QStringLiteral("\u00e9X"), QStringLiteral("KEY-1"),
+                               QStringLiteral("KEY-10"),   QStringLiteral("KEY-2"), QStringLiteral("SUBNET"),
+                               QStringLiteral("LINK"),     QStringLiteral("ATM-LINK")};
+    QStringList lines;
+    quint32 seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        lines.append(names.at(int((seed >> 16) % quint32(names.size()))) + QLatin1Char(' ') + QString::number(i));
+    }
+    SFileIOHandler *io = SFileIOHandler::instance();
+    SFileInputHandler loader(QStringLiteral("x.config"));
+    StoreBuilder::fill(loader.nodeInput(), lines);
+    const NodeInput *s = loader.nodeInput();
+    QVERIFY(s->lineCount > 2900);
+
+    struct Line
+    {
+        QByteArray name;
+        QByteArray value;
+    };
+    QList<Line> before;
+    for (int i = 0; i < s->lineCount; ++i)
+        before.append({QByteArray(s->parameterNames[i]), QByteArray(s->valueTexts[i])});
+    auto isDeclaration = [](const QByteArray &name) {
+        return name == "SUBNET" || name == "LINK" || name == "ATM-LINK";
+    };
+    QList<int> order(before.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&before](int a, int b) {
+        const int c = std::strcmp(before.at(a).name.constData(), before.at(b).name.constData());
+        return c != 0 ? c < 0 : a > b;
+    });
+    QList<Line> expected;
+    qsizetype nextDeclaration = 0;
+    QList<Line> declarations;
+    for (const Line &line : std::as_const(before))
+        if (isDeclaration(line.name))
+            declarations.append(line);
+    for (int i : std::as_const(order))
+        expected.append(isDeclaration(before.at(i).name) ? declarations.at(nextDeclaration++) : before.at(i));
+
+    io->clearParameterIndex();
+    loader.groupLinesByName();
+    loader.buildParameterIndex();
+    for (int i = 0; i < s->lineCount; ++i) {
+        QCOMPARE(QByteArray(s->parameterNames[i]), expected.at(i).name);
+        QCOMPARE(QByteArray(s->valueTexts[i]), expected.at(i).value);
+        // Declaration lines share their places, so only the other names'
+        // runs are whole.
+        if (!isDeclaration(expected.at(i).name) && (i == 0 || expected.at(i - 1).name != expected.at(i).name))
+            QCOMPARE(io->parameterIndexOf(s->parameterNames[i]), i);
+    }
 }
 
 void TestLoaderSpine::componentStatements()

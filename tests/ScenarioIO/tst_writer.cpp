@@ -300,6 +300,19 @@ void TestWriter::unsafeValuesAreRefused()
         QVERIFY(writer.messages().first().startsWith(QStringLiteral("Error: ")));
         QVERIFY(writer.messages().first().contains(QStringLiteral("K")));
     }
+    {
+        // A keyword holding the comment mark would read back cut short.
+        SFileOutputHandler writer(QStringLiteral("/s/demo.config"), QString(), nullptr);
+        QString text;
+        QTextStream out(&text);
+        writer.writeParameterLine(v, QStringLiteral("K#X"), 0, QStringLiteral("1"), QStringLiteral("[3] "), out);
+        out.flush();
+        QVERIFY(text.isEmpty());
+        QVERIFY(writer.isSaveIncomplete());
+        QCOMPARE(writer.messages().size(), 1);
+        QVERIFY(writer.messages().first().startsWith(QStringLiteral("Error: ")));
+        QVERIFY(writer.messages().first().contains(QStringLiteral("K#X")));
+    }
 }
 
 void TestWriter::unitFormatting_data()

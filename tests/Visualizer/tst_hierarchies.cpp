@@ -106,6 +106,7 @@ private slots:
     void dimensionsWithinParent();
     void cornerMovesKeepExtents();
     void constrainedMoveIsClampedAndCarriesMembers();
+    void parentBoundsReachItsChildHierarchiesOnly();
     void unconstrainedMoves();
     void dimensionsCentreOnIcon();
     void duplicateAsIsLoggedAndApplied();
@@ -268,6 +269,31 @@ void TestHierarchies::constrainedMoveIsClampedAndCarriesMembers()
     QCOMPARE(member->displayPosition().x, 10 + moved.x - 100);
     child->moveBy(5000, 0, 0);
     QCOMPARE(child->bounds(), QRectF(600, 350, 300, 300));
+}
+
+void TestHierarchies::parentBoundsReachItsChildHierarchiesOnly()
+{
+    OpenScenario open;
+    SHierarchy *parent = open.child(open.root(), QRectF(0, 0, 1000, 1000));
+    SHierarchy *constrained = open.child(parent, QRectF(100, 100, 300, 300));
+    set(constrained, QStringLiteral("CONSTRAINED"), QStringLiteral("YES"));
+    constrained->writeBoundsVariables(100, 100, 300, 300);
+    SHierarchy *free = open.child(parent, QRectF(20, 20, 400, 400));
+    SHierarchy *grandchild = open.child(free, QRectF(30, 30, 40, 40));
+    SHierarchy *movedAway = open.child(parent, QRectF(10, 10, 50, 50));
+    movedAway->setHierarchy(open.root());
+    SHierarchy *sibling = open.child(open.root(), QRectF(5, 5, 60, 60));
+
+    parent->writeBoundsVariables(0, 0, 250, 250);
+    // A constrained child is cut to fit and moved inside; a free one takes
+    // the parent's region and passes it on to its own children.
+    QCOMPARE(constrained->bounds(), QRectF(0, 0, 250, 250));
+    QCOMPARE(free->bounds(), QRectF(0, 0, 250, 250));
+    QCOMPARE(grandchild->bounds(), QRectF(0, 0, 250, 250));
+    QCOMPARE(value(free, QStringLiteral("HIERARCHY-DIMENSIONS")), QStringLiteral("250 250"));
+    // One that left the parent, and one that never was in it, keep theirs.
+    QCOMPARE(movedAway->bounds(), QRectF(10, 10, 50, 50));
+    QCOMPARE(sibling->bounds(), QRectF(5, 5, 60, 60));
 }
 
 void TestHierarchies::unconstrainedMoves()
