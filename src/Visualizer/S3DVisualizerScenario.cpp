@@ -1,4 +1,5 @@
 #include "Visualizer/S3DVisualizerScenario.h"
+#include "Wizards/SMulticast.h"
 
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
@@ -93,8 +94,6 @@ S3DVisualizerScenario::S3DVisualizerScenario(QObject *parent)
     m_currentHierarchy = root;
     if (m_configGlobal && !m_configGlobal->hierarchy())
         m_configGlobal->setHierarchy(root);
-
-    routerModelLibrary();
 
     m_federationHandle = 0;
     m_interactive = true;
@@ -259,10 +258,25 @@ void S3DVisualizerScenario::addHierarchy(SHierarchy *hierarchy)
 {
     if (!hierarchy)
         return;
-    for (const QPointer<SHierarchy> &h : std::as_const(m_hierarchies))
-        if (h && h->id() == hierarchy->id())
-            return;
+    // The ids of the listed hierarchies, so that a load of thousands of
+    // hierarchies does not walk the list once per hierarchy. Only this
+    // function appends, so a list of another length has lost entries: the
+    // set is read again then. A hit is confirmed on the list itself.
+    if (m_hierarchyIdsCount != m_hierarchies.size()) {
+        m_hierarchyIds.clear();
+        for (const QPointer<SHierarchy> &h : std::as_const(m_hierarchies))
+            if (h)
+                m_hierarchyIds.insert(h->id());
+        m_hierarchyIdsCount = m_hierarchies.size();
+    }
+    if (m_hierarchyIds.contains(hierarchy->id())) {
+        for (const QPointer<SHierarchy> &h : std::as_const(m_hierarchies))
+            if (h && h->id() == hierarchy->id())
+                return;
+    }
     m_hierarchies.append(hierarchy);
+    m_hierarchyIds.insert(hierarchy->id());
+    m_hierarchyIdsCount = m_hierarchies.size();
     registerComponent(hierarchy);
 }
 
@@ -655,6 +669,16 @@ void S3DVisualizerScenario::releaseComponentId(int id)
     insertAscending(m_releasedDeviceIds, id);
 }
 
+int S3DVisualizerScenario::nextGsmCellId()
+{
+    SVisualizerApp *app = visualizer();
+    if (app && app->isCutInProgress())
+        return 0;
+    if (!m_releasedGsmCellIds.isEmpty())
+        return m_releasedGsmCellIds.takeFirst();
+    return ++m_gsmCellIdCounter;
+}
+
 void S3DVisualizerScenario::releaseGsmCellId(int id)
 {
     insertAscending(m_releasedGsmCellIds, id);
@@ -750,6 +774,8 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
     }
     releaseComponentId(id);
     setModified(true);
+    if (!m_beingDestroyed)
+        SMulticast::removeNode(m_multicastGroupTable.get(), device);
     QString type;
     QString cell;
     if (device->getVariable(QStringLiteral("GSM-NODE-TYPE"), 0, type)
@@ -904,6 +930,9 @@ void S3DVisualizerScenario::removeWaypoint(SWayPoint *waypoint, bool force)
 void S3DVisualizerScenario::interfaceDestroyed(SInterface *interface)
 {
     unregisterComponent(interface);
+    // Memberships left without an interface of their group's family go.
+    if (!m_beingDestroyed)
+        SMulticast::removeInterface(m_multicastGroupTable.get(), interface);
 }
 
 // ---- services ------------------------------------------------------------
@@ -1139,9 +1168,9 @@ void S3DVisualizerScenario::setMulticastGroupTable(const SMulticastGroupTable &t
     if (!m_multicastGroupTable)
         m_multicastGroupTable = std::make_shared<SMulticastGroupTable>();
     m_multicastGroupTable->clear();
-    for (auto it = table.cbegin(); it != table.cend(); ++it)
-        if (!it.key().isEmpty())
-            m_multicastGroupTable->insert(it.key(), it.value());
+    for (const QString &address : table.keys())
+        if (!address.isEmpty())
+            m_multicastGroupTable->insert(address, table.value(address));
 }
 
 void S3DVisualizerScenario::setIpneConfiguration(SIpneConfiguration *holder)

@@ -40,7 +40,7 @@ class SWayPoint;
 class SMulticast;
 class SIpneConfiguration;
 struct SMulticastMembership;
-using SMulticastGroupTable = QHash<QString, QList<SMulticastMembership>>;
+class SMulticastGroupTable;
 class SWeather3D;
 
 // The root of one open scenario: it lists and indexes the scenario's
@@ -105,6 +105,9 @@ public:
     int nextSpecialLinkId() { return ++m_specialLinkIdCounter; }
     int nextNetworkOrderNumber() { return ++m_networkOrderCounter; }
     void releaseComponentId(int id);
+    // 0 while a cut is in progress (the counter stays); else the lowest
+    // released id, else the next one.
+    int nextGsmCellId();
     void releaseGsmCellId(int id);
     void releaseAsId(int id);
     void dropLastAsId();
@@ -133,6 +136,9 @@ public:
     SEventProcessor *eventProcessor() const { return m_eventProcessor.get(); }
     SSubnetAddressManager *subnetAddressManager() const { return m_addressManager.get(); }
     SRouterModelLibrary *routerModelLibrary();
+    // The library when something has asked for it; a save writes no
+    // library nobody loaded.
+    SRouterModelLibrary *loadedRouterModelLibrary() const { return m_routerModelLibrary.get(); }
     // The position moved onto the terrain as the element requires; without
     // ground data the position stays as given.
     SVector3 alignToGround(const SVector3 &position, SAbstractPoint *element) const;
@@ -164,6 +170,11 @@ public:
     void setCorrectedWhileLoading(bool on) { m_correctedWhileLoading = on; }
     bool isIncompleteSave() const { return m_incompleteSave; }
     void setIncompleteSave(bool on) { m_incompleteSave = on; }
+    // Set by the writer when an application parameter still reads
+    // "[Required]" or "[please specify]": the saved file needs more work, so
+    // the scenario stays modified.
+    bool hasUnspecifiedRequiredValues() const { return m_unspecifiedRequiredValues; }
+    void setHasUnspecifiedRequiredValues(bool on) { m_unspecifiedRequiredValues = on; }
     bool isSimulatorRunning() const { return m_deleteWhenRunEnds; }
     void setDeleteWhenRunEnds(bool on) { m_deleteWhenRunEnds = on; }
     bool isFederationJoined() const { return m_federationHandle != 0; }
@@ -194,6 +205,8 @@ private:
     QList<QPointer<SAnnotation>> m_annotations;
     QList<QPointer<SAbstractLink>> m_applicationLinks;
     QList<QPointer<SHierarchy>> m_hierarchies;
+    QSet<int> m_hierarchyIds; // see addHierarchy
+    qsizetype m_hierarchyIdsCount = -1;
     QPointer<SHierarchy> m_currentHierarchy;
     QList<QPointer<SGroupData>> m_groups;
     // Type code -> registered components in order of registration. A
@@ -242,6 +255,7 @@ private:
     QString m_errorLogName = QStringLiteral("ErrorLog.txt");
     bool m_correctedWhileLoading = false;
     bool m_incompleteSave = false;
+    bool m_unspecifiedRequiredValues = false;
     bool m_deleteWhenRunEnds = false;
     bool m_hoverWhileAnimating = false;
     int m_federationHandle = 0;

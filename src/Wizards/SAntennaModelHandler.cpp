@@ -3,15 +3,20 @@
 #include "ConfigFileParser/ConfigLog.h"
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
+#include "PropertyDialog/SDomDocumentHolder.h"
 #include "PropertyDialog/SModVariableEntry.h"
 
 #include <QDir>
+#include <QDomDocument>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
+
+#include <functional>
 
 SAntennaModel::SAntennaModel()
 {
@@ -54,15 +59,18 @@ void SAntennaModelHandler::readFile()
 {
     if (m_filePath.isEmpty() || m_filePath.trimmed().compare(QLatin1String("[Optional]"), Qt::CaseInsensitive) == 0)
         return;
+    m_filePath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString fileName = QString(m_filePath).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || fileName.mid(dot + 1) != QLatin1String("antenna-models")) {
         ConfigLog::error(QStringLiteral("ERROR: Invalid file type selected"));
         return;
     }
-    QFile file(QString(m_filePath).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QFile file(m_filePath);
+    // A folder, device or pipe is never opened: a pipe would block.
+    if (!QFileInfo(m_filePath).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         ConfigLog::error(QStringLiteral("ERROR: Not able to open Antenna Model file"));
+        m_readDamaged = true;
         return;
     }
     QTextStream in(&file);
@@ -96,6 +104,7 @@ void SAntennaModelHandler::readModelBlock(const QStringList &lines)
             else
                 SMessageBox::critical(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"), text);
             delete model;
+            m_readDamaged = true;
             return;
         }
         // A later line of the same keyword replaces the earlier value.
@@ -111,47 +120,198 @@ void SAntennaModelHandler::readModelBlock(const QStringList &lines)
 
 // ---- writing (scenario writer) ----
 
-bool SAntennaModelHandler::writeFile(const QString &basePath)
+QList<SAntennaModelHandler::Default> SAntennaModelHandler::catalogueDefaults()
 {
-    if (m_models.isEmpty())
-        return true;
-    for (const SAntennaModel *model : std::as_const(m_models))
-        if (!model || model->modelName().isEmpty())
-            return false;
-    const QString target = basePath + QStringLiteral(".antenna-models");
-    const QString targetFolder = QFileInfo(target).absolutePath();
-    QString text;
-    QTextStream out(&text);
-    for (SAntennaModel *model : std::as_const(m_models)) {
-        QSet<QString> arrayKeywords;
-        for (const SModVariableEntry *entry : model->variables())
-            if (entry->index != 0)
-                arrayKeywords.insert(entry->keyword);
-        for (SModVariableEntry *entry : model->variables()) {
-            if (entry->value.compare(QLatin1String("[Optional]"), Qt::CaseInsensitive) == 0)
+    QList<Default> list;
+    SDomDocumentHolder *holder = SDomDocumentHolder::existingInstance();
+    QDomDocument *document = holder ? holder->getComponentDocument(QStringLiteral("Antenna")) : nullptr;
+    if (!document)
+        return list;
+    std::function<Default(const QDomElement &)> make = [&make](const QDomElement &element) {
+        Default parameter;
+        parameter.key = element.attribute(QStringLiteral("key"));
+        parameter.hasDefault = element.hasAttribute(QStringLiteral("default"));
+        parameter.text = element.attribute(QStringLiteral("default"));
+        for (QDomElement option = element.firstChildElement(); !option.isNull(); option = option.nextSiblingElement()) {
+            if (option.tagName().compare(QLatin1String("option"), Qt::CaseInsensitive) != 0)
                 continue;
-            out << entry->keyword;
-            if (arrayKeywords.contains(entry->keyword))
-                out << '[' << uint(entry->index) << ']';
-            if (entry->keyword.contains(QLatin1String("-FILE"))) {
-                QString value = entry->value;
-                value.replace(QLatin1Char('\\'), QLatin1Char('/'));
-                const QString name = value.mid(value.lastIndexOf(QLatin1Char('/')) + 1);
-                const QString source = QDir::isAbsolutePath(value) ? value : QDir(model->sourceFolder()).absoluteFilePath(value);
-                const QString destination = targetFolder + QLatin1Char('/') + name;
-                if (QFileInfo(source).absoluteFilePath() != QFileInfo(destination).absoluteFilePath()
-                    && QFileInfo(source).isFile() && !QFileInfo::exists(destination))
-                    QFile::copy(source, destination);
-                entry->value = name;
-            }
-            out << ' ' << entry->value << '\n';
+            QList<Default> dependents;
+            for (QDomElement sub = option.firstChildElement(); !sub.isNull(); sub = sub.nextSiblingElement())
+                if (sub.tagName().compare(QLatin1String("variable"), Qt::CaseInsensitive) == 0)
+                    dependents.append(make(sub));
+            parameter.options.append({option.attribute(QStringLiteral("value")), dependents});
         }
-        out << '\n';
+        return parameter;
+    };
+    // Tables in document order; a parameter key met twice (a table of a
+    // name seen before) is taken from its first table only.
+    QSet<QString> seen;
+    std::function<void(const QDomElement &)> walk = [&](const QDomElement &parent) {
+        for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (child.tagName().compare(QLatin1String("variable"), Qt::CaseInsensitive) == 0) {
+                const QString key = child.attribute(QStringLiteral("key"));
+                if (!key.isEmpty() && !seen.contains(key)) {
+                    seen.insert(key);
+                    list.append(make(child));
+                }
+            } else {
+                walk(child);
+            }
+        }
+    };
+    walk(document->documentElement());
+    return list;
+}
+
+void SAntennaModelHandler::fillDefaults(const QList<Default> &parameters, QList<Line> &lines)
+{
+    for (const Default &parameter : parameters) {
+        const QString key = parameter.key.trimmed();
+        QString current;
+        bool found = false;
+        for (const Line &line : std::as_const(lines))
+            if (line.keyword.trimmed() == key && line.index == 0) {
+                current = line.value;
+                found = true;
+                break;
+            }
+        if (!found && parameter.hasDefault) {
+            current = parameter.text;
+            // An empty value would make a line the reader refuses.
+            if (!current.contains(QLatin1String("[Required]")) && !current.trimmed().isEmpty())
+                lines.append({parameter.key, current, 0, nullptr});
+        }
+        for (const auto &option : parameter.options) {
+            if (option.first.compare(current, Qt::CaseInsensitive) == 0 && !option.second.isEmpty()) {
+                fillDefaults(option.second, lines);
+                break;
+            }
+        }
+    }
+}
+
+namespace {
+// Why a referenced file cannot be read; empty when it can.
+QString antennaRefusedSource(const QString &value, const QFileInfo &info)
+{
+    const QString name = value.section(QLatin1Char('/'), -1);
+    if (value.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("it names no file");
+    if (info.isDir())
+        return QStringLiteral("it names a folder");
+    if (!info.isFile())
+        return QStringLiteral("it names a device or pipe, not a file");
+    if (!info.isReadable())
+        return QStringLiteral("the file cannot be read");
+    return QString();
+}
+} // namespace
+
+SAntennaModelHandler::Prepared SAntennaModelHandler::prepareFile(const QString &basePath, const QString &scenarioFolder,
+                                                                 const QList<Default> &defaults)
+{
+    Prepared prepared;
+    prepared.target = basePath + QStringLiteral(".antenna-models");
+    const QString targetFolder = QFileInfo(prepared.target).absolutePath();
+    QHash<QString, QString> sourceOfName;
+    QTextStream out(&prepared.text);
+    for (SAntennaModel *model : std::as_const(m_models)) {
+        if (!model)
+            continue;
+        if (model->modelName().isEmpty()) {
+            prepared.warnings.append(QStringLiteral("Warning: an antenna model without a name was not written to %1.")
+                                         .arg(prepared.target));
+            continue;
+        }
+        QList<Line> lines;
+        for (const SModVariableEntry *entry : model->variables())
+            lines.append({entry->keyword, entry->value, entry->index, entry});
+        fillDefaults(defaults, lines);
+        QSet<QString> arrayKeywords;
+        for (const Line &line : std::as_const(lines))
+            if (line.index != 0)
+                arrayKeywords.insert(line.keyword);
+        QString block;
+        for (const Line &line : std::as_const(lines)) {
+            if (line.value.trimmed().compare(QLatin1String("[Optional]"), Qt::CaseInsensitive) == 0)
+                continue;
+            QString value = line.value;
+            if (line.keyword.contains(QLatin1String("-FILE"))) {
+                QString normalised = value;
+                normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));
+                const QString name = normalised.section(QLatin1Char('/'), -1);
+                const QString base = model->sourceFolder().isEmpty() ? scenarioFolder : model->sourceFolder();
+                const QString source = QDir::cleanPath(QDir::isAbsolutePath(normalised)
+                                                           ? normalised
+                                                           : QDir(base).absoluteFilePath(normalised));
+                const QString destination = QDir::cleanPath(targetFolder + QLatin1Char('/') + name);
+                const QString refused = antennaRefusedSource(normalised, QFileInfo(source));
+                auto error = [&](const QString &why) {
+                    prepared.errors.append(QStringLiteral("Error: antenna model %1, %2: %3 was not copied: %4.")
+                                               .arg(model->modelName(), line.keyword, source, why));
+                };
+                if (!QFileInfo(source).exists() && !QFileInfo(source).isSymLink()
+                    && name != QLatin1String(".") && name != QLatin1String("..") && !name.isEmpty()) {
+                    // Not a file this save can carry (some "-FILE" keywords
+                    // hold a choice, not a path): the value stays as it is.
+                } else if (!refused.isEmpty()) {
+                    error(refused);
+                } else if (sourceOfName.contains(name) && sourceOfName.value(name) != source) {
+                    error(QStringLiteral("another file of the name %1 is copied by this save").arg(name));
+                } else {
+                    if (source != destination && !sourceOfName.contains(name))
+                        prepared.copies.append({source, destination});
+                    sourceOfName.insert(name, source);
+                    value = name;
+                    if (line.origin)
+                        prepared.renames.append({const_cast<SModVariableEntry *>(line.origin), name});
+                }
+            }
+            block += line.keyword;
+            if (arrayKeywords.contains(line.keyword))
+                block += QLatin1Char('[') + QString::number(uint(line.index)) + QLatin1Char(']');
+            block += QLatin1Char(' ') + value + QLatin1Char('\n');
+        }
+        out << block << '\n';
     }
     out.flush();
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    return prepared;
+}
+
+bool SAntennaModelHandler::writeFile(const QString &basePath)
+{
+    Prepared prepared = prepareFile(basePath, QFileInfo(basePath).absolutePath(), catalogueDefaults());
+    bool ok = prepared.errors.isEmpty();
+    const QString own = QFileInfo(m_filePath).absoluteFilePath();
+    if (m_readDamaged && QFileInfo(prepared.target).absoluteFilePath() == own) {
+        ConfigLog::error(QStringLiteral("Error: %1 was not written: reading it failed, and what it holds would be lost.")
+                             .arg(prepared.target));
         return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    }
+    for (const Copy &copy : std::as_const(prepared.copies)) {
+        QFile source(copy.source);
+        QSaveFile destination(copy.destination);
+        if (!source.open(QIODevice::ReadOnly) || !destination.open(QIODevice::WriteOnly)
+            || destination.write(source.readAll()) < 0 || !destination.commit()) {
+            prepared.errors.append(QStringLiteral("Error: %1 could not be copied to %2.").arg(copy.source, copy.destination));
+            ok = false;
+        }
+    }
+    if (prepared.text.isEmpty()) {
+        if (QFileInfo::exists(prepared.target) && !QFile::remove(prepared.target))
+            ok = false;
+    } else {
+        QSaveFile file(prepared.target);
+        const QByteArray bytes = prepared.text.toUtf8();
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            prepared.errors.append(QStringLiteral("Error: %1 could not be written: %2").arg(prepared.target, file.errorString()));
+            ok = false;
+        }
+    }
+    if (ok)
+        for (const auto &rename : std::as_const(prepared.renames))
+            rename.first->value = rename.second;
+    for (const QString &line : std::as_const(prepared.errors) + prepared.warnings)
+        ConfigLog::error(line);
+    return ok;
 }

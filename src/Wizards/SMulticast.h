@@ -35,6 +35,55 @@ struct SMulticastMembership
     QString sources;
 };
 
+// Group address -> memberships, in the order the groups were first
+// inserted: the ".member" file and every listing follow that order.
+class SMulticastGroupTable
+{
+public:
+    // Replaces a group's list in its place, or appends the group.
+    void insert(const QString &address, const QList<SMulticastMembership> &memberships);
+    QList<SMulticastMembership> value(const QString &address) const { return m_lists.value(address); }
+    // The group's list to change in place; null when the group is absent.
+    QList<SMulticastMembership> *find(const QString &address);
+    bool contains(const QString &address) const { return m_lists.contains(address); }
+    void remove(const QString &address);
+    const QStringList &keys() const { return m_keys; }
+    qsizetype size() const { return m_keys.size(); }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    void clear();
+
+    // Walks the lists in group order.
+    class const_iterator
+    {
+    public:
+        const_iterator(const SMulticastGroupTable *table, qsizetype at) : m_table(table), m_at(at) {}
+        const QList<SMulticastMembership> &operator*() const
+        {
+            return m_table->m_lists.constFind(m_table->m_keys.at(m_at)).value();
+        }
+        const_iterator &operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        bool operator!=(const const_iterator &other) const { return m_at != other.m_at; }
+        bool operator==(const const_iterator &other) const { return m_at == other.m_at; }
+
+    private:
+        const SMulticastGroupTable *m_table;
+        qsizetype m_at;
+    };
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, m_keys.size()); }
+
+private:
+    QStringList m_keys;
+    QHash<QString, QList<SMulticastMembership>> m_lists;
+};
+
+class SInterface;
+class SNode3D;
+
 // One group of the editor's working copy.
 struct SMulticastGroup
 {
@@ -72,11 +121,41 @@ public:
     }
     QLineEdit *fileLineEdit() const { return m_fileLineEdit; }
 
+    // The addresses (and "All Interfaces") of the node's map of the group's
+    // family: IPv6 when the group text holds "ff", else IPv4 when it holds
+    // "."; nothing when the node has no map of that family.
+    void nodeInterfaceAddresses(const QString &nodeId, const QString &groupText, QStringList &out) const;
+
     // Group address rules.
     static bool isValidMulticastAddress(const QString &text);
     static int groupAddressKind(const QString &text);
     static void padIpv4Address(QString &text);
     static void expandIPv6Address(QString &text);
+    // The first free address at or above text (the default start when
+    // empty) among the listed groups, in the shown form. False, with the
+    // "No more ..." message and text unchanged, when none is left.
+    bool nextIpv4GroupAddress(QString &text);
+    bool nextIpv6GroupAddress(QString &text);
+    // The group list the proposals avoid (the editor's list).
+    void setGroupAddresses(const QStringList &addresses) { m_groupAddresses = addresses; }
+
+    // Upkeep of the scenario's table.
+    static void removeNode(SMulticastGroupTable *table, SNode3D *node);
+    // Judged on the node's interfaces other than the one going.
+    static void removeInterface(SMulticastGroupTable *table, SInterface *interface);
+
+    // ".member" writing. The text of the scenario's table, checked against
+    // the catalogue of this editor's scenario: each membership the reader
+    // would not give back is left out with an "Error: " line in errors;
+    // changed line forms give a "Warning: " line in warnings.
+    QString memberFileText(QStringList &errors, QStringList &warnings);
+    // Writes base + ".member" atomically (no file without content, an old
+    // one removed); false when it could not be written or a membership was
+    // left out.
+    bool writeMemberFile(const QString &basePath, QStringList *errors = nullptr);
+    static void removeMemberFile(const QString &basePath);
+    // The shortest time text the reader gives back as the same value.
+    static QString memberTimeText(double value);
 
     // Where the reader's scenario comes from (default: the visualizer's
     // current scenario).
@@ -91,6 +170,7 @@ private:
     QStringList m_ipv4NodeIds;
     QStringList m_ipv6NodeIds;
     QMultiMap<QString, QMap<QString, QString>> m_nodeInterfaceVersions;
+    QStringList m_groupAddresses;
     QLineEdit *m_fileLineEdit = nullptr;
     QPointer<S3DVisualizerScenario> m_scenario;
     bool m_hasScenario = false;

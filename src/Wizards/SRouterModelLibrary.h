@@ -2,6 +2,8 @@
 
 #include "Visualizer/SAbstractComponent.h"
 
+#include <QHash>
+#include <QSet>
 #include <QList>
 #include <QStringList>
 
@@ -19,6 +21,9 @@ public:
 
     // The user's own model file.
     static QString userModelFile();
+    // The per-user folder that holds the user's file and the changed copies
+    // of installation files.
+    static QString userFolder();
 
 private:
     QString m_filePath;
@@ -37,22 +42,56 @@ public:
     void load();
     void findModelFiles(const QString &folder);
     // Reads one file's blocks into the library; a file that cannot be
-    // opened is skipped.
+    // opened is skipped (and is never written).
     void readModelFile(const QString &path);
     // Builds one model from a block of trimmed, non-empty lines; the line
-    // numbers, when given, name the lines in error messages.
-    void readModelBlock(const QStringList &lines, const QString &filePath,
+    // numbers, when given, name the lines in error messages. False when the
+    // block gave no model (empty, or its name is taken).
+    bool readModelBlock(const QStringList &lines, const QString &filePath,
                         const QList<int> &lineNumbers = QList<int>());
     SRouterModel *findModel(const QString &name) const;
     static int modelTypeOf(const SRouterModel *model);
     void applyModel(const SRouterModel *model, SAbstractComponent *element) const;
-    void writeModel();
+    // Rewrites, atomically, each file whose models changed since it was
+    // read or written; blocks that were not loaded come back verbatim in
+    // place. An installation file goes to its relative path under the
+    // per-user folder, read in its place from then on. False when a file
+    // could not be written (it keeps its old content); errors, when given,
+    // receive one line per failure.
+    bool writeModel(QStringList *errors = nullptr);
     void removeFiles();
 
     QList<SRouterModel *> &models() { return m_models; }
     const QStringList &files() const { return m_files; }
 
+    // Where a changed installation file is written (and read from then
+    // on); the path itself for any other file.
+    static QString writablePathOf(const QString &path);
+
 private:
+    // One piece of a library file in file order: a block that became a
+    // model (written from memory) or one that did not (kept as read).
+    struct Segment
+    {
+        bool model = false;
+        QString text;
+    };
+    struct FileRecord
+    {
+        bool readable = true;
+        QList<Segment> segments;
+        // A digest of the models as last read or written (index -1 counted
+        // as 0), so that an unchanged file is told apart cheaply.
+        size_t signature = 0;
+    };
+    static size_t signatureOf(const QList<SRouterModel *> &models);
+    QHash<QString, QList<SRouterModel *>> modelsByFile() const;
+    void addFile(const QString &path);
+
     QList<SRouterModel *> m_models;
     QStringList m_files;
+    QHash<QString, FileRecord> m_records;
+    // Case-folded names of the models; rebuilt when the model list was
+    // changed from outside (its size no longer matches).
+    QSet<QString> m_nameIndex;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+// The offscreen application the library benchmarks share.
+
+#include "PropertyDialog/SDomDocumentHolder.h"
+
+#include <QApplication>
+
+inline void benchLibraryApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("KELIO_HOME", KELIO_STAGE_DIR);
+        auto *a = new QApplication(argc, argv);
+        SDomDocumentHolder::instance()->loadAllXmlFiles();
+        return a;
+    }();
+    Q_UNUSED(app)
+}
