@@ -4,6 +4,7 @@
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/SSDCustomIntegerPropEditor.h"
 #include "PropertyDialog/SSDCustomTextPropEditor.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
@@ -162,7 +163,7 @@ QString SSDCustomTableWidgetPropEditor::editorClassFor(const QString &type, bool
 
 bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className)
 {
-    return className == kSSDTableTextEditor;
+    return className == kSSDTableTextEditor || className == QLatin1String("SSDCustomIntegerPropEditor");
 }
 
 SSDAbstractPropEditorWidgetContainer *SSDCustomTableWidgetPropEditor::container() const
@@ -278,11 +279,18 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
 
     // Until every editor class exists the text editor stands in, and says
     // for which, so that each new editor replaces exactly one row here.
-    auto *editor = new SSDCustomTextPropEditor;
-    if (!isEditorClassBuilt(className))
-        editor->setStandsInFor(className);
-    if (textRow)
-        editor->setTable(this);
+    SSDCustomTextPropEditor *textEditor = nullptr;
+    SSDAbstractCustomWidgetPropEditor *editor = nullptr;
+    if (className == QLatin1String("SSDCustomIntegerPropEditor")) {
+        editor = new SSDCustomIntegerPropEditor;
+    } else {
+        textEditor = new SSDCustomTextPropEditor;
+        editor = textEditor;
+        if (!isEditorClassBuilt(className))
+            editor->setStandsInFor(className);
+        if (textRow)
+            textEditor->setTable(this);
+    }
     editor->setContainer(container());
     editor->setVariable(variable);
     setCellWidget(row, 1, editor);
@@ -296,8 +304,8 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
                 requiredValues().insert(label->text().trimmed(), variable);
         }
     }
-    if (textRow && SSDTableSame(variable->attribute(QStringLiteral("spacesAllowed")), "false"))
-        editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\s]+"))));
+    if (textEditor && textRow && SSDTableSame(variable->attribute(QStringLiteral("spacesAllowed")), "false"))
+        textEditor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\s]+"))));
 
     if (!label->text().contains(QLatin1String("[-] ")) && !label->text().contains(QLatin1String("[+] ")))
         label->setText(QStringLiteral("     ") + label->text());

@@ -5,34 +5,6 @@
 
 #include <algorithm>
 
-#include <QLabel>
-#include <QToolBox>
-#include <QVBoxLayout>
-
-SSDToolSetWidget::SSDToolSetWidget(QWidget *parent, int flags)
-    : QWidget(parent)
-    , m_title(new QLabel(this))
-    , m_categories(new QToolBox(this))
-{
-    Q_UNUSED(flags)
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(m_title);
-    layout->addWidget(m_categories, 1);
-}
-
-void SSDToolSetWidget::setToolsetTitle(const QString &name)
-{
-    m_title->setText(name);
-}
-
-QString SSDToolSetWidget::toolsetTitle() const
-{
-    return m_title->text();
-}
 
 SSDCustomTabWidgetTableView::SSDCustomTabWidgetTableView(QWidget *parent)
     : QTabWidget(parent)

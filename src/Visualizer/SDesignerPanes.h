@@ -3,25 +3,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
-class QLabel;
-class QToolBox;
-
-// The tool-set palette: a header with the tool set's name above its
-// categories of placement tools.
-class SSDToolSetWidget : public QWidget
-{
-    Q_OBJECT
-public:
-    SSDToolSetWidget(QWidget *parent, int flags);
-
-    void setToolsetTitle(const QString &name);
-    QString toolsetTitle() const;
-    QToolBox *categories() const { return m_categories; }
-
-private:
-    QLabel *m_title;
-    QToolBox *m_categories;
-};
+// The palette lives with the other designer tools.
+#include "Wizards/SSDToolSetWidget.h"
 
 // The table view pane: one tab per kind of scenario element.
 class SSDCustomTabWidgetTableView : public QTabWidget

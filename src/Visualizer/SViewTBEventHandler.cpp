@@ -1,7 +1,26 @@
 #include "Visualizer/SViewTBEventHandler.h"
 
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SGuiStates.h"
+#include "Visualizer/SVisualizerApp.h"
+
 SViewTBEventHandler *SViewTBEventHandler::instance()
 {
     static SViewTBEventHandler *const handler = new SViewTBEventHandler;
     return handler;
+}
+
+void SViewTBEventHandler::slotComponentToolsetButtonClicked(const QString &categoryType, const QString &propertyType,
+                                                            const QString &userModel)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
+    if (!scenario)
+        return;
+    SGuiStates *states = scenario->guiStates();
+    states->setCurrentTool(categoryType);
+    states->setCurrentToolsetItem(propertyType);
+    states->setCurrentToolsetItemDetail(userModel);
+    states->setPlacingComponent(true);
+    emit signalCheckForCursor();
 }

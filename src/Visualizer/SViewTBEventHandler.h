@@ -13,6 +13,11 @@ public:
     // Asks every view to return to its initial viewpoint.
     void resetView() { emit signalResetView(); }
 
+public slots:
+    // Arms a palette tool for the canvas of the current scenario.
+    void slotComponentToolsetButtonClicked(const QString &categoryType, const QString &propertyType,
+                                           const QString &userModel);
+
 signals:
     void signalCheckForCursor();
     void signalResetView();

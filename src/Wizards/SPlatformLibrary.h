@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,10 @@ public:
     QString sourceFile;
     bool visited = false;
     QSet<SPlatform *> users;
+
+    // Takes this platform out of the units of every platform that uses it;
+    // for a platform that is renamed or deleted.
+    void removeNameFromUnitLists();
 };
 
 // The program's platforms, read from the installation's add-ons and
@@ -60,10 +66,34 @@ public:
     SPlatform *platformByName(const QString &name) const;
 
     static void deletePlatforms(QList<SPlatform *> &list);
+    // Makes the target a deep copy of the source; users are re-pointed to
+    // the copies of the same name.
+    static void assignPlatforms(QList<SPlatform *> &target, const QList<SPlatform *> &source);
+    // Nothing is deleted before the new contents are written: the files are
+    // only marked to be rewritten whole by savePlatforms, so one that ends
+    // up without platforms holds an empty list rather than vanishing.
+    void removeFiles();
+    // Copies the source into the target and writes every file of the user
+    // whole and atomically. Installation files are never written: their
+    // platforms change in memory only, and a record that differs from what
+    // the installation holds is listed in *errors as not saved. Returns
+    // whether everything was saved.
+    bool savePlatforms(QList<SPlatform *> &target, const QList<SPlatform *> &source, QStringList *errors = nullptr);
+    // The saved form of a list of platforms: UTF-8, one space a level.
+    static QByteArray platformFileText(const QList<const SPlatform *> &platforms);
+    // Whether a path lies in the installation (never written).
+    static bool isInstallationFile(const QString &path);
+
+    QList<SPlatform *> &platformList() { return m_platforms; }
 
 private:
+    bool writePlatformFile(const QString &path, const QList<const SPlatform *> &platforms, QString *error);
+
     QList<SPlatform *> m_platforms;
     QStringList m_files;
+    // The saved form of each installation file's platforms as loaded.
+    QMap<QString, QByteArray> m_installationText;
+    bool m_rewriteAll = false;
 };
 
 // The first non-null platform of the list at or after `start` whose name

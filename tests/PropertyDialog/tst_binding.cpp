@@ -56,7 +56,8 @@ const char *kBindMaster = "<?xml version=\"1.0\"?><root><category name=\"Node\"/
 // test, conditions of every form, a required text and a unique value.
 const char *kBindDevice =
     "<root><category name=\"Default Device\" propertytype=\"BDevice\">"
-    "<variable key=\"NUM\" name=\"Number\" type=\"Integer\" default=\"5\"/>"
+    // A free-text number: these rows exercise the text editor.
+    "<variable key=\"NUM\" name=\"Number\" type=\"Text\" default=\"5\"/>"
     "<variable key=\"MAC-PROTOCOL\" name=\"MAC Protocol\" type=\"Text\" default=\"MAC-802.11\"/>"
     "<variable key=\"TIMER\" name=\"Timer\" type=\"Time\" default=\"1S\"/>"
     "<variable key=\"NEG\" name=\"Negative\" type=\"Text\" default=\"-1\"/>"
@@ -818,6 +819,12 @@ void TestBinding::factoryTypes()
     SSDCustomTableWidgetPropEditor table;
     table.setRowCount(1);
     table.createEditor(&variable, 0);
+    // A row whose editor is built gets that editor itself.
+    if (SSDCustomTableWidgetPropEditor::isEditorClassBuilt(editor)) {
+        QVERIFY(table.cellWidget(0, 1));
+        QCOMPARE(QString::fromLatin1(table.cellWidget(0, 1)->metaObject()->className()), editor);
+        return;
+    }
     auto *shown = qobject_cast<SSDCustomTextPropEditor *>(table.cellWidget(0, 1));
     QVERIFY(shown);
     QCOMPARE(shown->standsInFor(), editor == QLatin1String("SSDCustomTextPropEditor") ? QString() : editor);
