@@ -5,6 +5,7 @@
 #include "Framework/BUFUIFramework.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SActionStates.h"
 #include "Visualizer/SAnimationTBEventHandler.h"
 #include "Visualizer/SCentralTabWidget.h"
 #include "Visualizer/SDesignerPanes.h"
@@ -97,6 +98,12 @@ void S3DGui::prepareSharedOpenGL()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    // Depth for the 3D view, stencil for the lens, alpha for the snapshots;
+    // no multisampling, so read-back pixels are the drawn colours.
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setAlphaBufferSize(8);
+    format.setSamples(0);
     QSurfaceFormat::setDefaultFormat(format);
 }
 
@@ -738,6 +745,11 @@ void S3DGui::writeToErrorLog(const QString &message, bool isError)
             if (S3DVisualizerScenario *scenario = app->currentScenario())
                 scenario->writeErrorLog(message);
         }
+        // Whoever runs the batch reads its messages from standard error.
+        if (!message.trimmed().isEmpty()) {
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
     }
 
     const bool yellow = !isError && !m_errorLogged;
@@ -771,10 +783,9 @@ void S3DGui::showWarning(const QString &text, int unused)
 {
     Q_UNUSED(unused)
     if (m_batchMode) {
-        // Nobody is present to answer a box in a batch run.
+        // Nobody is present to answer a box in a batch run; the log also
+        // echoes it to standard error.
         writeToErrorLog(text);
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        std::fflush(stderr);
         return;
     }
     QString html = warningHtml(text);
@@ -840,6 +851,7 @@ void S3DGui::slotWriteToErrorLog(QString string)
 
 void S3DGui::changeButtonStateAccordingToView(int layoutCode)
 {
+    SActionStates::applyView(this, layoutCode);
     if (!m_viewChooser || layoutCode < 0 || layoutCode >= m_viewChooser->count()
         || m_viewChooser->currentIndex() == layoutCode)
         return;

@@ -3,6 +3,7 @@
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SVariable.h"
 #include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SApplicationLink.h"
 #include "Visualizer/SConfigGlobal.h"
 #include "Visualizer/SFaults.h"
 #include "Visualizer/SGuiStates.h"
@@ -277,4 +278,35 @@ void SAbstractPoint::slotCheckForRouterModel()
     SRouterModelLibrary *library = scenario->routerModelLibrary();
     if (SRouterModel *model = library->findModel(states->currentToolsetItemDetail()))
         library->applyModel(model, this);
+}
+
+namespace {
+bool showsApplicationIcon(const SAbstractLink *link)
+{
+    auto *application = qobject_cast<const SApplicationLink *>(link);
+    return application && (application->isMulticast() || application->isLoopback() || application->isDynamicAddress());
+}
+} // namespace
+
+int SAbstractPoint::applicationIconIndex(const SAbstractLink *application) const
+{
+    int row = 0;
+    for (const SAbstractLink *link : m_applicationLinks) {
+        if (!showsApplicationIcon(link))
+            continue;
+        if (link == application)
+            return row;
+        ++row;
+    }
+    return -1;
+}
+
+int SAbstractPoint::applicationIconCount() const
+{
+    int count = 0;
+    for (const SAbstractLink *link : m_applicationLinks) {
+        if (showsApplicationIcon(link))
+            ++count;
+    }
+    return count;
 }

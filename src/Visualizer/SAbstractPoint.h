@@ -74,6 +74,12 @@ public:
     // Every live positioned element, in order of construction.
     static const std::list<SAbstractPoint *> &allPoints();
 
+    // The views place application icons in rows beside their node: the
+    // 0-based row of an attached application among those with an icon
+    // (multicast, loopback or star), -1 when it is not attached here.
+    int applicationIconIndex(const SAbstractLink *application) const;
+    int applicationIconCount() const;
+
 public slots:
     virtual void slotCheckForRouterModel();
 

@@ -54,3 +54,10 @@ void SAnnotation::openEditor()
     m_editor->setText(m_text);
     m_editor->run();
 }
+
+void SAnnotation::setLabelShortened(bool shortened)
+{
+    m_labelShortened = shortened;
+    m_hasToolTip = shortened;
+    m_toolTipText = shortened ? m_text : QString();
+}

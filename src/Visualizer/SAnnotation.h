@@ -20,6 +20,13 @@ public:
     void openEditor();
     SAnnotationDialog *editor() const { return m_editor; }
 
+    // Set by the views when the canvas label had to be shortened; the tool
+    // tip then shows the whole note.
+    void setLabelShortened(bool shortened);
+    bool isLabelShortened() const { return m_labelShortened; }
+    bool hasToolTip() const { return m_hasToolTip; }
+    QString toolTipText() const { return m_toolTipText; }
+
     // The escaped rich-text form of a plain note.
     static QString toHtml(const QString &text);
 
@@ -29,4 +36,7 @@ private:
     QString m_text;
     QString m_htmlText;
     SAnnotationDialog *m_editor = nullptr;
+    bool m_labelShortened = false;
+    bool m_hasToolTip = false;
+    QString m_toolTipText;
 };

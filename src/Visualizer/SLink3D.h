@@ -64,6 +64,7 @@ public:
     void attachEndpoint(SAbstractPoint *point);
     void releaseEndpoint(SAbstractPoint *point, SInterface *interface);
     bool isPointToPointSubnetLink() const;
+    bool isOnPointToPointSubnet() const { return isPointToPointSubnetLink(); }
     static int newRuntimeInterface(int nodeId);
 
     SInterface *sourceInterface() const { return m_sourceInterface.data(); }

@@ -1,0 +1,648 @@
+#include "Visualizer/SBaseView.h"
+
+#include "Framework/BUFMainWindow.h"
+#include "Framework/BUFUIFramework.h"
+#include "Manager/SMessageBox.h"
+#include "PropertyDialog/SSDPropertyMessage.h"
+#include "Visualizer/S3DObject.h"
+#include "Visualizer/S3DResourceManager.h"
+#include "Visualizer/S3DScene.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SGuiStates.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/STexture.h"
+#include "Visualizer/SViewRulers.h"
+#include "Visualizer/SViewTBEventHandler.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QBitmap>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QSplashScreen>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+std::function<const char *()> &versionProbe()
+{
+    static std::function<const char *()> probe;
+    return probe;
+}
+
+std::function<void(int)> &exitHandler()
+{
+    static std::function<void(int)> handler;
+    return handler;
+}
+
+// The one tessellator of all views and the vertices its combine callback
+// made for the polygon being drawn.
+GLUtesselator *g_tessellator = nullptr;
+QList<double *> &combineBlocks()
+{
+    static QList<double *> blocks;
+    return blocks;
+}
+
+void tessBegin(GLenum mode)
+{
+    glBegin(mode);
+}
+
+void tessVertex(void *data)
+{
+    glVertex3dv(static_cast<const GLdouble *>(data));
+}
+
+void tessEnd()
+{
+    glEnd();
+}
+
+// One elapsed clock and one counter for every view.
+QElapsedTimer &frameTimer()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer;
+}
+
+SFrameClock &frameClock()
+{
+    static SFrameClock clock;
+    return clock;
+}
+
+bool isLatLon(S3DScene *scene)
+{
+    S3DVisualizerScenario *scenario = scene ? scene->scenario() : nullptr;
+    SConfigGlobal *global = scenario ? scenario->configGlobal() : nullptr;
+    return global && global->settings()->coordinateSystem == 1;
+}
+} // namespace
+
+void tessCombineCallback(double coords[3], void *[4], float[4], void **out)
+{
+    auto *block = static_cast<double *>(std::malloc(3 * sizeof(double)));
+    block[0] = coords[0];
+    block[1] = coords[1];
+    block[2] = coords[2];
+    combineBlocks().append(block);
+    *out = block;
+}
+
+void drawTessellatedPolygon(const QVector<SVector3> &corners)
+{
+    if (!g_tessellator) {
+        g_tessellator = gluNewTess();
+        gluTessCallback(g_tessellator, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(&tessBegin));
+        gluTessCallback(g_tessellator, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(&tessVertex));
+        gluTessCallback(g_tessellator, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(&tessEnd));
+        gluTessCallback(g_tessellator, GLU_TESS_COMBINE, reinterpret_cast<_GLUfuncptr>(&tessCombineCallback));
+    }
+    std::vector<GLdouble> points(size_t(corners.size()) * 3);
+    for (int i = 0; i < corners.size(); ++i) {
+        points[size_t(i) * 3] = corners.at(i).x;
+        points[size_t(i) * 3 + 1] = corners.at(i).y;
+        points[size_t(i) * 3 + 2] = corners.at(i).z;
+    }
+    gluTessBeginPolygon(g_tessellator, nullptr);
+    gluTessBeginContour(g_tessellator);
+    for (int i = 0; i < corners.size(); ++i)
+        gluTessVertex(g_tessellator, &points[size_t(i) * 3], &points[size_t(i) * 3]);
+    gluTessEndContour(g_tessellator);
+    gluTessEndPolygon(g_tessellator);
+    for (double *block : std::as_const(combineBlocks()))
+        std::free(block);
+    combineBlocks().clear();
+}
+
+// ---- construction ----
+
+SBaseView::SBaseView(QWidget *parent, QWidget *shareWidget)
+    : QOpenGLWidget(parent)
+{
+    // Contexts are shared through the application attribute; the share
+    // widget needs no context of its own.
+    Q_UNUSED(shareWidget);
+    m_labelFont = QFont(QStringLiteral("Arial"), 11, QFont::Normal);
+    m_measureFont = QFont(QStringLiteral("Courier"), 11, QFont::Normal);
+    const QFontMetrics metrics(m_labelFont);
+    m_blankPairWidth = metrics.horizontalAdvance(QStringLiteral("  "));
+    m_labelLineHeight = metrics.height();
+    m_labelAscent = metrics.ascent();
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(SViewTBEventHandler::instance(), &SViewTBEventHandler::signalCheckForCursor, this,
+            &SBaseView::slotCheckForCursor);
+}
+
+SBaseView::~SBaseView()
+{
+    // The hierarchy owns the scene and its objects' resource users; a view
+    // only lets go of its own GL objects.
+    if (m_quadric || m_hitlOrangeTexture || m_watermarkTexture) {
+        makeCurrent();
+        if (m_quadric)
+            gluDeleteQuadric(m_quadric);
+        m_hitlOrangeTexture.reset();
+        m_hitlRedTexture.reset();
+        if (m_watermarkTexture)
+            glDeleteTextures(1, &m_watermarkTexture);
+        doneCurrent();
+    }
+}
+
+SGuiStates *SBaseView::guiStates() const
+{
+    return m_scene ? m_scene->guiStates() : nullptr;
+}
+
+// ---- scene, resources, lifetimes ----
+
+void SBaseView::setScene(S3DScene *scene)
+{
+    if (!scene)
+        return;
+    if (m_scene)
+        disconnect(m_sceneSelectionConnection);
+    m_scene = scene;
+    m_sceneSelectionConnection =
+        connect(this, &SBaseView::signalSelectionChanged, scene, &S3DScene::signalSelectionChanged);
+    if (!scene->resourcesAcquired()) {
+        scene->setResourcesAcquired(true);
+        makeCurrent();
+        const QList<S3DObject *> objects = scene->objects();
+        for (S3DObject *object : objects) {
+            if (object->kind() == 8 || object->kind() == 6)
+                object->setResourceId(S3DResourceManager::instance()->getResource(
+                    object->resourceKind(), object->text(), scene->id(), int(object->serial())));
+        }
+        doneCurrent();
+    }
+    // An orthographic view's rulers follow its own scenario's switch.
+    if (SViewFrame *frame = SViewFrame::frameOf(this))
+        frame->followGuiStates(guiStates());
+    update();
+}
+
+void SBaseView::acquireObjectResource(int index)
+{
+    if (!m_scene || index < 0 || index >= m_scene->objectCount())
+        return;
+    S3DObject *object = m_scene->objectAt(index);
+    makeCurrent();
+    object->setResourceId(S3DResourceManager::instance()->getResource(object->resourceKind(), object->text(),
+                                                                      m_scene->id(), int(object->serial())));
+    doneCurrent();
+}
+
+void SBaseView::updateObjectResource(int index)
+{
+    if (!m_scene || index < 0 || index >= m_scene->objectCount())
+        return;
+    S3DObject *object = m_scene->objectAt(index);
+    makeCurrent();
+    object->setResourceId(S3DResourceManager::instance()->updateResource(
+        object->resourceId(), object->text(), m_scene->id(), int(object->serial()), object->resourceKind()));
+    doneCurrent();
+}
+
+bool SBaseView::ageObject(int index, int &count)
+{
+    if (!m_scene) {
+        count = 0;
+        return false;
+    }
+    count = m_scene->objectCount();
+    S3DObject *object = m_scene->objectAt(index);
+    if (!object || object->lifetime() == -1)
+        return false;
+    if (object->lifetime() == 0) {
+        m_scene->removeObjectAt(index);
+        count = m_scene->objectCount();
+        return true;
+    }
+    object->setLifetime(object->lifetime() - 1);
+    return false;
+}
+
+void SBaseView::removeTransientObjects()
+{
+    if (!m_scene)
+        return;
+    int i = 0;
+    while (i < m_scene->objectCount()) {
+        if (m_scene->objectAt(i)->lifetime() == -1)
+            ++i;
+        else
+            m_scene->removeObjectAt(i);
+    }
+}
+
+// ---- GL set-up ----
+
+void SBaseView::setGlVersionProbe(std::function<const char *()> probe)
+{
+    versionProbe() = std::move(probe);
+}
+
+void SBaseView::setExitHandler(std::function<void(int)> handler)
+{
+    exitHandler() = std::move(handler);
+}
+
+const char *SBaseView::knowledgeBaseAddress()
+{
+    return "https://support.kelio-sim.example/knowledge-base/opengl-driver-set-up";
+}
+
+QString SBaseView::driverMessage()
+{
+    const QString address = QString::fromLatin1(knowledgeBaseAddress());
+    QString shown = address;
+    shown.replace(QLatin1Char('-'), QChar(0x2011));
+    return QStringLiteral("The currently installed OpenGL driver is incompatible with this product.  Please refer to "
+                          "the %1 FAQ at <a href=\"%2\">%3</a> for information on how to correct this problem.")
+        .arg(QStringLiteral("Kelio"), address, shown);
+}
+
+int SBaseView::pendingCombineBlocks()
+{
+    return int(combineBlocks().size());
+}
+
+void SBaseView::reportDriverFailure()
+{
+    if (m_driverFailed)
+        return;
+    m_driverFailed = true;
+    if (BUFUIFramework::exists()) {
+        if (QSplashScreen *splash = BUFUIFramework::instance()->splashScreen())
+            splash->hide();
+    }
+    const QString text = driverMessage();
+    if (SSDPropertyMessage::isBatch()) {
+        // Nobody can answer a box in a batch run: the text goes to the log,
+        // the views stay blank and the run goes on without GL.
+        QFile log(QStringLiteral("ErrorLog.txt"));
+        if (log.open(QIODevice::Append | QIODevice::Text))
+            log.write(text.toUtf8() + '\n');
+        return;
+    }
+    QString title = QStringLiteral("Kelio");
+    title.replace(QLatin1Char(' '), QLatin1Char('_'));
+    SMessageBox::critical(BUFMainWindow::instance(), title, text, QMessageBox::Ok);
+    if (exitHandler())
+        exitHandler()(1);
+    else
+        std::exit(1);
+}
+
+void SBaseView::initializeGL()
+{
+    const char *version = versionProbe() ? versionProbe()()
+                                         : reinterpret_cast<const char *>(glGetString(GL_VERSION));
+    if (!version) {
+        reportDriverFailure();
+        return;
+    }
+    m_quadric = gluNewQuadric();
+    gluQuadricDrawStyle(m_quadric, GLU_FILL);
+    gluQuadricNormals(m_quadric, GLU_SMOOTH);
+    gluQuadricTexture(m_quadric, GL_TRUE);
+
+    const GLfloat fogColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogfv(GL_FOG_COLOR, fogColour);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, 50.0f);
+    glFogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
+    glDisable(GL_FOG);
+
+    for (GLenum cap : {GL_LIGHTING, GL_LIGHT0, GL_DEPTH_TEST, GL_CULL_FACE, GL_NORMALIZE, GL_AUTO_NORMAL,
+                       GL_COLOR_MATERIAL, GL_RESCALE_NORMAL})
+        glEnable(cap);
+    glClearColor(m_backgroundColor.redF(), m_backgroundColor.greenF(), m_backgroundColor.blueF(),
+                 m_backgroundColor.alphaF());
+
+    // Each set-up makes a tessellator; the last one made is the shared one.
+    if (g_tessellator)
+        gluDeleteTess(g_tessellator);
+    g_tessellator = nullptr;
+    drawTessellatedPolygon({});
+
+    const QString watermark = qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/icons/3DGUI/watermark.png");
+    m_watermarkLoaded = m_watermarkImage.load(watermark);
+    glGenTextures(1, &m_watermarkTexture);
+    glBindTexture(GL_TEXTURE_2D, m_watermarkTexture);
+    if (m_watermarkLoaded) {
+        const QImage image = m_watermarkImage.toImage().convertToFormat(QImage::Format_RGBA8888).mirrored();
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.constBits());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    m_hitlOrangeTexture = std::make_unique<STexture>();
+    m_hitlRedTexture = std::make_unique<STexture>();
+    m_hitlOrangeTexture->load(SVisualizerApp::locateResourceFile(QStringLiteral("hitl-orange.png")));
+    m_hitlRedTexture->load(SVisualizerApp::locateResourceFile(QStringLiteral("hitl-red.png")));
+}
+
+// ---- resize and box ----
+
+void SBaseView::resizeGL(int width, int height)
+{
+    if (height == 0)
+        height = 1;
+    const qreal ratio = devicePixelRatioF();
+    glViewport(0, 0, GLsizei(width * ratio), GLsizei(height * ratio));
+    m_viewWidth = width;
+    m_viewHeight = height;
+    if (m_boxExplicit)
+        fitBoxToWidget();
+    else
+        SViewGeometry::pixelGridBox(m_projection, width, height);
+    if (!m_driverFailed)
+        setupProjection();
+    update();
+    emit signalViewChanged();
+}
+
+void SBaseView::fitBoxToWidget()
+{
+    double hL = 0, hR = 0, vB = 0, vT = 0;
+    sceneAxisRange(1, hL, hR);
+    sceneAxisRange(2, vB, vT);
+    SViewGeometry::fitBoxToWidget(m_projection, m_fit, width(), height(), m_viewType, isLatLon(m_scene), hL, hR, vB,
+                                  vT);
+}
+
+void SBaseView::setupProjection()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(m_projection.left, m_projection.right, m_projection.bottom, m_projection.top, m_projection.nearPlane,
+            m_projection.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void SBaseView::applyProjection()
+{
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(m_projection.left, m_projection.right, m_projection.bottom, m_projection.top, m_projection.nearPlane,
+            m_projection.farPlane);
+}
+
+void SBaseView::storeModelView()
+{
+    glGetDoublev(GL_MODELVIEW_MATRIX, m_modelView);
+}
+
+void SBaseView::readMatrices(double *modelView, double *projection, int *viewport) const
+{
+    if (modelView)
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    if (projection)
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    if (viewport)
+        glGetIntegerv(GL_VIEWPORT, viewport);
+}
+
+// ---- coordinates ----
+
+SVector3 SBaseView::worldPointAt(int x, int y)
+{
+    makeCurrent();
+    double projection[16];
+    int viewport[4];
+    readMatrices(nullptr, projection, viewport);
+    const qreal ratio = devicePixelRatioF();
+    const double wx = x * ratio;
+    const double wy = viewport[3] - y * ratio;
+    float depth = 1.0f;
+    if (m_viewType == 3)
+        glReadPixels(GLint(wx), GLint(wy), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    double ox = 0, oy = 0, oz = 0;
+    gluProject(0, 0, 0, m_modelView, projection, viewport, &ox, &oy, &oz);
+    const double d = SViewGeometry::pickDepth(m_viewType, depth, oz);
+    SVector3 p;
+    gluUnProject(wx, wy, d, m_modelView, projection, viewport, &p.x, &p.y, &p.z);
+    if (m_viewType == 3) {
+        S3DVisualizerScenario *scenario = m_scene ? m_scene->scenario() : nullptr;
+        SConfigGlobal *global = scenario ? scenario->configGlobal() : nullptr;
+        if (global && p.z < global->altitudeRange()->first)
+            p.z = global->altitudeRange()->first;
+    }
+    return p;
+}
+
+SVector3 SBaseView::worldToScreen(double x, double y, double z)
+{
+    makeCurrent();
+    double projection[16];
+    int viewport[4];
+    readMatrices(nullptr, projection, viewport);
+    SVector3 w;
+    gluProject(x, y, z, m_modelView, projection, viewport, &w.x, &w.y, &w.z);
+    return w;
+}
+
+SVector3 SBaseView::screenToWorld(double x, double y, double depth)
+{
+    double projection[16];
+    int viewport[4];
+    readMatrices(nullptr, projection, viewport);
+    SVector3 p;
+    gluUnProject(x, y, depth, m_modelView, projection, viewport, &p.x, &p.y, &p.z);
+    return p;
+}
+
+double SBaseView::worldPerPixels(double pixels)
+{
+    double saved[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, saved);
+    glPopMatrix();
+    double modelView[16];
+    double projection[16];
+    int viewport[4];
+    readMatrices(modelView, projection, viewport);
+    double depth = 0.0;
+    if (m_viewType == 3) {
+        float read = 1.0f;
+        glReadPixels(viewport[2] / 2, viewport[3] / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &read);
+        depth = read == 1.0f ? 0.0 : read;
+    }
+    SVector3 a;
+    SVector3 b;
+    gluUnProject(0, 0, depth, modelView, projection, viewport, &a.x, &a.y, &a.z);
+    gluUnProject(pixels, pixels, depth, modelView, projection, viewport, &b.x, &b.y, &b.z);
+    glPushMatrix();
+    glLoadMatrixd(saved);
+    return SViewGeometry::worldPerPixels(m_viewType, b - a);
+}
+
+void SBaseView::objectScale3D(double &x, double &y, double &z)
+{
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    const SVector3 s = SViewGeometry::objectScale3D(m_viewType, m[14]);
+    x = s.x;
+    y = s.y;
+    z = s.z;
+}
+
+void SBaseView::hierarchyAxisRange(int axis, double &from, double &to, SHierarchy *hierarchy)
+{
+    if (!hierarchy)
+        return;
+    if (!m_scene) {
+        from = to = 0.0;
+        return;
+    }
+    const int which = SViewGeometry::sceneAxisOf(m_viewType, axis);
+    if (which == 2) {
+        S3DVisualizerScenario *scenario = m_scene->scenario();
+        SConfigGlobal *global = scenario ? scenario->configGlobal() : nullptr;
+        from = global ? global->altitudeRange()->first : 0.0;
+        to = global ? global->altitudeRange()->second : 1500.0;
+        return;
+    }
+    const QRectF bounds = isLatLon(m_scene) ? hierarchy->displayBounds() : hierarchy->bounds();
+    if (which == 0) {
+        from = bounds.x();
+        to = bounds.x() + bounds.width();
+    } else {
+        from = bounds.y();
+        to = bounds.y() + bounds.height();
+    }
+}
+
+void SBaseView::sceneAxisRange(int axis, double &from, double &to)
+{
+    if (!m_scene) {
+        from = to = 0.0;
+        return;
+    }
+    hierarchyAxisRange(axis, from, to, m_scene->hierarchy().data());
+}
+
+void SBaseView::visibleAxisRange(int axis, double &from, double &to)
+{
+    SHierarchy *hierarchy = m_scene ? m_scene->hierarchy().data() : nullptr;
+    if (!hierarchy) {
+        from = to = 0.0;
+        return;
+    }
+    const SVector3 a = worldPointAt(0, height());
+    const SVector3 b = worldPointAt(width(), 0);
+    const SVector3 sa = hierarchy->toScenarioCoordinates(a.x, a.y, a.z);
+    const SVector3 sb = hierarchy->toScenarioCoordinates(b.x, b.y, b.z);
+    const int index = SViewGeometry::scenarioCoordinateOf(m_viewType, axis, isLatLon(m_scene));
+    auto pick = [index](const SVector3 &v) { return index == 0 ? v.x : (index == 1 ? v.y : v.z); };
+    from = pick(sa);
+    to = pick(sb);
+}
+
+// ---- cursors ----
+
+void SBaseView::slotCheckForCursor()
+{
+    SGuiStates *states = guiStates();
+    if (!m_scene || !states)
+        return;
+    auto maskedCursor = [this](const QString &name) {
+        QPixmap pixmap(SVisualizerApp::locateResourceFile(name));
+        if (!pixmap.isNull())
+            pixmap.setMask(pixmap.createHeuristicMask(true));
+        setCursor(Qt::BlankCursor);
+        setCursor(QCursor(pixmap, -1, -1));
+    };
+    const QString tool = states->currentTool();
+    if (states->isZoomMode()) {
+        maskedCursor(QStringLiteral("zoomcursor.png"));
+    } else if (states->isPanMode()) {
+        setCursor(Qt::SizeAllCursor);
+    } else if (states->isRotateMode() && m_viewType == 3) {
+        maskedCursor(QStringLiteral("rotatecursor.png"));
+    } else if (tool == QLatin1String("Devices") || tool == QLatin1String("Network Components") ||
+               tool == QLatin1String("Other Components")) {
+        setCursor(Qt::BlankCursor);
+        QPixmap pixmap(states->currentToolsetIcon());
+        if (pixmap.width() > 42 || pixmap.height() > 42) {
+            const double aspect = double(pixmap.width()) / double(pixmap.height());
+            const QSize size = pixmap.width() >= pixmap.height() ? QSize(42, int(42 / aspect))
+                                                                 : QSize(int(42 * aspect), 42);
+            pixmap = pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+        setCursor(QCursor(pixmap, -1, -1));
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+// ---- frame timing and capture ----
+
+void SBaseView::updateFrameRate()
+{
+    const double now = double(frameTimer().elapsed()) * 0.001;
+    frameClock().tick(now, m_frameSeconds, m_framesPerSecond);
+}
+
+QImage SBaseView::grabImage()
+{
+    m_drawOverlays = false;
+    QImage image = grabFramebuffer();
+    m_drawOverlays = true;
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// ---- labels painted after the GL pass ----
+
+void SBaseView::paintLabelQueue()
+{
+    m_paintedLabels = m_labels;
+    if (m_labels.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setFont(m_labelFont);
+    for (const SQueuedLabel &label : std::as_const(m_labels)) {
+        painter.setPen(label.color);
+        painter.drawText(QPointF(label.x, label.y), label.text);
+    }
+    painter.end();
+    m_labels.clear();
+}
+
+void SBaseView::drawScreenText(int x, int y, const QString &text)
+{
+    m_labels.append({text, double(x), double(y), QColor(Qt::black)});
+}
+
+void SBaseView::renderLabel(const SVector3 &point, const QString &text)
+{
+    double modelView[16];
+    double projection[16];
+    int viewport[4];
+    readMatrices(modelView, projection, viewport);
+    SVector3 w;
+    gluProject(point.x, point.y, point.z, modelView, projection, viewport, &w.x, &w.y, &w.z);
+    const qreal ratio = devicePixelRatioF();
+    m_labels.append({text, w.x / ratio, (viewport[3] - w.y) / ratio, m_currentColour});
+}

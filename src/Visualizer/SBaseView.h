@@ -1,0 +1,245 @@
+#pragma once
+
+#include "Visualizer/SVector3.h"
+#include "Visualizer/SViewGeometry.h"
+
+#include <QColor>
+#include <QHash>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QOpenGLWidget>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+struct GLUquadric;
+class QEvent;
+class QFocusEvent;
+class S3DObject;
+class S3DScene;
+class SAbstractComponent;
+class SAntenna;
+class SGuiStates;
+class SHierarchy;
+class SLinkObject;
+class STexture;
+
+// One selection hit: the depth range (as GL stores it) and the names.
+struct SHitRecord
+{
+    quint32 minDepth = 0;
+    quint32 maxDepth = 0;
+    QList<int> names;
+};
+
+// A label the GL pass placed; painted over the frame once the pass is done.
+// Positions are widget pixels, y from the top, at the text's baseline.
+struct SQueuedLabel
+{
+    QString text;
+    double x = 0.0;
+    double y = 0.0;
+    QColor color;
+};
+
+// The OpenGL widget every scenario view derives from: box and projection,
+// the attached scene and its resources, the element draw pass with its
+// labels, the drawing primitives the passes share, and the tool cursor.
+// The hierarchy owns the scene; a view only watches it.
+class SBaseView : public QOpenGLWidget
+{
+    Q_OBJECT
+public:
+    SBaseView(QWidget *parent, QWidget *shareWidget);
+    ~SBaseView() override;
+
+    // ---- projection and coordinates ----
+    void setViewType(int code) { m_viewType = code; }
+    int viewType() const { return m_viewType; }
+    SProjectionState projectionState() const { return m_projection; }
+    void setProjectionState(const SProjectionState &box) { m_projection = box; }
+    bool isBoxExplicit() const { return m_boxExplicit; }
+    void setBoxExplicit(bool on) { m_boxExplicit = on; }
+    const SBoxFitState &fitState() const { return m_fit; }
+    void fitBoxToWidget();
+    const double *modelView() const { return m_modelView; }
+    // Keeps the current GL model-view as the matrix the projections use.
+    void storeModelView();
+    SViewFrustum &frustum() { return m_frustum; }
+
+    virtual SVector3 worldPointAt(int x, int y);
+    virtual SVector3 worldToScreen(double x, double y, double z);
+    virtual SVector3 screenToWorld(double x, double y, double depth);
+    virtual void setupProjection();
+    virtual void applyProjection();
+    virtual void drawAxes();
+    virtual void drawAxisLabels();
+    double worldPerPixels(double pixels);
+    void objectScale3D(double &x, double &y, double &z);
+    void visibleAxisRange(int axis, double &from, double &to);
+    void sceneAxisRange(int axis, double &from, double &to);
+    void hierarchyAxisRange(int axis, double &from, double &to, SHierarchy *hierarchy);
+
+    // ---- scene, resources and lifetimes ----
+    void setScene(S3DScene *scene);
+    S3DScene *scene() const { return m_scene.data(); }
+    SGuiStates *guiStates() const;
+    void acquireObjectResource(int index);
+    void updateObjectResource(int index);
+    bool ageObject(int index, int &count);
+    void removeTransientObjects();
+
+    // ---- the element draw pass ----
+    void drawScene(bool normalPaint, int viewType);
+    void drawObject(S3DObject *object, int viewType, bool normalPaint);
+    void drawNodeLabels(S3DObject *object);
+    virtual void hitRecordsAt(QList<SHitRecord> &records, int x, int y);
+    bool isPicking() const { return m_picking; }
+    QString hoverKey() const { return m_hoverKey; }
+    void setHoverKey(const QString &key) { m_hoverKey = key; }
+    QColor markColor() const { return m_markColor; }
+
+    // Routines whose drawing lands with later work; the pass already calls
+    // them with their final arguments.
+    void drawAnimationObject(S3DObject *object, bool normalPaint);
+    void drawHierarchyCanvas(S3DObject *object);
+    void drawNodeAntennaPatterns(int nodeId);
+    void drawMobilityPath(SAbstractComponent *component, bool normalPaint);
+    void drawWatermark(int viewType);
+    void drawHudObjects();
+    void drawWeatherPolygon();
+    virtual void captureHierarchyThumbnails();
+    virtual void updateAreaBox();
+    virtual void drawLassoPolygon();
+    void drawMeasureBox();
+
+    // ---- primitives and frame timing ----
+    void drawCircle(double radius, int segments, unsigned int mode, double widthFactor);
+    void drawBar(double width, double height, double depth, bool bottom);
+    // The gain row of the antenna's current pattern (360 values).
+    void drawAntennaPattern(const QVector<double> &gainRow, double azimuth);
+    void drawAxisArrows();
+    void thirdPoints(const SVector3 &a, const SVector3 &b, SVector3 &p1, SVector3 &p2);
+    void drawArrowHead(const SVector3 &from, const SVector3 &to);
+    void drawPacketArrow(const SVector3 &start, const SVector3 &c1, const SVector3 &c2, const SVector3 &end,
+                         S3DObject *object);
+    void drawTriangleMarker(double size);
+    virtual void drawHierarchyBox(SHierarchy *hierarchy);
+    virtual void drawScreenText(int x, int y, const QString &text);
+    virtual QImage grabImage();
+    void updateFrameRate();
+    int frameRate() const { return m_framesPerSecond; }
+    double frameSeconds() const { return m_frameSeconds; }
+    bool drawsOverlays() const { return m_drawOverlays; }
+
+    // ---- labels and hover keys ----
+    virtual QString componentKey(SAbstractComponent *element);
+    virtual QString linkKey(SLinkObject *object);
+    void drawAnnotationLabel(S3DObject *object);
+    void drawHierarchyLabel(S3DObject *object);
+    void drawSubnetLabel(S3DObject *object);
+    void drawLinkAddressLabels(S3DObject *object, bool full);
+    // A link object's line with its marks; full is false when the pass runs
+    // for the navigation map (both ends then lie at z = 5).
+    void drawLinkObject(S3DObject *object, bool full);
+    // Renders text at a point of the current model-view coordinates.
+    void renderLabel(const SVector3 &point, const QString &text);
+    const QVector<SQueuedLabel> &queuedLabels() const { return m_labels; }
+    // The labels the last finished frame painted.
+    const QVector<SQueuedLabel> &paintedLabels() const { return m_paintedLabels; }
+    QFont labelFont() const { return m_labelFont; }
+
+    // Test seams of the driver check: the version probe, the exit and
+    // whether a box may be shown. Empty functions restore the defaults.
+    static void setGlVersionProbe(std::function<const char *()> probe);
+    static void setExitHandler(std::function<void(int)> handler);
+    // The driver message with the given knowledge-base address.
+    static QString driverMessage();
+    static const char *knowledgeBaseAddress();
+    // Blocks of the tessellator's combine callback still held.
+    static int pendingCombineBlocks();
+
+signals:
+    void signalViewChanged();
+    void signalSelectionChanged(bool changed);
+
+public slots:
+    void slotCheckForCursor();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int width, int height) override;
+    // Paints the queued labels over the finished GL frame and empties the
+    // queue; the subclasses' paint ends with it.
+    void paintLabelQueue();
+    void beginPass() { m_labels.clear(); }
+    void setPicking(bool on) { m_picking = on; }
+    bool driverFailed() const { return m_driverFailed; }
+
+    // Fields the subclasses' paints read.
+    SVector3 m_panOffset;
+    QColor m_backgroundColor{192, 192, 192, 255};
+
+private:
+    // Current matrices and viewport of the context.
+    void readMatrices(double *modelView, double *projection, int *viewport) const;
+    void reportDriverFailure();
+    void drawApplicationObject(S3DObject *object, int viewType, SVector3 &p, bool &stop);
+    void drawResourceOf(S3DObject *object, int viewType, bool normalPaint, double distance);
+    void applyColour(const QColor &colour);
+    QColor labelColourOf(const S3DObject *object) const;
+
+    SProjectionState m_projection;
+    SViewFrustum m_frustum;
+    SBoxFitState m_fit;
+    bool m_boxExplicit = false;
+    bool m_drawOverlays = true;
+    bool m_picking = false;
+    bool m_driverFailed = false;
+    QFont m_labelFont;
+    QFont m_measureFont;
+    int m_viewWidth = 0;
+    int m_viewHeight = 0;
+    QPointer<S3DScene> m_scene;
+    double m_modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLUquadric *m_quadric = nullptr;
+    QString m_hoverKey;
+    int m_viewType = 0;
+    int m_framesPerSecond = 0;
+    double m_frameSeconds = 0.0;
+    QColor m_labelColor{0, 0, 0, 255};
+    QColor m_selectedLabelColor{255, 0, 0, 255};
+    QColor m_markColor{255, 0, 0, 255};
+    QColor m_currentColour{255, 255, 255, 255};
+    std::unique_ptr<STexture> m_hitlOrangeTexture;
+    std::unique_ptr<STexture> m_hitlRedTexture;
+    unsigned int m_watermarkTexture = 0;
+    bool m_watermarkLoaded = false;
+    QPixmap m_watermarkImage;
+    QVector<SQueuedLabel> m_labels;
+    QVector<SQueuedLabel> m_paintedLabels;
+    // Measures of the label font, taken once: every node label needs them.
+    int m_blankPairWidth = 0;
+    int m_labelLineHeight = 0;
+    int m_labelAscent = 0;
+    // Per pass: the matrices the labels project with (the pass level, where
+    // each object's matrices have been popped again) and the model answers.
+    bool m_inPass = false;
+    double m_passModelView[16] = {};
+    double m_passProjection[16] = {};
+    int m_passViewport[4] = {};
+    QHash<QString, double> m_passLabelOffsets;
+    QMetaObject::Connection m_sceneSelectionConnection;
+};
+
+// A filled polygon of the corners in the current colour, through the one
+// tessellator of all views.
+void drawTessellatedPolygon(const QVector<SVector3> &corners);
+// The tessellator's combine callback: a new vertex kept until the polygon
+// is finished.
+void tessCombineCallback(double coords[3], void *vertexData[4], float weights[4], void **out);
