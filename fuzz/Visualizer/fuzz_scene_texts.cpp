@@ -71,5 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     S3DResourceManager::instance()->queryResources(7, text);
     if (!wellFormed && scene->objectCount() < 3)
         std::abort();
+    // Link attributes: a refused text leaves the line as it was.
+    auto *link = qobject_cast<SLinkObject *>(scene->objectAt(0));
+    if (link && !link->setAttribute(text)
+        && (link->width() != 2 || link->stippleFactor() != 5 || link->stipplePattern() != 0xFFFF))
+        std::abort();
     return 0;
 }

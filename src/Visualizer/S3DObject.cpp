@@ -90,6 +90,11 @@ SQueueObject::SQueueObject(const SVector3 &position, const SVector3 &orientation
 {
 }
 
+bool SQueueObject::setAttribute(const QString &)
+{
+    return true;
+}
+
 SHUDisplayObject::SHUDisplayObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
                                    const QColor &color, bool visible, int kind, int resourceKind,
                                    const QString &text)

@@ -101,6 +101,7 @@ public:
     SSubnetObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
                   const QColor &color, bool visible, int kind, int resourceKind, int number, const QString &text);
     int number() const { return m_number; }
+    int subnetIndex() const { return m_number; }
 
 private:
     int m_number;
@@ -157,6 +158,8 @@ public:
     int nodeId() const { return m_nodeId; }
     int interfaceIndex() const { return m_interfaceIndex; }
     int queueIndex() const { return m_queueIndex; }
+    // Queues take no attributes; the (empty) text stays as made.
+    bool setAttribute(const QString &text) override;
 
 private:
     int m_nodeId;

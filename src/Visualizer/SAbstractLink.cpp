@@ -2,8 +2,12 @@
 
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SVariable.h"
+#include "Visualizer/S3DObject.h"
+#include "Visualizer/S3DScene.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SConfigGlobal.h"
+
+#include <utility>
 
 SAbstractLink::SAbstractLink() = default;
 
@@ -22,9 +26,25 @@ SAbstractLink::SAbstractLink(const SAbstractLink &other)
 
 SAbstractLink::~SAbstractLink()
 {
-    // The scene objects are the views' to remove; without a scene there is
-    // nothing drawn.
-    m_drawing.clear();
+    // A line left behind would keep drawing (and be picked) with no element
+    // under it; scenes already gone are skipped by their guarded pointers.
+    removeLinkObjects();
+}
+
+void SAbstractLink::removeLinkObjects()
+{
+    // The record is taken first: removing an object may reach back into the
+    // link (its group asks for the link's type).
+    const QList<Drawing> record = std::exchange(m_drawing, {});
+    for (const Drawing &entry : record) {
+        auto *scene = qobject_cast<S3DScene *>(entry.scene.data());
+        auto *object = qobject_cast<S3DObject *>(entry.object.data());
+        if (!scene)
+            continue;
+        if (object)
+            scene->removeObject(object);
+        scene->updateViews();
+    }
 }
 
 void SAbstractLink::setSource(SAbstractComponent *element)

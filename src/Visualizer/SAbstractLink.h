@@ -47,6 +47,9 @@ public:
         QPointer<QObject> object;
     };
     QList<Drawing> &drawing() { return m_drawing; }
+    // Takes every drawing object out of its scene, repaints those scenes'
+    // views and empties the record.
+    void removeLinkObjects();
 
 private:
     int m_sourceId = 0;

@@ -25,6 +25,9 @@ public:
     SApplicationLink(const SApplicationLink &other);
     ~SApplicationLink() override;
 
+    // The name shown on the line and in the links menu.
+    QString applicationName() const { return name(); }
+
     void setSource(SAbstractComponent *element) override;
     void setDestination(SAbstractComponent *element) override;
     void setVariable(SModVariableEntry *entry) override;

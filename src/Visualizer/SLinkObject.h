@@ -3,8 +3,11 @@
 #include "Visualizer/S3DObject.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 
+class QAction;
+class QMenu;
 class S3DScene;
 class SAbstractPoint;
 class SHierarchy;
@@ -16,19 +19,27 @@ class SLinkObject : public S3DObject
 {
     Q_OBJECT
 public:
+    // layer: the protocol layer whose event colours the line takes; the
+    // scene finds an object again by layer, end ids and link type.
     SLinkObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale, const QColor &color,
-                bool visible, int kind, int resourceKind, int linkNumber, SAbstractPoint *first,
-                SAbstractPoint *second, int lineWidth, int stippleFactor, quint16 stipplePattern, uchar lineFlag,
-                int linkType);
+                bool visible, int kind, int resourceKind, int layer, SAbstractPoint *first, SAbstractPoint *second,
+                int lineWidth, int stippleFactor, quint16 stipplePattern, uchar lineFlag, int linkType);
     ~SLinkObject() override;
+
+    // "Width n", "Factor n" or "Pattern n"; the text itself is not kept.
+    bool setAttribute(const QString &text) override;
 
     SAbstractPoint *sourceNode() const { return m_first.data(); }
     SAbstractPoint *destinationNode() const { return m_second.data(); }
+    int sourceId() const { return m_firstId; }
+    int destinationId() const { return m_secondId; }
     int firstId() const { return m_firstId; }
     int secondId() const { return m_secondId; }
+    int layer() const { return m_linkNumber; }
     int linkNumber() const { return m_linkNumber; }
     int linkType() const { return m_linkType; }
-    int lineWidth() const { return m_lineWidth; }
+    unsigned int width() const { return m_lineWidth; }
+    int lineWidth() const { return int(m_lineWidth); }
     int stippleFactor() const { return m_stippleFactor; }
     quint16 stipplePattern() const { return m_stipplePattern; }
     void setStipplePattern(quint16 pattern) { m_stipplePattern = pattern; }
@@ -36,79 +47,85 @@ public:
 
     // The element that stands for each end in the given hierarchy: the end
     // itself when it lies there (or when the hierarchy display is off), else
-    // the nested hierarchy of the hierarchy that contains it.
+    // the outermost enclosing hierarchy that lies there; null when the end
+    // is not inside the hierarchy at all, and for the loose end of a line
+    // being drawn.
     SAbstractPoint *sourceVisibleIn(SHierarchy *hierarchy) const;
     SAbstractPoint *destinationVisibleIn(SHierarchy *hierarchy) const;
 
-    // The free end of a rubber-band line while a link is drawn.
+    // The loose end of a line being drawn with the mouse.
+    void setFreeEnd(const SVector3 &point) { m_point = point; }
+    SVector3 freeEnd() const { return m_point; }
+    void setHasFreeEnd(bool on) { m_rubberBand = on; }
+    bool hasFreeEnd() const { return m_rubberBand; }
     void setPoint(const SVector3 &point) { m_point = point; }
     SVector3 point() const { return m_point; }
     void setRubberBand(bool on) { m_rubberBand = on; }
     bool isRubberBand() const { return m_rubberBand; }
 
-    SLinkObjectGroup *group() const { return m_group; }
-    void setGroup(SLinkObjectGroup *group) { m_group = group; }
+    SLinkObjectGroup *group() const { return m_group.data(); }
+    void setGroup(SLinkObjectGroup *group);
 
     static SAbstractPoint *visibleIn(SAbstractPoint *end, SHierarchy *hierarchy);
 
 private:
+    SAbstractPoint *startElement(bool source) const;
+
     int m_linkNumber;
     QPointer<SAbstractPoint> m_first;
     QPointer<SAbstractPoint> m_second;
     int m_firstId;
     int m_secondId;
-    int m_lineWidth;
+    unsigned int m_lineWidth;
     int m_stippleFactor;
     quint16 m_stipplePattern;
     uchar m_lineFlag;
     int m_linkType;
     SVector3 m_point;
     bool m_rubberBand = false;
-    SLinkObjectGroup *m_group = nullptr;
+    QPointer<SLinkObjectGroup> m_group;
 };
 
-// A record of (scene, link object) pairs. As a scene's group it holds the
-// link objects drawn between the same two shown ends, one of which is the
-// shown link; as a link's drawing record it lists every object drawing the
-// link in every scene.
-class SLinkObjectGroup
+// The link objects of one scene drawn between the same two shown ends: one
+// of them is shown at a time, and the "Links and Applications" menu picks
+// which. The group does not own its objects; the scene does.
+class SLinkObjectGroup : public QObject
 {
+    Q_OBJECT
 public:
-    struct Entry
-    {
-        QPointer<S3DScene> scene;
-        QPointer<SLinkObject> object;
-    };
-
-    explicit SLinkObjectGroup(S3DScene *scene = nullptr, QObject *owner = nullptr);
-    ~SLinkObjectGroup();
-    SLinkObjectGroup(const SLinkObjectGroup &) = delete;
-    SLinkObjectGroup &operator=(const SLinkObjectGroup &) = delete;
-
-    void appendEntry(S3DScene *scene, SLinkObject *object);
-    int indexOfScene(S3DScene *scene) const;
-    const QList<Entry> &entries() const { return m_entries; }
-    void clear();
+    explicit SLinkObjectGroup(S3DScene *scene = nullptr, QObject *parent = nullptr);
+    ~SLinkObjectGroup() override;
 
     void addLinkObject(SLinkObject *object);
     void removeLinkObject(SLinkObject *object);
-    void updateShownLink();
-    // Removes every object of the record from its scene and repaints those
-    // scenes; the record is empty afterwards.
-    void removeAll();
-    int count() const { return int(m_entries.size()); }
+    void setShownLink(SLinkObject *object);
+    // After the display switches changed: keeps the shown object when its
+    // kind is still shown, else shows the first object of a shown kind.
+    void ensureShownKind();
+    void updateShownLink() { ensureShownKind(); }
+    int count() const { return int(m_links.size()); }
+    QList<SLinkObject *> links() const;
     SLinkObject *shownLink() const { return m_shown.data(); }
 
-    QObject *owner() const { return m_owner.data(); }
-    int number() const { return m_number; }
-    void setNumber(int n) { m_number = n; }
+    // A new menu owned by the caller. Its entries are the group's own
+    // actions, made once per position and refreshed on every opening, so
+    // opening the menu again and again never adds actions to the window or
+    // to the mode's action list.
+    QMenu *buildContextMenu();
+    // Actions made so far for the menu (one per position ever listed).
+    int menuActionCount() const { return int(m_actions.size()); }
 
     static bool isLinkTypeShown(const SLinkObject *object);
+    static QString entryText(const SLinkObject *object);
+
+public slots:
+    void slotActivateLink();
 
 private:
-    QPointer<QObject> m_owner;
-    int m_number = 0;
-    QList<Entry> m_entries;
-    QPointer<S3DScene> m_scene;
+    void repaintEnds(SLinkObject *object);
+
+    QList<QPointer<SLinkObject>> m_links;
     QPointer<SLinkObject> m_shown;
+    QPointer<S3DScene> m_scene;
+    QList<QPointer<QAction>> m_actions;
 };

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Visualizer/S3DResource.h"
+#include "Visualizer/S3dsReader.h"
+#include "Visualizer/STexture.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+// An element shown as a chunked model file in the perspective view, or as
+// a picture: a billboard there and a flat quad in the orthographic views.
+// The key text holds up to two tab-separated parts, typically a file name
+// and "false" or "true". Stores kind 7 whatever kind it was asked under.
+class S3DSObjectResource : public S3DResource
+{
+    Q_OBJECT
+public:
+    static constexpr int kTextureSlots = 10;
+
+    S3DSObjectResource(int userScene, int userIndex, const QString &text);
+    ~S3DSObjectResource() override;
+
+    void draw(int mode, double value) override;
+    void setAttribute(const QString &text) override;
+    QString answerQuery(const QString &key) const override;
+
+    // What a key text names, and the messages its reading writes.
+    struct Key
+    {
+        QString modelFile;
+        QString imageFile;
+        bool isModel = false;
+        QStringList messages;
+    };
+    static Key readKey(const QString &text);
+    // Every how-many-th object is drawn at a viewer distance.
+    static int levelOfDetailStep(int objectCount, double distance);
+    // Size of the picture after the 42-pixel limit.
+    static QSize scaledImageSize(const QSize &size);
+    // The texture file of a material, looked up in the model's folder
+    // without regard to letter case; names may carry "\" folders.
+    static QString textureFilePath(const QString &modelFile, const QString &textureName);
+    // Only a name ending exactly in "TGA" goes to the TGA reader.
+    static bool readsAsTga(const QString &textureName);
+
+    QString modelFile() const { return m_modelFile; }
+    QString imageFile() const { return m_imageFile; }
+    bool isModel() const { return m_isModel; }
+    bool modelLoaded() const { return m_modelLoaded; }
+    bool imageLoaded() const { return m_imageLoaded; }
+    const S3dsModel &model() const { return m_model; }
+    const QImage &image() const { return m_image; }
+    const STexture &slotTexture(int slot) const { return m_textures[size_t(slot)]; }
+
+private:
+    void applyKey();
+    void loadImage();
+    void loadModel();
+    void drawModel(double distance);
+    void drawBillboard();
+    void drawPicture(int mode);
+
+    QString m_modelFile;
+    QString m_imageFile;
+    bool m_isModel = false;
+    bool m_modelLoaded = false;
+    bool m_imageLoaded = false;
+    S3dsModel m_model;
+    std::array<STexture, kTextureSlots> m_textures;
+    QImage m_image;
+    STexture m_imageTexture;
+    double m_halfWidth = 53.2;
+    double m_halfHeight = 40.0;
+    double m_distance = 0.0;
+    bool m_redOverride = false;
+    bool m_blueOverride = false;
+};
+
+// A textured quad of half width w and half height h facing the flat view of
+// the mode (0 front, 1 left, other top), in the caller's texture and blending.
+void drawFacingPicture(int mode, double w, double h);

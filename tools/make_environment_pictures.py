@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Writes the pictures of the scene's surroundings: the ground tiles
+(watermark.bmp, grid1.bmp), the sky (day.bmp, night.bmp), the water
+(water2.bmp) and the fallback device icon (DEFAULT.GIF). Standard library
+only; run from the repository root: tools/make_environment_pictures.py"""
+
+import math
+import os
+import random
+import struct
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "gui", "icons")
+SCENE = os.path.join(ROOT, "3Dvisualizer")
+
+
+def write_bmp(path, width, height, pixel):
+    """24-bit bottom-up BMP; pixel(x, y) gives (r, g, b) with y = 0 at the top."""
+    row_size = (width * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += b"\0" * (row_size - len(row))
+        data += row
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as out:
+        out.write(header + info + data)
+
+
+def write_gif(path, width, height, palette, index):
+    """GIF with a 4-colour palette; the codes are sent with a clear code
+    every two pixels so the code width stays at three bits."""
+    min_code = 2
+    clear, stop = 1 << min_code, (1 << min_code) + 1
+    codes = []
+    n = 0
+    for y in range(height):
+        for x in range(width):
+            if n % 2 == 0:
+                codes.append(clear)
+            codes.append(index(x, y))
+            n += 1
+    codes.append(stop)
+    bits, nbits, out = 0, 0, bytearray()
+    for code in codes:
+        bits |= code << nbits
+        nbits += 3
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        out.append(bits & 0xFF)
+    blocks = bytearray()
+    for i in range(0, len(out), 255):
+        part = out[i:i + 255]
+        blocks += bytes((len(part),)) + part
+    blocks += b"\0"
+    colours = b"".join(bytes(c) for c in palette)
+    with open(path, "wb") as f:
+        f.write(b"GIF89a" + struct.pack("<HHBBB", width, height, 0x81, 0, 0) + colours)
+        f.write(b"," + struct.pack("<HHHHB", 0, 0, width, height, 0) + bytes((min_code,)) + blocks + b";")
+
+
+def ground(mark):
+    def pixel(x, y):
+        # A pale field with a thin line every 32 pixels and a darker one at
+        # the tile edge, so tiles read as a grid when repeated.
+        if x % 256 == 0 or y % 256 == 0:
+            return (170, 178, 190)
+        if x % 32 == 0 or y % 32 == 0:
+            return (205, 211, 220)
+        if mark:
+            dx, dy = x - 128, y - 128
+            if 40 * 40 <= dx * dx + dy * dy <= 44 * 44:
+                return (226, 230, 236)
+        return (238, 241, 245)
+    return pixel
+
+
+def sky(day):
+    rng = random.Random(7 if day else 11)
+    stars = {(rng.randrange(128), rng.randrange(128)) for _ in range(60)}
+
+    def pixel(x, y):
+        if day:
+            cloud = 0.5 + 0.5 * math.sin(x / 9.0) * math.cos(y / 13.0)
+            v = int(40 * cloud)
+            return (110 + v, 160 + v, 230)
+        if (x, y) in stars:
+            return (230, 230, 210)
+        return (10, 14, 40)
+    return pixel
+
+
+def water(x, y):
+    wave = math.sin((x + y) / 6.0) + math.sin((x - 2 * y) / 9.0)
+    v = int(20 * wave)
+    return (30 + v // 2, 90 + v, 160 + v)
+
+
+def icon(x, y):
+    # A grey box with a dark border and a light screen: a generic device.
+    if x in (0, 31) or y in (0, 31):
+        return 1
+    if 6 <= x <= 25 and 6 <= y <= 19:
+        return 2
+    return 3
+
+
+def main():
+    os.makedirs(SCENE, exist_ok=True)
+    write_bmp(os.path.join(SCENE, "watermark.bmp"), 256, 256, ground(True))
+    write_bmp(os.path.join(SCENE, "grid1.bmp"), 256, 256, ground(False))
+    write_bmp(os.path.join(SCENE, "day.bmp"), 128, 128, sky(True))
+    write_bmp(os.path.join(SCENE, "night.bmp"), 128, 128, sky(False))
+    write_bmp(os.path.join(SCENE, "water2.bmp"), 64, 64, water)
+    write_gif(os.path.join(ROOT, "DEFAULT.GIF"), 32, 32,
+              [(255, 255, 255), (40, 44, 52), (150, 200, 240), (160, 164, 172)], icon)
+
+
+if __name__ == "__main__":
+    main()
