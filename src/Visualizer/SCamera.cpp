@@ -1,5 +1,7 @@
 #include "Visualizer/SCamera.h"
 
+#include "Visualizer/SSavedCameraViews.h"
+
 SCamera::SCamera()
 {
     restoreInitial();
@@ -40,4 +42,23 @@ void SCamera::setInitialPlacement(const SVector3 &eye, const SVector3 &lookAt, c
 void SCamera::restoreInitial()
 {
     set(m_initialEye, m_initialLookAt, m_initialUp);
+}
+
+int SCamera::appendSavedView() const
+{
+    return SSavedCameraViews::append({m_eye, m_lookAt, m_up});
+}
+
+bool SCamera::loadSavedView(int n)
+{
+    SSavedCameraView view;
+    if (!SSavedCameraViews::load(n, view))
+        return false;
+    set(view.eye, view.lookAt, view.up);
+    return true;
+}
+
+void SCamera::deleteSavedViews()
+{
+    SSavedCameraViews::removeAll();
 }

@@ -28,6 +28,14 @@ public:
     SVector3 initialLookAt() const { return m_initialLookAt; }
     SVector3 initialUpVector() const { return m_initialUp; }
 
+    // The saved views file (SSavedCameraViews): append this placement and
+    // answer the slot it took (0 to 8, -1 when the file could not be
+    // opened); put view n (from 1, read cyclically) into the camera, which
+    // stays unchanged when no complete record is found; remove every view.
+    int appendSavedView() const;
+    bool loadSavedView(int n);
+    static void deleteSavedViews();
+
 private:
     void updateDerived();
 
