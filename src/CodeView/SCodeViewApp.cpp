@@ -1,6 +1,12 @@
 #include "CodeView/SCodeViewApp.h"
 
+#include "Manager/BorvaleManagerApp.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLayout>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 
 namespace {
 SCodeViewApp *s_instance = nullptr;
@@ -98,4 +104,39 @@ void SCodeViewApp::processDynamicMenuChoice(const QString &menuName, int id, con
 QString SCodeViewApp::errMsg() const
 {
     return {};
+}
+
+void SCodeViewApp::openFile(const QString &path)
+{
+    QString text;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(file.readAll());
+    if (!m_fileTabs) {
+        m_fileTabs = new QTabWidget;
+        m_fileTabs->setObjectName(QStringLiteral("CodeView.FileTabs"));
+        m_fileTabs->setDocumentMode(true);
+    }
+    // The tabs take the workspace place of the single editor once a file is
+    // shown there.
+    if (m_textEditor && !m_fileTabs->parentWidget() && m_textEditor->parentWidget()) {
+        QWidget *holder = m_textEditor->parentWidget();
+        if (QLayout *layout = holder->layout())
+            layout->addWidget(m_fileTabs);
+        else
+            m_fileTabs->setParent(holder);
+        m_textEditor->hide();
+        m_fileTabs->show();
+    }
+    auto *page = new QPlainTextEdit;
+    page->setReadOnly(true);
+    page->setLineWrapMode(QPlainTextEdit::NoWrap);
+    page->setPlainText(text);
+    const int index = m_fileTabs->addTab(page, QFileInfo(path).fileName());
+    m_fileTabs->setTabToolTip(index, path);
+    m_fileTabs->setCurrentIndex(index);
+    m_recentFiles.removeAll(path);
+    m_recentFiles.prepend(path);
+    if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
+        manager->slotOpenCodeView();
 }

@@ -3,8 +3,10 @@
 #include "Framework/BUFApplication.h"
 
 #include <QPointer>
+#include <QStringList>
 
 class QPlainTextEdit;
+class QTabWidget;
 
 class SCodeViewApp : public BUFApplication
 {
@@ -30,6 +32,13 @@ public:
     // The source editor of the workspace; null until the framework asks for it.
     QPlainTextEdit *textEditor() const;
 
+    // Shows the file read-only in a tab of its own, made current, and puts
+    // its path at the head of the recent files.
+    void openFile(const QString &path);
+    // The tabs openFile made, in order (none until a file is opened).
+    QTabWidget *fileTabs() const { return m_fileTabs; }
+    const QStringList &recentFiles() const { return m_recentFiles; }
+
 public slots:
     // Builds the keyword database from the parameter catalogue once the
     // catalogue has loaded.
@@ -39,4 +48,6 @@ private:
     SCodeViewApp();
 
     QPointer<QPlainTextEdit> m_textEditor;
+    QPointer<QTabWidget> m_fileTabs;
+    QStringList m_recentFiles;
 };

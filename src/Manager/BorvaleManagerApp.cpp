@@ -9,24 +9,40 @@
 #include "Manager/SMessageBox.h"
 #include "Manager/StartUp.h"
 #include "PacketTracer/SPacketTracerApp.h"
+#include "PropertyDialog/SDomDocumentHolder.h"
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <type_traits>
 
 namespace {
 BorvaleManagerApp *s_manager = nullptr;
+
+BorvaleManagerApp::FileRouter &managerFileRouter()
+{
+    static BorvaleManagerApp::FileRouter router;
+    return router;
 }
+} // namespace
 
 struct BorvaleManagerApp::State
 {
     bool pendingScenario = false;
     QString pendingScenarioPath;
+    bool commandLineRead = false;
+    bool catalogueLoaded = false;
     bool trdMode = false;
     QPointer<QWidget> centralWidget;
     QPointer<SVisualizerApp> visualizerApp;
@@ -209,10 +225,153 @@ void BorvaleManagerApp::slotOpenAnimationPlayer()
 {
 }
 
+// ---- command-line files and external tools ---------------------------------
+
+void BorvaleManagerApp::setFileRouter(FileRouter router)
+{
+    managerFileRouter() = std::move(router);
+}
+
+bool BorvaleManagerApp::hasPendingScenario() const
+{
+    return d->pendingScenario;
+}
+
+QString BorvaleManagerApp::pendingScenarioPath() const
+{
+    return d->pendingScenarioPath;
+}
+
 void BorvaleManagerApp::slotProcessCommandLineArguments(int argc, char **argv)
 {
-    Q_UNUSED(argc)
-    Q_UNUSED(argv)
+    if (argc < 2 || !argv)
+        return;
+    // Every argument means what it meant in the shell that started us, even
+    // after the current folder has moved on to an earlier argument's folder.
+    const QDir startFolder(QDir::currentPath());
+    bool skipNext = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i])
+            continue;
+        const QString argument = QString::fromUtf8(argv[i]);
+        if (skipNext) {
+            // The batch run reads its scenario itself, exactly once.
+            skipNext = false;
+            continue;
+        }
+        if (argument.compare(QLatin1String("-batch"), Qt::CaseInsensitive) == 0) {
+            skipNext = true;
+            continue;
+        }
+        const QFileInfo info(startFolder.absoluteFilePath(argument));
+        if (argument.isEmpty() || !info.exists()) {
+            if (argument.compare(QLatin1String("-demo"), Qt::CaseInsensitive) == 0) {
+                if (SVisualizerApp *visualizer = SVisualizerApp::instance(); visualizer->gui())
+                    visualizer->gui()->setDemoMode(true);
+            }
+            continue;
+        }
+        const QString path = QDir::cleanPath(info.absoluteFilePath());
+        QDir::setCurrent(info.absolutePath());
+        const SVisualizerApp::FileKind kind =
+            info.isDir() ? SVisualizerApp::FileKind::Text : SVisualizerApp::fileKindOf(path);
+        switch (kind) {
+        case SVisualizerApp::FileKind::Scenario:
+        case SVisualizerApp::FileKind::Animation:
+            // The last one wins; it opens once the catalogue has loaded.
+            d->pendingScenario = true;
+            d->pendingScenarioPath = path;
+            break;
+        case SVisualizerApp::FileKind::Trace:
+            if (managerFileRouter() && managerFileRouter()(QStringLiteral("tracer"), path))
+                break;
+            slotOpenPacketTracer();
+            if (SPacketTracerApp *tracer = SPacketTracerApp::existingInstance())
+                tracer->slotFileOpen(path);
+            break;
+        case SVisualizerApp::FileKind::Statistics:
+            if (managerFileRouter() && managerFileRouter()(QStringLiteral("analyzer"), path))
+                break;
+            slotOpenAnalyzer();
+            if (SAnalyzerApp *analyzer = SAnalyzerApp::existingInstance())
+                analyzer->loadStatFiles(QStringList{path});
+            break;
+        case SVisualizerApp::FileKind::Text:
+            if (managerFileRouter() && managerFileRouter()(QStringLiteral("text"), path))
+                break;
+            openInTextEditor(path);
+            break;
+        }
+    }
+    d->commandLineRead = true;
+    const SDomDocumentHolder *catalogue = SDomDocumentHolder::existingInstance();
+    if (d->catalogueLoaded || (catalogue && catalogue->masterDocument()))
+        slotCheckForAnyConfigFile();
+}
+
+void BorvaleManagerApp::slotCheckForAnyConfigFile()
+{
+    d->catalogueLoaded = true;
+    if (!d->pendingScenario || !d->commandLineRead)
+        return;
+    d->pendingScenario = false;
+    if (managerFileRouter() && managerFileRouter()(QStringLiteral("visualizer"), d->pendingScenarioPath))
+        return;
+    slotOpen3DVisualizer();
+    if (SVisualizerApp *visualizer = SVisualizerApp::existingInstance())
+        visualizer->processDynamicMenuChoice(QStringLiteral("V3D.MN.recentFileMenu"), 0, d->pendingScenarioPath);
+}
+
+void BorvaleManagerApp::openInTextEditor(const QString &path)
+{
+    QSettings preferences(userFilePath(QStringLiteral("preferences.ini")), QSettings::IniFormat);
+    const bool useExternal = preferences.value(QStringLiteral("file_editor/use_external"), false).toBool();
+    const QString editor = preferences.value(QStringLiteral("file_editor/external_editor")).toString();
+    if (useExternal && !editor.isEmpty()) {
+        // The editor sees one bare file name, in the file's own folder.
+        const QFileInfo file(path);
+        if (QProcess::startDetached(editor, QStringList{file.fileName()}, file.absolutePath()))
+            return;
+    }
+    slotOpenCodeView();
+    SCodeViewApp::instance()->openFile(path);
+}
+
+void BorvaleManagerApp::launchInstalledTool(const QString &relativePath, const QStringList &arguments)
+{
+    const QString program = kelioHome() + relativePath;
+    const QFileInfo info(program);
+    if (!info.isFile()) {
+        SMessageBox::critical(nullptr, QStringLiteral("Kelio"), program + QStringLiteral(" does not exist"),
+                              QMessageBox::Ok);
+        return;
+    }
+    // A file without the executable bit cannot be started either.
+    if (!info.isExecutable() || !QProcess::startDetached(program, arguments, info.absolutePath())) {
+        SMessageBox::critical(nullptr, QStringLiteral("Kelio"), QStringLiteral("Can't start ") + program,
+                              QMessageBox::Ok);
+    }
+}
+
+void BorvaleManagerApp::slotLaunchVek()
+{
+    QStringList arguments;
+    SVisualizerApp *visualizer = SVisualizerApp::existingInstance();
+    S3DVisualizerScenario *scenario = visualizer ? visualizer->currentScenario() : nullptr;
+    if (scenario && QFileInfo(scenario->fileName()).isFile()) {
+        const QDir folder = QFileInfo(scenario->fileName()).absoluteDir();
+        QFileInfoList databases = folder.entryInfoList(QStringList{QStringLiteral("*.sqlite")}, QDir::Files);
+        // Newest first; equal times in name order, so the choice never
+        // depends on the directory's own order.
+        std::sort(databases.begin(), databases.end(), [](const QFileInfo &a, const QFileInfo &b) {
+            const QDateTime ta = a.lastModified();
+            const QDateTime tb = b.lastModified();
+            return ta != tb ? ta > tb : a.fileName() < b.fileName();
+        });
+        if (!databases.isEmpty())
+            arguments << QStringLiteral("-sqlite") << databases.constFirst().absoluteFilePath();
+    }
+    launchInstalledTool(QStringLiteral("/libraries/vop/vek/bin/vek"), arguments);
 }
 
 void BorvaleManagerApp::setTRDMode(bool on)

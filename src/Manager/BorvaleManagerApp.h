@@ -3,6 +3,9 @@
 #include "Framework/BUFApplication.h"
 
 #include <QPointer>
+#include <QStringList>
+
+#include <functional>
 
 #include <memory>
 
@@ -43,6 +46,23 @@ public:
     QString errMsg() const override;
     QString fetchXMLFile() const override;
 
+    // Opens a file as text: in the external editor when the preferences ask
+    // for one and it starts, else in the code viewer.
+    void openInTextEditor(const QString &path);
+    // Starts a program of the installation (path relative to it) detached,
+    // in the program's own folder; a missing or unstartable program gets a
+    // critical box.
+    void launchInstalledTool(const QString &relativePath, const QStringList &arguments);
+
+    // The scenario or animation file the command line left to open.
+    bool hasPendingScenario() const;
+    QString pendingScenarioPath() const;
+    // Test seam: sees each command-line file with the mode it goes to
+    // ("visualizer", "tracer", "analyzer", "text"); returning true means it
+    // was handled and the mode is not opened.
+    using FileRouter = std::function<bool(const QString &mode, const QString &path)>;
+    static void setFileRouter(FileRouter router);
+
 public slots:
     void slotAboutBorvaleIDE();
     void slotOpenHelp();
@@ -54,6 +74,12 @@ public slots:
     void slotOpenCodeView();
     void slotOpenAnimationPlayer();
     void slotProcessCommandLineArguments(int argc, char **argv);
+    // Opens the scenario or animation the command line named, once both the
+    // catalogue and the command line are ready.
+    void slotCheckForAnyConfigFile();
+    // Starts the installed Vek tool on the newest database beside the
+    // current scenario.
+    void slotLaunchVek();
     void setTRDMode(bool on);
     bool isTRDMode() const;
 

@@ -60,6 +60,13 @@ SMessageBox::~SMessageBox() = default;
 
 int SMessageBox::defaultAnswer(const QMessageBox &box)
 {
+    // Nobody decided: a question is answered the way that changes nothing.
+    if (box.icon() == QMessageBox::Question) {
+        for (QAbstractButton *b : box.buttons()) {
+            if (box.buttonRole(b) == QMessageBox::RejectRole || box.buttonRole(b) == QMessageBox::NoRole)
+                return box.standardButton(b);
+        }
+    }
     if (QAbstractButton *def = box.defaultButton())
         return box.standardButton(def);
     const QList<QAbstractButton *> buttons = box.buttons();

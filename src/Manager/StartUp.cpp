@@ -15,6 +15,7 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -150,14 +151,50 @@ bool locateInstallation(const QString &programFolder)
     return !inherited.isNull() && isInstallationFolder(inherited);
 }
 
+static QString &startFolderStore()
+{
+    static QString folder;
+    return folder;
+}
+
+QString kelioStartFolder()
+{
+    const QString &folder = startFolderStore();
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+bool batchNeedsOffscreenPlatform()
+{
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
 int runKelio(int argc, char **argv)
 {
-    S3DGui::prepareSharedOpenGL();
+    startFolderStore() = QDir::currentPath();
+    bool batch = false;
+    for (int i = 1; i < argc; ++i)
+        batch = batch || strcasecmp(argv[i], "-batch") == 0;
+    // Scripts on servers run batches without any display: the offscreen
+    // platform needs none, and no GL context is ever made there.
+    if (batch && batchNeedsOffscreenPlatform())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else
+        S3DGui::prepareSharedOpenGL();
     QApplication app(argc, argv);
-    // A batch run has nobody to answer a box, from the very first one on.
-    for (int i = 1; i < argc; ++i) {
-        if (strcasecmp(argv[i], "-batch") == 0)
-            SMessageBox::setUnattended(true);
+    // A batch run has nobody to answer a box, from the very first one on:
+    // each box's text goes to the error log (and with it to standard error).
+    if (batch) {
+        SMessageBox::setUnattended(true);
+        SMessageBox::setUnattendedSink([](const QString &, const QString &text) {
+            SVisualizerApp *visualizer = SVisualizerApp::existingInstance();
+            if (visualizer && visualizer->gui()) {
+                visualizer->gui()->writeToErrorLog(text);
+                return;
+            }
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            std::fflush(stderr);
+        });
     }
 
     if (!locateInstallation(QCoreApplication::applicationDirPath())) {
@@ -207,12 +244,13 @@ int runKelio(int argc, char **argv)
     manager->slotProcessCommandLineArguments(argc, argv);
 
     if (flags.batch) {
-        // The batch run never enters the event loop, whatever happened to
-        // the visualizer's registration.
+        // The batch run never enters the event loop; a visualizer that did
+        // not come up is a failed start.
+        int status = 1;
         if (SVisualizerApp *visualizer = SVisualizerApp::existingInstance())
-            visualizer->runBatchScenario();
+            status = visualizer->runBatchScenario();
         BUFUIFramework::shutdown();
-        return 0;
+        return status;
     }
     const int status = QApplication::exec();
     BUFUIFramework::shutdown();

@@ -40,3 +40,10 @@ void ensureGlutInitialized();
 
 // The whole start-up sequence; returns the process exit status.
 int runKelio(int argc, char **argv);
+
+// The current folder when runKelio began, before any argument moved it.
+QString kelioStartFolder();
+
+// Whether a batch run must use Qt's offscreen platform: no X or Wayland
+// display is named and no platform was chosen explicitly.
+bool batchNeedsOffscreenPlatform();

@@ -140,6 +140,17 @@ public:
     QComboBox *emulationStateCombo() const;
     SKelioPASWidget *packetSnifferWidget() const;
 
+    // ---- action state for scenario and run -----------------------------------
+    // Brings the run controls, menus and panes into line with the scenario's
+    // run state; for a scenario that is not current only its own remembered
+    // state changes. The scenario must not be null.
+    void updateGuiForScenario(S3DVisualizerScenario *scenario);
+    // The same, then every way to start a run locked until the simulator has
+    // ended; nothing for a null scenario.
+    void updateRunActions(S3DVisualizerScenario *scenario);
+    void setAnimationMenusEnabled(bool on);
+    void updateOpenInTextEditorAction(S3DVisualizerScenario *scenario);
+
     // ---- small services -----------------------------------------------------
     // Modal, with a title bar but no system buttons and no cancel button.
     QProgressDialog *progressDialog() const;

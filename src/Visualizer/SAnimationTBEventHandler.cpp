@@ -128,7 +128,12 @@ bool SAnimationTBEventHandler::checkScenarioSavedBeforeRun(S3DVisualizerScenario
         return false;
     if (answer == QMessageBox::Discard || answer == QMessageBox::No)
         return true;
-    // Save: the scenario must be unmodified afterwards for the run to go on.
+    // Save or Yes: the scenario must be unmodified afterwards for the run to go on.
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance()) {
+        const bool saved = app->slotSaveScenarioFile();
+        if (QFileInfo(scenario->fileName()).fileName().startsWith(QLatin1String("untitled")))
+            app->setClosed(saved);
+    }
     return !scenario->isModified();
 }
 
@@ -154,11 +159,16 @@ void SAnimationTBEventHandler::wireToGui(S3DVisualizerScenario *scenario)
     }
     // The scenario's GUI state follows the run state.
     QPointer<S3DVisualizerScenario> guard(scenario);
-    connect(p, &SEventProcessor::signalRunStateChanged, scenario, [guard, p]() {
+    connect(p, &SEventProcessor::signalRunStateChanged, scenario, [guard, p, gui]() {
         if (!guard)
             return;
-        guard->guiStates()->setGuiMode(p->runMode());
-        guard->guiStates()->setAnimationState(p->animationState());
+        SGuiStates *states = guard->guiStates();
+        states->setGuiMode(p->runMode());
+        states->setAnimationState(p->animationState());
+        states->setPlaybackMode(p->playbackMode());
+        states->setStepState(p->stepState());
+        // Only the scenario's own record changes when it is not the current one.
+        gui->updateGuiForScenario(guard);
     });
     connect(p, &SEventProcessor::signalScenarioModifiedCleared, scenario, [guard]() {
         if (guard)

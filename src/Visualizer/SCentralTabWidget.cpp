@@ -5,8 +5,10 @@
 #include "Manager/SMessageBox.h"
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SAnimationTBEventHandler.h"
 #include "Visualizer/SHierarchy.h"
 #include "Visualizer/SSocketHandler.h"
+#include "Visualizer/SSubnetAddressManager.h"
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QPointer>
@@ -36,8 +38,28 @@ void SCentralTabWidget::currentViewChanged(int index)
     if (index >= 0)
         app->setCurrentIndex(index);
     app->setPreviousScenario(app->currentScenario());
-    if (S3DGui *gui = app->gui())
+    if (S3DGui *gui = app->gui()) {
         gui->repeatViewCommand();
+        // The panes and actions follow the scenario now shown.
+        if (S3DVisualizerScenario *scenario = app->currentScenario())
+            gui->updateGuiForScenario(scenario);
+    }
+}
+
+bool SCentralTabWidget::askToSaveBeforeClosing(S3DVisualizerScenario *scenario)
+{
+    // A save asked for from here knows the view is going: a read-only
+    // scenario's Cancel then means "close without a copy".
+    SSubnetAddressManager *addresses = scenario->subnetAddressManager();
+    const bool wasClosing = addresses && addresses->isViewClosing();
+    if (addresses)
+        addresses->setViewClosing(true);
+    QPointer<S3DVisualizerScenario> guard(scenario);
+    const bool answered =
+        SAnimationTBEventHandler::instance()->checkScenarioSavedBeforeRun(scenario, false, QString(), false);
+    if (guard && guard->subnetAddressManager())
+        guard->subnetAddressManager()->setViewClosing(wasClosing);
+    return answered && guard;
 }
 
 bool SCentralTabWidget::removeCurrentView(bool terminating)
@@ -53,8 +75,13 @@ bool SCentralTabWidget::removeCurrentView(bool terminating)
                               QMessageBox::Ok);
         return false;
     }
-    S3DVisualizerScenario *scenario = index < app->scenarios().size() ? app->scenarios().at(index) : nullptr;
+    QPointer<S3DVisualizerScenario> scenario =
+        index < app->scenarios().size() ? app->scenarios().at(index) : nullptr;
     if (scenario && scenario->isSimulatorRunning() && !terminating && !app->isClosed())
+        return false;
+    // A batch run has nobody to ask; its exit status tells what was saved.
+    const bool batch = app->gui() && app->gui()->isBatchMode();
+    if (scenario && !batch && !askToSaveBeforeClosing(scenario))
         return false;
     if (scenario) {
         if (SSocketHandler *handler = SSocketHandler::existingInstance())

@@ -2,6 +2,8 @@
 
 #include <QTabWidget>
 
+class S3DVisualizerScenario;
+
 // One tab per open scenario view; tab index and the visualizer's scenario
 // list index are the same.
 class SCentralTabWidget : public QTabWidget
@@ -23,5 +25,8 @@ public slots:
     void currentViewChanged(int index);
 
 private:
+    // The unsaved-changes question of a close; false keeps the view.
+    bool askToSaveBeforeClosing(S3DVisualizerScenario *scenario);
+
     bool m_removing = false;
 };

@@ -1,5 +1,8 @@
 #include "Visualizer/SEmulationPanes.h"
 
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SNode3D.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,4 +34,19 @@ SKelioPASWidget::SKelioPASWidget(QToolBar *parent)
     layout->setContentsMargins(2, 0, 2, 0);
     layout->addWidget(label);
     layout->addWidget(m_nodes);
+}
+
+void SKelioPASWidget::updateNodeList(const QString &setting, S3DVisualizerScenario *scenario)
+{
+    const QSignalBlocker blocker(m_nodes);
+    m_nodes->clear();
+    m_nodes->addItem(QStringLiteral("None"), -1);
+    if (!scenario)
+        return;
+    for (const SNode3D *device : scenario->nodes())
+        m_nodes->addItem(QString::number(device->id()), device->id());
+    bool ok = false;
+    const int wanted = setting.section(u' ', 0, 0, QString::SectionSkipEmpty).toInt(&ok);
+    const int position = ok ? m_nodes->findData(wanted) : -1;
+    m_nodes->setCurrentIndex(position > 0 ? position : 0);
 }

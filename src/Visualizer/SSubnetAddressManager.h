@@ -183,6 +183,10 @@ public:
 
     bool closing() const { return m_closing; }
     void setClosing(bool on) { m_closing = on; }
+    // Set by the central tab widget while it closes the scenario's view, so
+    // that a save asked for meanwhile knows a cancel means "close anyway".
+    bool isViewClosing() const { return m_viewClosing; }
+    void setViewClosing(bool on) { m_viewClosing = on; }
     QSet<QString> &usedAddresses() { return m_usedAddresses; }
     const QSet<QString> &usedAddresses() const { return m_usedAddresses; }
 
@@ -198,6 +202,7 @@ private:
     void renumberPool();
 
     S3DVisualizerScenario *m_scenario;
+    bool m_viewClosing = false;
     QSet<QString> m_usedAddresses;
     SSubnetAddress *m_poolNetwork;
     QPointer<SSubnet3D> m_pointToPointSubnet;

@@ -13,7 +13,9 @@
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SAbstractComponent.h"
 #include "Visualizer/SCentralTabWidget.h"
+#include "Visualizer/SFileMenuEventHandler.h"
 #include "Visualizer/SDesignerPanes.h"
+#include "Visualizer/SEnvironmentResources.h"
 #include "Visualizer/SResourceLocator.h"
 #include "Visualizer/SSocketHandler.h"
 #include "Visualizer/SSplitViewWidget.h"
@@ -108,6 +110,8 @@ SVisualizerApp::SVisualizerApp()
 {
     // The GUI object's panes look the mode up while they are built.
     s_visualizerInstance = this;
+    // Models, icons and the environment make their resources once the mode exists.
+    registerModelAndEnvironmentResources();
     m_gui = new S3DGui;
     const QString userScenarios = kelioHome() + QLatin1String("/scenarios/user");
     const QFileInfo folder(userScenarios);
@@ -365,25 +369,23 @@ QWidget *SVisualizerApp::fetchWidget(const QString &name, QWidget *parent)
 
 void SVisualizerApp::updateDynamicMenu(const QString &menuName, QMenu *menu)
 {
-    Q_UNUSED(menuName)
-    Q_UNUSED(menu)
+    if (menu && menuName == QLatin1String("V3D.MN.recentFileMenu"))
+        SFileMenuEventHandler::instance()->fillRecentFileMenu(menu);
 }
 
 void SVisualizerApp::processDynamicMenuChoice(const QString &menuName, int id, const QString &text)
 {
-    Q_UNUSED(menuName)
     Q_UNUSED(id)
-    Q_UNUSED(text)
+    // The manager also comes this way with a scenario named on the command line.
+    if (menuName == QLatin1String("V3D.MN.recentFileMenu")) {
+        SFileMenuEventHandler::instance()->openRecentFile(text);
+        m_lastScenarioPath = QFileInfo(text).absoluteFilePath();
+    }
 }
 
 QString SVisualizerApp::errMsg() const
 {
     return {};
-}
-
-bool SVisualizerApp::runBatchScenario()
-{
-    return false;
 }
 
 // ---- scenario list -------------------------------------------------------
@@ -421,8 +423,12 @@ void SVisualizerApp::removeScenario(S3DVisualizerScenario *scenario)
 
 void SVisualizerApp::setCurrentIndex(int index)
 {
+    const bool changed = index != m_currentIndex;
     m_currentIndex = index;
     m_closingIndex = -1;
+    // Paste depends on the new tab's run state.
+    if (changed)
+        slotUpdateStateForPasteButton();
 }
 
 int SVisualizerApp::scenarioCount() const

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QStringList>
 
@@ -11,10 +12,12 @@
 #include <memory>
 
 class QMenu;
+class QPaintDevice;
 class QPrinter;
 class S3DGui;
 class S3DVisualizerScenario;
 class SAbstractComponent;
+class SFunctionProfile;
 
 // The scenario designer and animator mode, and the hub through which the
 // rest of the program reaches the open scenarios and the mode's panes.
@@ -47,8 +50,31 @@ public:
     S3DGui *gui() const { return m_gui; }
 
     // Loads the batch scenario named on the command line and saves it again
-    // under the mirror folder; false when either step fails.
-    bool runBatchScenario();
+    // under the mirror folder; returns the process's exit status (see
+    // SVisualizerAppBatch.cpp).
+    int runBatchScenario();
+    // The same for a given argument list, with relative paths taken against
+    // the folder the program started in.
+    int runBatchScenario(const QStringList &arguments, const QString &startFolder);
+    // The batch copy's path: "/scenarios_After_Save" inserted before the
+    // first "/scenarios"; the path itself when it holds none.
+    static QString batchMirrorPath(const QString &path);
+
+    // ---- function profiles ---------------------------------------------------
+    const QMap<QString, SFunctionProfile> &functionProfiles() const;
+    // Writes the profiles as CSV; false (and a warning) when the file cannot
+    // be written.
+    bool writeFunctionProfiles(const QString &path);
+    void resetFunctionProfiles();
+    // The measured functions call this when they finish; it records nothing,
+    // and is safe from any thread.
+    static void recordFunctionProfile(const QString &function, int milliseconds)
+    {
+        Q_UNUSED(function)
+        Q_UNUSED(milliseconds)
+    }
+    // The CSV text of a profile map.
+    static QString functionProfileCsv(const QMap<QString, SFunctionProfile> &profiles);
 
     // ---- open scenarios, in view-tab order --------------------------------
     S3DVisualizerScenario *currentScenario() const;
@@ -134,10 +160,59 @@ public:
     // The steps init ran, in order.
     const QStringList &initTrace() const { return m_initTrace; }
 
+    // ---- scenario files (SVisualizerAppFile.cpp) ---------------------------
+    void setLastAnimationFolder(const QString &folder) { m_lastAnimationFolder = folder; }
+    // The absolute path of the ".config" file a save goes to, one folder per
+    // scenario; empty when the user cancels or the folder cannot be made.
+    QString chooseSaveFileName(const QString &caption);
+    // Prints the current view's image on the shared printer, one page,
+    // unscaled; a null image prints nothing. False when nothing was printed.
+    bool printCurrentView();
+    // A chosen file name made safe for the simulator: letters, digits, "_",
+    // blank, "." and "-" stay, everything else becomes "_".
+    static QString cleanScenarioFileName(const QString &name);
+    // What opens a file, by its suffix in any letter case.
+    enum class FileKind { Scenario, Animation, Statistics, Trace, Text };
+    static FileKind fileKindOf(const QString &path);
+    // Test seam: answers the file dialogs instead of a person. Arguments:
+    // whether it is a save dialog, caption, start path, filter.
+    using FileDialogRunner =
+        std::function<QString(bool save, const QString &caption, const QString &start, const QString &filter)>;
+    static void setFileDialogRunner(FileDialogRunner runner);
+    // Test seam: where a print goes instead of the shared printer.
+    static void setPrintTarget(QPaintDevice *device);
+
 public slots:
     void slotShowAdvancedHelp(QString text = QString(), QWidget *widget = nullptr);
 
+    void slotNewScenarioFile();
+    void slotOpenScenarioFile();
+    void slotOpenTraceFile();
+    bool slotSaveScenarioFile();
+    bool slotSaveFileAs();
+    bool slotSaveFileAsPortable();
+    void slotSaveAllFiles();
+    void slotCloseCurrentFile();
+    void slotCloseAllFiles(bool terminating = false);
+    void slotPageSetup();
+    void slotPrint();
+    void slotOpenScenarioInTextEditor();
+
+    // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
+public slots:
+    void slotCut();
+    void slotCopy();
+    void slotPaste();
+    void slotDelete();
+    void slotSelectAll();
+    // Copy and cut follow a selection of point elements, delete any
+    // selection; outside design mode a selection never enables them.
+    void slotUpdateForSelection(bool nonEmpty);
+    void slotUpdateStateForPasteButton();
+    void slotSetStateForSomeActions(bool enable);
+
 private:
+    void adoptSavedCopy(S3DVisualizerScenario *scenario, const QString &newPath);
     SVisualizerApp();
     bool requiredPanesPresent() const;
     void raiseToolSetPage();

@@ -148,13 +148,17 @@ void TestMessageBox::unattendedBoxesAnswerThemselves()
     QCOMPARE(SMessageBox::critical(nullptr, QStringLiteral("Kelio"), QStringLiteral("c"),
                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel),
              QMessageBox::Cancel);
+    // A question gets its cancelling answer, whatever the default.
     QCOMPARE(SMessageBox::question(nullptr, QStringLiteral("Kelio"), QStringLiteral("q"),
-                                   QMessageBox::Yes | QMessageBox::No),
-             QMessageBox::Yes);
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+             QMessageBox::No);
+    QCOMPARE(SMessageBox::question(nullptr, QStringLiteral("Kelio"), QStringLiteral("q"),
+                                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel),
+             QMessageBox::Cancel);
     QCOMPARE(SMessageBox::information(nullptr, QStringLiteral("Error"), QStringLiteral("i")), QMessageBox::Ok);
     SMessageBox::setUnattended(false);
     SMessageBox::setUnattendedSink({});
-    QCOMPARE(sunk, (QStringList{"Kelio|w", "Kelio|c", "Kelio|q", "Error|i"}));
+    QCOMPARE(sunk, (QStringList{"Kelio|w", "Kelio|c", "Kelio|q", "Kelio|q", "Error|i"}));
 }
 
 QTEST_MAIN(TestMessageBox)

@@ -236,7 +236,8 @@ void TestStartUp::failureRows_data()
     QTest::newRow("icon folder missing") << "no-models" << 1 << QStringLiteral("Kelio\t%1/gui/icons/3Dmodels/ does not exist");
     QTest::newRow("manager description missing") << "no-manager" << 1 << QString();
     QTest::newRow("manager description malformed") << "bad-manager" << 1 << QString();
-    QTest::newRow("walk up wins over a broken KELIO_HOME, batch ends with 0") << "batch" << 0 << QString();
+    QTest::newRow("walk up wins over a broken KELIO_HOME, batch without a path ends with 2")
+        << "batch" << 2 << QString();
 }
 
 void TestStartUp::failureRows()
@@ -292,7 +293,8 @@ void TestStartUp::batchNeverShowsABox()
     process.setWorkingDirectory(scratch.path());
     process.start(KelioTest::stagedProgram(), {QStringLiteral("-BATCH")});
     QVERIFY(process.waitForFinished(120000));
-    QCOMPARE(process.exitCode(), 0);
+    // Nothing follows the switch: the run starts and reports the missing path.
+    QCOMPARE(process.exitCode(), 2);
     QVERIFY(QString::fromLocal8Bit(process.readAllStandardError())
                 .contains(QLatin1String("designed to work best with a screen resolution")));
 }
