@@ -384,20 +384,25 @@ bool SFileInputHandler::parseNonDefaultNodes()
         return store->parameterNames[i] && store->valueTexts[i] && store->qualifierTexts[i]
                && std::strcmp(store->parameterNames[i], name) == 0 && std::strcmp(store->valueTexts[i], "YES") == 0;
     };
-    for (int i = 0; i < store->lineCount; ++i) {
-        if (!lineIs(i, "ATM-NODE"))
-            continue;
+    // One element per id the line names; the scenario takes none with an id
+    // of 0 or below, so those are freed again.
+    auto addEachId = [&](int i, auto create, auto add) {
         QList<int> ids;
         if (!sfileNetTokenListIds(QString::fromLatin1(store->qualifierTexts[i]), ids))
-            continue;
+            return;
         for (int id : std::as_const(ids)) {
-            auto *atm = new SATM(id, nullptr);
+            auto *element = create(id);
             if (id > 0)
-                atm->setHierarchy(networksParentOf(atm));
-            scenario->addNode(atm);
+                element->setHierarchy(networksParentOf(element));
+            add(element);
             if (id <= 0)
-                delete atm;
+                delete element;
         }
+    };
+    for (int i = 0; i < store->lineCount; ++i) {
+        if (lineIs(i, "ATM-NODE"))
+            addEachId(i, [](int id) { return new SATM(id, nullptr); },
+                      [scenario](SATM *atm) { scenario->addNode(atm); });
     }
     // ATM devices by id, for the end-system marks.
     QHash<int, QList<SNode3D *>> atmById;
@@ -406,17 +411,8 @@ bool SFileInputHandler::parseNonDefaultNodes()
             atmById[node->id()].append(node);
     for (int i = 0; i < store->lineCount; ++i) {
         if (lineIs(i, "SWITCH")) {
-            QList<int> ids;
-            if (!sfileNetTokenListIds(QString::fromLatin1(store->qualifierTexts[i]), ids))
-                continue;
-            for (int id : std::as_const(ids)) {
-                auto *sw = new SSwitch3D(id, nullptr);
-                if (id > 0)
-                    sw->setHierarchy(networksParentOf(sw));
-                scenario->addSwitch(sw);
-                if (id <= 0)
-                    delete sw;
-            }
+            addEachId(i, [](int id) { return new SSwitch3D(id, nullptr); },
+                      [scenario](SSwitch3D *sw) { scenario->addSwitch(sw); });
         } else if (lineIs(i, "ATM-END-SYSTEM")) {
             const QString qualifier = QString::fromLatin1(store->qualifierTexts[i]);
             QList<int> ids;

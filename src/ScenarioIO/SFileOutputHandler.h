@@ -372,6 +372,9 @@ private:
         QString value;
         bool remove = false;
     };
+    // The path this save writes the key's file to; the previous file under
+    // its recorded suffix no longer counts as an outside file.
+    QString claimSideFilePath(const QString &key, const QString &defaultSuffix);
     QString sideFilePath(const QString &key, const QString &defaultSuffix, QString *suffix);
     void stageSideFile(const QString &key, const QString &path, const QString &text);
     // A referenced file's bytes, copied in the same transaction.

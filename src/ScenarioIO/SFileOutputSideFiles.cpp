@@ -101,6 +101,14 @@ QString SFileOutputHandler::sideFilePath(const QString &key, const QString &defa
     return m_basePath + QLatin1Char('.') + (recorded.isEmpty() ? defaultSuffix : recorded);
 }
 
+QString SFileOutputHandler::claimSideFilePath(const QString &key, const QString &defaultSuffix)
+{
+    QString suffix;
+    const QString path = sideFilePath(key, defaultSuffix, &suffix);
+    removeExternalFile(suffix);
+    return path;
+}
+
 void SFileOutputHandler::stageSideFile(const QString &key, const QString &path, const QString &text)
 {
     // A directory in the way would only fail at the commit, after other
@@ -330,9 +338,7 @@ const QList<SVariable *> &SFileOutputHandler::sideFileTemplateVariables(const QS
 
 void SFileOutputHandler::writeApplicationFile()
 {
-    QString suffix;
-    const QString path = sideFilePath(QStringLiteral("APP-CONFIG-FILE"), QStringLiteral("app"), &suffix);
-    removeExternalFile(suffix);
+    const QString path = claimSideFilePath(QStringLiteral("APP-CONFIG-FILE"), QStringLiteral("app"));
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return;
@@ -581,9 +587,7 @@ void SFileOutputHandler::writeApplicationParameters(const QList<SVariable *> &pa
 void SFileOutputHandler::writeFaultFile()
 {
     SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Saving: \t Fault Information."));
-    QString suffix;
-    const QString path = sideFilePath(QStringLiteral("FAULT-CONFIG-FILE"), QStringLiteral("fault"), &suffix);
-    removeExternalFile(suffix);
+    const QString path = claimSideFilePath(QStringLiteral("FAULT-CONFIG-FILE"), QStringLiteral("fault"));
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return;
@@ -724,10 +728,7 @@ void SFileOutputHandler::writeLinkFaults(QPointer<SLink3D> link, const QList<SFa
 void SFileOutputHandler::writeBackgroundTrafficFile()
 {
     SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Saving: \t Background traffic information."));
-    QString suffix;
-    const QString path =
-        sideFilePath(QStringLiteral("BACKGROUND-TRAFFIC-CONFIG-FILE"), QStringLiteral("bgtraffic"), &suffix);
-    removeExternalFile(suffix);
+    const QString path = claimSideFilePath(QStringLiteral("BACKGROUND-TRAFFIC-CONFIG-FILE"), QStringLiteral("bgtraffic"));
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return;

@@ -93,9 +93,7 @@ int sfoSceneIpv4HostBits(const QString &mask)
 bool SFileOutputHandler::writeNodePositionFile()
 {
     SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Saving: \t Device position information."));
-    QString suffix;
-    const QString path = sideFilePath(QStringLiteral("NODE-POSITION-FILE"), QStringLiteral("nodes"), &suffix);
-    removeExternalFile(suffix);
+    const QString path = claimSideFilePath(QStringLiteral("NODE-POSITION-FILE"), QStringLiteral("nodes"));
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return false;
@@ -206,9 +204,7 @@ bool SFileOutputHandler::writeNodePositionFile()
 
 bool SFileOutputHandler::writeWeatherFile()
 {
-    QString suffix;
-    const QString path = sideFilePath(QStringLiteral("WEATHER-CONFIG-FILE"), QStringLiteral("weather"), &suffix);
-    removeExternalFile(suffix);
+    const QString path = claimSideFilePath(QStringLiteral("WEATHER-CONFIG-FILE"), QStringLiteral("weather"));
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return false;
@@ -295,9 +291,7 @@ QString SFileOutputHandler::escapeAnnotationText(const QString &text)
 
 bool SFileOutputHandler::writeAnnotationFile()
 {
-    QString suffix;
-    const QString path = sideFilePath(QStringLiteral("GUI-ANNOTATION-CONFIG-FILE"), QStringLiteral("ann"), &suffix);
-    removeExternalFile(suffix);
+    const QString path = claimSideFilePath(QStringLiteral("GUI-ANNOTATION-CONFIG-FILE"), QStringLiteral("ann"));
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return false;
@@ -330,10 +324,7 @@ bool SFileOutputHandler::writeAnnotationFile()
 
 void SFileOutputHandler::writeDisplaySettingsFile()
 {
-    QString suffix;
-    const QString path =
-        sideFilePath(QStringLiteral("GUI-DISPLAY-SETTINGS-FILE"), QStringLiteral("display"), &suffix);
-    removeExternalFile(suffix);
+    const QString path = claimSideFilePath(QStringLiteral("GUI-DISPLAY-SETTINGS-FILE"), QStringLiteral("display"));
     S3DVisualizerScenario *scenario = m_scenario.data();
     SGuiStates *states = scenario ? scenario->guiStates() : nullptr;
     if (!states)
@@ -376,9 +367,7 @@ void SFileOutputHandler::writeDisplaySettingsFile()
 
 bool SFileOutputHandler::writeBgpFile()
 {
-    QString suffix;
-    const QString path = sideFilePath(QStringLiteral("BGP-CONFIG-FILE"), QStringLiteral("bgp"), &suffix);
-    removeExternalFile(suffix);
+    const QString path = claimSideFilePath(QStringLiteral("BGP-CONFIG-FILE"), QStringLiteral("bgp"));
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return false;
@@ -556,9 +545,7 @@ QString SFileOutputHandler::gsmCatalogueDefault(const QString &keyword)
 
 bool SFileOutputHandler::writeGsmFile()
 {
-    QString suffix;
-    const QString path = sideFilePath(QStringLiteral("GSM-NODE-CONFIG-FILE"), QStringLiteral("gsm"), &suffix);
-    removeExternalFile(suffix);
+    const QString path = claimSideFilePath(QStringLiteral("GSM-NODE-CONFIG-FILE"), QStringLiteral("gsm"));
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return false;

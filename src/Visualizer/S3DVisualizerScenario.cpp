@@ -91,6 +91,7 @@ S3DVisualizerScenario::S3DVisualizerScenario(QObject *parent)
 
     auto *root = new SHierarchy(-1, this);
     m_hierarchies.append(root);
+    m_hierarchyIds.insert(root->id());
     m_currentHierarchy = root;
     if (m_configGlobal && !m_configGlobal->hierarchy())
         m_configGlobal->setHierarchy(root);
@@ -258,17 +259,9 @@ void S3DVisualizerScenario::addHierarchy(SHierarchy *hierarchy)
 {
     if (!hierarchy)
         return;
-    // The ids of the listed hierarchies, so that a load of thousands of
-    // hierarchies does not walk the list once per hierarchy. Only this
-    // function appends, so a list of another length has lost entries: the
-    // set is read again then. A hit is confirmed on the list itself.
-    if (m_hierarchyIdsCount != m_hierarchies.size()) {
-        m_hierarchyIds.clear();
-        for (const QPointer<SHierarchy> &h : std::as_const(m_hierarchies))
-            if (h)
-                m_hierarchyIds.insert(h->id());
-        m_hierarchyIdsCount = m_hierarchies.size();
-    }
+    // The ids of listed hierarchies spare a load of thousands of them a walk
+    // of the list per hierarchy. The set may still hold the id of one gone
+    // since, so a hit is confirmed on the list itself.
     if (m_hierarchyIds.contains(hierarchy->id())) {
         for (const QPointer<SHierarchy> &h : std::as_const(m_hierarchies))
             if (h && h->id() == hierarchy->id())
@@ -276,7 +269,6 @@ void S3DVisualizerScenario::addHierarchy(SHierarchy *hierarchy)
     }
     m_hierarchies.append(hierarchy);
     m_hierarchyIds.insert(hierarchy->id());
-    m_hierarchyIdsCount = m_hierarchies.size();
     registerComponent(hierarchy);
 }
 
@@ -881,6 +873,7 @@ void S3DVisualizerScenario::removeHierarchy(SHierarchy *hierarchy)
     if (i < 0 || !hierarchy)
         return;
     m_hierarchies.removeAt(i);
+    m_hierarchyIds.remove(hierarchy->id());
     delete hierarchy;
     --m_hierarchyIdCounter;
     if (m_asIdCounter > 0)

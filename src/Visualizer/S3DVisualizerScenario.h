@@ -154,6 +154,8 @@ public:
     void setFileName(const QString &path);
     void setTabTitle(const QString &name);
     QString tabTitle() const { return m_tabTitle; }
+    // Never saved under a name of its own.
+    bool isUntitled() const { return m_filePath.startsWith(QLatin1String("untitled")); }
     bool isUntitledAndClean() const;
     QString recordedAnimationFile() const { return m_recordedAnimationFile; }
     void setRecordedAnimationFile(const QString &name) { m_recordedAnimationFile = name; }
@@ -206,7 +208,6 @@ private:
     QList<QPointer<SAbstractLink>> m_applicationLinks;
     QList<QPointer<SHierarchy>> m_hierarchies;
     QSet<int> m_hierarchyIds; // see addHierarchy
-    qsizetype m_hierarchyIdsCount = -1;
     QPointer<SHierarchy> m_currentHierarchy;
     QList<QPointer<SGroupData>> m_groups;
     // Type code -> registered components in order of registration. A

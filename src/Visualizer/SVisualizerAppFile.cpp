@@ -68,11 +68,6 @@ bool isDesigning(const S3DVisualizerScenario *scenario)
     return scenario && scenario->guiStates() && scenario->guiStates()->runState() == 1;
 }
 
-bool isUntitled(const S3DVisualizerScenario *scenario)
-{
-    return scenario->fileName().startsWith(QLatin1String("untitled"));
-}
-
 bool isReadOnly(S3DVisualizerScenario *scenario)
 {
     SConfigGlobal *global = scenario->configGlobal();
@@ -242,7 +237,7 @@ bool SVisualizerApp::slotSaveScenarioFile()
         }
         return false;
     }
-    if (isUntitled(scenario))
+    if (scenario->isUntitled())
         return slotSaveFileAs();
     const QString path = scenario->fileName();
     if (!writeScenario(scenario, path, path, false))
@@ -322,7 +317,7 @@ void SVisualizerApp::slotSaveAllFiles()
         }
         QString newPath = scenario->fileName();
         const QString oldPath = newPath;
-        if (isUntitled(scenario)) {
+        if (scenario->isUntitled()) {
             newPath = chooseSaveFileName(QStringLiteral("Save ") + scenario->fileName() + QStringLiteral(" As:"));
             if (newPath.isEmpty())
                 continue;
@@ -481,7 +476,7 @@ void SVisualizerApp::slotOpenScenarioInTextEditor()
     if (!isDesigning(scenario))
         return;
     BorvaleManagerApp *manager = BorvaleManagerApp::instance();
-    if (isUntitled(scenario)) {
+    if (scenario->isUntitled()) {
         const QMessageBox::StandardButton answer = SMessageBox::warning(
             fileBoxParent(), kFileTitle,
             tr("File [%1] is not saved.\nSaving is required before you continue.").arg(scenario->fileName()),

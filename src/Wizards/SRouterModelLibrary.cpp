@@ -4,6 +4,7 @@
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/SVisualizerApp.h"
+#include "Wizards/SToolsetInfo.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QTextStream>
 
 namespace {
@@ -25,16 +25,6 @@ void reportError(const QString &message)
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     if (app && app->gui())
         app->gui()->writeToErrorLog(message);
-}
-
-// UTF-8, or Latin-1 when the bytes are no valid UTF-8.
-QString decodeLibraryText(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    return text;
 }
 
 // The canonical installation folder with a trailing "/"; empty without one.
@@ -192,7 +182,7 @@ void SRouterModelLibrary::readModelFile(const QString &path)
     }
     record.readable = true;
     const qsizetype firstNew = m_models.size();
-    QStringList lines = decodeLibraryText(bytes).split(QLatin1Char('\n'));
+    QStringList lines = decodeLibraryFileText(bytes).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     QStringList block;

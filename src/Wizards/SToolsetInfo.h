@@ -87,8 +87,8 @@ struct SToolsetModelFilter
 // The device models of the open scenario and the platform library.
 SToolsetModelFilter toolsetModelFilterOfCurrentScenario();
 
-// Decodes a toolset or platform file: UTF-8, or ISO 8859-1 when the bytes
-// are not valid UTF-8 (files written by earlier versions).
+// Decodes a library file (toolsets, platforms, device models): UTF-8, or
+// ISO 8859-1 when the bytes are not valid UTF-8 (files of earlier versions).
 QString decodeLibraryFileText(const QByteArray &bytes);
 
 // Appends the toolbars of the record's file. On failure returns false, puts
