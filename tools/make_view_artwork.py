@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the views' small pictures (tool cursors, run-time control marks,
-watermark, default element icons) as PNG files. Standard library only; run from the repository
+watermark, default element icons) as PNG files, and the flat views' axis
+pictures as 32-bit TGA files with alpha. Standard library only; run from the repository
 root: tools/make_view_artwork.py"""
 
 import math
@@ -26,6 +27,20 @@ def write_png(path, width, height, pixel):
         out.write(chunk(b"IHDR", header))
         out.write(chunk(b"IDAT", zlib.compress(bytes(rows), 9)))
         out.write(chunk(b"IEND", b""))
+
+
+def write_tga(path, width, height, pixel):
+    """Uncompressed true-colour TGA, rows from the bottom up (the texture's
+    t = 0 is the first row); pixel(x, y) counts y from the bottom."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
+    body = bytearray()
+    for y in range(height):
+        for x in range(width):
+            r, g, b, a = pixel(x, y)
+            body.extend((b, g, r, a))
+    with open(path, "wb") as out:
+        out.write(header)
+        out.write(bytes(body))
 
 
 WHITE = (255, 255, 255, 255)
@@ -118,6 +133,118 @@ ICONS = {
 }
 
 
+RED = (220, 30, 30)
+GREEN = (30, 170, 30)
+BLUE = (40, 60, 220)
+AXIS_SIZE = 128
+
+
+def axis_picture(horizontal, vertical):
+    """Two arrows from a common corner: the screen's horizontal axis to the
+    right, its vertical axis up. The views show only the lower-left 80 % by
+    86 % of the texture, so everything stays inside that part."""
+    used_w = int(AXIS_SIZE * 0.8)
+    used_h = int(AXIS_SIZE * 0.86)
+    # Shown at about a tenth of a view's width: the strokes must stay a few
+    # pixels thick on screen.
+    ox, oy = 20, 20
+    shaft = 6
+
+    def pixel(x, y):
+        if x >= used_w or y >= used_h:
+            return CLEAR
+        tip_x, tip_y = used_w - 4, used_h - 4
+        head = 22
+        # The horizontal arrow: shaft, then a triangle ending at tip_x.
+        if ox <= x <= tip_x - head and abs(y - oy) <= shaft:
+            return horizontal + (255,)
+        if tip_x - head < x <= tip_x and abs(y - oy) <= (tip_x - x) * 0.55:
+            return horizontal + (255,)
+        if oy <= y <= tip_y - head and abs(x - ox) <= shaft:
+            return vertical + (255,)
+        if tip_y - head < y <= tip_y and abs(x - ox) <= (tip_y - y) * 0.55:
+            return vertical + (255,)
+        if math.hypot(x - ox, y - oy) <= shaft + 2:
+            return (60, 60, 60, 255)
+        return CLEAR
+    return pixel
+
+
+AXIS_PICTURES = {
+    "axisFront.tga": (RED, BLUE),
+    "axisTop.tga": (RED, GREEN),
+    "axisLeft.tga": (BLUE, GREEN),
+}
+
+
+def write_bmp(path, width, height, pixel):
+    """Uncompressed 24-bit BMP, rows from the bottom up, each padded to four
+    bytes; pixel(x, y) counts y from the bottom and gives (r, g, b)."""
+    row_size = (width * 3 + 3) & ~3
+    image_size = row_size * height
+    header = struct.pack("<2sIHHI", b"BM", 54 + image_size, 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, image_size, 2835, 2835, 0, 0)
+    body = bytearray()
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row.extend((b, g, r))
+        row.extend(b"\0" * (row_size - len(row)))
+        body.extend(row)
+    with open(path, "wb") as out:
+        out.write(header)
+        out.write(info)
+        out.write(bytes(body))
+
+
+CROSS_HAIR_SIZE = 256
+
+
+def cross_hair_mask(x, y):
+    """The lens multiplies its picture by this one: white keeps the picture,
+    grey darkens it. A thin cross with a gap at the centre, tick marks along
+    it and a ring at the lens's rim."""
+    c = (CROSS_HAIR_SIZE - 1) / 2.0
+    dx, dy = x - c, y - c
+    r = math.hypot(dx, dy)
+    dark = (40, 40, 40)
+    if r > 118:
+        return dark if r <= 122 else (255, 255, 255)
+    gap = 10
+    on_horizontal = abs(dy) <= 0.5 and abs(dx) >= gap
+    on_vertical = abs(dx) <= 0.5 and abs(dy) >= gap
+    if on_horizontal or on_vertical:
+        return dark
+    # Ticks every 20 pixels along both lines.
+    if abs(dy) <= 3.5 and abs(dx) >= gap and round(abs(dx)) % 20 == 0:
+        return dark
+    if abs(dx) <= 3.5 and abs(dy) >= gap and round(abs(dy)) % 20 == 0:
+        return dark
+    return (255, 255, 255)
+
+
+def write_cross_hair(visualizer):
+    write_bmp(os.path.join(visualizer, "CrossHairMask.bmp"), CROSS_HAIR_SIZE, CROSS_HAIR_SIZE, cross_hair_mask)
+
+
+def close_tab(x, y):
+    # The tab widget's close button: a dark cross on a clear ground.
+    c = 7.5
+    if max(abs(x - c), abs(y - c)) > 5.5:
+        return (0, 0, 0, 0)
+    d = min(segment_distance(x, y, 3, 3, 12, 12), segment_distance(x, y, 12, 3, 3, 12))
+    if d <= 1.0:
+        return (64, 64, 64, 255)
+    if d <= 1.6:
+        return (64, 64, 64, 128)
+    return (0, 0, 0, 0)
+
+
+def write_close_tab(visualizer):
+    write_png(os.path.join(visualizer, "closetab_1.png"), 16, 16, close_tab)
+
+
 def main():
     visualizer = os.path.join("data", "gui", "icons", "3Dvisualizer")
     gui = os.path.join("data", "gui", "icons", "3DGUI")
@@ -126,6 +253,10 @@ def main():
     write_png(os.path.join(visualizer, "hitl-orange.png"), 64, 64, mark((255, 140, 0)))
     write_png(os.path.join(visualizer, "hitl-red.png"), 64, 64, mark((220, 0, 0)))
     write_png(os.path.join(gui, "watermark.png"), 128, 32, watermark)
+    for name, (horizontal, vertical) in AXIS_PICTURES.items():
+        write_tga(os.path.join(visualizer, name), AXIS_SIZE, AXIS_SIZE, axis_picture(horizontal, vertical))
+    write_cross_hair(visualizer)
+    write_close_tab(visualizer)
     for name, (shape, colour) in ICONS.items():
         write_png(os.path.join(visualizer, "icons", name), 32, 32, icon(shape, colour))
 

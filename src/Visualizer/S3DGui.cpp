@@ -7,6 +7,8 @@
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SActionStates.h"
 #include "Visualizer/SAnimationTBEventHandler.h"
+#include "Visualizer/SCameraPreviewImages.h"
+#include "Visualizer/SCameraPreviewMenu.h"
 #include "Visualizer/SCentralTabWidget.h"
 #include "Visualizer/SDesignerPanes.h"
 #include "Visualizer/SEmulationPanes.h"
@@ -17,11 +19,13 @@
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QAction>
+#include <QOpenGLContext>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -81,6 +85,7 @@ S3DGui::S3DGui(QObject *parent)
 
 S3DGui::~S3DGui()
 {
+    delete m_cameraPreviews;
     delete m_batchExperiment.data();
     delete m_tableView.data();
     delete m_toolSet.data();
@@ -105,6 +110,15 @@ void S3DGui::prepareSharedOpenGL()
     format.setAlphaBufferSize(8);
     format.setSamples(0);
     QSurfaceFormat::setDefaultFormat(format);
+}
+
+bool S3DGui::openGLAvailable()
+{
+    static const bool available = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
 }
 
 // ---- accessors ----
@@ -287,6 +301,13 @@ QComboBox *S3DGui::viewChooser() const
 QPushButton *S3DGui::resetViewButton() const
 {
     return m_resetViewButton;
+}
+
+SCameraPreviewImages *S3DGui::cameraPreviewImages()
+{
+    if (!m_cameraPreviews)
+        m_cameraPreviews = new SCameraPreviewImages;
+    return m_cameraPreviews;
 }
 
 QPushButton *S3DGui::savedViewsButton() const
@@ -585,10 +606,6 @@ void S3DGui::buildToolBars(BUFGUILayout *layout)
         m_viewChooser->addItems({QStringLiteral("X-Y View"), QStringLiteral("Y-Z View"), QStringLiteral("X-Z View"),
                                  QStringLiteral("3D View"), QStringLiteral("Split Screen")});
         m_viewChooser->setCurrentIndex(0);
-        connect(m_viewChooser, &QComboBox::activated, this, [this](int code) {
-            if (m_currentSplitView)
-                m_currentSplitView->changeView(code);
-        });
 
         m_resetViewButton = new QPushButton(QStringLiteral("Reset View"));
         m_resetViewButton->setStatusTip(QStringLiteral("Resets the current view to the initial view"));
@@ -604,6 +621,7 @@ void S3DGui::buildToolBars(BUFGUILayout *layout)
         m_savedViewsButton->setToolTip(QStringLiteral("Change current camera view"));
         viewToolBar->addWidget(m_savedViewsButton);
         m_savedViewsButton->setMinimumWidth(90);
+        m_savedViewsButton->setMenu(new SCameraPreviewMenu(cameraPreviewImages(), m_savedViewsButton));
 
         m_overviewButton = new QPushButton(QStringLiteral("Overview"));
         m_overviewButton->setWhatsThis(toolbarHelp);
@@ -670,8 +688,15 @@ void S3DGui::showOutputText(QWidget *text)
 void S3DGui::setCurrentSplitView(SSplitViewWidget *view)
 {
     m_currentSplitView = view;
-    if (view && m_viewChooser && m_viewChooser->currentIndex() != view->layoutCode())
+    // A split view without a layout yet leaves the selector as it is.
+    if (view && view->layoutCode() >= 0 && m_viewChooser && m_viewChooser->currentIndex() != view->layoutCode())
         m_viewChooser->setCurrentIndex(view->layoutCode());
+}
+
+void S3DGui::closePlanarView()
+{
+    delete m_planarViewFrame.data();
+    m_planarViewFrame = nullptr;
 }
 
 void S3DGui::setLastViewCommand(const QString &command, const QStringList &args)
@@ -836,6 +861,19 @@ void S3DGui::slotClearErrorLog()
 {
     if (m_errorLog)
         m_errorLog->clear();
+}
+
+void S3DGui::showSelectionCoordinates(double x, double y, double z)
+{
+    const auto show = [](QDoubleSpinBox *box, double value) {
+        if (!box)
+            return;
+        const QSignalBlocker quiet(box);
+        box->setValue(value);
+    };
+    show(m_xSpin, x);
+    show(m_ySpin, y);
+    show(m_zSpin, z);
 }
 
 void S3DGui::slotXSpinBoxEditingFinish() {}

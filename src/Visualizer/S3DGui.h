@@ -33,6 +33,7 @@ class SMessageBox;
 class SRightAnimationFilterWidget;
 class SSDBatchExperimentPropertyTableContainer;
 class SSDCustomTabWidgetTableView;
+class SCameraPreviewImages;
 class SSDToolSetWidget;
 class SSplitViewWidget;
 
@@ -49,6 +50,9 @@ public:
     // Every view shares the GL context of the hidden share widget; this must
     // run before the application object exists.
     static void prepareSharedOpenGL();
+    // Whether this process can make a GL context at all: a batch run on a
+    // machine without a display has none, and must then build no views.
+    static bool openGLAvailable();
 
     void setDemoMode(bool on) { m_demoMode = on; }
     bool isDemoMode() const { return m_demoMode; }
@@ -128,11 +132,22 @@ public:
     QDoubleSpinBox *xSpinBox() const;
     QDoubleSpinBox *ySpinBox() const;
     QDoubleSpinBox *zSpinBox() const;
+    // The saved camera views' preview pictures, made on first use.
+    SCameraPreviewImages *cameraPreviewImages();
+    // Shows a picked point in the X, Y and Z boxes; their edit handlers
+    // stay quiet, as the user typed nothing.
+    void showSelectionCoordinates(double x, double y, double z);
 
     // ---- toolbars -----------------------------------------------------------
     // Fills the view toolbar and builds the emulation toolbar; once.
     void buildToolBars(BUFGUILayout *layout);
     QComboBox *viewChooser() const;
+    // The "Change view" selector; every split view follows its activation.
+    QComboBox *viewCombo() const { return viewChooser(); }
+    // The frame of the navigation map, null while the map is not shown.
+    QWidget *planarViewFrame() const { return m_planarViewFrame.data(); }
+    // Deletes the navigation map's frame and forgets the map.
+    void closePlanarView();
     QPushButton *resetViewButton() const;
     QPushButton *savedViewsButton() const;
     QPushButton *overviewButton() const;
@@ -250,6 +265,7 @@ private:
     QPointer<QPushButton> m_resetViewButton;
     QPointer<QLineEdit> m_commandLineEdit;
     QPointer<QComboBox> m_viewChooser;
+    QPointer<QWidget> m_planarViewFrame;
     QPointer<QWidget> m_openGLCanvas;
     QPointer<QWidget> m_outputWindow;
     QPointer<SCustomTextBrowser> m_errorLog;
@@ -257,6 +273,7 @@ private:
     QPointer<S3DSimulationAlertTable> m_alertTable;
     QPointer<SSDToolSetWidget> m_toolSet;
     QPointer<SSDCustomTabWidgetTableView> m_tableView;
+    SCameraPreviewImages *m_cameraPreviews = nullptr;
     QPointer<SSDBatchExperimentPropertyTableContainer> m_batchExperiment;
     QPointer<SMessageBox> m_warningBox;
     QOpenGLWidget *m_shareGLWidget = nullptr;

@@ -176,6 +176,16 @@ public:
                      const QColor &color, bool visible, int kind, int resourceKind, const QString &text);
     QString title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
+    // Whether a window point (origin at the widget's centre, y up) lies on
+    // the object, with a distance that ranks overlapping objects. The plain
+    // object has no shape of its own to hit.
+    virtual bool hitTest(double x, double y, double &distance) const
+    {
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+        distance = 0.0;
+        return false;
+    }
 
 private:
     QString m_title;

@@ -1361,3 +1361,85 @@ void S3DScene::createQueueObjects()
         }
     }
 }
+
+// ---- entry points of the views ----
+
+void S3DScene::recordViewEntry(const QString &name, const SVector3 &point, QMouseEvent *event,
+                               SAbstractComponent *element, S3DScene *other)
+{
+    SViewEntryCall call;
+    call.name = name;
+    call.point = point;
+    call.button = event ? event->button() : Qt::NoButton;
+    call.element = element;
+    call.otherScene = other;
+    // Moves are handed on continuously during a drag; only the latest calls
+    // are worth keeping.
+    constexpr qsizetype kKeptCalls = 256;
+    if (m_viewEntryCalls.size() >= kKeptCalls)
+        m_viewEntryCalls.removeFirst();
+    m_viewEntryCalls.append(call);
+}
+
+void S3DScene::buildContextMenu(const SVector3 &point, QMouseEvent *event, SAbstractComponent *element)
+{
+    recordViewEntry(QStringLiteral("buildContextMenu"), point, event, element);
+}
+
+void S3DScene::runMousePress(const SVector3 &point, QMouseEvent *event, SAbstractPoint *element)
+{
+    recordViewEntry(QStringLiteral("runMousePress"), point, event, element);
+}
+
+void S3DScene::connectToolPress(const SVector3 &point, SAbstractComponent *element)
+{
+    recordViewEntry(QStringLiteral("connectToolPress"), point, nullptr, element);
+}
+
+void S3DScene::dropSelection(SAbstractPoint *element, S3DScene *source)
+{
+    recordViewEntry(QStringLiteral("dropSelection"), SVector3(), nullptr, element, source);
+}
+
+void S3DScene::dropFromScene(const SVector3 &point, S3DScene *source)
+{
+    recordViewEntry(QStringLiteral("dropFromScene"), point, nullptr, nullptr, source);
+}
+
+void S3DScene::handlePointEvent(const SVector3 &point, QMouseEvent *event, SAbstractPoint *element)
+{
+    recordViewEntry(QStringLiteral("handlePointEvent"), point, event, element);
+    canvasClicked(point, event, element);
+}
+
+void S3DScene::handleMouseMove(const SVector3 &point, QMouseEvent *event)
+{
+    recordViewEntry(QStringLiteral("handleMouseMove"), point, event, nullptr);
+    canvasMouseMoved(point, event);
+}
+
+void S3DScene::createConstrainedHierarchy(const SVector3 &cornerA, const SVector3 &cornerB)
+{
+    recordViewEntry(QStringLiteral("createConstrainedHierarchy"), cornerA, nullptr, nullptr);
+    m_viewEntryCalls.last().secondPoint = cornerB;
+}
+
+void S3DScene::addLoopbackApplication(SNode3D *node)
+{
+    recordViewEntry(QStringLiteral("addLoopbackApplication"), SVector3(), nullptr, node);
+}
+
+void S3DScene::slotOpenPropertyDialogForSelectedComponents()
+{
+    recordViewEntry(QStringLiteral("slotOpenPropertyDialogForSelectedComponents"), SVector3(), nullptr, nullptr);
+}
+
+void S3DScene::slotOpenWaypointEditor()
+{
+    recordViewEntry(QStringLiteral("slotOpenWaypointEditor"), SVector3(), nullptr, nullptr);
+}
+
+void S3DScene::slotOpenWeatherEditor()
+{
+    recordViewEntry(QStringLiteral("slotOpenWeatherEditor"), SVector3(), nullptr, nullptr);
+}

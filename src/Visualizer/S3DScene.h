@@ -191,11 +191,46 @@ public:
     void createAnnotationObjects();
     void createQueueObjects();
 
+    // ---- what the views hand to the scene: presses, drops, connect steps
+    // and the editors of the selection. The latest calls are recorded in
+    // order, so the path an input took can be followed; the scene's editing
+    // commands build on these entry points. ----
+    struct SViewEntryCall
+    {
+        QString name;
+        SVector3 point;
+        SVector3 secondPoint;
+        Qt::MouseButton button = Qt::NoButton;
+        QPointer<SAbstractComponent> element;
+        QPointer<S3DScene> otherScene;
+    };
+    const QList<SViewEntryCall> &viewEntryCalls() const { return m_viewEntryCalls; }
+    void clearViewEntryCalls() { m_viewEntryCalls.clear(); }
+    // A design-mode press (a right press opens the context menu).
+    void buildContextMenu(const SVector3 &point, QMouseEvent *event, SAbstractComponent *element);
+    void runMousePress(const SVector3 &point, QMouseEvent *event, SAbstractPoint *element);
+    void connectToolPress(const SVector3 &point, SAbstractComponent *element);
+    void dropSelection(SAbstractPoint *element, S3DScene *source);
+    void dropFromScene(const SVector3 &point, S3DScene *source);
+    void handlePointEvent(const SVector3 &point, QMouseEvent *event, SAbstractPoint *element);
+    void handleMouseMove(const SVector3 &point, QMouseEvent *event);
+    void createConstrainedHierarchy(const SVector3 &cornerA, const SVector3 &cornerB);
+    void addLoopbackApplication(SNode3D *node);
+    // The weather polygon being collected and the weather pattern being edited.
+    bool isDrawingWeatherPolygon() const { return m_drawingPolygon; }
+    bool isWeatherEditFlag() const { return m_movingPoint; }
+    bool isEditingWeather() const { return isMovingWeatherPattern(); }
+    void finishWeatherPolygon() { finishPolygon(); }
+    void clearWeatherEdit() { cancelMove(); }
+
 signals:
     void signalSelectionChanged(bool changed);
 
 public slots:
     void slotSelectAll();
+    void slotOpenPropertyDialogForSelectedComponents();
+    void slotOpenWaypointEditor();
+    void slotOpenWeatherEditor();
 
 private:
     using EndPair = QPair<SAbstractPoint *, SAbstractPoint *>;
@@ -233,4 +268,7 @@ private:
     int m_builtObjectCount = 0;
     QPointer<QAction> m_selectAllAction;
     bool m_selectAllLookedUp = false;
+    void recordViewEntry(const QString &name, const SVector3 &point, QMouseEvent *event,
+                         SAbstractComponent *element, S3DScene *other = nullptr);
+    QList<SViewEntryCall> m_viewEntryCalls;
 };

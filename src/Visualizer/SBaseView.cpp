@@ -142,11 +142,18 @@ SBaseView::SBaseView(QWidget *parent, QWidget *shareWidget)
     m_blankPairWidth = metrics.horizontalAdvance(QStringLiteral("  "));
     m_labelLineHeight = metrics.height();
     m_labelAscent = metrics.ascent();
+    // Glide steps and split-view moves hand the target point over queued.
+    static const int pointType = qRegisterMetaType<SVector3>("SVector3");
+    Q_UNUSED(pointType);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     connect(SViewTBEventHandler::instance(), &SViewTBEventHandler::signalCheckForCursor, this,
             &SBaseView::slotCheckForCursor);
+    connect(SViewTBEventHandler::instance(), &SViewTBEventHandler::signalResetView, this,
+            &SBaseView::slotResetView);
+    connect(SViewTBEventHandler::instance(), &SViewTBEventHandler::signalZoomIn, this, &SBaseView::slotZoomIn);
+    connect(SViewTBEventHandler::instance(), &SViewTBEventHandler::signalZoomOut, this, &SBaseView::slotZoomOut);
 }
 
 SBaseView::~SBaseView()

@@ -20,6 +20,10 @@
 struct GLUquadric;
 class QEvent;
 class QFocusEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+class SViewFrame;
 class S3DObject;
 class S3DScene;
 class SAbstractComponent;
@@ -154,6 +158,87 @@ public:
     const QVector<SQueuedLabel> &paintedLabels() const { return m_paintedLabels; }
     QFont labelFont() const { return m_labelFont; }
 
+    // ---- picking ----
+    // Index of the scene object under a window point (y from the top), or -1.
+    virtual int pickObject(int x, int y);
+    // Selects what lies under the point; whether anything was hit.
+    virtual bool selectAt(int x, int y);
+    virtual void selectPickedObject(int index, int x, int y);
+    // Heads-up display objects hit at the point; the nearest one's index
+    // goes to index, -1 when none is near enough to be chosen.
+    virtual int hitHudAt(int x, int y, int &index);
+    int pickedIndex() const { return m_pickedIndex; }
+    void setPickedIndex(int index) { m_pickedIndex = index; }
+    int pressedSelectedIndex() const { return m_pressedSelectedIndex; }
+    void setPressedSelectedIndex(int index) { m_pressedSelectedIndex = index; }
+    S3DObject *pressedObject() const;
+    void setPressedObject(S3DObject *object);
+    // Shift alone or Ctrl alone at the press: picks toggle instead of replace.
+    bool isModifierPressed() const { return m_modifierPressed; }
+    void setModifierPressed(bool on) { m_modifierPressed = on; }
+    // Element icons (nodes, subnets, weather, hierarchies, applications,
+    // annotations): they win over links in a pick at any distance.
+    virtual bool isModelObject(S3DObject *object) const;
+
+    // ---- navigation ----
+    void zoomBy(int percent);
+    // The view-plane ranges as a square box; false when a range is unusable.
+    bool setBoxFromRanges(double hFrom, double hTo, double vFrom, double vTo);
+    void fitToBox(const SVector3 &a, const SVector3 &b);
+    void fitToSceneBounds(const SVector3 &minimum, const SVector3 &maximum);
+    virtual bool resetMoveAnimation();
+    SVector3 panOffset() const { return m_panOffset; }
+    void setPanOffset(const SVector3 &offset) { m_panOffset = offset; }
+    bool isMoveAnimating() const { return m_moveAnimating; }
+    bool isMoveTargetSet() const { return m_moveTargetSet; }
+    bool isMoveAnimationReset() const { return m_moveAnimationReset; }
+    double moveStep() const { return m_moveStep; }
+    // The wheel's zoom: touchpad deltas below ten accumulate until they do.
+    void wheelZoom(int delta);
+
+    // ---- mouse, keyboard and drag ----
+    // Screen position of the last press, move, double click or release in
+    // any view: the keys act on the view under it.
+    static QPoint lastGlobalMousePos();
+    static void setLastGlobalMousePos(const QPoint &position);
+    virtual void sceneMouseMove(QMouseEvent *event);
+    virtual void sceneMouseEvent(QMouseEvent *event);
+    virtual void dragToOtherView(QMouseEvent *event);
+    virtual void dropOnOtherView(QMouseEvent *event);
+    virtual bool endsPlacementMode(QMouseEvent *event);
+    virtual void designMousePress(QMouseEvent *event);
+    virtual void runMousePress(QMouseEvent *event);
+    virtual void connectToolPress(QMouseEvent *event);
+    virtual void showCursorCoordinates(QMouseEvent *event);
+    virtual void dragHud(int x, int y);
+    // One drag step of the selection to the widget pixel (y from the top).
+    virtual void dragSelection(int x, int y);
+    // Picks the object under the event for the hover key. Moves pick at most
+    // once per pass of the event loop; a later move in the same pass is
+    // picked once in the next pass, at its own position.
+    virtual void updateHoverKey(QMouseEvent *event);
+    void refreshHover();
+    void removeVisualizationObjects();
+    QPointer<S3DScene> scenePointer() const { return m_scene; }
+    SViewFrame *viewFrame() const;
+    // Selects the element objects whose window positions lie inside the
+    // window polygon; the others keep their state.
+    void selectInsidePolygon(const QVector<SVector3> &polygon, int count);
+    bool isMousePressed() const { return m_mousePressed; }
+    bool isAreaSelectPending() const { return m_areaSelectPending; }
+    bool isAreaBoxValid() const { return m_areaBoxValid; }
+    bool isLassoActive() const { return m_lassoActive; }
+    SVector3 areaStart() const { return m_areaStart; }
+    SVector3 areaEnd() const { return m_areaEnd; }
+    const QVector<SVector3> &selectionPolygon() const { return m_selectionPolygon; }
+    QPoint dragAnchor() const { return m_dragAnchor; }
+    QPoint lastMousePos() const { return m_lastMousePos; }
+    // Position in the current scenario's group list of the group whose area
+    // the drag shows; 0 for none.
+    int trackedGroupIndex() const { return m_trackedGroupIndex; }
+    // Picks the hover key has made since the view was built.
+    int hoverPickCount() const { return m_hoverPicks; }
+
     // Test seams of the driver check: the version probe, the exit and
     // whether a box may be shown. Empty functions restore the defaults.
     static void setGlVersionProbe(std::function<const char *()> probe);
@@ -170,16 +255,35 @@ signals:
 
 public slots:
     void slotCheckForCursor();
+    virtual void moveViewToPosition(const SVector3 &position);
+    virtual void slotZoomIn();
+    virtual void slotZoomOut();
+    void slotResetView();
 
 protected:
+    // The pointer state a subclass with its own mouse handling keeps in line.
+    void setMousePressed(bool on) { m_mousePressed = on; }
+    void setLastMousePos(const QPoint &position) { m_lastMousePos = position; }
     void initializeGL() override;
     void resizeGL(int width, int height) override;
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     // Paints the queued labels over the finished GL frame and empties the
     // queue; the subclasses' paint ends with it.
     void paintLabelQueue();
     void beginPass() { m_labels.clear(); }
     void setPicking(bool on) { m_picking = on; }
     bool driverFailed() const { return m_driverFailed; }
+    // Queues the next glide step of moveViewToPosition; a step queued
+    // before the last resetMoveAnimation is dropped.
+    void queueMoveStep(const SVector3 &position);
 
     // Fields the subclasses' paints read.
     SVector3 m_panOffset;
@@ -235,6 +339,58 @@ private:
     int m_passViewport[4] = {};
     QHash<QString, double> m_passLabelOffsets;
     QMetaObject::Connection m_sceneSelectionConnection;
+
+    // Picking state.
+    // One selection pass: fills the hit names (the fourth word of each
+    // record) and returns the hit count; -1 without a scene.
+    int selectionPass(int x, int y, QVector<int> &names);
+    void showSceneCoordinates(const SVector3 &scenePoint);
+    int m_pickedIndex = -1;
+    int m_pressedSelectedIndex = -1;
+    QPointer<S3DObject> m_pressedObject;
+    bool m_modifierPressed = false;
+
+    // Navigation state.
+    bool m_moveTargetSet = false;
+    bool m_moveAnimationReset = false;
+    bool m_moveAnimating = false;
+    double m_moveStep = 0.0;
+    double m_moveTarget[4] = {0, 0, 0, 0};
+    double m_moveDelta[4] = {0, 0, 0, 0};
+    // Bumped by every reset, so steps queued by an abandoned glide drop out.
+    quint64 m_moveGeneration = 0;
+    int m_wheelRemainder = 0;
+
+    // Mouse, keyboard and drag state.
+    void pickHoverKey(const QPoint &position);
+    void flushHoverPick();
+    void showScenarioPoint(const SVector3 &scenarioPoint);
+    // Checks the view tools off and invokes the visualizer's tool slot.
+    void invokeToolSlot(const char *slot);
+    // The hierarchy window under the cursor: closed (C) or its nested
+    // hierarchies opened (O); then the view there takes the keyboard.
+    void closeHierarchyUnderCursor();
+    void openHierarchiesUnderCursor();
+    void focusViewUnderCursor();
+    void trackGroupArea(int x, int y, bool &locked);
+    void moveSingleElement(int x, int y);
+    void moveSeveralElements(int x, int y, const QList<SAbstractComponent *> &selected);
+    void commitGroupArea(int x, int y);
+    bool m_mousePressed = false;
+    bool m_areaSelectPending = false;
+    bool m_areaBoxValid = false;
+    bool m_lassoActive = false;
+    SVector3 m_areaStart;
+    SVector3 m_areaEnd;
+    QPoint m_dragAnchor;
+    QPoint m_lastMousePos;
+    QVector<SVector3> m_selectionPolygon;
+    int m_trackedGroupIndex = 0;
+    int m_hoverPicks = 0;
+    bool m_hoverPickedThisPass = false;
+    bool m_hoverPickPending = false;
+    QPoint m_pendingHoverPosition;
+    QPoint m_lastHoverPickPosition{-1, -1};
 };
 
 // A filled polygon of the corners in the current colour, through the one

@@ -1170,6 +1170,4 @@ void SBaseView::drawWatermark(int) {}
 void SBaseView::drawHudObjects() {}
 void SBaseView::drawWeatherPolygon() {}
 void SBaseView::captureHierarchyThumbnails() {}
-void SBaseView::updateAreaBox() {}
-void SBaseView::drawLassoPolygon() {}
 void SBaseView::drawMeasureBox() {}

@@ -22,6 +22,27 @@ public:
     void setLookAt(const SVector3 &lookAt);
     void setRightVector(const SVector3 &right) { m_right = right; }
 
+    // Moves of the perspective view. Each keeps the eye it leaves as the
+    // previous position.
+    // Rotates the eye about the axis through the centre (radians) and
+    // recomputes the right and view directions.
+    void rotateEye(double angle, const SVector3 &axis, const SVector3 &centre);
+    // Eye and look-at point along the unit view direction.
+    void moveForward(double distance);
+    // Eye and look-at point along the right vector's x and y.
+    void strafe(double distance);
+    // The pan: eye and look-at point together, in x and y only, along the
+    // right vector, along the horizontal forward direction (right x up) and
+    // along the up vector.
+    void moveSideways(double distance);
+    void moveAlongHorizontalForward(double distance);
+    void moveAlongUp(double distance);
+    // Turns the look-at point about the eye by (centre - cursor) /
+    // sensitivity radians: vertically about the right vector, horizontally
+    // about the up vector. False, and no turn, with the cursor at the centre
+    // or a sensitivity of zero.
+    bool mouseLook(int centreX, int centreY, double sensitivity, int cursorX, int cursorY);
+
     void setInitialPlacement(const SVector3 &eye, const SVector3 &lookAt, const SVector3 &up);
     void restoreInitial();
     SVector3 initialPosition() const { return m_initialEye; }

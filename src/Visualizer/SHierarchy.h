@@ -99,6 +99,16 @@ public:
     QWidget *splitView() const;
     void setSplitView(QWidget *view);
     bool isViewCreated() const { return m_viewCreated; }
+    // The window of a nested hierarchy (the root's view is its scenario's
+    // tab): closing it keeps the mark of whether it comes back when the
+    // scenario's tab is current again.
+    void closeView(bool reopen);
+    void showView();
+    bool reopensView() const { return m_reopenOnActivate; }
+    // Makes sure the window exists and, with show, shows and raises it. The
+    // window itself comes with the hierarchy window; until a nested
+    // hierarchy has one there is nothing to show.
+    void openView(bool show);
 
     QString backgroundImagePath() const { return m_backgroundImagePath; }
     bool isSnapshotValid() const { return m_snapshotValid; }

@@ -12,6 +12,9 @@ SCustomTextBrowser::SCustomTextBrowser(QWidget *parent)
 {
     setAcceptRichText(false);
     setReadOnly(true);
+    // Nobody can edit the log, yet each append would still be recorded for
+    // undo: a long run's messages grew that history without end.
+    document()->setUndoRedoEnabled(false);
 }
 
 QMenu *SCustomTextBrowser::createLogMenu()

@@ -32,6 +32,28 @@ bool SHierarchy::isViewVisible() const
     return m_splitView && m_splitView->isVisible();
 }
 
+void SHierarchy::closeView(bool reopen)
+{
+    m_reopenOnActivate = reopen;
+    if (m_splitView && parentHierarchy())
+        m_splitView->window()->hide();
+}
+
+void SHierarchy::showView()
+{
+    if (m_splitView && parentHierarchy())
+        m_splitView->window()->show();
+}
+
+void SHierarchy::openView(bool show)
+{
+    if (!show || !m_splitView || !parentHierarchy())
+        return;
+    QWidget *window = m_splitView->window();
+    window->show();
+    window->raise();
+}
+
 void SNode3D::addAntenna(SAntenna *antenna)
 {
     if (!antenna || m_antennas.contains(antenna))

@@ -1,79 +1,120 @@
 #pragma once
 
+#include <QLabel>
+#include <QList>
 #include <QPointer>
-#include <QWidget>
+#include <QSplitter>
+#include <QTimer>
 
 #include <array>
 
-class QGridLayout;
-class QImage;
-class QTimer;
-class S3DVisualizerScenario;
-class S3DScene;
 class QColor;
+class QImage;
+class QTabWidget;
+class S3DScene;
+class S3DView;
+class S3DVisualizerScenario;
+class SBaseView;
+class SFrontView;
+class SLeftView;
+class SSplitViewWidget;
+class STopView;
 struct SVector3;
 
-// The views of one hierarchy: front, left, top and 3D, shown one at a time or
-// all four together. The layout code is the view chooser's item index.
-class SSplitViewWidget : public QWidget
+// A timed rich-text label the split view keeps for short messages.
+class SPopupLabel : public QLabel
 {
     Q_OBJECT
 public:
-    // Layout codes, also the slots of the four views.
+    explicit SPopupLabel(QWidget *parent = nullptr, const char *name = nullptr);
+
+    QTimer *timer() { return &m_timer; }
+    void setSplitView(SSplitViewWidget *view) { m_splitView = view; }
+    SSplitViewWidget *splitView() const { return m_splitView; }
+
+public slots:
+    void slotTimerElapsed();
+
+private:
+    QTimer m_timer;
+    int m_elapsed = 0;
+    SSplitViewWidget *m_splitView = nullptr;
+};
+
+// The views of one hierarchy: front, left, top and 3D, built on first use
+// and shown one at a time or all four in a two-by-two arrangement, with the
+// refresh timer that repaints them during animation. The layout code is the
+// view selector's item index: 0 front, 1 left, 2 top, 3 3D, 4 all four.
+class SSplitViewWidget : public QSplitter
+{
+    Q_OBJECT
+public:
     enum Layout { Front = 0, Left = 1, Top = 2, Perspective = 3, All = 4 };
 
     explicit SSplitViewWidget(QWidget *parent = nullptr);
     ~SSplitViewWidget() override;
 
+    // -1 until the first changeView.
     int layoutCode() const { return m_layout; }
-    // Switches to the layout (0 to 4; other codes are ignored) and brings the
-    // visualizer's view buttons into line with it.
+    // Stores the code and builds its arrangement (any code outside 0 to 4
+    // builds nothing); the visualizer's view buttons follow it.
     void changeView(int layoutCode);
+    void showFrontView();
+    void showLeftView();
+    void showTopView();
+    void show3DView();
+    void showAllViews();
 
-    // The view widgets are made by the scene; an empty slot stays empty.
+    // The views by layout code; an empty slot stays empty. setView puts a
+    // widget of the caller's into a slot (it is laid out as it stands).
     void setView(int slot, QWidget *view);
     QWidget *view(int slot) const;
-    // The view of the current layout: top, front or left, else the 3D view.
-    QWidget *currentView() const;
-    // The 3D view when present, else the top, front or left view.
-    QWidget *mainView() const;
-    // The current view as an image; a null image when there is none.
+    STopView *topView() const;
+    SFrontView *frontView() const;
+    SLeftView *leftView() const;
+    S3DView *perspectiveView() const;
+    // The view of the layout code (top, front or left), else the 3D view.
+    SBaseView *currentView() const;
+    // The first existing of 3D, top, front and left.
+    SBaseView *mainView() const;
+    // The current view's picture; a null image when there is none.
     QImage currentViewImage() const;
+    // The container that holds the current arrangement.
+    QWidget *container() const { return m_container; }
 
-    // Repaints the visible view or views, unless the refresh timer runs.
+    // Repaints the shown views at once, unless the refresh timer runs.
     void updateViews();
+    // Starts or stops the refresh timer; stopping it removes the transient
+    // objects of the main view's scene.
+    void setAutoRefresh(bool on);
+    bool isAutoRefresh() const { return m_autoRefresh; }
+    bool isRefreshTimerActive() const { return m_refreshTimer.isActive(); }
+    int refreshInterval() const { return m_refreshInterval; }
+    // The same on the split view of every hierarchy of the scenario.
+    static void setAutoRefreshAll(S3DVisualizerScenario *scenario, bool on);
+    static void setViewRefreshTimeAll(S3DVisualizerScenario *scenario, int value);
+
+    // The scenario whose end of run the timer watches: the scene's.
+    S3DVisualizerScenario *scenario() const;
+
+    // ---- live graphs below the views (filled by the statistics dialogs) ----
+    void setGraphTab(QTabWidget *tab);
+    QTabWidget *graphTab() const;
+    void addGraph(QWidget *graph);
+    void removeGraph(QWidget *graph);
+    // Hands the value to every graph still alive (its invokable addValue).
+    void addGraphValue(int a, int b, double value, qint64 time);
     void setViewsUpdatesEnabled(bool enabled);
+    void deleteGraphTab();
+    SPopupLabel *popupLabel() const { return m_popupLabel; }
 
-    // The periodic refresh during a run: every interval the visible views
-    // repaint and the time displays are asked to refresh.
-    void startRefreshTimer(int intervalMs);
-    void stopRefreshTimer();
-    bool isRefreshTimerActive() const;
-
-    void setScenario(S3DVisualizerScenario *scenario) { m_scenario = scenario; }
-    S3DVisualizerScenario *scenario() const { return m_scenario; }
-
-signals:
-    void signalUpdateTimeLabelString(S3DVisualizerScenario *scenario);
-
-private:
-    void applyLayout();
-    void refreshTick();
-
-    std::array<QPointer<QWidget>, 4> m_views;
-    int m_layout = Perspective;
-    QGridLayout *m_grid;
-    QTimer *m_refreshTimer;
-    S3DVisualizerScenario *m_scenario = nullptr;
-
-    // ---- the scene and the views' resources and light (scene core);
-    // defined in SSplitViewWidgetScene.cpp ----
-public:
+    // ---- the scene and the views' resources and light; defined in
+    // SSplitViewWidgetScene.cpp ----
     // The scene the views draw; the hierarchy owns it.
     void setScene(S3DScene *scene);
     S3DScene *scene() const;
     // Acquire or refresh the resource of a scene object through the first
-    // view that exists (3D, front, left, top).
+    // view that exists (3D, front, left, top): they share one GL context.
     void acquireObjectResource(int index);
     void updateObjectResource(int index);
     void refreshObjectResource(int index) { updateObjectResource(index); }
@@ -81,11 +122,49 @@ public:
     void setLightPosition(const SVector3 &position, bool positional);
     void setLight(const SVector3 &position, bool positional) { setLightPosition(position, positional); }
     void setBackgroundColor(const QColor &colour);
+    void moveViewToPosition(const SVector3 &position);
+    void lookAtViewCentre();
+    void updatePanStep();
+    int drawLensView(bool on);
+    // The scene pass of the shown views (the navigation map draws them).
+    void drawScene(bool normalPaint);
+
+signals:
+    void signalUpdateTimeLabelString(S3DVisualizerScenario *scenario);
 
 public slots:
-    // Frames the orthographic views on the box of two corners.
+    void slotChangeView(int layoutCode);
+    // corners: the minimum and the maximum corner of the scene box.
     void slotResetOrthographicViews(SVector3 *corners);
+    void slotTimerElapsed();
+    void slotSetViewRefreshTime(int value);
 
 private:
+    QWidget *viewWidget(int slot) const { return m_views[size_t(slot)].data(); }
+    // The widget that stands for the view in an arrangement.
+    QWidget *viewFrame(int slot);
+    QWidget *showViewFrame(int slot);
+    void clearLayout();
+    void arrange(QWidget *widget);
+    void showSingleView(int slot);
+    SBaseView *createView(int slot, QWidget *share);
+    void takeSceneLook(S3DView *view, S3DScene *scene);
+    S3DScene *sceneForNewView(SBaseView *main) const;
+    QWidget *currentViewWidget() const;
+    void repaintNow(int slot);
+    // The end of a run: the animation reached the total time and no
+    // transient object is left.
+    void checkRunEnd();
+
+    QTimer m_refreshTimer;
+    QPointer<QWidget> m_shareWidget;
+    QWidget *m_container = nullptr;
+    int m_layout = -1;
+    std::array<QPointer<QWidget>, 4> m_views;
+    QPointer<QTabWidget> m_graphTab;
+    QList<QPointer<QWidget>> m_graphs;
+    SPopupLabel *m_popupLabel = nullptr;
+    bool m_autoRefresh = false;
+    int m_refreshInterval = 35;
     QPointer<S3DScene> m_scene;
 };

@@ -18,6 +18,7 @@ class S3DGui;
 class S3DVisualizerScenario;
 class SAbstractComponent;
 class SFunctionProfile;
+class SGuiStates;
 
 // The scenario designer and animator mode, and the hub through which the
 // rest of the program reaches the open scenarios and the mode's panes.
@@ -197,6 +198,17 @@ public slots:
     void slotPageSetup();
     void slotPrint();
     void slotOpenScenarioInTextEditor();
+
+    // ---- view tools (SVisualizerAppViewTools.cpp): the toolbar's buttons
+    // and the views' keys arm them on the current scenario's canvas ---------
+public slots:
+    void slotSelection();
+    void slotPan();
+    void slotZoom();
+    void slotAreaSelectionZoom();
+
+private:
+    void armViewTool(const char *actionName, const QString &toolText, void (SGuiStates::*flag)(bool));
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

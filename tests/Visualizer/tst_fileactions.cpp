@@ -574,7 +574,8 @@ void TestFileActions::closeAsksAboutUnsavedChanges()
     m_boxes->queueAnswer(QMessageBox::Discard);
     QVERIFY(tabs()->removeCurrentView(false));
     QVERIFY(!guard);
-    QCOMPARE(tabs()->count(), before - 1);
+    // Closing the last tab leaves an untitled one in its place.
+    QCOMPARE(tabs()->count(), std::max(before - 1, 1));
 
     // A batch run has nobody to ask.
     m_boxes->clear();
