@@ -61,7 +61,9 @@ QString generate(QTemporaryDir &dir, int variables)
     return dir.path();
 }
 
-void loadAndBuild(const QString &home)
+// With withTables, every page's tables are made as well, which start-up
+// leaves until a page is first shown or asked for.
+void loadAndBuild(const QString &home, bool withTables = false)
 {
     qputenv("KELIO_HOME", home.toUtf8());
     SDomDocumentHolder *holder = SDomDocumentHolder::instance();
@@ -69,6 +71,8 @@ void loadAndBuild(const QString &home)
     const QStringList keys = holder->componentKeys();
     for (const QString &key : keys) {
         auto dialog = std::make_unique<SSDPropertyDialog>(*holder->getComponentDocument(key), key);
+        if (withTables)
+            benchmark::DoNotOptimize(dialog->tableWidgetList().size());
         QList<SVariable *> made;
         for (const auto &list : dialog->variablesByKey())
             made.append(list);
@@ -104,6 +108,15 @@ static void BM_CatalogueLoadAndBuild(benchmark::State &state)
         loadAndBuild(home);
 }
 BENCHMARK(BM_CatalogueLoadAndBuild)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// What the deferred tables cost when every one of them is made.
+static void BM_CatalogueLoadBuildAndTables(benchmark::State &state)
+{
+    const QString home = homeFor(int(state.range(0)));
+    for (auto _ : state)
+        loadAndBuild(home, true);
+}
+BENCHMARK(BM_CatalogueLoadBuildAndTables)->Arg(0)->Unit(benchmark::kMillisecond);
 
 static void BM_CatalogueParseOnly(benchmark::State &state)
 {

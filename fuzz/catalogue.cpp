@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     holder->loadAllXmlFiles();
     for (const QString &key : holder->componentKeys()) {
         auto dialog = std::make_unique<SSDPropertyDialog>(*holder->getComponentDocument(key), key);
+        // Pages make their tables when first asked for: ask, so that making
+        // them is fuzzed too.
+        dialog->tableWidgetList();
         QList<SVariable *> made;
         for (const auto &list : dialog->variablesByKey())
             made.append(list);

@@ -1,6 +1,6 @@
 // Placement and mobility generation of a loaded scenario: mixed placement
-// kinds for N devices, random-waypoint generation against the end time,
-// and group mobility for many groups (each group parsed once per run).
+// kinds for N devices, and group mobility for many groups (each group
+// parsed once per run).
 
 #include "ConfigFileParser/NodeInput.h"
 #include "ConfigFileParser/NodeMobility.h"
@@ -77,24 +77,9 @@ void BM_PlacementMixed(benchmark::State &state)
 }
 BENCHMARK(BM_PlacementMixed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// 100 random-waypoint nodes, pause 0S, end time T and 10 T.
-void BM_Waypoints(benchmark::State &state)
-{
-    const std::int64_t endTime = state.range(0) * 1000000000LL;
-    const int kinds[] = {PLACEMENT_RANDOM};
-    auto store = benchPlacementStore({QStringLiteral("MOBILITY-WP-PAUSE 0S"), QStringLiteral("MOBILITY-WP-MIN-SPEED 1"),
-                                      QStringLiteral("MOBILITY-WP-MAX-SPEED 10")});
-    for (auto _ : state) {
-        BenchPlacementRun run = benchPlacementRecords(100, kinds, 1, MOBILITY_RANDOM_WAYPOINT);
-        TerrainData terrain = benchPlacementTerrain();
-        RandomState generator = RANDOM_SeedTableEntry(2);
-        SetNodePositions(100, run.records.data(), run.counts, &terrain, store.get(), generator, endTime);
-        benchmark::DoNotOptimize(run.records.data());
-    }
-}
-BENCHMARK(BM_Waypoints)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-
-// N nodes in N / 100 groups of 100.
+// N nodes in N / 100 groups of 100, in a file of about 20 lines per node
+// (the devices' own qualified parameters), placed as the loader places them:
+// without a name index of its own around the run.
 void BM_GroupMobility(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -109,8 +94,17 @@ void BM_GroupMobility(benchmark::State &state)
               << QStringLiteral("GROUP-AREA[%1] (0, 0, 0) (1000, 1000, 0)").arg(g)
               << QStringLiteral("GROUP-NODE-PLACEMENT[%1] RANDOM").arg(g);
     }
+    static const char *const deviceNames[] = {"HOSTNAME", "NODE-PLACEMENT", "MOBILITY", "PHY-MODEL",
+                                              "MAC-PROTOCOL", "ROUTING-PROTOCOL", "NETWORK-PROTOCOL",
+                                              "ANTENNA-MODEL", "PHY-RX-MODEL", "PHY-TX-POWER",
+                                              "IP-QUEUE-PRIORITY-QUEUE-SIZE", "IP-QUEUE-TYPE", "IP-QUEUE-SCHEDULER",
+                                              "APP-LAYER-STATISTICS", "TCP-STATISTICS", "UDP-STATISTICS",
+                                              "ROUTING-STATISTICS", "NETWORK-LAYER-STATISTICS",
+                                              "MAC-LAYER-STATISTICS", "PHY-LAYER-STATISTICS"};
+    for (const char *name : deviceNames)
+        for (int id = 1; id <= n; ++id)
+            lines << QStringLiteral("[%1] %2 value%1").arg(id).arg(QLatin1String(name));
     auto store = benchPlacementStore(lines);
-    IO_NameLinesScope scope(store.get());
     const int kinds[] = {PLACEMENT_GROUP};
     for (auto _ : state) {
         BenchPlacementRun run = benchPlacementRecords(n, kinds, 1, MOBILITY_GROUP);

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -28,10 +29,19 @@ constexpr int kMobilityValueSize = 10001;
 
 struct MobilityValue
 {
-    std::vector<char> text = std::vector<char>(size_t(kMobilityValueSize), '\0');
+    // Not cleared beyond the first byte: a read leaves a terminated text, and
+    // clearing 10 kB for each of a large scenario's member reads showed.
+    std::unique_ptr<char[]> text = mobilityValueBuffer();
     bool found = false;
-    const char *c_str() const { return text.data(); }
-    char *data() { return text.data(); }
+    const char *c_str() const { return text.get(); }
+    char *data() { return text.get(); }
+
+    static std::unique_ptr<char[]> mobilityValueBuffer()
+    {
+        std::unique_ptr<char[]> buffer(new char[size_t(kMobilityValueSize)]);
+        buffer[0] = '\0';
+        return buffer;
+    }
 };
 
 MobilityValue mobilityReadString(int nodeId, const NodeInput *store, const char *name)
@@ -176,6 +186,12 @@ struct MobilityGroupCache
 {
     const NodeInput *store = nullptr;
     int highestGroup = -2;
+    // Whether every member sees the same MOBILITY-GROUP values (no line of
+    // that name is qualified), and then each node's first group index.
+    bool membershipBuilt = false;
+    bool membershipShared = false;
+    std::unordered_map<int, int> firstGroupOfNode;
+    std::vector<const MobilityGroupInfo *> groupByIndex;
     // Per node position file: the lines of each node id, in file order.
     std::unordered_map<const NodeInput *, std::unordered_map<int, std::vector<int>>> positionLines;
     std::map<std::pair<int, std::string>, MobilityGroupInfo> groups;
@@ -188,7 +204,8 @@ class MobilityGroupCacheScope
 {
 public:
     explicit MobilityGroupCacheScope(const NodeInput *store)
-        : m_previous(t_mobilityGroupCache)
+        : m_nameLines(store)
+        , m_previous(t_mobilityGroupCache)
     {
         m_cache.store = store;
         t_mobilityGroupCache = &m_cache;
@@ -198,6 +215,9 @@ public:
     MobilityGroupCacheScope &operator=(const MobilityGroupCacheScope &) = delete;
 
 private:
+    // Every look-up of the run meets only its own name's lines, so that the
+    // per-member reads do not cost a pass over the whole file each.
+    IO_NameLinesScope m_nameLines;
     MobilityGroupCache m_cache;
     MobilityGroupCache *m_previous;
 };
@@ -235,10 +255,15 @@ int mobilityHighestGroupIndex(const NodeInput *store)
         return cache->highestGroup;
     int highest = -1;
     if (store && store->parameterNames && store->instanceIndexes) {
-        for (int i = 0; i < store->lineCount; ++i) {
-            const char *name = store->parameterNames[i];
-            if (name && std::strcmp(name, "MOBILITY-GROUP") == 0)
+        if (const std::vector<int> *lines = IO_ScopedNameLines(store, "MOBILITY-GROUP")) {
+            for (const int i : *lines)
                 highest = std::max(highest, std::max(store->instanceIndexes[i], 0));
+        } else {
+            for (int i = 0; i < store->lineCount; ++i) {
+                const char *name = store->parameterNames[i];
+                if (name && std::strcmp(name, "MOBILITY-GROUP") == 0)
+                    highest = std::max(highest, std::max(store->instanceIndexes[i], 0));
+            }
         }
     }
     if (cache && cache->store == store)
@@ -269,6 +294,57 @@ const MobilityGroupInfo &mobilityGroupInfo(const NodeInput *store, const char *v
     scratch.sortedMembers = scratch.members;
     std::sort(scratch.sortedMembers.begin(), scratch.sortedMembers.end());
     return scratch;
+}
+
+bool mobilityGroupLinesUnqualified(const NodeInput *store)
+{
+    if (!store || !store->parameterNames)
+        return true;
+    if (const std::vector<int> *lines = IO_ScopedNameLines(store, "MOBILITY-GROUP")) {
+        for (const int i : *lines)
+            if (store->qualifierTexts && store->qualifierTexts[i])
+                return false;
+        return true;
+    }
+    for (int i = 0; i < store->lineCount; ++i) {
+        const char *name = store->parameterNames[i];
+        if (name && std::strcmp(name, "MOBILITY-GROUP") == 0 && store->qualifierTexts
+            && store->qualifierTexts[i])
+            return false;
+    }
+    return true;
+}
+
+// The run's cache when every member sees the same group values, with the
+// first group index of each listed node; null otherwise (a qualified line
+// may give one member a value of its own, so each member reads for itself).
+const MobilityGroupCache *mobilitySharedMembership(const NodeInput *store)
+{
+    MobilityGroupCache *cache = t_mobilityGroupCache;
+    if (!cache || cache->store != store)
+        return nullptr;
+    if (!cache->membershipBuilt) {
+        cache->membershipBuilt = true;
+        cache->membershipShared = mobilityGroupLinesUnqualified(store)
+            && (!store || store->routerModelStore == store
+                || mobilityGroupLinesUnqualified(store->routerModelStore));
+        if (cache->membershipShared) {
+            const int highest = mobilityHighestGroupIndex(store);
+            cache->groupByIndex.assign(size_t(highest + 1), nullptr);
+            MobilityGroupInfo scratch;
+            for (int i = 0; i <= highest; ++i) {
+                const MobilityValue group =
+                    mobilityReadInstance(kMobilityAnyNode, store, "MOBILITY-GROUP", i, false);
+                if (!group.found)
+                    continue;
+                const MobilityGroupInfo &info = mobilityGroupInfo(store, group.c_str(), i, scratch);
+                cache->groupByIndex[size_t(i)] = &info;
+                for (int id : info.members)
+                    cache->firstGroupOfNode.emplace(id, i);
+            }
+        }
+    }
+    return cache->membershipShared ? cache : nullptr;
 }
 } // namespace
 
@@ -847,6 +923,23 @@ void GenerateGroupMobilityForNode(int nodeId, MobilityData &data, TerrainData *c
     if (!found || groupCount < 1)
         return;
     groupCount = std::min(groupCount, mobilityHighestGroupIndex(store) + 1);
+    auto generate = [&](const MobilityGroupInfo &info, int i) {
+        Coordinates origin = info.origin;
+        Coordinates dimensions = info.dimensions;
+        if (!info.areaKnown) {
+            origin = constraint->origin;
+            dimensions = constraint->dimensions;
+        }
+        GenerateGroupMobility(nodeId, data, store, endTime, origin, dimensions, constraint, i);
+    };
+    // The first group listing the node: looked up once per run when every
+    // member sees the same lists, else searched by the member's own values.
+    if (const MobilityGroupCache *shared = mobilitySharedMembership(store)) {
+        const auto it = shared->firstGroupOfNode.find(nodeId);
+        if (it != shared->firstGroupOfNode.end() && it->second < groupCount)
+            generate(*shared->groupByIndex[size_t(it->second)], it->second);
+        return;
+    }
     for (int i = 0; i < groupCount; ++i) {
         const MobilityValue group = mobilityReadInstance(nodeId, store, "MOBILITY-GROUP", i, false);
         if (!group.found)
@@ -855,13 +948,7 @@ void GenerateGroupMobilityForNode(int nodeId, MobilityData &data, TerrainData *c
         const MobilityGroupInfo &info = mobilityGroupInfo(store, group.c_str(), i, scratch);
         if (!std::binary_search(info.sortedMembers.begin(), info.sortedMembers.end(), nodeId))
             continue;
-        Coordinates origin = info.origin;
-        Coordinates dimensions = info.dimensions;
-        if (!info.areaKnown) {
-            origin = constraint->origin;
-            dimensions = constraint->dimensions;
-        }
-        GenerateGroupMobility(nodeId, data, store, endTime, origin, dimensions, constraint, i);
+        generate(info, i);
         return;
     }
 }

@@ -118,14 +118,168 @@ struct LookupResult
     int kind = 0;
 };
 
-// The lines of one name's run, split so that a node's search skips the lines
-// qualified by another node's id alone (they cannot match it). Built once
-// per run while the name index stays as it is.
-struct LookupRunIndex
+// A strict reader of the two qualifier forms that the loader writes most:
+// "a.b.c.d" and "N<bits>-a.b.c.d", decimal octets, host bits clear. For
+// these the IPv4 reader logs nothing and gives the same value, and the IPv6
+// matcher refuses them at once ('.' without ':' or "SLA"). Anything else is
+// left to the matchers.
+bool lookupReadPlainIpv4(const char *text, uint32_t *value, int *hostBits)
+{
+    const char *p = text;
+    int bits = 0;
+    if (*p == 'N' || *p == 'n') {
+        ++p;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9' && digits < 3) {
+            bits = bits * 10 + (*p - '0');
+            ++p;
+            ++digits;
+        }
+        if (digits == 0 || digits > 2 || *p != '-' || bits > 32)
+            return false;
+        ++p;
+    }
+    uint32_t total = 0;
+    for (int octet = 0; octet < 4; ++octet) {
+        if (octet > 0) {
+            if (*p != '.')
+                return false;
+            ++p;
+        }
+        int v = 0, digits = 0;
+        while (*p >= '0' && *p <= '9') {
+            if (++digits > 3)
+                return false;
+            v = v * 10 + (*p - '0');
+            ++p;
+        }
+        if (digits == 0 || v > 255)
+            return false;
+        total = (total << 8) | uint32_t(v);
+    }
+    if (*p)
+        return false;
+    if ((total & AddressMap_HostBitsToMask(bits)) != total)
+        return false; // the reader reports these each time it meets them
+    *value = total;
+    *hostBits = bits;
+    return true;
+}
+
+// The lines of one name, split by their qualifier so that a query meets only
+// the lines that can match it. A qualifier that is one node id, or one plain
+// IPv4 address or network, goes to its bucket; every other line (no
+// qualifier, lists, ranges, IPv6 and ATM forms, texts that a matcher would
+// report) stays in `general`, which every query walks. A line is in exactly
+// one list and every list is in file order, so merging the lists a query
+// needs gives the lines of the plain walk that can match, in the same order;
+// the lines left out match nothing and report nothing.
+struct LookupLineBuckets
 {
     std::vector<int> general;
     std::unordered_map<uint32_t, std::vector<int>> byNode;
+    // Keyed by (host bits << 32) | network value.
+    std::unordered_map<uint64_t, std::vector<int>> byAddress;
+    std::vector<int> hostBitCounts; // the distinct counts of byAddress, ascending
+    std::vector<int> notByNode;     // general and byAddress merged
 };
+
+void lookupAddToBuckets(LookupLineBuckets &buckets, const NodeInput *store, int line)
+{
+    const char *qualifier = store->qualifierTexts ? store->qualifierTexts[line] : nullptr;
+    if (qualifier && *qualifier) {
+        if (IO_IsAllDigits(qualifier)) {
+            buckets.byNode[IO_NodeIdValue(qualifier)].push_back(line);
+            return;
+        }
+        uint32_t value = 0;
+        int bits = 0;
+        if (lookupReadPlainIpv4(qualifier, &value, &bits)) {
+            buckets.byAddress[(uint64_t(uint32_t(bits)) << 32) | value].push_back(line);
+            if (std::find(buckets.hostBitCounts.begin(), buckets.hostBitCounts.end(), bits)
+                == buckets.hostBitCounts.end())
+                buckets.hostBitCounts.push_back(bits);
+            buckets.notByNode.push_back(line);
+            return;
+        }
+    }
+    buckets.general.push_back(line);
+    buckets.notByNode.push_back(line);
+}
+
+void lookupFinishBuckets(LookupLineBuckets &buckets)
+{
+    std::sort(buckets.hostBitCounts.begin(), buckets.hostBitCounts.end());
+}
+
+// Which lines a matcher can accept beyond the node's own and `general`.
+enum class LookupFamily {
+    Ipv4, // plus the address buckets that contain the address
+    Ipv6, // nothing more: the IPv6 matcher refuses every plain IPv4 form
+    Atm   // plus every address bucket: the ATM reader accepts odd texts
+};
+
+// Calls visit(line) over the lines of buckets that a query of family for
+// nodeId and ipv4Address may match, in file order, until visit returns true.
+template<typename Visit>
+void lookupVisitCandidates(const LookupLineBuckets &buckets, LookupFamily family, uint32_t nodeId,
+                           uint32_t ipv4Address, Visit visit)
+{
+    // Disjoint sorted lists, merged by their heads; there are few of them.
+    struct Cursor
+    {
+        const int *at;
+        const int *end;
+    };
+    Cursor small[8];
+    std::vector<Cursor> large;
+    int count = 0;
+    auto add = [&](const std::vector<int> &lines) {
+        if (lines.empty())
+            return;
+        const Cursor c{lines.data(), lines.data() + lines.size()};
+        if (count < 8)
+            small[count] = c;
+        else
+            large.push_back(c);
+        ++count;
+    };
+    add(family == LookupFamily::Atm ? buckets.notByNode : buckets.general);
+    if (auto it = buckets.byNode.find(nodeId); it != buckets.byNode.end())
+        add(it->second);
+    if (family == LookupFamily::Ipv4) {
+        for (const int bits : buckets.hostBitCounts) {
+            const uint32_t network = ipv4Address & AddressMap_HostBitsToMask(bits);
+            if (auto it = buckets.byAddress.find((uint64_t(uint32_t(bits)) << 32) | network);
+                it != buckets.byAddress.end())
+                add(it->second);
+        }
+    }
+    if (count == 1) {
+        for (const int *p = small[0].at; p != small[0].end; ++p) {
+            if (visit(*p))
+                return;
+        }
+        return;
+    }
+    Cursor *cursors = small;
+    if (count > 8) {
+        large.insert(large.begin(), small, small + 8);
+        cursors = large.data();
+    }
+    while (true) {
+        Cursor *next = nullptr;
+        for (int k = 0; k < count; ++k) {
+            Cursor &c = cursors[k];
+            if (c.at != c.end && (!next || *c.at < *next->at))
+                next = &c;
+        }
+        if (!next)
+            return;
+        if (visit(*next->at++))
+            return;
+    }
+}
 
 struct LookupRunCache
 {
@@ -133,10 +287,13 @@ struct LookupRunCache
     const NodeInput *store = nullptr;
     char **names = nullptr;
     int lineCount = -1;
-    std::unordered_map<int, LookupRunIndex> runs;
+    std::unordered_map<int, LookupLineBuckets> runs;
 };
 
-const LookupRunIndex &lookupRunIndex(const NodeInput *store, int start)
+// The buckets of the indexed run that starts at start: the name's lines up to
+// the first line of another name, without the two-group lines. Built once
+// per run while the name index and the store stay as they are.
+const LookupLineBuckets &lookupRunBuckets(const NodeInput *store, int start)
 {
     static LookupRunCache cache;
     const quint64 generation = SFileIOHandler::instance()->parameterIndexGeneration();
@@ -151,7 +308,7 @@ const LookupRunIndex &lookupRunIndex(const NodeInput *store, int start)
     auto it = cache.runs.find(start);
     if (it != cache.runs.end())
         return it->second;
-    LookupRunIndex &run = cache.runs[start];
+    LookupLineBuckets &run = cache.runs[start];
     const char *name = store->parameterNames[start];
     for (int i = start; i < store->lineCount; ++i) {
         const char *lineName = store->parameterNames[i];
@@ -159,19 +316,23 @@ const LookupRunIndex &lookupRunIndex(const NodeInput *store, int start)
             break;
         if (store->prefixGroups && store->prefixGroups[i])
             continue;
-        const char *qualifier = store->qualifierTexts ? store->qualifierTexts[i] : nullptr;
-        if (qualifier && *qualifier && IO_IsAllDigits(qualifier))
-            run.byNode[IO_NodeIdValue(qualifier)].push_back(i);
-        else
-            run.general.push_back(i);
+        lookupAddToBuckets(run, store, i);
     }
+    lookupFinishBuckets(run);
     return run;
 }
 
+// The buckets of every line named name while a scope covers store; null
+// when none does.
+const LookupLineBuckets *lookupScopedBuckets(const NodeInput *store, const char *name);
+
 // The scan shared by every scoring search. Only the winner's value is copied.
+// family, nodeId and ipv4Address say which lines the matcher can accept, so
+// that the bucketed walks skip the others.
 template<typename Matcher>
 LookupResult lookupScan(const NodeInput *store, const char *name, int instance, bool fallback,
-                        const LookupRules &rules, Matcher matches, uint32_t nodeId = IO_AnyNode)
+                        const LookupRules &rules, Matcher matches, LookupFamily family, uint32_t nodeId,
+                        uint32_t ipv4Address)
 {
     LookupResult result;
     if (!store || !name || !store->parameterNames || store->lineCount <= 0)
@@ -221,28 +382,11 @@ LookupResult lookupScan(const NodeInput *store, const char *name, int instance, 
             start = 0;
         if (!store->parameterNames[start] || std::strcmp(store->parameterNames[start], name) != 0)
             return result;
-        // The run's general lines and this node's own lines, in file order.
-        const LookupRunIndex &run = lookupRunIndex(store, start);
-        static const std::vector<int> none;
-        auto own = run.byNode.find(nodeId);
-        const std::vector<int> &mine = own == run.byNode.end() ? none : own->second;
-        size_t g = 0, m = 0;
-        while (g < run.general.size() || m < mine.size()) {
-            int i = 0;
-            if (m >= mine.size() || (g < run.general.size() && run.general[g] < mine[m]))
-                i = run.general[g++];
-            else
-                i = mine[m++];
-            if (consider(i))
-                break;
-        }
+        lookupVisitCandidates(lookupRunBuckets(store, start), family, nodeId, ipv4Address, consider);
         return result;
     }
-    if (const std::vector<int> *lines = IO_ScopedNameLines(store, name)) {
-        for (const int i : *lines) {
-            if (consider(i))
-                break;
-        }
+    if (const LookupLineBuckets *lines = lookupScopedBuckets(store, name)) {
+        lookupVisitCandidates(*lines, family, nodeId, ipv4Address, consider);
         return result;
     }
     for (int i = 0; i < store->lineCount; ++i) {
@@ -295,12 +439,25 @@ LookupRules lookupIndexedRules(int fallbackIndex)
     return rules;
 }
 
-void lookupReadNumberText(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store, const char *name,
-                          int instance, bool fallback, bool *found, std::vector<char> &buffer)
+// A scratch of IO_ScratchValueSize bytes per use, made once per thread: the
+// copies write their own terminator, so clearing it per read would only cost.
+char *lookupScratch(std::vector<char> &scratch)
 {
-    buffer.assign(IO_ScratchValueSize, '\0');
-    IO_ReadParameter(nodeId, ipv4Address, store, name, instance, fallback, found, buffer.data(), false,
+    if (scratch.size() != size_t(IO_ScratchValueSize))
+        scratch.assign(size_t(IO_ScratchValueSize), '\0');
+    scratch[0] = '\0';
+    return scratch.data();
+}
+
+// The value text of a numeric or Boolean read; valid until the next such read.
+const char *lookupReadNumberText(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store, const char *name,
+                                 int instance, bool fallback, bool *found)
+{
+    thread_local std::vector<char> scratch;
+    char *buffer = lookupScratch(scratch);
+    IO_ReadParameter(nodeId, ipv4Address, store, name, instance, fallback, found, buffer, false,
                      IO_ScratchValueSize);
+    return buffer;
 }
 
 int lookupIntValue(const char *text)
@@ -508,7 +665,8 @@ void IO_FindParameterIpv4(uint32_t nodeId, uint32_t ipv4Address, const NodeInput
     const LookupResult result = lookupScan(store, name, instance, fallback, lookupPlainRules(),
                                            [&](const char *qualifier, int *kind) {
                                                return IO_QualifierMatchesIpv4(nodeId, ipv4Address, qualifier, kind);
-                                           });
+                                           },
+                                           LookupFamily::Ipv4, nodeId, ipv4Address);
     lookupFinish(store, result, found, qualified, value, nullptr, size);
 }
 
@@ -519,7 +677,8 @@ void IO_FindParameterIpv6(uint32_t nodeId, const unsigned char *ipv6Address, con
     const LookupResult result = lookupScan(store, name, instance, fallback, lookupPlainRules(),
                                            [&](const char *qualifier, int *kind) {
                                                return IO_QualifierMatchesIpv6(nodeId, ipv6Address, qualifier, kind);
-                                           });
+                                           },
+                                           LookupFamily::Ipv6, nodeId, IO_AnyAddress);
     lookupFinish(store, result, found, qualified, value, nullptr, size);
 }
 
@@ -532,7 +691,8 @@ void IO_FindParameterAtm(uint32_t nodeId, const AtmAddress *atmAddress, const No
     const LookupResult result = lookupScan(store, name, instance, fallback, rules,
                                            [&](const char *qualifier, int *kind) {
                                                return IO_QualifierMatchesAtm(nodeId, atmAddress, qualifier, kind);
-                                           });
+                                           },
+                                           LookupFamily::Atm, nodeId, IO_AnyAddress);
     lookupFinish(store, result, found, qualified, value, nullptr, size);
 }
 
@@ -543,7 +703,7 @@ void IO_FindIndexedParameterIpv4(uint32_t nodeId, uint32_t ipv4Address, const No
     const LookupResult result = lookupScan(
         store, name, instance, fallback, lookupIndexedRules(-1),
         [&](const char *qualifier, int *kind) { return IO_QualifierMatchesIpv4(nodeId, ipv4Address, qualifier, kind); },
-        nodeId);
+        LookupFamily::Ipv4, nodeId, ipv4Address);
     lookupFinish(store, result, found, qualified, value, level, size);
 }
 
@@ -554,7 +714,7 @@ void IO_FindIndexedParameterIpv6(uint32_t nodeId, const unsigned char *ipv6Addre
     const LookupResult result = lookupScan(
         store, name, instance, fallback, lookupIndexedRules(-1),
         [&](const char *qualifier, int *kind) { return IO_QualifierMatchesIpv6(nodeId, ipv6Address, qualifier, kind); },
-        nodeId);
+        LookupFamily::Ipv6, nodeId, IO_AnyAddress);
     lookupFinish(store, result, found, qualified, value, level, size);
 }
 
@@ -565,7 +725,7 @@ void IO_FindIndexedParameterAtm(uint32_t nodeId, const AtmAddress *atmAddress, c
     const LookupResult result = lookupScan(
         store, name, instance, fallback, lookupIndexedRules(0),
         [&](const char *qualifier, int *kind) { return IO_QualifierMatchesAtm(nodeId, atmAddress, qualifier, kind); },
-        nodeId);
+        LookupFamily::Atm, nodeId, IO_AnyAddress);
     lookupFinish(store, result, found, qualified, value, level, size);
 }
 
@@ -576,10 +736,11 @@ namespace {
 template<typename Search>
 void lookupAtRouterModelLevel(bool *found, bool *qualified, char *value, int *level, int size, Search search)
 {
-    std::vector<char> scratch(IO_ScratchValueSize);
+    thread_local std::vector<char> scratchLines;
+    char *scratch = lookupScratch(scratchLines);
     bool here = false;
     bool hereQualified = false;
-    search(&here, &hereQualified, scratch.data(), int(scratch.size()));
+    search(&here, &hereQualified, scratch, IO_ScratchValueSize);
     if (!here)
         return;
     *found = true;
@@ -587,7 +748,7 @@ void lookupAtRouterModelLevel(bool *found, bool *qualified, char *value, int *le
         *qualified = hereQualified;
     if (level)
         *level = LevelRouterModel;
-    lookupCopyValue(value, std::min(size, 1024), scratch.data());
+    lookupCopyValue(value, std::min(size, 1024), scratch);
 }
 
 } // namespace
@@ -621,12 +782,13 @@ void lookupWithRouterModel(const NodeInput *store, bool *found, bool *qualified,
     search(store, found, qualified, value, size);
     if ((*found && *qualified) || !store || !store->routerModelStore)
         return;
-    std::vector<char> scratch(IO_ScratchValueSize);
+    thread_local std::vector<char> scratchLines;
+    char *scratch = lookupScratch(scratchLines);
     bool modelFound = false;
     bool modelQualified = false;
-    search(store->routerModelStore, &modelFound, &modelQualified, scratch.data(), int(scratch.size()));
+    search(store->routerModelStore, &modelFound, &modelQualified, scratch, IO_ScratchValueSize);
     if (modelFound && (modelQualified || !*found)) {
-        lookupCopyValue(value, size, scratch.data());
+        lookupCopyValue(value, size, scratch);
         *found = true;
         *qualified = modelQualified;
     }
@@ -695,10 +857,9 @@ void IO_ReadStringInstance(uint32_t nodeId, uint32_t ipv4Address, const NodeInpu
 void IO_ReadDoubleInstance(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store, const char *name,
                            int instance, bool fallback, bool *found, double *out)
 {
-    std::vector<char> buffer;
-    lookupReadNumberText(nodeId, ipv4Address, store, name, instance, fallback, found, buffer);
+    const char *text = lookupReadNumberText(nodeId, ipv4Address, store, name, instance, fallback, found);
     if (*found)
-        *out = IO_ReadLeadingDouble(buffer.data());
+        *out = IO_ReadLeadingDouble(text);
 }
 
 void IO_ReadDouble(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store, const char *name,
@@ -710,24 +871,22 @@ void IO_ReadDouble(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store
 void IO_ReadDoubleFormatted(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store, const char *name,
                             bool *found, double *out)
 {
-    std::vector<char> buffer;
-    lookupReadNumberText(nodeId, ipv4Address, store, name, -1, false, found, buffer);
+    const char *text = lookupReadNumberText(nodeId, ipv4Address, store, name, -1, false, found);
     if (!*found)
         return;
     const char *end = nullptr;
-    const double v = IO_ReadLeadingDouble(buffer.data(), &end);
-    if (end && end != buffer.data())
+    const double v = IO_ReadLeadingDouble(text, &end);
+    if (end && end != text)
         *out = v;
 }
 
 int IO_ReadIntInstance(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store, const char *name,
                        int instance, bool fallback, bool *found, int *out)
 {
-    std::vector<char> buffer;
-    lookupReadNumberText(nodeId, ipv4Address, store, name, instance, fallback, found, buffer);
+    const char *text = lookupReadNumberText(nodeId, ipv4Address, store, name, instance, fallback, found);
     if (!*found)
         return out ? *out : 0;
-    const int v = lookupIntValue(buffer.data());
+    const int v = lookupIntValue(text);
     if (out)
         *out = v;
     return v;
@@ -742,16 +901,15 @@ int IO_ReadInt(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store, co
 void IO_ReadBool(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store, const char *name,
                  bool *found, bool *out)
 {
-    std::vector<char> buffer;
-    lookupReadNumberText(nodeId, ipv4Address, store, name, -1, false, found, buffer);
+    const char *text = lookupReadNumberText(nodeId, ipv4Address, store, name, -1, false, found);
     if (!*found)
         return;
-    if (std::strcmp(buffer.data(), "YES") == 0)
+    if (std::strcmp(text, "YES") == 0)
         *out = true;
-    else if (std::strcmp(buffer.data(), "NO") == 0)
+    else if (std::strcmp(text, "NO") == 0)
         *out = false;
     else
-        ConfigLog::warning(QStringLiteral("\"%1\" is not a boolean\n").arg(QString::fromLatin1(buffer.data())));
+        ConfigLog::warning(QStringLiteral("\"%1\" is not a boolean\n").arg(QString::fromLatin1(text)));
 }
 
 void IO_ReadStringIpv6(uint32_t nodeId, const unsigned char *ipv6Address, const NodeInput *store,
@@ -833,8 +991,14 @@ struct IO_NameLinesScope::Lines
     struct OfStore
     {
         const NodeInput *store = nullptr;
+        // What the lines were read from: a store released and made anew at
+        // the same address (a roll-back under a reader) is not this one.
+        char **names = nullptr;
+        int lineCount = 0;
         // Keys view the store's own name texts, which outlive the scope.
         std::unordered_map<std::string_view, std::vector<int>> byName;
+        // Split on a name's first query.
+        std::unordered_map<std::string_view, LookupLineBuckets> buckets;
     };
     OfStore own;
     OfStore model;
@@ -842,49 +1006,95 @@ struct IO_NameLinesScope::Lines
 
 namespace {
 
-thread_local IO_NameLinesScope *lookupCurrentNameScope = nullptr;
+// The lines of the scopes alive on this thread, innermost last.
+thread_local std::vector<IO_NameLinesScope::Lines *> lookupNameScopes;
 
 void lookupFillNameLines(IO_NameLinesScope::Lines::OfStore &lines, const NodeInput *store)
 {
     lines.store = store;
     if (!store || !store->parameterNames)
         return;
+    lines.names = store->parameterNames;
+    lines.lineCount = store->lineCount;
     for (int i = 0; i < store->lineCount; ++i) {
         if (const char *name = store->parameterNames[i])
             lines.byName[std::string_view(name)].push_back(i);
     }
 }
 
+// The innermost scope's lines of store; null when no scope covers it.
+IO_NameLinesScope::Lines::OfStore *lookupScopedStore(const NodeInput *store)
+{
+    if (!store)
+        return nullptr;
+    for (auto scope = lookupNameScopes.rbegin(); scope != lookupNameScopes.rend(); ++scope) {
+        for (IO_NameLinesScope::Lines::OfStore *of : {&(*scope)->own, &(*scope)->model}) {
+            if (of->store == store)
+                return of->names == store->parameterNames && of->lineCount == store->lineCount ? of : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+const LookupLineBuckets *lookupScopedBuckets(const NodeInput *store, const char *name)
+{
+    IO_NameLinesScope::Lines::OfStore *of = name ? lookupScopedStore(store) : nullptr;
+    if (!of)
+        return nullptr;
+    const std::string_view key(name);
+    if (auto it = of->buckets.find(key); it != of->buckets.end())
+        return &it->second;
+    static const LookupLineBuckets none;
+    auto named = of->byName.find(key);
+    if (named == of->byName.end())
+        return &none;
+    // Keyed by the store's own name text, which outlives the scope.
+    LookupLineBuckets &made = of->buckets[named->first];
+    for (const int i : named->second)
+        lookupAddToBuckets(made, store, i);
+    lookupFinishBuckets(made);
+    return &made;
+}
+
 } // namespace
 
 IO_NameLinesScope::IO_NameLinesScope(const NodeInput *store)
     : m_lines(new Lines)
-    , m_previous(lookupCurrentNameScope)
 {
     lookupFillNameLines(m_lines->own, store);
     if (store && store->routerModelStore && store->routerModelStore != store)
         lookupFillNameLines(m_lines->model, store->routerModelStore);
-    lookupCurrentNameScope = this;
+    lookupNameScopes.push_back(m_lines);
 }
 
 IO_NameLinesScope::~IO_NameLinesScope()
 {
-    lookupCurrentNameScope = m_previous;
+    // Scopes live on the stack, so this one is the innermost.
+    auto it = std::find(lookupNameScopes.rbegin(), lookupNameScopes.rend(), m_lines);
+    if (it != lookupNameScopes.rend())
+        lookupNameScopes.erase(std::next(it).base());
     delete m_lines;
+}
+
+bool IO_ScopedNodeNameLines(const NodeInput *store, const char *name, uint32_t nodeId, std::vector<int> *lines)
+{
+    const LookupLineBuckets *buckets = lookupScopedBuckets(store, name);
+    if (!buckets)
+        return false;
+    lines->clear();
+    lookupVisitCandidates(*buckets, LookupFamily::Atm, nodeId, IO_AnyAddress, [&](int i) {
+        lines->push_back(i);
+        return false;
+    });
+    return true;
 }
 
 const std::vector<int> *IO_ScopedNameLines(const NodeInput *store, const char *name)
 {
-    if (!store || !name)
+    IO_NameLinesScope::Lines::OfStore *of = name ? lookupScopedStore(store) : nullptr;
+    if (!of)
         return nullptr;
     static const std::vector<int> none;
-    for (const IO_NameLinesScope *scope = lookupCurrentNameScope; scope; scope = scope->m_previous) {
-        for (const IO_NameLinesScope::Lines::OfStore *lines : {&scope->m_lines->own, &scope->m_lines->model}) {
-            if (lines->store != store)
-                continue;
-            auto it = lines->byName.find(std::string_view(name));
-            return it == lines->byName.end() ? &none : &it->second;
-        }
-    }
-    return nullptr;
+    auto it = of->byName.find(std::string_view(name));
+    return it == of->byName.end() ? &none : &it->second;
 }

@@ -126,9 +126,9 @@ void IO_ReadCachedFile(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *s
 // ---- name lines while a store stays as it is ----
 // While one is alive on this thread, the plain scoring searches and the
 // network-protocol search over store (or its device-model store) visit only
-// the lines of the searched name, in file order, instead of every line:
-// the same result, without a whole-store pass per query. Neither store may
-// change while the scope lives.
+// the lines of the searched name that can match the query, in file order,
+// instead of every line: the same result and the same reports, without a
+// whole-store pass per query. Neither store may change while the scope lives.
 class IO_NameLinesScope
 {
 public:
@@ -141,10 +141,12 @@ public:
 
 private:
     Lines *m_lines = nullptr;
-    IO_NameLinesScope *m_previous = nullptr;
-    friend const std::vector<int> *IO_ScopedNameLines(const NodeInput *store, const char *name);
 };
 
 // The lines named name in store, in file order, while a scope covers store;
 // null when none does.
 const std::vector<int> *IO_ScopedNameLines(const NodeInput *store, const char *name);
+// The same lines without those qualified by another node's id alone (no
+// search for nodeId can match them), into lines; false, with lines left as
+// they are, when no scope covers store.
+bool IO_ScopedNodeNameLines(const NodeInput *store, const char *name, uint32_t nodeId, std::vector<int> *lines);

@@ -120,8 +120,9 @@ void AddMobilityDestination(MobilityData &data, std::int64_t time, Coordinates p
     element.position = position;
     element.orientation = orientation;
     element.speed = 0.0;
-    if (data.destinationCount % 100 == 0)
-        data.destinations.reserve(size_t(data.destinationCount) + 100);
+    // The room grows geometrically (push_back doubles it): a long run gives a
+    // node up to a million destinations, and growing by a fixed step would
+    // copy them all again every step, while most nodes have only one.
     data.destinations.push_back(element);
     ++data.destinationCount;
 }

@@ -167,8 +167,11 @@ void IO_ReadNetworkProtocolParameter(uint32_t nodeId, int interfaceIndex, uint32
     int best = 0;
     bool haveUnqualified = false, haveNode = false, haveNetwork = false, haveIndexed = false;
     const char *firstNetworkQualifier = nullptr;
-    // Only the name's own lines matter; a scope may have listed them already.
-    const std::vector<int> *nameLines = IO_ScopedNameLines(store, name);
+    // Only the name's own lines matter, and of them not those of other nodes'
+    // ids; a scope may have listed them already.
+    std::vector<int> scopedLines;
+    const std::vector<int> *nameLines =
+        IO_ScopedNodeNameLines(store, name, nodeId, &scopedLines) ? &scopedLines : nullptr;
     const int total = nameLines ? int(nameLines->size()) : store->lineCount;
     for (int k = 0; k < total; ++k) {
         const int i = nameLines ? (*nameLines)[size_t(k)] : k;

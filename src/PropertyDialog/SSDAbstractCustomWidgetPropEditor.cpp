@@ -8,6 +8,7 @@
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QIcon>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 
@@ -75,6 +76,19 @@ void SSDAbstractCustomWidgetPropEditor::setVariable(SVariable *variable)
     d->defaultValue = variable ? variable->attribute(QStringLiteral("default")) : QString();
     if (d->defaultValue.isEmpty())
         d->defaultButton->hide();
+}
+
+void SSDAbstractCustomWidgetPropEditor::setLayoutQuietly(QLayout *layout)
+{
+    // A layout attached to a widget asks it for a layout pass through the
+    // event queue. Every new widget already has its polish request waiting
+    // there, and a second event for the same widget makes Qt search the
+    // whole queue for one to merge with: in a table of thousands of new
+    // editors that search grows with every row. Marked out of date while it
+    // has no widget, the layout asks for nothing; showing the editor lays
+    // it out as before.
+    layout->invalidate();
+    setLayout(layout);
 }
 
 void SSDAbstractCustomWidgetPropEditor::undoEdit()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QLayout;
 class QPushButton;
 class SSDAbstractPropEditorWidgetContainer;
 class SSDAbstractCustomWidgetPropEditorPrivate;
@@ -56,6 +57,8 @@ public slots:
     void slotSwitchToDefaultValue();
 
 protected:
+    // Gives the editor its layout, laid out when the editor is first shown.
+    void setLayoutQuietly(QLayout *layout);
     void setCurrentValue(const QString &value);
     void setReportChanges(bool on);
     void setUserChange(bool on);

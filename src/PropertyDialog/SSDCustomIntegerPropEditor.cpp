@@ -29,11 +29,12 @@ SSDCustomIntegerPropEditor::SSDCustomIntegerPropEditor()
     m_validator->setLocale(QLocale::c());
     m_lineEdit->setValidator(m_validator);
     m_lineEdit->setRangeValidator(m_validator, QMetaType::Int);
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_lineEdit);
     layout->addWidget(defaultButton());
+    setLayoutQuietly(layout);
     connect(m_lineEdit, &QLineEdit::textChanged, this, &SSDCustomIntegerPropEditor::slotTextChanged);
     connect(m_lineEdit, &QLineEdit::editingFinished, this, &SSDCustomIntegerPropEditor::slotEditingFinished);
 }

@@ -5,6 +5,7 @@
 #include "PropertyDialog/SVariable.h"
 
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 SSDCustomScrollArea::SSDCustomScrollArea(QWidget *parent)
@@ -15,6 +16,8 @@ SSDCustomScrollArea::SSDCustomScrollArea(QWidget *parent)
     setWidgetResizable(true);
     setWidget(m_content);
 }
+
+SSDCustomScrollArea::~SSDCustomScrollArea() = default;
 
 void SSDCustomScrollArea::setDomNode(const QDomNode &node)
 {
@@ -28,10 +31,57 @@ void SSDCustomScrollArea::addTable(SSDCustomTableWidgetPropEditor *table)
     m_layout->addWidget(table);
     table->setTitleLabel(title);
     m_tables.append(table);
+    // A page already on screen would show them only after the next pass of
+    // the event loop.
+    if (m_content->isVisible()) {
+        title->show();
+        table->show();
+    }
+}
+
+SSDDeferredTable *SSDCustomScrollArea::deferTable(const QString &title, const QDomNode &description, QWidget *owner,
+                                                  int buildOrder)
+{
+    auto deferred = std::make_unique<SSDDeferredTable>();
+    deferred->title = title;
+    deferred->description = description;
+    deferred->owner = owner;
+    deferred->buildOrder = buildOrder;
+    m_deferred.push_back(std::move(deferred));
+    return m_deferred.back().get();
+}
+
+void SSDCustomScrollArea::ensureTables()
+{
+    if (m_deferred.empty())
+        return;
+    // Taken first: whatever making a table sets off finds nothing left to
+    // make here.
+    std::vector<std::unique_ptr<SSDDeferredTable>> pending;
+    pending.swap(m_deferred);
+    for (const auto &entry : pending) {
+        auto *table = new SSDCustomTableWidgetPropEditor;
+        table->setTitle(entry->title);
+        table->setOwnerDialog(entry->owner.data());
+        table->setDomNode(entry->description);
+        table->setBuildOrder(entry->buildOrder);
+        for (SVariable *variable : std::as_const(entry->variables))
+            table->addVariable(variable);
+        addTable(table);
+        if (m_tableMade)
+            m_tableMade(table);
+    }
+}
+
+void SSDCustomScrollArea::showEvent(QShowEvent *event)
+{
+    ensureTables();
+    QScrollArea::showEvent(event);
 }
 
 QList<SSDCustomTableWidgetPropEditor *> SSDCustomScrollArea::tables() const
 {
+    const_cast<SSDCustomScrollArea *>(this)->ensureTables();
     QList<SSDCustomTableWidgetPropEditor *> out;
     for (const auto &table : m_tables)
         if (table)
@@ -41,12 +91,14 @@ QList<SSDCustomTableWidgetPropEditor *> SSDCustomScrollArea::tables() const
 
 QWidget *SSDCustomScrollArea::firstWidget() const
 {
+    const_cast<SSDCustomScrollArea *>(this)->ensureTables();
     QLayoutItem *item = m_layout->itemAt(0);
     return item ? item->widget() : nullptr;
 }
 
 void SSDCustomScrollArea::refreshTables()
 {
+    ensureTables();
     for (const auto &table : std::as_const(m_tables))
         if (table) {
             table->refresh();
@@ -81,6 +133,7 @@ void SSDScrollAreaMatchVariable(SVariable *variable, const QString &text, int fl
 void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab, QTreeWidgetItem *item,
                                          QList<SSDSearchHit> &hits)
 {
+    ensureTables();
     for (const auto &table : std::as_const(m_tables)) {
         if (!table || !table->variables())
             continue;
@@ -91,6 +144,7 @@ void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab
 
 void SSDCustomScrollArea::selectParameter(SVariable *variable)
 {
+    ensureTables();
     for (const auto &table : std::as_const(m_tables))
         if (table)
             table->clearSelection();

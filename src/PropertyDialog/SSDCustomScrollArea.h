@@ -5,23 +5,53 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 class QTreeWidgetItem;
 class QVBoxLayout;
 class SSDCustomTableWidgetPropEditor;
 class SVariable;
 struct SSDSearchHit;
 
+// A table of a page that is not made yet: what it will be made from.
+struct SSDDeferredTable
+{
+    QString title;
+    QDomNode description;
+    QPointer<QWidget> owner;
+    // Where the table stands among the tables of its dialog.
+    int buildOrder = -1;
+    QList<SVariable *> variables;
+};
+
 // A page of property tables, each under its title label.
+//
+// A dialog has far more pages than a user ever opens, and a table widget
+// costs many times what its description does; so a page may hold tables
+// that are made only when it is first shown or its tables are first asked
+// for.
 class SSDCustomScrollArea : public QScrollArea
 {
     Q_OBJECT
 
 public:
     explicit SSDCustomScrollArea(QWidget *parent = nullptr);
+    ~SSDCustomScrollArea() override;
+
+    using TableMadeHandler = std::function<void(SSDCustomTableWidgetPropEditor *)>;
 
     void setDomNode(const QDomNode &node);
     QDomElement domNode() const { return m_element; }
     void addTable(SSDCustomTableWidgetPropEditor *table);
+    // Records a table to be made later, after those recorded before it; the
+    // caller fills its variables. The handler hears of each table made.
+    SSDDeferredTable *deferTable(const QString &title, const QDomNode &description, QWidget *owner, int buildOrder);
+    void setTableMadeHandler(TableMadeHandler handler) { m_tableMade = std::move(handler); }
+    bool hasDeferredTables() const { return !m_deferred.empty(); }
+    // Makes the tables still to be made, in the order recorded.
+    void ensureTables();
     QList<SSDCustomTableWidgetPropEditor *> tables() const;
     // The widgets of the page in layout order; the first is the title label
     // of the first table.
@@ -36,9 +66,14 @@ public:
     // The page search's matching rule.
     static bool matches(const QString &label, const QString &text, int flags);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QDomElement m_element;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QList<QPointer<SSDCustomTableWidgetPropEditor>> m_tables;
+    std::vector<std::unique_ptr<SSDDeferredTable>> m_deferred;
+    TableMadeHandler m_tableMade;
 };

@@ -293,9 +293,11 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
     }
     editor->setContainer(container());
     editor->setVariable(variable);
-    setCellWidget(row, 1, editor);
     variable->setEditor(editor);
+    // Filled before it joins the table: showing or hiding its default
+    // button then asks nothing of the layout of an editor already shown.
     editor->setValue(variable->value());
+    setCellWidget(row, 1, editor);
 
     if (textRow || fileRow) {
         if (element.attribute(QStringLiteral("default")).compare(kSSDTableRequired, Qt::CaseInsensitive) == 0) {

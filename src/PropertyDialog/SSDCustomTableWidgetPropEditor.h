@@ -55,6 +55,11 @@ public:
     // first use.
     QMap<QString, SVariable *> &requiredValues();
 
+    // Where the table stands among the tables its dialog builds from the
+    // catalogue; -1 for a table made for one binding.
+    void setBuildOrder(int order) { m_buildOrder = order; }
+    int buildOrder() const { return m_buildOrder; }
+
     void setKeyRowsMode() { m_keyRowsMode = true; }
     bool keyRowsMode() const { return m_keyRowsMode; }
 
@@ -111,6 +116,7 @@ private:
     QList<SVariable *> *m_variables = nullptr;
     QMap<QString, SVariable *> *m_requiredValues = nullptr;
     bool m_keyRowsMode = false;
+    int m_buildOrder = -1;
     // Set while rebuild makes every row: the layout work each single row
     // would ask for is done once at the end instead.
     bool m_rebuilding = false;

@@ -18,15 +18,13 @@ const QString kSSDTextRequired = QStringLiteral("[Required]");
 
 SSDCustomTextPropEditor::SSDCustomTextPropEditor()
 {
-    // The layout first: made while the editor has no event waiting, it
-    // does not search the application's queue for one to merge with, which
-    // in a table of thousands of fresh editors adds up.
-    auto *layout = new QHBoxLayout(this);
-    m_lineEdit = new QLineEdit(this);
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_lineEdit = new QLineEdit(this);
     layout->addWidget(m_lineEdit);
     layout->addWidget(defaultButton());
+    setLayoutQuietly(layout);
     connect(m_lineEdit, &QLineEdit::textChanged, this, &SSDCustomTextPropEditor::slotTextChanged);
     connect(m_lineEdit, &QLineEdit::editingFinished, this, &SSDCustomTextPropEditor::slotEditingFinished);
     // Leaving the field must end the edit even when the line edit does not

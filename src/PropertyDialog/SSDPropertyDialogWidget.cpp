@@ -113,6 +113,11 @@ SSDPropertyDialogWidget::SSDPropertyDialogWidget(QWidget *parent, QWidget *owner
 
 SSDPropertyDialogWidget::~SSDPropertyDialogWidget()
 {
+    // The pages outlive this record by a moment: none may report a table
+    // to it then.
+    for (const auto &page : std::as_const(d->deferredPages))
+        if (page)
+            page->setTableMadeHandler(nullptr);
     delete d;
 }
 
@@ -164,6 +169,41 @@ SSDCustomTableWidgetPropEditor *SSDPropertyDialogWidget::newTable(const QString 
     return table;
 }
 
+SSDDeferredTable *SSDPropertyDialogWidget::deferTable(SSDCustomScrollArea *page, const QString &title,
+                                                     const QDomNode &description)
+{
+    if (!page->hasDeferredTables()) {
+        page->setTableMadeHandler([this](SSDCustomTableWidgetPropEditor *table) { adoptTable(table); });
+        d->deferredPages.append(page);
+    }
+    return page->deferTable(title, description, d->owner.data(), d->nextBuildOrder++);
+}
+
+void SSDPropertyDialogWidget::adoptTable(SSDCustomTableWidgetPropEditor *table)
+{
+    // Pages are made in any order, yet the list keeps the order of the
+    // catalogue, ahead of the tables of a binding.
+    const int order = table->buildOrder();
+    qsizetype position = d->tableWidgetList.size();
+    for (qsizetype i = 0; i < d->tableWidgetList.size(); ++i) {
+        const SSDCustomTableWidgetPropEditor *other = d->tableWidgetList.at(i).data();
+        if (other && (other->buildOrder() < 0 || other->buildOrder() > order)) {
+            position = i;
+            break;
+        }
+    }
+    d->tableWidgetList.insert(position, table);
+}
+
+void SSDPropertyDialogWidget::ensureAllTables() const
+{
+    const QList<QPointer<SSDCustomScrollArea>> pages = d->deferredPages;
+    d->deferredPages.clear();
+    for (const auto &page : pages)
+        if (page)
+            page->ensureTables();
+}
+
 SSDCustomTreeWidgetPropEditor *SSDPropertyDialogWidget::newTree(SSDCustomGroupBox *box)
 {
     auto *tree = new SSDCustomTreeWidgetPropEditor;
@@ -211,7 +251,7 @@ void SSDPropertyDialogWidget::buildFromDescription(const QDomNode &description)
 
 void SSDPropertyDialogWidget::buildCategory(const QDomNode &category)
 {
-    SSDCustomTableWidgetPropEditor *general = nullptr;
+    SSDDeferredTable *general = nullptr;
     for (QDomNode child = category.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (isTag(child, kVariable)) {
             if (!general) {
@@ -221,13 +261,13 @@ void SSDPropertyDialogWidget::buildCategory(const QDomNode &category)
                 box->setObjectName(QStringLiteral("General"));
                 auto *page = new SSDCustomScrollArea;
                 page->setDomNode(category);
-                general = newTable(QStringLiteral("General Properties"), category);
-                page->addTable(general);
+                general = deferTable(page, QStringLiteral("General Properties"), category);
                 box->addWidget(page);
                 const int tab = d->tabWidget->addTab(box, QStringLiteral("General"));
                 d->tabWidget->setTabToolTip(tab, QStringLiteral("General"));
             }
-            createVariable(child, general, nullptr, nullptr, 0, false);
+            if (SVariable *variable = createVariable(child, nullptr, nullptr, nullptr, 0, false))
+                general->variables.append(variable);
             continue;
         }
         if (!isTag(child, kSubcategory))
@@ -261,14 +301,14 @@ void SSDPropertyDialogWidget::buildCategory(const QDomNode &category)
         box->setDomNode(content);
         auto *page = new SSDCustomScrollArea;
         page->setDomNode(content);
-        SSDCustomTableWidgetPropEditor *table = newTable(name, content);
-        page->addTable(table);
+        SSDDeferredTable *table = deferTable(page, name, content);
         box->addWidget(page);
         const int tab = d->tabWidget->addTab(box, name);
         if (sub.hasAttribute(kHelp))
             d->tabWidget->setTabToolTip(tab, sub.attribute(kHelp));
         for (QDomNode node = content.firstChild(); !node.isNull(); node = node.nextSibling())
-            createVariable(node, table, nullptr, nullptr, 0, false);
+            if (SVariable *variable = createVariable(node, nullptr, nullptr, nullptr, 0, false))
+                table->variables.append(variable);
     }
 }
 
@@ -422,7 +462,19 @@ void SSDPropertyDialogWidget::buildSubcategoryTree(const QDomNode &node, SSDCust
     }
     d->expanding.append(element);
 
+    // The catalogue's own pages are made when first shown; those of the
+    // bound element's sub-components are shown at once.
+    const bool deferred = !d->buildingInterface && !d->buildingNeighbour && !d->buildingPort;
     SSDCustomTableWidgetPropEditor *table = nullptr;
+    SSDDeferredTable *later = nullptr;
+    auto addPageTable = [&](SSDCustomScrollArea *page, const QString &title) {
+        if (deferred) {
+            later = deferTable(page, title, element);
+        } else {
+            table = newTable(title, element);
+            page->addTable(table);
+        }
+    };
     for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
         const QDomElement c = child.toElement();
         if (isTag(child, kVariable)) {
@@ -433,27 +485,32 @@ void SSDPropertyDialogWidget::buildSubcategoryTree(const QDomNode &node, SSDCust
                 d->hasNetworkAddressTemplate = true;
                 continue;
             }
-            if (!table) {
+            if (!table && !later) {
                 if (level == 1) {
                     SSDCustomTreeWidgetPropEditor *tree = newTree(box);
                     auto *page = new SSDCustomScrollArea;
                     page->setDomNode(element);
                     auto *item = new QTreeWidgetItem(tree, {QStringLiteral("General")});
-                    table = newTable(QStringLiteral("General Properties"), element);
-                    page->addTable(table);
+                    addPageTable(page, QStringLiteral("General Properties"));
                     tree->addPage(item, page);
                 } else if (parentItem) {
                     auto *page = new SSDCustomScrollArea;
                     page->setDomNode(element);
-                    table = newTable(parentItem->text(0), element);
-                    page->addTable(table);
-                    if (auto *tree = qobject_cast<SSDCustomTreeWidgetPropEditor *>(parentItem->treeWidget()))
+                    addPageTable(page, parentItem->text(0));
+                    if (auto *tree = qobject_cast<SSDCustomTreeWidgetPropEditor *>(parentItem->treeWidget())) {
                         tree->addPage(parentItem, page);
-                    else
+                    } else {
+                        // The table went with its page: nothing may be
+                        // added to it.
                         delete page;
+                        table = nullptr;
+                        later = nullptr;
+                    }
                 }
             }
-            createVariable(child, table, nullptr, nullptr, 0, false);
+            SVariable *variable = createVariable(child, table, nullptr, nullptr, 0, false);
+            if (variable && later)
+                later->variables.append(variable);
             continue;
         }
         if (!isTag(child, kSubcategory))
@@ -882,6 +939,7 @@ const SSDPropertyDialogWidget::KeyTable *SSDPropertyDialogWidget::subComponentVa
 
 const QList<QPointer<SSDCustomTableWidgetPropEditor>> &SSDPropertyDialogWidget::tableWidgetList() const
 {
+    ensureAllTables();
     return d->tableWidgetList;
 }
 

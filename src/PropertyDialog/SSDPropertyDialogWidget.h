@@ -17,12 +17,14 @@ class SAbstractComponent;
 class SModVariableEntry;
 class SSubnetAddress;
 class SSDCustomGroupBox;
+class SSDCustomScrollArea;
 class SSDCustomTabWidget;
 class SSDCustomTableWidgetPropEditor;
 class SSDCustomTreeWidgetPropEditor;
 class SSDPropertyDialogWidgetPrivate;
 class SVariable;
 class SVariableOption;
+struct SSDDeferredTable;
 
 // One hit of the page search: the tab, the category tree item (null on a
 // tab without a tree), whether the item's own text matched, and otherwise
@@ -171,7 +173,10 @@ public:
     // The variables made for a sub-component of the bound element, by key;
     // null when none were made for it.
     const KeyTable *subComponentVariables(SAbstractComponent *component) const;
+    // Every table of the page, each made by now.
     const QList<QPointer<SSDCustomTableWidgetPropEditor>> &tableWidgetList() const;
+    // Makes the tables of every page not shown or asked for yet.
+    void ensureAllTables() const;
     const QList<SVariable *> &hostVariables() const;
     const QList<SVariable *> &faultsVariableList() const;
     const QList<SVariable *> &switchPortVariableList() const;
@@ -210,6 +215,10 @@ private:
     // Files a variable under its keyword, noting a keyword new to the page.
     void fileUnderKey(const QString &key, SVariable *variable);
     SSDCustomTableWidgetPropEditor *newTable(const QString &title, const QDomNode &description);
+    // A table of the catalogue's pages, made when its page is first shown
+    // or asked for.
+    SSDDeferredTable *deferTable(SSDCustomScrollArea *page, const QString &title, const QDomNode &description);
+    void adoptTable(SSDCustomTableWidgetPropEditor *table);
     SSDCustomTreeWidgetPropEditor *newTree(SSDCustomGroupBox *box);
     bool isHiddenHere(const QDomElement &element) const;
     void fileUnder(SAbstractComponent *subComponent, SVariable *variable);

@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMetaObject>
+#include <QSet>
 #include <QTableWidgetItem>
 #include <QTreeWidgetItemIterator>
 
@@ -196,7 +197,7 @@ const QList<SVariable *> *SSDPropertyDialogWidget::subComponentVariablesOfKey(co
 void SSDPropertyDialogWidget::distinctTables(QList<SSDCustomTableWidgetPropEditor *> &out) const
 {
     QStringList seen;
-    for (const auto &table : d->tableWidgetList) {
+    for (const auto &table : tableWidgetList()) {
         if (!table)
             continue;
         const QString name = table->title().toLower();
@@ -257,11 +258,8 @@ void SSDPropertyDialogWidget::pruneTableWidgetList()
 void SSDPropertyDialogWidget::deleteBindingTables()
 {
     QList<QPointer<SSDCustomTableWidgetPropEditor>> doomed;
-    for (qsizetype i = d->bindingTables.size() - 1; i >= 0; --i) {
-        const int position = d->bindingTables.at(i);
-        if (position >= 0 && position < d->tableWidgetList.size())
-            doomed.append(d->tableWidgetList.at(position));
-    }
+    for (qsizetype i = d->bindingTables.size() - 1; i >= 0; --i)
+        doomed.append(d->bindingTables.at(i));
     d->bindingTables.clear();
     for (const auto &table : doomed)
         delete table.data();
@@ -296,6 +294,7 @@ void SSDEditResetTables(const SSDPropertyDialogWidgetPrivate *d, bool values)
 
 void SSDPropertyDialogWidget::revertPendingEdits()
 {
+    ensureAllTables();
     SSDEditResetTables(d, true);
     S3DVisualizerScenario *scenario = SSDEditCurrentScenario();
     for (const SSDPendingList &list : std::as_const(d->pendingChanges))
@@ -317,6 +316,7 @@ void SSDPropertyDialogWidget::resetVariablesToDefaults()
 
 void SSDPropertyDialogWidget::slotToResetColor()
 {
+    ensureAllTables();
     SSDEditResetTables(d, false);
 }
 
@@ -566,7 +566,7 @@ void SSDPropertyDialogWidget::valueChanged(SVariable *variable, SModVariableEntr
 bool SSDPropertyDialogWidget::checkChangedConditions(const QList<SModVariableEntry *> &entries)
 {
     bool anyRows = false;
-    for (const auto &table : std::as_const(d->tableWidgetList))
+    for (const auto &table : tableWidgetList())
         if (table && table->variables() && !table->variables()->isEmpty())
             anyRows = true;
     if (!anyRows)
@@ -634,6 +634,7 @@ bool SSDPropertyDialogWidget::checkChangedConditions(const QList<SModVariableEnt
 
 bool SSDPropertyDialogWidget::checkRequiredFields(const QList<SModVariableEntry *> &entries)
 {
+    ensureAllTables();
     for (const auto &table : std::as_const(d->tableWidgetList)) {
         if (!table)
             continue;
@@ -890,7 +891,9 @@ void SSDPropertyDialogWidget::setComponent(SAbstractComponent *component)
     dropSubComponentVariables();
     setInterfacesEnabled(true);
 
-    const qsizetype before = d->tableWidgetList.size();
+    QSet<const SSDCustomTableWidgetPropEditor *> before;
+    for (const auto &table : std::as_const(d->tableWidgetList))
+        before.insert(table.data());
     QString marker;
     const bool deviceModel =
         component && component->getVariable(QStringLiteral("isDeviceModelComponent"), 0, marker);
@@ -909,8 +912,9 @@ void SSDPropertyDialogWidget::setComponent(SAbstractComponent *component)
         buildNeighbourPages();
         buildSwitchPortPages();
     }
-    for (qsizetype position = before; position < d->tableWidgetList.size(); ++position)
-        d->bindingTables.append(int(position));
+    for (const auto &table : std::as_const(d->tableWidgetList))
+        if (table && table->buildOrder() < 0 && !before.contains(table.data()))
+            d->bindingTables.append(table);
 
     if (d->tabWidget->count() > 0) {
         d->tabWidget->setCurrentIndex(0);

@@ -93,8 +93,13 @@ public:
     QList<SVariable *> faultsVariableList;
     QList<SVariable *> bgTrafficVariableList;
     QList<SVariable *> switchPortVariableList;
+    // Every table made so far: those built from the catalogue in their
+    // build order, then those of the current binding.
     QList<QPointer<SSDCustomTableWidgetPropEditor>> tableWidgetList;
-    QList<int> bindingTables;
+    // Pages holding tables not made yet, in the order they were recorded.
+    QList<QPointer<SSDCustomScrollArea>> deferredPages;
+    int nextBuildOrder = 0;
+    QList<QPointer<SSDCustomTableWidgetPropEditor>> bindingTables;
     QList<SAbstractComponent *> *groupCompList = nullptr;
     QList<SSDPendingList> pendingChanges;
     // Values of array elements edited while the array editor switches the

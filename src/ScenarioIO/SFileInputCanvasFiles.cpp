@@ -190,11 +190,18 @@ void SFileInputHandler::loadWeatherFile(const QString &fileName)
                 writeToErrorLog(QStringLiteral("Invalid weather pattern found with less than 3 points"));
                 continue;
             }
-            auto *pattern = new SWeather3D(canvasHierarchyWithId(scenario, hierarchyId));
+            SHierarchy *owner = canvasHierarchyWithId(scenario, hierarchyId);
+            auto *pattern = new SWeather3D(owner);
             pattern->setPatternNumber(patternId);
             pattern->setHeight(height);
-            for (const QPair<double, double> &vertex : std::as_const(vertices))
-                pattern->addPoint(vertex.first, vertex.second, height);
+            // The file holds scenario coordinates; the pattern keeps its
+            // vertices in its hierarchy's display coordinates, as the writer
+            // takes them back (without this every save moved the pattern).
+            for (const QPair<double, double> &vertex : std::as_const(vertices)) {
+                const SVector3 local = owner ? owner->toLocalCoordinates(vertex.first, vertex.second, height)
+                                             : SVector3(vertex.first, vertex.second, height);
+                pattern->addPoint(local.x, local.y, height);
+            }
             pattern->setPosition(vertices.first().first, vertices.first().second, height);
             pattern->setIntensity(intensity);
             pattern->setPolarization(polarization);

@@ -2,6 +2,7 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
+#include "ConfigFileParser/ParameterLookup.h"
 #include "PropertyDialog/SModVariableEntry.h"
 #include "ScenarioIO/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
@@ -243,8 +244,19 @@ void SFileInputHandler::setFileProgress(int percentage)
         app->setProgressValue(percentage);
 }
 
+namespace {
+bool inputHandlerAbortChecks = true;
+} // namespace
+
+void SFileInputHandler::setAbortChecksEnabled(bool on)
+{
+    inputHandlerAbortChecks = on;
+}
+
 void SFileInputHandler::checkFileAbortStatus()
 {
+    if (!inputHandlerAbortChecks)
+        return;
     // Repainting the progress dialog and taking its cancel click costs a
     // whole event pass; once every 50 ms is enough to feel immediate.
     const qint64 now = inputHandlerClock().elapsed();
@@ -353,6 +365,9 @@ bool SFileInputHandler::loadConfigurationFiles(S3DVisualizerScenario *scenario)
         stopEarly();
         return result;
     }
+    // The store keeps its lines until the load ends, so from here on every
+    // plain look-up meets only the lines of its name that can match.
+    IO_NameLinesScope nameLines(m_nodeInput.get());
 
     if (!beginStep(8))
         return stopEarly();

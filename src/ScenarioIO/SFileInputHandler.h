@@ -88,6 +88,9 @@ public:
     // Lets pending GUI events run (at most every 50 ms) and throws
     // SFileIOException (code 1) when the user cancelled the load.
     void checkFileAbortStatus();
+    // Off, checkFileAbortStatus does nothing: what the checks cost a load is
+    // measured against a load without them. On by default.
+    static void setAbortChecksEnabled(bool on);
     // Releases what the loader owns, leaves the file layer's reference to it
     // empty and empties the parameters of the scenario level, the nodes,
     // switches, subnets, links and interfaces. Runs at most once.
@@ -190,6 +193,9 @@ public:
     static bool returnCurrentLine(const NodeInput *store, char *buffer, const char *key, int size);
     // One of the 17 group-mobility keys (case ignored).
     static bool isGroupMobilityParam(const QString &name);
+    // An unindexed "MOBILITY-GROUP 0": the devices' default group number
+    // (no group), which the writer states among the device defaults.
+    static bool isDefaultGroupNumber(const QString &name, int instance, const QString &value);
     // The terrain files of the scenario's terrain data type, up to the first
     // missing one, and NUM-DEM-FILES / NUM-DTED-FILES.
     void findTerrainFileNames(S3DVisualizerScenario *scenario);

@@ -42,6 +42,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -567,6 +568,18 @@ bool SFileInputHandler::parseSubnetLinkInfo()
         }
     } refreshAtEnd{this};
     m_deferMemberRefresh = true;
+    // Each member interface asks for its NETWORK-PROTOCOL: without a scope
+    // (the load has one already) every such search would walk the store.
+    std::optional<IO_NameLinesScope> nameLines;
+    if (store && !IO_ScopedNameLines(store, "NETWORK-PROTOCOL"))
+        nameLines.emplace(store);
+    // Every device takes a hidden-subnet address and every member interface
+    // its own, each in both families: growing the set of used addresses
+    // once, not by doubling, spares the big scenarios repeated rehashes.
+    if (SSubnetAddressManager *manager = m_scenario ? m_scenario->subnetAddressManager() : nullptr) {
+        QSet<QString> &used = manager->usedAddresses();
+        used.reserve(used.size() + 4 * qsizetype(m_nodeIds.size()));
+    }
     for (int i = 0; store && i < store->lineCount; ++i) {
         if (i % 10 == 0) {
             title += tr(".");

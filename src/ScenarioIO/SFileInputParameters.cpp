@@ -29,6 +29,15 @@ namespace {
 
 const QString paramPassDefault = QStringLiteral("default");
 
+// An interface's own address: the address map carries it to the interface,
+// and the writer gives it back as an interface address line. Kept on a
+// device or network as well, it would come back a second time, as a
+// device-wide or network-wide line of its own.
+bool paramPassIsInterfaceAddress(const QString &keyword)
+{
+    return keyword == QLatin1String("IP-ADDRESS") || keyword == QLatin1String("IPV6-ADDRESS");
+}
+
 bool paramPassIsOneOf(const QString &text, std::initializer_list<const char *> names)
 {
     for (const char *name : names)
@@ -65,6 +74,25 @@ void paramPassStore(SModVariables *element, const QString &keyword, const QStrin
 
 // Whether the parameter is an element of an array parameter whose own
 // keyword element carries.
+// A group's name and member lines belong to the node groups, which are
+// written back as such: held by the scenario level or a device as well,
+// they would come back a second time, without the group's index.
+bool paramPassIsGroupIdentity(const QString &keyword)
+{
+    return keyword == QLatin1String("GUI-GROUP-NAME") || keyword == QLatin1String("GUI-GROUP-MEMBERS");
+}
+
+// For networks: a value the element already carries changes nothing, and
+// storing it again would set off the network's reactions (readdressing,
+// entries pushed to its subnets and links) that the file never asked for.
+void paramPassStoreChanged(SModVariables *element, const QString &keyword, const QString &value, int index)
+{
+    QString carried;
+    if (element && element->getVariable(keyword, index, carried) && carried == value)
+        return;
+    paramPassStore(element, keyword, value, index);
+}
+
 bool paramPassArrayParentCarried(const SModVariables *element, const SVariable *parameter)
 {
     const SVariable *parent = parameter ? parameter->arrayParent() : nullptr;
@@ -318,6 +346,8 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
                                                      parameter);
         } else if (paramPassIsDevice(typeName)) {
             retriveParameterForDeviceLevel(element, key, -1, value, parameter, level, false);
+            if (paramPassIsGroupIdentity(key))
+                level = 0;
             const QByteArray bytes = key.toLatin1();
             char keyBuffer[2049];
             IO_SafeStringCopy(keyBuffer, 2048, bytes.constData());
@@ -328,6 +358,8 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
             applyParameterForNetworkLevelTraversal(level, key, arrayIndex, value, element, parameter);
         } else if (typeName == QLatin1String("ScenarioLevel")) {
             retriveParameterForGlobalLevel(key, -1, value, parameter, level, false);
+            if (paramPassIsGroupIdentity(key))
+                level = 0;
             applyParameterForGlobalLevelTraversal(level, key, arrayIndex, value, parameter);
         } else if (typeName == QLatin1String("GroupLevel")) {
             const bool found = retriveParameterForGlobalLevel(key, arrayIndex, value, parameter, level, false);
@@ -600,6 +632,13 @@ void SFileInputHandler::applyParameterForInterfaceLevelTraversal(int level, cons
 {
     const QString defaultValue = parameter ? parameter->attribute(paramPassDefault) : QString();
     SConfigGlobal *global = m_scenario ? m_scenario->configGlobal() : nullptr;
+    // The address map has given the interface its addresses already; a
+    // line found here may be another interface's.
+    if (level >= 1 && level <= 5 && paramPassIsInterfaceAddress(keyword)) {
+        if (interface)
+            interface->getVariable(keyword, 0, value);
+        return;
+    }
     switch (level) {
     case 1:
         if (global && global->getVariable(keyword, index, value))
@@ -663,11 +702,13 @@ void SFileInputHandler::applyParameterForDeviceLevelTraversal(int level, const Q
             return;
         if (global && global->getVariable(keyword, index, value))
             return;
+        if (paramPassIsInterfaceAddress(keyword))
+            return;
         if (value != defaultValue || paramPassArrayParentCarried(device, parameter))
             paramPassStore(device, keyword, value, index);
         return;
     case 2: {
-        if (!device || macLayer || !parameter)
+        if (!device || macLayer || !parameter || paramPassIsInterfaceAddress(keyword))
             return;
         if (parameterExistsAtThisLevel(device->propertyType(), keyword, parameter->element())) {
             if (hasParameterWithoutInterfaceIndex(keyword, parameter))
@@ -725,18 +766,19 @@ void SFileInputHandler::applyParameterForNetworkLevelTraversal(int level, const 
             paramPassStore(global, keyword, value, index);
             return;
         }
-        if (!element)
+        if (!element || paramPassIsInterfaceAddress(keyword))
             return;
         if (parameterExistsAtThisAndOnlyAtThisLevel(keyword, catalogue)) {
             if (value != defaultValue || paramPassArrayParentCarried(element, parameter)
                 || !parameter || !parameter->hasOptions() || isValueAvaiableInOptions(parameter->options(), value))
-                paramPassStore(element, keyword, value, index);
+                paramPassStoreChanged(element, keyword, value, index);
         } else if (paramPassArrayParentCarried(element, parameter)) {
-            paramPassStore(element, keyword, value, index);
+            paramPassStoreChanged(element, keyword, value, index);
         }
         return;
     case 3:
-        paramPassStore(element, keyword, value, index);
+        if (!paramPassIsInterfaceAddress(keyword))
+            paramPassStoreChanged(element, keyword, value, index);
         return;
     case 2:
     case 4:

@@ -131,6 +131,15 @@ bool SFileInputHandler::isGroupMobilityParam(const QString &name)
     return false;
 }
 
+bool SFileInputHandler::isDefaultGroupNumber(const QString &name, int instance, const QString &value)
+{
+    if (instance >= 0 || name != QLatin1String("MOBILITY-GROUP"))
+        return false;
+    bool ok = false;
+    const int number = value.trimmed().toInt(&ok, 10);
+    return ok && number == 0;
+}
+
 bool SFileInputHandler::processConfigGlobalInfo()
 {
     checkFileAbortStatus();
@@ -142,6 +151,7 @@ bool SFileInputHandler::processConfigGlobalInfo()
     const NodeInput *store = m_nodeInput.get();
     std::vector<char> work(size_t(std::max(IO_GetMaxLineLength(store), 0)) + 2);
     std::vector<char> large(ScenarioLevelLargeBuffer);
+    QList<QPair<QString, QString>> groupZeroSettings;
 
     for (int i = 0; i < store->lineCount; ++i) {
         const char *name = store->parameterNames ? store->parameterNames[i] : nullptr;
@@ -154,22 +164,39 @@ bool SFileInputHandler::processConfigGlobalInfo()
         const int instance = store->instanceIndexes ? store->instanceIndexes[i] : -1;
         QString value;
 
-        if (isGroupMobilityParam(head)) {
-            SNodeGroup *group = m_scenario->getOrCreateNodeGroup(instance < 0 ? 0 : instance);
+        if (isGroupMobilityParam(head) && isDefaultGroupNumber(head, instance, lineValue)) {
+            // The devices' group number 0 (no group), as the writer states
+            // the device default: not the member list of a group.
+        } else if (isGroupMobilityParam(head)) {
+            const bool namesGroup = head == QLatin1String("GUI-GROUP-NAME") || head == QLatin1String("GUI-GROUP-MEMBERS")
+                || head == QLatin1String("MOBILITY-GROUP");
+            // An unindexed setting is also how the writer states a device
+            // default: it makes no group of its own and reaches group 0
+            // only when the file names that group.
+            SNodeGroup *group = (instance >= 0 || namesGroup) ? m_scenario->getOrCreateNodeGroup(instance < 0 ? 0 : instance)
+                                                              : nullptr;
+            QList<QPair<QString, QString>> settings;
             if (head == QLatin1String("GUI-GROUP-NAME")) {
                 group->setName(lineValue);
-            } else if (head == QLatin1String("GUI-GROUP-MEMBERS") || head == QLatin1String("MOBILITY-GROUP")) {
+            } else if (namesGroup) {
                 group->setMembers(lineValue, true);
             } else if (head == QLatin1String("GROUP-AREA")) {
                 static const QRegularExpression pairs(QStringLiteral("\\)\\s*\\("));
                 const QStringList parts = lineValue.split(pairs, Qt::SkipEmptyParts);
                 if (parts.size() >= 2) {
-                    group->setSetting(QStringLiteral("GROUP-AREA-ORIGIN"), parts.at(0) + QLatin1Char(')'));
-                    group->setSetting(QStringLiteral("GROUP-AREA-DIMENSION"), QLatin1Char('(') + parts.at(1));
+                    settings.append({QStringLiteral("GROUP-AREA-ORIGIN"), parts.at(0) + QLatin1Char(')')});
+                    settings.append({QStringLiteral("GROUP-AREA-DIMENSION"), QLatin1Char('(') + parts.at(1)});
                 }
             } else {
-                group->setSetting(head, lineValue);
+                settings.append({head, lineValue});
             }
+            // Group 0's settings keep their file order, whichever way the
+            // line named the group.
+            if (instance <= 0)
+                groupZeroSettings += settings;
+            else
+                for (const auto &setting : std::as_const(settings))
+                    group->setSetting(setting.first, setting.second);
         } else if (head == QLatin1String("GUI-BACKGROUND-IMAGE-FILENAME")) {
             if (scenarioLevelValue(store, work, name, ScenarioLevelLargeBuffer, value)) {
                 global->setHasBackgroundImage(true);
@@ -286,6 +313,14 @@ bool SFileInputHandler::processConfigGlobalInfo()
                 if (count.toInt() < index + 1)
                     global->addVariable(QLatin1String(key.count), QString::number(index + 1), 0);
             }
+        }
+    }
+    if (!groupZeroSettings.isEmpty()) {
+        for (SNodeGroup *group : m_scenario->nodeGroups()) {
+            if (!group || group->id() != 0)
+                continue;
+            for (const auto &setting : std::as_const(groupZeroSettings))
+                group->setSetting(setting.first, setting.second);
         }
     }
     return true;

@@ -313,6 +313,32 @@ bool SFileOutputHandler::writeConfigurationFile()
     return !m_saveIncomplete;
 }
 
+QString SFileOutputHandler::withoutGlobalRepeats(const QString &text) const
+{
+    const auto global = m_writtenKeys.constFind(QStringLiteral("Global"));
+    if (global == m_writtenKeys.constEnd())
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? text.size() : end + 1;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        const QStringView body = line.trimmed();
+        const qsizetype blank = body.indexOf(QLatin1Char(' '));
+        bool repeat = false;
+        if (blank > 0 && !body.startsWith(QLatin1Char('#')) && !body.startsWith(QLatin1Char('['))) {
+            const auto written = global->constFind(body.left(blank).toString());
+            repeat = written != global->constEnd() && written.value() == body.mid(blank + 1).trimmed();
+        }
+        if (!repeat)
+            result += line;
+        start = end;
+    }
+    return result;
+}
+
 bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
 {
     S3DVisualizerScenario *scenario = m_scenario.data();
@@ -337,18 +363,28 @@ bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
     writeGlobalLevel(out);
     advanceProgress();
 
-    // 8. The two emulation sections, always written.
-    if (S3DGui *gui = sfoHandlerGui()) {
-        if (SKelioAdvancedEmulationWidget *widget = gui->advancedEmulationWidget())
-            widget->writeConfig(scenario, out);
-        if (SKelioVirtualNodeMappingWidget *widget = gui->virtualNodeMappingWidget())
-            widget->writeConfig(scenario, out);
-    } else {
-        SKelioAdvancedEmulationWidget advanced;
-        advanced.writeConfig(scenario, out);
-        SKelioVirtualNodeMappingWidget mapping;
-        mapping.writeConfig(scenario, out);
+    // 8. The two emulation sections, always written. The emulation keys
+    // are scenario-level keys too, and a loaded file hands the lines the
+    // global level wrote to the emulation data as well: a line that only
+    // repeats a global line (same key, same value) is left out, so that a
+    // second save does not gain it. A different value stays, as it is the
+    // one the simulator takes.
+    QString emulation;
+    {
+        QTextStream section(&emulation);
+        if (S3DGui *gui = sfoHandlerGui()) {
+            if (SKelioAdvancedEmulationWidget *widget = gui->advancedEmulationWidget())
+                widget->writeConfig(scenario, section);
+            if (SKelioVirtualNodeMappingWidget *widget = gui->virtualNodeMappingWidget())
+                widget->writeConfig(scenario, section);
+        } else {
+            SKelioAdvancedEmulationWidget advanced;
+            advanced.writeConfig(scenario, section);
+            SKelioVirtualNodeMappingWidget mapping;
+            mapping.writeConfig(scenario, section);
+        }
     }
+    out << withoutGlobalRepeats(emulation);
 
     // 9. Interface addresses, networks, group level, interfaces, hierarchies, nodes.
     writeNodeInterfaceAddresses();
@@ -466,10 +502,10 @@ bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
         writeWrittenSideFileKeyLine(out, QStringLiteral("APP-CONFIG-FILE"));
     }
     writeWrittenSideFileKeyLine(out, QStringLiteral("FAULT-CONFIG-FILE"));
-    if (!global->hasVariable(QStringLiteral("MULTICAST-GROUP-FILE"), 0))
-        writeWrittenSideFileKeyLine(out, QStringLiteral("MULTICAST-GROUP-FILE"));
-    if (!global->hasVariable(QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"), 0))
-        writeWrittenSideFileKeyLine(out, QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"));
+    // The scenario level never states these two (isDriverKeyLine): each is
+    // named here exactly when this save wrote its file.
+    writeWrittenSideFileKeyLine(out, QStringLiteral("MULTICAST-GROUP-FILE"));
+    writeWrittenSideFileKeyLine(out, QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"));
     if (scenario->ipneConfiguration())
         writeSideFileKeyLine(out, QStringLiteral("IPNE-CONFIG-FILE"), QStringLiteral(".ipne"));
 

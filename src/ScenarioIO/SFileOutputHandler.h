@@ -98,6 +98,9 @@ public:
     // portable save, absolute path) and records the file for copying.
     void resolveFileValue(const QString &key, QString &value, const QDomElement &element);
     static bool isSideFileKey(const QString &key);
+    // Side-file keys whose line the save driver writes, after the side file
+    // was written, and the scenario level therefore never does.
+    static bool isDriverKeyLine(const QString &key);
     static bool isOutsideScenarioFolder(const QString &path);
     // Keyword/value pairs of a parameter list on the current line.
     void writeVariableValues(const QList<SVariable *> &variables, const QList<SModVariableEntry *> &entries,
@@ -287,6 +290,9 @@ public:
 
 private:
     bool writeConfigurationBody(QTextStream &out);
+    // text less its lines that repeat a line written without qualifier in
+    // this save, with the same value.
+    QString withoutGlobalRepeats(const QString &text) const;
     void copyReferencedFiles(const std::set<QString> &files);
     void handleBatchErrorLog();
     void copyFromPreviousFolder();
@@ -353,6 +359,14 @@ private:
     // Copies an icon or model file beside the configuration file (never
     // over a file) and gives the bare name to write.
     QString copyHierarchyFile(const QString &path);
+    // Whether a template has neither options, children nor array elements
+    // and a placeholder default (cached for the save).
+    bool isInertTemplate(const SVariable *variable);
+    QHash<const SVariable *, bool> m_inertTemplates;
+    // A page's title with its keywords, by page (for the node pass).
+    QHash<const void *, QString> m_tableIdentities;
+    // The scenario level's keywords while the node section is written.
+    const QSet<QString> *m_nodePassGlobalKeywords = nullptr;
 
     // ---- Side files ----
     struct StagedSideFile

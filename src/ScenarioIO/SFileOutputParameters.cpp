@@ -137,6 +137,18 @@ void SFileOutputHandler::writeParameterLine(SVariable *variable, const QString &
     // 3. Key visibility and the body.
     if (element.attribute(QStringLiteral("keyvisible")) == QLatin1String("false"))
         return;
+    // A parameter named like a statement of the file ("DUMMY-SUBNET false")
+    // would be read back as a broken statement of that kind.
+    static const QStringList statements = {
+        QStringLiteral("SUBNET"), QStringLiteral("DUMMY-SUBNET"), QStringLiteral("LINK"),
+        QStringLiteral("COMPONENT"), QStringLiteral("ATM-LINK"),
+    };
+    if (statements.contains(key))
+        return;
+    // The model keeps channel lists by name only (the "-CHANNELS" keys); a
+    // mask line beside the list of the same scope is refused by the reader.
+    if (key == QLatin1String("PHY-LISTENABLE-CHANNEL-MASK") || key == QLatin1String("PHY-LISTENING-CHANNEL-MASK"))
+        return;
     if (!checkWritableValue(key, text, component))
         return;
     if (qualifier.contains(QLatin1Char('\n')) || qualifier.contains(QLatin1Char('\r'))
@@ -252,6 +264,16 @@ bool SFileOutputHandler::isSideFileKey(const QString &key)
         QStringLiteral("MULTICAST-GROUP-FILE"),      QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"),
         QStringLiteral("BACKGROUND-TRAFFIC-CONFIG-FILE"), QStringLiteral("FAULT-CONFIG-FILE"),
         QStringLiteral("APP-CONFIG-FILE"),           QStringLiteral("WEATHER-CONFIG-FILE"),
+    };
+    return keys.contains(key);
+}
+
+bool SFileOutputHandler::isDriverKeyLine(const QString &key)
+{
+    static const QStringList keys = {
+        QStringLiteral("MULTICAST-GROUP-FILE"), QStringLiteral("ANTENNA-MODEL-CONFIG-FILE"),
+        QStringLiteral("WEATHER-CONFIG-FILE"),  QStringLiteral("GUI-ANNOTATION-CONFIG-FILE"),
+        QStringLiteral("GUI-DISPLAY-SETTINGS-FILE"),
     };
     return keys.contains(key);
 }
@@ -1036,7 +1058,11 @@ void SFileOutputHandler::writeParameterList(const QList<SVariable *> &variables,
         appendIndexToKey(key, index, component);
         // 11.
         chooseLineQualifier(lineQualifier, qualifier, key, value, variable, component);
-        // 12.
+        // 12. A side file the driver decides on is named by its key line
+        // only once this save has written the file; the scenario level's
+        // old name would outlive a file that is gone or moved.
+        if (writeMark && component && component->type() == 20 && isDriverKeyLine(key))
+            writeMark = false;
         if (writeMark)
             writeParameterLine(variable, key, index, value, lineQualifier, out, component);
         // 13.

@@ -25,6 +25,8 @@
 #include <QDomElement>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -158,6 +160,15 @@ void SFileOutputHandler::writeRouterModelParameters(const QList<SVariable *> &va
             continue;
         const QString key = variable->key();
         int index = variable->arrayIndex();
+        // A template that can only yield its placeholder default gives
+        // nothing for an element without a value of its own: the node pass
+        // meets such templates (one per advertised network) for every node.
+        if (m_nodePassGlobalKeywords && isInertTemplate(variable)
+            && !(component->type() == 1 && key.contains(QLatin1String("SWITCH-PORT")))
+            && !m_nodePassGlobalKeywords->contains(key)
+            && std::none_of(entries.cbegin(), entries.cend(),
+                            [&key](const SModVariableEntry *entry) { return entry && entry->keyword == key; }))
+            continue;
         const QDomElement element = variable->element();
         if (!mayWriteToConfig(variable, component, key, index))
             continue;
@@ -257,6 +268,22 @@ void SFileOutputHandler::writeRouterModelParameters(const QList<SVariable *> &va
     }
 }
 
+bool SFileOutputHandler::isInertTemplate(const SVariable *variable)
+{
+    const auto found = m_inertTemplates.constFind(variable);
+    if (found != m_inertTemplates.constEnd())
+        return found.value();
+    bool inert = !variable->hasOptions() && !(variable->children() && !variable->children()->isEmpty())
+        && variable->element().attribute(QStringLiteral("type")) != QLatin1String("Array");
+    if (inert) {
+        const QString fallback = variable->attribute(QStringLiteral("default"));
+        inert = std::any_of(m_placeholderValues.cbegin(), m_placeholderValues.cend(),
+                            [&fallback](const QString &p) { return fallback.compare(p, Qt::CaseInsensitive) == 0; });
+    }
+    m_inertTemplates.insert(variable, inert);
+    return inert;
+}
+
 // ---- duplicate rule ---------------------------------------------------------------
 
 void SFileOutputHandler::removeDuplicateEntries(QList<SModVariableEntry *> &list, SAbstractComponent *element)
@@ -318,9 +345,23 @@ void SFileOutputHandler::collectNodeCategories(const QString &typeKey, SAbstract
             continue;
         const QString name = table->title();
         if (skipMacAndRepeats) {
-            if (name.contains(QLatin1String("MAC Layer")) || taken.contains(name))
+            if (name.contains(QLatin1String("MAC Layer")))
                 continue;
-            taken.insert(name);
+            // A page met again (the same title over the same keywords) is
+            // taken once; a different page that only shares a generated
+            // title ("General Properties" of the mobility page) is not a
+            // repeat, and skipping it would drop every value it holds.
+            auto cached = m_tableIdentities.constFind(table.data());
+            if (cached == m_tableIdentities.constEnd()) {
+                QString identity = name;
+                for (const SVariable *variable : std::as_const(*table->variables()))
+                    identity += QLatin1Char('\n') + (variable ? variable->key() : QString());
+                cached = m_tableIdentities.insert(table.data(), identity);
+            }
+            const QString &identity = cached.value();
+            if (taken.contains(identity))
+                continue;
+            taken.insert(identity);
         }
         if (skipPorts && name.startsWith(QLatin1String("Port"), Qt::CaseInsensitive))
             continue;
@@ -339,6 +380,13 @@ void SFileOutputHandler::writeNodeConfiguration(QTextStream &out)
     SFileIOHandler *io = SFileIOHandler::instance();
     NodeTable deviceTable;
     NodeTable switchTable;
+    // The scenario level does not change during this section.
+    QSet<QString> globalKeywords;
+    for (const SModVariableEntry *entry : scenario->configGlobal()->variables())
+        if (entry)
+            globalKeywords.insert(entry->keyword);
+    m_nodePassGlobalKeywords = &globalKeywords;
+    const auto endNodePass = qScopeGuard([this] { m_nodePassGlobalKeywords = nullptr; });
 
     auto file = [this](NodeTable &table, QList<SModVariableEntry *> &list, SAbstractComponent *element,
                        bool switchRows) {

@@ -2,6 +2,7 @@
 #include "ConfigFileParser/AddressStrings.h"
 #include "ConfigFileParser/NodeInput.h"
 #include "ConfigFileParser/ParameterLookup.h"
+#include "ConfigFileParser/SpecialSearches.h"
 #include "ScenarioIO/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -82,6 +84,7 @@ private slots:
     void qualifierMatchers();
     void indexedSearchStopsAtRunEnd();
     void indexedMatchesScanOnRandomStores();
+    void bucketedWalksMatchPlainWalksOnRandomStores();
     void longValues();
     void typedReads();
     void deviceModelFallback_data();
@@ -369,6 +372,168 @@ void TestLookups::indexedMatchesScanOnRandomStores()
             if (winner >= 0) {
                 QCOMPARE(QByteArray(value), QByteArray(store->valueTexts[winner]));
                 QCOMPARE(level, kindWon == 0 ? 1 : kindWon == 4 ? 2 : kindWon == 6 ? 3 : 4);
+            }
+        }
+    }
+    SFileIOHandler::instance()->clearParameterIndex();
+}
+
+void TestLookups::bucketedWalksMatchPlainWalksOnRandomStores()
+{
+    // The searches split a name's lines by qualifier and meet only the lines
+    // that can match the query. Over qualifiers of every form (malformed
+    // ones that the matchers report included) they must give what the walk
+    // over every line gives: the same answer and the same messages, in the
+    // same order.
+    const QStringList qualifiers = {
+        "", "1", "2", "3", "007", "4294967297", "1 3", "2 thru 4", "0",
+        "10.0.0.1", "10.0.0.2", "010.0.0.1", "255.255.255.255", "10.0.0.1 10.0.0.2", "10.0.0.1 thru 10.0.0.3",
+        "N8-10.0.0.0", "N16-10.0.0.0", "N24-10.0.1.0", "n8-10.0.0.0", "N0-10.0.0.1", "N32-0.0.0.0",
+        "N8-10.0.0.5", "N33-10.0.0.0", "N8-10.0.0.0 thru N8-10.0.1.0", "10.0.0.256", "1.2.3", "10.0.0.1 ",
+        "2001::1", "N64-2001::", "2001::1 thru 2001::3", "TLA-1.NLA-2.SLA-3", "ICD-1.AID-2.PTP-3",
+        "1 thru "};
+    const QStringList ipv4Texts = {"10.0.0.1", "10.0.0.2", "10.0.1.7", "255.255.255.255"};
+    const QStringList ipv6Texts = {"2001::1", "2001::2", "2001:0:2:3::9"};
+    QRandomGenerator random(14);
+    auto texts = [](const LogCapture &log) { return log.texts().join(QLatin1Char('|')); };
+
+    for (int round = 0; round < 150; ++round) {
+        QStringList lines{QStringLiteral("A 0")};
+        const int count = random.bounded(1, 40);
+        for (int i = 0; i < count; ++i) {
+            const QString q = qualifiers.at(random.bounded(int(qualifiers.size())));
+            const int index = random.bounded(-1, 3);
+            lines << QStringLiteral("%1X%2 v%3")
+                         .arg(q.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(q),
+                              index < 0 ? QString() : QStringLiteral("[%1]").arg(index))
+                         .arg(i);
+        }
+        lines << QStringLiteral("Z 9");
+        auto store = StoreBuilder::make(lines);
+        StoreBuilder::index(store.get());
+
+        for (int query = 0; query < 12; ++query) {
+            const uint32_t node = random.bounded(5) == 0 ? IO_AnyNode : uint32_t(random.bounded(0, 6));
+            uint32_t ipv4 = IO_AnyAddress;
+            IO_ParseIpv4Address(ipv4Texts.at(random.bounded(int(ipv4Texts.size()))).toLatin1().constData(), &ipv4);
+            const Ipv6Address ipv6 = IO_QStringToIpv6Address(ipv6Texts.at(random.bounded(int(ipv6Texts.size()))));
+            const AtmAddress atm = IO_QStringToAtmAddress(QStringLiteral("ICD-1.AID-2.PTP-3"));
+            const int instance = random.bounded(-1, 3);
+            const bool fallback = random.bounded(2) == 1;
+            const QString where = QStringLiteral("round %1 node %2 instance %3 fallback %4\n%5")
+                                      .arg(round)
+                                      .arg(node)
+                                      .arg(instance)
+                                      .arg(fallback)
+                                      .arg(lines.join(QLatin1Char('\n')));
+
+            // Plain searches: every line of the store, then inside a scope.
+            for (int family = 0; family < 4; ++family) {
+                Answer answers[2];
+                QString logs[2];
+                for (int scoped = 0; scoped < 2; ++scoped) {
+                    std::optional<IO_NameLinesScope> scope;
+                    if (scoped)
+                        scope.emplace(store.get());
+                    LogCapture log;
+                    Answer &a = answers[scoped];
+                    char value[64] = {};
+                    switch (family) {
+                    case 0:
+                        IO_FindParameterIpv4(node, ipv4, store.get(), "X", instance, fallback, &a.found, &a.qualified,
+                                             value, 0, int(sizeof value));
+                        break;
+                    case 1:
+                        IO_FindParameterIpv6(node, ipv6.data(), store.get(), "X", instance, fallback, &a.found,
+                                             &a.qualified, value, 0, int(sizeof value));
+                        break;
+                    case 2:
+                        IO_FindParameterAtm(node, &atm, store.get(), "X", instance, fallback, &a.found, &a.qualified,
+                                            value, 0, int(sizeof value));
+                        break;
+                    case 3:
+                        IO_ReadNetworkProtocolParameter(node, instance, ipv4, ipv6.data(), store.get(), "X", value,
+                                                        &a.found, &a.level, int(sizeof value));
+                        break;
+                    }
+                    a.value = QString::fromLatin1(value);
+                    logs[scoped] = texts(log);
+                }
+                const QString context = QStringLiteral("family %1, %2").arg(family).arg(where);
+                QVERIFY2(answers[0].found == answers[1].found, qPrintable(context));
+                QVERIFY2(answers[0].qualified == answers[1].qualified, qPrintable(context));
+                QVERIFY2(answers[0].level == answers[1].level, qPrintable(context));
+                if (answers[0].found)
+                    QVERIFY2(answers[0].value == answers[1].value, qPrintable(context));
+                QVERIFY2(logs[0] == logs[1], qPrintable(context + QStringLiteral("\n") + logs[0]
+                                                        + QStringLiteral("\n--\n") + logs[1]));
+            }
+
+            // Indexed searches against the walk of the whole run by their rules.
+            for (int family = 0; family < 3; ++family) {
+                auto matches = [&](const char *qualifier, int *kind) {
+                    switch (family) {
+                    case 0: return IO_QualifierMatchesIpv4(node, ipv4, qualifier, kind);
+                    case 1: return IO_QualifierMatchesIpv6(node, ipv6.data(), qualifier, kind);
+                    default: return IO_QualifierMatchesAtm(node, &atm, qualifier, kind);
+                    }
+                };
+                const int fallbackIndex = family == 2 ? 0 : -1;
+                const int highest = instance == -1 ? 10 : 30;
+                QString expectedLog;
+                int best = 0, winner = -1, kindWon = 0;
+                {
+                    LogCapture log;
+                    for (int i = 1; i <= count; ++i) {
+                        const int index = store->instanceIndexes[i];
+                        int base = 0;
+                        if (instance == -1)
+                            base = 2;
+                        else if (index == instance)
+                            base = 22;
+                        else if (fallback && index == fallbackIndex)
+                            base = 3;
+                        else
+                            continue;
+                        int kind = 0;
+                        if (store->qualifierTexts[i] && !matches(store->qualifierTexts[i], &kind))
+                            continue;
+                        if (base + kind > best) {
+                            best = base + kind;
+                            winner = i;
+                            kindWon = kind;
+                            if (best >= highest)
+                                break;
+                        }
+                    }
+                    expectedLog = texts(log);
+                }
+                LogCapture log;
+                bool found = false, qualified = false;
+                int level = 0;
+                char value[64] = {};
+                switch (family) {
+                case 0:
+                    IO_FindIndexedParameterIpv4(node, ipv4, store.get(), "X", instance, fallback, &found, &qualified,
+                                                value, &level, int(sizeof value));
+                    break;
+                case 1:
+                    IO_FindIndexedParameterIpv6(node, ipv6.data(), store.get(), "X", instance, fallback, &found,
+                                                &qualified, value, &level, int(sizeof value));
+                    break;
+                default:
+                    IO_FindIndexedParameterAtm(node, &atm, store.get(), "X", instance, fallback, &found, &qualified,
+                                               value, &level, int(sizeof value));
+                    break;
+                }
+                const QString context = QStringLiteral("indexed family %1, %2").arg(family).arg(where);
+                QVERIFY2(found == (winner >= 0), qPrintable(context));
+                if (winner >= 0) {
+                    QVERIFY2(QByteArray(value) == QByteArray(store->valueTexts[winner]), qPrintable(context));
+                    QVERIFY2(level == (kindWon == 0 ? 1 : kindWon == 4 ? 2 : kindWon == 6 ? 3 : 4), qPrintable(context));
+                }
+                QVERIFY2(texts(log) == expectedLog, qPrintable(context + QStringLiteral("\n") + expectedLog
+                                                                 + QStringLiteral("\n--\n") + texts(log)));
             }
         }
     }

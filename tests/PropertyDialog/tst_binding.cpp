@@ -1014,6 +1014,10 @@ void TestBinding::keyboardStepping()
                     return row;
         return -1;
     };
+    // Editors are laid out once shown: a field beside a hidden default
+    // button fills its cell.
+    QTRY_COMPARE(lineOf(last)->width(), table->cellWidget(last, 1)->width());
+    QVERIFY(lineOf(last)->width() > 150);
     lineOf(0)->setFocus();
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(table, &up);

@@ -131,6 +131,7 @@ private slots:
     void construction();
     void refpathCycleIsCut();
     void subComponentPages();
+    void tablesAreMadeWhenFirstNeeded();
     void networkAddressRowsStayFlat_data();
     void networkAddressRowsStayFlat();
     void tablePath();
@@ -606,6 +607,76 @@ void TestCatalogue::subComponentPages()
              QStringLiteral("Interface Fault 0"));
     auto *interfacesBox = qobject_cast<SSDCustomGroupBox *>(interfacePage.tabWidget()->widget(0));
     QCOMPARE(topTexts(interfacesBox->treeWidget()), QStringList({"Interface 0"}));
+}
+
+void TestCatalogue::tablesAreMadeWhenFirstNeeded()
+{
+    loadCatalogue(kMaster, {});
+    // Tabs: First, General, Second, Ref (a tree over the master's "Node":
+    // MAC holds M0), Interfaces (its own General page, and the template).
+    const QDomDocument description = parse(
+        "<root><category name=\"Node\">"
+        "<subcategory name=\"First\"><variable key=\"F1\" name=\"f one\"/></subcategory>"
+        "<variable key=\"G1\" name=\"g\"/>"
+        "<subcategory name=\"Second\"><variable key=\"S1\" name=\"s one\"/><variable key=\"S2\"/></subcategory>"
+        "<subcategory name=\"Ref\" refpath=\"Node\"/>"
+        "<subcategory name=\"Interfaces\"><variable key=\"IF-ALL\"/>"
+        "  <subcategory name=\"Interface 0\"><subcategory name=\"Settings\"><variable key=\"IF-KEY\"/>"
+        "  </subcategory></subcategory></subcategory>"
+        "</category></root>");
+    auto describe = [](const QList<QPointer<SSDCustomTableWidgetPropEditor>> &tables) {
+        QStringList out;
+        for (const auto &table : tables) {
+            if (!table)
+                continue;
+            QStringList keys;
+            for (SVariable *variable : *table->variables())
+                keys.append(variable->key());
+            out.append(table->title() + QLatin1Char(':') + keys.join(QLatin1Char(',')));
+        }
+        return out;
+    };
+    auto madeTitles = [](QWidget *root) {
+        QStringList out;
+        for (auto *table : root->findChildren<SSDCustomTableWidgetPropEditor *>())
+            out.append(table->title());
+        out.sort();
+        return out;
+    };
+
+    QWidget owner;
+    owner.resize(600, 400);
+    auto *page = new SSDPropertyDialogWidget(description, QStringLiteral("Device"), nullptr, &owner);
+    QVERIFY(madeTitles(&owner).isEmpty());
+
+    // Showing one tab makes that tab's table only.
+    page->tabWidget()->setCurrentIndex(2);
+    owner.show();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QCOMPARE(madeTitles(&owner), QStringList({"Second"}));
+
+    // Binding makes the interface's tables (its General page among them)
+    // and shows the first tab; asking for the list makes the rest, all in
+    // catalogue order ahead of the binding's. The Interfaces tab's own page,
+    // never shown, went with the tree the binding cleared.
+    SNode3D node;
+    node.setPropertyType(QStringLiteral("Device"));
+    node.defaultInterface();
+    page->setComponent(&node);
+    QCOMPARE(madeTitles(&owner), QStringList({"First", "General Properties", "Second", "Settings"}));
+    const QStringList expected{"First:F1",        "General Properties:G1",     "Second:S1,S2",
+                               "MAC:M0",          "General Properties:IF-ALL", "Settings:IF-KEY"};
+    QCOMPARE(describe(page->tableWidgetList()), expected);
+    QCOMPARE(page->tableWidgetList().first()->rowCount(), 1);
+
+    // Rebinding replaces the binding's tables and keeps the others.
+    const QList<QPointer<SSDCustomTableWidgetPropEditor>> before = page->tableWidgetList();
+    page->setComponent(&node);
+    QCOMPARE(describe(page->tableWidgetList()), expected);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(page->tableWidgetList().at(i), before.at(i));
+    QVERIFY(before.at(4).isNull() && before.at(5).isNull());
 }
 
 void TestCatalogue::networkAddressRowsStayFlat_data()

@@ -621,12 +621,13 @@ void TestLoaderSpine::scenarioLevel_data()
     QTest::newRow("seed not a number") << QStringList{"SEED x1"} << "seed" << "0";
     QTest::newRow("group name by index") << QStringList{"GUI-GROUP-NAME[3] team"} << "group3" << "team";
     QTest::newRow("group name without index") << QStringList{"GUI-GROUP-NAME alpha"} << "group0" << "alpha";
-    QTest::newRow("group key in another case") << QStringList{"gui-group-name beta"} << "group0:gui-group-name"
+    QTest::newRow("group key in another case") << QStringList{"GUI-GROUP-NAME[0] g", "gui-group-name beta"}
+                                                << "group0:gui-group-name"
                                                 << "beta";
     QTest::newRow("group members") << QStringList{"MOBILITY-GROUP[1] 1 thru 3, 7"} << "members1" << "1 thru 3, 7";
-    QTest::newRow("group area") << QStringList{"GROUP-AREA (1, 2) (3, 4)"} << "group0:GROUP-AREA-ORIGIN+DIMENSION"
+    QTest::newRow("group area") << QStringList{"GUI-GROUP-NAME[0] g", "GROUP-AREA (1, 2) (3, 4)"} << "group0:GROUP-AREA-ORIGIN+DIMENSION"
                                 << "(1, 2)|(3, 4)";
-    QTest::newRow("group area with one pair") << QStringList{"GROUP-AREA (1, 2)"}
+    QTest::newRow("group area with one pair") << QStringList{"GUI-GROUP-NAME[0] g", "GROUP-AREA (1, 2)"}
                                               << "group0:GROUP-AREA-ORIGIN+DIMENSION" << "|";
     QTest::newRow("channel count rises") << QStringList{"PROPAGATION-CHANNEL-FREQUENCY[2] 2.4e9"}
                                          << "var:NUM-PROPAGATION-CHANNEL-FREQUENCY" << "3";

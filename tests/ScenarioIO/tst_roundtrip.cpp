@@ -1,0 +1,344 @@
+// Load, save, load and save again: the second save must give the same bytes
+// as the first, for every shipped sample and the loader fixtures, and the
+// round trip must not invent elements or lines the scenario never had.
+
+#include "support/TestSupport.h"
+
+#include "PropertyDialog/SDomDocumentHolder.h"
+#include "ScenarioIO/SFileIOHandler.h"
+#include "ScenarioIO/SFileInputHandler.h"
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SNodeGroup.h"
+#include "Visualizer/SVisualizerApp.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeText(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// Copies the regular files of one folder (not its sub-folders).
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo &file : files)
+        QFile::copy(file.absoluteFilePath(), to + QLatin1Char('/') + file.fileName());
+}
+
+// Name -> bytes of the files a save left in a folder.
+QMap<QString, QByteArray> folderContents(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &file : files)
+        contents.insert(file.fileName(), readAll(file.absoluteFilePath()));
+    return contents;
+}
+
+// The first line that differs, with its neighbours, for a failure message.
+QString firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    const QList<QByteArray> left = a.split('\n');
+    const QList<QByteArray> right = b.split('\n');
+    const qsizetype n = std::min(left.size(), right.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (left.at(i) != right.at(i))
+            return QStringLiteral("line %1: first save \"%2\", second save \"%3\"")
+                .arg(i + 1)
+                .arg(QString::fromLatin1(left.at(i)), QString::fromLatin1(right.at(i)));
+    }
+    if (left.size() != right.size())
+        return QStringLiteral("the first save has %1 lines, the second %2").arg(left.size()).arg(right.size());
+    return QString();
+}
+
+} // namespace
+
+class TestRoundTrip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void saveTwiceGivesSameBytes_data();
+    void saveTwiceGivesSameBytes();
+    void defaultsWrittenOnce();
+    void globalGroupDefaultIsNoGroup();
+    void interfaceAddressesNotRepeated();
+    void sideFileKeyLinesFollowThisSave_data();
+    void sideFileKeyLinesFollowThisSave();
+    void writtenSideFileNamedOnce();
+
+private:
+    // Loads path into a new current scenario; the messages the load logged
+    // go to log.
+    S3DVisualizerScenario *load(const QString &path, QStringList *log = nullptr);
+    bool save(S3DVisualizerScenario *scenario, const QString &path);
+    // Loads source and saves it as target; the saved file's bytes.
+    QByteArray loadAndSave(const QString &source, const QString &target);
+
+    KelioTest::TemporaryHome m_home;
+    KelioTest::BoxRecorder m_boxes;
+    QTemporaryDir m_work;
+};
+
+void TestRoundTrip::initTestCase()
+{
+    qputenv("KELIO_HOME", KelioTest::stageDir().toUtf8());
+    SDomDocumentHolder::instance()->loadAllXmlFiles();
+    SDomDocumentHolder::instance()->slotLoadingFinished();
+    // No simulator pre-parse for these loads.
+    qputenv("KELIO_HOME", QByteArray("/nonexistent-kelio-home"));
+    SFileInputHandler::resetMiniParserAnswer();
+    QVERIFY(m_work.isValid());
+}
+
+void TestRoundTrip::cleanup()
+{
+    KelioTest::closeAll();
+}
+
+S3DVisualizerScenario *TestRoundTrip::load(const QString &path, QStringList *log)
+{
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    const qsizetype start = SVisualizerApp::instance()->gui()->errorLogMessages().size();
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(QFileInfo(path).absolutePath());
+    const bool loaded = SFileIOHandler::instance()->loadScenario(path, scenario);
+    QDir::setCurrent(saved);
+    if (log) {
+        *log = SVisualizerApp::instance()->gui()->errorLogMessages().mid(start);
+        for (const KelioTest::ShownBox &box : m_boxes.boxes())
+            log->append(box.text);
+    }
+    m_boxes.clear();
+    return loaded ? scenario : nullptr;
+}
+
+bool TestRoundTrip::save(S3DVisualizerScenario *scenario, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString saved = QDir::currentPath();
+    const bool written = SFileIOHandler::instance()->saveScenario(path, scenario->fileName(), scenario, false);
+    QDir::setCurrent(saved);
+    return written;
+}
+
+QByteArray TestRoundTrip::loadAndSave(const QString &source, const QString &target)
+{
+    S3DVisualizerScenario *scenario = load(source);
+    if (!scenario)
+        return QByteArray();
+    const bool written = save(scenario, target);
+    KelioTest::closeAll();
+    return written ? readAll(target) : QByteArray();
+}
+
+void TestRoundTrip::saveTwiceGivesSameBytes_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    // Every shipped sample: a folder holding the ".config" of its own name.
+    const QDir samples(KelioTest::stageDir() + QStringLiteral("/scenarios"));
+    for (const QString &sample : samples.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (QFileInfo::exists(samples.filePath(sample + QLatin1Char('/') + sample + QStringLiteral(".config"))))
+            QTest::newRow(qPrintable(sample)) << samples.filePath(sample) << sample;
+    }
+    const QString fixtures = QStringLiteral(KELIO_TEST_DATA_DIR "/ScenarioIO/data/");
+    QTest::newRow("networks") << fixtures + QStringLiteral("networks") << QStringLiteral("mixed");
+    QTest::newRow("placement kinds") << fixtures + QStringLiteral("placement") << QStringLiteral("kinds");
+    QTest::newRow("placement grid") << fixtures + QStringLiteral("placement") << QStringLiteral("grid");
+    QTest::newRow("component") << fixtures + QStringLiteral("spine") << QStringLiteral("component");
+    QTest::newRow("realistic") << fixtures + QStringLiteral("parameters") << QStringLiteral("realistic");
+}
+
+void TestRoundTrip::saveTwiceGivesSameBytes()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    const QString root = m_work.path() + QLatin1Char('/') + QString(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString original = root + QStringLiteral("/scenarios/original");
+    copyFolder(folder, original);
+    const QString file = QLatin1Char('/') + name + QStringLiteral(".config");
+
+    QStringList log;
+    S3DVisualizerScenario *scenario = load(original + file, &log);
+    QVERIFY2(scenario, qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(save(scenario, root + QStringLiteral("/first") + file));
+    KelioTest::closeAll();
+
+    scenario = load(root + QStringLiteral("/first") + file, &log);
+    QVERIFY2(scenario, qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(save(scenario, root + QStringLiteral("/second") + file));
+    KelioTest::closeAll();
+
+    const QMap<QString, QByteArray> first = folderContents(root + QStringLiteral("/first"));
+    const QMap<QString, QByteArray> second = folderContents(root + QStringLiteral("/second"));
+    QCOMPARE(second.keys(), first.keys());
+    QStringList differences;
+    for (auto it = first.cbegin(); it != first.cend(); ++it) {
+        if (it.key() != QLatin1String("ErrorLog.txt") && second.value(it.key()) != it.value())
+            differences.append(it.key() + QStringLiteral(": ") + firstDifference(it.value(), second.value(it.key())));
+    }
+    // Still open: background traffic lines are written without the keywords
+    // their reader looks for (the times fall back to their defaults), and
+    // the BGP key lines after the scenario level turn EXTERIOR-GATEWAY-PROTOCOL
+    // into BGPv4 at the next load.
+    QEXPECT_FAIL("services-demo", "background traffic and BGP lines do not yet make the round trip", Continue);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+}
+
+void TestRoundTrip::defaultsWrittenOnce()
+{
+    // The global level states the emulation keys (and the type defaults)
+    // itself; a reloaded file hands them to the emulation data too, which
+    // must not repeat them. A default named like a statement is no line.
+    struct Case
+    {
+        const char *tag;
+        QByteArray lines;
+        QByteArray gateway;
+    };
+    const QList<Case> cases = {
+        {"defaults", "", "INTERNET-GATEWAY NO\n"},
+        {"set", "INTERNET-GATEWAY YES\n", "INTERNET-GATEWAY YES\n"},
+    };
+    for (const Case &c : cases) {
+        const QString folder = m_work.path() + QStringLiteral("/defaults/") + QLatin1String(c.tag);
+        const QString original = folder + QStringLiteral("/scenarios/d/d.config");
+        QVERIFY(writeText(original, "VERSION 5.1\nEXPERIMENT-NAME d\nSUBNET N8-192.168.1.0 { 1 thru 2 }\n"
+                                    "NODE-PLACEMENT UNIFORM\n" + c.lines));
+        const QByteArray first = loadAndSave(original, folder + QStringLiteral("/first/d.config"));
+        QStringList log;
+        S3DVisualizerScenario *scenario = load(folder + QStringLiteral("/first/d.config"), &log);
+        QVERIFY2(scenario, c.tag);
+        QVERIFY2(!log.join(u'\n').contains(QLatin1String("SUBNET string")), qPrintable(log.join(u'\n')));
+        QVERIFY2(!log.join(u'\n').contains(QLatin1String("not both")), qPrintable(log.join(u'\n')));
+        QVERIFY(save(scenario, folder + QStringLiteral("/second/d.config")));
+        KelioTest::closeAll();
+        const QByteArray second = readAll(folder + QStringLiteral("/second/d.config"));
+        for (const QByteArray &text : {first, second}) {
+            QCOMPARE(text.count(c.gateway), 1);
+            QCOMPARE(text.count("\nINTERNET-GATEWAY "), 1);
+            QCOMPARE(text.count("\nPACKET-SNIFFER-ENABLE-APP "), 1);
+            QVERIFY(!text.contains("\nDUMMY-SUBNET "));
+            QVERIFY(!text.contains("-CHANNEL-MASK "));
+            QVERIFY(text.contains("\nPHY-LISTENABLE-CHANNELS "));
+        }
+        QCOMPARE(second, first);
+    }
+}
+
+void TestRoundTrip::globalGroupDefaultIsNoGroup()
+{
+    // "MOBILITY-GROUP 0" without an index is the devices' group default,
+    // not the member list of a group: no group, no group lines.
+    struct Case
+    {
+        const char *tag;
+        QByteArray lines;
+        QList<int> groups;
+    };
+    const QList<Case> cases = {
+        {"default", "MOBILITY-GROUP 0\n", {}},
+        {"indexed members", "GUI-GROUP-NAME[2] g\nGUI-GROUP-MEMBERS[2] {1, 2}\nMOBILITY-GROUP 0\n", {2}},
+        {"unindexed member list", "MOBILITY-GROUP {1 thru 2}\n", {0}},
+        {"unindexed settings alone", "GROUP-SEED 1\nGROUP-NODE-PLACEMENT RANDOM\nMOBILITY-GROUP-PAUSE 30S\n", {}},
+        {"unindexed settings of a named group", "MOBILITY-GROUP-PAUSE 20S\nGUI-GROUP-NAME[0] g\n", {0}},
+    };
+    for (const Case &c : cases) {
+        const QString path = m_work.path() + QStringLiteral("/groups/scenarios/g/") + QString::fromLatin1(c.tag).replace(u' ', u'_')
+                             + QStringLiteral(".config");
+        QVERIFY(writeText(path, "VERSION 5.1\nSUBNET N8-192.168.1.0 { 1 thru 2 }\nNODE-PLACEMENT UNIFORM\n" + c.lines));
+        S3DVisualizerScenario *scenario = load(path);
+        QVERIFY2(scenario, c.tag);
+        QList<int> ids;
+        for (const SNodeGroup *group : scenario->nodeGroups())
+            ids.append(group->id());
+        QVERIFY2(ids == c.groups, c.tag);
+        // Settings reach group 0 whichever comes first, name or setting.
+        if (!ids.isEmpty() && c.lines.contains("MOBILITY-GROUP-PAUSE 20S"))
+            QCOMPARE(scenario->nodeGroups().first()->setting(QStringLiteral("MOBILITY-GROUP-PAUSE")), QStringLiteral("20S"));
+        KelioTest::closeAll();
+    }
+}
+
+void TestRoundTrip::interfaceAddressesNotRepeated()
+{
+    // Interface addresses that the file gives as interface lines are the
+    // addresses the subnets assign; they come back as address lines only,
+    // never as per-node lines or network lines on the second save.
+    const QString original = m_work.path() + QStringLiteral("/addresses/scenarios/a/a.config");
+    QVERIFY(writeText(original, "VERSION 5.1\nSUBNET N8-192.168.1.0 { 1 thru 2 }\nSUBNET N8-192.168.2.0 { 3, 4 }\n"
+                                "LINK N2-190.0.1.0 { 1, 3 }\nNODE-PLACEMENT UNIFORM\n"));
+    const QByteArray first = loadAndSave(original, m_work.path() + QStringLiteral("/addresses/first/a.config"));
+    QVERIFY(!first.isEmpty());
+    const QByteArray second =
+        loadAndSave(m_work.path() + QStringLiteral("/addresses/first/a.config"), m_work.path() + QStringLiteral("/addresses/second/a.config"));
+    static const QRegularExpression perNode(QStringLiteral("^\\[\\d+( thru \\d+)?\\]\\s+IP(V6)?-ADDRESS "),
+                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression perNetwork(QStringLiteral("^\\[ N\\d+-[0-9.]+ \\] IPV6-ADDRESS "),
+                                               QRegularExpression::MultilineOption);
+    for (const QByteArray &text : {first, second}) {
+        const QString s = QString::fromLatin1(text);
+        QVERIFY2(!perNode.match(s).hasMatch(), qPrintable(perNode.match(s).captured()));
+        QVERIFY2(!perNetwork.match(s).hasMatch(), qPrintable(perNetwork.match(s).captured()));
+    }
+    QCOMPARE(second, first);
+}
+
+void TestRoundTrip::sideFileKeyLinesFollowThisSave_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("member file") << QByteArray("MULTICAST-GROUP-FILE old.member\n");
+    QTest::newRow("antenna models") << QByteArray("ANTENNA-MODEL-CONFIG-FILE old.antenna-models\n");
+}
+
+void TestRoundTrip::sideFileKeyLinesFollowThisSave()
+{
+    // The file names a side file with no content: this save writes none,
+    // so no key line may name one (nor keep the old name).
+    QFETCH(QByteArray, line);
+    const QString key = QString::fromLatin1(line.left(line.indexOf(' ')));
+    const QString folder = m_work.path() + QStringLiteral("/keys/") + QString(QTest::currentDataTag()).replace(u' ', u'_');
+    const QString original = folder + QStringLiteral("/scenarios/k/k.config");
+    QVERIFY(writeText(original, "VERSION 5.1\nSUBNET N8-192.168.1.0 { 1 thru 2 }\nNODE-PLACEMENT UNIFORM\n" + line));
+    const QByteArray text = loadAndSave(original, folder + QStringLiteral("/first/k.config"));
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(!text.contains(QByteArray(key.toLatin1() + ' ')), text.constData());
+}
+
+void TestRoundTrip::writtenSideFileNamedOnce()
+{
+    // A member file this save writes is named once, by its new name, though
+    // the scenario level held the old one.
+    const QString original = m_work.path() + QStringLiteral("/named/scenarios/multicast-demo");
+    copyFolder(KelioTest::stageDir() + QStringLiteral("/scenarios/multicast-demo"), original);
+    const QString target = m_work.path() + QStringLiteral("/named/out/renamed.config");
+    const QByteArray text = loadAndSave(original + QStringLiteral("/multicast-demo.config"), target);
+    QCOMPARE(text.count("MULTICAST-GROUP-FILE "), 1);
+    QVERIFY(text.contains("\nMULTICAST-GROUP-FILE renamed.member\n"));
+    QVERIFY(QFileInfo::exists(m_work.path() + QStringLiteral("/named/out/renamed.member")));
+}
+
+QTEST_MAIN(TestRoundTrip)
+#include "tst_roundtrip.moc"
