@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+class QOpenGLWidget;
 class SAbstractComponent;
 
 // One drawable item of a scene. Objects never own their resource: they
@@ -186,7 +187,39 @@ public:
         distance = 0.0;
         return false;
     }
+    // Draws the object in the window-coordinate projection the view has
+    // set; the plain object has nothing of its own to draw.
+    virtual void draw(QOpenGLWidget *view, bool picking)
+    {
+        Q_UNUSED(view);
+        Q_UNUSED(picking);
+    }
 
 private:
     QString m_title;
+};
+
+// An object a running simulation asked the views to draw (kind 7). The
+// name is the one the drawing records give it.
+class SVisualizationObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    explicit SVisualizationObject(const QString &name = QString())
+        : S3DObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 7, QString(), 23),
+          m_name(name)
+    {
+    }
+    QString name() const { return m_name; }
+    // Draws the object into the view; legend samples are drawn with legend
+    // set. Nothing in the base.
+    virtual void draw(QOpenGLWidget *view, bool legend, int alpha)
+    {
+        Q_UNUSED(view);
+        Q_UNUSED(legend);
+        Q_UNUSED(alpha);
+    }
+
+private:
+    QString m_name;
 };

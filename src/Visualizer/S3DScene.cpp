@@ -102,8 +102,7 @@ S3DSceneApplicationFlags s3dSceneApplicationFlags(const SAbstractLink *applicati
 } // namespace
 
 S3DScene::S3DScene(SHierarchy *hierarchy)
-    : m_pendingLink(std::make_unique<SLinkObjectGroup>(this)),
-      m_id(s3dSceneCounter()++),
+    : m_id(s3dSceneCounter()++),
       m_hierarchy(hierarchy)
 {
     s3dSceneRegistry().insert(m_id, this);
@@ -118,6 +117,9 @@ S3DScene::S3DScene(SHierarchy *hierarchy)
 
 S3DScene::~S3DScene()
 {
+    // A line still being drawn from here must not outlive its origin in
+    // the other windows.
+    m_pendingLink.removeAll();
     s3dSceneRegistry().remove(m_id);
     const QList<S3DObject *> doomed = m_objects.toList();
     m_objects.clear();
@@ -387,8 +389,9 @@ SAntenna *S3DScene::findNodeAntenna(int nodeId, int index) const
 
 void S3DScene::finishPolygon()
 {
-    // The weather pattern is built from the corners by the weather tools;
-    // here the entry ends.
+    if (!m_drawingPolygon)
+        return;
+    createWeatherFromPolygon();
     m_drawingPolygon = false;
 }
 
@@ -1381,30 +1384,6 @@ void S3DScene::recordViewEntry(const QString &name, const SVector3 &point, QMous
     m_viewEntryCalls.append(call);
 }
 
-void S3DScene::buildContextMenu(const SVector3 &point, QMouseEvent *event, SAbstractComponent *element)
-{
-    recordViewEntry(QStringLiteral("buildContextMenu"), point, event, element);
-}
-
-void S3DScene::runMousePress(const SVector3 &point, QMouseEvent *event, SAbstractPoint *element)
-{
-    recordViewEntry(QStringLiteral("runMousePress"), point, event, element);
-}
-
-void S3DScene::connectToolPress(const SVector3 &point, SAbstractComponent *element)
-{
-    recordViewEntry(QStringLiteral("connectToolPress"), point, nullptr, element);
-}
-
-void S3DScene::dropSelection(SAbstractPoint *element, S3DScene *source)
-{
-    recordViewEntry(QStringLiteral("dropSelection"), SVector3(), nullptr, element, source);
-}
-
-void S3DScene::dropFromScene(const SVector3 &point, S3DScene *source)
-{
-    recordViewEntry(QStringLiteral("dropFromScene"), point, nullptr, nullptr, source);
-}
 
 void S3DScene::handlePointEvent(const SVector3 &point, QMouseEvent *event, SAbstractPoint *element)
 {
@@ -1416,17 +1395,6 @@ void S3DScene::handleMouseMove(const SVector3 &point, QMouseEvent *event)
 {
     recordViewEntry(QStringLiteral("handleMouseMove"), point, event, nullptr);
     canvasMouseMoved(point, event);
-}
-
-void S3DScene::createConstrainedHierarchy(const SVector3 &cornerA, const SVector3 &cornerB)
-{
-    recordViewEntry(QStringLiteral("createConstrainedHierarchy"), cornerA, nullptr, nullptr);
-    m_viewEntryCalls.last().secondPoint = cornerB;
-}
-
-void S3DScene::addLoopbackApplication(SNode3D *node)
-{
-    recordViewEntry(QStringLiteral("addLoopbackApplication"), SVector3(), nullptr, node);
 }
 
 void S3DScene::slotOpenPropertyDialogForSelectedComponents()

@@ -13,9 +13,12 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QAction;
+class QMenu;
+class QPoint;
 class QMouseEvent;
 class S3DObject;
 class S3DVisualizerScenario;
@@ -23,6 +26,7 @@ class SAbstractComponent;
 class SAbstractLink;
 class SAbstractPoint;
 class SAnnotation;
+class SApplicationLink;
 class SAntenna;
 class SGuiStates;
 class SHierarchy;
@@ -120,7 +124,6 @@ public:
     bool isPasteAtPosition() const { return m_pasteAtPosition; }
     void setPasteAtPosition(bool on, const SVector3 &position = SVector3());
     SVector3 pastePosition() const { return m_pastePosition; }
-    SLinkObjectGroup &pendingLink() { return *m_pendingLink; }
     void canvasMouseMoved(const SVector3 &position, QMouseEvent *event);
     void canvasClicked(const SVector3 &position, QMouseEvent *event, SAbstractPoint *selectedPoint);
 
@@ -208,20 +211,111 @@ public:
     void clearViewEntryCalls() { m_viewEntryCalls.clear(); }
     // A design-mode press (a right press opens the context menu).
     void buildContextMenu(const SVector3 &point, QMouseEvent *event, SAbstractComponent *element);
-    void runMousePress(const SVector3 &point, QMouseEvent *event, SAbstractPoint *element);
-    void connectToolPress(const SVector3 &point, SAbstractComponent *element);
-    void dropSelection(SAbstractPoint *element, S3DScene *source);
-    void dropFromScene(const SVector3 &point, S3DScene *source);
     void handlePointEvent(const SVector3 &point, QMouseEvent *event, SAbstractPoint *element);
     void handleMouseMove(const SVector3 &point, QMouseEvent *event);
-    void createConstrainedHierarchy(const SVector3 &cornerA, const SVector3 &cornerB);
-    void addLoopbackApplication(SNode3D *node);
     // The weather polygon being collected and the weather pattern being edited.
     bool isDrawingWeatherPolygon() const { return m_drawingPolygon; }
     bool isWeatherEditFlag() const { return m_movingPoint; }
     bool isEditingWeather() const { return isMovingWeatherPattern(); }
     void finishWeatherPolygon() { finishPolygon(); }
     void clearWeatherEdit() { cancelMove(); }
+
+    // ---- placing elements, drawing links and creating links,
+    // applications, weather patterns and waypoints (S3DScenePlacement.cpp) ----
+    // The rubber-band line while a link is drawn: the element it starts at
+    // and one line object in each scene that shows part of it. The objects
+    // live in those scenes' object lists; the record only points at them.
+    struct PendingLinkPiece
+    {
+        QPointer<S3DScene> scene;
+        QPointer<SLinkObject> object;
+    };
+    struct PendingLink
+    {
+        QPointer<SAbstractPoint> owner;
+        int number = 0;
+        QList<PendingLinkPiece> pieces;
+        int indexOfScene(const S3DScene *scene) const;
+        // Takes every line object out of its scene and repaints that scene.
+        void removeAll();
+    };
+    PendingLink &pendingLink() { return m_pendingLink; }
+
+    // Placement at a display position of the scene's hierarchy. None of
+    // them repaints or marks the scenario modified: their callers do.
+    SNode3D *placeNode(double x, double y, double z, bool joinsDefaultGroup, int id);
+    SNode3D *placeSwitch(double x, double y, double z, bool joinsDefaultGroup, int id);
+    SNode3D *placeAtmDevice(double x, double y, double z, bool joinsDefaultGroup, int id);
+    SNode3D *placeSatellite(double x, double y, double z, bool joinsDefaultGroup);
+    SHierarchy *placeHierarchy(double x, double y, double z);
+    SAnnotation *placeAnnotation(double x, double y, double z);
+    // The rectangle dragged with the hierarchy tool, display coordinates.
+    void placeConstrainedHierarchy(const SVector3 &start, const SVector3 &end);
+    bool canLinkNodesToSubnets() const;
+
+    // The rubber-band line, driven by the views' press, move and release
+    // while the "Links" or "Applications" tool is active.
+    void startLinkDrag(const SVector3 &point, SAbstractComponent *element);
+    void dragLinkTo(const SVector3 &point, S3DScene *origin);
+    void finishLinkDrag(SAbstractComponent *target, S3DScene *origin);
+    void spreadPendingLink();
+
+    void createLink(SAbstractPoint *first, SAbstractPoint *second, bool interactive);
+    // Null when refused.
+    SApplicationLink *createApplication(SAbstractPoint *source, SAbstractPoint *destination,
+                                        const QString &groupText);
+    void createLoopbackApplication(SAbstractPoint *element);
+    bool addHttpServerApplication(SAbstractPoint *node);
+    void createWeatherFromPolygon();
+    void addWaypointAt(double x, double y, double z);
+
+private:
+    SLinkObject *appendRubberBand(SAbstractPoint *owner);
+    // Takes this scene's rubber-band line objects out (never an element's
+    // own drawing).
+    void removeRubberBands();
+    SNode3D *placeDevice(SNode3D *device, double x, double y, double z, bool joinsDefaultGroup, int id);
+
+    PendingLink m_pendingLink;
+
+public:
+    // ---- end of placing and creating ----
+
+    // ---- canvas presses, context menus and joining nodes to subnets
+    // (S3DSceneMenus.cpp) ----
+    // The run-time press: a right press opens the menu of node activation.
+    void buildRunContextMenu(const SVector3 &point, QMouseEvent *event, SAbstractComponent *element);
+    // The menus as the presses build them, not yet run; the caller owns them.
+    // onEmptyCanvas: the press found no element under the cursor.
+    QMenu *createEditingMenu(const SVector3 &position, SAbstractComponent *underCursor, bool onEmptyCanvas);
+    QMenu *createRunMenu();
+    void placeWiredSubnet(const SVector3 &position);
+    void placeWirelessSubnet(const SVector3 &position);
+    // A named action of the visualizer's layout made by the scene; one per
+    // name, reused by every later menu.
+    static void registerNamedAction(QAction *&action, const QString &name);
+    // Runs a built menu at a global position; tests replace the modal run.
+    using MenuRunner = std::function<void(QMenu *menu, const QPoint &globalPosition)>;
+    static void setMenuRunner(MenuRunner runner);
+
+public slots:
+    void slotDeactivateNodes();
+    void slotActivateNodes();
+    void slotVisDetails();
+    void slotOpenPropertyEditorDialog();
+    void slotOpenAnnotationEditor();
+    void slotMakeVirtualNode();
+    void slotLinkNodesToSubnets(SSubnet3D *subnet);
+    void slotLinkNodesToSubnets();
+    void slotOpenHierarchy();
+    void slotCloseHierarchy();
+
+private:
+    void placeSubnet(int kind, SVector3 position);
+    // False when the press fell outside the hierarchy: nothing more runs.
+    bool placeArmedElement(SVector3 position, SAbstractComponent *underCursor);
+    void finishCanvasPress();
+    // ---- end of canvas presses and menus ----
 
 signals:
     void signalSelectionChanged(bool changed);
@@ -245,7 +339,6 @@ private:
     void dropEmptyGroup(SLinkObjectGroup *group, SLinkObject *object);
     void scheduleTableRefresh();
 
-    std::unique_ptr<SLinkObjectGroup> m_pendingLink;
     int m_id;
     SCamera m_camera;
     SVector3 m_lightPosition{1000, 10000, 1000};

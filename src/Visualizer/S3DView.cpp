@@ -2,6 +2,7 @@
 
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DObject.h"
+#include "Visualizer/S3DResourceManager.h"
 #include "Visualizer/S3DScene.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SAbstractPoint.h"
@@ -10,7 +11,10 @@
 #include "Visualizer/SDesignerPanes.h"
 #include "Visualizer/SGuiStates.h"
 #include "Visualizer/SSplitViewWidget.h"
+#include "Visualizer/SNode3D.h"
 #include "Visualizer/STexture.h"
+#include "Visualizer/SViewGeometry.h"
+#include "Visualizer/S3dsModelResource.h"
 #include "Visualizer/SViewTBEventHandler.h"
 #include "Visualizer/SVisualizerApp.h"
 
@@ -47,6 +51,39 @@ constexpr int kFlightSteps = 20;
 constexpr int kMaxSelectBuffer = 1 << 24;
 
 int g_initialSelectBuffer = 1024;
+bool g_pickPreCull = true;
+
+// Side of the pick rectangle in pixels, and the slack the cull adds on each
+// side so that rounding never leaves out a hit.
+constexpr double kPickSide = 5.0;
+constexpr double kCullSlack = 2.0;
+// What a device draws around its model, in the model's own units: the
+// orientation arrow with its head, and the run-time control square.
+constexpr double kArrowReach = 300.0;
+constexpr double kMarkReach = 100.0;
+// Half width and height of a device picture, in pixels, per unit of its
+// height-to-width ratio.
+constexpr double kPictureHalfWidth = 12.0;
+constexpr double kPictureHeight = 24.0;
+
+// The farthest vertex of a model from its origin, in drawing units (the
+// model is drawn twenty times its file size); negative when unknown.
+double modelReach(const S3DSObjectResource *resource)
+{
+    if (!resource->modelLoaded())
+        return -1.0;
+    double reach = 0.0;
+    for (const S3dsObject &object : resource->model().objects) {
+        const QVector<float> &v = object.vertices;
+        for (qsizetype i = 0; i + 2 < v.size(); i += 3) {
+            const double d = double(v[i]) * v[i] + double(v[i + 1]) * v[i + 1] + double(v[i + 2]) * v[i + 2];
+            if (!std::isfinite(d))
+                return -1.0;
+            reach = std::max(reach, d);
+        }
+    }
+    return 20.0 * std::sqrt(reach);
+}
 
 bool isLinkTool(const QString &tool)
 {
@@ -130,6 +167,11 @@ S3DView::~S3DView()
 void S3DView::setInitialSelectBufferSize(int words)
 {
     g_initialSelectBuffer = qMax(8, words);
+}
+
+void S3DView::setPickPreCull(bool on)
+{
+    g_pickPreCull = on;
 }
 
 int S3DView::globalCenterX() const
@@ -670,9 +712,13 @@ QList<S3DView::Hit> S3DView::selectionHits(int x, int y)
         glRenderMode(GL_SELECT);
         glLoadIdentity();
         const qreal ratio = devicePixelRatioF();
-        gluPickMatrix(x * ratio, viewport[3] - y * ratio, 5, 5, viewport);
+        gluPickMatrix(x * ratio, viewport[3] - y * ratio, kPickSide, kPickSide, viewport);
         gluPerspective(m_fieldOfView, m_aspect > 0.0 ? m_aspect : 1.0, 1.0, kPickFarPlane);
         glMatrixMode(GL_MODELVIEW);
+        // Thousands of device models cost the selection pass most of its
+        // time; those that cannot reach the rectangle stay out of it.
+        if (m_pickCulled.isEmpty())
+            cullForPick(x * ratio, viewport[3] - y * ratio, viewport);
         setPicking(true);
         paintGL();
         setPicking(false);
@@ -684,6 +730,7 @@ QList<S3DView::Hit> S3DView::selectionHits(int x, int y)
             break;
         size *= 2;
     }
+    m_pickCulled.clear();
     size_t at = 0;
     for (GLint h = 0; h < count && at + 3 <= buffer.size(); ++h) {
         const GLuint names = buffer[at];
@@ -699,6 +746,145 @@ QList<S3DView::Hit> S3DView::selectionHits(int x, int y)
     }
     doneCurrent();
     return hits;
+}
+
+QList<QPair<int, quint32>> S3DView::selectionRecords(int x, int y)
+{
+    QList<QPair<int, quint32>> records;
+    for (const Hit &hit : selectionHits(x, y))
+        records.append(qMakePair(hit.index, hit.minDepth));
+    return records;
+}
+
+void S3DView::cullForPick(double x, double y, const int viewport[4])
+{
+    m_pickCulled.clear();
+    S3DScene *s = scene();
+    SGuiStates *states = guiStates();
+    // Antenna patterns are drawn under the device's name far from it.
+    if (!g_pickPreCull || !s || !states || states->showPatterns() || viewport[2] <= 0 || viewport[3] <= 0)
+        return;
+    S3DVisualizerScenario *scenario = s->scenario();
+    S3DResourceManager *cache = S3DResourceManager::instance();
+
+    // The camera part of the pass's model-view matrix.
+    double mv[16];
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    applyCamera();
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glPopMatrix();
+    auto toEye = [&mv](const SVector3 &p) {
+        return SVector3(mv[0] * p.x + mv[4] * p.y + mv[8] * p.z + mv[12],
+                        mv[1] * p.x + mv[5] * p.y + mv[9] * p.z + mv[13],
+                        mv[2] * p.x + mv[6] * p.y + mv[10] * p.z + mv[14]);
+    };
+
+    // The pick rectangle, widened by the slack, in viewport pixels and in
+    // normalised device coordinates; and the four planes through the eye
+    // that bound what projects into it (inside where the product is >= 0).
+    const double half = kPickSide / 2.0 + kCullSlack;
+    const double left = x - half, right = x + half, bottom = y - half, top = y + half;
+    auto ndcX = [viewport](double wx) { return 2.0 * (wx - viewport[0]) / viewport[2] - 1.0; };
+    auto ndcY = [viewport](double wy) { return 2.0 * (wy - viewport[1]) / viewport[3] - 1.0; };
+    const double aspect = m_aspect > 0.0 ? m_aspect : 1.0;
+    const double fy = 1.0 / std::tan(m_fieldOfView * M_PI / 360.0);
+    const double fx = fy / aspect;
+    const double planes[4][3] = {{fx, 0.0, ndcX(left)},
+                                 {-fx, 0.0, -ndcX(right)},
+                                 {0.0, fy, ndcY(bottom)},
+                                 {0.0, -fy, -ndcY(top)}};
+    double norms[4];
+    for (int k = 0; k < 4; ++k)
+        norms[k] = std::sqrt(planes[k][0] * planes[k][0] + planes[k][1] * planes[k][1] + planes[k][2] * planes[k][2]);
+    auto sphereMisses = [&](const SVector3 &c, double radius) {
+        for (int k = 0; k < 4; ++k) {
+            const double d = (planes[k][0] * c.x + planes[k][1] * c.y + planes[k][2] * c.z) / norms[k];
+            if (d < -radius)
+                return true;
+        }
+        return false;
+    };
+
+    QHash<const S3DSObjectResource *, double> reaches;
+    const QList<S3DObject *> objects = s->objects();
+    QVector<bool> culled(objects.size(), false);
+    bool any = false;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        S3DObject *object = objects.at(i);
+        const int rk = object ? object->resourceKind() : -1;
+        // Only device models drawn by the element pass, with nothing of
+        // their own stacked over them.
+        if (!object || object->kind() != 8 || rk < 5 || rk > 7 || !object->colorStack().isEmpty())
+            continue;
+        auto *resource = qobject_cast<S3DSObjectResource *>(cache->resource(object->resourceId()));
+        if (!resource)
+            continue;
+        SAbstractComponent *component = object->component();
+        auto *model = qobject_cast<S3DModelObject *>(object);
+        const int nodeId = model ? model->componentId() : -1;
+        SNode3D *node = qobject_cast<SNode3D *>(component);
+        if (!node || node->id() != nodeId)
+            node = qobject_cast<SNode3D *>(scenario ? scenario->getNodeById(nodeId) : nullptr);
+        const SVector3 p = node ? s->elementPosition(node) : s->nodePosition(nodeId);
+        const SVector3 c = toEye(p);
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
+            continue;
+        const bool arrow = states->nodeOrientationArrow() && component && component->type() >= 0 &&
+                           component->type() <= 3;
+        const bool mark = component && component->commandFlag();
+
+        if (!resource->isModel()) {
+            // A picture faces the viewer at a fixed size on screen, standing
+            // on the device's place; anything drawn round it in the scene
+            // keeps the device in the pass.
+            if (arrow || mark || !resource->imageLoaded() || resource->image().isNull() || c.z > -1.0)
+                continue;
+            const double wx = viewport[0] + (fx * c.x / -c.z + 1.0) / 2.0 * viewport[2];
+            const double wy = viewport[1] + (fy * c.y / -c.z + 1.0) / 2.0 * viewport[3];
+            const QSize size = resource->image().size();
+            const double height = kPictureHeight * double(size.height()) / double(qMax(1, size.width()));
+            if (!std::isfinite(wx) || !std::isfinite(wy) || !std::isfinite(height))
+                continue;
+            const bool misses = wx + kPictureHalfWidth < left || wx - kPictureHalfWidth > right || wy + height < bottom ||
+                                wy > top;
+            if (misses) {
+                culled[i] = true;
+                any = true;
+            }
+            continue;
+        }
+
+        auto found = reaches.constFind(resource);
+        double reach = found != reaches.constEnd() ? found.value() : modelReach(resource);
+        if (found == reaches.constEnd())
+            reaches.insert(resource, reach);
+        if (reach < 0.0)
+            continue;
+        if (arrow)
+            reach = std::max(reach, kArrowReach);
+        if (mark)
+            reach = std::max(reach, kMarkReach);
+        // The element pass draws devices at one and a half times their size;
+        // the third kind also by its own factor and by its distance.
+        double scale = 1.5;
+        if (rk == 7) {
+            if (auto *point = qobject_cast<SAbstractPoint *>(component))
+                scale *= std::fabs(point->scaleFactor());
+            const SVector3 f = SViewGeometry::objectScale3D(3, c.z);
+            scale *= std::max({std::fabs(f.x), std::fabs(f.y), std::fabs(f.z)});
+        }
+        const double radius = reach * scale * 1.01 + 1e-6;
+        if (!std::isfinite(radius))
+            continue;
+        if (sphereMisses(c, radius)) {
+            culled[i] = true;
+            any = true;
+        }
+    }
+    if (any)
+        m_pickCulled = culled;
 }
 
 int S3DView::pickObject(int x, int y)

@@ -84,6 +84,12 @@ public:
     // The selection buffer's starting size in words; a crowded point grows
     // it. Tests shrink it to see the growth.
     static void setInitialSelectBufferSize(int words);
+    // Whether picks leave out the device models that cannot be under the
+    // pick rectangle (on by default); tests compare against the plain pass.
+    static void setPickPreCull(bool on);
+    // The hit records of the selection pass at a window point, in buffer
+    // order: the object index and the record's minimum depth.
+    QList<QPair<int, quint32>> selectionRecords(int x, int y);
 
 public slots:
     void moveViewToPosition(const SVector3 &position) override;
@@ -115,6 +121,10 @@ private:
     // The 5 by 5 pixel selection pass at the window point; the records in
     // buffer order, each with its one name.
     QList<Hit> selectionHits(int x, int y);
+    // Marks, in the base's pick mask, the device models whose whole drawing
+    // lies outside the 5 by 5 pixel pick rectangle at (x, y) in viewport
+    // pixels, y upwards. Anything it cannot bound stays in the pass.
+    void cullForPick(double x, double y, const int viewport[4]);
     void applyCamera();
     void drawLens();
     void zoomStep(bool in);

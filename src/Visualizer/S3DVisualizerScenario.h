@@ -292,6 +292,9 @@ public:
     static int linkTypeFromCode(const QString &text);
     // Whether one of the scenario's hierarchies has a scene with that id.
     bool hasScene(int sceneId) const;
+    // A new scene for the root hierarchy, shown in the scenario's tab; after
+    // loading or creating the scenario.
+    void createRootScene();
 
     // ---- weather patterns (owned; deleted with the scenario) ----
 public:

@@ -108,16 +108,29 @@ public:
     void setHoverKey(const QString &key) { m_hoverKey = key; }
     QColor markColor() const { return m_markColor; }
 
-    // Routines whose drawing lands with later work; the pass already calls
-    // them with their final arguments.
+    // The object routines and overlays of the pass. Draws an object of
+    // kinds 0 to 7 by its kind; the flag goes to the link drawing only.
     void drawAnimationObject(S3DObject *object, bool normalPaint);
+    // A nested hierarchy as a translucent box with its icon.
+    void drawHierarchyObject(S3DObject *object);
     void drawHierarchyCanvas(S3DObject *object);
     void drawNodeAntennaPatterns(int nodeId);
-    void drawMobilityPath(SAbstractComponent *component, bool normalPaint);
+    // Without own heights every point of the path lies at z = 5.
+    void drawMobilityPath(SAbstractComponent *component, bool useOwnHeight);
     void drawWatermark(int viewType);
     void drawHudObjects();
     void drawWeatherPolygon();
     virtual void captureHierarchyThumbnails();
+    // The packet and queue routines the dispatch chooses by kind; their
+    // drawing lands with the animation objects' data.
+    virtual void drawBroadcastObject(S3DObject *object);
+    virtual void drawBroadcastCurves(S3DObject *object);
+    // With explicit set, from and to replace the packet's ends.
+    virtual void drawBroadcastArrow(S3DObject *object, bool explicitEnds, const SVector3 &from, const SVector3 &to);
+    virtual void drawUnicastObject(S3DObject *object, bool viaSubnet);
+    virtual void drawReceiveObject(S3DObject *object, bool viaSubnet);
+    virtual void drawQueueObject(S3DObject *object);
+    virtual void drawQueueValueBar(S3DObject *object);
     virtual void updateAreaBox();
     virtual void drawLassoPolygon();
     void drawMeasureBox();
@@ -203,6 +216,7 @@ public:
     static void setLastGlobalMousePos(const QPoint &position);
     virtual void sceneMouseMove(QMouseEvent *event);
     virtual void sceneMouseEvent(QMouseEvent *event);
+    SBaseView *viewUnder(QMouseEvent *event);
     virtual void dragToOtherView(QMouseEvent *event);
     virtual void dropOnOtherView(QMouseEvent *event);
     virtual bool endsPlacementMode(QMouseEvent *event);
@@ -287,6 +301,9 @@ protected:
 
     // Fields the subclasses' paints read.
     SVector3 m_panOffset;
+    // Objects, by scene index, that a selection pass leaves out because all
+    // they draw lies outside the pick rectangle; empty leaves out nothing.
+    QVector<bool> m_pickCulled;
     QColor m_backgroundColor{192, 192, 192, 255};
 
 private:

@@ -307,7 +307,7 @@ void SBaseView::mouseReleaseEvent(QMouseEvent *event)
         setPressedObject(nullptr);
     }
     if (m_scene && design && states->isDragging()) {
-        m_scene->createConstrainedHierarchy(m_areaStart, m_areaEnd);
+        m_scene->placeConstrainedHierarchy(m_areaStart, m_areaEnd);
         states->setDragging(false);
         m_areaSelectPending = false;
     }

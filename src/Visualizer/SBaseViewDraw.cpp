@@ -93,6 +93,8 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
         S3DObject *object = objects.at(i);
         if (!object->isVisible())
             continue;
+        if (m_picking && i < m_pickCulled.size() && m_pickCulled.at(i))
+            continue;
         if (object->kind() == 6) {
             boxes.append(i);
             continue;
@@ -1156,18 +1158,4 @@ void SBaseView::drawAxisLabels()
 
 // ---- routines of later work: they draw nothing yet ----
 
-// Only link objects have their drawing yet; the other animation kinds draw
-// nothing until their own routines exist.
-void SBaseView::drawAnimationObject(S3DObject *object, bool full)
-{
-    if (object && object->kind() == 0)
-        drawLinkObject(object, full);
-}
-void SBaseView::drawHierarchyCanvas(S3DObject *) {}
-void SBaseView::drawNodeAntennaPatterns(int) {}
-void SBaseView::drawMobilityPath(SAbstractComponent *, bool) {}
-void SBaseView::drawWatermark(int) {}
-void SBaseView::drawHudObjects() {}
-void SBaseView::drawWeatherPolygon() {}
-void SBaseView::captureHierarchyThumbnails() {}
 void SBaseView::drawMeasureBox() {}

@@ -222,16 +222,26 @@ void SBaseView::sceneMouseEvent(QMouseEvent *event)
     m_scene->handlePointEvent(worldPointAt(p.x(), p.y()), event, element);
 }
 
+// The view under a dragging cursor. While the cursor is still over the
+// pressed view that view answers itself: asking the window system instead
+// finds nothing when another program's window lies on top.
+SBaseView *SBaseView::viewUnder(QMouseEvent *event)
+{
+    if (rect().contains(event->position().toPoint()))
+        return this;
+    return qobject_cast<SBaseView *>(QApplication::widgetAt(event->globalPosition().toPoint()));
+}
+
 void SBaseView::dragToOtherView(QMouseEvent *event)
 {
     if (!m_scene)
         return;
     const QPoint global = event->globalPosition().toPoint();
-    auto *view = qobject_cast<SBaseView *>(QApplication::widgetAt(global));
+    SBaseView *view = viewUnder(event);
     if (!view || !view->scene())
         return;
     const QPoint local = view->mapFromGlobal(global);
-    view->scene()->dropFromScene(view->worldPointAt(local.x(), local.y()), m_scene.data());
+    view->scene()->dragLinkTo(view->worldPointAt(local.x(), local.y()), m_scene.data());
     view->repaint();
 }
 
@@ -240,16 +250,16 @@ void SBaseView::dropOnOtherView(QMouseEvent *event)
     if (!m_scene || event->type() != QEvent::MouseButtonRelease)
         return;
     const QPoint global = event->globalPosition().toPoint();
-    auto *view = qobject_cast<SBaseView *>(QApplication::widgetAt(global));
+    SBaseView *view = viewUnder(event);
     if (!view || !view->scene()) {
-        m_scene->dropSelection(nullptr, m_scene.data());
+        m_scene->finishLinkDrag(nullptr, m_scene.data());
         return;
     }
     const QPoint local = view->mapFromGlobal(global);
     const int index = view->pickObject(local.x(), local.y());
     S3DObject *object = view->scene()->objectAt(index);
     SAbstractPoint *element = object ? qobject_cast<SAbstractPoint *>(object->component()) : nullptr;
-    view->scene()->dropSelection(element, m_scene.data());
+    view->scene()->finishLinkDrag(element, m_scene.data());
 }
 
 void SBaseView::removeVisualizationObjects()
@@ -315,7 +325,7 @@ void SBaseView::runMousePress(QMouseEvent *event)
             element = qobject_cast<SAbstractPoint *>(object->component());
     }
     if (m_scene)
-        m_scene->runMousePress(worldPointAt(p.x(), p.y()), event, element);
+        m_scene->buildRunContextMenu(worldPointAt(p.x(), p.y()), event, element);
 }
 
 void SBaseView::connectToolPress(QMouseEvent *event)
@@ -326,7 +336,7 @@ void SBaseView::connectToolPress(QMouseEvent *event)
     S3DObject *object = m_scene->objectAt(pickObject(p.x(), p.y()));
     if (!object || !m_scene)
         return;
-    m_scene->connectToolPress(worldPointAt(p.x(), p.y()), object->component());
+    m_scene->startLinkDrag(worldPointAt(p.x(), p.y()), object->component());
 }
 
 void SBaseView::mousePressEvent(QMouseEvent *event)
@@ -510,7 +520,7 @@ void SBaseView::mouseDoubleClickEvent(QMouseEvent *event)
         const QString application = states->currentToolsetItem();
         SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(application);
         if (dialog && dialog->page() && dialog->page()->isLoopbackEnabled()) {
-            m_scene->addLoopbackApplication(node);
+            m_scene->createLoopbackApplication(node);
         } else {
             QString title = QStringLiteral("Kelio");
             title.replace(QLatin1Char(' '), QLatin1Char('_'));

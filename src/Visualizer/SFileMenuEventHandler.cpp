@@ -141,6 +141,7 @@ void SFileMenuEventHandler::newScenarioFile()
     scenario->setFileName(title);
     makePageCurrent(gui, view);
 
+    scenario->createRootScene();
     scenario->guiStates()->setRunState(1);
     gui->updateGuiForScenario(scenario);
     gui->repeatViewCommand();
@@ -236,6 +237,7 @@ void SFileMenuEventHandler::loadScenarioFile(const QString &path)
 
     addRecentFile(absolutePath);
     gui->showStatusMessage(QStringLiteral("File Loaded"));
+    scenario->createRootScene();
     if (!scenario->isCorrectedWhileLoading())
         scenario->setModified(false);
     gui->repeatViewCommand();

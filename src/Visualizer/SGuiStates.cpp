@@ -191,10 +191,11 @@ void SGuiStates::setLensView(bool on)
     m_lensView = on;
     if (!on)
         return;
-    // The lens picture is drawn by the 3D view itself from this flag on its
-    // next paint.
+    // The 3D view captures the magnified picture now; it draws it from this
+    // flag on its next paint.
     if (S3DGui *gui = currentGui()) {
         if (SSplitViewWidget *split = gui->currentSplitView()) {
+            split->drawLensView(true);
             if (QWidget *view = split->currentView())
                 view->update();
         }

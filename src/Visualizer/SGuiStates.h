@@ -291,6 +291,7 @@ public:
     bool isLassoMode() const { return m_lassoMode; }
     void setLassoMode(bool on) { m_lassoMode = on; }
     void clearToolModes();
+    void clearViewToolModes() { clearToolModes(); }
 
 private:
     bool m_rotateMode = false;

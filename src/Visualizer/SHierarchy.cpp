@@ -99,7 +99,9 @@ SHierarchy::SHierarchy(int id, S3DVisualizerScenario *scenario, SHierarchy *pare
 
 SHierarchy::~SHierarchy()
 {
-    if (m_splitView)
+    if (QWidget *window = viewWindow())
+        window->hide();
+    else if (m_splitView)
         m_splitView->hide();
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (scenario) {
@@ -131,9 +133,13 @@ SHierarchy::~SHierarchy()
                 scenario->removeComponent(member.data());
     }
     // The root's views belong to the visualizer's tab; only the windows of
-    // nested hierarchies are this hierarchy's to delete.
+    // nested hierarchies are this hierarchy's to delete. The window goes
+    // first (its split view with it), then a split view handed in from
+    // outside, then the scene that no view shows any more.
+    delete m_window.data();
     if (m_splitView && parentHierarchy())
         delete m_splitView.data();
+    delete m_scene.data();
     if (scenario) {
         const bool root = scenario->rootHierarchy() == this;
         scenario->forgetHierarchy(this);
@@ -657,13 +663,13 @@ void SHierarchy::updateParentSceneIcon()
 
 void SHierarchy::setWindowTitles()
 {
-    if (m_splitView && parentHierarchy())
-        m_splitView->setWindowTitle(QStringLiteral("%1 -> %2").arg(parentHierarchy()->name(), name()));
+    if (QWidget *window = viewWindow())
+        window->setWindowTitle(QStringLiteral("%1 -> %2").arg(parentHierarchy()->name(), name()));
     QList<SHierarchy *> children;
     memberHierarchies(children);
     for (SHierarchy *child : std::as_const(children))
-        if (child->m_splitView)
-            child->m_splitView->setWindowTitle(QStringLiteral("%1 -> %2").arg(name(), child->name()));
+        if (QWidget *window = child->viewWindow())
+            window->setWindowTitle(QStringLiteral("%1 -> %2").arg(name(), child->name()));
 }
 
 void SHierarchy::setVariable(SModVariableEntry *entry)

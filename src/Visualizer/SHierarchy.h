@@ -99,16 +99,39 @@ public:
     QWidget *splitView() const;
     void setSplitView(QWidget *view);
     bool isViewCreated() const { return m_viewCreated; }
+    // Builds the window of a nested hierarchy with its split view and scene;
+    // the scenario's modified flag comes out as it went in. A root only
+    // records that its view exists: its views are its scenario's tab.
+    void createView();
     // The window of a nested hierarchy (the root's view is its scenario's
     // tab): closing it keeps the mark of whether it comes back when the
-    // scenario's tab is current again.
+    // scenario's tab or the mode is current again.
     void closeView(bool reopen);
     void showView();
     bool reopensView() const { return m_reopenOnActivate; }
-    // Makes sure the window exists and, with show, shows and raises it. The
-    // window itself comes with the hierarchy window; until a nested
-    // hierarchy has one there is nothing to show.
+    // Makes sure the view exists and, with show, shows a hidden window or
+    // restores a minimized one with the selected layout and the scene box
+    // applied again.
     void openView(bool show);
+    bool isViewMinimized() const;
+    // The top-level window that holds the split view of a nested hierarchy;
+    // none for the root.
+    QWidget *viewWindow() const;
+    // The mode hook: leaving the visualizer closes the shown windows of the
+    // scenario with the reopen mark, entering it shows the marked ones.
+    static void closeShownViews(S3DVisualizerScenario *scenario);
+    static void reopenMarkedViews(S3DVisualizerScenario *scenario);
+
+    // The picture of this hierarchy's region that the parent's views
+    // capture and draw. The name stays readable after the picture is marked
+    // stale, so that a recapture can free the old texture.
+    void setSnapshotTexture(unsigned int texture)
+    {
+        m_snapshotTexture = texture;
+        m_snapshotValid = true;
+    }
+    unsigned int snapshotTexture() const { return m_snapshotTexture; }
+    bool hasSnapshotTexture() const { return m_snapshotValid; }
 
     QString backgroundImagePath() const { return m_backgroundImagePath; }
     bool isSnapshotValid() const { return m_snapshotValid; }
@@ -146,6 +169,9 @@ private:
     qsizetype m_compactAt = 64;
     // Whether the snapshot texture of the hierarchy's icon still shows it.
     bool m_snapshotValid = false;
+    unsigned int m_snapshotTexture = 0;
+    // Owned; guarded because the window's parent widget may go first.
+    QPointer<QWidget> m_window;
 
     // The hierarchy's scene (scene core). The hierarchy is its only owner;
     // a new scene replaces and deletes the old one.

@@ -69,6 +69,7 @@ public:
     QStringList &excludedNetworks() { return m_excludedNetworks; }
 
     bool hasOnlyPointToPointSubnetLink() const;
+    bool hasOnlyPointToPointLink() const { return hasOnlyPointToPointSubnetLink(); }
     double azimuth() const { return m_azimuth; }
     double elevation() const { return m_elevation; }
     double initialAzimuth() const { return m_initialAzimuth; }

@@ -5,12 +5,36 @@
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SAntenna.h"
 #include "Visualizer/SHierarchy.h"
+#include "Visualizer/SHierarchyDialog.h"
+#include "Visualizer/S3DGui.h"
+#include "Visualizer/SCentralTabWidget.h"
+#include "Visualizer/SVisualizerApp.h"
 #include "Visualizer/SInterface.h"
 #include "Visualizer/SLink3D.h"
 #include "Visualizer/SNode3D.h"
 #include "Visualizer/SSplitViewWidget.h"
 
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QWidget>
+
+namespace {
+int selectedViewLayout()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    QComboBox *chooser = app && app->gui() ? app->gui()->viewChooser() : nullptr;
+    return chooser ? qMax(0, chooser->currentIndex()) : 0;
+}
+
+void resetOrthographicViews(SSplitViewWidget *split, S3DScene *scene)
+{
+    if (!split || !scene)
+        return;
+    SVector3 box[2] = {scene->sceneBox(0), scene->sceneBox(1)};
+    split->slotResetOrthographicViews(box);
+}
+} // namespace
 
 void SHierarchy::createScene()
 {
@@ -21,37 +45,148 @@ void SHierarchy::createScene()
     scene->setParent(this);
     m_scene = scene;
     scene->buildScene();
-    if (auto *view = qobject_cast<SSplitViewWidget *>(splitView()))
-        view->setScene(scene);
+    auto *split = qobject_cast<SSplitViewWidget *>(splitView());
+    if (split)
+        split->setScene(scene);
+    if (S3DVisualizerScenario *owner = m_scenario.data())
+        owner->refreshNodeDisplayPositions(false);
     scene->resetViewBounds();
     scene->resetCamera();
+    resetOrthographicViews(split, scene);
+}
+
+void SHierarchy::createView()
+{
+    S3DVisualizerScenario *owner = m_scenario.data();
+    const bool wasModified = owner && owner->isModified();
+    m_viewCreated = true;
+    SHierarchy *parent = parentHierarchy();
+    if (!parent) {
+        // The root's views are its scenario's tab page.
+        return;
+    }
+
+    // A view built again after a CONSTRAINED change replaces the old window
+    // instead of leaving a second one behind.
+    delete m_window.data();
+
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DGui *gui = app ? app->gui() : nullptr;
+    QWidget *tabs = gui ? gui->centralTabWidget() : nullptr;
+    auto *window = new SHierarchyDialog(tabs, this);
+    m_window = window;
+    if (tabs) {
+        const QPoint at = tabs->mapToGlobal(tabs->pos());
+        window->setGeometry(at.x() + 50, at.y() + 50, tabs->width() / 2, tabs->height() / 2);
+        window->setMaximumSize(tabs->maximumSize());
+    }
+    window->setWindowTitle(QStringLiteral("%1 -> %2").arg(parent->name(), name()));
+
+    auto *split = new SSplitViewWidget(window);
+    m_splitView = split;
+    auto *layout = new QHBoxLayout;
+    layout->addWidget(split);
+    split->changeView(selectedViewLayout());
+    createScene();
+    if (gui && gui->progressDialog()) {
+        S3DVisualizerScenario *current = app->currentScenario();
+        gui->setProgressText(current ? QFileInfo(current->fileName()).fileName() : QString());
+        app->setProgressValue(100);
+    }
+    window->setLayout(layout);
+    split->updateViews();
+
+    // Building the scene touches elements; opening a window is no edit.
+    if (owner && owner->isModified() != wasModified)
+        owner->setModified(wasModified);
+}
+
+QWidget *SHierarchy::viewWindow() const
+{
+    if (!parentHierarchy())
+        return nullptr;
+    if (m_window)
+        return m_window.data();
+    // A split view handed in from outside counts as the window only when it
+    // is a top-level widget itself: never hide the window it is part of.
+    return m_splitView && m_splitView->isWindow() ? m_splitView.data() : nullptr;
 }
 
 bool SHierarchy::isViewVisible() const
 {
-    return m_splitView && m_splitView->isVisible();
+    // The root has no window: its view is visible when its tab page is.
+    if (!parentHierarchy())
+        return m_splitView && m_splitView->isVisible();
+    QWidget *window = viewWindow();
+    return window && window->isVisible();
+}
+
+bool SHierarchy::isViewMinimized() const
+{
+    QWidget *window = viewWindow();
+    return window && window->isMinimized();
 }
 
 void SHierarchy::closeView(bool reopen)
 {
+    // Hidden, not closed: a close would run the window's own reject and
+    // clear the mark again.
+    if (QWidget *window = viewWindow())
+        window->hide();
     m_reopenOnActivate = reopen;
-    if (m_splitView && parentHierarchy())
-        m_splitView->window()->hide();
 }
 
 void SHierarchy::showView()
 {
-    if (m_splitView && parentHierarchy())
-        m_splitView->window()->show();
+    if (QWidget *window = viewWindow())
+        window->show();
 }
 
 void SHierarchy::openView(bool show)
 {
-    if (!show || !m_splitView || !parentHierarchy())
+    // A split view handed in from outside, without a window of ours, already
+    // is this hierarchy's view.
+    const bool outsideView = parentHierarchy() && m_splitView && !m_window;
+    if (!m_viewCreated && !outsideView)
+        createView();
+    auto *split = qobject_cast<SSplitViewWidget *>(splitView());
+    if (QWidget *window = viewWindow(); window && show) {
+        const bool minimized = window->isMinimized();
+        if (minimized || !window->isVisible()) {
+            if (split) {
+                split->changeView(selectedViewLayout());
+                resetOrthographicViews(split, m_scene.data());
+            }
+            if (minimized)
+                window->showNormal();
+            else
+                window->show();
+        }
+    }
+    SHierarchy *parent = parentHierarchy();
+    auto *parentSplit = parent ? qobject_cast<SSplitViewWidget *>(parent->splitView()) : nullptr;
+    if (split && parentSplit && parentSplit->isAutoRefresh())
+        split->setAutoRefresh(true);
+}
+
+void SHierarchy::closeShownViews(S3DVisualizerScenario *scenario)
+{
+    if (!scenario)
         return;
-    QWidget *window = m_splitView->window();
-    window->show();
-    window->raise();
+    const QList<QPointer<SHierarchy>> all = scenario->hierarchies();
+    for (const QPointer<SHierarchy> &h : all)
+        if (h && h->parentHierarchy() && h->isViewVisible())
+            h->closeView(true);
+}
+
+void SHierarchy::reopenMarkedViews(S3DVisualizerScenario *scenario)
+{
+    if (!scenario)
+        return;
+    const QList<QPointer<SHierarchy>> all = scenario->hierarchies();
+    for (const QPointer<SHierarchy> &h : all)
+        if (h && h->parentHierarchy() && h->reopensView())
+            h->showView();
 }
 
 void SNode3D::addAntenna(SAntenna *antenna)
@@ -121,4 +256,10 @@ bool S3DVisualizerScenario::hasScene(int sceneId) const
         if (h && h->scene() && h->scene()->id() == sceneId)
             return true;
     return false;
+}
+
+void S3DVisualizerScenario::createRootScene()
+{
+    if (SHierarchy *root = rootHierarchy())
+        root->createScene();
 }

@@ -18,6 +18,8 @@ void SViewTBEventHandler::slotComponentToolsetButtonClicked(const QString &categ
     if (!scenario)
         return;
     SGuiStates *states = scenario->guiStates();
+    // An armed palette item replaces whichever view tool was active.
+    states->clearViewToolModes();
     states->setCurrentTool(categoryType);
     states->setCurrentToolsetItem(propertyType);
     states->setCurrentToolsetItemDetail(userModel);

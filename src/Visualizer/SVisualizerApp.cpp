@@ -18,6 +18,7 @@
 #include "Visualizer/SEnvironmentResources.h"
 #include "Visualizer/SResourceLocator.h"
 #include "Visualizer/SSocketHandler.h"
+#include "Visualizer/SHierarchy.h"
 #include "Visualizer/SSplitViewWidget.h"
 
 #include <QAction>
@@ -329,6 +330,7 @@ bool SVisualizerApp::activate()
 {
     if (SSplitViewWidget *view = m_gui->currentSplitView())
         m_gui->changeButtonStateAccordingToView(view->layoutCode());
+    SHierarchy::reopenMarkedViews(currentScenario());
     if (m_firstActivation) {
         raiseToolSetPage();
         m_firstActivation = false;
@@ -338,6 +340,7 @@ bool SVisualizerApp::activate()
 
 bool SVisualizerApp::deactivate()
 {
+    SHierarchy::closeShownViews(currentScenario());
     return true;
 }
 

@@ -206,9 +206,16 @@ public slots:
     void slotPan();
     void slotZoom();
     void slotAreaSelectionZoom();
+    void slotRotate();
+    void slotFreeCamera();
+    void slotLensView();
+    // The toolbar's pause of the views' periodic refresh.
+    void slotToggleTimer();
 
-private:
-    void armViewTool(const char *actionName, const QString &toolText, void (SGuiStates::*flag)(bool));
+    // ---- canvas (SVisualizerAppCanvas.cpp) ----
+public slots:
+    // The scenario-level properties of the current scenario.
+    void slotGlobalSettings();
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

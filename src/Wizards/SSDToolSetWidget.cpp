@@ -368,13 +368,8 @@ SSDToolSetWidget::SSDToolSetWidget(QWidget *parent, int flags)
     propertiesButton->setWhatsThis(QStringLiteral("Scenario Properties Editor"));
     propertiesLayout->addWidget(propertiesButton);
     connect(propertiesButton, &QPushButton::clicked, this, [] {
-        // The scenario-level properties of the current scenario.
-        S3DVisualizerScenario *scenario = paletteScenario();
-        if (!scenario)
-            return;
-        SAbstractComponent *settings = scenario->configGlobal();
-        if (SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialogForComponent(settings))
-            dialog->exec();
+        if (SVisualizerApp *app = paletteApp())
+            app->slotGlobalSettings();
     });
     layout->addWidget(propertiesFrame);
 

@@ -356,7 +356,7 @@ void TestViewDrag::constrainedHierarchyRectangle()
     QTest::mouseRelease(m_canvas.view.get(), Qt::LeftButton, {}, Canvas::pixel(30, 50));
     QVERIFY(!states->isDragging());
     const S3DScene::SViewEntryCall &call = m_canvas.scene->viewEntryCalls().last();
-    QCOMPARE(call.name, QStringLiteral("createConstrainedHierarchy"));
+    QCOMPARE(call.name, QStringLiteral("placeConstrainedHierarchy"));
     QCOMPARE(qRound(call.point.x), -40);
     QCOMPARE(qRound(call.point.y), -20);
     QCOMPARE(qRound(call.secondPoint.x), 30);

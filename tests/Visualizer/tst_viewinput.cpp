@@ -106,6 +106,8 @@ void TestViewInput::initTestCase()
     // squares replace them afterwards.
     SVisualizerApp::instance();
     CanvasTest::registerSquares();
+    // Presses that open a context menu must not wait for a user.
+    S3DScene::setMenuRunner([](QMenu *, const QPoint &) {});
 }
 
 void TestViewInput::init()
@@ -296,11 +298,11 @@ void TestViewInput::pressReachesTheScene_data()
     const int right = Qt::RightButton;
     QTest::newRow("design press") << 1 << "Select" << false << left << "buildContextMenu" << false;
     QTest::newRow("design right press on node") << 1 << "Select" << true << right << "buildContextMenu" << true;
-    QTest::newRow("links tool on node") << 1 << "Links" << true << left << "connectToolPress" << true;
-    QTest::newRow("applications tool on node") << 1 << "Applications" << true << left << "connectToolPress" << true;
+    QTest::newRow("links tool on node") << 1 << "Links" << true << left << "startLinkDrag" << true;
+    QTest::newRow("applications tool on node") << 1 << "Applications" << true << left << "startLinkDrag" << true;
     QTest::newRow("links tool on empty canvas") << 1 << "Links" << false << left << "" << false;
-    QTest::newRow("run press on node") << 3 << "Select" << true << right << "runMousePress" << true;
-    QTest::newRow("run state 4, empty canvas") << 4 << "Select" << false << left << "runMousePress" << false;
+    QTest::newRow("run press on node") << 3 << "Select" << true << right << "buildRunContextMenu" << true;
+    QTest::newRow("run state 4, empty canvas") << 4 << "Select" << false << left << "buildRunContextMenu" << false;
     QTest::newRow("run state 2 hands nothing on") << 2 << "Select" << true << right << "" << false;
 }
 
@@ -508,7 +510,7 @@ void TestViewInput::doubleClickLoopback()
     QCOMPARE(boxes.boxes().first().title, QStringLiteral("Kelio"));
     QCOMPARE(boxes.boxes().first().text, QStringLiteral("The application PING does not support loopback mode."));
     QCOMPARE(boxes.boxes().first().buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
-    QVERIFY(!m_canvas.entries().contains(QStringLiteral("addLoopbackApplication")));
+    QVERIFY(!m_canvas.entries().contains(QStringLiteral("createLoopbackApplication")));
 
     // Empty canvas: neither a box nor an application.
     doubleClick(Canvas::pixel(-70, -70));
@@ -518,7 +520,7 @@ void TestViewInput::doubleClickLoopback()
     states->setCurrentToolsetItem(QStringLiteral("Device"));
     doubleClick(Canvas::pixel(40, 40));
     QCOMPARE(boxes.boxes().size(), 1);
-    QCOMPARE(m_canvas.scene->viewEntryCalls().last().name, QStringLiteral("addLoopbackApplication"));
+    QCOMPARE(m_canvas.scene->viewEntryCalls().last().name, QStringLiteral("createLoopbackApplication"));
     QCOMPARE(m_canvas.scene->viewEntryCalls().last().element.data(), node);
 }
 
@@ -681,7 +683,7 @@ void TestViewInput::dragOntoAnotherView()
     const QPoint overOther = m_canvas.view->mapFromGlobal(other.mapToGlobal(QPoint(70, 50)));
     sendMove(m_canvas.view.get(), overOther, Qt::LeftButton);
     QCOMPARE(otherScene->viewEntryCalls().size(), 1);
-    QCOMPARE(otherScene->viewEntryCalls().first().name, QStringLiteral("dropFromScene"));
+    QCOMPARE(otherScene->viewEntryCalls().first().name, QStringLiteral("dragLinkTo"));
     QCOMPARE(otherScene->viewEntryCalls().first().otherScene.data(), m_canvas.scene.data());
     QCOMPARE(qRound(otherScene->viewEntryCalls().first().point.x), 20);
     QCOMPARE(qRound(otherScene->viewEntryCalls().first().point.y), 0);
@@ -691,11 +693,11 @@ void TestViewInput::dragOntoAnotherView()
     const QPoint nowhere = m_canvas.view->mapFromGlobal(other.mapToGlobal(QPoint(70, 400)));
     sendMove(m_canvas.view.get(), nowhere, Qt::LeftButton);
     QVERIFY(otherScene->viewEntryCalls().isEmpty());
-    QVERIFY(!m_canvas.entries().contains(QStringLiteral("dropFromScene")));
+    QVERIFY(!m_canvas.entries().contains(QStringLiteral("dragLinkTo")));
 
     // The release over the other view drops there, on nothing.
     QTest::mouseRelease(m_canvas.view.get(), Qt::LeftButton, {}, overOther);
-    QCOMPARE(otherScene->viewEntryCalls().last().name, QStringLiteral("dropSelection"));
+    QCOMPARE(otherScene->viewEntryCalls().last().name, QStringLiteral("finishLinkDrag"));
     QVERIFY(!otherScene->viewEntryCalls().last().element);
 }
 
