@@ -465,7 +465,7 @@ void TestTraceIndex::layoutJudgedInThePass_data()
     QTest::newRow("rechdr with attribute") << QByteArray("<rec><rechdr a=\"<action>\"> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
     QTest::newRow("marker in comment") << QByteArray("<rec><!-- <rechdr> --><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
     QTest::newRow("marker in cdata") << QByteArray("<rec><rechdr> 1 2 <![CDATA[<action>]]> 1 1 2 <action> 0 1</action></rechdr></rec>");
-    QTest::newRow("wide after rechdr") << QByteArray("<rec><rechdr>\xc3\xa91 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("wide after rechdr") << QByteArray("<rec><rechdr>\xc3\xa9" "1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
     QTest::newRow("wide at start") << QByteArray("<rec>\xc3\xa9<rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
     QTest::newRow("wide without rechdr") << QByteArray("<rec>\xf0\x9f\x98\x80\xc3\xa9 1 2 3 <action> 0 1</action></rec>");
     QTest::newRow("bad utf8 in header") << QByteArray("<rec><rechdr> 1 \xff\xfe 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");

@@ -74,11 +74,6 @@ private:
     QList<WriteCall> *m_calls;
 };
 
-QString readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 } // namespace
 
 class TestFileActions : public QObject
