@@ -313,6 +313,7 @@ private:
     void drawApplicationObject(S3DObject *object, int viewType, SVector3 &p, bool &stop);
     void drawResourceOf(S3DObject *object, int viewType, bool normalPaint, double distance);
     void applyColour(const QColor &colour);
+    void endLineDrawing();
     QColor labelColourOf(const S3DObject *object) const;
 
     SProjectionState m_projection;

@@ -789,6 +789,14 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
         }
     }
 
+    endLineDrawing();
+}
+
+// Back to the pass's usual state after lines drawn under a pushed attribute
+// block: white, depth test and light on, the thinnest width, no stipple,
+// blending or smoothing.
+void SBaseView::endLineDrawing()
+{
     applyColour(Qt::white);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);

@@ -632,16 +632,7 @@ void SBaseView::drawMobilityPath(SAbstractComponent *element, bool useOwnHeight)
     for (const SVector3 &p : std::as_const(path))
         glVertex3d(p.x, p.y, useOwnHeight ? p.z : 5.0);
     glEnd();
-    applyColour(Qt::white);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    GLfloat range[2] = {1, 1};
-    glGetFloatv(GL_LINE_WIDTH_RANGE, range);
-    glLineWidth(range[0]);
-    glDisable(GL_LINE_STIPPLE);
-    glDisable(GL_BLEND);
-    glDisable(GL_LINE_SMOOTH);
-    glPopAttrib();
+    endLineDrawing();
 }
 
 void SBaseView::drawWeatherPolygon()

@@ -386,14 +386,24 @@ bool SCentralTabWidget::removeCurrentView(bool closingAll)
         return false;
     }
 
+    reconnect.dismiss();
+    closeScenarioTab(scenario, index, next, closingAll, true);
+    return true;
+}
+
+// The end of every close that goes ahead: the run link and the page go, the
+// neighbour tab is shown, and with no tab left a new untitled scenario takes
+// the place unless everything is being closed.
+void SCentralTabWidget::closeScenarioTab(S3DVisualizerScenario *scenario, int index, int next, bool closingAll,
+                                         bool stopRepaints)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
     if (SSocketHandler *handler = SSocketHandler::existingInstance())
         handler->deleteConnection(scenario->eventProcessor(), false);
     app->markCurrentScenarioClosing();
-    deleteScenarioPage(scenario, index, true);
+    deleteScenarioPage(scenario, index, stopRepaints);
     showTabQuietly(next);
-    reconnect.dismiss();
     connectTabChanges();
-
     if (count() == 0) {
         if (!closingAll)
             app->slotNewScenarioFile();
@@ -401,7 +411,6 @@ bool SCentralTabWidget::removeCurrentView(bool closingAll)
         currentViewChanged(qMin(next, count() - 1));
     }
     updateCloseButton();
-    return true;
 }
 
 void SCentralTabWidget::removeSingleView(bool closingAll)
@@ -418,7 +427,6 @@ void SCentralTabWidget::removeSingleView(bool closingAll)
     // Discard are offered. A save that failed keeps it all the same.
     if (!askToSave(scenario, false) || !scenario)
         return;
-    Q_UNUSED(closingAll)
 
     disconnectTabChanges();
     // Every way out restores the tab-change connection.
@@ -430,20 +438,8 @@ void SCentralTabWidget::removeSingleView(bool closingAll)
             requestFinalization(scenario);
         return;
     }
-    if (SSocketHandler *handler = SSocketHandler::existingInstance())
-        handler->deleteConnection(scenario->eventProcessor(), false);
-    app->markCurrentScenarioClosing();
-    deleteScenarioPage(scenario, index, false);
-    showTabQuietly(next);
     reconnect.dismiss();
-    connectTabChanges();
-    if (count() == 0) {
-        if (!closingAll)
-            app->slotNewScenarioFile();
-    } else if (next >= 0) {
-        currentViewChanged(qMin(next, count() - 1));
-    }
-    updateCloseButton();
+    closeScenarioTab(scenario, index, next, closingAll, false);
 }
 
 void SCentralTabWidget::closeAllTabs()

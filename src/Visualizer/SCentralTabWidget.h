@@ -61,6 +61,8 @@ private:
     void requestFinalization(S3DVisualizerScenario *scenario);
     // Deletes the scenario's hierarchies, its page and its tab.
     void deleteScenarioPage(S3DVisualizerScenario *scenario, int index, bool stopRepaints);
+    void closeScenarioTab(S3DVisualizerScenario *scenario, int index, int next, bool closingAll,
+                          bool stopRepaints);
     void watchForRunEnd(S3DVisualizerScenario *scenario);
     // Only while the tab-change connection is cut.
     void showTabQuietly(int index);
