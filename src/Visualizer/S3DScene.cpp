@@ -713,6 +713,17 @@ void S3DScene::selectedComponents(QList<QPointer<SAbstractComponent>> &list) con
     }
 }
 
+QList<SAbstractComponent *> S3DScene::selectedComponentList() const
+{
+    QList<QPointer<SAbstractComponent>> guarded;
+    selectedComponents(guarded);
+    QList<SAbstractComponent *> out;
+    for (const QPointer<SAbstractComponent> &element : std::as_const(guarded))
+        if (element)
+            out.append(element.data());
+    return out;
+}
+
 SAbstractPoint *S3DScene::singleSelectedPoint() const
 {
     QList<QPointer<SAbstractComponent>> list;

@@ -149,6 +149,8 @@ public:
 
     // Selection.
     void selectedComponents(QList<QPointer<SAbstractComponent>> &list) const;
+    // The same, without the ones already gone.
+    QList<SAbstractComponent *> selectedComponentList() const;
     SAbstractPoint *singleSelectedPoint() const;
     SHierarchy *singleSelectedHierarchy() const;
     bool isSingleNodeSelected() const;

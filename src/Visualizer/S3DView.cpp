@@ -48,7 +48,6 @@ constexpr int kLensSize = 256;
 // A flight takes this many steps after its first (t = 0, 1/20, ..., 1).
 constexpr int kFlightSteps = 20;
 // The selection buffer never grows past this many words.
-constexpr int kMaxSelectBuffer = 1 << 24;
 
 int g_initialSelectBuffer = 1024;
 bool g_pickPreCull = true;
@@ -251,16 +250,8 @@ void S3DView::initializeGL()
     SBaseView::initializeGL();
     if (driverFailed())
         return;
-    const GLfloat fogColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogfv(GL_FOG_COLOR, fogColour);
-    glFogf(GL_FOG_START, 0.0f);
-    glFogf(GL_FOG_END, 50.0f);
-    glFogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
-    glDisable(GL_FOG);
-    for (GLenum cap : {GL_LIGHTING, GL_LIGHT0, GL_DEPTH_TEST, GL_CULL_FACE, GL_NORMALIZE, GL_AUTO_NORMAL,
-                       GL_COLOR_MATERIAL, GL_RESCALE_NORMAL})
-        glEnable(cap);
+    // Fog, light and depth are the base's set-up; only the clear colour
+    // differs here.
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 
     if (!m_lensQuadric) {
@@ -698,38 +689,15 @@ QList<S3DView::Hit> S3DView::selectionHits(int x, int y)
         return hits;
     makeCurrent();
     std::vector<GLuint> buffer;
-    GLint count = -1;
-    int size = g_initialSelectBuffer;
-    // A crowded point overflows the buffer (GL then answers a negative
-    // count); the pass runs again with a larger one.
-    while (true) {
-        buffer.assign(size_t(size), 0);
-        glSelectBuffer(size, buffer.data());
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glRenderMode(GL_SELECT);
-        glLoadIdentity();
-        const qreal ratio = devicePixelRatioF();
-        gluPickMatrix(x * ratio, viewport[3] - y * ratio, kPickSide, kPickSide, viewport);
-        gluPerspective(m_fieldOfView, m_aspect > 0.0 ? m_aspect : 1.0, 1.0, kPickFarPlane);
-        glMatrixMode(GL_MODELVIEW);
-        // Thousands of device models cost the selection pass most of its
-        // time; those that cannot reach the rectangle stay out of it.
-        if (m_pickCulled.isEmpty())
-            cullForPick(x * ratio, viewport[3] - y * ratio, viewport);
-        setPicking(true);
-        paintGL();
-        setPicking(false);
-        count = glRenderMode(GL_RENDER);
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        if (count >= 0 || size >= kMaxSelectBuffer)
-            break;
-        size *= 2;
-    }
+    const GLint count = runSelectionPass(
+        x, y, kPickSide, g_initialSelectBuffer, buffer,
+        [this] { gluPerspective(m_fieldOfView, m_aspect > 0.0 ? m_aspect : 1.0, 1.0, kPickFarPlane); },
+        [this](double px, double py, const int *viewport) {
+            // Thousands of device models cost the selection pass most of its
+            // time; those that cannot reach the rectangle stay out of it.
+            if (m_pickCulled.isEmpty())
+                cullForPick(px, py, viewport);
+        });
     m_pickCulled.clear();
     size_t at = 0;
     for (GLint h = 0; h < count && at + 3 <= buffer.size(); ++h) {

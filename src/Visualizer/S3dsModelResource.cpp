@@ -334,21 +334,8 @@ void S3DSObjectResource::drawPicture(int mode)
     const double aspect = double(m_image.height()) / double(m_image.width());
     if (!S3DResourceManager::instance()->batchDraw()) {
         glPopMatrix();
-        GLint viewport[4];
-        GLdouble model[16];
-        GLdouble projection[16];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        GLdouble a[3];
-        GLdouble b[3];
-        gluUnProject(0.0, 0.0, 0.0, model, projection, viewport, &a[0], &a[1], &a[2]);
-        gluUnProject(m_image.width(), m_image.height(), 0.0, model, projection, viewport, &b[0], &b[1], &b[2]);
+        m_halfWidth = facingPictureHalfWidth(m_image.size(), mode);
         glPushMatrix();
-        const int axis = mode == 1 ? 1 : 0;
-        m_halfWidth = std::fabs(b[axis] - a[axis]) / 2.0;
-        if (!(m_halfWidth > 0.0))
-            m_halfWidth = 0.5;
         m_halfHeight = m_halfWidth * aspect;
     }
     const double w = m_halfWidth;
@@ -367,6 +354,23 @@ void S3DSObjectResource::drawPicture(int mode)
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     glPopMatrix();
+}
+
+double facingPictureHalfWidth(const QSize &pixels, int mode)
+{
+    GLint viewport[4];
+    GLdouble model[16];
+    GLdouble projection[16];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    GLdouble a[3];
+    GLdouble b[3];
+    gluUnProject(0.0, 0.0, 0.0, model, projection, viewport, &a[0], &a[1], &a[2]);
+    gluUnProject(pixels.width(), pixels.height(), 0.0, model, projection, viewport, &b[0], &b[1], &b[2]);
+    const int axis = mode == 1 ? 1 : 0;
+    const double w = std::fabs(b[axis] - a[axis]) / 2.0;
+    return w > 0.0 ? w : 0.5;
 }
 
 void drawFacingPicture(int mode, double w, double h)

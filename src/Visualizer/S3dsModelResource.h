@@ -82,4 +82,7 @@ private:
 
 // A textured quad of half width w and half height h facing the flat view of
 // the mode (0 front, 1 left, other top), in the caller's texture and blending.
+// Half the world width that the picture's pixel size spans at the current
+// matrices, along the screen axis of the mode; 0.5 when it spans nothing.
+double facingPictureHalfWidth(const QSize &pixels, int mode);
 void drawFacingPicture(int mode, double w, double h);

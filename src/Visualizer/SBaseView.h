@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct GLUquadric;
 class QEvent;
@@ -293,6 +294,12 @@ protected:
     // queue; the subclasses' paint ends with it.
     void paintLabelQueue();
     void beginPass() { m_labels.clear(); }
+    // The draw pass in selection mode around a window point, into buffer;
+    // answers GL's hit count (negative when even the largest buffer
+    // overflowed).
+    GLint runSelectionPass(int x, int y, double pickSide, int firstBufferWords, std::vector<GLuint> &buffer,
+                           const std::function<void()> &projection,
+                           const std::function<void(double, double, const int *)> &beforeDraw = {});
     void setPicking(bool on) { m_picking = on; }
     bool driverFailed() const { return m_driverFailed; }
     // Queues the next glide step of moveViewToPosition; a step queued

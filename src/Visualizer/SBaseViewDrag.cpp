@@ -36,17 +36,6 @@ S3DVisualizerScenario *groupScenario(S3DScene *scene)
     return current ? current : (scene ? scene->scenario() : nullptr);
 }
 
-QList<SAbstractComponent *> selectionOf(S3DScene *scene)
-{
-    QList<QPointer<SAbstractComponent>> guarded;
-    scene->selectedComponents(guarded);
-    QList<SAbstractComponent *> out;
-    for (const QPointer<SAbstractComponent> &element : std::as_const(guarded))
-        if (element)
-            out.append(element.data());
-    return out;
-}
-
 // The pattern's corners follow the drag; they keep the pattern's height.
 void moveCorners(SWeather3D *weather, const SVector3 &d)
 {
@@ -89,7 +78,7 @@ void SBaseView::dragSelection(int x, int y)
     trackGroupArea(x, y, locked);
     if (locked || !m_scene || pickedIndex() == -1)
         return;
-    const QList<SAbstractComponent *> selected = selectionOf(m_scene);
+    const QList<SAbstractComponent *> selected = m_scene->selectedComponentList();
     if (selected.isEmpty()) {
         dragHud(x, y);
         return;
@@ -119,7 +108,7 @@ void SBaseView::trackGroupArea(int x, int y, bool &locked)
         if (!group || group->groupNumber() <= 0)
             continue;
         if (!selectionRead) {
-            selected = selectionOf(m_scene);
+            selected = m_scene->selectedComponentList();
             selectionRead = true;
         }
         if (selected.isEmpty())

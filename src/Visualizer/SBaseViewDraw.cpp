@@ -47,7 +47,6 @@ double readDouble(SAbstractPoint *point, const char *keyword)
 }
 
 // Largest selection buffer a hit pass grows to (entries).
-constexpr int kMaxSelectBuffer = 1 << 22;
 
 // Texture corners of the run-time control square, in drawing order.
 constexpr double kMarkTexture[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -817,35 +816,8 @@ void SBaseView::hitRecordsAt(QList<SHitRecord> &records, int x, int y)
     if (!m_scene)
         return;
     makeCurrent();
-    int size = 1024;
     std::vector<GLuint> buffer;
-    GLint hits = -1;
-    // A crowded point can overflow the buffer (GL then reports a negative
-    // count); the pass is run again with a larger one up to a fixed bound.
-    while (true) {
-        buffer.assign(size_t(size), 0);
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glSelectBuffer(size, buffer.data());
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glRenderMode(GL_SELECT);
-        glLoadIdentity();
-        const qreal ratio = devicePixelRatioF();
-        gluPickMatrix(x * ratio, viewport[3] - y * ratio, 50, 50, viewport);
-        applyProjection();
-        glMatrixMode(GL_MODELVIEW);
-        m_picking = true;
-        paintGL();
-        m_picking = false;
-        hits = glRenderMode(GL_RENDER);
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        if (hits >= 0 || size >= kMaxSelectBuffer)
-            break;
-        size *= 2;
-    }
+    const GLint hits = runSelectionPass(x, y, 50, 1024, buffer, [this] { applyProjection(); });
     m_labels.clear();
     size_t at = 0;
     for (GLint h = 0; h < hits && at + 3 <= buffer.size(); ++h) {

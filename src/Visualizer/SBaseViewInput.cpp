@@ -68,17 +68,6 @@ bool isCartesian(S3DScene *scene)
     return !global || global->settings()->coordinateSystem == 0;
 }
 
-QList<SAbstractComponent *> selectedElements(S3DScene *scene)
-{
-    QList<QPointer<SAbstractComponent>> guarded;
-    scene->selectedComponents(guarded);
-    QList<SAbstractComponent *> out;
-    for (const QPointer<SAbstractComponent> &element : std::as_const(guarded))
-        if (element)
-            out.append(element.data());
-    return out;
-}
-
 QPoint positionOf(const QMouseEvent *event)
 {
     return event->position().toPoint();
@@ -497,7 +486,7 @@ void SBaseView::mouseDoubleClickEvent(QMouseEvent *event)
         if (SHierarchy *hierarchy = m_scene->singleSelectedHierarchy()) {
             hierarchy->openView(true);
         } else if (states->runState() == 1) {
-            const QList<SAbstractComponent *> selected = selectedElements(m_scene);
+            const QList<SAbstractComponent *> selected = m_scene->selectedComponentList();
             if (selected.size() > 1) {
                 m_scene->slotOpenPropertyDialogForSelectedComponents();
             } else if (selected.size() == 1) {
@@ -555,7 +544,7 @@ void SBaseView::showCursorCoordinates(QMouseEvent *event)
 {
     if (!m_scene)
         return;
-    const QList<SAbstractComponent *> selected = selectedElements(m_scene);
+    const QList<SAbstractComponent *> selected = m_scene->selectedComponentList();
     // The boxes keep showing the one selected element.
     if (selected.size() == 1 && qobject_cast<SAbstractPoint *>(selected.first()))
         return;
@@ -578,7 +567,7 @@ void SBaseView::dragHud(int x, int y)
 {
     if (!m_scene || pickedIndex() == -1)
         return;
-    if (!selectedElements(m_scene).isEmpty())
+    if (!m_scene->selectedComponentList().isEmpty())
         return;
     S3DObject *object = m_scene->objectAt(pickedIndex());
     if (!object || object->kind() != 9 || !qobject_cast<SHUDisplayObject *>(object))
@@ -732,7 +721,7 @@ void SBaseView::selectInsidePolygon(const QVector<SVector3> &polygon, int count)
         if (hit)
             object->setSelected(true);
     }
-    emit signalSelectionChanged(!selectedElements(m_scene).isEmpty());
+    emit signalSelectionChanged(!m_scene->selectedComponentList().isEmpty());
     if (S3DGui *gui = visualizerGui())
         if (SSDCustomTabWidgetTableView *table = gui->tableView())
             table->scheduleRefresh();

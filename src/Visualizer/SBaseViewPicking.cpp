@@ -19,7 +19,7 @@ namespace {
 // A pass that overflows the buffer makes GL report a negative count; the
 // buffer is doubled and the pass run again up to this many words.
 constexpr int kFirstSelectBuffer = 1024;
-constexpr int kMaxSelectBuffer = 1 << 22;
+constexpr int kMaxSelectBuffer = 1 << 24;
 
 // Keeps the watermark out of a selection pass and puts the flag back on
 // every way out.
@@ -101,17 +101,17 @@ bool SBaseView::isModelObject(S3DObject *object) const
     return (kind >= 5 && kind <= 10) || kind == 15 || (kind >= 17 && kind <= 22);
 }
 
-int SBaseView::selectionPass(int x, int y, QVector<int> &names)
+// The draw pass in GL selection mode over a square of pickSide pixels around
+// a window point; projection sets the pass's own projection after the pick
+// matrix, beforeDraw (when given) sees the point in viewport pixels. A
+// crowded point overflows the buffer (GL then answers a negative count): the
+// pass runs again with a buffer twice as large, up to a fixed bound.
+GLint SBaseView::runSelectionPass(int x, int y, double pickSide, int firstBufferWords, std::vector<GLuint> &buffer,
+                                  const std::function<void()> &projection,
+                                  const std::function<void(double, double, const int *)> &beforeDraw)
 {
-    names.clear();
-    // Without a context (never shown, or the driver check failed) there is
-    // nothing to select in.
-    if (!m_scene || !context() || m_driverFailed)
-        return -1;
-    makeCurrent();
-    std::vector<GLuint> buffer;
     GLint hits = -1;
-    for (int size = kFirstSelectBuffer;; size *= 2) {
+    for (int size = firstBufferWords;; size *= 2) {
         buffer.assign(size_t(size), 0);
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
@@ -121,10 +121,13 @@ int SBaseView::selectionPass(int x, int y, QVector<int> &names)
         glRenderMode(GL_SELECT);
         glLoadIdentity();
         const qreal ratio = devicePixelRatioF();
-        gluPickMatrix(x * ratio, viewport[3] - y * ratio, 25, 25, viewport);
-        glOrtho(m_projection.left, m_projection.right, m_projection.bottom, m_projection.top,
-                m_projection.nearPlane, m_projection.farPlane);
+        const double px = x * ratio;
+        const double py = viewport[3] - y * ratio;
+        gluPickMatrix(px, py, pickSide, pickSide, viewport);
+        projection();
         glMatrixMode(GL_MODELVIEW);
+        if (beforeDraw)
+            beforeDraw(px, py, viewport);
         m_picking = true;
         paintGL();
         m_picking = false;
@@ -135,6 +138,22 @@ int SBaseView::selectionPass(int x, int y, QVector<int> &names)
         if (hits >= 0 || size >= kMaxSelectBuffer)
             break;
     }
+    return hits;
+}
+
+int SBaseView::selectionPass(int x, int y, QVector<int> &names)
+{
+    names.clear();
+    // Without a context (never shown, or the driver check failed) there is
+    // nothing to select in.
+    if (!m_scene || !context() || m_driverFailed)
+        return -1;
+    makeCurrent();
+    std::vector<GLuint> buffer;
+    const GLint hits = runSelectionPass(x, y, 25, kFirstSelectBuffer, buffer, [this] {
+        glOrtho(m_projection.left, m_projection.right, m_projection.bottom, m_projection.top,
+                m_projection.nearPlane, m_projection.farPlane);
+    });
     // The pass queued labels for a frame that is never shown.
     beginPass();
     size_t at = 0;

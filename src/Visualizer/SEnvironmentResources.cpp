@@ -465,20 +465,7 @@ void S2DObjectResource::draw(int mode, double value)
     }
     const double ratio = m_image.isNull() || m_image.width() == 0 ? 1.0 : double(m_image.height()) / m_image.width();
     glPopMatrix();
-    GLint viewport[4];
-    GLdouble model[16];
-    GLdouble projection[16];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    GLdouble a[3];
-    GLdouble b[3];
-    gluUnProject(0.0, 0.0, 0.0, model, projection, viewport, &a[0], &a[1], &a[2]);
-    gluUnProject(m_image.width(), m_image.height(), 0.0, model, projection, viewport, &b[0], &b[1], &b[2]);
-    const int axis = mode == 1 ? 1 : 0;
-    double w = std::fabs(b[axis] - a[axis]) / 2.0;
-    if (!(w > 0.0))
-        w = 0.5;
+    const double w = facingPictureHalfWidth(m_image.size(), mode);
     const double h = w * ratio;
     m_halfWidth = w;
     m_halfHeight = h;

@@ -237,11 +237,7 @@ QByteArray SPlatformLibrary::platformFileText(const QList<const SPlatform *> &pl
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    while (bytes.startsWith('\n'))
-        bytes.remove(0, 1);
-    while (bytes.endsWith('\n'))
-        bytes.chop(1);
-    bytes.append('\n');
+    trimLibraryFileText(bytes);
     return bytes;
 }
 

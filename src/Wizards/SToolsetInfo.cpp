@@ -91,6 +91,15 @@ SToolsetModelFilter toolsetModelFilterOfCurrentScenario()
     return filter;
 }
 
+void trimLibraryFileText(QByteArray &bytes)
+{
+    while (bytes.startsWith('\n'))
+        bytes.remove(0, 1);
+    while (bytes.endsWith('\n'))
+        bytes.chop(1);
+    bytes.append('\n');
+}
+
 QString decodeLibraryFileText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -197,13 +206,7 @@ QByteArray toolsetFileText(const SToolsetInfo &toolset)
         xml.writeEndElement();
     }
     xml.writeEndDocument();
-    // The writer starts each element on a new line; the file begins with the
-    // document element and ends with exactly one line feed.
-    while (bytes.startsWith('\n'))
-        bytes.remove(0, 1);
-    while (bytes.endsWith('\n'))
-        bytes.chop(1);
-    bytes.append('\n');
+    trimLibraryFileText(bytes);
     return bytes;
 }
 

@@ -90,6 +90,9 @@ SToolsetModelFilter toolsetModelFilterOfCurrentScenario();
 // Decodes a library file (toolsets, platforms, device models): UTF-8, or
 // ISO 8859-1 when the bytes are not valid UTF-8 (files of earlier versions).
 QString decodeLibraryFileText(const QByteArray &bytes);
+// The stream writer starts each element on a new line: a library file begins
+// with its document element and ends with exactly one line feed.
+void trimLibraryFileText(QByteArray &bytes);
 
 // Appends the toolbars of the record's file. On failure returns false, puts
 // the message to show in *message and marks the record as read failed.
