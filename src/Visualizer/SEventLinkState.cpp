@@ -113,6 +113,15 @@ int SEventLinkState::nodeCount() const
 bool SEventLinkState::addPendingMove(const SPendingMove &move)
 {
     QMutexLocker lock(&m_movesMutex);
+    // Moves bypass the bounded event queue, so a stream of them must not
+    // grow without limit while the GUI thread is busy: a node's later move
+    // replaces its waiting one (the GUI would only have shown the last).
+    const auto at = m_moveIndex.constFind(move.nodeId);
+    if (at != m_moveIndex.constEnd()) {
+        m_moves[at.value()] = move;
+        return false;
+    }
+    m_moveIndex.insert(move.nodeId, m_moves.size());
     m_moves.append(move);
     m_pendingCount.store(int(m_moves.size()));
     return m_moves.size() == 1;
@@ -123,6 +132,7 @@ QList<SPendingMove> SEventLinkState::takePendingMoves()
     QMutexLocker lock(&m_movesMutex);
     QList<SPendingMove> moves;
     moves.swap(m_moves);
+    m_moveIndex.clear();
     m_pendingCount.store(0);
     return moves;
 }

@@ -115,8 +115,9 @@ public:
     void syncNodes(const QList<quint32> &ids);
     int nodeCount() const;
 
-    // Moves decoded on a reader thread, applied on the GUI thread.
-    // True when the move is the first one waiting.
+    // Moves decoded on a reader thread, applied on the GUI thread, at most
+    // one waiting per node (the latest). True when the move is the first
+    // one waiting.
     bool addPendingMove(const SPendingMove &move);
     QList<SPendingMove> takePendingMoves();
     bool hasPendingMoves() const { return m_pendingCount.load() > 0; }
@@ -150,6 +151,7 @@ private:
 
     mutable QMutex m_movesMutex;
     QList<SPendingMove> m_moves;
+    QHash<quint32, qsizetype> m_moveIndex;
     std::atomic<int> m_pendingCount{0};
 
     QMutex m_recordMutex;

@@ -8,6 +8,7 @@
 #include "Visualizer/SEventProcessor.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 
 #include <memory>
@@ -227,6 +228,42 @@ private slots:
         QVERIFY(!gen()->createEvent(QStringLiteral("2 2 7 10.5"), true));
         QCOMPARE(errors.size(), 1);
         QCOMPARE(moved.size(), 1);
+    }
+
+    // A reader thread decoding a stream of moves faster than the GUI thread
+    // applies them keeps one waiting move per node, the latest, in the order
+    // the nodes first moved; the first one posts the single apply.
+    void readerMovesWaitOnePerNode()
+    {
+        const auto decodeOnReader = [this]() {
+            std::unique_ptr<QThread> reader(QThread::create([this]() {
+                for (int i = 1; i <= 1000; ++i) {
+                    gen()->createEvent(QStringLiteral("2 2 5 %1 1 0 %2").arg(i).arg(i), true);
+                    gen()->createEvent(QStringLiteral("2 2 3 %1 2 0 %2").arg(-i).arg(i), true);
+                }
+            }));
+            reader->start();
+            return reader->wait(10000);
+        };
+        QSignalSpy moved(m_processor.get(), &SEventProcessor::signalNodeMoved);
+        QVERIFY(decodeOnReader());
+        const QList<SPendingMove> waiting = state()->takePendingMoves();
+        QCOMPARE(waiting.size(), 2);
+        QCOMPARE(waiting.at(0).nodeId, 5u);
+        QCOMPARE(waiting.at(0).x, 1000.0);
+        QCOMPARE(waiting.at(0).time, 1000u);
+        QCOMPARE(waiting.at(1).nodeId, 3u);
+        QCOMPARE(waiting.at(1).x, -1000.0);
+
+        QCoreApplication::processEvents();
+        QVERIFY(decodeOnReader());
+        QCoreApplication::processEvents();
+        QCOMPARE(moved.size(), 2);
+        QCOMPARE(moved.at(0).at(0).toUInt(), 5u);
+        QCOMPARE(moved.at(0).at(1).toDouble(), 1000.0);
+        QCOMPARE(moved.at(1).at(0).toUInt(), 3u);
+        QCOMPARE(moved.at(1).at(1).toDouble(), -1000.0);
+        QVERIFY(!state()->hasPendingMoves());
     }
 
     void receiveThinning()

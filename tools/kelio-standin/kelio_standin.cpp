@@ -7,7 +7,8 @@
 // PORT <run name>. Bad arguments: exit 2.
 //
 // Environment controls (for tests):
-//   KELIO_STANDIN_LOG=<file>       argv, folder and every line received
+//   KELIO_STANDIN_LOG=<file>       argv, folder, every line received and the
+//                                  flood's running count of records sent
 //   KELIO_STANDIN_MODE=<mode>      exit:N | crash | hang | silent | noconnect |
 //                                  second | assert | error | flood:R |
 //                                  script:<file> | noend
@@ -63,6 +64,8 @@ struct Link
 {
     int fd = -1;
     QByteArray in;
+    // Records written whole through sendRecord.
+    qint64 recordsSent = 0;
 
     bool open(const QString &host, int port)
     {
@@ -95,7 +98,13 @@ struct Link
         return true;
     }
 
-    bool sendRecord(const QString &record) { return send(record.toUtf8() + '\n'); }
+    bool sendRecord(const QString &record)
+    {
+        if (!send(record.toUtf8() + '\n'))
+            return false;
+        ++recordsSent;
+        return true;
+    }
 
     // One line without its line feed: 1 line, 0 timeout, -1 closed.
     int readLine(QByteArray *line, int timeoutMs)
@@ -275,6 +284,7 @@ public:
     }
 
     quint32 node(int i) const { return m_nodes.at(i % m_nodes.size()).id; }
+    int nodeCount() const { return int(m_nodes.size()); }
 
     // One communication interval of records, ending with its time record.
     bool interval()
@@ -388,6 +398,78 @@ int runScript(Link &link, const QString &path)
     return 0;
 }
 
+// Broadcast records at <rate> a second, paced by a monotonic clock so that
+// the time spent making and writing a chunk does not lower the rate; what a
+// full socket held back is caught up afterwards. 1001 holds the flood, 1002
+// resumes it, 1000 or the end of the link ends it. The number of records
+// written so far (the run's opening records included) goes to the log every
+// 100 ms, at every hold and at the end, with the monotonic clock's
+// milliseconds (the same clock in every process of the machine), so that a
+// reader can compare what it processed by a moment with what had really been
+// sent by then.
+int flood(Link &link, const Run &run, int rate)
+{
+    const qint64 catchUpLimit = qMax<qint64>(1, rate / 10);
+    quint64 t = 0;
+    qint64 sent = link.recordsSent;
+    qint64 sentAtStart = sent;
+    QElapsedTimer clock;
+    clock.start();
+    bool held = false;
+    int next = 0;
+    QElapsedTimer lastReport;
+    const auto report = [&]() {
+        lastReport.start();
+        logLine(QStringLiteral("flood sent %1 at %2").arg(sent).arg(lastReport.msecsSinceReference()));
+    };
+    report();
+    QByteArray chunk;
+    for (;;) {
+        qint64 waitMs = 200;
+        if (!held) {
+            const qint64 elapsed = clock.nsecsElapsed();
+            const qint64 due = sentAtStart + qint64(double(rate) * double(elapsed) / 1e9);
+            const qint64 count = qMin(due - sent, catchUpLimit);
+            if (count > 0) {
+                chunk.clear();
+                for (qint64 i = 0; i < count; ++i) {
+                    t += 1000;
+                    chunk += "2 6 3 ";
+                    chunk += QByteArray::number(run.node(next));
+                    next = (next + 1) % run.nodeCount();
+                    chunk += " 0 0 ";
+                    chunk += QByteArray::number(t);
+                    chunk += '\n';
+                }
+                if (!link.send(chunk)) {
+                    report();
+                    return 0;
+                }
+                sent += count;
+            }
+            if (lastReport.elapsed() >= 100)
+                report();
+            // Behind the clock (a full socket held the writes back): only
+            // look for commands, then write on.
+            waitMs = sent < due ? 0 : 10;
+        }
+        QByteArray line;
+        const int rc = link.readLine(&line, int(waitMs));
+        if (rc < 0 || (rc == 1 && line.startsWith("1000"))) {
+            report();
+            return 0;
+        }
+        if (rc == 1 && line.startsWith("1001") && !held) {
+            held = true;
+            report();
+        } else if (rc == 1 && line.startsWith("1002") && held) {
+            held = false;
+            sentAtStart = sent;
+            clock.restart();
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -470,34 +552,8 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    if (mode.startsWith(QLatin1String("flood:"))) {
-        const int rate = qMax(1, mode.mid(6).toInt());
-        quint64 t = 0;
-        const int perTick = qMax(1, rate / 100);
-        bool floodHeld = false;
-        for (;;) {
-            if (!floodHeld) {
-                QByteArray chunk;
-                for (int i = 0; i < perTick; ++i) {
-                    t += 1000;
-                    chunk += QStringLiteral("2 6 3 %1 0 0 %2\n").arg(run.node(i)).arg(t).toUtf8();
-                }
-                if (!link.send(chunk))
-                    return 0;
-            }
-            // 1001 holds the flood, 1002 resumes it.
-            QByteArray line;
-            const int rc = link.readLine(&line, floodHeld ? 200 : 10);
-            if (rc < 0)
-                return 0;
-            if (rc == 1 && line.startsWith("1000"))
-                return 0;
-            if (rc == 1 && line.startsWith("1001"))
-                floodHeld = true;
-            else if (rc == 1 && line.startsWith("1002"))
-                floodHeld = false;
-        }
-    }
+    if (mode.startsWith(QLatin1String("flood:")))
+        return flood(link, run, qMax(1, mode.mid(6).toInt()));
 
     const bool hang = mode == QLatin1String("hang");
     const bool noEnd = mode == QLatin1String("noend");
