@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -98,11 +99,11 @@ void BM_Parse(benchmark::State &state)
         resetPeak();
         const double before = residentAndPeak().first;
         state.ResumeTiming();
-        SStatFileData data;
-        data.setFilePath(path);
+        std::optional<SStatFileData> data(std::in_place);
+        data->setFilePath(path);
         {
             SStatFileParser parser;
-            benchmark::DoNotOptimize(parser.parse(&data));
+            benchmark::DoNotOptimize(parser.parse(&*data));
         }
         state.PauseTiming();
         // Added memory against the file size: what the record holds once
@@ -110,9 +111,10 @@ void BM_Parse(benchmark::State &state)
         const auto [after, peak] = residentAndPeak();
         state.counters["held_per_file_byte"] = (after - before) / fileBytes;
         state.counters["peak_per_file_byte"] = (peak - before) / fileBytes;
-        state.counters["nodes"] = double(data.nodeIds.size());
-        // Freeing the record is not part of reading it.
-        { SStatFileData discard; }
+        state.counters["nodes"] = double(data->nodeIds.size());
+        // Freeing the record is not part of reading it: it goes while the
+        // clock stands, not at the end of the loop's body.
+        data.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * (state.range(0) << 20));

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -49,6 +50,26 @@ SRecordTableWidget *recordTableBenchShow(long records)
 void recordTableBenchPaint(SRecordTableWidget *table)
 {
     table->table()->viewport()->repaint();
+}
+
+// The peak resident bytes since the last reset (VmHWM).
+double recordTableBenchPeak()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+    }
+    return 0;
+}
+
+void recordTableBenchResetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 void recordTableBenchCounters(benchmark::State &state)
@@ -103,10 +124,20 @@ static void BM_SortColumn(benchmark::State &state)
         state.SkipWithError("trace not opened");
         return;
     }
+    double peak = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        recordTableBenchResetPeak();
+        const double before = TraceBench::residentBytes();
+        state.ResumeTiming();
         table->enableTableSort(int(state.range(1)));
         recordTableBenchPaint(table);
+        state.PauseTiming();
+        peak = std::max(peak, recordTableBenchPeak() - before);
+        state.ResumeTiming();
     }
+    // What the sort held at its height, per shown record.
+    state.counters["peak_bytes_per_record"] = peak / double(std::max(1, table->rowCount()));
     recordTableBenchCounters(state);
 }
 

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -28,6 +29,34 @@ double clientNumber(const QString &client)
     bool ok = false;
     const double v = client.toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0.0;
+}
+
+// Indices 0 to n-1 by ascending number, equal numbers in index order: a
+// stable radix sort a byte at a time (bytes every number shares are
+// skipped), cheaper than comparisons for the many bars of a big file.
+std::vector<int> orderByNumber(const std::vector<int> &numbers)
+{
+    const size_t n = numbers.size();
+    // The number, made unsigned in the same order, above the index.
+    std::vector<quint64> items(n), spare(n);
+    for (size_t i = 0; i < n; ++i)
+        items[i] = (quint64(quint32(numbers[i]) ^ 0x80000000u) << 32) | quint64(i);
+    for (int shift = 32; n > 1 && shift < 64; shift += 8) {
+        std::array<size_t, 257> starts{};
+        for (const quint64 v : items)
+            ++starts[size_t((v >> shift) & 0xff) + 1];
+        if (starts[size_t((items[0] >> shift) & 0xff) + 1] == n)
+            continue;
+        for (size_t k = 1; k < starts.size(); ++k)
+            starts[k] += starts[k - 1];
+        for (const quint64 v : items)
+            spare[starts[size_t((v >> shift) & 0xff)]++] = v;
+        items.swap(spare);
+    }
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(quint32(items[i]));
+    return order;
 }
 
 int interfaceId(QStringView interfaceText, int dropFront)
@@ -80,11 +109,34 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // is not an owner's text (rare) looks its name up by text.
     const QVector<QPair<QString, QString>> hostPairs = file.hostNames(); // shared, not copied
     std::vector<qint32> hostOfOwner(size_t(keys.owners.size()), -1);
-    for (qsizetype i = 0; i < hostPairs.size(); ++i) {
-        const QByteArray bytes = hostPairs[i].first.toUtf8();
-        const qint32 owner = keys.owners.find(std::string_view(bytes.constData(), size_t(bytes.size())));
-        if (owner >= 0 && hostOfOwner[size_t(owner)] < 0)
-            hostOfOwner[size_t(owner)] = qint32(i);
+    {
+        // Host lines come in node order, as the owners were met: the owner
+        // after the last one found is tried before the table.
+        qint32 next = 0;
+        char ascii[64];
+        QByteArray utf8;
+        for (qsizetype i = 0; i < hostPairs.size(); ++i) {
+            const QString &id = hostPairs[i].first;
+            std::string_view bytes;
+            bool plain = id.size() <= qsizetype(sizeof ascii);
+            for (qsizetype k = 0; plain && k < id.size(); ++k) {
+                const char16_t c = id[k].unicode();
+                plain = c < 0x80;
+                ascii[k] = char(c);
+            }
+            if (plain) {
+                bytes = std::string_view(ascii, size_t(id.size()));
+            } else {
+                utf8 = id.toUtf8();
+                bytes = std::string_view(utf8.constData(), size_t(utf8.size()));
+            }
+            qint32 owner = next < keys.owners.size() && keys.owners.bytes(next) == bytes ? next : keys.owners.find(bytes);
+            if (owner < 0)
+                continue;
+            next = owner + 1;
+            if (hostOfOwner[size_t(owner)] < 0)
+                hostOfOwner[size_t(owner)] = qint32(i);
+        }
     }
     const auto hostNameOf = [&](const QString &label) -> QString {
         for (const auto &pair : hostPairs) {
@@ -115,7 +167,6 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     bool byLabel = false;
     QSet<QString> knownKeys;
     GraphDataVector arrival;
-    arrival.reserve(std::min<qsizetype>(groups.seriesKeys.size(), keys.owners.size()));
     // A client's text, made once per client address.
     std::vector<QString> clientTexts(size_t(file.clientAddresses.size()));
 
@@ -124,44 +175,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     for (const qint32 keyId : groups.seriesKeys)
         ++seriesOfOwner[size_t(keys.owner(keyId))];
 
-    const auto newBar = [&](const QString &label, const QString &nodeName, qint32 segmentsHint = 1) {
-        GraphData bar;
-        bar.label = label;
-        bar.nodeName = nodeName;
-        bar.xPos = -1.0;
-        bar.segments.reserve(segmentsHint);
-        const int index = int(arrival.size());
-        arrival.append(std::move(bar));
-        if (byLabel)
-            barOfLabel.insert(label, index);
-        return index;
-    };
-    const auto ownerBar = [&](qint32 owner) {
-        qint32 &cached = barOfOwner[size_t(owner)];
-        if (cached >= 0)
-            return int(cached);
-        const QString label = keys.owners.text(owner);
-        if (byLabel) {
-            const auto it = barOfLabel.constFind(label);
-            if (it != barOfLabel.cend())
-                return int(cached = *it);
-        }
-        const qint32 host = hostOfOwner[size_t(owner)];
-        return int(cached = newBar(label, host >= 0 ? hostPairs[host].second : label, seriesOfOwner[size_t(owner)]));
-    };
-    const auto labelBar = [&](const QString &label) {
-        if (!byLabel) {
-            byLabel = true;
-            for (int i = 0; i < arrival.size(); ++i)
-                barOfLabel.insert(arrival[i].label, i);
-        }
-        const auto it = barOfLabel.constFind(label);
-        return it != barOfLabel.cend() ? *it : newBar(label, hostNameOf(label));
-    };
-
-    for (qsizetype s = 0; s < groups.seriesKeys.size(); ++s) {
-        const qint32 keyId = groups.seriesKeys[s];
-        const qint32 owner = keys.owner(keyId);
+    const auto resolvePort = [&](qint32 keyId) -> Port & {
         Port &port = ports[size_t(keys.port(keyId))];
         if (!port.seen) {
             port.seen = true;
@@ -174,20 +188,11 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
                 legendKeys.append(interfaceText);
             }
         }
-        int index;
-        if (port.blank < 0) {
-            index = ownerBar(owner);
-        } else {
-            const QString interfaceText = port.text.mid(port.blank + 1);
-            if (!knownKeys.contains(interfaceText)) {
-                knownKeys.insert(interfaceText);
-                legendKeys.append(interfaceText);
-            }
-            index = labelBar(keys.owners.text(owner) + QLatin1Char(' ') + port.text.left(port.blank));
-        }
-        const int id = port.id;
+        return port;
+    };
 
-        QVector<PortConData> &segments = arrival[index].segments;
+    // One series' values into its bar's segments.
+    const auto fillSeries = [&](qsizetype s, int id, QVector<PortConData> &segments) {
         const auto entries = std::span<const qint32>(groups.entries)
                                  .subspan(size_t(groups.starts[size_t(s)]),
                                           size_t(groups.starts[size_t(s) + 1] - groups.starts[size_t(s)]));
@@ -240,20 +245,75 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
                     add(clientNumber(file.clientAddresses.value(client)));
             }
         }
+    };
+
+    arrival.reserve(std::min<qsizetype>(groups.seriesKeys.size(), keys.owners.size()));
+
+    const auto newBar = [&](QString label, const QString &nodeName, qint32 segmentsHint = 1) {
+        GraphData bar;
+        bar.label = std::move(label);
+        bar.nodeName = nodeName;
+        bar.xPos = -1.0;
+        bar.segments.reserve(segmentsHint);
+        const int index = int(arrival.size());
+        arrival.append(std::move(bar));
+        if (byLabel)
+            barOfLabel.insert(arrival[index].label, index);
+        return index;
+    };
+    const auto ownerBar = [&](qint32 owner) {
+        qint32 &cached = barOfOwner[size_t(owner)];
+        if (cached >= 0)
+            return int(cached);
+        // A node with a host name shares the text of its id there (the same
+        // bytes): one block fewer to make, and later to free, per bar.
+        const qint32 host = hostOfOwner[size_t(owner)];
+        QString label = host >= 0 ? hostPairs[host].first : keys.owners.text(owner);
+        if (byLabel) {
+            const auto it = barOfLabel.constFind(label);
+            if (it != barOfLabel.cend())
+                return int(cached = *it);
+        }
+        const QString nodeName = host >= 0 ? hostPairs[host].second : label;
+        return int(cached = newBar(std::move(label), nodeName, seriesOfOwner[size_t(owner)]));
+    };
+    const auto labelBar = [&](const QString &label) {
+        if (!byLabel) {
+            byLabel = true;
+            for (int i = 0; i < arrival.size(); ++i)
+                barOfLabel.insert(arrival[i].label, i);
+        }
+        const auto it = barOfLabel.constFind(label);
+        return it != barOfLabel.cend() ? *it : newBar(label, hostNameOf(label));
+    };
+
+    for (qsizetype s = 0; s < groups.seriesKeys.size(); ++s) {
+        const qint32 keyId = groups.seriesKeys[s];
+        const qint32 owner = keys.owner(keyId);
+        Port &port = resolvePort(keyId);
+        int index;
+        if (port.blank < 0) {
+            index = ownerBar(owner);
+        } else {
+            const QString interfaceText = port.text.mid(port.blank + 1);
+            if (!knownKeys.contains(interfaceText)) {
+                knownKeys.insert(interfaceText);
+                legendKeys.append(interfaceText);
+            }
+            index = labelBar(keys.owners.text(owner) + QLatin1Char(' ') + port.text.left(port.blank));
+        }
+        fillSeries(s, port.id, arrival[index].segments);
     }
 
     if (compareBy == 0) {
         // Ascending node order, equal numbers in arrival order: what inserting
         // each new bar after the bars whose number is not larger gives.
         // The numbers are read once, not at every comparison.
-        std::vector<std::pair<int, int>> order;
-        order.reserve(size_t(arrival.size()));
-        for (int i = 0; i < arrival.size(); ++i)
-            order.emplace_back(arrival[i].label.toInt(), i);
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::vector<int> numbers(size_t(arrival.size()));
+        for (qsizetype i = 0; i < arrival.size(); ++i)
+            numbers[size_t(i)] = arrival[i].label.toInt();
         bars.reserve(arrival.size());
-        for (const auto &[number, i] : order)
+        for (const int i : orderByNumber(numbers))
             bars.append(std::move(arrival[i]));
         return;
     }

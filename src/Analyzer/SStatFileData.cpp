@@ -126,6 +126,12 @@ qint32 StatStringStore::insert(std::string_view bytes, bool *inserted)
     return id;
 }
 
+void StatStringStore::prefetch(std::string_view bytes) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[quint32(hashBytes(bytes)) & (m_slots.size() - 1)]);
+}
+
 QString StatStringStore::text(qint32 id) const
 {
     if (id < 0 || id >= size())

@@ -130,6 +130,9 @@ public:
     // The id of bytes, or -1.
     qint32 find(std::string_view bytes) const;
     qint32 insert(std::string_view bytes, bool *inserted = nullptr);
+    // Starts fetching the slot where bytes would be looked up, so that an
+    // insert() a little later finds it in the cache.
+    void prefetch(std::string_view bytes) const;
     std::string_view bytes(qint32 id) const
     {
         const size_t from = id == 0 ? 0 : m_ends[size_t(id) - 1];

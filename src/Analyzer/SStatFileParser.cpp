@@ -158,9 +158,32 @@ struct StatParserBytesHash
     size_t operator()(Bytes b) const { return std::hash<Bytes>()(b); }
 };
 
-bool sameBytes(Bytes a, const std::string &b)
+// Equality of the short texts a line is made of, without a library call:
+// eight bytes a step, then the rest.
+[[gnu::always_inline]] inline bool bytesEqual(Bytes a, Bytes b)
 {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+    if (a.size() != b.size())
+        return false;
+    const char *x = a.data();
+    const char *y = b.data();
+    size_t n = a.size();
+    for (; n >= 8; n -= 8, x += 8, y += 8) {
+        quint64 u, v;
+        std::memcpy(&u, x, 8);
+        std::memcpy(&v, y, 8);
+        if (u != v)
+            return false;
+    }
+    for (; n > 0; --n, ++x, ++y) {
+        if (*x != *y)
+            return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool sameBytes(Bytes a, const std::string &b)
+{
+    return bytesEqual(a, Bytes(b));
 }
 
 const Bytes kMaxConfigured("Max Configured Simulation Time (seconds)");
@@ -302,9 +325,10 @@ struct SStatFileParser::Private
     static qint32 keyFor(TableState &t, Bytes owner, Bytes port)
     {
         StatKeys &keys = t.table->keys;
-        const qint32 o = t.lastOwner >= 0 && keys.owners.bytes(t.lastOwner) == owner ? t.lastOwner
-                                                                                      : keys.owners.insert(owner);
-        const qint32 p = t.lastPort >= 0 && keys.ports.bytes(t.lastPort) == port ? t.lastPort : keys.ports.insert(port);
+        const qint32 o = t.lastOwner >= 0 && bytesEqual(keys.owners.bytes(t.lastOwner), owner) ? t.lastOwner
+                                                                                             : keys.owners.insert(owner);
+        const qint32 p = t.lastPort >= 0 && bytesEqual(keys.ports.bytes(t.lastPort), port) ? t.lastPort
+                                                                                          : keys.ports.insert(port);
         if (o != t.lastOwner || p != t.lastPort || t.lastKey < 0) {
             t.lastOwner = o;
             t.lastPort = p;
@@ -497,6 +521,13 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                 rejected = true;
 
             address = section(1);
+            // A new address is looked up at the end of the line: its slot,
+            // most likely out of the cache in a big file, is fetched now.
+            if (!address.empty()) {
+                const StatStringStore &owners = d->addresses.table->keys.owners;
+                if (d->addresses.lastOwner < 0 || !bytesEqual(owners.bytes(d->addresses.lastOwner), address))
+                    owners.prefetch(address);
+            }
             port = section(2);
             if (port.empty())
                 port = Bytes("[-1]");

@@ -1,17 +1,52 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QTableView>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
+class QScrollBar;
 class QTreeWidget;
 class SDataInstanceView;
 class SRecordTableData;
 
-// The record table itself: a view over the lazy model whose rows are all
-// 20 pixels high, so that the page of one screen is known without layout.
+// The rows of the record model that fit the view, from a first row on. The
+// view only ever holds this window, so its header and selection keep a few
+// rows whatever the size of the file; the window moves instead of the view.
+class SRecordPageModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit SRecordPageModel(SRecordTableData *source, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    int firstRow() const { return m_first; }
+    int capacity() const { return m_capacity; }
+    // The first row that still fills the window at the end.
+    int lastFirstRow() const;
+    // Moves the window (clamped to the rows there are) and resizes it.
+    void setWindow(int first, int capacity);
+
+private:
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+
+    SRecordTableData *m_source;
+    int m_first = 0;
+    int m_capacity = 1;
+    int m_rows = 0;
+};
+
+// The record table itself: a view over a window of the lazy model whose
+// rows are all 20 pixels high, so that the page of one screen is known
+// without layout. Keys that leave the window and the wheel go to its owner.
 class STableWidget : public QTableView
 {
     Q_OBJECT
@@ -19,6 +54,19 @@ public:
     static constexpr int RowHeight = 20;
     explicit STableWidget(QWidget *owner = nullptr);
     ~STableWidget() override;
+
+    // Takes a navigation key; answers whether it was used.
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> navigate;
+    // Takes the wheel, to move the window.
+    std::function<void(QWheelEvent *event)> wheel;
+
+signals:
+    void viewportResized();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 };
 
 // The page of one trace file's tab: the record table above an "Action
@@ -41,6 +89,9 @@ public:
 
     SRecordTableData *tableData() const;
     STableWidget *table() const;
+    // The view's window of rows, and the scroll bar that moves it.
+    SRecordPageModel *pageModel() const;
+    QScrollBar *rowScrollBar() const;
     SDataInstanceView *detailView() const;
     QTreeWidget *queueTree() const;
 
@@ -63,6 +114,15 @@ public slots:
 private:
     void buildView();
     void selectRow(int row);
+    // Moves the window so that the row shows, by as little as needed.
+    void scrollToRow(int row);
+    void setFirstRow(int first);
+    void selectInWindow(int row);
+    // Rows of the window: those that fit the view.
+    int windowRows() const;
+    void windowChanged();
+    bool navigate(int key, Qt::KeyboardModifiers modifiers);
+    void viewCurrentChanged();
 
     struct Private;
     std::unique_ptr<Private> d;

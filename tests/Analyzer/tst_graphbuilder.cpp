@@ -102,6 +102,19 @@ void TestGraphBuilder::bars_data()
     QTest::newRow("node order, host names") << QByteArrayList{shuffled} << 0 << 0 << ip
                                             << QStringLiteral("1/one[0:10] 2[0:20] 3[0:30]")
                                             << QStringList{QStringLiteral("[0]")};
+    // Owners that read as the same number keep their order of appearance;
+    // a node's first host name wins, wherever its line stands.
+    QTest::newRow("node order by number, ties and host names")
+        << QByteArrayList{"300, 10.0.1.44, [0], Network, IP, Packets = 16\n"
+                          "07, 10.0.0.7, [0], Network, IP, Packets = 1\n"
+                          "+7, 10.0.0.8, [0], Network, IP, Packets = 2\n"
+                          "7, 10.0.0.9, [0], Network, IP, Packets = 4\n"
+                          "-2, 10.0.0.2, [0], Network, IP, Packets = 8\n"
+                          "7, , , Misc, Node, Hostname = seven\n"
+                          "07, , , Misc, Node, Hostname = oh-seven\n"
+                          "7, , , Misc, Node, Hostname = again\n"}
+        << 0 << 0 << ip << QStringLiteral("-2[0:8] 07/oh-seven[0:1] +7[0:2] 7/seven[0:4] 300[0:16]")
+        << QStringList{QStringLiteral("[0]")};
     QTest::newRow("address order is order of appearance")
         << QByteArrayList{shuffled} << 1 << 0 << ip
         << QStringLiteral("10.0.0.3[0:30] 10.0.0.1[0:10] 10.0.0.2[0:20]") << QStringList{QStringLiteral("[0]")};

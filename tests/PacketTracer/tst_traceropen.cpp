@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -109,6 +110,7 @@ private slots:
     void tooltips();
     void queueInformation();
     void pageSize();
+    void pagedWindow();
     void sorting();
     void timePrecision();
     void findAndFilterDialogs();
@@ -487,6 +489,137 @@ void TestTracerOpen::pageSize()
         QCOMPARE(t->pageSize(), 20);
         QCOMPARE(STraceFile().cacheSize(), 21);
     }
+}
+
+// The view holds only the rows that fit it; its own scroll bar, the keys at
+// the window's edges and jumps move the window, and every shown cell, the
+// selection and the details stay with the row's record.
+void TestTracerOpen::pagedWindow()
+{
+    KelioTest::BoxRecorder boxes;
+    m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
+    SRecordTableWidget *t = table();
+    SRecordTableData *model = t->tableData();
+    SRecordPageModel *window = t->pageModel();
+    t->window()->show();
+    t->window()->resize(1000, 900);
+    QVERIFY(QTest::qWaitForWindowExposed(t->window()));
+    QTest::qWait(50); // the layout settles
+    const int page = window->capacity();
+    QCOMPARE(page, t->table()->viewport()->height() / STableWidget::RowHeight);
+    QVERIFY2(page > 2, qPrintable(QString::number(page)));
+    const int rows = t->rowCount();
+    QVERIFY2(page * 3 < rows, qPrintable(QString::number(page)));
+    QCOMPARE(t->table()->model()->rowCount(), page);
+    QCOMPARE(t->table()->verticalHeader()->count(), page);
+    QCOMPARE(t->rowScrollBar()->maximum(), rows - page);
+    QList<uint> selected;
+    connect(t, &SRecordTableWidget::selected, this, [&selected](uint r) { selected << r; });
+
+    // What differs from the expected window or current row; empty when all agree.
+    const auto checkWindow = [&](int at) -> QString {
+        if (window->firstRow() != at || t->rowScrollBar()->value() != at)
+            return QStringLiteral("window at %1, bar at %2").arg(window->firstRow()).arg(t->rowScrollBar()->value());
+        for (int r = 0; r < window->rowCount(); ++r) {
+            for (int column : {0, 3, 4}) {
+                if (window->index(r, column).data().toString() != model->cellText(quint64(at + r), column))
+                    return QStringLiteral("cell %1, %2").arg(r).arg(column);
+            }
+        }
+        return {};
+    };
+    const auto checkCurrent = [&](int row) -> QString {
+        const quint64 record = model->recordForRow(quint64(row));
+        if (t->currentRow() != row || t->table()->currentIndex().row() != row - window->firstRow())
+            return QStringLiteral("current %1, view %2").arg(t->currentRow()).arg(t->table()->currentIndex().row());
+        if (!t->table()->selectionModel()->isRowSelected(row - window->firstRow(), QModelIndex()))
+            return QStringLiteral("not selected");
+        if (selected.isEmpty() || selected.last() != record)
+            return QStringLiteral("record %1").arg(selected.value(selected.size() - 1));
+        return {};
+    };
+
+    t->gotoRow(uint(rows - 1));
+    QCOMPARE(checkWindow(rows - page), QString());
+    QCOMPARE(checkCurrent(rows - 1), QString());
+    t->gotoRow(0);
+    QCOMPARE(checkWindow(0), QString());
+    QCOMPARE(checkCurrent(0), QString());
+
+    // Keys: Down past the window's last row moves it by one; PageDown by a page.
+    for (int i = 0; i < page; ++i)
+        QTest::keyClick(t->table(), Qt::Key_Down);
+    QCOMPARE(checkWindow(1), QString());
+    QCOMPARE(checkCurrent(page), QString());
+    QTest::keyClick(t->table(), Qt::Key_PageDown);
+    QCOMPARE(checkWindow(page + 1), QString());
+    QCOMPARE(checkCurrent(2 * page), QString());
+    for (int i = 0; i < page; ++i)
+        QTest::keyClick(t->table(), Qt::Key_Up);
+    QCOMPARE(checkWindow(page), QString());
+    QCOMPARE(checkCurrent(page), QString());
+    QTest::keyClick(t->table(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(checkWindow(rows - page), QString());
+    QCOMPARE(checkCurrent(rows - 1), QString());
+    QTest::keyClick(t->table(), Qt::Key_Down);
+    QCOMPARE(checkCurrent(rows - 1), QString());
+    QTest::keyClick(t->table(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(checkWindow(0), QString());
+    QCOMPARE(checkCurrent(0), QString());
+
+    // Scrolling away keeps the current row without showing it selected
+    // elsewhere, also through a refresh (as on a tab change); scrolling back
+    // shows it again.
+    t->gotoRow(2);
+    const int picks = int(selected.size());
+    t->rowScrollBar()->setValue(rows - page);
+    QCOMPARE(checkWindow(rows - page), QString());
+    QCOMPARE(t->currentRow(), 2);
+    QVERIFY(!t->table()->selectionModel()->hasSelection());
+    t->refresh();
+    QCOMPARE(checkWindow(rows - page), QString());
+    QCOMPARE(t->currentRow(), 2);
+    t->rowScrollBar()->setValue(0);
+    QCOMPARE(checkCurrent(2), QString());
+    QCOMPARE(selected.size(), picks);
+    t->gotoRow(0);
+
+    // The wheel over the rows moves the window, not the view.
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(5, 5), t->table()->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(t->table()->viewport(), &event);
+    };
+    wheel(-120);
+    QVERIFY(window->firstRow() > 0);
+    QCOMPARE(checkWindow(window->firstRow()), QString());
+    wheel(120);
+    QCOMPARE(checkWindow(0), QString());
+    QCOMPARE(checkCurrent(0), QString());
+
+    // Sorted rows: the window shows the sorted order and keeps the record.
+    t->gotoRow(3);
+    const quint64 record = model->recordForRow(3);
+    t->enableTableSort(3);
+    QCOMPARE(t->currentRow(), int(model->rowForRecord(record)));
+    QCOMPARE(checkWindow(window->firstRow()), QString());
+    t->gotoRow(uint(rows - 1));
+    QCOMPARE(checkWindow(rows - page), QString());
+    QCOMPARE(checkCurrent(rows - 1), QString());
+
+    // A filter that leaves fewer rows: the window shrinks to them (the rule
+    // pane may have taken some of the view's height meanwhile).
+    STraceFile().currentFilter()->addRule(QStringLiteral("{Header}{Message Sequence Number}"),
+                                          new SNumericalSearchCondition(SNumericalSearchCondition::LessThan),
+                                          QStringLiteral("4"));
+    model->filter();
+    QCOMPARE(t->rowCount(), 4);
+    QCOMPARE(window->capacity(), std::max(1, t->table()->viewport()->height() / STableWidget::RowHeight));
+    QCOMPARE(t->table()->model()->rowCount(), std::min(4, window->capacity()));
+    QCOMPARE(t->rowScrollBar()->maximum(), 4 - window->rowCount());
+    t->gotoRow(3);
+    QCOMPARE(checkWindow(4 - window->rowCount()), QString());
+    QCOMPARE(checkCurrent(3), QString());
 }
 
 void TestTracerOpen::sorting()
