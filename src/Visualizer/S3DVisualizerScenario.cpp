@@ -180,6 +180,9 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
     }
     m_addressManager->pointToPointSubnet();
     m_nodes.append(device);
+    if (!m_nodeSequence.contains(device))
+        m_nodeSequence.insert(device, ++m_nodeSequenceCounter);
+    m_maybeUnlinked.insert(device);
     m_nodeIndex.insert(device->id(), device);
     ++m_deviceIdUse[device->id()];
     registerComponent(device);
@@ -189,10 +192,16 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
     }
     ++m_topologyVersion;
     noteTopologyChangeAt(device, nullptr);
+    if (device->type() != 2 && device->type() != 3)
+        ++m_plainNodeIds[device->id()];
+    if (m_renameTrackedVersion == m_topologyVersion)
+        m_memberPending.append(device->id());
     m_addressManager->assignPointAddress(device);
     if (SHierarchy *root = rootHierarchy(); root && root->scene()) {
         m_addressManager->attachToPointToPointSubnet(device);
-        refreshMemberships();
+        // Only the new device and its placeholder link changed: a refresh
+        // of everything per placed device made placing quadratic.
+        refreshMembershipsAfterLinkChange();
     }
     indexComponent(QString::number(device->id()), device);
 }
@@ -225,6 +234,8 @@ void S3DVisualizerScenario::addLink(SLink3D *link, bool noRefresh)
     registerComponent(link);
     ++m_topologyVersion;
     noteTopologyChangeAt(link->source(), link->destination());
+    if (++m_linkUse[link] == 1)
+        indexLinkMembership(link);
     if (!noRefresh)
         refreshMembershipsAfterLinkChange();
 }
@@ -234,6 +245,7 @@ void S3DVisualizerScenario::addSubnet(SSubnet3D *subnet)
     if (!subnet)
         return;
     m_subnets.append(subnet);
+    ++m_subnetOrderNumbers[subnet->networkOrderNumber()];
     registerComponent(subnet);
     ++m_topologyVersion;
     subnet->updateMembers();
@@ -327,6 +339,8 @@ SGroupData *S3DVisualizerScenario::groupAt(int position) const
 
 QList<SAbstractComponent *> S3DVisualizerScenario::componentsOfType(int type) const
 {
+    if (type == 23)
+        ensureInterfaceRegistry();
     if (m_registryHoles.value(type) > 0)
         compactRegistry(type);
     return m_typeRegistry.value(type);
@@ -392,21 +406,42 @@ QList<SAbstractComponent *> S3DVisualizerScenario::indexedComponents() const
 
 void S3DVisualizerScenario::removeFromComponentIndex(SAbstractComponent *component)
 {
-    for (auto it = m_componentIndex.begin(); it != m_componentIndex.end();) {
-        if (it.value() == component)
-            it = m_componentIndex.erase(it);
-        else
-            ++it;
+    if (!component) {
+        // Entries whose element is gone read as null.
+        for (auto it = m_componentIndex.begin(); it != m_componentIndex.end();)
+            it = it.value() ? std::next(it) : m_componentIndex.erase(it);
+        return;
+    }
+    const QList<QString> keys = m_componentKeys.take(component);
+    for (const QString &key : keys) {
+        const auto it = m_componentIndex.find(key);
+        if (it != m_componentIndex.end() && it.value() == component)
+            m_componentIndex.erase(it);
     }
 }
 
 void S3DVisualizerScenario::indexComponent(const QString &key, SAbstractComponent *component)
 {
     m_componentIndex.insert(key, component);
+    QList<QString> &keys = m_componentKeys[component];
+    if (!keys.contains(key))
+        keys.append(key);
+}
+
+void S3DVisualizerScenario::ensureInterfaceRegistry() const
+{
+    // The registry is only read through here and the interface address
+    // look-up, so a refresh per link change need not rebuild it each time.
+    if (m_interfaceRegistryStale)
+        const_cast<S3DVisualizerScenario *>(this)->rebuildInterfaceRegistry();
 }
 
 void S3DVisualizerScenario::rebuildInterfaceRegistry()
 {
+    // Whoever lists the interfaces reads their addresses next.
+    if (m_addressManager && m_addressManager->poolNetwork()->isHoldingBackAddresses())
+        m_addressManager->poolNetwork()->settleMemberAddresses();
+    m_interfaceRegistryStale = false;
     QList<SAbstractComponent *> &registry = m_typeRegistry[23];
     for (SAbstractComponent *old : std::as_const(registry))
         if (old)
@@ -434,8 +469,9 @@ void S3DVisualizerScenario::noteTopologyChangeAt(SAbstractComponent *first, SAbs
     // Many changes without a refresh (a file being read) are cheaper to
     // follow by renaming everything once; the tracked version then stays
     // behind until the next full refresh.
-    if (m_renamePending.size() > 256) {
+    if (m_renamePending.size() > 256 || m_memberPending.size() > 1024) {
         m_renamePending.clear();
+        m_memberPending.clear();
         m_renameTrackedVersion = m_topologyVersion - 2;
         return;
     }
@@ -445,11 +481,125 @@ void S3DVisualizerScenario::noteTopologyChangeAt(SAbstractComponent *first, SAbs
             m_renamePending.append(end);
 }
 
+void S3DVisualizerScenario::takeListedLink(SLink3D *link)
+{
+    // Closing a scenario takes its links from the back: searching from
+    // the back keeps that linear. Which copy of a link listed twice goes
+    // matters for the order, so then the first one goes, as before.
+    auto use = m_linkUse.find(link);
+    if (use == m_linkUse.end())
+        return;
+    const qsizetype at = *use == 1 ? m_links.lastIndexOf(link) : m_links.indexOf(link);
+    if (at >= 0)
+        m_links.removeAt(at);
+    if (--*use <= 0) {
+        m_linkUse.erase(use);
+        unindexLinkMembership(link);
+    }
+}
+
+void S3DVisualizerScenario::touchHub(int key)
+{
+    m_hubVersions[key] = ++m_hubVersionCounter;
+}
+
+void S3DVisualizerScenario::indexLinkMembership(SLink3D *link)
+{
+    // The same rules as the member walk: a hub end (subnet or satellite)
+    // takes the other end as member, the source end first; a device end
+    // counts as linked to whatever is across.
+    LinkMembership entry;
+    SAbstractComponent *source = link->source();
+    SAbstractComponent *destination = link->destination();
+    auto isHub = [](const SAbstractComponent *c) { return c->type() == 5 || c->type() == 6 || c->type() == 3; };
+    if (source && destination) {
+        if (isHub(source)) {
+            entry.hub = true;
+            entry.hubKey = source->networkOrderNumber();
+            entry.hubMember = destination->id();
+        } else if (isHub(destination)) {
+            entry.hub = true;
+            entry.hubKey = destination->networkOrderNumber();
+            entry.hubMember = source->id();
+        }
+        if (destination->type() == 0) {
+            entry.deviceId[entry.deviceEnds] = destination->id();
+            entry.otherKey[entry.deviceEnds++] = source->networkOrderNumber();
+        }
+        if (source->type() == 0) {
+            entry.deviceId[entry.deviceEnds] = source->id();
+            entry.otherKey[entry.deviceEnds++] = destination->networkOrderNumber();
+        }
+    }
+    const bool tracked = m_renameTrackedVersion == m_topologyVersion;
+    if (entry.hub) {
+        m_hubLinks[entry.hubKey].insert(link);
+        ++m_hubMemberCounts[entry.hubKey][entry.hubMember];
+        touchHub(entry.hubKey);
+        if (tracked)
+            m_memberPending.append(entry.hubMember);
+    }
+    for (int i = 0; i < entry.deviceEnds; ++i) {
+        ++m_deviceEndTotal[entry.deviceId[i]];
+        ++m_deviceEndByKey[deviceEndKey(entry.deviceId[i], entry.otherKey[i])];
+        QList<SLink3D *> &links = m_deviceLinks[entry.deviceId[i]];
+        if (!links.contains(link))
+            links.append(link);
+        if (tracked)
+            m_memberPending.append(entry.deviceId[i]);
+    }
+    m_linkMembership.insert(link, entry);
+}
+
+void S3DVisualizerScenario::unindexLinkMembership(SLink3D *link)
+{
+    const auto found = m_linkMembership.constFind(link);
+    if (found == m_linkMembership.constEnd())
+        return;
+    const LinkMembership entry = *found;
+    m_linkMembership.erase(found);
+    auto decrement = [](auto &hash, const auto &key) {
+        auto it = hash.find(key);
+        if (it != hash.end() && --*it <= 0)
+            hash.erase(it);
+    };
+    const bool tracked = m_renameTrackedVersion == m_topologyVersion;
+    if (entry.hub) {
+        auto links = m_hubLinks.find(entry.hubKey);
+        if (links != m_hubLinks.end()) {
+            links->remove(link);
+            if (links->isEmpty())
+                m_hubLinks.erase(links);
+        }
+        auto counts = m_hubMemberCounts.find(entry.hubKey);
+        if (counts != m_hubMemberCounts.end()) {
+            decrement(*counts, entry.hubMember);
+            if (counts->isEmpty())
+                m_hubMemberCounts.erase(counts);
+        }
+        touchHub(entry.hubKey);
+        if (tracked)
+            m_memberPending.append(entry.hubMember);
+    }
+    for (int i = 0; i < entry.deviceEnds; ++i) {
+        decrement(m_deviceEndTotal, entry.deviceId[i]);
+        decrement(m_deviceEndByKey, deviceEndKey(entry.deviceId[i], entry.otherKey[i]));
+        auto links = m_deviceLinks.find(entry.deviceId[i]);
+        if (links != m_deviceLinks.end()) {
+            links->removeOne(link);
+            if (links->isEmpty())
+                m_deviceLinks.erase(links);
+        }
+        if (tracked)
+            m_memberPending.append(entry.deviceId[i]);
+    }
+}
+
 void S3DVisualizerScenario::refreshMemberships()
 {
     m_renamePending.clear();
     m_renameTrackedVersion = m_topologyVersion;
-    refreshSubnetsAndRegistry();
+    refreshSubnetsAndRegistry(false);
     for (SNode3D *node : std::as_const(m_nodes))
         node->updateInterfaceNames();
     for (SSwitch3D *sw : std::as_const(m_switches))
@@ -466,7 +616,7 @@ void S3DVisualizerScenario::refreshMembershipsAfterLinkChange()
     }
     QList<QPointer<SAbstractComponent>> pending;
     pending.swap(m_renamePending);
-    refreshSubnetsAndRegistry();
+    refreshSubnetsAndRegistry(true);
     // Each device names only its own interfaces, so the order of the
     // renames does not matter.
     QSet<SAbstractComponent *> renamed;
@@ -487,20 +637,38 @@ void S3DVisualizerScenario::refreshMembershipsAfterLinkChange()
     }
 }
 
-void S3DVisualizerScenario::refreshSubnetsAndRegistry()
+void S3DVisualizerScenario::refreshSubnetsAndRegistry(bool tracked)
 {
+    // Every other subnet reads its member set from the index when asked;
+    // only the default subnet acts on a refresh (it drops placeholder
+    // links of devices linked elsewhere), so only it is refreshed here.
+    refreshDefaultMembership(tracked);
+    m_interfaceRegistryStale = true;
+}
+
+void S3DVisualizerScenario::refreshDefaultMembership(bool tracked)
+{
+    QList<int> pending;
+    pending.swap(m_memberPending);
     SSubnet3D *hidden = m_addressManager ? m_addressManager->existingPointToPointSubnet() : nullptr;
-    const QList<SSubnet3D *> subnets = m_subnets;
-    for (SSubnet3D *subnet : subnets) {
-        subnet->updateMembers();
-        if (subnet == hidden) {
-            if (subnet->memberIds().isEmpty())
-                unregisterComponent(subnet);
-            else
-                registerComponent(subnet);
-        }
+    if (!hidden)
+        return;
+    // A subnet sharing the default subnet's order number is taken for it by
+    // the member rules; such a scenario is refreshed the long way.
+    if (m_subnetOrderNumbers.value(hidden->networkOrderNumber()) > 1) {
+        const QList<SSubnet3D *> subnets = m_subnets;
+        for (SSubnet3D *subnet : subnets)
+            if (subnet->networkOrderNumber() == hidden->networkOrderNumber())
+                subnet->updateMembers();
+    } else if (tracked && hidden->m_membersScenario == this) {
+        hidden->updateDefaultMembersOf(pending);
+    } else if (m_subnets.contains(hidden)) {
+        hidden->updateMembers();
     }
-    rebuildInterfaceRegistry();
+    if (hidden->memberIds().isEmpty())
+        unregisterComponent(hidden);
+    else
+        registerComponent(hidden);
 }
 
 SAbstractComponent *S3DVisualizerScenario::getNodeById(int id) const
@@ -741,10 +909,32 @@ void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
     // A scenario that is being torn down links nothing any more.
     if (m_beingDestroyed)
         return;
-    const QList<SNode3D *> nodes = m_nodes;
-    for (SNode3D *node : nodes)
-        if (node->type() == 0)
-            m_addressManager->attachToPointToPointSubnet(node);
+    attachUnlinkedDevices();
+}
+
+void S3DVisualizerScenario::noteMaybeUnlinked(SNode3D *device)
+{
+    if (device && !m_beingDestroyed && m_nodeSequence.contains(device))
+        m_maybeUnlinked.insert(device);
+}
+
+void S3DVisualizerScenario::attachUnlinkedDevices()
+{
+    // Only a device without links is attached; walking every device per
+    // removal made removing many links quadratic.
+    QList<SNode3D *> candidates;
+    candidates.reserve(m_maybeUnlinked.size());
+    for (SNode3D *device : std::as_const(m_maybeUnlinked))
+        if (device->links().isEmpty())
+            candidates.append(device);
+    std::sort(candidates.begin(), candidates.end(), [this](const SNode3D *a, const SNode3D *b) {
+        return m_nodeSequence.value(a) < m_nodeSequence.value(b);
+    });
+    for (const QPointer<SNode3D> device : candidates)
+        if (device && m_nodeSequence.contains(device.data()) && device->type() == 0)
+            m_addressManager->attachToPointToPointSubnet(device.data());
+    for (auto it = m_maybeUnlinked.begin(); it != m_maybeUnlinked.end();)
+        it = (*it)->links().isEmpty() ? std::next(it) : m_maybeUnlinked.erase(it);
 }
 
 void S3DVisualizerScenario::removeNode(SNode3D *device)
@@ -782,6 +972,13 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
         removeFromComponentIndex(device);
 
     m_nodes.removeOne(device);
+    m_nodeSequence.remove(device);
+    m_maybeUnlinked.remove(device);
+    if (device->type() != 2 && device->type() != 3) {
+        auto plain = m_plainNodeIds.find(id);
+        if (plain != m_plainNodeIds.end() && --*plain <= 0)
+            m_plainNodeIds.erase(plain);
+    }
     if (--m_deviceIdUse[id] <= 0)
         m_deviceIdUse.remove(id);
     if (m_nodeIndex.value(id) == device) {
@@ -823,6 +1020,8 @@ void S3DVisualizerScenario::removeSubnet(SSubnet3D *subnet)
     if (m_subnets.contains(subnet)) {
         setModified(true);
         m_subnets.removeOne(subnet);
+        if (--m_subnetOrderNumbers[subnet->networkOrderNumber()] <= 0)
+            m_subnetOrderNumbers.remove(subnet->networkOrderNumber());
         if (m_addressManager && m_addressManager->existingPointToPointSubnet() == subnet)
             m_addressManager->forgetPointToPointSubnet();
         ++m_topologyVersion;
@@ -839,9 +1038,9 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
         return;
     setModified(true);
     unregisterComponent(link);
-    const bool listed = m_links.contains(link);
+    const bool listed = m_linkUse.contains(link);
     if (listed && link->type() == 15) {
-        m_links.removeOne(link);
+        takeListedLink(link);
         ++m_topologyVersion;
         delete link;
         return;
@@ -852,9 +1051,9 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
         removeFromComponentIndex(link);
     if (listed) {
         m_runLinks.removeAll(link);
-        m_links.removeOne(link);
         ++m_topologyVersion;
         noteTopologyChangeAt(source.data(), destination.data());
+        takeListedLink(link);
         delete link;
         if (auto *point = qobject_cast<SAbstractPoint *>(source.data()))
             point->updateInterfaces();
@@ -1082,6 +1281,7 @@ void S3DVisualizerScenario::loadPreferences()
 
 bool S3DVisualizerScenario::interfaceAddressExists(const QString &address) const
 {
+    ensureInterfaceRegistry();
     const auto it = m_typeRegistry.constFind(23);
     if (it == m_typeRegistry.constEnd())
         return false;

@@ -124,6 +124,8 @@ public:
     void removeApplicationLink(SAbstractLink *application);
     void removeWaypoint(SWayPoint *waypoint, bool force = false);
     void interfaceDestroyed(SInterface *interface);
+    // A listed device that may have no link left (its last link went).
+    void noteMaybeUnlinked(SNode3D *device);
 
     // Services and state.
     SConfigGlobal *configGlobal();
@@ -204,6 +206,9 @@ private:
     QList<SLink3D *> m_links;
     QList<SLink3D *> m_runLinks;
     QMap<QString, QPointer<SAbstractComponent>> m_componentIndex;
+    // The keys each component was indexed under, so that taking one out
+    // needs no walk of the index (closing a scenario takes out every link).
+    QHash<const SAbstractComponent *, QList<QString>> m_componentKeys;
     QList<QPointer<SAnnotation>> m_annotations;
     QList<QPointer<SAbstractLink>> m_applicationLinks;
     QList<QPointer<SHierarchy>> m_hierarchies;
@@ -271,7 +276,66 @@ private:
     quint64 m_renameTrackedVersion = 0;
     void noteTopologyChangeAt(SAbstractComponent *first, SAbstractComponent *second);
     void refreshMembershipsAfterLinkChange();
-    void refreshSubnetsAndRegistry();
+    void refreshSubnetsAndRegistry(bool tracked);
+
+    // ---- membership index ----
+    // Kept in step with the link and device lists, so that a subnet's
+    // member set comes from its own links and a refresh after one change
+    // looks only at the ids that change touched, not at every link.
+    friend class SSubnet3D;
+    struct LinkMembership
+    {
+        // The hub end's network order number and the id it makes a member.
+        bool hub = false;
+        int hubKey = 0;
+        int hubMember = 0;
+        // Device (type 0) ends: their ids and the order number across.
+        int deviceEnds = 0;
+        int deviceId[2] = {0, 0};
+        int otherKey[2] = {0, 0};
+    };
+    static qint64 deviceEndKey(int id, int orderNumber) { return (qint64(id) << 32) | quint32(orderNumber); }
+    void indexLinkMembership(SLink3D *link);
+    void takeListedLink(SLink3D *link);
+    QHash<int, int> m_subnetOrderNumbers;
+    // Every listed device without links is among these, so that a removal
+    // hands the default subnet only them, in the order of the device list
+    // (the order the devices were added in).
+    QSet<SNode3D *> m_maybeUnlinked;
+    QHash<const SNode3D *, quint64> m_nodeSequence;
+    quint64 m_nodeSequenceCounter = 0;
+    void attachUnlinkedDevices();
+    void unindexLinkMembership(SLink3D *link);
+    void touchHub(int key);
+    // Device ids with at least one link whose other end is not the hub
+    // with that order number.
+    int deviceLinksAwayFrom(int id, int orderNumber) const
+    {
+        return m_deviceEndTotal.value(id) - m_deviceEndByKey.value(deviceEndKey(id, orderNumber));
+    }
+    quint64 hubVersion(int orderNumber) const { return m_hubVersions.value(orderNumber); }
+    // How often each link is listed in m_links (a link listed twice counts
+    // once in the index).
+    QHash<SLink3D *, int> m_linkUse;
+    QHash<SLink3D *, LinkMembership> m_linkMembership;
+    QHash<int, QSet<SLink3D *>> m_hubLinks;
+    QHash<int, QHash<int, int>> m_hubMemberCounts;
+    QHash<int, quint64> m_hubVersions;
+    quint64 m_hubVersionCounter = 0;
+    QHash<int, int> m_deviceEndTotal;
+    QHash<qint64, int> m_deviceEndByKey;
+    QHash<int, QList<SLink3D *>> m_deviceLinks;
+    // Ids of listed devices that the default subnet takes when they have no
+    // other link (every kind but ATM devices and satellites), counted.
+    QHash<int, int> m_plainNodeIds;
+    // Ids whose membership of the default subnet may have changed since the
+    // last refresh; complete while m_renameTrackedVersion is current.
+    QList<int> m_memberPending;
+    // Set when the interface registry may no longer list exactly the
+    // interfaces of the devices; rebuilt when next read.
+    mutable bool m_interfaceRegistryStale = false;
+    void ensureInterfaceRegistry() const;
+    void refreshDefaultMembership(bool tracked);
 
     // ---- device kinds and hierarchies (look-ups used by placement and
     // the web-server clean-up of applications) ----

@@ -83,6 +83,19 @@ SAbstractPoint::~SAbstractPoint()
     registry().erase(m_registryPlace);
 }
 
+void SAbstractPoint::countNetworkLink(SSubnetAddress *network, int delta)
+{
+    auto it = m_networkLinks.find(network);
+    if (it == m_networkLinks.end()) {
+        if (delta > 0)
+            m_networkLinks.insert(network, delta);
+        return;
+    }
+    *it += delta;
+    if (*it <= 0)
+        m_networkLinks.erase(it);
+}
+
 QPointer<SInterface> SAbstractPoint::defaultInterface()
 {
     return {};

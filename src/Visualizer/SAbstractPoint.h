@@ -3,6 +3,7 @@
 #include "Visualizer/SAbstractComponent.h"
 #include "Visualizer/SVector3.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -13,6 +14,7 @@ class SAbstractLink;
 class SFaults;
 class SInterface;
 class SLink3D;
+class SSubnetAddress;
 
 // Base of every element that sits at a point of a canvas. It keeps the
 // display position (the owning hierarchy's coordinates) and the scenario
@@ -54,6 +56,10 @@ public:
     double scaleFactor() const { return m_scaleFactor; }
     void setScaleFactor(double factor) { m_scaleFactor = factor; }
 
+    // The networks this element's links are on (each link counted on the
+    // network it names while that network lists it), kept by the links.
+    const QHash<SSubnetAddress *, int> &networkLinks() const { return m_networkLinks; }
+    void countNetworkLink(SSubnetAddress *network, int delta);
     QList<SLink3D *> &links() { return m_links; }
     const QList<SLink3D *> &links() const { return m_links; }
     QList<SAbstractLink *> &applicationLinks() { return m_applicationLinks; }
@@ -95,6 +101,7 @@ private:
     void registerPoint();
 
     QList<SLink3D *> m_links;
+    QHash<SSubnetAddress *, int> m_networkLinks;
     QList<SAbstractLink *> m_applicationLinks;
     QList<SFaults *> m_faults;
     QList<SFaults *> m_tempFaults;

@@ -56,6 +56,7 @@ SInterface::SInterface(const SInterface &other)
 
 SInterface::~SInterface()
 {
+    notePoolAddressChange();
     S3DVisualizerScenario *scenario = nullptr;
     if (SAbstractPoint *device = m_node.data())
         if (SHierarchy *h = device->hierarchy())
@@ -126,9 +127,11 @@ void SInterface::setVariable(SModVariableEntry *entry)
     } else if (keyword == QLatin1String("PHY-MODEL")) {
         m_phyModel = value;
     } else if (keyword == QLatin1String("IP-ADDRESS")) {
+        notePoolAddressChange();
         if (!isAtmInterface())
             m_ipv4Address = value;
     } else if (keyword == QLatin1String("IPV6-ADDRESS")) {
+        notePoolAddressChange();
         m_ipv6Address = value;
     }
     SModVariables::setVariable(entry);
@@ -148,11 +151,13 @@ bool SInterface::isUnnumbered() const
 
 bool SInterface::isAddressModified() const
 {
+    settlePoolAddress();
     return m_ipv4Address.compare(m_assignedIpv4Address, Qt::CaseInsensitive) != 0;
 }
 
 bool SInterface::isIpv6AddressModified() const
 {
+    settlePoolAddress();
     return m_ipv6Address.compare(m_assignedIpv6Address, Qt::CaseInsensitive) != 0;
 }
 
@@ -245,12 +250,32 @@ QString SInterface::addressTextFor(const QString &ipv4, const QString &ipv6)
 
 QString SInterface::addressText()
 {
+    settlePoolAddress();
     return addressTextFor(m_ipv4Address, m_ipv6Address);
 }
 
 QString SInterface::runtimeAddressText()
 {
+    settlePoolAddress();
     return addressTextFor(m_runtimeIpv4Address, m_runtimeIpv6Address);
+}
+
+void SInterface::settleHeldBackPool() const
+{
+    SAbstractPoint *device = m_node.data();
+    SSubnetAddress *pool = SSubnetAddress::poolHolding(device);
+    if (pool && pool->isHoldingBackAddresses())
+        pool->settleMemberAddresses();
+}
+
+void SInterface::notePoolAddressChange()
+{
+    if (SSubnetAddress::densePools() == 0 || SSubnetAddress::isWritingPoolAddresses())
+        return;
+    SAbstractPoint *device = m_node.data();
+    SSubnetAddress *pool = SSubnetAddress::poolHolding(device);
+    if (pool && device->defaultInterface().data() == this)
+        pool->leaveDenseNumbering();
 }
 
 QString SInterface::labelText(const SGuiStates *states)
@@ -298,6 +323,7 @@ QString SInterface::phyModelText() const
 
 void SInterface::setAddress(const QString &address)
 {
+    notePoolAddressChange();
     m_ipv4Address = address;
     m_assignedIpv4Address = address;
     m_runtimeIpv4Address = address;
@@ -317,6 +343,7 @@ void SInterface::setAddress(const QString &address)
 
 void SInterface::setIpv6Address(const QString &address)
 {
+    notePoolAddressChange();
     m_ipv6Address = address;
     m_assignedIpv6Address = address;
     m_runtimeIpv6Address = address;

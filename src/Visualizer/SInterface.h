@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Visualizer/SAbstractPoint.h"
+#include "Visualizer/SSubnetAddressManager.h"
 
 #include <QList>
 
@@ -35,16 +36,40 @@ public:
     SAbstractPoint *node() const { return m_node.data(); }
     int nodeId() const;
 
-    QString ipv4Address() const { return m_ipv4Address; }
-    QString ipv6Address() const { return m_ipv6Address; }
-    QString assignedIpv4Address() const { return m_assignedIpv4Address; }
-    QString assignedIpv6Address() const { return m_assignedIpv6Address; }
+    QString ipv4Address() const
+    {
+        settlePoolAddress();
+        return m_ipv4Address;
+    }
+    QString ipv6Address() const
+    {
+        settlePoolAddress();
+        return m_ipv6Address;
+    }
+    QString assignedIpv4Address() const
+    {
+        settlePoolAddress();
+        return m_assignedIpv4Address;
+    }
+    QString assignedIpv6Address() const
+    {
+        settlePoolAddress();
+        return m_assignedIpv6Address;
+    }
     void setAddress(const QString &address);
     void setIpv6Address(const QString &address);
     bool isAddressModified() const;
     bool isIpv6AddressModified() const;
-    QString runtimeAddress() const { return m_runtimeIpv4Address; }
-    QString runtimeIpv6Address() const { return m_runtimeIpv6Address; }
+    QString runtimeAddress() const
+    {
+        settlePoolAddress();
+        return m_runtimeIpv4Address;
+    }
+    QString runtimeIpv6Address() const
+    {
+        settlePoolAddress();
+        return m_runtimeIpv6Address;
+    }
     void setRuntimeAddress(const QString &a) { m_runtimeIpv4Address = a; }
     void setRuntimeIpv6Address(const QString &a) { m_runtimeIpv6Address = a; }
     bool isActive() const { return m_active; }
@@ -87,6 +112,16 @@ public:
 
 private:
     QString addressTextFor(const QString &ipv4, const QString &ipv6);
+    // A pool device's address may still be owed by its pool's numbering
+    // (see SSubnetAddress::isHoldingBackAddresses): it is settled before it
+    // is read, and a change made here ends the pool's dense numbering.
+    void settlePoolAddress() const
+    {
+        if (SSubnetAddress::holdingBackPools() > 0 && !SSubnetAddress::isWritingPoolAddresses())
+            settleHeldBackPool();
+    }
+    void settleHeldBackPool() const;
+    void notePoolAddressChange();
     void registerWith(S3DVisualizerScenario *scenario);
 
     QString m_ipv4Address = QStringLiteral("INVALID");

@@ -264,6 +264,12 @@ SLink3D::~SLink3D()
         destination->links().removeOne(this);
     else if (destination)
         destination->links().removeOne(this);
+    // An end left without links is attached to the default subnet by the
+    // next removal in its scenario.
+    for (SAbstractPoint *end : {source, destination})
+        if (auto *device = qobject_cast<SNode3D *>(end); device && device->links().isEmpty())
+            if (S3DVisualizerScenario *own = device->owningScenario())
+                own->noteMaybeUnlinked(device);
     // A link that was never placed in a scenario leaves the interfaces to
     // their devices; its switch ports go in every case.
     if (type() != 15) {
@@ -284,6 +290,8 @@ SLink3D::~SLink3D()
             delete entry;
     qDeleteAll(m_faults);
     qDeleteAll(m_backgroundTraffic);
+    m_linkAddress = nullptr;
+    recountNetwork();
 }
 
 void SLink3D::attachEndpoint(SAbstractPoint *point)
@@ -544,9 +552,35 @@ void SLink3D::setNetworkProtocol(const QString &protocol)
     SAbstractComponent::setNetworkProtocol(protocol);
 }
 
+void SLink3D::recountNetwork()
+{
+    SSubnetAddress *now = m_linkAddress.data();
+    if (now && !now->listsLink(this))
+        now = nullptr;
+    if (now == m_countedNetwork)
+        return;
+    for (QPointer<SAbstractPoint> &end : m_countedEnds) {
+        if (end && m_countedNetwork)
+            end->countNetworkLink(m_countedNetwork, -1);
+        end = nullptr;
+    }
+    if (m_countedNetwork)
+        m_countedNetwork->m_countingLinks.remove(this);
+    m_countedNetwork = now;
+    if (!now)
+        return;
+    now->m_countingLinks.insert(this);
+    m_countedEnds[0] = qobject_cast<SAbstractPoint *>(source());
+    m_countedEnds[1] = qobject_cast<SAbstractPoint *>(destination());
+    for (const QPointer<SAbstractPoint> &end : m_countedEnds)
+        if (end)
+            end->countNetworkLink(now, +1);
+}
+
 void SLink3D::setLinkAddress(SSubnetAddress *network)
 {
     m_linkAddress = network;
+    recountNetwork();
     if (!network)
         return;
     storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), network->ipv4Address(), 0));

@@ -75,6 +75,9 @@ public:
     // The network; binding stores its three parameters without reactions.
     SSubnetAddress *linkAddress() const { return m_linkAddress.data(); }
     void setLinkAddress(SSubnetAddress *network);
+    // Brings the ends' network counts in line with the network this link
+    // names, counted while that network lists the link.
+    void recountNetwork();
     void updateIpv4Parameters(const QString &address, const QString &mask);
     void updateIpv6Address(const QString &address, const QString &prefix);
     QString linkAddressText() const;
@@ -118,6 +121,9 @@ private:
     int m_runtimeKey = 0;
     bool m_pointToPoint = false;
     QPointer<SSubnetAddress> m_linkAddress;
+    // The network the ends count this link on, and the ends counted.
+    SSubnetAddress *m_countedNetwork = nullptr;
+    QPointer<SAbstractPoint> m_countedEnds[2];
     QPointer<SInterface> m_sourceInterface;
     QPointer<SInterface> m_destinationInterface;
     QList<SBackgroundTraffic *> m_backgroundTraffic;

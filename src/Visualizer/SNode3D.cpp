@@ -134,7 +134,7 @@ SNode3D::~SNode3D()
             if (SSubnetAddress *network = link->linkAddress())
                 network->releaseInterfaceAddress(interface);
         } else if (SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
-                   manager && !manager->closing() && manager->poolNetwork()->members().contains(this)) {
+                   manager && !manager->closing() && manager->poolNetwork()->holdsMember(this)) {
             // A pool member's pair is free again once the device is gone.
             manager->poolNetwork()->releaseInterfaceAddress(interface);
         }
@@ -157,6 +157,10 @@ QPointer<SInterface> SNode3D::defaultInterface()
 
 void SNode3D::setDefaultInterface(SInterface *interface)
 {
+    // A pool member's address lives on its default interface.
+    if (SSubnetAddress::densePools() > 0 && interface != m_defaultInterface.data())
+        if (SSubnetAddress *pool = SSubnetAddress::poolHolding(this))
+            pool->leaveDenseNumbering();
     m_defaultInterface = interface;
     if (interface)
         interface->setHierarchy(hierarchy());

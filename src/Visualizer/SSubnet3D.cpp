@@ -244,7 +244,8 @@ void SSubnet3D::setSubnetCoverage(int state)
 
 QList<int> SSubnet3D::members() const
 {
-    QList<int> ids(m_memberIds.begin(), m_memberIds.end());
+    const QSet<int> &set = memberIds();
+    QList<int> ids(set.begin(), set.end());
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -252,6 +253,71 @@ QList<int> SSubnet3D::members() const
 void SSubnet3D::addMember(int id)
 {
     m_memberIds.insert(id);
+    // The next refresh of the default subnet looks at this id again, as a
+    // full refresh would.
+    S3DVisualizerScenario *scenario = lookupScenario();
+    if (scenario && scenario->m_renameTrackedVersion == scenario->topologyVersion() && isDefaultIn(scenario))
+        scenario->m_memberPending.append(id);
+}
+
+bool SSubnet3D::isDefaultIn(const S3DVisualizerScenario *scenario) const
+{
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    const SSubnet3D *hidden = manager ? manager->existingPointToPointSubnet() : nullptr;
+    return hidden && hidden->networkOrderNumber() == networkOrderNumber();
+}
+
+namespace {
+bool subnetIsHub(const SAbstractComponent *c)
+{
+    return c->type() == 5 || c->type() == 6 || c->type() == 3;
+}
+} // namespace
+
+void SSubnet3D::collectHubMembers(const S3DVisualizerScenario *scenario) const
+{
+    m_memberIds.clear();
+    m_membersScenario = scenario;
+    m_membersVersion = scenario->topologyVersion();
+    const int key = networkOrderNumber();
+    m_hubVersion = scenario->hubVersion(key);
+    // The index lists the links whose hub end has this order number; the
+    // ends are read as they are now.
+    const auto links = scenario->m_hubLinks.constFind(key);
+    if (links == scenario->m_hubLinks.constEnd())
+        return;
+    for (SLink3D *link : *links) {
+        const SAbstractComponent *source = link->source();
+        const SAbstractComponent *destination = link->destination();
+        if (!source || !destination)
+            continue;
+        if (subnetIsHub(source)) {
+            if (source->networkOrderNumber() == key)
+                m_memberIds.insert(destination->id());
+        } else if (subnetIsHub(destination) && destination->networkOrderNumber() == key) {
+            m_memberIds.insert(source->id());
+        }
+    }
+}
+
+void SSubnet3D::ensureMembers() const
+{
+    if (m_updatingMembers)
+        return;
+    const S3DVisualizerScenario *scenario = lookupScenario();
+    if (!scenario)
+        return;
+    if (scenario == m_membersScenario && scenario->topologyVersion() == m_membersVersion)
+        return;
+    // The default subnet's set changes only on a refresh, which may drop
+    // links; it is never rebuilt behind a reader's back.
+    if (isDefaultIn(scenario))
+        return;
+    if (scenario == m_membersScenario && scenario->hubVersion(networkOrderNumber()) == m_hubVersion) {
+        m_membersVersion = scenario->topologyVersion();
+        return;
+    }
+    collectHubMembers(scenario);
 }
 
 void SSubnet3D::updateMembers()
@@ -268,14 +334,20 @@ void SSubnet3D::updateMembers()
         return;
     m_membersVersion = scenario->topologyVersion();
 
-    // Devices linked to anything else leave the unlinked set; the set is
-    // filtered at the end so that the walk stays linear.
-    QSet<int> linkedElsewhere;
+    // Only the default subnet needs the whole topology; any other takes
+    // the links of its own order number from the index.
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
     const SSubnet3D *hidden = manager ? manager->existingPointToPointSubnet() : nullptr;
     const bool isDefault = hidden && hidden->networkOrderNumber() == networkOrderNumber();
+    if (!isDefault) {
+        collectHubMembers(scenario);
+        return;
+    }
+
+    // Devices linked to anything else leave the unlinked set; the set is
+    // filtered at the end so that the walk stays linear.
+    QSet<int> linkedElsewhere;
     auto same = [this](const SAbstractComponent *c) { return c && c->networkOrderNumber() == networkOrderNumber(); };
-    auto isHub = [](const SAbstractComponent *c) { return c->type() == 5 || c->type() == 6 || c->type() == 3; };
 
     // Nothing in this walk removes a link, so a plain copy of the list will
     // do; only the links the default subnet may delete are guarded below.
@@ -285,23 +357,17 @@ void SSubnet3D::updateMembers()
         SAbstractComponent *destination = link->destination();
         if (!source || !destination)
             continue;
-        if (isHub(source)) {
+        if (subnetIsHub(source)) {
             if (same(source))
-                addMember(destination->id());
-        } else if (isHub(destination) && same(destination)) {
-            addMember(source->id());
+                m_memberIds.insert(destination->id());
+        } else if (subnetIsHub(destination) && same(destination)) {
+            m_memberIds.insert(source->id());
         }
-        // Only the default subnet uses the set: filling it for every subnet
-        // cost a hash insert per link and subnet on each refresh.
-        if (!isDefault)
-            continue;
         if (destination->type() == 0 && !same(source))
             linkedElsewhere.insert(destination->id());
         if (source->type() == 0 && !same(destination))
             linkedElsewhere.insert(source->id());
     }
-    if (!isDefault)
-        return;
 
     // Only a placeholder link of a device linked elsewhere can go; each
     // removal can delete further links, so those are guarded.
@@ -315,7 +381,22 @@ void SSubnet3D::updateMembers()
                 snapshot.append(link);
         }
     }
-    for (const QPointer<SLink3D> &link : std::as_const(snapshot)) {
+    dropPlaceholderLinks(scenario, snapshot, [&linkedElsewhere](int id) { return linkedElsewhere.contains(id); });
+    for (const SNode3D *node : scenario->nodes())
+        if (node->type() != 3 && node->type() != 2 && !linkedElsewhere.contains(node->id()))
+            m_memberIds.insert(node->id());
+    // Removing placeholder links changed the topology this set was built
+    // from; the set itself already reflects it.
+    m_membersVersion = scenario->topologyVersion();
+}
+
+template<typename Elsewhere>
+QSet<int> SSubnet3D::dropPlaceholderLinks(S3DVisualizerScenario *scenario, const QList<QPointer<SLink3D>> &snapshot,
+                                          Elsewhere elsewhere)
+{
+    auto same = [this](const SAbstractComponent *c) { return c && c->networkOrderNumber() == networkOrderNumber(); };
+    QSet<int> dropped;
+    for (const QPointer<SLink3D> &link : snapshot) {
         if (!link)
             continue;
         SAbstractComponent *source = link->source();
@@ -324,19 +405,65 @@ void SSubnet3D::updateMembers()
         SInterface *di = link->destinationInterface();
         if (!source || !destination || !si || !di || !si->node() || !di->node())
             continue;
-        if (source->type() == 0 && same(destination) && linkedElsewhere.contains(si->nodeId())) {
+        if (source->type() == 0 && same(destination) && elsewhere(si->nodeId())) {
             m_memberIds.remove(si->nodeId());
+            dropped.insert(si->nodeId());
             scenario->removeLink(link);
-        } else if (destination->type() == 0 && same(source) && linkedElsewhere.contains(di->nodeId())) {
+        } else if (destination->type() == 0 && same(source) && elsewhere(di->nodeId())) {
             m_memberIds.remove(di->nodeId());
+            dropped.insert(di->nodeId());
             scenario->removeLink(link);
         }
     }
-    for (const SNode3D *node : scenario->nodes())
-        if (node->type() != 3 && node->type() != 2 && !linkedElsewhere.contains(node->id()))
-            addMember(node->id());
-    // Removing placeholder links changed the topology this set was built
-    // from; the set itself already reflects it.
+    return dropped;
+}
+
+void SSubnet3D::updateDefaultMembersOf(QList<int> ids)
+{
+    if (m_updatingMembers)
+        return;
+    const QScopedValueRollback<bool> guard(m_updatingMembers, true);
+    S3DVisualizerScenario *scenario = lookupScenario();
+    if (!scenario)
+        return;
+    const int key = networkOrderNumber();
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto elsewhere = [scenario, key](int id) { return scenario->deviceLinksAwayFrom(id, key) > 0; };
+    auto same = [key](const SAbstractComponent *c) { return c && c->networkOrderNumber() == key; };
+
+    // The placeholder links a full refresh would drop are those of devices
+    // linked elsewhere; only a touched id can have become one.
+    QList<QPointer<SLink3D>> snapshot;
+    for (int id : std::as_const(ids)) {
+        if (!elsewhere(id))
+            continue;
+        const auto links = scenario->m_deviceLinks.constFind(id);
+        if (links == scenario->m_deviceLinks.constEnd())
+            continue;
+        for (SLink3D *link : *links) {
+            const SAbstractComponent *source = link->source();
+            const SAbstractComponent *destination = link->destination();
+            if (source && destination
+                && ((source->type() == 0 && same(destination)) || (destination->type() == 0 && same(source)))
+                && !snapshot.contains(link))
+                snapshot.append(link);
+        }
+    }
+    const QSet<int> dropped = dropPlaceholderLinks(scenario, snapshot, elsewhere);
+
+    const auto hubCounts = scenario->m_hubMemberCounts.constFind(key);
+    const bool anyHub = hubCounts != scenario->m_hubMemberCounts.constEnd();
+    for (int id : std::as_const(ids)) {
+        if (dropped.contains(id))
+            continue;
+        const bool linked = anyHub && hubCounts->value(id) > 0;
+        if (linked || (scenario->m_plainNodeIds.value(id) > 0 && !elsewhere(id)))
+            m_memberIds.insert(id);
+        else
+            m_memberIds.remove(id);
+    }
+    m_membersScenario = scenario;
     m_membersVersion = scenario->topologyVersion();
 }
 
@@ -416,7 +543,11 @@ bool SSubnet3D::hasMember(int id)
     // The member text reads back to exactly the member set, so an
     // unchanged topology answers from the set.
     S3DVisualizerScenario *scenario = lookupScenario();
-    if (!scenario || scenario != m_membersScenario || scenario->topologyVersion() != m_membersVersion)
-        updateMembers();
+    if (!scenario || scenario != m_membersScenario || scenario->topologyVersion() != m_membersVersion) {
+        if (scenario && !isDefaultIn(scenario))
+            ensureMembers();
+        else
+            updateMembers();
+    }
     return m_memberIds.contains(id);
 }

@@ -64,14 +64,23 @@ public:
     void addRuntimeMember(const RuntimeMember &record) { m_runtimeMembers.append(record); }
     const QList<RuntimeMember> &runtimeMembers() const { return m_runtimeMembers; }
 
-    // Member node ids.
-    const QSet<int> &memberIds() const { return m_memberIds; }
+    // Member node ids. The default subnet's set is the one of the last
+    // membership refresh; any other subnet's follows its links.
+    const QSet<int> &memberIds() const
+    {
+        ensureMembers();
+        return m_memberIds;
+    }
     // The member ids, ascending.
     QList<int> members() const;
     void addMember(int id);
     // Rebuilds the member set from the scenario's links; the default
     // wireless subnet keeps only devices without other links.
     void updateMembers();
+    // The default subnet's refresh after changes that touched only these
+    // ids: the same set and the same placeholder links dropped as a full
+    // refresh, looking only at the links of those ids.
+    void updateDefaultMembersOf(QList<int> ids);
     // "{" + the ascending member list + "}".
     QString memberListText() const;
     bool hasMember(int id);
@@ -89,7 +98,16 @@ protected:
     bool isDefaultSubnetElement() const override { return isDefaultSubnet(); }
 
 private:
+    friend class S3DVisualizerScenario;
     void applyPropagationChannelDefault();
+    bool isDefaultIn(const S3DVisualizerScenario *scenario) const;
+    void ensureMembers() const;
+    void collectHubMembers(const S3DVisualizerScenario *scenario) const;
+    // Removes the snapshot's placeholder links whose device elsewhere()
+    // says is linked elsewhere; the ids of those devices.
+    template<typename Elsewhere>
+    QSet<int> dropPlaceholderLinks(S3DVisualizerScenario *scenario, const QList<QPointer<SLink3D>> &snapshot,
+                                   Elsewhere elsewhere);
     void storeNetworkParameters();
 
     QMap<qint32, QSet<qint32>> m_npgMembers;
@@ -99,10 +117,12 @@ private:
     int m_runtimeAddressFamily = 0;
     bool m_coverageHidden = false;
     QPointer<SSubnetAddress> m_subnetAddress;
-    QSet<int> m_memberIds;
+    mutable QSet<int> m_memberIds;
     bool m_updatingMembers = false;
     // The scenario topology the member set was built from; an unchanged
-    // topology answers membership without a rebuild.
-    quint64 m_membersVersion = 0;
-    const void *m_membersScenario = nullptr;
+    // topology answers membership without a rebuild. m_hubVersion is the
+    // version of this subnet's own links in the scenario's index.
+    mutable quint64 m_membersVersion = 0;
+    mutable quint64 m_hubVersion = 0;
+    mutable const void *m_membersScenario = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "Visualizer/SSubnet3D.h"
 #include "Visualizer/SVisualizerApp.h"
 
+#include <QCoreApplication>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -204,6 +205,10 @@ SSubnetAddress::SSubnetAddress(const QString &ipv4Address, const QString &ipv6Ad
 
 SSubnetAddress::~SSubnetAddress()
 {
+    m_pendingRemovals.clear();
+    m_staleFrom = std::numeric_limits<qsizetype>::max();
+    updateHoldingBack();
+    setDense(false);
     const QList<QPointer<SNode3D>> excluding = m_excludingNodes;
     m_excludingNodes.clear();
     const QString text = addressText();
@@ -221,6 +226,8 @@ SSubnetAddress::~SSubnetAddress()
         for (SAbstractPoint *point : std::as_const(m_members))
             m_manager->memberRemoved(this, point);
     }
+    // The ends of the links stop counting this network.
+    clearLinks();
 }
 
 SSubnetAddressManager *SSubnetAddress::addressManager() const
@@ -255,17 +262,27 @@ void SSubnetAddress::addLink(SLink3D *link)
     if (!link)
         return;
     m_links.append(link);
+    ++m_linkCount[link];
     link->setLinkAddress(this);
 }
 
 void SSubnetAddress::removeLink(SLink3D *link)
 {
-    m_links.removeOne(link);
+    if (!m_links.removeOne(link))
+        return;
+    auto count = m_linkCount.find(link);
+    if (count != m_linkCount.end() && --*count <= 0)
+        m_linkCount.erase(count);
+    link->recountNetwork();
 }
 
 void SSubnetAddress::clearLinks()
 {
     m_links.clear();
+    m_linkCount.clear();
+    const QSet<SLink3D *> counting = m_countingLinks;
+    for (SLink3D *link : counting)
+        link->recountNetwork();
 }
 
 void SSubnetAddress::addMember(SAbstractPoint *point)
@@ -283,9 +300,33 @@ void SSubnetAddress::addMember(SAbstractPoint *point)
 
 void SSubnetAddress::removeMember(SAbstractPoint *point)
 {
+    // Link ends that are not members are asked about all the time; the
+    // manager's index answers without a walk of a large pool.
+    if (m_manager && !holdsMember(point))
+        return;
     const qsizetype i = m_members.indexOf(point);
     if (i < 0)
         return;
+    if (m_dense && i < m_numberedMembers && m_pendingRemovals.size() < 8) {
+        // The leaving member shows the address the numbering gives it, for
+        // whoever releases it next; the members after it move down at the
+        // next renumbering, counted rather than readdressed.
+        settleAt(i);
+        const int index = indexAt(i);
+        m_members.removeAt(i);
+        --m_numberedMembers;
+        if (i < m_staleFrom && m_staleFrom != std::numeric_limits<qsizetype>::max())
+            --m_staleFrom;
+        m_pendingRemovals.insert(std::lower_bound(m_pendingRemovals.begin(), m_pendingRemovals.end(), index)
+                                     - m_pendingRemovals.begin(),
+                                 index);
+        updateHoldingBack();
+        if (m_manager)
+            m_manager->memberRemoved(this, point);
+        return;
+    }
+    if (m_dense && i < m_numberedMembers)
+        leaveDenseNumbering();
     m_members.removeAt(i);
     if (i < m_numberedMembers)
         invalidateNumbering();
@@ -295,6 +336,7 @@ void SSubnetAddress::removeMember(SAbstractPoint *point)
 
 void SSubnetAddress::clearMembers()
 {
+    leaveDenseNumbering();
     const QList<SAbstractPoint *> members = m_members;
     m_members.clear();
     invalidateNumbering();
@@ -470,6 +512,10 @@ bool SSubnetAddress::hostAddress(QString &ipv4, QString &ipv6, int index)
     const int r = hostBitCount(m_ipv4Address, 0);
     if (index > capacity) {
         if (m < r) {
+            // Members still to take their addresses store the mask of their
+            // renumbering, not the wider one.
+            if (isHoldingBackAddresses())
+                settleMemberAddresses();
             const QString oldMask = m_mask;
             QString newMask;
             AppendIpv4AddressText(quint32(maskValue << 1), newMask);
@@ -501,6 +547,7 @@ bool SSubnetAddress::hostAddress(QString &ipv4, QString &ipv6, int index)
 
 bool SSubnetAddress::allocateHostAddress(QString &ipv4, QString &ipv6)
 {
+    leaveDenseNumbering();
     int b = 1;
     if (!m_usedHostIndexes.isEmpty() && m_usedHostIndexes.first() <= 1)
         b = m_usedHostIndexes.at(1);
@@ -538,6 +585,7 @@ void SSubnetAddress::releaseInterfaceAddress(SInterface *interface)
     const QString ipv6 = interface->ipv6Address();
     if (ipv4 == QLatin1String("INVALID") && ipv6 == QLatin1String("INVALID"))
         return;
+    leaveDenseNumbering();
     if (SSubnetAddressManager *manager = addressManager()) {
         const bool atm = interface->propertyType() == QLatin1String("ATMInterface");
         manager->usedAddresses().remove(atm ? ipv6 : SSubnetAddressManager::canonicalIpv6(ipv6));
@@ -603,6 +651,15 @@ void SSubnetAddress::readdress(bool membersOnly)
         assignAtmAddressToLinks();
         return;
     }
+    const bool pool = isPoolNetwork();
+    if (pool) {
+        // A renumbering after members left moves the later ones down: when
+        // the numbering is dense that is a count, else it is done in full.
+        if (!(membersOnly && m_dense && (m_pendingRemovals.isEmpty() || shiftDown())))
+            leaveDenseNumbering();
+    }
+    const bool wasDense = m_dense;
+    const QScopedValueRollback<int> writing(s_writingPoolAddresses, s_writingPoolAddresses + (pool ? 1 : 0));
     SSubnetAddressManager *manager = addressManager();
     QSet<QString> *used = manager ? &manager->usedAddresses() : nullptr;
     int next = 1;
@@ -726,6 +783,11 @@ void SSubnetAddress::readdress(bool membersOnly)
         m_numberedMembers = m_members.size();
         m_nextMemberIndex = next;
     }
+    if (pool) {
+        // Dense when every member holds index position + 1.
+        const bool contiguous = !failed && next == m_members.size() + 1 && (membersOnly || m_links.isEmpty());
+        setDense(contiguous && (first == 0 || wasDense));
+    }
     m_usedHostIndexes.clear();
     if (next > 1) {
         m_usedHostIndexes.append(1);
@@ -743,8 +805,16 @@ void SSubnetAddress::assignAtmAddressToLinks()
             }
 }
 
+void SSubnetAddress::setMask(const QString &mask)
+{
+    if (isHoldingBackAddresses())
+        settleMemberAddresses();
+    m_mask = mask;
+}
+
 void SSubnetAddress::setIpv4Address(const QString &text)
 {
+    leaveDenseNumbering();
     if (m_manager)
         m_manager->networkAddressChanging(this, -1);
     m_ipv4Address = text;
@@ -758,6 +828,7 @@ void SSubnetAddress::setIpv4Address(const QString &text)
 
 void SSubnetAddress::setIpv6Address(const QString &text)
 {
+    leaveDenseNumbering();
     if (m_manager)
         m_manager->networkAddressChanging(this, -1);
     m_ipv6Address = text;
@@ -767,6 +838,174 @@ void SSubnetAddress::setIpv6Address(const QString &text)
     if (!isLoaded() || m_extending)
         return;
     subnetAddressSpreadNetworkAddress(this, [&](auto *item) { item->updateIpv6Address(text, m_prefixLength); });
+}
+
+// ---- dense pool numbering ----------------------------------------------------
+
+int SSubnetAddress::s_holdingBackPools = 0;
+int SSubnetAddress::s_densePools = 0;
+int SSubnetAddress::s_writingPoolAddresses = 0;
+bool SSubnetAddress::s_denseAllowed = true;
+
+bool SSubnetAddress::isPoolNetwork() const
+{
+    return m_manager && m_manager->m_poolNetwork == this;
+}
+
+void SSubnetAddress::setDense(bool on)
+{
+    on = on && s_denseAllowed;
+    m_dense = on;
+    if (on != m_countedDense) {
+        s_densePools += on ? 1 : -1;
+        m_countedDense = on;
+    }
+}
+
+void SSubnetAddress::updateHoldingBack()
+{
+    const bool on = isHoldingBackAddresses();
+    if (on != m_countedHoldingBack) {
+        s_holdingBackPools += on ? 1 : -1;
+        m_countedHoldingBack = on;
+    }
+    // What the user may look at next settles from the event loop; code
+    // that reads addresses at once settles them through the interfaces.
+    if (on && !m_settleQueued && QCoreApplication::instance()) {
+        m_settleQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                m_settleQueued = false;
+                settleMemberAddresses();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+int SSubnetAddress::indexAt(qsizetype position) const
+{
+    // The index before the pending removals close their gaps.
+    int index = int(position) + 1;
+    for (int removed : m_pendingRemovals)
+        if (removed <= index)
+            ++index;
+    return index;
+}
+
+void SSubnetAddress::settleAt(qsizetype position)
+{
+    if (position < m_staleFrom || position >= m_numberedMembers)
+        return;
+    writeMemberAddress(position);
+}
+
+void SSubnetAddress::writeMemberAddress(qsizetype position)
+{
+    const QScopedValueRollback<int> writing(s_writingPoolAddresses, s_writingPoolAddresses + 1);
+    QPointer<SInterface> interface = m_members.at(position)->defaultInterface();
+    if (!interface)
+        return;
+    QString a4;
+    QString a6;
+    if (!hostAddress(a4, a6, indexAt(position)))
+        return;
+    if (interface->ipv4Address() != a4)
+        interface->setAddress(a4);
+    if (interface->ipv6Address() != a6)
+        interface->setIpv6Address(a6);
+}
+
+void SSubnetAddress::settleMemberAddresses()
+{
+    const qsizetype from = m_staleFrom;
+    m_staleFrom = std::numeric_limits<qsizetype>::max();
+    for (qsizetype p = from; p < m_numberedMembers && p < m_members.size(); ++p)
+        writeMemberAddress(p);
+    updateHoldingBack();
+}
+
+bool SSubnetAddress::holdsMember(const SAbstractPoint *point) const
+{
+    if (!m_manager)
+        return m_members.contains(const_cast<SAbstractPoint *>(point));
+    const auto it = m_manager->m_memberOf.constFind(const_cast<SAbstractPoint *>(point));
+    return it != m_manager->m_memberOf.constEnd() && it->contains(const_cast<SSubnetAddress *>(this));
+}
+
+SSubnetAddress *SSubnetAddress::poolHolding(const SAbstractPoint *device)
+{
+    if (!device || device->type() != 0)
+        return nullptr;
+    S3DVisualizerScenario *scenario = device->lookupScenario();
+    SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
+    SSubnetAddress *pool = manager ? manager->poolNetwork() : nullptr;
+    return pool && pool->holdsMember(device) ? pool : nullptr;
+}
+
+void SSubnetAddress::leaveDenseNumbering()
+{
+    if (!m_dense)
+        return;
+    settleMemberAddresses();
+    if (!m_pendingRemovals.isEmpty()) {
+        // As a removal does outside the dense numbering: the next
+        // renumbering starts from the first member.
+        m_pendingRemovals.clear();
+        invalidateNumbering();
+    }
+    setDense(false);
+    updateHoldingBack();
+}
+
+bool SSubnetAddress::shiftDown()
+{
+    // The full renumbering would give the remaining members 1 … k in order
+    // when no index a leaving member held is taken again by now; its only
+    // effect on the used set is then the indexes that change hands.
+    const qsizetype remaining = m_members.size();
+    SSubnetAddressManager *manager = addressManager();
+    if (!manager || m_numberedMembers != remaining)
+        return false;
+    QString a4;
+    QString a6;
+    for (int removed : std::as_const(m_pendingRemovals)) {
+        if (removed > remaining)
+            break;
+        a4.clear();
+        a6.clear();
+        if (!hostAddress(a4, a6, removed) || isAddressInUse(a4, a6))
+            return false;
+    }
+    QSet<QString> &used = manager->usedAddresses();
+    const int top = int(remaining + m_pendingRemovals.size());
+    for (int index = int(remaining) + 1; index <= top; ++index) {
+        if (std::binary_search(m_pendingRemovals.cbegin(), m_pendingRemovals.cend(), index))
+            continue;
+        a4.clear();
+        a6.clear();
+        if (!hostAddress(a4, a6, index))
+            return false;
+        used.remove(a4);
+        used.remove(SSubnetAddressManager::canonicalIpv6(a6));
+    }
+    for (int removed : std::as_const(m_pendingRemovals)) {
+        if (removed > remaining)
+            break;
+        a4.clear();
+        a6.clear();
+        hostAddress(a4, a6, removed);
+        used.insert(a4);
+        used.insert(SSubnetAddressManager::canonicalIpv6(a6));
+    }
+    const qsizetype firstMoved = qsizetype(m_pendingRemovals.first()) - 1;
+    if (firstMoved < remaining)
+        m_staleFrom = std::min(m_staleFrom, firstMoved);
+    m_pendingRemovals.clear();
+    m_numberedMembers = remaining;
+    m_nextMemberIndex = int(remaining) + 1;
+    updateHoldingBack();
+    return true;
 }
 
 // ---- SSubnetAddressManager -------------------------------------------------
@@ -1157,8 +1396,19 @@ SSubnetAddress *SSubnetAddressManager::networkOf(SAbstractPoint *point) const
             bestOrder = *it;
         }
     };
-    // A subnet's links mostly share one network: a network that cannot
-    // beat the best so far needs no look into its link list.
+    // Every end but a satellite lists all its links, so the networks its
+    // links are on are counted at the end; a satellite lists only its first
+    // link and is asked about that one alone.
+    if (point->type() != 3) {
+        const QHash<SSubnetAddress *, int> &linked = point->networkLinks();
+        for (auto it = linked.cbegin(); it != linked.cend(); ++it)
+            consider(it.key());
+        const auto members = m_memberOf.constFind(point);
+        if (members != m_memberOf.constEnd())
+            for (SSubnetAddress *network : *members)
+                consider(network);
+        return best;
+    }
     for (SLink3D *link : point->links()) {
         SSubnetAddress *network = link->linkAddress();
         if (!network || network == best)
@@ -1354,7 +1604,7 @@ void SSubnetAddressManager::releasePointAddress(SAbstractPoint *point)
 {
     if (!point || !point->links().isEmpty())
         return;
-    if (point->type() == 0 && m_poolNetwork->members().contains(point)) {
+    if (point->type() == 0 && m_poolNetwork->holdsMember(point)) {
         m_poolNetwork->removeMember(point);
         return;
     }

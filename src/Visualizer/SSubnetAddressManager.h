@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 
 class S3DVisualizerScenario;
 class SAbstractPoint;
@@ -48,7 +49,7 @@ public:
     int kind() const { return m_kind; }
     void setKind(int kind);
     QString mask() const { return m_mask; }
-    void setMask(const QString &mask) { m_mask = mask; }
+    void setMask(const QString &mask);
     QString prefixLength() const { return m_prefixLength; }
     void setPrefixLength(const QString &prefix) { m_prefixLength = prefix; }
     QString ipv4Address() const { return m_ipv4Address; }
@@ -66,6 +67,8 @@ public:
 
     void addLink(SLink3D *link);
     void removeLink(SLink3D *link);
+    // Whether the link is in links(), without a walk of the list.
+    bool listsLink(SLink3D *link) const { return m_linkCount.contains(link); }
     void clearLinks();
     void addMember(SAbstractPoint *point);
     void removeMember(SAbstractPoint *point);
@@ -94,6 +97,33 @@ public:
     void readdress(bool membersOnly);
     void assignAtmAddressToLinks();
 
+    // The pool of unlinked devices numbers its members 1, 2, 3 … in order,
+    // so a member leaving moves every later one down one address. While
+    // the numbering stays that dense, the moves are only counted and the
+    // later members' interfaces take their addresses when read (or from the
+    // event loop), which keeps joining thousands of pool devices linear.
+    // The used-address set is kept exact all along.
+    bool isHoldingBackAddresses() const { return m_staleFrom < m_numberedMembers; }
+    // Gives every member the address the numbering gives it now.
+    void settleMemberAddresses();
+    // Pools that hold back member addresses, and pools whose numbering is
+    // dense: a quick test for the interfaces before they look further.
+    static int holdingBackPools() { return s_holdingBackPools; }
+    static int densePools() { return s_densePools; }
+    // True while the pool writes its own members' addresses.
+    static bool isWritingPoolAddresses() { return s_writingPoolAddresses > 0; }
+    // Off, every renumbering is done in full at once; the comparison the
+    // dense numbering is checked against.
+    static void setDenseNumberingAllowed(bool on) { s_denseAllowed = on; }
+    // An address of a member was changed or its interface replaced by
+    // someone else: the numbering is worked out in full again.
+    void leaveDenseNumbering();
+    bool isPoolNetwork() const;
+    bool holdsMember(const SAbstractPoint *point) const;
+    // The pool network of the device's scenario when the device is one of
+    // its members.
+    static SSubnetAddress *poolHolding(const SAbstractPoint *device);
+
 private:
     friend class SSubnetAddressManager;
     // The manager whose used-address set applies: the own one, else that of
@@ -109,6 +139,12 @@ private:
     QString m_ipv4Address;
     QString m_ipv6Address;
     QList<SLink3D *> m_links;
+    // How often each link is in m_links.
+    QHash<SLink3D *, int> m_linkCount;
+    // The links whose ends count this network (see SLink3D::recountNetwork);
+    // each leaves the set before it is deleted.
+    QSet<SLink3D *> m_countingLinks;
+    friend class SLink3D;
     QList<SAbstractPoint *> m_members;
     // Guarded: a device can go while a list it left out still names it (its
     // hierarchy may be gone first and no longer lead it to this network).
@@ -122,6 +158,27 @@ private:
     // True while a full network widens its mask from inside a host
     // allocation: the links take the new mask without a renumbering.
     bool m_extending = false;
+
+    // Dense pool numbering (see isHoldingBackAddresses): numbered member p
+    // holds index p + 1, once the pending removals (the indexes of numbered
+    // members that left since the last renumbering, ascending) are counted
+    // in; members from m_staleFrom on may still show older addresses.
+    bool m_dense = false;
+    qsizetype m_staleFrom = std::numeric_limits<qsizetype>::max();
+    QList<int> m_pendingRemovals;
+    bool m_settleQueued = false;
+    bool m_countedHoldingBack = false;
+    bool m_countedDense = false;
+    int indexAt(qsizetype position) const;
+    void settleAt(qsizetype position);
+    void writeMemberAddress(qsizetype position);
+    bool shiftDown();
+    void setDense(bool on);
+    void updateHoldingBack();
+    static int s_holdingBackPools;
+    static int s_densePools;
+    static int s_writingPoolAddresses;
+    static bool s_denseAllowed;
 };
 
 // The per-scenario allocator of networks, with the hidden pool network of

@@ -23,6 +23,7 @@
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
 
@@ -149,6 +150,10 @@ private slots:
     void linkRules();
     void atmEndSystem();
     void memberships();
+    void membershipRefreshMatchesFullWalk_data();
+    void membershipRefreshMatchesFullWalk();
+    void heldBackPoolNumberingMatchesFull_data();
+    void heldBackPoolNumberingMatchesFull();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -1384,6 +1389,227 @@ void TestNetworks::memberships()
     record[6] = 4711;
     other->addRuntimeMember(record);
     QVERIFY(other->hasMember(4711));
+}
+
+namespace {
+// The member set a walk over every link of the scenario gives a subnet that
+// is not the default one.
+QSet<int> walkedMembers(S3DVisualizerScenario *scenario, const SSubnet3D *subnet)
+{
+    auto isHub = [](const SAbstractComponent *c) { return c->type() == 5 || c->type() == 6 || c->type() == 3; };
+    QSet<int> ids;
+    for (SLink3D *link : scenario->links()) {
+        SAbstractComponent *source = link->source();
+        SAbstractComponent *destination = link->destination();
+        if (!source || !destination)
+            continue;
+        if (isHub(source)) {
+            if (source == subnet)
+                ids.insert(destination->id());
+        } else if (destination == subnet) {
+            ids.insert(source->id());
+        }
+    }
+    return ids;
+}
+
+QStringList interfaceNames(S3DVisualizerScenario *scenario)
+{
+    QStringList names;
+    for (SNode3D *node : scenario->nodes()) {
+        QList<SInterface *> interfaces;
+        node->collectInterfaces(interfaces);
+        for (SInterface *interface : std::as_const(interfaces))
+            names.append(QStringLiteral("%1:%2:%3").arg(node->id()).arg(interface->name()).arg(interface->index()));
+    }
+    return names;
+}
+
+template<typename T>
+T *pick(QRandomGenerator &random, const QList<T *> &list)
+{
+    return list.isEmpty() ? nullptr : list.at(random.bounded(int(list.size())));
+}
+
+QList<SLink3D *> realLinks(S3DVisualizerScenario *scenario)
+{
+    SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+    QList<SLink3D *> links;
+    for (SLink3D *link : scenario->links())
+        if (link->source() != hidden && link->destination() != hidden)
+            links.append(link);
+    return links;
+}
+
+// Everything a pool renumbering decides, read as the writer reads it.
+QStringList addressSnapshot(S3DVisualizerScenario *scenario)
+{
+    scenario->rebuildInterfaceRegistry();
+    QStringList lines;
+    for (SNode3D *node : scenario->nodes()) {
+        QList<SInterface *> interfaces;
+        node->collectInterfaces(interfaces);
+        for (SInterface *interface : std::as_const(interfaces))
+            lines.append(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                             .arg(node->id())
+                             .arg(interface->name(), interface->ipv4Address(), interface->ipv6Address(),
+                                  interface->assignedIpv4Address(), parameter(interface, QStringLiteral("IP-ADDRESS")),
+                                  parameter(interface, QStringLiteral("IPV6-ADDRESS")),
+                                  parameter(interface, QStringLiteral("IP-SUBNET-MASK"))));
+    }
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    QStringList used(manager->usedAddresses().cbegin(), manager->usedAddresses().cend());
+    used.sort();
+    lines.append(QStringLiteral("used ") + used.join(u' '));
+    QStringList pool;
+    for (SAbstractPoint *member : manager->poolNetwork()->members())
+        pool.append(QString::number(member->id()));
+    lines.append(QStringLiteral("pool ") + pool.join(u' ') + QLatin1Char(' ') + manager->poolNetwork()->mask());
+    return lines;
+}
+} // namespace
+
+void TestNetworks::membershipRefreshMatchesFullWalk_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 7u, 42u, 1234u, 99991u})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void TestNetworks::membershipRefreshMatchesFullWalk()
+{
+    // Seeded edits as the canvas makes them; every few steps the sets the
+    // refresh after each change kept are compared with a walk of everything.
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    QList<SSubnet3D *> subnets;
+    for (int step = 0; step < 160; ++step) {
+        QList<SNode3D *> devices;
+        for (SNode3D *node : scenario->nodes())
+            if (node->type() == 0)
+                devices.append(node);
+        const int op = random.bounded(10);
+        if (op < 3 || devices.size() < 3) {
+            SNode3D *device = addDevice(scenario);
+            manager->attachToPointToPointSubnet(device);
+        } else if (op == 3 && subnets.size() < 4) {
+            subnets.append(addSubnet(scenario, random.bounded(2) ? 5 : 6));
+        } else if ((op == 3 || op == 4) && !subnets.isEmpty()) {
+            linkUp(scenario, pick(random, devices), pick(random, subnets));
+        } else if (op <= 6) {
+            SNode3D *a = pick(random, devices);
+            SNode3D *b = pick(random, devices);
+            if (a != b)
+                linkUp(scenario, a, b);
+        } else if (op <= 8) {
+            if (SLink3D *link = pick(random, realLinks(scenario)))
+                scenario->removeComponent(link);
+        } else {
+            scenario->removeComponent(pick(random, devices));
+        }
+        // A removal hands every device left without a link to the default
+        // subnet.
+        for (SNode3D *node : scenario->nodes())
+            if (node->type() == 0)
+                QVERIFY(!node->links().isEmpty());
+        if (step % 3 != 2)
+            continue;
+        for (SSubnet3D *subnet : std::as_const(subnets)) {
+            const QSet<int> walked = walkedMembers(scenario, subnet);
+            QCOMPARE(subnet->memberListText(),
+                     QLatin1Char('{') + SSubnet3D::formatMemberList(walked.values()) + QLatin1Char('}'));
+            QCOMPARE(subnet->memberIds(), walked);
+        }
+        SSubnet3D *hidden = manager->existingPointToPointSubnet();
+        const QSet<int> kept = hidden->memberIds();
+        const qsizetype links = scenario->links().size();
+        hidden->updateMembers();
+        QCOMPARE(kept, hidden->memberIds());
+        QCOMPARE(scenario->links().size(), links);
+        const QList<SAbstractComponent *> registered = scenario->componentsOfType(23);
+        const QStringList names = interfaceNames(scenario);
+        scenario->refreshMemberships();
+        scenario->rebuildInterfaceRegistry();
+        QCOMPARE(registered, scenario->componentsOfType(23));
+        QCOMPARE(names, interfaceNames(scenario));
+    }
+}
+
+void TestNetworks::heldBackPoolNumberingMatchesFull_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("devices");
+    QTest::newRow("small pool") << 3u << 40;
+    QTest::newRow("mixed edits") << 17u << 120;
+    // Past 254 members the pool's mask widens while members are held back.
+    QTest::newRow("mask widens") << 5u << 300;
+}
+
+void TestNetworks::heldBackPoolNumberingMatchesFull()
+{
+    // The same seeded edits of unlinked devices twice: once with the pool
+    // moving its members down as they leave, once renumbering in full every
+    // time. Everything read afterwards must be the same.
+    QFETCH(quint32, seed);
+    QFETCH(int, devices);
+    auto run = [seed, devices](bool dense) {
+        SSubnetAddress::setDenseNumberingAllowed(dense);
+        QRandomGenerator random(seed);
+        const qsizetype logStart = logSize();
+        S3DVisualizerScenario *scenario = openScenario();
+        SSubnetAddressManager *manager = scenario->subnetAddressManager();
+        auto *wired = addSubnet(scenario);
+        wired->setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.0.0"), 0));
+        wired->setVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-ADDRESS"), QStringLiteral("10.0.0.0"), 0));
+        QStringList snapshots;
+        for (int i = 0; i < devices; ++i)
+            addDevice(scenario);
+        for (int step = 0; step < devices; ++step) {
+            QList<SNode3D *> pool;
+            for (SAbstractPoint *member : manager->poolNetwork()->members())
+                if (auto *device = qobject_cast<SNode3D *>(member))
+                    pool.append(device);
+            const int op = random.bounded(12);
+            if (op < 5 && !pool.isEmpty()) {
+                auto *link = new SLink3D(pick(random, pool), wired, 33);
+                manager->assignLinkAddress(link);
+                scenario->addLink(link, true);
+            } else if (op < 7 && pool.size() > 1) {
+                SNode3D *a = pick(random, pool);
+                SNode3D *b = pick(random, pool);
+                if (a != b) {
+                    auto *link = new SLink3D(a, b, 33);
+                    manager->assignLinkAddress(link);
+                    scenario->addLink(link, true);
+                }
+            } else if (op < 8) {
+                if (SLink3D *link = pick(random, realLinks(scenario)))
+                    scenario->removeLink(link);
+            } else if (op < 9 && !pool.isEmpty()) {
+                scenario->removeComponent(pick(random, pool));
+            } else if (op < 10 && !pool.isEmpty()) {
+                // A reader in the middle sees what the full renumbering gave.
+                SNode3D *device = pick(random, pool);
+                snapshots.append(device->defaultInterface()->ipv4Address());
+            } else {
+                addDevice(scenario);
+            }
+            if (step == devices / 2)
+                snapshots += addressSnapshot(scenario);
+        }
+        snapshots += addressSnapshot(scenario);
+        snapshots += logSince(logStart);
+        closeAll();
+        SSubnetAddress::setDenseNumberingAllowed(true);
+        return snapshots;
+    };
+    const QStringList full = run(false);
+    const QStringList heldBack = run(true);
+    QCOMPARE(heldBack.size(), full.size());
+    for (qsizetype i = 0; i < full.size(); ++i)
+        QCOMPARE(heldBack.at(i), full.at(i));
 }
 
 QTEST_MAIN(TestNetworks)
