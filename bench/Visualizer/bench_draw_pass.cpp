@@ -1,6 +1,9 @@
-// The element draw pass of a flat and the 3D view over a large scene, beside
-// a baseline pass that only pushes, names, translates and pops; and the
-// selection hits at a crowded point. Needs an X server with GLX (Xvfb).
+// The element draw pass of a flat and the 3D view over a large scene, with
+// the labels painted as a frame paints them, beside two baselines over the
+// same list: one that only pushes, names, translates and pops, and one that
+// also calls one prebuilt display list per device and draws every link in
+// one GL_LINES block; and the selection hits at a crowded point. Needs an X
+// server with GLX (Xvfb).
 
 #include "Visualizer/S3DObject.h"
 #include "Visualizer/S3DResource.h"
@@ -9,7 +12,10 @@
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/SBaseView.h"
+#include "Visualizer/S3dsModelResource.h"
 #include "Visualizer/SHierarchy.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SLinkObject.h"
 #include "Visualizer/SNode3D.h"
 #include "Visualizer/SVisualizerApp.h"
 
@@ -21,8 +27,11 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
+enum class Pass { Full, Baseline, ListBaseline };
+
 class BenchView : public SBaseView
 {
 public:
@@ -31,7 +40,15 @@ public:
     {
         setViewType(viewType);
     }
-    bool baseline = false;
+    ~BenchView() override
+    {
+        if (m_deviceList != 0) {
+            makeCurrent();
+            glDeleteLists(m_deviceList, 1);
+            doneCurrent();
+        }
+    }
+    Pass pass = Pass::Full;
 
     void paintOnce()
     {
@@ -56,7 +73,7 @@ protected:
         glInitNames();
         glPushName(0);
         if (!scene()) {
-        } else if (baseline) {
+        } else if (pass == Pass::Baseline) {
             const QList<S3DObject *> objects = scene()->objects();
             for (int i = 0; i < objects.size(); ++i) {
                 glPushMatrix();
@@ -67,12 +84,93 @@ protected:
                 glPopMatrix();
                 benchmark::DoNotOptimize(name);
             }
+        } else if (pass == Pass::ListBaseline) {
+            listBaseline();
         } else {
             drawScene(true, viewType());
         }
-        if (!isPicking())
+        if (!isPicking()) {
             updateFrameRate();
+            paintLabelQueue();
+        }
     }
+
+private:
+    // What a device shows, compiled once: the model's triangles in the 3D
+    // view, a textured icon-sized quad in the flat views.
+    void buildDeviceList(const S3DObject *device)
+    {
+        m_deviceList = glGenLists(1);
+        auto *resource =
+            qobject_cast<S3DSObjectResource *>(S3DResourceManager::instance()->resource(device->resourceId()));
+        glNewList(m_deviceList, GL_COMPILE);
+        if (viewType() == 3 && resource) {
+            const S3dsModel &model = resource->model();
+            glPushMatrix();
+            glScaled(20.0, 20.0, 20.0);
+            glBegin(GL_TRIANGLES);
+            for (const S3dsObject &object : model.objects) {
+                for (const S3dsFace &face : object.faces) {
+                    for (int index : face.index) {
+                        glNormal3fv(object.normals.constData() + index * 3);
+                        glColor3ub(255, 0, 0);
+                        glVertex3fv(object.vertices.constData() + index * 3);
+                    }
+                }
+            }
+            glEnd();
+            glPopMatrix();
+        } else {
+            const double h = worldPerPixels(21);
+            glDisable(GL_DEPTH_TEST);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glColor3ub(255, 255, 255);
+            glBegin(GL_QUADS);
+            glVertex3d(-h, h, 1);
+            glVertex3d(-h, -h, 1);
+            glVertex3d(h, -h, 1);
+            glVertex3d(h, h, 1);
+            glEnd();
+            glDisable(GL_BLEND);
+            glEnable(GL_DEPTH_TEST);
+        }
+        glEndList();
+    }
+
+    void listBaseline()
+    {
+        const QList<S3DObject *> objects = scene()->objects();
+        std::vector<double> lines;
+        for (int i = 0; i < objects.size(); ++i) {
+            S3DObject *object = objects.at(i);
+            glPushMatrix();
+            glLoadName(GLuint(i));
+            if (auto *link = qobject_cast<SLinkObject *>(object)) {
+                const SVector3 a = link->sourceNode() ? link->sourceNode()->displayPosition() : SVector3();
+                const SVector3 b = link->destinationNode() ? link->destinationNode()->displayPosition() : SVector3();
+                lines.insert(lines.end(), {a.x, a.y, a.z, b.x, b.y, b.z});
+            } else if (object->resourceKind() == 7) {
+                if (m_deviceList == 0)
+                    buildDeviceList(object);
+                auto *node = qobject_cast<SAbstractPoint *>(object->component());
+                const SVector3 p = node ? node->displayPosition() : object->position();
+                glTranslated(p.x, p.y, p.z);
+                glCallList(m_deviceList);
+            } else {
+                const SVector3 p = object->position();
+                glTranslated(p.x, p.y, p.z);
+            }
+            glPopMatrix();
+        }
+        glColor3ub(0, 0, 255);
+        glBegin(GL_LINES);
+        for (size_t k = 0; k + 2 < lines.size(); k += 3)
+            glVertex3dv(lines.data() + k);
+        glEnd();
+    }
+
+    GLuint m_deviceList = 0;
 };
 
 // A hierarchy icon stand-in: a 4-unit square, so that hits can land.
@@ -102,8 +200,8 @@ struct BenchScene
     std::unique_ptr<S3DScene> scene;
 };
 
-// n devices on a grid inside the 1280 x 800 box, 10,000 link objects and
-// 200 subnet objects.
+// n devices on a grid inside the 1280 x 800 box, two link objects a device
+// (wired, ATM and dashed wireless lines; two widths) and 200 subnet objects.
 BenchScene makeScene(int n)
 {
     BenchScene made;
@@ -122,9 +220,18 @@ BenchScene makeScene(int n)
         made.scene->appendObject(object);
         object->setComponent(device);
     }
-    for (int i = 0; i < 10000; ++i)
-        made.scene->appendObject(new S3DObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0,
-                                               QStringLiteral("link"), 23));
+    const QList<SNode3D *> &devices = made.scenario->nodes();
+    for (int k = 0; k < 2 * n; ++k) {
+        SNode3D *a = devices.at(k % n);
+        SNode3D *b = devices.at((k % n + 1 + k / n * 100) % n);
+        const int type = k % 5 == 4 ? 18 : (k % 5 == 3 ? 14 : 13);
+        auto *link = new SLink3D(a, b, type, false);
+        made.scenario->addLink(link, true);
+        auto *object = new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 4, a, b,
+                                       k % 7 == 0 ? 3 : 2, 5, type == 18 ? 0x4444 : 0xFFFF, 1, type);
+        object->setComponent(link);
+        made.scene->appendObject(object);
+    }
     for (int i = 0; i < 200; ++i)
         made.scene->appendObject(new SSubnetObject(SVector3(i, 0, 0), SVector3(), SVector3(1, 1, 1), Qt::white, true,
                                                    8, 8, i, QStringLiteral("subnet")));
@@ -138,14 +245,14 @@ void closeScenarios()
         app->removeScenario(app->scenarios().last());
 }
 
-void runPass(benchmark::State &state, bool baseline)
+void runPass(benchmark::State &state, Pass pass)
 {
     const int viewType = int(state.range(0));
     const int devices = int(state.range(1));
     BenchScene made = makeScene(devices);
     {
         BenchView view(viewType);
-        view.baseline = baseline;
+        view.pass = pass;
         view.resize(1280, 800);
         view.show();
         QApplication::processEvents();
@@ -162,7 +269,7 @@ void runPass(benchmark::State &state, bool baseline)
 
 static void BM_DrawPass(benchmark::State &state)
 {
-    runPass(state, false);
+    runPass(state, Pass::Full);
 }
 BENCHMARK(BM_DrawPass)
     ->Args({0, 500})
@@ -173,9 +280,15 @@ BENCHMARK(BM_DrawPass)
 
 static void BM_BaselinePass(benchmark::State &state)
 {
-    runPass(state, true);
+    runPass(state, Pass::Baseline);
 }
 BENCHMARK(BM_BaselinePass)->Args({0, 5000})->Args({3, 5000})->Unit(benchmark::kMillisecond);
+
+static void BM_ListBaselinePass(benchmark::State &state)
+{
+    runPass(state, Pass::ListBaseline);
+}
+BENCHMARK(BM_ListBaselinePass)->Args({0, 5000})->Args({3, 5000})->Unit(benchmark::kMillisecond);
 
 static void BM_HitRecords(benchmark::State &state)
 {

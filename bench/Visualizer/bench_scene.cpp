@@ -109,9 +109,13 @@ static void BM_RemoveTransient(benchmark::State &state)
             scene->appendObject(o);
         }
         state.ResumeTiming();
-        for (int i = scene->objectCount() - 1; i >= 0; --i)
+        // Front to back, as the views walk the list when they age it.
+        for (int i = 0; i < scene->objectCount();) {
             if (scene->objectAt(i)->lifetime() == 0)
                 scene->removeObjectAt(i);
+            else
+                ++i;
+        }
         benchmark::DoNotOptimize(scene->objectCount());
         state.counters["left"] = scene->objectCount();
         state.PauseTiming();

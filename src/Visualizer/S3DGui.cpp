@@ -275,6 +275,9 @@ QWidget *S3DGui::outputWindow() const
 
 SCustomTextBrowser *S3DGui::errorLog() const
 {
+    // Whoever asks for the pane reads what has been written so far.
+    if (m_errorLog)
+        m_errorLog->flushMessages();
     return m_errorLog;
 }
 
@@ -573,6 +576,8 @@ QWidget *S3DGui::createErrorLog(QWidget *parent)
         m_errorLog->ensureCursorVisible();
         appendPending();
     }
+    // The pane handed out is read as it stands.
+    m_errorLog->flushMessages();
     return m_errorLog;
 }
 
@@ -761,7 +766,7 @@ void S3DGui::writeToErrorLog(const QString &message, bool isError)
     }
     m_errorLogMessages.append(message);
     if (m_errorLog)
-        m_errorLog->append(message);
+        m_errorLog->appendMessage(message);
     else
         m_pendingMessages.append(message);
 
@@ -791,7 +796,7 @@ void S3DGui::appendPending()
 {
     const QStringList pending = std::exchange(m_pendingMessages, {});
     for (const QString &message : pending)
-        m_errorLog->append(message);
+        m_errorLog->appendMessage(message);
 }
 
 QString S3DGui::warningHtml(const QString &text)
@@ -860,7 +865,7 @@ void S3DGui::slotResetViewClicked()
 void S3DGui::slotClearErrorLog()
 {
     if (m_errorLog)
-        m_errorLog->clear();
+        m_errorLog->clearLog();
 }
 
 void S3DGui::showSelectionCoordinates(double x, double y, double z)

@@ -59,6 +59,9 @@ public:
     void setResourceKind(int kind) { m_resourceKind = kind; }
 
     SAbstractComponent *component() const { return m_component.data(); }
+    // The guard itself: copying it is cheaper than guarding the element
+    // anew, which reaches into the element's own private data.
+    const QPointer<SAbstractComponent> &componentPointer() const { return m_component; }
     void setComponent(SAbstractComponent *component);
 
 private:

@@ -26,10 +26,11 @@
 #include <QAction>
 #include <QMetaMethod>
 #include <QMouseEvent>
-#include <QSet>
 
 #include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 int &s3dSceneCounter()
@@ -212,6 +213,23 @@ void S3DScene::releaseObjectResource(S3DObject *object)
         return;
     S3DResourceManager::instance()->releaseResource(object->resourceId(), resourceUserText(object));
     object->setResourceId(0);
+}
+
+void S3DScene::keepPendingResource(S3DObject *object)
+{
+    // Kept twice does no harm: the first acquisition serves the object.
+    if (object)
+        m_pendingResources.append(object);
+}
+
+void S3DScene::acquirePendingResources()
+{
+    const QList<QPointer<S3DObject>> pending = std::exchange(m_pendingResources, {});
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    for (const QPointer<S3DObject> &object : pending)
+        if (object && object->resourceId() == 0)
+            object->setResourceId(
+                cache->getResource(object->resourceKind(), object->text(), m_id, int(object->serial())));
 }
 
 void S3DScene::acquireObjectResource(int index)
@@ -516,11 +534,16 @@ void S3DScene::removeObjectsByTag(int tag)
     // objects does not shift the list once per removal.
     QList<S3DObject *> kept;
     QList<S3DObject *> doomed;
-    kept.reserve(m_objects.size());
-    for (S3DObject *object : std::as_const(m_objects))
-        (object->kind() == tag ? doomed : kept).append(object);
-    if (doomed.isEmpty())
+    qsizetype first = 0;
+    while (first < m_objects.size() && m_objects.at(first)->kind() != tag)
+        ++first;
+    if (first == m_objects.size())
         return;
+    kept.reserve(m_objects.size());
+    for (qsizetype i = 0; i < m_objects.size(); ++i) {
+        S3DObject *object = m_objects.at(i);
+        (i >= first && object->kind() == tag ? doomed : kept).append(object);
+    }
     for (S3DObject *object : std::as_const(doomed)) {
         if (auto *link = qobject_cast<SLinkObject *>(object)) {
             if (SLinkObjectGroup *group = link->group()) {
@@ -696,20 +719,66 @@ SLinkObjectGroup *S3DScene::linkGroup(SAbstractPoint *a, SAbstractPoint *b) cons
 
 // ---- selection ----
 
+namespace {
+// The elements a selection query has listed: an open-addressed table of
+// pointers, half empty at most. One probe into a compact array per object
+// where a node set chases its buckets.
+class S3DSceneListedElements
+{
+public:
+    S3DSceneListedElements() { m_slots.resize(64, nullptr); }
+
+    // False when the element was listed already.
+    bool note(SAbstractComponent *element)
+    {
+        if (2 * (m_count + 1) > qsizetype(m_slots.size()))
+            grow();
+        return place(m_slots, element);
+    }
+
+private:
+    bool place(std::vector<SAbstractComponent *> &table, SAbstractComponent *element)
+    {
+        const size_t mask = table.size() - 1;
+        for (size_t at = qHash(quintptr(element)) & mask;; at = (at + 1) & mask) {
+            if (table[at] == element)
+                return false;
+            if (!table[at]) {
+                table[at] = element;
+                ++m_count;
+                return true;
+            }
+        }
+    }
+    void grow()
+    {
+        std::vector<SAbstractComponent *> table(m_slots.size() * 2, nullptr);
+        m_count = 0;
+        for (SAbstractComponent *element : m_slots)
+            if (element)
+                place(table, element);
+        m_slots.swap(table);
+    }
+
+    std::vector<SAbstractComponent *> m_slots;
+    qsizetype m_count = 0;
+};
+} // namespace
+
 void S3DScene::selectedComponents(QList<QPointer<SAbstractComponent>> &list) const
 {
-    QSet<SAbstractComponent *> listed;
-    listed.reserve(list.size());
+    S3DSceneListedElements listed;
     for (const QPointer<SAbstractComponent> &entry : std::as_const(list))
-        listed.insert(entry.data());
+        if (entry)
+            listed.note(entry.data());
     for (S3DObject *object : std::as_const(m_objects)) {
         if (!object->isSelected())
             continue;
-        SAbstractComponent *element = object->component();
-        if (!element || listed.contains(element))
-            continue;
-        listed.insert(element);
-        list.append(element);
+        // Copying the object's guard spares reaching into the element's
+        // private data, which guarding the bare pointer anew would do.
+        const QPointer<SAbstractComponent> &element = object->componentPointer();
+        if (element && listed.note(element.data()))
+            list.append(element);
     }
 }
 
@@ -795,6 +864,22 @@ QList<SHierarchy *> S3DScene::hierarchiesBetween(SAbstractComponent *a, SAbstrac
     return SHierarchy::pathBetween(ha, hb);
 }
 
+bool S3DScene::drawsPathBetween(SAbstractComponent *a, SAbstractComponent *b) const
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return false;
+    if (!showsHierarchyDisplay())
+        return s->rootHierarchy() && s->rootHierarchy() == m_hierarchy.data();
+    // Most links join two elements of one hierarchy, whose path is that
+    // hierarchy alone: no list need be made for them.
+    SHierarchy *ha = a ? a->hierarchy() : nullptr;
+    SHierarchy *hb = b ? b->hierarchy() : ha;
+    if (ha == hb)
+        return ha == m_hierarchy.data();
+    return SHierarchy::pathBetween(ha, hb).contains(m_hierarchy.data());
+}
+
 void S3DScene::setObjectSelected(S3DObject *object, bool selected)
 {
     if (!object || object->kind() != 0)
@@ -841,14 +926,19 @@ void S3DScene::clearAllSelections()
 
 void S3DScene::slotSelectAll()
 {
-    for (S3DObject *object : std::as_const(m_objects))
-        if (object->component() && object->resourceKind() != 4)
+    // Whether the selection query would list anything (a selected object
+    // with an element) is known from the same walk.
+    bool anySelected = false;
+    for (S3DObject *object : std::as_const(m_objects)) {
+        if (!object->component())
+            continue;
+        if (object->resourceKind() != 4)
             object->setSelected(true);
+        anySelected = anySelected || object->isSelected();
+    }
     scheduleTableRefresh();
     updateViews();
-    QList<QPointer<SAbstractComponent>> list;
-    selectedComponents(list);
-    emit signalSelectionChanged(!list.isEmpty());
+    emit signalSelectionChanged(anySelected);
 }
 
 void S3DScene::scheduleTableRefresh()
@@ -1131,6 +1221,11 @@ void S3DScene::buildScene()
     S3DVisualizerScenario *s = scenario();
     if (!s || !s->configGlobal())
         return;
+    // Room for the elements' objects up front (waypoints and queues aside):
+    // growing a large list step by step copies it again and again.
+    m_objects.reserve(m_objects.size() + 2 * s->nodes().size() + s->switches().size() + s->subnets().size()
+                      + s->links().size() + s->applicationLinks().size() + s->annotations().size()
+                      + s->hierarchies().size() + 8);
     createEnvironmentObjects();
     rebuildWeatherObjects();
     createTerrainFeatureObjects();
@@ -1253,7 +1348,7 @@ void S3DScene::createLinkObjects()
         auto *destination = qobject_cast<SAbstractPoint *>(link ? link->destination() : nullptr);
         if (!source || !destination)
             continue;
-        if (!hierarchiesBetween(source, destination).contains(m_hierarchy.data()))
+        if (!drawsPathBetween(source, destination))
             continue;
         if (hidden && (source == hidden || destination == hidden))
             continue;
@@ -1286,7 +1381,7 @@ void S3DScene::createApplicationObjects()
     for (const QPointer<SAbstractLink> &application : applications) {
         if (!application || !application->source())
             continue;
-        if (!hierarchiesBetween(application->source(), application->destination()).contains(m_hierarchy.data()))
+        if (!drawsPathBetween(application->source(), application->destination()))
             continue;
         const S3DSceneApplicationFlags flags = s3dSceneApplicationFlags(application.data());
         if (flags.any()) {

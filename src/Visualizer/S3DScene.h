@@ -92,6 +92,15 @@ public:
     void setLightPosition(const SVector3 &position) { setLight(position, m_positionalLight); }
     bool resourcesAcquired() const { return m_resourcesAcquired; }
     void setResourcesAcquired(bool on) { m_resourcesAcquired = on; }
+    // A view asked for an object's resource before it had a GL context:
+    // made then, the resource would miss its GL objects for good. The
+    // object is kept until a view of the shared context can make it.
+    void keepPendingResource(S3DObject *object);
+    bool hasPendingResources() const { return !m_pendingResources.isEmpty(); }
+    // Makes the kept objects' resources; a context of the views' share
+    // group must be current. Objects gone since, or served meanwhile, are
+    // skipped.
+    void acquirePendingResources();
     int builtObjectCount() const { return m_builtObjectCount; }
     void resetViewBounds();
 
@@ -335,6 +344,8 @@ private:
     void acquireObjectResource(int index);
     void refreshObjectResource(int index);
     QList<SHierarchy *> hierarchiesBetween(SAbstractComponent *a, SAbstractComponent *b) const;
+    // Whether this scene's hierarchy is among hierarchiesBetween (a, b).
+    bool drawsPathBetween(SAbstractComponent *a, SAbstractComponent *b) const;
     bool showsHierarchyDisplay() const;
     // Removes the group entry that holds the object's group and deletes the
     // group when it has become empty.
@@ -360,6 +371,7 @@ private:
     QHash<int, S3DObject *> m_broadcastObjects;
     QPointer<SHUDisplayObject> m_legend;
     bool m_resourcesAcquired = false;
+    QList<QPointer<S3DObject>> m_pendingResources;
     int m_builtObjectCount = 0;
     QPointer<QAction> m_selectAllAction;
     bool m_selectAllLookedUp = false;

@@ -78,6 +78,12 @@ public:
         const auto back = std::find(begin + m_gapEnd, m_data.end(), object);
         return back == m_data.end() ? -1 : qsizetype(back - begin) - gap();
     }
+    // Room for this many objects without growing on the way.
+    void reserve(qsizetype count)
+    {
+        if (count > qsizetype(m_data.size()))
+            grow(count);
+    }
     void clear()
     {
         m_data.clear();
@@ -122,10 +128,10 @@ private:
             m_gapEnd += count;
         }
     }
-    void grow()
+    void grow(qsizetype atLeast = 0)
     {
         const qsizetype count = size();
-        const qsizetype capacity = std::max<qsizetype>(16, count * 2);
+        const qsizetype capacity = std::max({qsizetype(16), count * 2, atLeast});
         std::vector<S3DObject *> data(size_t(capacity), nullptr);
         std::copy(m_data.begin(), m_data.begin() + m_gapBegin, data.begin());
         const qsizetype tail = qsizetype(m_data.size()) - m_gapEnd;

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,7 +37,9 @@ S3DSObjectResource::S3DSObjectResource(int userScene, int userIndex, const QStri
 
 S3DSObjectResource::~S3DSObjectResource()
 {
-    // The textures free themselves when a context is current.
+    // The textures free themselves when a context is current; so do the
+    // lists of the current share group. Lists of another group go with it.
+    dropLists();
 }
 
 S3DSObjectResource::Key S3DSObjectResource::readKey(const QString &text)
@@ -166,6 +169,9 @@ void S3DSObjectResource::loadModel()
     if (m_modelLoaded)
         return;
     m_modelLoaded = true;
+    // The lists name the old textures and hold the old triangles.
+    ++m_modelGeneration;
+    dropLists();
     for (STexture &texture : m_textures)
         texture.release();
     S3dsReader::read(m_modelFile, m_model);
@@ -210,8 +216,101 @@ void S3DSObjectResource::drawModel(double distance)
     m_blueOverride = m[0] == 0.0 && m[1] == 0.0 && m[2] != 0.0;
     loadModel();
 
+    const int step = levelOfDetailStep(int(m_model.objects.size()), distance);
+    const int variant = m_redOverride ? 1 : (m_blueOverride ? 2 : 0);
+    if (const unsigned int list = modelList(variant, step))
+        glCallList(list);
+    else
+        emitModel(step);
+    glDisable(GL_TEXTURE_2D);
+}
+
+// Thousands of devices share one model: replaying a compiled list costs far
+// less than sending every vertex again.
+unsigned int S3DSObjectResource::modelList(int variant, int step)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    QOpenGLContextGroup *group = context ? context->shareGroup() : nullptr;
+    const int slot = variant * 7 + step;
+    if (!group || slot < 0 || slot >= kListSlots)
+        return 0;
+    m_listSets.erase(std::remove_if(m_listSets.begin(), m_listSets.end(),
+                                    [](const ListSet &set) { return set.group.isNull(); }),
+                     m_listSets.end());
+    auto set = std::find_if(m_listSets.begin(), m_listSets.end(),
+                            [group](const ListSet &candidate) { return candidate.group == group; });
+    if (set == m_listSets.end()) {
+        m_listSets.push_back(ListSet{group, m_modelGeneration, {}});
+        set = m_listSets.end() - 1;
+    } else if (set->generation != m_modelGeneration) {
+        for (unsigned int &list : set->lists) {
+            if (list != 0)
+                glDeleteLists(list, 1);
+            list = 0;
+        }
+        set->generation = m_modelGeneration;
+    }
+    unsigned int &list = set->lists[size_t(slot)];
+    if (list != 0)
+        return list;
+    // A list cannot be compiled while another is being compiled.
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0)
+        return 0;
+    list = glGenLists(1);
+    if (list == 0)
+        return 0;
+    glNewList(list, GL_COMPILE);
+    emitModel(step);
+    glEndList();
+    return list;
+}
+
+void S3DSObjectResource::dropLists()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    QOpenGLContextGroup *group = context ? context->shareGroup() : nullptr;
+    for (ListSet &set : m_listSets) {
+        if (!group || set.group != group)
+            continue;
+        for (unsigned int &list : set.lists) {
+            if (list != 0)
+                glDeleteLists(list, 1);
+            list = 0;
+        }
+        set.generation = m_modelGeneration;
+    }
+}
+
+int S3DSObjectResource::compiledListCount() const
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    QOpenGLContextGroup *group = context ? context->shareGroup() : nullptr;
+    int count = 0;
+    for (const ListSet &set : m_listSets) {
+        if (!group || set.group != group || set.generation != m_modelGeneration)
+            continue;
+        count += int(std::count_if(set.lists.begin(), set.lists.end(), [](unsigned int list) { return list != 0; }));
+    }
+    return count;
+}
+
+// The objects' triangles go out in as few primitives as their textures
+// allow: a primitive stays open from one object to the next while the
+// texture state stays the same (untextured vertices carry their own colour),
+// so a compiled model replays as one draw rather than one per object.
+void S3DSObjectResource::emitModel(int step)
+{
     const int objects = int(m_model.objects.size());
-    const int step = levelOfDetailStep(objects, distance);
+    // The open primitive: -1 none, -2 untextured, else the bound slot.
+    int open = -1;
+    const auto begin = [&open](int state) {
+        if (open != -1)
+            glEnd();
+        glBegin(GL_TRIANGLES);
+        open = state;
+    };
     glPushMatrix();
     glScaled(20.0, 20.0, 20.0);
     for (int o = 0; o < objects; o += step) {
@@ -219,35 +318,45 @@ void S3DSObjectResource::drawModel(double distance)
         const int slot = object.material >= 0 && object.material < m_model.materials.size()
                              ? m_model.materials[object.material].textureSlot
                              : -1;
-        glPushMatrix();
-        if (object.textured && slot >= 0) {
-            glEnable(GL_TEXTURE_2D);
-            m_textures[size_t(slot)].bind();
-        } else {
+        const bool objectTextured = object.textured && slot >= 0;
+        if (objectTextured) {
+            if (open != slot) {
+                if (open != -1)
+                    glEnd();
+                open = -1;
+                glEnable(GL_TEXTURE_2D);
+                m_textures[size_t(slot)].bind();
+                begin(slot);
+            }
+        } else if (open != -2) {
+            if (open != -1)
+                glEnd();
+            open = -1;
             glDisable(GL_TEXTURE_2D);
+            glColor3ub(255, 255, 255);
+            begin(-2);
+        } else {
             glColor3ub(255, 255, 255);
         }
         // Texture binds are not allowed inside a primitive: the triangles
         // are cut where a face needs another slot.
-        int boundSlot = object.textured && slot >= 0 ? slot : -1;
-        glBegin(GL_TRIANGLES);
         for (const S3dsFace &face : object.faces) {
             const bool validMaterial = face.material >= 0 && face.material < m_model.materials.size();
             bool textured = false;
             if (object.textured) {
                 const int faceSlot = validMaterial ? m_model.materials[face.material].textureSlot : -1;
                 textured = faceSlot >= 0 && faceSlot < kTextureSlots;
-                if (textured && faceSlot != boundSlot) {
+                if (textured && faceSlot != open) {
                     glEnd();
+                    open = -1;
                     glEnable(GL_TEXTURE_2D);
                     m_textures[size_t(faceSlot)].bind();
-                    boundSlot = faceSlot;
-                    glBegin(GL_TRIANGLES);
-                } else if (!textured && boundSlot != -2) {
+                    begin(faceSlot);
+                } else if (!textured && open != -2) {
                     glEnd();
+                    open = -1;
                     glDisable(GL_TEXTURE_2D);
-                    boundSlot = -2;
-                    glBegin(GL_TRIANGLES);
+                    begin(-2);
                 }
                 if (textured && !m_redOverride && !m_blueOverride)
                     glColor3ub(255, 255, 255);
@@ -271,11 +380,10 @@ void S3DSObjectResource::drawModel(double distance)
                 glVertex3fv(object.vertices.constData() + index * 3);
             }
         }
-        glEnd();
-        glPopMatrix();
     }
+    if (open != -1)
+        glEnd();
     glPopMatrix();
-    glDisable(GL_TEXTURE_2D);
 }
 
 void S3DSObjectResource::drawBillboard()
@@ -327,6 +435,26 @@ void S3DSObjectResource::drawBillboard()
     glPushMatrix();
 }
 
+bool S3DSObjectResource::pictureQuad(int mode, const double *modelView, const double *projection,
+                                     const int *viewport, unsigned int &texture, double &halfWidth,
+                                     double &halfHeight)
+{
+    if (mode < 0 || mode > 2 || !QOpenGLContext::currentContext())
+        return false;
+    loadImage();
+    if (m_image.isNull() || !m_imageTexture.hasTexture())
+        return false;
+    const double aspect = double(m_image.height()) / double(m_image.width());
+    if (!S3DResourceManager::instance()->batchDraw()) {
+        m_halfWidth = facingPictureHalfWidth(m_image.size(), mode, modelView, projection, viewport);
+        m_halfHeight = m_halfWidth * aspect;
+    }
+    texture = m_imageTexture.textureName();
+    halfWidth = m_halfWidth;
+    halfHeight = m_halfHeight;
+    return true;
+}
+
 void S3DSObjectResource::drawPicture(int mode)
 {
     if (m_image.isNull())
@@ -364,33 +492,40 @@ double facingPictureHalfWidth(const QSize &pixels, int mode)
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    return facingPictureHalfWidth(pixels, mode, model, projection, viewport);
+}
+
+double facingPictureHalfWidth(const QSize &pixels, int mode, const double *modelView, const double *projection,
+                              const int *viewport)
+{
     GLdouble a[3];
     GLdouble b[3];
-    gluUnProject(0.0, 0.0, 0.0, model, projection, viewport, &a[0], &a[1], &a[2]);
-    gluUnProject(pixels.width(), pixels.height(), 0.0, model, projection, viewport, &b[0], &b[1], &b[2]);
+    gluUnProject(0.0, 0.0, 0.0, modelView, projection, viewport, &a[0], &a[1], &a[2]);
+    gluUnProject(pixels.width(), pixels.height(), 0.0, modelView, projection, viewport, &b[0], &b[1], &b[2]);
     const int axis = mode == 1 ? 1 : 0;
     const double w = std::fabs(b[axis] - a[axis]) / 2.0;
     return w > 0.0 ? w : 0.5;
 }
 
+void facingPictureCorners(int mode, double w, double h, double corners[4][5])
+{
+    const double front[4][5] = {{0, 1, -w, h, 1}, {0, 0, -w, -h, 1}, {1, 0, w, -h, 1}, {1, 1, w, h, 1}};
+    const double left[4][5] = {{1, 0, 0, w, -h}, {1, 1, 0, w, h}, {0, 1, 0, -w, h}, {0, 0, 0, -w, -h}};
+    const double top[4][5] = {{0, 1, -w, 0, h}, {0, 0, -w, 0, -h}, {1, 0, w, 0, -h}, {1, 1, w, 0, h}};
+    const double(*chosen)[5] = mode == 0 ? front : (mode == 1 ? left : top);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 5; ++k)
+            corners[i][k] = chosen[i][k];
+}
+
 void drawFacingPicture(int mode, double w, double h)
 {
+    double corners[4][5];
+    facingPictureCorners(mode, w, h, corners);
     glBegin(GL_QUADS);
-    if (mode == 0) {
-        glTexCoord2d(0, 1); glVertex3d(-w, h, 1);
-        glTexCoord2d(0, 0); glVertex3d(-w, -h, 1);
-        glTexCoord2d(1, 0); glVertex3d(w, -h, 1);
-        glTexCoord2d(1, 1); glVertex3d(w, h, 1);
-    } else if (mode == 1) {
-        glTexCoord2d(1, 0); glVertex3d(0, w, -h);
-        glTexCoord2d(1, 1); glVertex3d(0, w, h);
-        glTexCoord2d(0, 1); glVertex3d(0, -w, h);
-        glTexCoord2d(0, 0); glVertex3d(0, -w, -h);
-    } else {
-        glTexCoord2d(0, 1); glVertex3d(-w, 0, h);
-        glTexCoord2d(0, 0); glVertex3d(-w, 0, -h);
-        glTexCoord2d(1, 0); glVertex3d(w, 0, -h);
-        glTexCoord2d(1, 1); glVertex3d(w, 0, h);
+    for (const auto &corner : corners) {
+        glTexCoord2d(corner[0], corner[1]);
+        glVertex3d(corner[2], corner[3], corner[4]);
     }
     glEnd();
 }

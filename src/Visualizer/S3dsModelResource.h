@@ -8,8 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <QPointer>
+
 #include <array>
 #include <memory>
+#include <vector>
+
+class QOpenGLContextGroup;
 
 // An element shown as a chunked model file in the perspective view, or as
 // a picture: a billboard there and a flat quad in the orthographic views.
@@ -56,11 +61,23 @@ public:
     const QImage &image() const { return m_image; }
     const STexture &slotTexture(int slot) const { return m_textures[size_t(slot)]; }
 
+    // The flat-view picture as one quad for a caller that draws many in one
+    // primitive: the texture and the half extents at the given matrices (the
+    // object's translation applied, no turn). False when there is nothing a
+    // batch could draw; the caller then draws the usual way.
+    bool pictureQuad(int mode, const double *modelView, const double *projection, const int *viewport,
+                     unsigned int &texture, double &halfWidth, double &halfHeight);
+    // Display lists compiled so far in the current context's share group.
+    int compiledListCount() const;
+
 private:
     void applyKey();
     void loadImage();
     void loadModel();
     void drawModel(double distance);
+    void emitModel(int step);
+    unsigned int modelList(int variant, int step);
+    void dropLists();
     void drawBillboard();
     void drawPicture(int mode);
 
@@ -78,6 +95,19 @@ private:
     double m_distance = 0.0;
     bool m_redOverride = false;
     bool m_blueOverride = false;
+
+    // The model compiled once per colour variant and level-of-detail step,
+    // per share group (lists live there); a reload bumps the generation and
+    // the lists of an older one are deleted when their group is next current.
+    static constexpr int kListSlots = 3 * 7;
+    struct ListSet
+    {
+        QPointer<QOpenGLContextGroup> group;
+        quint64 generation = 0;
+        std::array<unsigned int, kListSlots> lists{};
+    };
+    std::vector<ListSet> m_listSets;
+    quint64 m_modelGeneration = 0;
 };
 
 // A textured quad of half width w and half height h facing the flat view of
@@ -85,4 +115,8 @@ private:
 // Half the world width that the picture's pixel size spans at the current
 // matrices, along the screen axis of the mode; 0.5 when it spans nothing.
 double facingPictureHalfWidth(const QSize &pixels, int mode);
+double facingPictureHalfWidth(const QSize &pixels, int mode, const double *modelView, const double *projection,
+                              const int *viewport);
 void drawFacingPicture(int mode, double w, double h);
+// The quad's corners in drawing order: texture s, t, then x, y, z.
+void facingPictureCorners(int mode, double w, double h, double corners[4][5]);

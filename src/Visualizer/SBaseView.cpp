@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QSplashScreen>
+#include <QTextLayout>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -190,13 +191,17 @@ void SBaseView::setScene(S3DScene *scene)
         connect(this, &SBaseView::signalSelectionChanged, scene, &S3DScene::signalSelectionChanged);
     if (!scene->resourcesAcquired()) {
         scene->setResourcesAcquired(true);
-        makeCurrent();
         const QList<S3DObject *> objects = scene->objects();
-        for (S3DObject *object : objects) {
+        for (S3DObject *object : objects)
             if (object->kind() == 8 || object->kind() == 6)
-                object->setResourceId(S3DResourceManager::instance()->getResource(
-                    object->resourceKind(), object->text(), scene->id(), int(object->serial())));
-        }
+                scene->keepPendingResource(object);
+    }
+    // Resources are made with a GL context current, or their GL objects
+    // are never made: before its first initialisation a view keeps them
+    // with the scene for then.
+    if (scene->hasPendingResources() && isValid()) {
+        makeCurrent();
+        scene->acquirePendingResources();
         doneCurrent();
     }
     // An orthographic view's rulers follow its own scenario's switch.
@@ -210,6 +215,10 @@ void SBaseView::acquireObjectResource(int index)
     if (!m_scene || index < 0 || index >= m_scene->objectCount())
         return;
     S3DObject *object = m_scene->objectAt(index);
+    if (!isValid()) {
+        m_scene->keepPendingResource(object);
+        return;
+    }
     makeCurrent();
     object->setResourceId(S3DResourceManager::instance()->getResource(object->resourceKind(), object->text(),
                                                                       m_scene->id(), int(object->serial())));
@@ -369,6 +378,10 @@ void SBaseView::initializeGL()
     m_hitlRedTexture = std::make_unique<STexture>();
     m_hitlOrangeTexture->load(SVisualizerApp::locateResourceFile(QStringLiteral("hitl-orange.png")));
     m_hitlRedTexture->load(SVisualizerApp::locateResourceFile(QStringLiteral("hitl-red.png")));
+
+    // What was asked of the views before any had a context.
+    if (m_scene)
+        m_scene->acquirePendingResources();
 }
 
 // ---- resize and box ----
@@ -629,12 +642,79 @@ void SBaseView::paintLabelQueue()
         return;
     QPainter painter(this);
     painter.setFont(m_labelFont);
+    // Consecutive labels of one colour and font go out as one glyph run;
+    // the order of the queue is kept wherever the colour changes.
+    QGlyphRun pending;
+    QColor pendingColour;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const auto flush = [&] {
+        if (glyphs.isEmpty())
+            return;
+        pending.setGlyphIndexes(glyphs);
+        pending.setPositions(positions);
+        painter.setPen(pendingColour);
+        painter.drawGlyphRun(QPointF(0, 0), pending);
+        glyphs.clear();
+        positions.clear();
+    };
     for (const SQueuedLabel &label : std::as_const(m_labels)) {
-        painter.setPen(label.color);
-        painter.drawText(QPointF(label.x, label.y), label.text);
+        const QList<QGlyphRun> *runs = labelGlyphs(label.text);
+        if (!runs) {
+            flush();
+            painter.setPen(label.color);
+            painter.drawText(QPointF(label.x, label.y), label.text);
+            continue;
+        }
+        for (const QGlyphRun &run : *runs) {
+            if (!glyphs.isEmpty() && (pendingColour != label.color || pending.rawFont() != run.rawFont()))
+                flush();
+            if (glyphs.isEmpty()) {
+                pending = QGlyphRun();
+                pending.setRawFont(run.rawFont());
+                pendingColour = label.color;
+            }
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            glyphs.append(indexes);
+            for (const QPointF &point : at)
+                positions.append(QPointF(label.x + point.x(), label.y + point.y()));
+        }
     }
+    flush();
     painter.end();
     m_labels.clear();
+}
+
+const QList<QGlyphRun> *SBaseView::labelGlyphs(const QString &text)
+{
+    auto found = m_labelGlyphs.constFind(text);
+    if (found != m_labelGlyphs.cend())
+        return &found.value();
+    // Texts that a single-line layout could draw differently from the
+    // painter's own one-line drawing (control characters, right-to-left
+    // runs) are drawn the painter's way.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph ||
+            c.direction() == QChar::DirR || c.direction() == QChar::DirAL)
+            return nullptr;
+    }
+    if (m_labelGlyphs.size() > 50000)
+        m_labelGlyphs.clear();
+    QTextLayout layout(text, m_labelFont);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    // Positions relative to the baseline's start, as the queue gives it.
+    const double ascent = line.isValid() ? line.ascent() : 0.0;
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> at = run.positions();
+        for (QPointF &point : at)
+            point.ry() -= ascent;
+        run.setPositions(at);
+    }
+    return &m_labelGlyphs.insert(text, runs).value();
 }
 
 void SBaseView::drawScreenText(int x, int y, const QString &text)

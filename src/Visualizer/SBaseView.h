@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QList>
 #include <QOpenGLWidget>
@@ -321,6 +322,17 @@ private:
     void drawResourceOf(S3DObject *object, int viewType, bool normalPaint, double distance);
     void applyColour(const QColor &colour);
     void endLineDrawing();
+    // Draws what the batches below hold; every draw that is not batched
+    // flushes first, so the frame keeps the order of the object list.
+    void flushDrawBatches();
+    void flushLineBatch();
+    void flushPictureBatch();
+    void appendLine(const QColor &colour, float width, int factor, quint16 pattern, const SVector3 &a,
+                    const SVector3 &b);
+    // The flat-view picture of a plain node object into the batch; false
+    // when the object must be drawn the usual way.
+    bool batchNodePicture(S3DObject *object, int viewType, const SVector3 &p, const SVector3 &turn,
+                          const SVector3 &scale, bool turnIcon);
     QColor labelColourOf(const S3DObject *object) const;
 
     SProjectionState m_projection;
@@ -352,6 +364,11 @@ private:
     QPixmap m_watermarkImage;
     QVector<SQueuedLabel> m_labels;
     QVector<SQueuedLabel> m_paintedLabels;
+    // Shaped glyphs of label texts, kept across frames: the labels of a
+    // large scene stay the same from frame to frame, and shaping each one
+    // again, then drawing it on its own, costs more than the GL pass.
+    QHash<QString, QList<QGlyphRun>> m_labelGlyphs;
+    const QList<QGlyphRun> *labelGlyphs(const QString &text);
     // Measures of the label font, taken once: every node label needs them.
     int m_blankPairWidth = 0;
     int m_labelLineHeight = 0;
@@ -364,6 +381,34 @@ private:
     int m_passViewport[4] = {};
     QHash<QString, double> m_passLabelOffsets;
     QMetaObject::Connection m_sceneSelectionConnection;
+    // Normal passes draw consecutive lines of equal colour, width and
+    // stipple as one primitive, and consecutive flat-view pictures of one
+    // texture as another: a primitive per object costs far more than the
+    // object on a software renderer. Selection passes never batch, so each
+    // object keeps its own name.
+    bool m_batching = false;
+    // Selection buffer words the last hit list needed: a crowded point asked
+    // again starts there instead of overflowing its way up once more.
+    int m_hitBufferWords = 1024;
+    // One per line style met since the last flush, in order of first use:
+    // the links of a run are drawn style by style.
+    struct LineBatch
+    {
+        QColor colour;
+        float width = 1.0f;
+        int factor = 1;
+        quint16 pattern = 0xFFFF;
+        std::vector<double> points;
+    };
+    std::vector<LineBatch> m_lineBatches;
+    // Indexes into m_lineBatches of the styles met since the last flush.
+    std::vector<size_t> m_lineOrder;
+    struct PictureBatch
+    {
+        unsigned int texture = 0;
+        // s, t, x, y, z per corner.
+        std::vector<double> corners;
+    } m_pictureBatch;
 
     // Picking state.
     // One selection pass: fills the hit names (the fourth word of each

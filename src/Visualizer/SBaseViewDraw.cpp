@@ -7,6 +7,7 @@
 #include "Visualizer/S3DResourceManager.h"
 #include "Visualizer/S3DScene.h"
 #include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/S3dsModelResource.h"
 #include "Visualizer/SAbstractLink.h"
 #include "Visualizer/SAnnotation.h"
 #include "Visualizer/SApplicationLink.h"
@@ -88,6 +89,7 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
     m_passLabelOffsets.clear();
     m_inPass = true;
     QList<int> boxes;
+    m_batching = !m_picking;
     for (int i = 0; i < objects.size(); ++i) {
         S3DObject *object = objects.at(i);
         if (!object->isVisible())
@@ -100,6 +102,10 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
         }
         if (object->kind() == 9)
             continue;
+        // Links and element objects decide themselves whether they join a
+        // batch; everything else draws at once.
+        if (object->kind() != 0 && object->kind() != 8)
+            flushDrawBatches();
         glPushMatrix();
         glLoadName(GLuint(i));
         if (normalPaint) {
@@ -118,6 +124,8 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
         }
         glPopMatrix();
     }
+    flushDrawBatches();
+    m_batching = false;
     for (int i : std::as_const(boxes)) {
         S3DObject *object = m_scene->objectAt(i);
         if (!object || !object->isVisible() || object->kind() != 6)
@@ -127,7 +135,7 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
         drawAnimationObject(object, normalPaint);
         glPopMatrix();
     }
-    if (m_scene->isDrawingPolygon())
+    if (m_scene->isDrawingWeatherPolygon() || m_scene->isEditingWeather())
         drawWeatherPolygon();
     SGuiStates *states = guiStates();
     if (states && states->showAxes() && normalPaint && !m_picking)
@@ -196,6 +204,10 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
     double az = 0.0;
     double el = 0.0;
     const SVector3 eye = m_scene->camera().position();
+    // Only a node's picture in a flat view can join a batch.
+    const bool pictureCandidate = m_batching && normalPaint && !m_picking && !is3D && isNodeKind(rk);
+    if (!pictureCandidate)
+        flushDrawBatches();
 
     if (rk == 4 && !is3D) {
         drawHierarchyCanvas(object);
@@ -240,8 +252,10 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
             az = node->azimuth();
             el = node->elevation();
         }
-        if (states->showPatterns())
+        if (states->showPatterns()) {
+            flushDrawBatches();
             drawNodeAntennaPatterns(nodeId);
+        }
         if (states->trackedNode() != -1)
             d = pointDistance(eye, m_scene->camera().lookAt()) + 10.0;
         else
@@ -310,7 +324,6 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
             return;
     }
 
-    glPushMatrix();
     SVector3 r = object->orientation();
     SVector3 scale = object->scale();
     double f = 0.0;
@@ -325,7 +338,6 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
     }
     r.z += f;
     const QColor c = object->color();
-    glPushMatrix();
     if (viewType == 1) {
         p.x = 1;
         r.x = el;
@@ -337,6 +349,24 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
     }
     if (!normalPaint)
         p.z = 5;
+
+    // Marks, arrows and the run-time square draw between the pictures, so
+    // a node with any of them is drawn on its own.
+    const bool plainNode = pictureCandidate && object->colorStack().isEmpty() &&
+                           !(component && component->commandFlag()) &&
+                           !(component && states->nodeOrientationArrow() && component->type() >= 0 &&
+                             component->type() <= 3);
+    if (plainNode && batchNodePicture(object, viewType, p, r, scale, states->nodeOrientationIcon())) {
+        applyColour(Qt::white);
+        if (!m_picking)
+            drawNodeLabels(object);
+        drawMobilityPath(component, normalPaint);
+        return;
+    }
+    flushDrawBatches();
+
+    glPushMatrix();
+    glPushMatrix();
     SHierarchy *sceneHierarchy = m_scene->hierarchy().data();
     S3DVisualizerScenario *scenario = m_scene->scenario();
     SHierarchy *root = scenario ? scenario->rootHierarchy() : nullptr;
@@ -748,6 +778,33 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
     a.z += raise;
     b.z += raise;
 
+    QColor drawn = colour;
+    if (link->isSelected()) {
+        drawn = QColor(255, 0, 0);
+    } else if (states && !m_hoverKey.isEmpty() && !states->hasSelection()) {
+        const QString tool = states->currentTool();
+        const bool linkTool = tool == QLatin1String("Links") || tool == QLatin1String("Applications") ||
+                              tool == QLatin1String("Single Host Applications") ||
+                              tool == QLatin1String("Dynamic Address Applications");
+        if (!linkTool && m_hoverKey == linkKey(link))
+            drawn = QColor(255, 120, 120);
+    }
+    const GLfloat width = GLfloat(double(link->width()) * widthFactor);
+
+    // An application's arrowhead draws under the line's state, so those
+    // lines are drawn on their own.
+    if (m_batching && !m_picking && !application) {
+        appendLine(drawn, width, link->stippleFactor(), link->stipplePattern(), a, b);
+        SLinkObjectGroup *group = link->group();
+        if (group && group->count() > 1) {
+            m_currentColour = drawn;
+            renderLabel((a + b) / 2, QStringLiteral("+"));
+        }
+        m_currentColour = Qt::white;
+        return;
+    }
+    flushDrawBatches();
+
     glPushAttrib(GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_HINT_BIT | GL_CURRENT_BIT);
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);
@@ -757,18 +814,8 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glLineStipple(link->stippleFactor(), link->stipplePattern());
-    glLineWidth(GLfloat(double(link->width()) * widthFactor));
-
-    const QString tool = states ? states->currentTool() : QString();
-    const bool linkTool = tool == QLatin1String("Links") || tool == QLatin1String("Applications") ||
-                          tool == QLatin1String("Single Host Applications") ||
-                          tool == QLatin1String("Dynamic Address Applications");
-    if (link->isSelected())
-        applyColour(QColor(255, 0, 0));
-    else if (states && !states->hasSelection() && !linkTool && !m_hoverKey.isEmpty() && m_hoverKey == linkKey(link))
-        applyColour(QColor(255, 120, 120));
-    else
-        applyColour(colour);
+    glLineWidth(width);
+    applyColour(drawn);
 
     glBegin(GL_LINES);
     glVertex3d(a.x, a.y, a.z);
@@ -789,6 +836,151 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
     }
 
     endLineDrawing();
+}
+
+// ---- batches ----
+
+void SBaseView::appendLine(const QColor &colour, float width, int factor, quint16 pattern, const SVector3 &a,
+                           const SVector3 &b)
+{
+    flushPictureBatch();
+    auto batch = std::find_if(m_lineBatches.begin(), m_lineBatches.end(), [&](const LineBatch &candidate) {
+        return candidate.colour == colour && candidate.width == width && candidate.factor == factor &&
+               candidate.pattern == pattern;
+    });
+    if (batch == m_lineBatches.end()) {
+        // Lines of many colours (a run's event colours) are not worth
+        // sorting out: past a few styles the run is drawn as it stands.
+        if (m_lineOrder.size() >= 64)
+            flushLineBatch();
+        // Emptied batches are kept between flushes with their vectors'
+        // room; one of them takes the new style.
+        batch = std::find_if(m_lineBatches.begin(), m_lineBatches.end(),
+                             [](const LineBatch &candidate) { return candidate.points.empty(); });
+        if (batch == m_lineBatches.end()) {
+            m_lineBatches.emplace_back();
+            batch = m_lineBatches.end() - 1;
+        }
+        batch->colour = colour;
+        batch->width = width;
+        batch->factor = factor;
+        batch->pattern = pattern;
+    }
+    if (batch->points.empty())
+        m_lineOrder.push_back(size_t(batch - m_lineBatches.begin()));
+    batch->points.insert(batch->points.end(), {a.x, a.y, a.z, b.x, b.y, b.z});
+}
+
+// The state each link's own drawing sets; separate segments of GL_LINES
+// restart the stipple, so one primitive per style draws what one per link
+// drew. Lines of one run lie in the order of their styles' first use.
+void SBaseView::flushLineBatch()
+{
+    if (m_lineOrder.empty())
+        return;
+    glPushAttrib(GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_HINT_BIT | GL_CURRENT_BIT);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_LINE_STIPPLE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    for (const size_t index : m_lineOrder) {
+        LineBatch &batch = m_lineBatches[index];
+        glLineStipple(batch.factor, batch.pattern);
+        glLineWidth(batch.width);
+        applyColour(batch.colour);
+        glBegin(GL_LINES);
+        for (size_t k = 0; k + 3 <= batch.points.size(); k += 3)
+            glVertex3dv(batch.points.data() + k);
+        glEnd();
+        batch.points.clear();
+    }
+    m_lineOrder.clear();
+    endLineDrawing();
+}
+
+bool SBaseView::batchNodePicture(S3DObject *object, int viewType, const SVector3 &p, const SVector3 &turn,
+                                 const SVector3 &scale, bool turnIcon)
+{
+    if (viewType < 0 || viewType > 2)
+        return false;
+    auto *resource =
+        qobject_cast<S3DSObjectResource *>(S3DResourceManager::instance()->resource(object->resourceId()));
+    if (!resource || resource->kind() != 7)
+        return false;
+    // The picture's size is measured where the object stands, as its own
+    // drawing does.
+    double standing[16];
+    std::copy(std::begin(m_passModelView), std::end(m_passModelView), standing);
+    for (int k = 0; k < 4; ++k)
+        standing[12 + k] += m_passModelView[k] * p.x + m_passModelView[4 + k] * p.y + m_passModelView[8 + k] * p.z;
+    unsigned int texture = 0;
+    double w = 0.0;
+    double h = 0.0;
+    if (!resource->pictureQuad(viewType, standing, m_passProjection, m_passViewport, texture, w, h))
+        return false;
+    flushLineBatch();
+    if (!m_pictureBatch.corners.empty() && m_pictureBatch.texture != texture)
+        flushPictureBatch();
+    m_pictureBatch.texture = texture;
+    double corners[4][5];
+    facingPictureCorners(viewType, w, h, corners);
+    const auto turned = [](double &u, double &v, double degrees) {
+        if (degrees == 0.0)
+            return;
+        const double a = degrees * M_PI / 180.0;
+        const double cu = u * std::cos(a) - v * std::sin(a);
+        const double cv = u * std::sin(a) + v * std::cos(a);
+        u = cu;
+        v = cv;
+    };
+    for (const auto &corner : corners) {
+        double x = corner[2] * scale.x;
+        double y = corner[3] * scale.y;
+        double z = corner[4] * scale.z;
+        // The object's own drawing turns about x, then y, then z.
+        if (turnIcon) {
+            turned(x, y, turn.z);
+            turned(z, x, turn.y);
+            turned(y, z, turn.x);
+        }
+        m_pictureBatch.corners.insert(m_pictureBatch.corners.end(), {corner[0], corner[1], x + p.x, y + p.y, z + p.z});
+    }
+    return true;
+}
+
+// The state a picture's own drawing sets, once for the run of pictures.
+void SBaseView::flushPictureBatch()
+{
+    PictureBatch &batch = m_pictureBatch;
+    if (batch.corners.empty())
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, batch.texture);
+    glColor3ub(255, 255, 255);
+    glBegin(GL_QUADS);
+    for (size_t k = 0; k + 5 <= batch.corners.size(); k += 5) {
+        glTexCoord2d(batch.corners[k], batch.corners[k + 1]);
+        glVertex3dv(batch.corners.data() + k + 2);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    batch.corners.clear();
+}
+
+void SBaseView::flushDrawBatches()
+{
+    flushLineBatch();
+    flushPictureBatch();
 }
 
 // Back to the pass's usual state after lines drawn under a pushed attribute
@@ -817,7 +1009,10 @@ void SBaseView::hitRecordsAt(QList<SHitRecord> &records, int x, int y)
         return;
     makeCurrent();
     std::vector<GLuint> buffer;
-    const GLint hits = runSelectionPass(x, y, 50, 1024, buffer, [this] { applyProjection(); });
+    const GLint hits = runSelectionPass(x, y, 50, m_hitBufferWords, buffer, [this] { applyProjection(); });
+    // A record here is four words; room for four times the hits is kept,
+    // so a point with fewer hits later starts small again.
+    m_hitBufferWords = hits >= 0 ? std::max(1024, std::min(int(buffer.size()), 16 * int(hits))) : int(buffer.size());
     m_labels.clear();
     size_t at = 0;
     for (GLint h = 0; h < hits && at + 3 <= buffer.size(); ++h) {

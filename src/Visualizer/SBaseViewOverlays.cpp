@@ -617,6 +617,7 @@ void SBaseView::drawMobilityPath(SAbstractComponent *element, bool useOwnHeight)
     if (path.isEmpty())
         return;
 
+    flushDrawBatches();
     glPushAttrib(GL_LINE_BIT);
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);

@@ -36,24 +36,35 @@ S3DScene *SSplitViewWidget::scene() const
     return m_scene.data();
 }
 
-void SSplitViewWidget::acquireObjectResource(int index)
+namespace {
+// A view that has its GL context makes the resource now; the views a layout
+// hides may never get one. Without any, the first view keeps the request
+// for its first initialisation.
+SBaseView *splitResourceView(const SSplitViewWidget *split)
 {
+    SBaseView *first = nullptr;
     for (int slot : kResourceViewOrder) {
-        if (auto *view = qobject_cast<SBaseView *>(this->view(slot))) {
-            view->acquireObjectResource(index);
-            return;
+        if (auto *view = qobject_cast<SBaseView *>(split->view(slot))) {
+            if (view->isValid())
+                return view;
+            if (!first)
+                first = view;
         }
     }
+    return first;
+}
+} // namespace
+
+void SSplitViewWidget::acquireObjectResource(int index)
+{
+    if (SBaseView *view = splitResourceView(this))
+        view->acquireObjectResource(index);
 }
 
 void SSplitViewWidget::updateObjectResource(int index)
 {
-    for (int slot : kResourceViewOrder) {
-        if (auto *view = qobject_cast<SBaseView *>(this->view(slot))) {
-            view->updateObjectResource(index);
-            return;
-        }
-    }
+    if (SBaseView *view = splitResourceView(this))
+        view->updateObjectResource(index);
 }
 
 void SSplitViewWidget::setLightColour(const QColor &colour)

@@ -109,6 +109,7 @@ private slots:
     void meshResourceThroughCache();
     void meshMaterialsPastTheTenth();
     void meshDrawColours();
+    void meshCompiledOnceAndRenewedOnReload();
 
     void maoReaderReadsWriterFile();
     void maoReaderRefusals_data();
@@ -448,6 +449,70 @@ void TestModelResources::meshDrawColours()
     glLoadMatrixd(cases[0].view.data());
     brick.draw(3, 0.0);
     QVERIFY2(near(gl.centre(), QColor(200, 100, 0)), qPrintable(gl.centre().name()));
+}
+
+// A model is compiled once per look and replayed; a new key drops what was
+// compiled, and objects of mixed textures keep their own looks when they
+// share one compiled primitive.
+void TestModelResources::meshCompiledOnceAndRenewedOnReload()
+{
+    GLScope gl;
+    if (!gl.start())
+        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+    const auto square = [](float x0, float x1, const QByteArray &material) -> QByteArray {
+        return vertexChunk({x0, -1, 0, x1, -1, 0, x1, 1, 0, x0, 1, 0}) +
+               faceChunk({0, 1, 2, 0, 2, 3}, faceMaterialChunk(material, {0, 1})) +
+               texCoordChunk({0, 0, 1, 0, 1, 1, 0, 1});
+    };
+    const QString greenFile = m_dir.filePath("once-green.3ds");
+    const QString redFile = m_dir.filePath("once-red.3ds");
+    QVERIFY(writeFile(greenFile, meshFile(materialChunk("G", 10, 200, 10) + objectChunk("S", square(-1, 1, "G")))));
+    QVERIFY(writeFile(redFile, meshFile(materialChunk("R", 200, 10, 10) + objectChunk("S", square(-1, 1, "R")))));
+    // Turned a little, so that neither colour override applies.
+    const double s = 0.03;
+    const double c30 = std::cos(M_PI / 6) * s;
+    const double s30 = std::sin(M_PI / 6) * s;
+    const std::array<double, 16> turned{c30, s30, 0, 0, -s30, c30, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
+    const std::array<double, 16> straight{s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
+
+    S3DSObjectResource resource(1, 1, greenFile + "\tfalse");
+    for (int i = 0; i < 3; ++i) {
+        gl.clear();
+        glLoadMatrixd(turned.data());
+        resource.draw(3, 0.0);
+        QVERIFY2(near(gl.centre(), QColor(10, 200, 10)), qPrintable(gl.centre().name()));
+    }
+    QCOMPARE(resource.compiledListCount(), 1);
+    glLoadMatrixd(straight.data());
+    resource.draw(3, 0.0);
+    QCOMPARE(resource.compiledListCount(), 2); // the red-override look
+
+    resource.setAttribute(redFile + "\tfalse");
+    gl.clear();
+    glLoadMatrixd(turned.data());
+    resource.draw(3, 0.0);
+    QVERIFY2(near(gl.centre(), QColor(200, 10, 10)), qPrintable(gl.centre().name()));
+    QCOMPARE(resource.compiledListCount(), 1);
+
+    // Textured, plain and textured again, side by side in one model.
+    QVERIFY(writeFile(m_dir.filePath("stripe.tga"), tga(2, 2, 30, 60, 220)));
+    const QString mixedFile = m_dir.filePath("once-mixed.3ds");
+    QVERIFY(writeFile(mixedFile, meshFile(materialChunk("T", 1, 1, 1, "STRIPE.TGA") + materialChunk("P", 230, 200, 0) +
+                                          objectChunk("A", square(-1.5, -0.5, "T")) +
+                                          objectChunk("B", square(-0.5, 0.5, "P")) +
+                                          objectChunk("C", square(0.5, 1.5, "T")))));
+    S3DSObjectResource mixed(1, 1, mixedFile + "\tfalse");
+    gl.clear();
+    glLoadMatrixd(turned.data());
+    mixed.draw(3, 0.0);
+    // The object centres lie one model unit apart: 0.6 on the screen.
+    const double r = 0.6;
+    const double dx = std::cos(M_PI / 6) * r;
+    const double dy = std::sin(M_PI / 6) * r;
+    QVERIFY2(near(gl.at(-dx, -dy), QColor(30, 60, 220)), qPrintable(gl.at(-dx, -dy).name()));
+    QVERIFY2(near(gl.centre(), QColor(230, 200, 0)), qPrintable(gl.centre().name()));
+    QVERIFY2(near(gl.at(dx, dy), QColor(30, 60, 220)), qPrintable(gl.at(dx, dy).name()));
+    QCOMPARE(mixed.compiledListCount(), 1);
 }
 
 // ---- binary model files ---------------------------------------------------------

@@ -117,6 +117,7 @@ private slots:
     void selectFirstObjectOnly();
     void clearEmitsOncePerScene();
     void selectAll();
+    void selectionListsEachElementOnce();
     void editableSelection_data();
     void editableSelection();
     void linkSelectionMirrors_data();
@@ -470,6 +471,48 @@ void TestScene::selectAll()
     scene.removeObjectAt(2);
     scene.removeObjectAt(1);
     QVERIFY(!selectAllAction()->isEnabled());
+}
+
+void TestScene::selectionListsEachElementOnce()
+{
+    OpenScenario open;
+    S3DScene scene(open.root());
+    QSignalSpy spy(&scene, &S3DScene::signalSelectionChanged);
+    // A grid the user had selected counts for the signal, though select-all
+    // itself leaves grids alone.
+    scene.createGridObject();
+    scene.objectAt(0)->setSelected(true);
+    scene.slotSelectAll();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    scene.objectAt(0)->setSelected(false);
+
+    // Enough elements to outgrow any small table, each drawn twice.
+    QList<SNode3D *> devices;
+    for (int id = 1; id <= 150; ++id) {
+        devices.append(open.device(id));
+        scene.addDeviceObject(devices.last());
+        scene.addDeviceObject(devices.last());
+    }
+    // An object whose element has gone lists nothing.
+    auto *doomed = new SWayPoint;
+    scene.appendObject(plainObject(QStringLiteral("gone"), 8, 18));
+    scene.objectAt(scene.objectCount() - 1)->setComponent(doomed);
+    scene.slotSelectAll();
+    QVERIFY(!scene.objectAt(0)->isSelected());
+    delete doomed;
+
+    // The caller's own entries, a gone one among them, are searched too.
+    QList<QPointer<SAbstractComponent>> selected{devices.at(40), nullptr, devices.at(7)};
+    scene.selectedComponents(selected);
+    QCOMPARE(selected.size(), 3 + 148);
+    QCOMPARE(selected.at(0).data(), devices.at(40));
+    QCOMPARE(selected.at(2).data(), devices.at(7));
+    QList<SNode3D *> expected = devices;
+    expected.removeAll(devices.at(40));
+    expected.removeAll(devices.at(7));
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(selected.at(3 + i).data(), expected.at(i));
 }
 
 void TestScene::editableSelection_data()

@@ -1,8 +1,10 @@
 // The resource cache, TGA decoding and textures.
 
+#include "STestOrthoView.h"
 #include "support/TestSupport.h"
 
 #include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DObject.h"
 #include "Visualizer/S3DResource.h"
 #include "Visualizer/S3DResourceManager.h"
 #include "Visualizer/S3DScene.h"
@@ -33,6 +35,8 @@ public:
         setKind(storedKind);
         ++alive;
     }
+    // Whether GL objects could be made when the cache made this resource.
+    const bool madeInContext = QOpenGLContext::currentContext() != nullptr;
     ~RecordingResource() override { --alive; }
     void draw(int mode, double value) override
     {
@@ -127,6 +131,7 @@ private slots:
     void candidatePaths();
     void missingImageMessages();
     void textureUpload();
+    void acquiredBeforeFirstPaint();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -506,6 +511,52 @@ void TestSceneResources::textureUpload()
     texture.release();
     QVERIFY(!texture.hasTexture());
     context.doneCurrent();
+}
+
+void TestSceneResources::acquiredBeforeFirstPaint()
+{
+    S3DResourceManager::registerKind(5, storing(5));
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    QVERIFY(scenario);
+    const int aliveBefore = RecordingResource::alive;
+    {
+        S3DScene scene(scenario->rootHierarchy());
+        auto object = [&scene](const QString &text) {
+            auto *o = new S3DModelObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 5, 0, text);
+            scene.appendObject(o);
+            return o;
+        };
+        // Handed to the view with the scene, asked for one by one, and one
+        // gone again: all before the view has ever been shown.
+        S3DObject *handed = object(QStringLiteral("handed"));
+        STestOrthoView view;
+        view.resize(64, 64);
+        view.setScene(&scene);
+        S3DObject *asked = object(QStringLiteral("asked"));
+        view.acquireObjectResource(scene.objectCount() - 1);
+        S3DObject *gone = object(QStringLiteral("gone"));
+        view.acquireObjectResource(scene.objectCount() - 1);
+        scene.removeObject(gone);
+        QCOMPARE(RecordingResource::alive, aliveBefore);
+
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.grabFramebuffer();
+        for (S3DObject *o : {handed, asked}) {
+            QVERIFY(o->resourceId() > 0);
+            QVERIFY(recorded(o->resourceId())->madeInContext);
+            QCOMPARE(recorded(o->resourceId())->text(), o->text());
+        }
+        QCOMPARE(RecordingResource::alive, aliveBefore + 2);
+
+        // Once the view has its context, a request is served at once.
+        S3DObject *later = object(QStringLiteral("later"));
+        view.acquireObjectResource(scene.objectCount() - 1);
+        QVERIFY(later->resourceId() > 0);
+        QVERIFY(recorded(later->resourceId())->madeInContext);
+    }
+    QCOMPARE(RecordingResource::alive, aliveBefore);
+    KelioTest::closeAll();
 }
 
 QTEST_MAIN(TestSceneResources)

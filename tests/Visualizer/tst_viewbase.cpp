@@ -19,9 +19,11 @@
 #include "Visualizer/SHierarchy.h"
 #include "Visualizer/SInterface.h"
 #include "Visualizer/SLink3D.h"
+#include "Visualizer/S3dsModelResource.h"
 #include "Visualizer/SLinkObject.h"
 #include "Visualizer/SSubnet3D.h"
 #include "Visualizer/SNode3D.h"
+#include "Visualizer/SWeather3D.h"
 
 #include <QApplication>
 #include <QDir>
@@ -133,6 +135,8 @@ private slots:
     void lifetimeZeroDrawnOnceMore();
     void subnetAndAnnotationLabels();
     void linkEndLabels();
+    void flatPicturesKeepTheirPlaceAmongLinks();
+    void weatherPolygonWhileEditing();
     void hitRecordsUnderSquare();
     void hitRecordsGrowTheBuffer();
     void grabImageWithoutOverlays();
@@ -714,6 +718,87 @@ void TestViewBase::subnetAndAnnotationLabels()
     frame();
     QVERIFY(!annotation->hasToolTip());
     delete annotation;
+}
+
+// Pictures and lines of a flat view are drawn in runs, yet each object
+// still lands where the object list puts it: a line drawn after one icon
+// crosses it, an icon drawn after the line covers it, and a turned node's
+// picture is turned.
+void TestViewBase::flatPicturesKeepTheirPlaceAmongLinks()
+{
+    QTemporaryDir dir;
+    QImage wide(40, 10, QImage::Format_ARGB32);
+    wide.fill(QColor(255, 0, 0));
+    const QString icon = dir.filePath(QStringLiteral("wide.png"));
+    QVERIFY(wide.save(icon));
+    S3DResourceManager::registerKind(7, [](int s, int i, const QString &t) { return new S3DSObjectResource(s, i, t); });
+    SNode3D *a = KelioTest::addDevice(m_scenario);
+    a->setDisplayPosition(0, 0, 0);
+    a->setAzimuth(90);
+    SNode3D *b = KelioTest::addDevice(m_scenario);
+    b->setDisplayPosition(60, 0, 0);
+    SNode3D *c = KelioTest::addDevice(m_scenario);
+    c->setDisplayPosition(-60, -60, 0);
+    auto *link = new SLink3D(a, b, 13);
+    m_scenario->addLink(link, true);
+    const auto picture = [&](SNode3D *node) {
+        auto *object = new S3DModelObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 7, node->id(),
+                                          icon + QStringLiteral("\tfalse"));
+        m_scene->appendObject(object);
+        object->setComponent(node);
+        return object;
+    };
+    picture(a);
+    auto *line = new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 0, a, b, 3, 1,
+                                 0xFFFF, 0, link->type());
+    line->setComponent(link);
+    m_scene->appendObject(line);
+    picture(b);
+    S3DModelObject *marked = picture(c);
+    marked->colorStack().append(QColor(0, 255, 0));
+    m_scenario->guiStates()->setNodeOrientationIcon(true);
+    m_view->setScene(m_scene.get());
+    const QImage image = frame();
+    S3DResourceManager::registerKind(7, [](int s, int i, const QString &t) { return new SquareResource(7, s, i, t); });
+
+    const auto blueLine = [&](int x) {
+        for (int y = 98; y <= 102; ++y) {
+            const QRgb p = pixelAt(image, x, y);
+            if (qBlue(p) > 150 && qRed(p) < 100)
+                return true;
+        }
+        return false;
+    };
+    // The first icon, turned a quarter, stands upright: 5 wide, 20 high.
+    QVERIFY(colourNear(pixelAt(image, 100, 100 - 15), Qt::red));
+    QVERIFY(!colourNear(pixelAt(image, 100 - 15, 100), Qt::red));
+    // The line runs over it, and under the second icon.
+    QVERIFY(blueLine(100 + 3));
+    QVERIFY(blueLine(130));
+    QVERIFY(!blueLine(160 - 10));
+    QVERIFY(colourNear(pixelAt(image, 160 - 10, 100), Qt::red));
+    // A node with a mark is drawn on its own, still with its picture.
+    QVERIFY(colourNear(pixelAt(image, 40 + 15, 160), Qt::red));
+}
+
+// The polygon of a weather pattern shows while its corners are collected
+// and while the pattern is being moved, and not otherwise.
+void TestViewBase::weatherPolygonWhileEditing()
+{
+    auto weather = std::make_unique<SWeather3D>(m_scenario->rootHierarchy());
+    m_scene->polygonVertices() = {SVector3(-40, -40, 0), SVector3(40, -40, 0), SVector3(40, 40, 0),
+                                  SVector3(-40, 40, 0)};
+    m_view->setScene(m_scene.get());
+    const QColor background(pixelAt(frame(), 100, 100));
+    QVERIFY(!m_scene->isDrawingWeatherPolygon() && !m_scene->isEditingWeather());
+
+    m_scene->startMove(weather.get());
+    QVERIFY(m_scene->isEditingWeather());
+    const QRgb editing = pixelAt(frame(), 100, 100);
+    QVERIFY2(!colourNear(editing, background), qPrintable(QString::number(editing, 16)));
+    QVERIFY(qBlue(editing) > qRed(editing));
+    // Outside the corners nothing changes.
+    QVERIFY(colourNear(pixelAt(frame(), 100 + 60, 100), background));
 }
 
 void TestViewBase::linkEndLabels()
