@@ -5,6 +5,7 @@
 
 #include "ScenarioIO/SFileOutputHandler.h"
 
+#include <QFile>
 #include <QString>
 #include <QTextStream>
 
@@ -33,12 +34,18 @@ void BM_WriteNodeTable(benchmark::State &state)
 {
     const SFileOutputHandler::NodeTable table = makeNodeTable(int(state.range(0)));
     SFileOutputHandler writer(QStringLiteral("/tmp/bench.config"), QStringLiteral("/tmp/bench.config"), nullptr);
+    // Into a file, as a save writes: a text of tens of megabytes grown in
+    // memory would time its own reallocations instead of the writer.
+    QFile sink(QStringLiteral("/dev/null"));
+    if (!sink.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("no /dev/null");
+        return;
+    }
     for (auto _ : state) {
-        QString text;
-        QTextStream out(&text);
+        QTextStream out(&sink);
         writer.writeNodeTable(out, table, true);
         out.flush();
-        benchmark::DoNotOptimize(text.size());
+        benchmark::DoNotOptimize(out.pos());
     }
     state.SetItemsProcessed(state.iterations() * 200 * state.range(0));
 }

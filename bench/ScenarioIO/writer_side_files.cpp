@@ -20,7 +20,9 @@
 #include "Visualizer/SWayPoint.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -151,6 +153,36 @@ static void BM_SideFiles(benchmark::State &state)
     state.SetComplexityN(devices);
 }
 BENCHMARK(BM_SideFiles)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The BGP file alone. Its format lists every network of a router's
+// hierarchy under each router, so its size grows with routers x networks:
+// the time is judged per byte written ("ns_per_byte"), which should stay
+// flat from one size to the next.
+static void BM_BgpFile(benchmark::State &state)
+{
+    const int devices = int(state.range(0));
+    S3DVisualizerScenario *scenario = benchSideFilesScenario(devices, 0, true);
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("bench.config"));
+    qint64 bytes = 0;
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        SFileOutputHandler writer(config, config, scenario);
+        writer.writeBgpFile();
+        writer.commitSideFiles();
+        nanoseconds += clock.nsecsElapsed();
+        state.PauseTiming();
+        bytes = QFileInfo(dir.filePath(QStringLiteral("bench.bgp"))).size();
+        QFile::remove(dir.filePath(QStringLiteral("bench.bgp")));
+        state.ResumeTiming();
+    }
+    SVisualizerApp::instance()->removeScenario(scenario);
+    state.counters["bytes"] = double(bytes);
+    state.counters["ns_per_byte"] = bytes > 0 ? double(nanoseconds) / double(state.iterations()) / double(bytes) : 0.0;
+}
+BENCHMARK(BM_BgpFile)->Arg(2000)->Arg(6000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

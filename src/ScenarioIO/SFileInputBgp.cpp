@@ -197,10 +197,22 @@ void SFileInputHandler::parseBgpInfo(const QStringList &lines)
                 for (const QPointer<SSubnet3D> &subnet : std::as_const(subnets))
                     if (subnet && subnet->subnetAddress())
                         adopt(subnet.data(), subnet->subnetAddress()->addressText());
+                // A link whose other end lies in another AS stays where both
+                // ends can see it: a save names every network a router is
+                // attached to, so moving such a link would move it at every
+                // reload.
+                auto crossesSystems = [root, target](const SLink3D *link) {
+                    for (const SAbstractComponent *end : {link->source(), link->destination()}) {
+                        const SHierarchy *h = end ? end->hierarchy() : nullptr;
+                        if (h && h != root && h != target)
+                            return true;
+                    }
+                    return false;
+                };
                 QList<QPointer<SLink3D>> links;
                 root->memberLinks(links);
                 for (const QPointer<SLink3D> &link : std::as_const(links))
-                    if (link && link->linkAddress())
+                    if (link && link->linkAddress() && !crossesSystems(link.data()))
                         adopt(link.data(), link->linkAddress()->addressText());
             }
             if (router)
@@ -251,7 +263,11 @@ void SFileInputHandler::parseBgpInfo(const QStringList &lines)
                 entry->setNeighbor(address);
                 entry->setPeerElement(peer);
                 router->addBgpNeighbor(entry);
-                link->setHierarchy(findParentHierarchy(QString::number(router->id())));
+                // Drawn where both routers are: their hierarchy when they
+                // share one, else the root (the statements place routers,
+                // never links, so the router's own entry says nothing).
+                SHierarchy *shared = router->hierarchy();
+                link->setHierarchy(shared && shared == peer->hierarchy() ? shared : root);
                 // A BGP link has no interfaces, so no membership changes
                 // with it; the load refreshes the views once at its end.
                 scenario->addLink(link, true);

@@ -397,6 +397,7 @@ bool SFileInputHandler::loadConfigurationFiles(S3DVisualizerScenario *scenario)
     bool networksRead = nodesRead;
     if (nodesRead) {
         networksRead = parseSubnetLinkInfo();
+        createHierarchyOnlyDevices();
     }
     if (nodesRead && networksRead) {
         inputHandlerSetTitle(QStringLiteral("Loading File..."));

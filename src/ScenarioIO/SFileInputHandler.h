@@ -162,6 +162,10 @@ public:
     // ---- hierarchies ----
     // Reads every COMPONENT statement into nested hierarchies.
     void parseComponentStatement();
+    // Devices that only a COMPONENT statement names (a designed device on
+    // no subnet or link): made after the subnet and link pass, in id order,
+    // so that the component pass gives them their parameters.
+    void createHierarchyOnlyDevices();
     // The hierarchy whose statement lists member (a node id, "H<id>" or a
     // canonical network text); the scenario's root when none does.
     SHierarchy *findParentHierarchy(const QString &member) const;
@@ -354,6 +358,9 @@ public:
     // Test seam: look-ups of the network level walk a name's whole run
     // instead of its qualifier sub-index (same winner, slower).
     static void setParametersPlainRunWalk(bool on);
+    // Test seam: the component pass looks up every row of a template run
+    // itself instead of reusing the first row's answer (same result, slower).
+    static void setParametersLookUpEveryRow(bool on);
 
     // Template traversal.
     bool traverseSubCategoryLevelForComponent(SAbstractComponent *element,

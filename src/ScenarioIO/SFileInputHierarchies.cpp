@@ -6,7 +6,9 @@
 #include "Visualizer/SAbstractLink.h"
 #include "Visualizer/SConfigGlobal.h"
 #include "Visualizer/SHierarchy.h"
+#include "Visualizer/SInterface.h"
 #include "Visualizer/SLink3D.h"
+#include "Visualizer/SNode3D.h"
 #include "Visualizer/SSubnet3D.h"
 
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -167,6 +170,12 @@ SHierarchy *SFileInputHandler::findParentHierarchy(const SAbstractComponent *ele
             return none ? none : m_scenario->rootHierarchy();
         }
     default:
+        // Links are numbered apart from nodes and no statement lists them:
+        // looked up by id they took the hierarchy of the node that shares
+        // the number. They start in the root; the links of one hierarchy
+        // move into it once every element exists.
+        if (qobject_cast<const SAbstractLink *>(element))
+            return m_scenario->rootHierarchy();
         return findParentHierarchy(QString::number(element->id()));
     }
 }
@@ -374,6 +383,28 @@ void SFileInputHandler::parseComponentStatement()
         }
         if (hierarchy != root)
             placeHierarchy(hierarchy, numbers, table);
+    }
+}
+
+void SFileInputHandler::createHierarchyOnlyDevices()
+{
+    S3DVisualizerScenario *scenario = m_scenario;
+    if (!scenario)
+        return;
+    QList<int> ids;
+    for (auto it = m_memberHierarchy.cbegin(); it != m_memberHierarchy.cend(); ++it) {
+        bool ok = false;
+        const int id = it.key().toInt(&ok, 10);
+        if (ok && id > 0 && !isNodeAlreadyInserted(id))
+            ids.append(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    for (int id : std::as_const(ids)) {
+        auto *device = new SNode3D(id, nullptr);
+        device->setHierarchy(findParentHierarchy(static_cast<const SAbstractComponent *>(device)));
+        scenario->addNode(device);
+        if (QPointer<SInterface> interface = device->defaultInterface())
+            interface->setHierarchy(device->hierarchy());
     }
 }
 

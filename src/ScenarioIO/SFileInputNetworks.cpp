@@ -355,6 +355,9 @@ SHierarchy *SFileInputHandler::networksParentOf(SAbstractComponent *element) con
             return findParentHierarchy(subnet->subnetAddressText());
         return findParentHierarchy(QStringLiteral("-1"));
     }
+    // Links share no numbers with the statements' node ids.
+    if (qobject_cast<SAbstractLink *>(element))
+        return findParentHierarchy(static_cast<const SAbstractComponent *>(element));
     return findParentHierarchy(QString::number(element->id()));
 }
 
@@ -1728,8 +1731,15 @@ bool SFileInputHandler::createInterfacesAndNodeUsingSubnetInfo(int nodeId, const
         SSubnetAddress *network = join.satellite->subnetAddress();
         QString ipv4;
         QString ipv6;
-        if (((subnetType == 1 || subnetType == 4) && nodeV4) || ((subnetType == 2 || subnetType == 4) && nodeType == 2)
-            || (subnetType == 2 && nodeType == 4)) {
+        const QString fileAddress = addressText.split(QLatin1Char(','), Qt::SkipEmptyParts).value(0).trimmed();
+        if ((subnetType == 1 || subnetType == 4) && nodeV4 && network && !fileAddress.isEmpty()) {
+            // The address the file gives the satellite's own interface: a
+            // fresh one would move with every save and reload.
+            ipv4 = fileAddress;
+            markUsed(ipv4, QString());
+            network->allocateHostAddress(ipv4, ipv6);
+        } else if (((subnetType == 1 || subnetType == 4) && nodeV4)
+                   || ((subnetType == 2 || subnetType == 4) && nodeType == 2) || (subnetType == 2 && nodeType == 4)) {
             if (network)
                 network->allocateHostAddress(ipv4, ipv6);
         } else if ((subnetType == 1 || subnetType == 4) && nodeType == 4) {
@@ -1825,6 +1835,29 @@ int SFileInputHandler::parseSatelliteNodeInfo(const QList<SVariable *> &variable
     return -1;
 }
 
+namespace {
+
+// Whether a line addressed to a satellite is to reach it. Interface
+// addresses belong to its interface, which the address map addressed
+// already; a line that restates a value the satellite holds (its network's
+// address lines, which a save writes under its id) would only renumber
+// its network, moving its own address at every reload.
+bool sfileNetSatelliteTakes(SSatellite *satellite, const SConfigLine &line)
+{
+    if (line.key() == QLatin1String("IP-ADDRESS") || line.key() == QLatin1String("IPV6-ADDRESS"))
+        return false;
+    QString held;
+    if (!satellite->getVariable(line.key(), line.index(), held))
+        return true;
+    if (held == line.value())
+        return false;
+    // An IPv6 network reads back in another spelling than the one held.
+    return !(held.contains(QLatin1Char(':'))
+             && SSubnetAddressManager::canonicalIpv6(held) == SSubnetAddressManager::canonicalIpv6(line.value()));
+}
+
+} // namespace
+
 void SFileInputHandler::parseMissedSatelliteParams(SSatellite *satellite, QSet<QString> texts)
 {
     checkFileAbortStatus();
@@ -1835,7 +1868,7 @@ void SFileInputHandler::parseMissedSatelliteParams(SSatellite *satellite, QSet<Q
             return;
         const QSet<QString> ids = line.qualifierIds();
         for (const QString &t : std::as_const(texts))
-            if (ids.contains(t))
+            if (ids.contains(t) && sfileNetSatelliteTakes(satellite, line))
                 satellite->setVariable(new SModVariableEntry(line.key(), line.value(), line.index()));
     });
 }
@@ -1870,6 +1903,17 @@ void SFileInputHandler::parseMissedSatellites()
     }
     if (satellites.isEmpty())
         return;
+    struct OwnAddress
+    {
+        QString ipv4;
+        QString network;
+    };
+    QList<OwnAddress> own;
+    for (SSatellite *satellite : std::as_const(satellites)) {
+        SInterface *interface = satellite->defaultInterface();
+        SSubnetAddress *network = satellite->subnetAddress();
+        own.append({interface ? interface->ipv4Address() : QString(), network ? network->ipv4Address() : QString()});
+    }
     checkFileAbortStatus();
     sfileNetForEachFileLine(m_configFilePath, [&](const SConfigLine &line) {
         if (!line.isValid())
@@ -1887,9 +1931,25 @@ void SFileInputHandler::parseMissedSatellites()
         if (reached.isEmpty())
             return;
         for (SSatellite *s : std::as_const(satellites))
-            if (reached.contains(s))
+            if (reached.contains(s) && sfileNetSatelliteTakes(s, line))
                 s->setVariable(new SModVariableEntry(line.key(), line.value(), line.index()));
     });
+    // The lines give a satellite network its IPv6 network (its SUBNET line
+    // names the IPv4 one only), which renumbers the network. The satellite's
+    // own interface keeps the IPv4 address the file gave it while the IPv4
+    // network stays.
+    for (int i = 0; i < satellites.size(); ++i) {
+        SSatellite *satellite = satellites.at(i);
+        SInterface *interface = satellite->defaultInterface();
+        SSubnetAddress *network = satellite->subnetAddress();
+        const OwnAddress &before = own.at(i);
+        if (!interface || !network || before.ipv4.isEmpty() || network->ipv4Address() != before.network
+            || interface->ipv4Address() == before.ipv4)
+            continue;
+        interface->setAddress(before.ipv4);
+        if (SSubnetAddressManager *manager = m_scenario->subnetAddressManager())
+            manager->usedAddresses().insert(before.ipv4);
+    }
 }
 
 void SFileInputHandler::parseMissedInterfaces()

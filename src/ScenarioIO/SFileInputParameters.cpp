@@ -29,6 +29,8 @@ namespace {
 
 const QString paramPassDefault = QStringLiteral("default");
 
+bool paramPassLookUpEveryRow = false;
+
 // An interface's own address: the address map carries it to the interface,
 // and the writer gives it back as an interface address line. Kept on a
 // device or network as well, it would come back a second time, as a
@@ -297,6 +299,11 @@ void SFileInputHandler::parseConfigurationFile()
 // ---------------------------------------------------------------------------
 // template traversal
 
+void SFileInputHandler::setParametersLookUpEveryRow(bool on)
+{
+    paramPassLookUpEveryRow = on;
+}
+
 bool SFileInputHandler::traverseSubCategoryLevelForComponent(
     SAbstractComponent *element, const QList<QPointer<SSDCustomTableWidgetPropEditor>> &tables, int type,
     bool skipInterfaceZero)
@@ -322,7 +329,28 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
         return;
     // A copy: storing a value may make a dialog rebuild its lists.
     const QList<SVariable *> list = *parameters;
-    for (const QPointer<SVariable> parameter : list) {
+    const QString typeName = element->typeName();
+    const bool isDevice = paramPassIsDevice(typeName);
+    const bool isNetwork = paramPassIsNetwork(typeName);
+    const bool isScenario = typeName == QLatin1String("ScenarioLevel");
+
+    auto applyLevel = [&](int level, const QString &key, int arrayIndex, QString &value, SVariable *parameter,
+                          bool macLayer) {
+        if (isDevice) {
+            const QByteArray bytes = key.toLatin1();
+            char keyBuffer[2049];
+            IO_SafeStringCopy(keyBuffer, 2048, bytes.constData());
+            applyParameterForDeviceLevelTraversal(level, key, arrayIndex, value, element, parameter, macLayer,
+                                                  QByteArray(keyBuffer));
+        } else if (isNetwork) {
+            applyParameterForNetworkLevelTraversal(level, key, arrayIndex, value, element, parameter);
+        } else if (isScenario) {
+            applyParameterForGlobalLevelTraversal(level, key, arrayIndex, value, parameter);
+        }
+    };
+
+    for (qsizetype at = 0; at < list.size(); ++at) {
+        const QPointer<SVariable> parameter = list.at(at);
         if (!parameter)
             continue;
         const QString key = parameter->key();
@@ -336,7 +364,8 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
         int level = 0;
         SAbstractComponent *subnet = nullptr;
         SAbstractPoint *node = nullptr;
-        const QString typeName = element->typeName();
+        // The look-up's answer, before a level rule rewrites the value.
+        QString lookedUp;
 
         if (typeName == QLatin1String("Interface")) {
             auto *interface = qobject_cast<SInterface *>(element);
@@ -344,23 +373,22 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
                                               false);
             applyParameterForInterfaceLevelTraversal(level, key, arrayIndex, value, interface, subnet, node,
                                                      parameter);
-        } else if (paramPassIsDevice(typeName)) {
+        } else if (isDevice) {
             retriveParameterForDeviceLevel(element, key, -1, value, parameter, level, false);
             if (paramPassIsGroupIdentity(key))
                 level = 0;
-            const QByteArray bytes = key.toLatin1();
-            char keyBuffer[2049];
-            IO_SafeStringCopy(keyBuffer, 2048, bytes.constData());
-            applyParameterForDeviceLevelTraversal(level, key, arrayIndex, value, element, parameter, macLayer,
-                                                  QByteArray(keyBuffer));
-        } else if (paramPassIsNetwork(typeName)) {
+            lookedUp = value;
+            applyLevel(level, key, arrayIndex, value, parameter, macLayer);
+        } else if (isNetwork) {
             retriveParameterForNetworkLevel(element, key, -1, value, parameter, level, false);
-            applyParameterForNetworkLevelTraversal(level, key, arrayIndex, value, element, parameter);
-        } else if (typeName == QLatin1String("ScenarioLevel")) {
+            lookedUp = value;
+            applyLevel(level, key, arrayIndex, value, parameter, macLayer);
+        } else if (isScenario) {
             retriveParameterForGlobalLevel(key, -1, value, parameter, level, false);
             if (paramPassIsGroupIdentity(key))
                 level = 0;
-            applyParameterForGlobalLevelTraversal(level, key, arrayIndex, value, parameter);
+            lookedUp = value;
+            applyLevel(level, key, arrayIndex, value, parameter, macLayer);
         } else if (typeName == QLatin1String("GroupLevel")) {
             const bool found = retriveParameterForGlobalLevel(key, arrayIndex, value, parameter, level, false);
             if (found && key == QLatin1String("MOBILITY-GROUP"))
@@ -382,6 +410,7 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
         }
 
         const QString kind = parameter->attribute(QStringLiteral("type"));
+        const bool hasChildren = parameter->children() && !parameter->children()->isEmpty();
         if (parameter->hasOptions()) {
             const QList<SVariableOption *> options = *parameter->options();
             for (const SVariableOption *option : options) {
@@ -389,11 +418,35 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
                     && !option->dependents->isEmpty())
                     traverseXMLParametersForComponents(option->dependents, type, element);
             }
-        } else if (parameter->children() && !parameter->children()->isEmpty() && kind != QLatin1String("Array")) {
+        } else if (hasChildren && kind != QLatin1String("Array")) {
             traverseXMLParametersForComponents(parameter->children(), type, element);
         } else if (kind == QLatin1String("Array")) {
             parametersArrayElements(parameter, type, element, value, subnet, node, macLayer);
         }
+
+        // Rows made from one template differ only in their index, which the
+        // look-ups of these kinds do not take: a router advertises one row
+        // per network of its hierarchy, and looking each up again for every
+        // element made big loads quadratic. The first row's answer serves
+        // the whole run; a run the file says nothing about is passed over.
+        if (!parameter || !(isDevice || isNetwork || isScenario) || parameter->hasOptions() || hasChildren
+            || kind == QLatin1String("Array") || paramPassLookUpEveryRow)
+            continue;
+        const QDomElement description = parameter->element();
+        qsizetype last = at;
+        while (last + 1 < list.size() && list.at(last + 1) && list.at(last + 1)->element() == description)
+            ++last;
+        // A key taken from the row's index would differ from row to row.
+        if (last == at || description.attribute(QStringLiteral("key")) != key)
+            continue;
+        for (qsizetype row = at + 1; level != 0 && row <= last; ++row) {
+            const QPointer<SVariable> same = list.at(row);
+            if (!same)
+                continue;
+            QString rowValue = lookedUp;
+            applyLevel(level, key, same->arrayIndex(), rowValue, same, macLayer);
+        }
+        at = last;
     }
 }
 

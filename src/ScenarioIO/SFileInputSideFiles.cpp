@@ -1015,6 +1015,13 @@ void SFileInputHandler::parseAsNumberStatements()
         const uint n = line.mid(p + 9).trimmed().toUInt(&ok, 10);
         if (!ok || n > uint(std::numeric_limits<int>::max()))
             continue;
+        // A line without members places nothing: an unqualified AS-NUMBER
+        // line is the devices' default (a save states it at the scenario
+        // level), and a hierarchy made for it would be a new, empty one at
+        // every reload.
+        const QStringList members = line.left(qMax<qsizetype>(0, p - 2)).split(memberSeparators, Qt::SkipEmptyParts);
+        if (members.isEmpty())
+            continue;
         SHierarchy *as = nullptr;
         for (const QPointer<SHierarchy> &h : scenario->hierarchies())
             if (h && h->asNumber() == int(n)) {
@@ -1050,7 +1057,6 @@ void SFileInputHandler::parseAsNumberStatements()
                                  .arg(node->id())
                                  .arg(line));
         };
-        const QStringList members = line.left(qMax<qsizetype>(0, p - 2)).split(memberSeparators, Qt::SkipEmptyParts);
         for (int k = 0; k < members.size(); ++k) {
             const QString &token = members.at(k);
             bool number = false;

@@ -7,7 +7,9 @@
 #include "ScenarioIO/SIpneConfiguration.h"
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/SBgpNeighbor.h"
 #include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SHierarchy.h"
 #include "Visualizer/SNode3D.h"
 #include "Visualizer/SSwitch3D.h"
 #include "Visualizer/SVisualizerApp.h"
@@ -339,6 +341,31 @@ QString SFileOutputHandler::withoutGlobalRepeats(const QString &text) const
     return result;
 }
 
+bool SFileOutputHandler::hasBgpRouters() const
+{
+    const S3DVisualizerScenario *scenario = m_scenario.data();
+    if (!scenario)
+        return false;
+    for (SNode3D *node : scenario->nodes()) {
+        if (!node)
+            continue;
+        // The BGP file holds a block for a device with a neighbour whose
+        // hierarchy has a usable AS number.
+        QString as;
+        bool usable = false;
+        if (SHierarchy *h = node->hierarchy(); h && h->getVariable(QStringLiteral("AS"), 0, as)) {
+            const uint value = as.trimmed().toUInt(&usable);
+            usable = usable && value != 0xFFFFFFFFu;
+        }
+        if (!usable)
+            continue;
+        for (const QPointer<SBgpNeighbor> &neighbour : node->bgpNeighbors())
+            if (neighbour)
+                return true;
+    }
+    return false;
+}
+
 bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
 {
     S3DVisualizerScenario *scenario = m_scenario.data();
@@ -472,7 +499,7 @@ bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
     if (bgpWritten) {
         if (!global->hasVariable(QStringLiteral("BGP-CONFIG-FILE"), 0))
             writeWrittenSideFileKeyLine(out, QStringLiteral("BGP-CONFIG-FILE"));
-        out << "EXTERIOR-GATEWAY-PROTOCOL \t BGPv4 \n";
+        out << kBgpGatewayKey << " \t " << kBgpGatewayValue << " \n";
     }
 
     // 20.

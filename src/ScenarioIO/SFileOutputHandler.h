@@ -289,6 +289,12 @@ public:
     static QString escapeAnnotationText(const QString &text);
 
 private:
+    // The gateway line a written BGP file brings with it.
+    static constexpr const char *kBgpGatewayKey = "EXTERIOR-GATEWAY-PROTOCOL";
+    static constexpr const char *kBgpGatewayValue = "BGPv4";
+    // Whether this save's BGP file has a router block: a device with a
+    // neighbour in a hierarchy with a usable AS number.
+    bool hasBgpRouters() const;
     bool writeConfigurationBody(QTextStream &out);
     // text less its lines that repeat a line written without qualifier in
     // this save, with the same value.
@@ -363,6 +369,8 @@ private:
     // and a placeholder default (cached for the save).
     bool isInertTemplate(const SVariable *variable);
     QHash<const SVariable *, bool> m_inertTemplates;
+    // How many inert rows of the same template follow a row (for the save).
+    QHash<const SVariable *, qsizetype> m_inertRunLengths;
     // A page's title with its keywords, by page (for the node pass).
     QHash<const void *, QString> m_tableIdentities;
     // The scenario level's keywords while the node section is written.

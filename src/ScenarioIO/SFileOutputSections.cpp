@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <memory>
+
 namespace {
 
 const QRegularExpression &sfoSectionsWhitespace()
@@ -90,7 +92,23 @@ void SFileOutputHandler::writeGlobalLevel(QTextStream &out)
     global->removeVariable(QStringLiteral("NODE-POSITION-FILE"), 0);
     global->removeVariable(QStringLiteral("GUI-CONFIG-LOCKED"), 0);
 
-    const QList<SModVariableEntry *> entries = global->variables();
+    QList<SModVariableEntry *> entries = global->variables();
+    // A scenario with BGP routers ends its file with the BGPv4 gateway line,
+    // the value the simulator and the next load take. The scenario level
+    // states the same protocol (with its parameters), so the file does not
+    // contradict itself and the model, once saved, is what it reloads to.
+    std::unique_ptr<SModVariableEntry> gateway;
+    QString protocol;
+    global->getVariable(QString::fromLatin1(kBgpGatewayKey), 0, protocol);
+    if (hasBgpRouters() && protocol != QLatin1String(kBgpGatewayValue)) {
+        gateway = std::make_unique<SModVariableEntry>(QString::fromLatin1(kBgpGatewayKey),
+                                                      QString::fromLatin1(kBgpGatewayValue), 0);
+        entries.removeIf([](const SModVariableEntry *entry) {
+            return entry && entry->keyword == QLatin1String(kBgpGatewayKey) && entry->index == 0;
+        });
+        entries.append(gateway.get());
+        deferScenarioLevelValue(gateway->keyword, gateway->value);
+    }
     writeLevelParameters(QStringLiteral("ScenarioLevel"), entries, QString(), out, global);
     writeTypeDefaults(QStringLiteral("WirelessSubnet"), out);
     writeTypeDefaults(QStringLiteral("Device"), out);

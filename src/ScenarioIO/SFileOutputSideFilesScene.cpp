@@ -18,6 +18,7 @@
 #include "Visualizer/SInterface.h"
 #include "Visualizer/SLink3D.h"
 #include "Visualizer/SNode3D.h"
+#include "Visualizer/SSubnet3D.h"
 #include "Visualizer/SSubnetAddressManager.h"
 #include "Visualizer/SSwitch3D.h"
 #include "Visualizer/SWayPoint.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -40,6 +42,18 @@ namespace {
 QString sfoSceneFixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
+}
+
+// Whether a field may be written as it is: no blank, control character or
+// "#" (what the writer's field check refuses, without its report).
+bool sfoSceneFieldClean(const QString &text)
+{
+    if (text.contains(QLatin1Char('#')))
+        return false;
+    for (const QChar c : text)
+        if (c.isSpace() || c.unicode() < 0x20)
+            return false;
+    return true;
 }
 
 qint64 sfoSceneNanoseconds(const QString &time)
@@ -114,12 +128,17 @@ bool SFileOutputHandler::writeNodePositionFile()
     }
 
     QList<SNode3D *> elements;
+    QSet<const SNode3D *> listed;
     for (SNode3D *node : scenario->nodes())
-        if (node)
+        if (node && !listed.contains(node)) {
+            listed.insert(node);
             elements.append(node);
+        }
     for (SSwitch3D *device : scenario->switches())
-        if (device && !elements.contains(device))
+        if (device && !listed.contains(device)) {
+            listed.insert(device);
             elements.append(device);
+        }
 
     QList<SfoScenePositionRow> rows;
     bool hasContent = false;
@@ -134,7 +153,9 @@ bool SFileOutputHandler::writeNodePositionFile()
             initial = !placedByGroup.contains(element->id());
         else
             continue;
-        const QString label = elementLabel(element);
+        // Labels name an element in a report only: they are made when a
+        // value is refused, not for each of a hundred thousand rows.
+        const auto label = [element] { return elementLabel(element); };
         const QString id = QString::number(element->id());
         if (initial) {
             const SVector3 p = element->absolutePosition();
@@ -142,11 +163,14 @@ bool SFileOutputHandler::writeNodePositionFile()
             QString elevation = QStringLiteral("0");
             element->getVariable(QStringLiteral("AZIMUTH"), 0, azimuth);
             element->getVariable(QStringLiteral("ELEVATION"), 0, elevation);
-            if (sideFileNumberOk(label, QStringLiteral("position"), p.x)
-                && sideFileNumberOk(label, QStringLiteral("position"), p.y)
-                && sideFileNumberOk(label, QStringLiteral("position"), p.z)
-                && sideFileFieldOk(label, QStringLiteral("AZIMUTH"), azimuth)
-                && sideFileFieldOk(label, QStringLiteral("ELEVATION"), elevation)) {
+            const bool clean = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)
+                && sfoSceneFieldClean(azimuth) && sfoSceneFieldClean(elevation);
+            if (clean
+                || (sideFileNumberOk(label(), QStringLiteral("position"), p.x)
+                    && sideFileNumberOk(label(), QStringLiteral("position"), p.y)
+                    && sideFileNumberOk(label(), QStringLiteral("position"), p.z)
+                    && sideFileFieldOk(label(), QStringLiteral("AZIMUTH"), azimuth)
+                    && sideFileFieldOk(label(), QStringLiteral("ELEVATION"), elevation))) {
                 rows.append({0,
                              id + QStringLiteral(" 0 (") + sfoSceneFixed(p.x, 14) + QStringLiteral(", ")
                                  + sfoSceneFixed(p.y, 14) + QStringLiteral(", ") + sfoSceneFixed(p.z, 14)
@@ -162,14 +186,20 @@ bool SFileOutputHandler::writeNodePositionFile()
                 continue;
             const QString time = waypoint->timeText() + waypoint->timeUnit();
             const SVector3 p = waypoint->absolutePosition();
-            const QString waypointLabel = label + QStringLiteral(", waypoint %1").arg(waypoint->id());
-            if (!sideFileFieldOk(waypointLabel, QStringLiteral("time"), time) || time.isEmpty()
-                || !sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.x)
-                || !sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.y)
-                || !sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.z)
-                || !sideFileNumberOk(waypointLabel, QStringLiteral("azimuth"), waypoint->azimuth())
-                || !sideFileNumberOk(waypointLabel, QStringLiteral("elevation"), waypoint->elevation()))
+            const bool clean = sfoSceneFieldClean(time) && !time.isEmpty() && std::isfinite(p.x)
+                && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(waypoint->azimuth())
+                && std::isfinite(waypoint->elevation());
+            if (!clean) {
+                const QString waypointLabel = label() + QStringLiteral(", waypoint %1").arg(waypoint->id());
+                // Reports the first value refused.
+                if (sideFileFieldOk(waypointLabel, QStringLiteral("time"), time) && !time.isEmpty()
+                    && sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.x)
+                    && sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.y)
+                    && sideFileNumberOk(waypointLabel, QStringLiteral("position"), p.z)
+                    && sideFileNumberOk(waypointLabel, QStringLiteral("azimuth"), waypoint->azimuth()))
+                    sideFileNumberOk(waypointLabel, QStringLiteral("elevation"), waypoint->elevation());
                 continue;
+            }
             rows.append({sfoSceneNanoseconds(time),
                          id + QLatin1Char(' ') + time + QStringLiteral(" (") + sfoSceneFixed(p.x, 14)
                              + QStringLiteral(", ") + sfoSceneFixed(p.y, 14) + QStringLiteral(", ")
@@ -400,6 +430,101 @@ bool SFileOutputHandler::writeBgpFile()
         }
     }
 
+    // The NETWORK field of a network text, and whether it may be written.
+    QHash<QString, QPair<QString, bool>> fields;
+    auto fieldOf = [&fields, &recordsByText](const QString &network) -> const QPair<QString, bool> & {
+        auto cached = fields.constFind(network);
+        if (cached != fields.constEnd())
+            return cached.value();
+        QString field = QStringLiteral("N");
+        const auto matches = recordsByText.constFind(network);
+        if (matches != recordsByText.constEnd()) {
+            const QByteArray latin = network.toLatin1();
+            const int kind = AddressMap_GetAddressStringType(latin.constData());
+            for (SSubnetAddress *record : std::as_const(matches->second)) {
+                if (kind == 1)
+                    field += QString::number(sfoSceneIpv4HostBits(record->mask())) + QLatin1Char('-') + network;
+                else if (kind == 2)
+                    field += QString::number(128 - record->prefixLength().trimmed().toInt()) + QLatin1Char('-')
+                        + network;
+            }
+        }
+        return fields.insert(network, {field, sfoSceneFieldClean(field)}).value();
+    };
+
+    // What a router advertises: every network of its hierarchy once (the
+    // scenario's hidden point-to-point network aside), then those of its
+    // own links, less the ones it excludes. The format repeats the whole
+    // hierarchy under each router, so the hierarchy's part is gathered
+    // and its lines made once per hierarchy, not once per router.
+    struct HierarchyNetworks
+    {
+        QStringList texts;
+        QSet<QString> seen;
+        QString lines;
+        bool linesClean = true;
+    };
+    QHash<const SHierarchy *, HierarchyNetworks> byHierarchy;
+    auto hiddenNetworkOf = [](SHierarchy *hierarchy) -> const SSubnetAddress * {
+        S3DVisualizerScenario *owner = hierarchy ? hierarchy->scenario() : nullptr;
+        SSubnetAddressManager *manager = owner ? owner->subnetAddressManager() : nullptr;
+        SSubnet3D *hidden = manager ? manager->existingPointToPointSubnet() : nullptr;
+        return hidden ? hidden->subnetAddress() : nullptr;
+    };
+    auto networksOf = [&](SHierarchy *hierarchy) -> const HierarchyNetworks & {
+        auto cached = byHierarchy.constFind(hierarchy);
+        if (cached != byHierarchy.constEnd())
+            return cached.value();
+        HierarchyNetworks gathered;
+        const SSubnetAddress *hidden = hiddenNetworkOf(hierarchy);
+        QList<SSubnetAddress *> networks;
+        hierarchy->networkAddresses(networks);
+        for (const SSubnetAddress *network : std::as_const(networks)) {
+            if (!network || network == hidden)
+                continue;
+            const QString address = network->addressText();
+            if (gathered.seen.contains(address))
+                continue;
+            gathered.seen.insert(address);
+            gathered.texts.append(address);
+            const QPair<QString, bool> &field = fieldOf(address);
+            gathered.linesClean = gathered.linesClean && field.second;
+            gathered.lines += QStringLiteral("NETWORK ") + field.first + QLatin1Char('\n');
+        }
+        return byHierarchy.insert(hierarchy, gathered).value();
+    };
+
+    // Link interfaces by IPv4 address, the first in link order as the
+    // plain search finds it: one index per save instead of a walk over
+    // every link for each neighbour.
+    QHash<QString, SInterface *> interfacesByIpv4;
+    bool interfacesIndexed = false;
+    auto findPeer = [&](const QString &address) -> QPointer<SInterface> {
+        const QByteArray bytes = address.toLatin1();
+        if (AddressMap_GetAddressStringType(bytes.constData()) != AddressIpv4)
+            return io->findComponentByAddress(links, address);
+        uint32_t value = 0;
+        int hostBits = 0;
+        bool isNodeId = false;
+        bool valid = false;
+        IO_ParseIpv4AddressString(bytes.constData(), &value, &hostBits, &isNodeId, &valid);
+        if (!valid)
+            return nullptr;
+        char printed[16] = {};
+        IO_ConvertIpv4AddressToString(value, printed);
+        if (!interfacesIndexed) {
+            interfacesIndexed = true;
+            for (SLink3D *link : links) {
+                if (!link)
+                    continue;
+                for (SInterface *end : {link->sourceInterface(), link->destinationInterface()})
+                    if (end && !interfacesByIpv4.contains(end->ipv4Address()))
+                        interfacesByIpv4.insert(end->ipv4Address(), end);
+            }
+        }
+        return interfacesByIpv4.value(QString::fromLatin1(printed), nullptr);
+    };
+
     QString text;
     for (SNode3D *node : scenario->nodes()) {
         if (!node)
@@ -420,30 +545,42 @@ bool SFileOutputHandler::writeBgpFile()
         bool ok = true;
         QString block = QStringLiteral("ROUTER %1 BGP %2\n").arg(node->id()).arg(as);
 
-        QStringList networks;
-        node->advertisedNetworks(networks);
-        for (const QString &network : std::as_const(networks)) {
-            QString field = QStringLiteral("N");
-            const auto matches = recordsByText.constFind(network);
-            if (matches != recordsByText.constEnd()) {
-                const QByteArray latin = network.toLatin1();
-                const int kind = AddressMap_GetAddressStringType(latin.constData());
-                for (SSubnetAddress *record : std::as_const(matches->second)) {
-                    if (kind == 1)
-                        field += QString::number(sfoSceneIpv4HostBits(record->mask())) + QLatin1Char('-') + network;
-                    else if (kind == 2)
-                        field += QString::number(128 - record->prefixLength().trimmed().toInt()) + QLatin1Char('-')
-                            + network;
-                }
+        auto writeNetwork = [&](const QString &network) {
+            const QPair<QString, bool> &field = fieldOf(network);
+            ok = ok && (field.second || sideFileFieldOk(label, QStringLiteral("NETWORK"), field.first));
+            block += QStringLiteral("NETWORK ") + field.first + QLatin1Char('\n');
+        };
+        SHierarchy *hierarchy = node->hierarchy();
+        if (hierarchy && hierarchy->scenario() && hierarchy->scenario()->subnetAddressManager()) {
+            const HierarchyNetworks &shared = networksOf(hierarchy);
+            const QStringList excludedList = node->excludedNetworks();
+            const QSet<QString> excluded(excludedList.cbegin(), excludedList.cend());
+            if (excluded.isEmpty() && shared.linesClean) {
+                block += shared.lines;
+            } else {
+                for (const QString &network : shared.texts)
+                    if (!excluded.contains(network))
+                        writeNetwork(network);
             }
-            ok = ok && sideFileFieldOk(label, QStringLiteral("NETWORK"), field);
-            block += QStringLiteral("NETWORK ") + field + QLatin1Char('\n');
+            const SSubnetAddress *hidden = hiddenNetworkOf(hierarchy);
+            QSet<QString> own;
+            for (const SLink3D *link : node->links()) {
+                const SSubnetAddress *network = link ? link->linkAddress() : nullptr;
+                if (!network || network == hidden)
+                    continue;
+                const QString address = network->addressText();
+                if (shared.seen.contains(address) || own.contains(address))
+                    continue;
+                own.insert(address);
+                if (!excluded.contains(address))
+                    writeNetwork(address);
+            }
         }
 
         for (SBgpNeighbor *neighbour : std::as_const(neighbours)) {
             const QString address = neighbour->neighbor();
             ok = ok && sideFileFieldOk(label, QStringLiteral("NEIGHBOR"), address) && !address.isEmpty();
-            const QPointer<SInterface> peer = io->findComponentByAddress(links, address);
+            const QPointer<SInterface> peer = findPeer(address);
             bool resolved = !peer.isNull();
             if (resolved) {
                 SAbstractPoint *owner = peer->node();

@@ -411,6 +411,18 @@ void SFileOutputHandler::writeSatellites(QPointer<SSatellite> satellite, QTextSt
     SFileIOHandler::instance()->showStatusMessage(
         QStringLiteral("Saving: \t Satellite information [ %1 ].").arg(qualifier));
     writeLevelParameters(QStringLiteral("Satellite"), satellite->variables(), qualifier, out, satellite.data());
+    // The loader tells a satellite network from a wireless subnet by the
+    // network's MAC protocol, which the satellite's own pages do not carry:
+    // without this line a reload takes the scenario's protocol and makes
+    // the satellite a plain device.
+    QString mac;
+    QHash<QString, QString> &written = m_writtenKeys[token];
+    if (satellite->getVariable(QStringLiteral("MAC-PROTOCOL"), 0, mac) && !mac.trimmed().isEmpty()
+        && !written.contains(QStringLiteral("MAC-PROTOCOL"))
+        && checkWritableValue(QStringLiteral("MAC-PROTOCOL"), mac, satellite.data())) {
+        written.insert(QStringLiteral("MAC-PROTOCOL"), mac);
+        out << qualifier << "MAC-PROTOCOL " << mac << '\n';
+    }
     out << '\n';
 }
 
@@ -621,13 +633,24 @@ void SFileOutputHandler::writeHierarchyConfiguration(QTextStream &out)
             width = h->bounds().width();
             height = h->bounds().height();
         } else if (coordinateSystem == 1) {
-            const QRectF r = h->scenarioBounds();
-            width = r.width();
-            height = r.height();
+            // The scenario extents (the display ones exchanged) straight from
+            // the stored arc-second sizes: taken as right less left, every
+            // save lost a few bits and the box crept smaller.
+            width = h->bounds().height() / 3600;
+            height = h->bounds().width() / 3600;
         }
-        line += QLatin1Char(' ') + exactNumberText(position.x) + QLatin1Char(' ') + exactNumberText(position.y)
-            + QLatin1Char(' ') + exactNumberText(position.z) + QLatin1Char(' ') + exactNumberText(width)
-            + QLatin1Char(' ') + exactNumberText(height) + QStringLiteral(" 3000");
+        // Degrees pass through arc-seconds and the display axes in the
+        // model, which leaves noise in their last bits: written exactly, it
+        // moved the box a little at every save. Twelve digits keep far
+        // below a millimetre.
+        auto number = [coordinateSystem](double v) {
+            if (coordinateSystem == 1 && std::isfinite(v))
+                v = QString::number(v, 'g', 12).toDouble();
+            return exactNumberText(v);
+        };
+        line += QLatin1Char(' ') + number(position.x) + QLatin1Char(' ') + number(position.y) + QLatin1Char(' ')
+            + number(position.z) + QLatin1Char(' ') + number(width) + QLatin1Char(' ') + number(height)
+            + QStringLiteral(" 3000");
 
         auto quotable = [this, h](const QString &option, const QString &text) {
             if (topologyIsQuotable(text))
@@ -669,4 +692,15 @@ void SFileOutputHandler::writeHierarchyConfiguration(QTextStream &out)
             line += QStringLiteral(" HOSTNAME=\"%1\" ").arg(name);
         out << line << '\n';
     }
+
+    // A plain device on no subnet or link is named by no other line: the
+    // root's statement lists it so that a reload makes it again (the root's
+    // numbers and settings are not read).
+    QStringList lone;
+    SHierarchy *root = scenario->rootHierarchy();
+    for (SNode3D *node : scenario->nodes())
+        if (node && node->type() == 0 && node->hierarchy() == root && node->links().isEmpty())
+            lone.append(topologyIdText(node->id()));
+    if (!lone.isEmpty())
+        out << "COMPONENT 0 {" << lone.join(QLatin1Char(' ')) << " } " << lone.size() << " 0 0 0 0 0 3000\n";
 }

@@ -155,20 +155,43 @@ void SFileOutputHandler::writeRouterModelParameters(const QList<SVariable *> &va
         return false;
     };
 
-    for (SVariable *variable : variables) {
+    // The inert rows of one template that follow a row: they share its key,
+    // so what leaves the row out leaves them out as well.
+    auto inertRunAfter = [this, &variables](qsizetype at) {
+        const SVariable *first = variables.at(at);
+        const auto cached = m_inertRunLengths.constFind(first);
+        if (cached != m_inertRunLengths.constEnd())
+            return cached.value();
+        const QDomElement description = first->element();
+        qsizetype last = at;
+        // A key taken from the row's index would differ from row to row.
+        if (description.attribute(QStringLiteral("key")) == first->key()) {
+            while (last + 1 < variables.size() && variables.at(last + 1)
+                   && variables.at(last + 1)->element() == description && isInertTemplate(variables.at(last + 1)))
+                ++last;
+        }
+        m_inertRunLengths.insert(first, last - at);
+        return last - at;
+    };
+
+    for (qsizetype at = 0; at < variables.size(); ++at) {
+        SVariable *variable = variables.at(at);
         if (!variable)
             continue;
         const QString key = variable->key();
         int index = variable->arrayIndex();
         // A template that can only yield its placeholder default gives
         // nothing for an element without a value of its own: the node pass
-        // meets such templates (one per advertised network) for every node.
+        // meets such templates (one per advertised network, thousands on a
+        // big scenario) for every node, so their whole run is passed over.
         if (m_nodePassGlobalKeywords && isInertTemplate(variable)
             && !(component->type() == 1 && key.contains(QLatin1String("SWITCH-PORT")))
             && !m_nodePassGlobalKeywords->contains(key)
             && std::none_of(entries.cbegin(), entries.cend(),
-                            [&key](const SModVariableEntry *entry) { return entry && entry->keyword == key; }))
+                            [&key](const SModVariableEntry *entry) { return entry && entry->keyword == key; })) {
+            at += inertRunAfter(at);
             continue;
+        }
         const QDomElement element = variable->element();
         if (!mayWriteToConfig(variable, component, key, index))
             continue;
@@ -628,38 +651,64 @@ void SFileOutputHandler::writeNodeTable(QTextStream &out, const NodeTable &table
         if (deviceTable
             && (keyword == QLatin1String("UNNUMBERED") || keyword == QLatin1String("IP-SUBNET-MASK")))
             continue;
-        // Identical rows once, then by id, keeping filing order for equal ids.
-        QList<NodeTableRow> rows;
-        QSet<QPair<quint32, QString>> seen;
-        // Sized once: growing the set row by row rehashed it over and over.
-        rows.reserve(it.value().size());
-        seen.reserve(it.value().size());
-        for (const NodeTableRow &row : it.value()) {
-            const QPair<quint32, QString> identity(row.id, row.value);
-            if (seen.contains(identity))
-                continue;
-            seen.insert(identity);
-            rows.append(row);
+        // Identical rows once, then by id, keeping filing order for equal
+        // ids. Rows are put in order through their positions alone (the id
+        // above the filing position in one number); rows come mostly filed
+        // in id order already, so most tables are not sorted at all.
+        const QList<NodeTableRow> &filed = it.value();
+        std::vector<quint64> order;
+        order.reserve(size_t(filed.size()));
+        bool inOrder = true;
+        for (qsizetype r = 0; r < filed.size(); ++r) {
+            order.push_back((quint64(filed.at(r).id) << 32) | quint64(r));
+            inOrder = inOrder && (r == 0 || filed.at(r - 1).id <= filed.at(r).id);
         }
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const NodeTableRow &a, const NodeTableRow &b) { return a.id < b.id; });
+        if (!inOrder)
+            std::sort(order.begin(), order.end());
+        QList<const NodeTableRow *> rows;
+        rows.reserve(filed.size());
+        // Only rows of the same id can be identical: a few are compared
+        // directly, a long run of one id through a set.
+        qsizetype sameIdFrom = 0;
+        QSet<QString> sameIdValues;
+        for (const quint64 key : order) {
+            const NodeTableRow *row = &filed.at(qsizetype(key & 0xffffffffu));
+            if (!rows.isEmpty() && rows.last()->id != row->id) {
+                sameIdFrom = rows.size();
+                sameIdValues.clear();
+            }
+            bool repeated = false;
+            if (rows.size() - sameIdFrom <= 16) {
+                for (qsizetype k = sameIdFrom; k < rows.size() && !repeated; ++k)
+                    repeated = rows.at(k)->value == row->value;
+            } else {
+                if (sameIdValues.isEmpty())
+                    for (qsizetype k = sameIdFrom; k < rows.size(); ++k)
+                        sameIdValues.insert(rows.at(k)->value);
+                repeated = sameIdValues.contains(row->value);
+                if (!repeated)
+                    sameIdValues.insert(row->value);
+            }
+            if (!repeated)
+                rows.append(row);
+        }
         qsizetype i = 0;
         while (i < rows.size()) {
             qsizetype j = i;
-            while (j + 1 < rows.size() && quint64(rows.at(j + 1).id) == quint64(rows.at(j).id) + 1
-                   && rows.at(j + 1).value == rows.at(j).value)
+            while (j + 1 < rows.size() && quint64(rows.at(j + 1)->id) == quint64(rows.at(j)->id) + 1
+                   && rows.at(j + 1)->value == rows.at(j)->value)
                 ++j;
             bool ok = false;
-            const QString converted = formatValueWithUnit(rows.at(j).value, &ok);
-            QString qualifier = QLatin1Char('[') + QString::number(rows.at(i).id);
+            const QString converted = formatValueWithUnit(rows.at(j)->value, &ok);
+            QString qualifier = QLatin1Char('[') + QString::number(rows.at(i)->id);
             if (j - i == 1)
-                qualifier += QLatin1Char(' ') + QString::number(rows.at(j).id);
+                qualifier += QLatin1Char(' ') + QString::number(rows.at(j)->id);
             else if (j - i > 1)
-                qualifier += QStringLiteral(" thru ") + QString::number(rows.at(j).id);
+                qualifier += QStringLiteral(" thru ") + QString::number(rows.at(j)->id);
             qualifier += QStringLiteral("] ");
             while (qualifier.size() < 16)
                 qualifier += QLatin1Char(' ');
-            out << qualifier << keyword << ' ' << (ok ? converted : rows.at(j).value) << '\n';
+            out << qualifier << keyword << ' ' << (ok ? converted : rows.at(j)->value) << '\n';
             i = j + 1;
         }
     }

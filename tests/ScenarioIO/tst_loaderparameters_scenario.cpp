@@ -4,6 +4,7 @@
 #include "PropertyDialog/SModVariableEntry.h"
 #include "ScenarioIO/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
+#include "ScenarioIO/SFileInputHandler.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SConfigGlobal.h"
 #include "Visualizer/SInterface.h"
@@ -57,6 +58,63 @@ private slots:
     }
 
     void cleanupTestCase() { KelioTest::closeAll(); }
+
+    // A router's dialog has one advertised-network row per network of its
+    // hierarchy; the pass looks the rows' key up once per element, and each
+    // row must still get what a look-up of its own would give it.
+    void advertisedNetworkRows()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rows.config"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+            file.write("VERSION 5.1\n"
+                       "SUBNET N8-190.0.1.0 { 1 thru 3 }\n"
+                       "SUBNET N8-190.0.2.0 { 4 thru 6 }\n"
+                       "LINK N2-190.0.3.0 { 3, 4 }\n"
+                       "LINK N2-190.0.4.0 { 6, 7 }\n"
+                       "NETWORK N8-190.0.2.0 False\n"
+                       "[2] NETWORK N2-190.0.3.0 False\n"
+                       "[5 thru 6] NETWORK N2-190.0.4.0 False\n"
+                       "[6] NETWORK N8-190.0.2.0 True\n");
+        }
+        auto dumpAfterLoad = [&](bool everyRow) {
+            SFileInputHandler::setParametersLookUpEveryRow(everyRow);
+            S3DVisualizerScenario *scenario = KelioTest::openScenario();
+            scenario->setInteractive(false);
+            bool loaded = false;
+            try {
+                loaded = SFileIOHandler::instance()->loadScenario(path, scenario);
+            } catch (const SFileIOException &e) {
+                qWarning("%s", qPrintable(e.message()));
+            }
+            SFileInputHandler::setParametersLookUpEveryRow(false);
+            scenario->setInteractive(true);
+            QStringList dump;
+            if (!loaded)
+                return dump;
+            dumpElement(dump, QStringLiteral("scenario"), scenario->configGlobal(), {});
+            for (SNode3D *node : scenario->nodes()) {
+                dumpElement(dump, QStringLiteral("node%1").arg(node->id()), node, {});
+                // The rows' entries become the router's excluded networks.
+                dump << QStringLiteral("node%1 excludes %2")
+                            .arg(node->id())
+                            .arg(node->excludedNetworks().join(QLatin1Char(' ')));
+            }
+            KelioTest::closeAll();
+            return dump;
+        };
+        const QStringList reused = dumpAfterLoad(false);
+        const QStringList everyRow = dumpAfterLoad(true);
+        QVERIFY(!reused.isEmpty());
+        QCOMPARE(reused, everyRow);
+        // The closest qualifier wins per node; every row takes its line.
+        QCOMPARE(reused.filter(QStringLiteral(" excludes ")),
+                 (QStringList{"node1 excludes N8-190.0.2.0", "node2 excludes N2-190.0.3.0",
+                              "node3 excludes N8-190.0.2.0", "node4 excludes N8-190.0.2.0",
+                              "node5 excludes N2-190.0.4.0", "node6 excludes ", "node7 excludes N8-190.0.2.0"}));
+    }
 
     void realisticScenario()
     {

@@ -537,8 +537,10 @@ void TestLoaderSideFiles::asNumbers()
     f.scenario->addHierarchy(as300);
     as300->setAsNumber(300);
     f.n3->setHierarchy(as300);
+    // The unqualified line is the devices' default a save states: it lists
+    // no member and makes no hierarchy.
     f.loader->asNumberLines() << QStringLiteral("[1 thru 3] AS-NUMBER 100") << QStringLiteral("[2] AS-NUMBER 200")
-                              << QStringLiteral("[1] AS-NUMBER x");
+                              << QStringLiteral("[1] AS-NUMBER x") << QStringLiteral("AS-NUMBER 1");
     LogWatch log;
     f.loader->parseAsNumberStatements();
     QCOMPARE(boxes.boxes().size(), 1);
@@ -556,6 +558,8 @@ void TestLoaderSideFiles::asNumbers()
     for (const QPointer<SHierarchy> &h : f.scenario->hierarchies())
         found200 |= h && h->asNumber() == 200;
     QVERIFY(found200);
+    for (const QPointer<SHierarchy> &h : f.scenario->hierarchies())
+        QVERIFY(!h || h->asNumber() != 1);
 }
 
 void TestLoaderSideFiles::asNumbersInBatchShowNoBox()

@@ -64,6 +64,18 @@ void TestLoaderSideFilesDemo::loadsWithEverySideFile()
     }
     QCOMPARE(faults, 1);
     QCOMPARE(traffic, 1);
+    // The entry's values reach their parameters.
+    for (SLink3D *link : scenario->links()) {
+        for (SBackgroundTraffic *entry : link->backgroundTraffic()) {
+            QStringList values;
+            for (const char *key : {"INTERFACE-ADDRESS", "START-TIME", "END-TIME", "LINK-BACKGROUND-TRAFFIC"}) {
+                QString value;
+                entry->getVariable(QLatin1String(key), 0, value);
+                values.append(value);
+            }
+            QCOMPARE(values, QStringList({"190.0.1.1", "5S", "50S", "0.5"}));
+        }
+    }
     QCOMPARE(bgpLinks, 1);
     auto *border = qobject_cast<SNode3D *>(scenario->getNodeById(2));
     QVERIFY(border);

@@ -5,12 +5,22 @@
 #include "support/TestSupport.h"
 
 #include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/SModVariableEntry.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/SFaults.h"
+#include "Visualizer/SHierarchy.h"
+#include "Visualizer/SInterface.h"
+#include "Visualizer/SLink3D.h"
+#include "Visualizer/SNode3D.h"
 #include "Visualizer/SNodeGroup.h"
+#include "Visualizer/SSatellite.h"
+#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/SSwitch3D.h"
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QDir>
@@ -70,6 +80,135 @@ QString firstDifference(const QByteArray &a, const QByteArray &b)
     return QString();
 }
 
+QString number(double v)
+{
+    // Rounded so that a position read back from its shortest text compares
+    // equal; a relative error far above that is a real move.
+    return QString::number(v, 'g', 12);
+}
+
+QString pointText(SAbstractPoint *point)
+{
+    const SVector3 p = point->absolutePosition();
+    return number(p.x) + QLatin1Char(' ') + number(p.y) + QLatin1Char(' ') + number(p.z);
+}
+
+QString hierarchyText(const SAbstractComponent *element)
+{
+    const SHierarchy *h = element ? element->hierarchy() : nullptr;
+    return h ? QString::number(h->id()) : QStringLiteral("none");
+}
+
+QString parameter(const SModVariables *element, const char *key)
+{
+    QString value;
+    element->getVariable(QLatin1String(key), 0, value);
+    return value;
+}
+
+QString entriesText(const SModVariables *element)
+{
+    QStringList texts;
+    for (const SModVariableEntry *entry : element->variables())
+        if (entry)
+            texts.append(entry->keyword + QLatin1Char('=') + entry->value);
+    texts.sort();
+    return texts.join(u' ');
+}
+
+QString sortedIds(const QSet<int> &ids)
+{
+    QList<int> list(ids.cbegin(), ids.cend());
+    std::sort(list.begin(), list.end());
+    QStringList texts;
+    for (int id : list)
+        texts.append(QString::number(id));
+    return texts.join(u',');
+}
+
+// What a user sees of a loaded scenario, one sorted line per element: kinds,
+// ids, names, icons, hierarchy membership, addresses, subnet and hierarchy
+// positions and extents, background traffic. Two loads of files that say
+// the same give the same lines. Device positions stay out: a generated
+// placement draws them again at every load.
+QStringList modelSummary(S3DVisualizerScenario *scenario)
+{
+    QStringList lines;
+    auto device = [&lines](SNode3D *node) {
+        QStringList addresses;
+        for (SInterface *i : node->interfaces())
+            if (i)
+                addresses.append(i->ipv4Address() + QLatin1Char('/') + i->ipv6Address());
+        lines.append(QStringLiteral("device %1 %2 %3 h=%4 name=%5 icon=%6 model=%7 if=%8")
+                         .arg(node->id())
+                         .arg(QString::fromLatin1(node->metaObject()->className()), node->propertyType(),
+                              hierarchyText(node), parameter(node, "HOSTNAME"), node->iconPath(),
+                              parameter(node, "GUI-NODE-3D-ICON"), addresses.join(u' ')));
+    };
+    for (SNode3D *node : scenario->nodes())
+        if (node)
+            device(node);
+    for (SSwitch3D *node : scenario->switches())
+        if (node)
+            device(node);
+    for (SSubnet3D *subnet : scenario->subnets())
+        if (subnet)
+            lines.append(QStringLiteral("subnet type=%1 %2 %3 members=%4 h=%5 at %6")
+                             .arg(subnet->type())
+                             .arg(subnet->propertyType(), subnet->subnetAddressText(), sortedIds(subnet->memberIds()),
+                                  hierarchyText(subnet), pointText(subnet)));
+    for (SLink3D *link : scenario->links()) {
+        if (!link)
+            continue;
+        auto end = [](SInterface *i) {
+            return i ? QString::number(i->nodeId()) + QLatin1Char('@') + i->ipv4Address() : QStringLiteral("-");
+        };
+        QStringList ends{end(link->sourceInterface()), end(link->destinationInterface())};
+        // A member link drawn from a device to its subnet or satellite is
+        // the same as one the loader draws the other way.
+        if (link->type() == 16 || link->type() == 17 || link->type() == 18)
+            ends.sort();
+        QString line = QStringLiteral("link type=%1 %2 %3 h=%4")
+                           .arg(link->type())
+                           .arg(ends.at(0), ends.at(1), hierarchyText(link));
+        for (SBackgroundTraffic *traffic : link->backgroundTraffic())
+            if (traffic)
+                line += QStringLiteral(" traffic{%1}").arg(entriesText(traffic));
+        lines.append(line);
+    }
+    for (const QPointer<SHierarchy> &h : scenario->hierarchies()) {
+        if (!h || h == scenario->rootHierarchy())
+            continue;
+        const QRectF b = h->bounds();
+        lines.append(QStringLiteral("hierarchy %1 parent=%2 as=%3 constrained=%4 at %5 extent %6 %7 %8 %9 icon=%10 model=%11")
+                         .arg(h->id())
+                         .arg(hierarchyText(h))
+                         .arg(h->asNumber())
+                         .arg(h->isConstrained())
+                         .arg(pointText(h.data()), number(b.x()), number(b.y()), number(b.width()), number(b.height()),
+                              parameter(h.data(), "GUI-NODE-2D-ICON"), parameter(h.data(), "GUI-NODE-3D-ICON")));
+    }
+    lines.sort();
+    return lines;
+}
+
+// The lines only one of two summaries has; empty when they agree.
+QString summaryDifference(const QStringList &before, const QStringList &after)
+{
+    QStringList lost;
+    QStringList gained;
+    for (const QString &line : before)
+        if (!after.contains(line))
+            lost.append(line);
+    for (const QString &line : after)
+        if (!before.contains(line))
+            gained.append(line);
+    if (lost.isEmpty() && gained.isEmpty())
+        return QString();
+    return QStringLiteral("lost:\n  %1\ngained:\n  %2")
+        .arg(lost.join(QStringLiteral("\n  ")), gained.join(QStringLiteral("\n  ")));
+}
+
 } // namespace
 
 class TestRoundTrip : public QObject
@@ -81,6 +220,11 @@ private slots:
     void cleanup();
     void saveTwiceGivesSameBytes_data();
     void saveTwiceGivesSameBytes();
+    void reloadGivesSameModel_data();
+    void reloadGivesSameModel();
+    void designedElementsComeBack();
+    void deviceIconsAreRead();
+    void servicesKeepTrafficAndGateway();
     void defaultsWrittenOnce();
     void globalGroupDefaultIsNoGroup();
     void interfaceAddressesNotRepeated();
@@ -169,6 +313,11 @@ void TestRoundTrip::saveTwiceGivesSameBytes_data()
     QTest::newRow("placement grid") << fixtures + QStringLiteral("placement") << QStringLiteral("grid");
     QTest::newRow("component") << fixtures + QStringLiteral("spine") << QStringLiteral("component");
     QTest::newRow("realistic") << fixtures + QStringLiteral("parameters") << QStringLiteral("realistic");
+    // One behaviour each: a satellite, nodes named only by hierarchies,
+    // a wired subnet, hierarchy extents in both coordinate systems, device
+    // icons.
+    for (const char *name : {"sat", "componentonly", "wired", "extents", "extentslatlon", "icons"})
+        QTest::newRow(name) << fixtures + QStringLiteral("roundtrip") << QString::fromLatin1(name);
 }
 
 void TestRoundTrip::saveTwiceGivesSameBytes()
@@ -199,12 +348,147 @@ void TestRoundTrip::saveTwiceGivesSameBytes()
         if (it.key() != QLatin1String("ErrorLog.txt") && second.value(it.key()) != it.value())
             differences.append(it.key() + QStringLiteral(": ") + firstDifference(it.value(), second.value(it.key())));
     }
-    // Still open: background traffic lines are written without the keywords
-    // their reader looks for (the times fall back to their defaults), and
-    // the BGP key lines after the scenario level turn EXTERIOR-GATEWAY-PROTOCOL
-    // into BGPv4 at the next load.
-    QEXPECT_FAIL("services-demo", "background traffic and BGP lines do not yet make the round trip", Continue);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+}
+
+void TestRoundTrip::reloadGivesSameModel_data()
+{
+    saveTwiceGivesSameBytes_data();
+}
+
+void TestRoundTrip::reloadGivesSameModel()
+{
+    // What was saved reloads to what was loaded, element for element.
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    const QString root = m_work.path() + QStringLiteral("/model/") + QString(QTest::currentDataTag()).replace(u' ', u'_');
+    const QString original = root + QStringLiteral("/scenarios/original");
+    copyFolder(folder, original);
+    const QString file = QLatin1Char('/') + name + QStringLiteral(".config");
+
+    QStringList log;
+    S3DVisualizerScenario *scenario = load(original + file, &log);
+    QVERIFY2(scenario, qPrintable(log.join(u'\n')));
+    const QStringList before = modelSummary(scenario);
+    QVERIFY(save(scenario, root + QStringLiteral("/first") + file));
+    // The save itself leaves the model as it found it.
+    const QString changedBySave = summaryDifference(before, modelSummary(scenario));
+    KelioTest::closeAll();
+    QVERIFY2(changedBySave.isEmpty(), qPrintable(changedBySave));
+
+    scenario = load(root + QStringLiteral("/first") + file, &log);
+    QVERIFY2(scenario, qPrintable(log.join(u'\n')));
+    const QString changedByReload = summaryDifference(before, modelSummary(scenario));
+    KelioTest::closeAll();
+    QVERIFY2(changedByReload.isEmpty(), qPrintable(changedByReload));
+}
+
+void TestRoundTrip::designedElementsComeBack()
+{
+    // Elements made as the designer makes them: a device on no network, one
+    // that only its hierarchy names, a wired subnet and a satellite, each
+    // with members joined by the link tool.
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    auto join = [scenario, manager](SAbstractPoint *a, SAbstractPoint *b) {
+        auto *link = new SLink3D(a, b, 33, true);
+        QVERIFY(manager->assignLinkAddress(link));
+        scenario->addLink(link, false);
+        link->setHierarchy(scenario->rootHierarchy());
+    };
+    KelioTest::addDevice(scenario);
+    auto *box = new SHierarchy(-1, scenario, scenario->rootHierarchy());
+    scenario->addHierarchy(box);
+    box->setBounds(100, 200, 300, 150);
+    box->setVariable(new SModVariableEntry(QStringLiteral("CONSTRAINED"), QStringLiteral("true"), 0));
+    box->setPosition(250, 275, 0);
+    KelioTest::addDevice(scenario)->setHierarchy(box);
+
+    auto *wired = new SSubnet3D(5, 0, scenario->rootHierarchy());
+    wired->setVariable(new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MAC802.3"), 0));
+    manager->assignPointAddress(wired);
+    scenario->addSubnet(wired);
+    wired->setPosition(300, 400, 0);
+    for (int i = 0; i < 2; ++i)
+        join(KelioTest::addDevice(scenario), wired);
+
+    auto *satellite = new SSatellite(0, scenario->rootHierarchy());
+    satellite->setVariable(new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("SATCOM"), 0));
+    scenario->addNode(satellite);
+    for (int i = 0; i < 2; ++i)
+        join(KelioTest::addDevice(scenario), satellite);
+
+    const QStringList before = modelSummary(scenario);
+    const QString path = m_work.path() + QStringLiteral("/designed/scenarios/d/d.config");
+    QVERIFY(save(scenario, path));
+    KelioTest::closeAll();
+    QStringList log;
+    scenario = load(path, &log);
+    QVERIFY2(scenario, qPrintable(log.join(u'\n')));
+    const QString changed = summaryDifference(before, modelSummary(scenario));
+    KelioTest::closeAll();
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+}
+
+void TestRoundTrip::deviceIconsAreRead()
+{
+    // A device's icon line reaches the icon the views draw, NODE-ICON when
+    // no GUI-NODE-2D-ICON line names one, and comes back after a save.
+    const QString folder = m_work.path() + QStringLiteral("/icons/scenarios/icons");
+    copyFolder(QStringLiteral(KELIO_TEST_DATA_DIR "/ScenarioIO/data/roundtrip"), folder);
+    const QList<QPair<int, QString>> expected = {
+        {1, QStringLiteral("router.png")}, {2, QStringLiteral("laptop.png")}, {3, QStringLiteral("laptop.png")},
+        {4, QStringLiteral("pc.png")}, {5, QString()}};
+    QString path = folder + QStringLiteral("/icons.config");
+    for (int round = 0; round < 2; ++round) {
+        QStringList log;
+        S3DVisualizerScenario *scenario = load(path, &log);
+        QVERIFY2(scenario, qPrintable(log.join(u'\n')));
+        for (const auto &[id, icon] : expected) {
+            auto *node = qobject_cast<SNode3D *>(scenario->getNodeById(id));
+            QVERIFY(node);
+            // Without a line the device keeps the default its kind draws.
+            if (icon.isEmpty())
+                QVERIFY(!node->hasVariable(QStringLiteral("GUI-NODE-2D-ICON")));
+            else
+                QCOMPARE(node->iconPath(), icon);
+        }
+        const QString saved = m_work.path() + QStringLiteral("/icons/round%1/icons.config").arg(round);
+        QVERIFY(save(scenario, saved));
+        KelioTest::closeAll();
+        const QByteArray text = readAll(saved);
+        QVERIFY(text.contains("\n[1]             GUI-NODE-2D-ICON router.png\n"));
+        QVERIFY(!text.contains("[5]             GUI-NODE-2D-ICON"));
+        path = saved;
+    }
+}
+
+void TestRoundTrip::servicesKeepTrafficAndGateway()
+{
+    // The background traffic times come back, and the file states one
+    // gateway protocol, the one a BGP file needs.
+    const QString original = m_work.path() + QStringLiteral("/services/scenarios/services-demo");
+    copyFolder(KelioTest::stageDir() + QStringLiteral("/scenarios/services-demo"), original);
+    const QString first = m_work.path() + QStringLiteral("/services/first/services-demo.config");
+    const QByteArray text = loadAndSave(original + QStringLiteral("/services-demo.config"), first);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(!text.contains("EXTERIOR-GATEWAY-PROTOCOL NONE"));
+    QVERIFY(text.contains("\nEXTERIOR-GATEWAY-PROTOCOL BGPv4\n"));
+    QCOMPARE(readAll(m_work.path() + QStringLiteral("/services/first/services-demo.bgtraffic")),
+             QByteArray("[190.0.1.1] LINK-BACKGROUND-TRAFFIC[0] 5S 50S 0.5 \n"));
+
+    QStringList log;
+    S3DVisualizerScenario *scenario = load(first, &log);
+    QVERIFY2(scenario, qPrintable(log.join(u'\n')));
+    QString gateway;
+    scenario->configGlobal()->getVariable(QStringLiteral("EXTERIOR-GATEWAY-PROTOCOL"), 0, gateway);
+    QCOMPARE(gateway, QStringLiteral("BGPv4"));
+    // The two AS hierarchies and no empty one for the devices' AS default.
+    int hierarchies = 0;
+    for (const QPointer<SHierarchy> &h : scenario->hierarchies())
+        hierarchies += h && h != scenario->rootHierarchy();
+    QCOMPARE(hierarchies, 2);
+    KelioTest::closeAll();
 }
 
 void TestRoundTrip::defaultsWrittenOnce()

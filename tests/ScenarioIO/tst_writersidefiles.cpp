@@ -604,7 +604,11 @@ void TestWriterSideFiles::bgpBlocks()
     QVERIFY(!save(scenario, QStringLiteral("bgp.config")));
     QCOMPARE(log().filter(QStringLiteral("no usable AS number")).size(), 1);
     QVERIFY(!QFile::exists(path(QStringLiteral("bgp.bgp"))));
-    QVERIFY(!readAll(path(QStringLiteral("bgp.config"))).contains(QLatin1String("BGPv4")));
+    // No gateway line of its own; the scenario level keeps the protocol the
+    // previous save stated with its BGP file.
+    const QString without = readAll(path(QStringLiteral("bgp.config")));
+    QVERIFY(!without.contains(QLatin1String("EXTERIOR-GATEWAY-PROTOCOL \t BGPv4")));
+    QCOMPARE(without.count(QLatin1String("EXTERIOR-GATEWAY-PROTOCOL")), 1);
 }
 
 void TestWriterSideFiles::gsmSections()

@@ -1066,10 +1066,9 @@ void TestWriterTopology::hierarchyExtents_data()
     QTest::addColumn<int>("coordinateSystem");
     QTest::addColumn<QString>("extent");
     QTest::newRow("cartesian") << 0 << "300 400";
-    QTest::newRow("latitude/longitude")
-        << 1
-        << SFileOutputHandler::exactNumberText(400.0 / 3600) + QLatin1Char(' ')
-               + SFileOutputHandler::exactNumberText(300.0 / 3600);
+    // Degrees to twelve digits: the model's arc-second conversions leave
+    // noise below that, which must not reach the file.
+    QTest::newRow("latitude/longitude") << 1 << "0.111111111111 0.0833333333333";
     QTest::newRow("other") << 7 << "0 0";
 }
 
