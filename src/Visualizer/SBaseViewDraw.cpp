@@ -712,6 +712,22 @@ void SBaseView::drawLinkAddressLabels(S3DObject *object, bool full)
     labelEnd(link3D->destinationInterface(), link3D->destination(), (p2 * 3 + p1) / 4);
 }
 
+namespace {
+// Every link line, batched or alone, is drawn smooth, blended, stippled and
+// unlit; the caller pops the attributes.
+void pushLinkLineState()
+{
+    glPushAttrib(GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_HINT_BIT | GL_CURRENT_BIT);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_LINE_STIPPLE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+}
+} // namespace
+
 // ---- link lines ----
 
 void SBaseView::drawLinkObject(S3DObject *object, bool full)
@@ -805,14 +821,7 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
     }
     flushDrawBatches();
 
-    glPushAttrib(GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_HINT_BIT | GL_CURRENT_BIT);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_LINE_STIPPLE);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
+    pushLinkLineState();
     glLineStipple(link->stippleFactor(), link->stipplePattern());
     glLineWidth(width);
     applyColour(drawn);
@@ -878,14 +887,7 @@ void SBaseView::flushLineBatch()
 {
     if (m_lineOrder.empty())
         return;
-    glPushAttrib(GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_HINT_BIT | GL_CURRENT_BIT);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_LINE_STIPPLE);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
+    pushLinkLineState();
     for (const size_t index : m_lineOrder) {
         LineBatch &batch = m_lineBatches[index];
         glLineStipple(batch.factor, batch.pattern);
