@@ -62,7 +62,10 @@ static void BM_TableRebuild(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_TableRebuild)->Arg(300)->Arg(3000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+// The warm-up runs rebuilds untimed at both sizes alike: otherwise the first
+// timed rebuilds, which settle the allocator and caches, weigh on the 15 or
+// so timed runs of the larger table far more than on the 200 of the smaller.
+BENCHMARK(BM_TableRebuild)->Arg(300)->Arg(3000)->MinWarmUpTime(0.5)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 static void BM_TableRebuildNewRows(benchmark::State &state)
 {
@@ -119,7 +122,7 @@ static void BM_TableRebuildNewRows(benchmark::State &state)
     if (table.rowCount() != rows + 1)
         state.SkipWithError("the rows were not replaced");
 }
-BENCHMARK(BM_TableRebuildNewRows)->Arg(300)->Arg(3000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableRebuildNewRows)->Arg(300)->Arg(3000)->MinWarmUpTime(0.5)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

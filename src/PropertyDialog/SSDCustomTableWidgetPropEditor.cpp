@@ -75,6 +75,36 @@ bool SSDTableSame(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
+// The controls of a value cell in focus order: the widgets of its layout,
+// or the child widgets of an editor that places its controls itself.
+QList<QWidget *> SSDTableCellControls(QWidget *cell)
+{
+    QList<QWidget *> controls;
+    if (QLayout *layout = cell->layout()) {
+        for (int i = 0; i < layout->count(); ++i)
+            controls.append(layout->itemAt(i)->widget());
+        return controls;
+    }
+    return cell->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+}
+
+// Every label of every table paints with the same background and, nearly
+// always, the same text colour: one shared brush each keeps a table of
+// thousands of rows from holding thousands of copies.
+const QBrush &SSDTableLabelBackground()
+{
+    static const QBrush brush(QColor(236, 233, 216));
+    return brush;
+}
+
+const QBrush &SSDTableLabelForeground(const QColor &colour)
+{
+    static QBrush brush(Qt::black);
+    if (brush.color() != colour)
+        brush = QBrush(colour);
+    return brush;
+}
+
 } // namespace
 
 SSDCustomTableWidgetPropEditor::SSDCustomTableWidgetPropEditor(QWidget *parent)
@@ -258,12 +288,16 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
             break; // a parent chain that loops back
     }
     auto *label = new QTableWidgetItem(indentation + variable->text());
-    label->setBackground(QColor(236, 233, 216));
-    label->setForeground(variable->colour());
+    label->setBackground(SSDTableLabelBackground());
+    label->setForeground(SSDTableLabelForeground(variable->colour()));
     label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    // Set before the item joins the table, where each change would be
+    // announced to the view; most parameters have no help text at all.
+    const QString help = variable->attribute(QStringLiteral("help"));
+    if (!help.isEmpty())
+        label->setToolTip(help);
     variable->setLabelItem(label);
     setItem(row, 0, label);
-    label->setToolTip(variable->attribute(QStringLiteral("help")));
     if (QTableWidgetItem *previous = m_rowIndex.value(variable->serial(), nullptr))
         m_itemSerial.remove(previous);
     m_rowIndex.insert(variable->serial(), label);
@@ -454,12 +488,12 @@ void SSDCustomTableWidgetPropEditor::keyPressEvent(QKeyEvent *event)
     const int rows = rowCount();
     for (int r = 0; r < rows; ++r) {
         QWidget *cell = cellWidget(r, 1);
-        if (!cell || !cell->layout())
+        if (!cell)
             continue;
-        QLayout *layout = cell->layout();
+        const QList<QWidget *> controls = SSDTableCellControls(cell);
         int focused = -1;
-        for (int i = 0; i < layout->count(); ++i) {
-            QWidget *w = layout->itemAt(i)->widget();
+        for (int i = 0; i < controls.size(); ++i) {
+            QWidget *w = controls.at(i);
             if (w && w->hasFocus()) {
                 focused = i;
                 break;
@@ -475,8 +509,8 @@ void SSDCustomTableWidgetPropEditor::keyPressEvent(QKeyEvent *event)
         else
             target = r == rows - 1 ? 0 : r + 1;
         if (key == Qt::Key_Tab) {
-            const int last = layout->count() - 1;
-            QWidget *lastWidget = layout->itemAt(last)->widget();
+            const int last = int(controls.size()) - 1;
+            QWidget *lastWidget = controls.at(last);
             const bool atEnd = focused == last || (focused == last - 1 && lastWidget && lastWidget->isHidden());
             if (!atEnd) {
                 if (auto *editor = qobject_cast<SSDAbstractCustomWidgetPropEditor *>(cell))

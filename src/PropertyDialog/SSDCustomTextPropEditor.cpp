@@ -6,30 +6,52 @@
 #include "PropertyDialog/SVariable.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableWidgetItem>
 #include <QValidator>
 
+// Leaving the field must end the edit even when the line edit does not say
+// so again for an unchanged text. Told by the field itself rather than
+// through an event filter, which would give every row's field a filter
+// list of its own and pass each of its events through it.
+class SSDCustomTextPropEditorLine : public QLineEdit
+{
+public:
+    explicit SSDCustomTextPropEditorLine(SSDCustomTextPropEditor *owner)
+        : QLineEdit(owner)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        m_owner->lineEditFocusLeft();
+        QLineEdit::focusOutEvent(event);
+    }
+
+private:
+    SSDCustomTextPropEditor *m_owner;
+};
+
 namespace {
 const QString kSSDTextRequired = QStringLiteral("[Required]");
+// The default button's fixed size (its maximum width and height).
+constexpr int kSSDTextButtonSize = 15;
 }
 
 SSDCustomTextPropEditor::SSDCustomTextPropEditor()
 {
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_lineEdit = new QLineEdit(this);
-    layout->addWidget(m_lineEdit);
-    layout->addWidget(defaultButton());
-    setLayoutQuietly(layout);
+    // One row without margins, the line edit then the default button,
+    // placed by hand: a table makes one of these per parameter, and a
+    // layout object (with its items and the events it takes part in) for
+    // two fixed controls costs more than the controls' own placing.
+    m_lineEdit = new SSDCustomTextPropEditorLine(this);
+    defaultButton()->setParent(this);
     connect(m_lineEdit, &QLineEdit::textChanged, this, &SSDCustomTextPropEditor::slotTextChanged);
     connect(m_lineEdit, &QLineEdit::editingFinished, this, &SSDCustomTextPropEditor::slotEditingFinished);
-    // Leaving the field must end the edit even when the line edit does not
-    // say so again for an unchanged text.
-    m_lineEdit->installEventFilter(this);
 }
 
 SSDCustomTextPropEditor::~SSDCustomTextPropEditor() = default;
@@ -60,6 +82,7 @@ void SSDCustomTextPropEditor::setValue(const QString &value)
     m_lineEdit->setToolTip(value);
     setCurrentValue(value);
     updateDefaultButton();
+    placeControls();
     setReportChanges(true);
     // A required parameter still holding its placeholder is reported at
     // once, so that the page knows it is missing.
@@ -83,6 +106,7 @@ void SSDCustomTextPropEditor::slotTextChanged(const QString &text)
         reportToContainer(text.isEmpty() && variable() ? variable()->committedValue() : text);
     }
     updateDefaultButton();
+    placeControls();
     const QString trimmed = text.trimmed();
     if (isRequiredParameter() && m_table
         && (trimmed.isEmpty() || trimmed.compare(kSSDTextRequired, Qt::CaseInsensitive) == 0)) {
@@ -110,9 +134,43 @@ void SSDCustomTextPropEditor::slotEditingFinished()
         bound->validateValue();
 }
 
-bool SSDCustomTextPropEditor::eventFilter(QObject *watched, QEvent *event)
+void SSDCustomTextPropEditor::lineEditFocusLeft()
 {
-    if (watched == m_lineEdit && event->type() == QEvent::FocusOut && modified() && m_lineEdit->hasAcceptableInput())
+    if (modified() && m_lineEdit->hasAcceptableInput())
         slotEditingFinished();
-    return SSDAbstractCustomWidgetPropEditor::eventFilter(watched, event);
+}
+
+QSize SSDCustomTextPropEditor::sizeHint() const
+{
+    QSize hint = m_lineEdit->sizeHint();
+    if (!defaultButton()->isHidden())
+        hint.rwidth() += kSSDTextButtonSize;
+    return hint;
+}
+
+QSize SSDCustomTextPropEditor::minimumSizeHint() const
+{
+    QSize hint = m_lineEdit->minimumSizeHint();
+    if (!defaultButton()->isHidden())
+        hint.rwidth() += kSSDTextButtonSize;
+    return hint;
+}
+
+void SSDCustomTextPropEditor::resizeEvent(QResizeEvent *event)
+{
+    SSDAbstractCustomWidgetPropEditor::resizeEvent(event);
+    placeControls();
+}
+
+void SSDCustomTextPropEditor::placeControls()
+{
+    // As a horizontal box without margins or spacing would: the button, when
+    // shown, keeps its 15 pixels at the right and the line edit takes the
+    // rest; each sits at the top at no more than its own height.
+    const int button = defaultButton()->isHidden() ? 0 : kSSDTextButtonSize;
+    const int fieldWidth = qMax(0, width() - button);
+    const int fieldHeight = qMin(height(), m_lineEdit->sizeHint().height());
+    m_lineEdit->setGeometry(0, 0, fieldWidth, fieldHeight);
+    if (button)
+        defaultButton()->setGeometry(fieldWidth, 0, button, qMin(height(), kSSDTextButtonSize));
 }

@@ -27,15 +27,22 @@ public:
 
     QLineEdit *lineEdit() const { return m_lineEdit; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 public slots:
     void slotTextChanged(const QString &text);
     void slotEditingFinished();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    friend class SSDCustomTextPropEditorLine;
+
     bool isRequiredParameter() const;
+    void placeControls();
+    void lineEditFocusLeft();
 
     QLineEdit *m_lineEdit = nullptr;
     QPointer<SSDCustomTableWidgetPropEditor> m_table;

@@ -428,6 +428,13 @@ void TestBinding::groupBindingValues()
     QCOMPARE(variableOf(dialog, "MAC-PROTOCOL")->colour(), QColor(0, 0, 0));
     QCOMPARE(variableOf(dialog, "NUM")->value(), QString());
     QCOMPARE(variableOf(dialog, "NUM")->colour(), QColor(255, 0, 0));
+    // Their labels show the same colours, rows apart, on the label background.
+    for (const char *key : {"MAC-PROTOCOL", "NUM", "HOST"}) {
+        QTableWidgetItem *label = variableOf(dialog, key)->labelItem();
+        QVERIFY2(label, key);
+        QCOMPARE(label->foreground().color(), variableOf(dialog, key)->colour());
+        QCOMPARE(label->background().color(), QColor(236, 233, 216));
+    }
 
     // Group writing: every member is asked and gets its own copy.
     dialog->valueChanged(variableOf(dialog, "NUM"), new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("9"), 0));
@@ -1033,6 +1040,19 @@ void TestBinding::keyboardStepping()
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(table, &tab);
     QCOMPARE(focusedRow(), 0);
+
+    // A value away from the default brings the button in at the right of the
+    // field, which gives way to it; leaving the field ends the edit.
+    KelioTest::BoxRecorder boxes;
+    auto *first = qobject_cast<SSDCustomTextPropEditor *>(table->cellWidget(0, 1));
+    lineOf(0)->setText(QStringLiteral("zz"));
+    QVERIFY(first->modified());
+    QVERIFY(!first->defaultButton()->isHidden());
+    QCOMPARE(lineOf(0)->width() + 15, first->width());
+    QCOMPARE(first->defaultButton()->geometry(), QRect(lineOf(0)->width(), 0, 15, qMin(first->height(), 15)));
+    lineOf(1)->setFocus();
+    QTRY_COMPARE(focusedRow(), 1);
+    QVERIFY(!first->modified());
     dialog->hide();
 }
 

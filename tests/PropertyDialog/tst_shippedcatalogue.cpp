@@ -2,7 +2,12 @@
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/SModVariableEntry.h"
+#include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/SSDCustomTabWidget.h"
+#include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/SVariable.h"
+#include "Wizards/SAntennaModelHandler.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -11,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -59,6 +65,10 @@ private slots:
     void everyComponentBuilds();
     void requiredKeywordsAndTypes();
     void defaultsFitTheirTypes();
+    void antennaRequiredFields_data();
+    void antennaRequiredFields();
+    void antennaPlaceholdersNeverWritten();
+    void channelListsAreMasks();
 
 private:
     QString m_settings;
@@ -202,8 +212,17 @@ void TestShippedCatalogue::defaultsFitTheirTypes()
         const QString type = v.attribute(QStringLiteral("type")).toLower();
         const QString value = v.attribute(QStringLiteral("default"));
         const QString what = key + QStringLiteral(" = ") + value;
+        // Placeholders stand only where a value is free text or a file name:
+        // the applications' ends, and an antenna model's name, pattern files
+        // and descriptions.
+        static const QStringList required{"SOURCE", "DESTINATION", "ANTENNA-MODEL-NAME", "ANTENNA-AZIMUTH-PATTERN-FILE",
+                                          "ANTENNA-PATTERN-PATTERN-FILE"};
         if (value == QLatin1String("[Required]")) {
-            QVERIFY2(key == QLatin1String("SOURCE") || key == QLatin1String("DESTINATION"), qPrintable(what));
+            QVERIFY2(required.contains(key), qPrintable(what));
+            continue;
+        }
+        if (value.compare(QLatin1String("[Optional]"), Qt::CaseInsensitive) == 0) {
+            QVERIFY2(type == QLatin1String("text") || type == QLatin1String("file"), qPrintable(what));
             continue;
         }
         QVERIFY2(!value.contains(QLatin1String("$TERRAIN-")), qPrintable(what));
@@ -228,6 +247,101 @@ void TestShippedCatalogue::defaultsFitTheirTypes()
                     values.append(o.attribute(QStringLiteral("value")));
             QVERIFY2(values.contains(value, Qt::CaseInsensitive), qPrintable(what));
         }
+    }
+}
+
+namespace {
+
+SVariable *variableOfKey(SSDPropertyDialog *dialog, const QString &key)
+{
+    const QList<SVariable *> *list = dialog->page()->variablesOfKey(key);
+    return list && !list->isEmpty() ? list->first() : nullptr;
+}
+
+} // namespace
+
+void TestShippedCatalogue::antennaRequiredFields_data()
+{
+    // A model's entries ("keyword value" items); the box Apply shows after
+    // an edit of the gain, empty when Apply goes through.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("box");
+    const QString nameMissing = QStringLiteral("Input value required for Antenna Model Name field.");
+    QTest::newRow("no name") << QStringList{"ANTENNA-MODEL OMNIDIRECTIONAL"} << nameMissing;
+    QTest::newRow("placeholder name") << QStringList{"ANTENNA-MODEL-NAME [Required]"} << nameMissing;
+    QTest::newRow("named") << QStringList{"ANTENNA-MODEL-NAME a", "ANTENNA-MODEL OMNIDIRECTIONAL"} << QString();
+}
+
+void TestShippedCatalogue::antennaRequiredFields()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, box);
+    KelioTest::openScenario();
+    SAntennaModel model;
+    for (const QString &item : std::as_const(entries))
+        model.addVariable(item.section(QLatin1Char(' '), 0, 0), item.section(QLatin1Char(' '), 1), 0);
+    SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialogForComponent(&model);
+    QVERIFY(dialog);
+    KelioTest::BoxRecorder boxes;
+    SVariable *gain = variableOfKey(dialog, QStringLiteral("ANTENNA-GAIN"));
+    QVERIFY(gain);
+    dialog->valueChanged(gain, new SModVariableEntry(QStringLiteral("ANTENNA-GAIN"), QStringLiteral("4"), 0));
+    const bool applied = dialog->page()->validateForApply();
+    QStringList shown;
+    for (const auto &b : boxes.boxes())
+        shown.append(b.text);
+    QCOMPARE(shown, box.isEmpty() ? QStringList() : QStringList{box});
+    QCOMPARE(applied, box.isEmpty());
+    QString value;
+    QCOMPARE(model.getVariable(QStringLiteral("ANTENNA-GAIN"), 0, value), box.isEmpty());
+    KelioTest::closeAll();
+}
+
+void TestShippedCatalogue::antennaPlaceholdersNeverWritten()
+{
+    // The template's placeholders are catalogue text, never values: a model
+    // that lacks the optional and required parameters is written without
+    // them, and the other defaults of its kind are filled in.
+    const QList<SAntennaModelHandler::Default> defaults = SAntennaModelHandler::catalogueDefaults();
+    QHash<QString, QString> top;
+    for (const auto &d : defaults)
+        top.insert(d.key, d.text);
+    QCOMPARE(top.value(QStringLiteral("ANTENNA-MODEL-NAME")), QStringLiteral("[Required]"));
+    QCOMPARE(top.value(QStringLiteral("ANTENNA-MODEL-TYPE")), QStringLiteral("[Optional]"));
+    QTemporaryDir dir;
+    SAntennaModelHandler handler(QString{});
+    auto *model = new SAntennaModel;
+    model->addVariable(QStringLiteral("ANTENNA-MODEL-NAME"), QStringLiteral("beam"), 0);
+    model->addVariable(QStringLiteral("ANTENNA-MODEL"), QStringLiteral("SWITCHED-BEAM"), 0);
+    QVERIFY(handler.addModel(model));
+    const SAntennaModelHandler::Prepared prepared = handler.prepareFile(dir.filePath(QStringLiteral("s")), dir.path(), defaults);
+    QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errors.join(QLatin1Char('\n'))));
+    QVERIFY2(!prepared.text.contains(QLatin1String("[Optional]"), Qt::CaseInsensitive), qPrintable(prepared.text));
+    QVERIFY2(!prepared.text.contains(QLatin1String("[Required]"), Qt::CaseInsensitive), qPrintable(prepared.text));
+    QVERIFY2(!prepared.text.contains(QLatin1String("PATTERN-FILE")), qPrintable(prepared.text));
+    QVERIFY2(prepared.text.startsWith(QLatin1String("ANTENNA-MODEL-NAME beam\nANTENNA-MODEL SWITCHED-BEAM\n")),
+             qPrintable(prepared.text));
+    QVERIFY2(prepared.text.contains(QLatin1String("\nANTENNA-GAIN 0.0\n")), qPrintable(prepared.text));
+}
+
+void TestShippedCatalogue::channelListsAreMasks()
+{
+    // The keywords a save writes as channel lists are edited as lists: a
+    // table gives their rows the mask editor's factory row.
+    for (const char *key : {"PHY-LISTENABLE-CHANNELS", "PHY-LISTENING-CHANNELS"}) {
+        const auto found = std::find_if(m_variables.cbegin(), m_variables.cend(), [&](const QDomElement &e) {
+            return e.attribute(QStringLiteral("key")) == QLatin1String(key);
+        });
+        QVERIFY2(found != m_variables.cend(), key);
+        SVariable variable;
+        variable.setDescription(*found);
+        variable.setValue(QStringLiteral("channel0"));
+        SSDCustomTableWidgetPropEditor table;
+        table.addVariable(&variable);
+        table.rebuild();
+        QCOMPARE(table.rowCount(), 1);
+        QVERIFY(table.editorAt(0));
+        QCOMPARE(table.editorAt(0)->standsInFor(), QStringLiteral("SSDMaskPropEditor"));
     }
 }
 

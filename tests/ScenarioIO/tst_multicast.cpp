@@ -408,7 +408,19 @@ void TestMulticast::demoScenarioSavesSameMemberFile()
     QVERIFY(scenario->multicastEditor());
     QVERIFY(scenario->multicastGroupTable());
     QCOMPARE(scenario->multicastGroupTable()->keys(),
-             (QStringList{QStringLiteral("225.001.002.003"), QStringLiteral("239.001.001.001")}));
+             (QStringList{QStringLiteral("225.001.002.003"), QStringLiteral("239.001.001.001"),
+                          QStringLiteral("ff0e:0000:0000:0000:0000:0000:0000:0101")}));
+    // The IPv6 group's members are whole nodes of the dual-stack LAN, at
+    // version 3 with the LAN's third host as their only source.
+    const QList<SMulticastMembership> ipv6 =
+        scenario->multicastGroupTable()->value(QStringLiteral("ff0e:0000:0000:0000:0000:0000:0000:0101"));
+    QCOMPARE(ipv6.size(), 2);
+    for (const SMulticastMembership &m : ipv6) {
+        QCOMPARE(m.interfaceAddress, QStringLiteral("All Interfaces"));
+        QCOMPARE(m.igmpVersion, QStringLiteral("3"));
+        QCOMPARE(m.filterMode, QStringLiteral("INCLUDE"));
+        QCOMPARE(m.sources.trimmed(), QStringLiteral("8"));
+    }
     qputenv("KELIO_HOME", KelioTest::stageDir().toUtf8());
     QTemporaryDir out;
     const QString config = out.filePath(QStringLiteral("multicast-demo.config"));
