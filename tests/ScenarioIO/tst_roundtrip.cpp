@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 
+#include "ConfigFileParser/ConfigLog.h"
 #include "PropertyDialog/SDomDocumentHolder.h"
 #include "PropertyDialog/SModVariableEntry.h"
 #include "ScenarioIO/SFileIOHandler.h"
@@ -335,8 +336,16 @@ void TestRoundTrip::saveTwiceGivesSameBytes()
     QVERIFY(save(scenario, root + QStringLiteral("/first") + file));
     KelioTest::closeAll();
 
+    // A file this program wrote holds no line its own reader drops.
+    QStringList dropped;
+    ConfigLog::Sink previous = ConfigLog::setSink([&dropped](const QString &text, bool) {
+        if (text.contains(QLatin1String("ignoring current line")))
+            dropped.append(text);
+    });
     scenario = load(root + QStringLiteral("/first") + file, &log);
+    ConfigLog::setSink(std::move(previous));
     QVERIFY2(scenario, qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY2(dropped.isEmpty(), qPrintable(dropped.join(QLatin1Char('\n'))));
     QVERIFY(save(scenario, root + QStringLiteral("/second") + file));
     KelioTest::closeAll();
 
