@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 class BUFGUILayout;
 class QAbstractButton;
@@ -19,7 +20,6 @@ class QPushButton;
 class QSlider;
 class QToolBar;
 class QTreeWidget;
-class QWidget;
 class S3DSimulationAlertTable;
 class S3DVisualizerScenario;
 class S3DWatchVariableTable;
