@@ -483,13 +483,30 @@ void S3DVisualizerScenario::noteTopologyChangeAt(SAbstractComponent *first, SAbs
 
 void S3DVisualizerScenario::takeListedLink(SLink3D *link)
 {
-    // Closing a scenario takes its links from the back: searching from
-    // the back keeps that linear. Which copy of a link listed twice goes
-    // matters for the order, so then the first one goes, as before.
+    // Closing a scenario takes its links from the back, while joining
+    // two pool devices drops their oldest placeholder links near the
+    // front: a link listed once is looked for from both ends at once, so
+    // either stays linear. Which copy of a link listed twice goes matters
+    // for the order, so then the first one goes, as before.
     auto use = m_linkUse.find(link);
     if (use == m_linkUse.end())
         return;
-    const qsizetype at = *use == 1 ? m_links.lastIndexOf(link) : m_links.indexOf(link);
+    qsizetype at = -1;
+    if (*use == 1) {
+        const SLink3D *const *data = m_links.constData();
+        for (qsizetype front = 0, back = m_links.size() - 1; front <= back; ++front, --back) {
+            if (data[back] == link) {
+                at = back;
+                break;
+            }
+            if (data[front] == link) {
+                at = front;
+                break;
+            }
+        }
+    } else {
+        at = m_links.indexOf(link);
+    }
     if (at >= 0)
         m_links.removeAt(at);
     if (--*use <= 0) {
@@ -935,6 +952,11 @@ void S3DVisualizerScenario::attachUnlinkedDevices()
             m_addressManager->attachToPointToPointSubnet(device.data());
     for (auto it = m_maybeUnlinked.begin(); it != m_maybeUnlinked.end();)
         it = (*it)->links().isEmpty() ? std::next(it) : m_maybeUnlinked.erase(it);
+    // A walk of the set costs its capacity, which a burst of unlinked
+    // devices leaves large: without giving it back, every later removal
+    // walks thousands of empty buckets for the few devices left.
+    if (m_maybeUnlinked.capacity() > 64 && m_maybeUnlinked.capacity() > 8 * m_maybeUnlinked.size())
+        m_maybeUnlinked.squeeze();
 }
 
 void S3DVisualizerScenario::removeNode(SNode3D *device)

@@ -594,6 +594,17 @@ void SLink3D::updateIpv4Parameters(const QString &address, const QString &mask)
     storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
 }
 
+void SLink3D::takeExtendedMask(const QString &address, const QString &mask)
+{
+    updateIpv4Parameters(address, mask);
+    if (SSubnetAddress *network = m_linkAddress.data()) {
+        network->setIpv4Address(address);
+        network->setMask(mask);
+    }
+    linkSetInterfaceValue(sourceInterface(), QStringLiteral("IP-SUBNET-MASK"), mask);
+    linkSetInterfaceValue(destinationInterface(), QStringLiteral("IP-SUBNET-MASK"), mask);
+}
+
 void SLink3D::updateIpv6Address(const QString &address, const QString &)
 {
     storeVariable(new SModVariableEntry(QStringLiteral("IPV6-ADDRESS"), address, 0));

@@ -79,6 +79,10 @@ public:
     // names, counted while that network lists the link.
     void recountNetwork();
     void updateIpv4Parameters(const QString &address, const QString &mask);
+    // What storing the network's address and a widened mask does, for a
+    // network extending its mask over all its links at once: the second
+    // store of each value would only repeat the first.
+    void takeExtendedMask(const QString &address, const QString &mask);
     void updateIpv6Address(const QString &address, const QString &prefix);
     QString linkAddressText() const;
 

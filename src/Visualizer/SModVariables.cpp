@@ -18,11 +18,32 @@ SModVariables::SModVariables(const SModVariables &other)
     : QObject(nullptr)
 {
     m_entries.reserve(other.m_entries.size());
-    for (const SModVariableEntry *entry : other.m_entries) {
-        auto *copy = new SModVariableEntry(*entry);
-        m_entries.append(copy);
-        m_index.insert(Key{copy->keyword, copy->index}, copy);
+    for (const SModVariableEntry *entry : other.m_entries)
+        m_entries.append(new SModVariableEntry(*entry));
+    m_tags = other.m_tags;
+    if (m_entries.size() > kIndexFrom)
+        rebuildIndex();
+}
+
+quint32 SModVariables::tagOf(const QString &keyword, int index)
+{
+    return quint32(qHash(keyword, 0)) ^ (quint32(index) * 0x9E3779B9u);
+}
+
+SModVariableEntry *SModVariables::find(const QString &keyword, int index) const
+{
+    if (!m_index.isEmpty())
+        return m_index.value(Key{keyword, index});
+    const quint32 tag = tagOf(keyword, index);
+    const quint32 *tags = m_tags.constData();
+    for (qsizetype i = 0, n = m_tags.size(); i < n; ++i) {
+        if (tags[i] != tag)
+            continue;
+        SModVariableEntry *entry = m_entries.at(i);
+        if (entry->index == index && entry->keyword == keyword)
+            return entry;
     }
+    return nullptr;
 }
 
 SModVariables::~SModVariables()
@@ -58,21 +79,24 @@ void SModVariables::setVariable(SModVariableEntry *entry)
     if (S3DVisualizerScenario *scenario = scenarioToMarkModified())
         scenario->setModified(true);
 
-    const Key key{entry->keyword, entry->index};
-    if (SModVariableEntry *existing = m_index.value(key)) {
+    if (SModVariableEntry *existing = find(entry->keyword, entry->index)) {
         existing->value = entry->value;
         delete entry;
         return;
     }
     m_entries.append(entry);
-    m_index.insert(key, entry);
+    m_tags.append(tagOf(entry->keyword, entry->index));
+    if (!m_index.isEmpty())
+        m_index.insert(Key{entry->keyword, entry->index}, entry);
+    else if (m_entries.size() > kIndexFrom)
+        rebuildIndex();
 }
 
 bool SModVariables::getVariable(const QString &keyword, int index, QString &value) const
 {
     if (!isLookupIndex(index))
         return false;
-    const SModVariableEntry *entry = m_index.value(Key{keyword, index});
+    const SModVariableEntry *entry = find(keyword, index);
     if (!entry)
         return false;
     value = entry->value;
@@ -81,14 +105,15 @@ bool SModVariables::getVariable(const QString &keyword, int index, QString &valu
 
 bool SModVariables::hasVariable(const QString &keyword, int index) const
 {
-    return isLookupIndex(index) && m_index.contains(Key{keyword, index});
+    return isLookupIndex(index) && find(keyword, index);
 }
 
 void SModVariables::removeAt(qsizetype position)
 {
     SModVariableEntry *entry = m_entries.takeAt(position);
+    m_tags.removeAt(position);
     const Key key{entry->keyword, entry->index};
-    if (m_index.value(key) == entry) {
+    if (!m_index.isEmpty() && m_index.value(key) == entry) {
         m_index.remove(key);
         for (SModVariableEntry *other : std::as_const(m_entries))
             if (other->index == key.index && other->keyword == key.keyword) {
@@ -170,15 +195,19 @@ bool SModVariables::hasMixedValues(const QString &keyword, const QString &defaul
 
 void SModVariables::setEntryIndex(SModVariableEntry *entry, int index)
 {
-    if (!entry || !m_entries.contains(entry))
+    const qsizetype position = entry ? m_entries.indexOf(entry) : -1;
+    if (position < 0)
         return;
     entry->index = index;
+    m_tags[position] = tagOf(entry->keyword, index);
     rebuildIndex();
 }
 
 void SModVariables::rebuildIndex()
 {
     m_index.clear();
+    if (m_entries.size() <= kIndexFrom)
+        return;
     for (SModVariableEntry *entry : std::as_const(m_entries)) {
         const Key key{entry->keyword, entry->index};
         if (!m_index.contains(key))

@@ -63,9 +63,19 @@ private:
 
     void removeAt(qsizetype position);
     void rebuildIndex();
+    // The first entry of the pair, or null.
+    SModVariableEntry *find(const QString &keyword, int index) const;
+    static quint32 tagOf(const QString &keyword, int index);
 
     QList<SModVariableEntry *> m_entries;
-    // Exact keyword and index -> the entry; the list never holds two
-    // entries of one pair, so this answers look-ups without a scan.
+    // A short hash of each entry's pair, in list order: a scan reads this
+    // one small array and opens only the entry whose tag matches, instead
+    // of every entry in its own corner of the heap.
+    QList<quint32> m_tags;
+    // Exact keyword and index -> the first entry of that pair. Most
+    // elements hold a few dozen parameters, for which a scan is as quick
+    // and a hash per element costs kilobytes; so the index is only built
+    // once the list grows past kIndexFrom entries, and then kept.
+    static constexpr qsizetype kIndexFrom = 32;
     QHash<Key, SModVariableEntry *> m_index;
 };

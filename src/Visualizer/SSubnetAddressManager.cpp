@@ -268,10 +268,12 @@ void SSubnetAddress::addLink(SLink3D *link)
 
 void SSubnetAddress::removeLink(SLink3D *link)
 {
-    if (!m_links.removeOne(link))
-        return;
+    // A dying link is taken off by the manager and then by itself: the
+    // second time must not walk the whole list to find nothing.
     auto count = m_linkCount.find(link);
-    if (count != m_linkCount.end() && --*count <= 0)
+    if (count == m_linkCount.end() || !m_links.removeOne(link))
+        return;
+    if (--*count <= 0)
         m_linkCount.erase(count);
     link->recountNetwork();
 }
@@ -488,11 +490,8 @@ void SSubnetAddress::extendMask(const QString &oldMask, const QString &newMask, 
                          .arg(oldMask, newMask));
     invalidateNumbering();
     const QList<SLink3D *> links = m_links;
-    for (SLink3D *link : links) {
-        link->updateIpv4Parameters(m_ipv4Address, newMask);
-        link->setVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), m_ipv4Address, 0));
-        link->setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), newMask, 0));
-    }
+    for (SLink3D *link : links)
+        link->takeExtendedMask(m_ipv4Address, newMask);
     QList<SAbstractPoint *> subnets;
     collectSubnets(subnets);
     for (SAbstractPoint *point : std::as_const(subnets))
@@ -552,25 +551,35 @@ bool SSubnetAddress::allocateHostAddress(QString &ipv4, QString &ipv6)
     if (!m_usedHostIndexes.isEmpty() && m_usedHostIndexes.first() <= 1)
         b = m_usedHostIndexes.at(1);
     InsertIntoRangeSet(m_usedHostIndexes, b);
+    SSubnetAddressManager *manager = addressManager();
     QString a4;
     QString a6;
+    // The canonical form of the candidate is both the in-use key and,
+    // for the one taken, the key stored: it is worked out once.
+    QString key6;
     for (;;) {
         a4.clear();
         a6.clear();
         if (!hostAddress(a4, a6, b))
             return false;
-        if (!isAddressInUse(a4, a6))
+        if (!manager)
+            break;
+        key6 = SSubnetAddressManager::canonicalIpv6(a6);
+        if (!manager->usedAddresses().contains(key6) && !manager->usedAddresses().contains(a4))
             break;
         ++b;
         InsertIntoRangeSet(m_usedHostIndexes, b);
     }
     if (!ipv4.isEmpty())
         a4 = ipv4;
-    if (!ipv6.isEmpty())
+    if (!ipv6.isEmpty()) {
         a6 = ipv6;
-    if (SSubnetAddressManager *manager = addressManager()) {
+        if (manager)
+            key6 = SSubnetAddressManager::canonicalIpv6(a6);
+    }
+    if (manager) {
         manager->usedAddresses().insert(a4);
-        manager->usedAddresses().insert(SSubnetAddressManager::canonicalIpv6(a6));
+        manager->usedAddresses().insert(key6);
     }
     ipv4 = a4;
     ipv6 = a6;
@@ -750,6 +759,7 @@ void SSubnetAddress::readdress(bool membersOnly)
         }
         QString a4;
         QString a6;
+        QString key6;
         for (;;) {
             a4.clear();
             a6.clear();
@@ -758,7 +768,10 @@ void SSubnetAddress::readdress(bool membersOnly)
                 break;
             }
             ++next;
-            if (!isAddressInUse(a4, a6))
+            if (!used)
+                break;
+            key6 = SSubnetAddressManager::canonicalIpv6(a6);
+            if (!used->contains(key6) && !used->contains(a4))
                 break;
         }
         if (failed) {
@@ -770,7 +783,7 @@ void SSubnetAddress::readdress(bool membersOnly)
         }
         if (used) {
             used->insert(a4);
-            used->insert(SSubnetAddressManager::canonicalIpv6(a6));
+            used->insert(key6);
         }
         if (interface->ipv4Address() != a4)
             interface->setAddress(a4);
@@ -815,11 +828,15 @@ void SSubnetAddress::setMask(const QString &mask)
 void SSubnetAddress::setIpv4Address(const QString &text)
 {
     leaveDenseNumbering();
-    if (m_manager)
+    // A mask extension hands every link of the network its unchanged
+    // address again; the address index then has nothing to move.
+    if (m_manager && text != m_ipv4Address) {
         m_manager->networkAddressChanging(this, -1);
-    m_ipv4Address = text;
-    if (m_manager)
+        m_ipv4Address = text;
         m_manager->networkAddressChanging(this, +1);
+    } else {
+        m_ipv4Address = text;
+    }
     invalidateNumbering();
     if (!isLoaded() || m_extending)
         return;
@@ -829,11 +846,15 @@ void SSubnetAddress::setIpv4Address(const QString &text)
 void SSubnetAddress::setIpv6Address(const QString &text)
 {
     leaveDenseNumbering();
-    if (m_manager)
+    // A mask extension hands every link of the network its unchanged
+    // address again; the address index then has nothing to move.
+    if (m_manager && text != m_ipv6Address) {
         m_manager->networkAddressChanging(this, -1);
-    m_ipv6Address = text;
-    if (m_manager)
+        m_ipv6Address = text;
         m_manager->networkAddressChanging(this, +1);
+    } else {
+        m_ipv6Address = text;
+    }
     invalidateNumbering();
     if (!isLoaded() || m_extending)
         return;

@@ -21,6 +21,7 @@
 #include "Wizards/SRouterModelLibrary.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,8 @@ private slots:
     void nodeIndexAndComponentIndex();
     void freeDeviceIds();
     void releasedIds();
+    void parameterListMatchesPlainList_data();
+    void parameterListMatchesPlainList();
     void otherAllocators();
     void interfaceRegistry();
     void componentsInHierarchy();
@@ -211,6 +214,92 @@ void TestModelScenario::freeDeviceIds()
     auto *placed = new SNode3D(0, scenario->rootHierarchy());
     QCOMPARE(placed->id(), 7);
     scenario->addNode(placed);
+}
+
+void TestModelScenario::parameterListMatchesPlainList_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("pairs");
+    // Few pairs keep a list short; many make it long enough to be indexed,
+    // and the removals bring it back below that length again.
+    for (quint32 seed : {1u, 2u, 3u}) {
+        QTest::addRow("short, seed %u", seed) << seed << 12;
+        QTest::addRow("long, seed %u", seed) << seed << 90;
+    }
+}
+
+// Random stores, removals, index moves (which make duplicate pairs) and
+// copies against a plain list where the first entry of a pair answers.
+void TestModelScenario::parameterListMatchesPlainList()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, pairs);
+    struct Plain
+    {
+        QString keyword;
+        int index;
+        QString value;
+    };
+    QRandomGenerator random(seed);
+    auto list = std::make_unique<SModVariables>();
+    QList<Plain> plain;
+    auto keywordOf = [&](int pair) { return QStringLiteral("K%1").arg(pair % 15); };
+    auto indexOf = [&](int pair) { return pair / 15; };
+    auto firstOf = [&](const QString &keyword, int index) -> qsizetype {
+        for (qsizetype i = 0; i < plain.size(); ++i)
+            if (plain.at(i).keyword == keyword && plain.at(i).index == index)
+                return i;
+        return -1;
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const int pair = int(random.bounded(pairs));
+        const QString keyword = keywordOf(pair);
+        const int index = indexOf(pair);
+        const int op = int(random.bounded(100));
+        if (op < 55) {
+            const QString value = random.bounded(20) == 0 ? QString() : QString::number(step);
+            list->addVariable(keyword, value, index);
+            if (!value.isEmpty()) {
+                const qsizetype at = firstOf(keyword, index);
+                if (at >= 0)
+                    plain[at].value = value;
+                else
+                    plain.append({keyword, index, value});
+            }
+        } else if (op < 80) {
+            list->removeVariable(keyword.toLower(), index);
+            for (qsizetype i = 0; i < plain.size(); ++i)
+                if (plain.at(i).index == index && plain.at(i).keyword == keyword) {
+                    plain.removeAt(i);
+                    break;
+                }
+        } else if (op < 85) {
+            list->removeArrayIndex(index);
+            plain.removeIf([index](const Plain &p) { return p.index == index; });
+        } else if (op < 97) {
+            if (plain.isEmpty())
+                continue;
+            const qsizetype at = random.bounded(plain.size());
+            list->setEntryIndex(list->variables().at(at), index);
+            plain[at].index = index;
+        } else {
+            list = std::make_unique<SModVariables>(*list);
+        }
+        QCOMPARE(list->variables().size(), plain.size());
+        for (int probe = 0; probe < pairs; ++probe) {
+            const qsizetype at = firstOf(keywordOf(probe), indexOf(probe));
+            QString value = QStringLiteral("absent");
+            const bool found = list->getVariable(keywordOf(probe), indexOf(probe), value);
+            QCOMPARE(found, at >= 0);
+            QCOMPARE(list->hasVariable(keywordOf(probe), indexOf(probe)), at >= 0);
+            QCOMPARE(value, at >= 0 ? plain.at(at).value : QStringLiteral("absent"));
+        }
+    }
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        QCOMPARE(list->variables().at(i)->keyword, plain.at(i).keyword);
+        QCOMPARE(list->variables().at(i)->index, plain.at(i).index);
+        QCOMPARE(list->variables().at(i)->value, plain.at(i).value);
+    }
 }
 
 void TestModelScenario::releasedIds()
