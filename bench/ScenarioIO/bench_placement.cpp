@@ -1,6 +1,6 @@
 // Placement and mobility generation of a loaded scenario: mixed placement
-// kinds for N devices, and group mobility for many groups (each group
-// parsed once per run).
+// kinds for N devices with their node position file, and group mobility for
+// many groups (each group parsed once per run).
 
 #include "ConfigFileParser/NodeInput.h"
 #include "ConfigFileParser/NodeMobility.h"
@@ -9,8 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -62,18 +64,79 @@ TerrainData benchPlacementTerrain()
     return terrain;
 }
 
+// A scenario file that names a node position file holding every device's
+// initial position, and a waypoint for each FILE-placed one, as the writer
+// leaves it. The FILE-placed devices are every kindCount-th from fileSlot.
+struct BenchPositionScenario
+{
+    QTemporaryDir dir;
+    QByteArray configPath;
+
+    BenchPositionScenario(int n, int kindCount, int fileSlot)
+    {
+        const QString positions = dir.filePath(QStringLiteral("bench.nodes"));
+        QByteArray text;
+        text.reserve(n * 40);
+        for (int id = 1; id <= n; ++id) {
+            const QByteArray x = QByteArray::number((id * 37) % 100000);
+            const QByteArray y = QByteArray::number((id * 91) % 100000);
+            text += QByteArray::number(id) + " 0 (" + x + ", " + y + ", 0) 0 0\n";
+            if ((id - 1) % kindCount == fileSlot)
+                text += QByteArray::number(id) + " 10S (" + y + ", " + x + ", 0)\n";
+        }
+        QFile file(positions);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+        const QString config = dir.filePath(QStringLiteral("bench.config"));
+        QFile scenario(config);
+        if (scenario.open(QIODevice::WriteOnly))
+            scenario.write("VERSION 5.1\nNODE-POSITION-FILE " + positions.toLocal8Bit() + "\n");
+        configPath = config.toLocal8Bit();
+    }
+};
+
+// The store as the loader reads it: the scenario file with its side files,
+// the position file among them.
+std::unique_ptr<NodeInput> benchReadScenario(const QByteArray &path)
+{
+    std::unique_ptr<NodeInput> store(IO_NewNodeInput(false));
+    IO_CacheConfigurationFile(store.get(), path.constData());
+    for (int i = 0; i < store->lineCount; ++i)
+        if (store->instanceIndexes[i] == -1)
+            store->instanceIndexes[i] = 0;
+    return store;
+}
+
 void BM_PlacementMixed(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    const int kinds[] = {PLACEMENT_RANDOM, PLACEMENT_UNIFORM, PLACEMENT_GRID, PLACEMENT_EXTERNAL};
-    auto store = benchPlacementStore({});
+    const int kinds[] = {PLACEMENT_RANDOM, PLACEMENT_UNIFORM, PLACEMENT_GRID, PLACEMENT_FILE, PLACEMENT_EXTERNAL};
+    const BenchPositionScenario scenario(n, 5, 3);
+    int placed = 0;
+    int fromFile = 0;
     for (auto _ : state) {
-        BenchPlacementRun run = benchPlacementRecords(n, kinds, 4, MOBILITY_NONE);
+        auto store = benchReadScenario(scenario.configPath);
+        BenchPlacementRun run = benchPlacementRecords(n, kinds, 5, MOBILITY_NONE);
         TerrainData terrain = benchPlacementTerrain();
         RandomState generator = RANDOM_SeedTableEntry(2);
         SetNodePositions(n, run.records.data(), run.counts, &terrain, store.get(), generator, 0);
         benchmark::DoNotOptimize(run.records.data());
+        state.PauseTiming();
+        placed = 0;
+        fromFile = 0;
+        for (const NodePlacementRecord &r : run.records) {
+            placed += r.mobility->current.sequenceNumber != -1 ? 1 : 0;
+            fromFile += r.placementKind == PLACEMENT_FILE
+                    && r.mobility->current.position.common.c1 == double((r.nodeId * 37) % 100000)
+                ? 1
+                : 0;
+        }
+        state.ResumeTiming();
     }
+    // Every device placed, a fifth of them from the file; anything else means
+    // the run measured something other than placement.
+    state.counters["placed"] = placed;
+    state.counters["fromFile"] = fromFile;
 }
 BENCHMARK(BM_PlacementMixed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

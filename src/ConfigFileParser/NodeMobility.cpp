@@ -10,12 +10,13 @@
 #include "Visualizer/SConfigGlobal.h"
 #include "Visualizer/SVisualizerApp.h"
 
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -151,18 +152,59 @@ QString mobilityManyText(const char *kind, int n)
         .arg(n);
 }
 
-// Moves *next to the next record of a kind; false when none is left.
+// How many records ahead of the one being placed a kind's walk asks for
+// the mobility record: far enough to cover a memory fetch, near enough that
+// the fetched lines are still cached when their node comes.
+constexpr int kMobilityFetchAhead = 32;
+
+// Asks for the lines of a mobility record that placing its node touches
+// (the fields before the next element).
+void mobilityFetch(const MobilityData *data)
+{
+    const char *bytes = reinterpret_cast<const char *>(data);
+    __builtin_prefetch(bytes, 1, 3);
+    __builtin_prefetch(bytes + offsetof(MobilityData, next) - 1, 1, 3);
+    static_assert(offsetof(MobilityData, next) <= 128, "the placed fields span at most three lines");
+    if (offsetof(MobilityData, next) > 64)
+        __builtin_prefetch(bytes + 64, 1, 3);
+}
+
+// Moves *next to the next record of a kind; false when none is left. The
+// records of a large scenario are far beyond the cache and each node's is
+// visited once per run, so the walk asks for them before it gets there.
 bool mobilitySeek(NodePlacementRecord *records, int n, int *next, int kind)
 {
-    while (*next < n && (records[*next].placementKind != kind || !records[*next].mobility))
+    while (*next < n && (records[*next].placementKind != kind || !records[*next].mobility)) {
+        const int ahead = *next + kMobilityFetchAhead;
+        if (ahead < n && records[ahead].placementKind == kind && records[ahead].mobility)
+            mobilityFetch(records[ahead].mobility.get());
         ++*next;
+    }
+    const int ahead = *next + kMobilityFetchAhead;
+    if (ahead < n && records[ahead].placementKind == kind && records[ahead].mobility)
+        mobilityFetch(records[ahead].mobility.get());
     return *next < n;
 }
 
-const QRegularExpression &mobilityLineSeparators()
+// The pieces of a position-file line cut at every run of white space, "(",
+// ")", "," and "#", empty ones kept: one more than the runs. The set is the
+// one "[\s\(\)\,\#]+" matches in a line read as Latin-1 (\s being ASCII
+// white space there); counted on the bytes, as a split per line made the
+// line's reading cost several times its parsing.
+int mobilityLinePieceCount(const char *line)
 {
-    static const QRegularExpression separators(QStringLiteral("[\\s\\(\\)\\,\\#]+"));
-    return separators;
+    const auto separator = [](unsigned char c) {
+        return (c >= 0x09 && c <= 0x0D) || c == ' ' || c == '(' || c == ')' || c == ',' || c == '#';
+    };
+    int pieces = 1;
+    bool inRun = false;
+    for (const char *p = line; *p; ++p) {
+        const bool isSeparator = separator(static_cast<unsigned char>(*p));
+        if (isSeparator && !inRun)
+            ++pieces;
+        inRun = isSeparator;
+    }
+    return pieces;
 }
 
 std::int16_t mobilityAngle(double value)
@@ -192,8 +234,11 @@ struct MobilityGroupCache
     bool membershipShared = false;
     std::unordered_map<int, int> firstGroupOfNode;
     std::vector<const MobilityGroupInfo *> groupByIndex;
-    // Per node position file: the lines of each node id, in file order.
-    std::unordered_map<const NodeInput *, std::unordered_map<int, std::vector<int>>> positionLines;
+    // Per node position file: (node id, line) of every line, ordered by id
+    // and then file order, so a node's lines are one run of it. One flat
+    // array, not a list per node: with a line or two per node those lists
+    // cost more to make and free than the lines cost to read.
+    std::unordered_map<const NodeInput *, std::vector<std::pair<int, int>>> positionLines;
     std::map<std::pair<int, std::string>, MobilityGroupInfo> groups;
 };
 
@@ -223,27 +268,38 @@ private:
 };
 
 // The lines of a node position file that may belong to nodeId (those whose
-// first word reads as it), in file order; null outside a placement run,
-// when every line is to be tried.
-const std::vector<int> *mobilityPositionLines(const NodeInput *file, int nodeId)
+// first word reads as it), in file order, as (id, line) pairs; false outside
+// a placement run, when every line is to be tried.
+bool mobilityPositionLines(const NodeInput *file, int nodeId, const std::pair<int, int> **first,
+                           const std::pair<int, int> **last)
 {
     MobilityGroupCache *cache = t_mobilityGroupCache;
     if (!cache)
-        return nullptr;
+        return false;
     auto it = cache->positionLines.find(file);
     if (it == cache->positionLines.end()) {
-        std::unordered_map<int, std::vector<int>> &byNode = cache->positionLines[file];
+        std::vector<std::pair<int, int>> byNode;
+        byNode.reserve(size_t(std::max(file->lineCount, 0)));
         std::string word;
         for (int l = 0; l < file->lineCount; ++l) {
             const char *line = file->rawLines[l];
             if (line && IO_NextWord(&word, line, nullptr))
-                byNode[std::atoi(word.c_str())].push_back(l);
+                byNode.emplace_back(std::atoi(word.c_str()), l);
         }
-        it = cache->positionLines.find(file);
+        // Files are mostly written in id order already; the line breaks ties,
+        // so a node's lines stay in file order.
+        if (!std::is_sorted(byNode.begin(), byNode.end()))
+            std::sort(byNode.begin(), byNode.end());
+        it = cache->positionLines.emplace(file, std::move(byNode)).first;
     }
-    static const std::vector<int> none;
-    const auto lines = it->second.find(nodeId);
-    return lines == it->second.end() ? &none : &lines->second;
+    const std::vector<std::pair<int, int>> &byNode = it->second;
+    const auto lower = std::lower_bound(byNode.begin(), byNode.end(), std::make_pair(nodeId, INT_MIN));
+    auto upper = lower;
+    while (upper != byNode.end() && upper->first == nodeId)
+        ++upper;
+    *first = byNode.data() + (lower - byNode.begin());
+    *last = byNode.data() + (upper - byNode.begin());
+    return true;
 }
 
 // The highest index of a MOBILITY-GROUP line: groups above it cannot be
@@ -296,11 +352,11 @@ const MobilityGroupInfo &mobilityGroupInfo(const NodeInput *store, const char *v
     return scratch;
 }
 
-bool mobilityGroupLinesUnqualified(const NodeInput *store)
+bool mobilityLinesUnqualified(const NodeInput *store, const char *parameter)
 {
     if (!store || !store->parameterNames)
         return true;
-    if (const std::vector<int> *lines = IO_ScopedNameLines(store, "MOBILITY-GROUP")) {
+    if (const std::vector<int> *lines = IO_ScopedNameLines(store, parameter)) {
         for (const int i : *lines)
             if (store->qualifierTexts && store->qualifierTexts[i])
                 return false;
@@ -308,11 +364,19 @@ bool mobilityGroupLinesUnqualified(const NodeInput *store)
     }
     for (int i = 0; i < store->lineCount; ++i) {
         const char *name = store->parameterNames[i];
-        if (name && std::strcmp(name, "MOBILITY-GROUP") == 0 && store->qualifierTexts
-            && store->qualifierTexts[i])
+        if (name && std::strcmp(name, parameter) == 0 && store->qualifierTexts && store->qualifierTexts[i])
             return false;
     }
     return true;
+}
+
+// Whether every node reads the same value of parameter: no line of it, in
+// the store or its device models, is qualified.
+bool mobilitySameForEveryNode(const NodeInput *store, const char *parameter)
+{
+    return mobilityLinesUnqualified(store, parameter)
+        && (!store || store->routerModelStore == store
+            || mobilityLinesUnqualified(store->routerModelStore, parameter));
 }
 
 // The run's cache when every member sees the same group values, with the
@@ -325,9 +389,7 @@ const MobilityGroupCache *mobilitySharedMembership(const NodeInput *store)
         return nullptr;
     if (!cache->membershipBuilt) {
         cache->membershipBuilt = true;
-        cache->membershipShared = mobilityGroupLinesUnqualified(store)
-            && (!store || store->routerModelStore == store
-                || mobilityGroupLinesUnqualified(store->routerModelStore));
+        cache->membershipShared = mobilitySameForEveryNode(store, "MOBILITY-GROUP");
         if (cache->membershipShared) {
             const int highest = mobilityHighestGroupIndex(store);
             cache->groupByIndex.assign(size_t(highest + 1), nullptr);
@@ -570,10 +632,7 @@ void CheckObsoletePositionKeywords(const NodeInput *store)
 bool ParseNodePositionLine(const char *line, int nodeId, std::int64_t *time, Coordinates *position,
                            Orientation *orientation)
 {
-    if (!line)
-        return false;
-    const QString text = QString::fromLatin1(line);
-    if (text.split(mobilityLineSeparators()).size() < 5)
+    if (!line || mobilityLinePieceCount(line) < 5)
         return false;
     std::string word;
     const char *next = nullptr;
@@ -583,19 +642,23 @@ bool ParseNodePositionLine(const char *line, int nodeId, std::int64_t *time, Coo
         return false;
     *time = TimeStringToNanoseconds(word.data());
     const char *open = std::strchr(line, '(');
-    const QString invalid =
-        QStringLiteral("Position coordinates' data invalid for a node (Id: %1) in NODE-POSITION-FILE\n").arg(nodeId);
+    // Built only for a refused line: most files have none, and the text cost
+    // more than the rest of the line's reading.
+    const auto invalid = [nodeId] {
+        return QStringLiteral("Position coordinates' data invalid for a node (Id: %1) in NODE-POSITION-FILE\n")
+            .arg(nodeId);
+    };
     if (!open) {
         ConfigLog::warning(QStringLiteral("The following line includes no coordinates\nsuch as (x, y, z) or "
                                           "(lat, lon, alt).\n  '%1'\n")
-                               .arg(text));
-        ConfigLog::warning(invalid);
+                               .arg(QString::fromLatin1(line)));
+        ConfigLog::warning(invalid());
         return false;
     }
     ParseCoordinateTriple(open, *position);
     const char *close = std::strchr(open, ')');
     if (!close) {
-        ConfigLog::warning(invalid);
+        ConfigLog::warning(invalid());
         return false;
     }
     *orientation = Orientation();
@@ -620,15 +683,23 @@ void SetNodePositionsWithFileInputs(int n, int count, NodePlacementRecord *recor
                                     const NodeInput *store, std::int64_t endTime)
 {
     CheckObsoletePositionKeywords(store);
+    // Without a qualified NODE-POSITION-FILE line every node finds the same
+    // file, so the first node's look-up serves all of them.
+    const bool sameFile = mobilitySameForEveryNode(store, "NODE-POSITION-FILE");
+    const NodeInput *sharedFile = nullptr;
     int placed = 0;
     for (int i = 0; i < n && placed < count; ++i) {
         NodePlacementRecord &record = records[i];
         if (record.placementKind != PLACEMENT_FILE || !record.mobility)
             continue;
         MobilityData &data = *record.mobility;
-        bool found = false;
-        const NodeInput *file = nullptr;
-        IO_ReadCachedFile(uint32_t(record.nodeId), IO_AnyAddress, store, "NODE-POSITION-FILE", &found, &file);
+        bool found = sharedFile != nullptr;
+        const NodeInput *file = sharedFile;
+        if (!file) {
+            IO_ReadCachedFile(uint32_t(record.nodeId), IO_AnyAddress, store, "NODE-POSITION-FILE", &found, &file);
+            if (sameFile && found)
+                sharedFile = file;
+        }
         if (!found || !file) {
             ConfigLog::warning(
                 QStringLiteral("NODE-POSITION-FILE is not found for a node (Id: %1)\n").arg(record.nodeId));
@@ -639,10 +710,17 @@ void SetNodePositionsWithFileInputs(int n, int count, NodePlacementRecord *recor
         std::int64_t previousTime = 0;
         const Coordinates &origin = terrain->origin;
         const Coordinates &dimensions = terrain->dimensions;
-        const std::vector<int> *candidates = mobilityPositionLines(file, record.nodeId);
-        const int lineCount = candidates ? int(candidates->size()) : file->lineCount;
+        const std::pair<int, int> *firstCandidate = nullptr;
+        const std::pair<int, int> *lastCandidate = nullptr;
+        const bool indexed = mobilityPositionLines(file, record.nodeId, &firstCandidate, &lastCandidate);
+        const int lineCount = indexed ? int(lastCandidate - firstCandidate) : file->lineCount;
+        // A node moving along the file gets room for its lines at once
+        // rather than by doubling, which leaves a freed array behind each
+        // time.
+        if (indexed && data.model == MOBILITY_FILE && lineCount > 3)
+            data.destinations.reserve(data.destinations.size() + size_t(std::min(lineCount, 1024)));
         for (int c = 0; c < lineCount; ++c) {
-            const int l = candidates ? (*candidates)[size_t(c)] : c;
+            const int l = indexed ? firstCandidate[c].second : c;
             const char *line = file->rawLines[l];
             std::int64_t time = 0;
             Coordinates position;

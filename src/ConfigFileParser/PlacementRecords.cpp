@@ -15,6 +15,7 @@ constexpr std::uint64_t kPlacementRandomAddend = 11;
 constexpr std::uint64_t kPlacementRandomMask = (std::uint64_t(1) << 48) - 1;
 constexpr int kPlacementSeedTableSize = 10000;
 constexpr int kPlacementDrawsPerEntry = 10000;
+constexpr size_t kMobilityFirstRoom = 3;
 
 std::uint64_t placementStateValue(const RandomState &state)
 {
@@ -122,7 +123,12 @@ void AddMobilityDestination(MobilityData &data, std::int64_t time, Coordinates p
     element.speed = 0.0;
     // The room grows geometrically (push_back doubles it): a long run gives a
     // node up to a million destinations, and growing by a fixed step would
-    // copy them all again every step, while most nodes have only one.
+    // copy them all again every step, while most nodes have only one. The
+    // first room holds a few: an array of one is small enough for the
+    // allocator's fast bins, whose deferred merging, when a large scenario's
+    // records are released, cost more than the placement of its nodes.
+    if (data.destinations.capacity() == 0)
+        data.destinations.reserve(kMobilityFirstRoom);
     data.destinations.push_back(element);
     ++data.destinationCount;
 }

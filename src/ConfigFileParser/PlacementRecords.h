@@ -30,14 +30,15 @@ struct Orientation
     std::int16_t elevation = 0;
 };
 
-// One timed position of a node.
+// One timed position of a node, laid out without padding (no file holds
+// it; four per node are kept).
 struct MobilityElement
 {
-    int sequenceNumber = -1;
     std::int64_t time = 0;
     Coordinates position;
-    Orientation orientation;
     double speed = 0.0;
+    int sequenceNumber = -1;
+    Orientation orientation;
 };
 
 // The 48-bit generator: X = X2 * 2^32 + X1 * 2^16 + X0, low word first.
@@ -50,22 +51,24 @@ struct RandomState
 enum MobilityModelKind { MOBILITY_NONE = 0, MOBILITY_RANDOM_WAYPOINT = 1, MOBILITY_FILE = 2,
                          MOBILITY_GROUP = 3, MOBILITY_PEDESTRIAN = 4 };
 
-// The mobility record of one node.
+// The mobility record of one node. No file holds it, so the fields that
+// placing a node reads and writes come first, together: a large scenario's
+// records outgrow the cache, and each line more a node touches showed.
 struct MobilityData
 {
     MobilityData();
 
     int model = MOBILITY_NONE;
+    int nextSequenceNumber = 0;
     double positionGranularity = 1.0;
     bool groundNode = false;
     RandomState seed;
-    int nextSequenceNumber = 0;
-    MobilityElement next;
-    MobilityElement current;
-    MobilityElement past[2];
     int destinationCount = 0;
-    std::vector<MobilityElement> destinations;
     int reserved = 0;
+    std::vector<MobilityElement> destinations;
+    MobilityElement current;
+    MobilityElement next;
+    MobilityElement past[2];
 };
 
 // Placement kinds; 5 is never assigned.

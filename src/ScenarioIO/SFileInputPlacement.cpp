@@ -16,10 +16,10 @@
 #include "Visualizer/SWayPoint.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -62,6 +62,68 @@ bool loaderPlacementAllowedUnit(const QString &unit)
         if (unit == QLatin1String(u))
             return true;
     return false;
+}
+
+// The fields of a node position file line: cut at every run of ASCII white
+// space, "(", ")", "," and "#", empty ones kept, as "[\s\(\)\,\#]+" cuts
+// it (\s matching no character above 127 there). The first `room` fields
+// land in `fields`; the count of all is returned. Views instead of a split
+// into new strings: the split was most of the file's reading time.
+int loaderPlacementFields(QStringView text, QStringView *fields, int room)
+{
+    const auto separator = [](char16_t c) {
+        return (c >= 0x09 && c <= 0x0D) || c == u' ' || c == u'(' || c == u')' || c == u',' || c == u'#';
+    };
+    int count = 0;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && !separator(text[i].unicode()))
+            continue;
+        if (count < room)
+            fields[count] = text.mid(start, i - start);
+        ++count;
+        while (i + 1 < size && separator(text[i + 1].unicode()))
+            ++i;
+        start = i + 1;
+    }
+    return count;
+}
+
+// A field as a number, as QString::toDouble reads it. Plain decimals
+// ("-12.5", "300") are read here, correctly rounded as Qt rounds them;
+// anything else (signs, exponents, words, long texts) goes to Qt. The
+// conversion through Qt cost more than the rest of a line's reading.
+double loaderPlacementNumber(QStringView field, bool *ok)
+{
+    constexpr qsizetype longest = 40;
+    const qsizetype size = field.size();
+    if (size > 0 && size <= longest) {
+        char bytes[longest];
+        bool plain = true;
+        bool point = false;
+        bool digitBefore = false;
+        bool digitAfter = false;
+        for (qsizetype i = 0; i < size && plain; ++i) {
+            const char16_t c = field[i].unicode();
+            if (c >= u'0' && c <= u'9')
+                (point ? digitAfter : digitBefore) = true;
+            else if (c == u'.' && !point)
+                point = true;
+            else if (c != u'-' || i != 0)
+                plain = false;
+            bytes[i] = char(c);
+        }
+        if (plain && digitBefore && (!point || digitAfter)) {
+            double value = 0.0;
+            const auto result = std::from_chars(bytes, bytes + size, value);
+            if (result.ec == std::errc() && result.ptr == bytes + size) {
+                *ok = true;
+                return value;
+            }
+        }
+    }
+    return field.toDouble(ok);
 }
 
 void loaderPlacementReportLine(const QString &file, int lineNumber, const QString &line)
@@ -303,7 +365,6 @@ void SFileInputHandler::processNodePositions()
     QString scenarioPlacement;
     const bool scenarioHasPlacement = global->getVariable(QStringLiteral("NODE-PLACEMENT"), 0, scenarioPlacement);
 
-    static const QRegularExpression separators(QStringLiteral("[\\s\\(\\)\\,\\#]+"));
     QTextStream in(&file);
     QString line;
     int lineNumber = 0;
@@ -311,53 +372,55 @@ void SFileInputHandler::processNodePositions()
         ++lineNumber;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty())
+        if (line.startsWith(QLatin1Char('#'))
+            || std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.isSpace(); }))
             continue;
-        const QString written = line;
-        const qsizetype hash = line.indexOf(QLatin1Char('#'));
+        QStringView text(line);
+        const qsizetype hash = text.indexOf(QLatin1Char('#'));
         if (hash >= 0)
-            line.truncate(hash);
-        const QStringList fields = line.split(separators);
-        if (fields.size() < 5) {
-            loaderPlacementReportLine(fileName, lineNumber, written);
+            text.truncate(hash);
+        QStringView fields[7];
+        const int fieldCount = loaderPlacementFields(text, fields, 7);
+        if (fieldCount < 5) {
+            loaderPlacementReportLine(fileName, lineNumber, line);
             continue;
         }
         bool idOk = false;
         bool xOk = false;
         bool yOk = false;
         bool zOk = false;
-        const int nodeId = fields.at(0).toInt(&idOk, 10);
-        const double x = fields.at(2).toDouble(&xOk);
-        const double y = fields.at(3).toDouble(&yOk);
-        const double z = fields.at(4).toDouble(&zOk);
+        const int nodeId = fields[0].toInt(&idOk, 10);
+        const double x = loaderPlacementNumber(fields[2], &xOk);
+        const double y = loaderPlacementNumber(fields[3], &yOk);
+        const double z = loaderPlacementNumber(fields[4], &zOk);
         if (!idOk || !xOk || !yOk || !zOk || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
-            loaderPlacementReportLine(fileName, lineNumber, written);
+            loaderPlacementReportLine(fileName, lineNumber, line);
             continue;
         }
         QString number;
         QString unit;
-        splitNumberAndUnit(fields.at(1), number, unit);
+        splitNumberAndUnit(fields[1].toString(), number, unit);
         unit = unit.toUpper();
         double time = 0.0;
         if (!number.isEmpty()) {
             bool ok = false;
-            time = number.toDouble(&ok);
+            time = loaderPlacementNumber(number, &ok);
             if (!ok)
                 time = 0.0;
         }
         double azimuth = 0.0;
         double elevation = 0.0;
-        if (fields.size() >= 7) {
+        if (fieldCount >= 7) {
             bool ok = false;
-            azimuth = fields.at(5).toDouble(&ok);
+            azimuth = loaderPlacementNumber(fields[5], &ok);
             if (!ok)
                 azimuth = 0.0;
-            elevation = fields.at(6).toDouble(&ok);
+            elevation = loaderPlacementNumber(fields[6], &ok);
             if (!ok)
                 elevation = 0.0;
         }
         if (!loaderPlacementAllowedUnit(unit)) {
-            loaderPlacementReportLine(fileName, lineNumber, written);
+            loaderPlacementReportLine(fileName, lineNumber, line);
             continue;
         }
         if (!(azimuth >= -360.0 && azimuth <= 360.0))

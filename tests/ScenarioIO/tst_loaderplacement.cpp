@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include "ConfigFileParser/LogCapture.h"
+#include "ConfigFileParser/NodeMobility.h"
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ScenarioIO/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -681,6 +683,109 @@ private slots:
         // Waypoints of the later lines, their unit kept.
         QCOMPARE(nodeById(l.scenario, 1)->waypoints().size(), 3);
         QCOMPARE(nodeById(l.scenario, 1)->waypoints().last()->timeText(), QStringLiteral("10"));
+    }
+
+    // A line is cut at runs of ASCII white space, "(", ")", "," and "#" and
+    // needs five pieces; bytes above 127 (a no-break space, a NEL) are no
+    // separators. Refusals by count leave no message; a line of five pieces
+    // without "(" is reported.
+    void positionLinePieces_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("bracketed triple") << QByteArray("1 0 (5, 6, 7)") << true << false;
+        QTest::newRow("form feed separates") << QByteArray("1\f0 (5,6)") << true << false;
+        QTest::newRow("four pieces") << QByteArray("1\t0\v(5,6") << false << false;
+        QTest::newRow("leading blank is a piece") << QByteArray(" 1 0 (5") << false << false;
+        QTest::newRow("no-break space joins") << QByteArray("1 0\xA0(5,6") << false << false;
+        QTest::newRow("next-line byte joins") << QByteArray("1 0\x85(5,6") << false << false;
+        QTest::newRow("five pieces, no bracket") << QByteArray("1 0 5 6 7") << false << true;
+    }
+    void positionLinePieces()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, accepted);
+        QFETCH(bool, reported);
+        LogCapture capture;
+        std::int64_t time = -1;
+        Coordinates position;
+        Orientation orientation;
+        QCOMPARE(ParseNodePositionLine(line.constData(), 1, &time, &position, &orientation), accepted);
+        QCOMPARE(!capture.texts().isEmpty(), reported);
+        if (accepted) {
+            QCOMPARE(time, 0);
+            QCOMPARE(position.common.c1, 5.0);
+            QCOMPARE(position.common.c2, 6.0);
+        }
+    }
+
+    // Coordinates read as QString::toDouble reads them, to the last bit, in
+    // every written form; a coordinate that is not a finite number skips the
+    // line.
+    void positionFileNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        // Inside the 1000 m terrain: a device is not moved outside it.
+        for (const char *t : {"0.1", "300", "0.000001", "900.7199254740993", "123.456789012345678901234567",
+                              "999.99999999999999999", "0000012.50", "+5", "5.", ".5", "2.5e2", "1e999", "x1"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+    }
+    void positionFileNumbers()
+    {
+        QFETCH(QString, text);
+        bool ok = false;
+        const double expected = text.toDouble(&ok);
+        const Load l = load(header(2, QStringLiteral("SUBNET N8-192.168.0.0 { 1 thru 1 }\nNODE-PLACEMENT FILE\n"
+                                                     "NODE-POSITION-FILE p.nodes\n")),
+                            {{QStringLiteral("p.nodes"),
+                              QStringLiteral("1 0 (7, 8, 0)\n1 0 (%1, 9, 0) %1 0\n").arg(text)}});
+        QVERIFY(l.result);
+        SNode3D *node = nodeById(l.scenario, 1);
+        QVERIFY(node);
+        if (ok && std::isfinite(expected)) {
+            QCOMPARE(std::bit_cast<quint64>(node->absolutePosition().x), std::bit_cast<quint64>(expected));
+            QCOMPARE(node->absolutePosition().y, 9.0);
+        } else {
+            QCOMPARE(node->absolutePosition().x, 7.0);
+        }
+    }
+
+    // A node's lines are read in file order wherever they stand, and a
+    // qualified NODE-POSITION-FILE gives its node a file of its own while
+    // the others share the unqualified one.
+    void positionFilesPerNode()
+    {
+        const QString shared = QStringLiteral("2 0 (1, 1, 0)\n1 0 (10, 20, 0)\n2 5S (2, 2, 0)\n3 0 (7, 7, 0)\n"
+                                              "1 5S (30, 20, 0)\n2 7S (3, 3, 0)\n");
+        const QString own = QStringLiteral("3 0 (40, 50, 0)\n3 2S (41, 50, 0)\n");
+        const Load l = load(header(2, QStringLiteral("SUBNET N8-192.168.0.0 { 1 thru 3 }\nNODE-PLACEMENT FILE\n"
+                                                     "MOBILITY FILE\nNODE-POSITION-FILE p.nodes\n"
+                                                     "[3] NODE-POSITION-FILE q.nodes\n")),
+                            {{QStringLiteral("p.nodes"), shared}, {QStringLiteral("q.nodes"), own}});
+        QVERIFY(l.result);
+        const struct
+        {
+            int node;
+            QList<double> times;
+            QList<double> xs;
+        } expected[] = {
+            {1, {0, 5}, {10, 30}},
+            {2, {0, 5, 7}, {1, 2, 3}},
+            {3, {0, 2}, {40, 41}},
+        };
+        for (const auto &e : expected) {
+            const MobilityData *data = mobilityOf(e.node);
+            QVERIFY(data);
+            QList<double> times;
+            QList<double> xs;
+            for (int k = 0; k < data->destinationCount; ++k) {
+                times << double(data->destinations[size_t(k)].time) / 1e9;
+                xs << data->destinations[size_t(k)].position.common.c1;
+            }
+            QCOMPARE(times, e.times);
+            QCOMPARE(xs, e.xs);
+        }
     }
 
     // Installing a library releases the one it replaces with its models.
