@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "../Wizards/BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -24,22 +26,6 @@
 namespace {
 
 constexpr int kPositionFileDevices = 100;
-
-void benchPositionFileEnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("KELIO_HOME", KELIO_STAGE_DIR);
-        auto *a = new QApplication(argc, argv);
-        SDomDocumentHolder::instance()->loadAllXmlFiles();
-        SDomDocumentHolder::instance()->slotLoadingFinished();
-        return a;
-    }();
-    Q_UNUSED(app)
-}
 
 struct BenchPositionFile
 {
@@ -87,7 +73,7 @@ struct BenchPositionFile
 
 void BM_PositionFileLoad(benchmark::State &state)
 {
-    benchPositionFileEnsureApplication();
+    benchLoaderApplication();
     BenchPositionFile f(int(state.range(0)));
     for (auto _ : state)
         f.loader->processNodePositions();
@@ -98,7 +84,7 @@ BENCHMARK(BM_PositionFileLoad)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMill
 // here at each blank (the cheapest split Qt offers).
 void BM_PositionFileReadAndSplit(benchmark::State &state)
 {
-    benchPositionFileEnsureApplication();
+    benchLoaderApplication();
     BenchPositionFile f(int(state.range(0)));
     for (auto _ : state) {
         QFile file(f.path);

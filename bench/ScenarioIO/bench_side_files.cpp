@@ -17,27 +17,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "../Wizards/BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 namespace {
-
-void benchSideFilesEnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("KELIO_HOME", KELIO_STAGE_DIR);
-        auto *a = new QApplication(argc, argv);
-        SDomDocumentHolder::instance()->loadAllXmlFiles();
-        SDomDocumentHolder::instance()->slotLoadingFinished();
-        return a;
-    }();
-    Q_UNUSED(app)
-}
 
 struct BenchSideFilesScenario
 {
@@ -85,7 +71,7 @@ struct BenchSideFilesScenario
 
 void BM_SideFiles(benchmark::State &state)
 {
-    benchSideFilesEnsureApplication();
+    benchLoaderApplication();
     const int devices = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();

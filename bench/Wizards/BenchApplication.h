@@ -20,3 +20,14 @@ inline void benchLibraryApplication()
     }();
     Q_UNUSED(app)
 }
+
+// The same application with the catalogue's dialogs built, as a load needs.
+inline void benchLoaderApplication()
+{
+    static const bool ready = [] {
+        benchLibraryApplication();
+        SDomDocumentHolder::instance()->slotLoadingFinished();
+        return true;
+    }();
+    Q_UNUSED(ready)
+}
