@@ -35,6 +35,32 @@
 
 namespace {
 
+// A node's own protocol is worked out from its interfaces when the file is
+// read back, but a node-level line sets the protocol of every interface of
+// the node there: a node whose interfaces differ (a single-stack link beside
+// a dual-stack subnet) would come back with all of them changed.
+bool topologyNodesInterfacesDifferInProtocol(SAbstractComponent *component)
+{
+    auto *point = qobject_cast<SAbstractPoint *>(component);
+    if (!point)
+        return false;
+    QList<SInterface *> interfaces;
+    point->collectInterfaces(interfaces);
+    QString first;
+    for (SInterface *interface : std::as_const(interfaces)) {
+        if (!interface)
+            continue;
+        const QString protocol = interface->networkProtocolText().trimmed();
+        if (protocol.isEmpty() || protocol == QLatin1String("N/A"))
+            continue;
+        if (first.isEmpty())
+            first = protocol;
+        else if (protocol.compare(first, Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
+}
+
 bool topologyNodesIsFileValued(const QDomElement &element)
 {
     const QString type = element.attribute(QStringLiteral("type"));
@@ -194,6 +220,8 @@ void SFileOutputHandler::writeRouterModelParameters(const QList<SVariable *> &va
         }
         const QDomElement element = variable->element();
         if (!mayWriteToConfig(variable, component, key, index))
+            continue;
+        if (key == QLatin1String("NETWORK-PROTOCOL") && topologyNodesInterfacesDifferInProtocol(component))
             continue;
         const bool fileValued = topologyNodesIsFileValued(element);
         const bool keyHidden =

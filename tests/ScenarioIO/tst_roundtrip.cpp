@@ -316,8 +316,8 @@ void TestRoundTrip::saveTwiceGivesSameBytes_data()
     QTest::newRow("realistic") << fixtures + QStringLiteral("parameters") << QStringLiteral("realistic");
     // One behaviour each: a satellite, nodes named only by hierarchies,
     // a wired subnet, hierarchy extents in both coordinate systems, device
-    // icons.
-    for (const char *name : {"sat", "componentonly", "wired", "extents", "extentslatlon", "icons"})
+    // icons, a node with a single-stack link beside a dual-stack subnet.
+    for (const char *name : {"sat", "componentonly", "wired", "extents", "extentslatlon", "icons", "dualmixed"})
         QTest::newRow(name) << fixtures + QStringLiteral("roundtrip") << QString::fromLatin1(name);
 }
 
