@@ -105,13 +105,7 @@ void TestCommandLine::initTestCase()
     m_kelioHome = QFile::encodeName(KelioTest::stageDir());
     qputenv("KELIO_HOME", m_kelioHome);
     m_boxes = std::make_unique<KelioTest::BoxRecorder>();
-    BUFUIFramework *framework = BUFUIFramework::instance();
-    framework->init();
-    m_manager = new BorvaleManagerApp;
-    m_manager->registerApp();
-    framework->startup();
-    m_manager->slotOpenCodeView();
-    m_manager->slotOpen3DVisualizer();
+    m_manager = KelioTest::startVisualizer(true);
     QVERIFY(SVisualizerApp::existingInstance());
     m_startFolder = QDir::currentPath();
     BorvaleManagerApp::setFileRouter([this](const QString &mode, const QString &path) {

@@ -142,13 +142,7 @@ void TestFileActions::initTestCase()
     m_home = std::make_unique<KelioTest::TemporaryHome>();
     qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
     m_boxes = std::make_unique<KelioTest::BoxRecorder>();
-    BUFUIFramework *framework = BUFUIFramework::instance();
-    framework->init();
-    m_manager = new BorvaleManagerApp;
-    m_manager->registerApp();
-    framework->startup();
-    m_manager->slotOpenCodeView();
-    m_manager->slotOpen3DVisualizer();
+    m_manager = KelioTest::startVisualizer(true);
     m_app = SVisualizerApp::existingInstance();
     QVERIFY(m_app);
     QVERIFY(tabs());

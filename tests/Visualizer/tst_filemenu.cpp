@@ -139,12 +139,7 @@ void TestFileMenu::initTestCase()
 {
     qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
     m_boxes = std::make_unique<KelioTest::BoxRecorder>();
-    BUFUIFramework *framework = BUFUIFramework::instance();
-    framework->init();
-    auto *manager = new BorvaleManagerApp;
-    manager->registerApp();
-    framework->startup();
-    manager->slotOpen3DVisualizer();
+    KelioTest::startVisualizer();
     m_app = SVisualizerApp::existingInstance();
     QVERIFY(m_app);
     m_gui = m_app->gui();

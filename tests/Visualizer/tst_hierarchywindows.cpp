@@ -92,12 +92,7 @@ void TestHierarchyWindows::initTestCase()
     m_home = std::make_unique<KelioTest::TemporaryHome>();
     qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
     m_boxes = std::make_unique<KelioTest::BoxRecorder>();
-    BUFUIFramework *framework = BUFUIFramework::instance();
-    framework->init();
-    auto *manager = new BorvaleManagerApp;
-    manager->registerApp();
-    framework->startup();
-    manager->slotOpen3DVisualizer();
+    KelioTest::startVisualizer();
     m_app = SVisualizerApp::existingInstance();
     QVERIFY(m_app);
     QVERIFY(tabs());

@@ -108,13 +108,7 @@ void TestVisualizerMode::initTestCase()
     qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
     m_boxes = std::make_unique<KelioTest::BoxRecorder>();
     // The start-up sequence, as the entry point runs it.
-    BUFUIFramework *framework = BUFUIFramework::instance();
-    framework->init();
-    m_manager = new BorvaleManagerApp;
-    m_manager->registerApp();
-    framework->startup();
-    m_manager->slotOpenCodeView();
-    m_manager->slotOpen3DVisualizer();
+    m_manager = KelioTest::startVisualizer(true);
     m_app = SVisualizerApp::existingInstance();
     QVERIFY(m_app);
     m_gui = m_app->gui();

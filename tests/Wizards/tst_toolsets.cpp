@@ -130,12 +130,7 @@ void TestToolsets::initTestCase()
     m_kelioHome = QFile::encodeName(KelioTest::stageDir());
     qputenv("KELIO_HOME", m_kelioHome);
     m_boxes = std::make_unique<KelioTest::BoxRecorder>();
-    BUFUIFramework *framework = BUFUIFramework::instance();
-    framework->init();
-    auto *manager = new BorvaleManagerApp;
-    manager->registerApp();
-    framework->startup();
-    manager->slotOpen3DVisualizer();
+    KelioTest::startVisualizer();
     QVERIFY(SVisualizerApp::existingInstance());
 }
 

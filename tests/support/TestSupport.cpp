@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "Framework/BUFUIFramework.h"
+#include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SHierarchy.h"
@@ -55,6 +57,19 @@ TemporaryHome::TemporaryHome()
 TemporaryHome::~TemporaryHome()
 {
     qputenv("HOME", m_oldHome);
+}
+
+BorvaleManagerApp *startVisualizer(bool openCodeViewFirst)
+{
+    BUFUIFramework *framework = BUFUIFramework::instance();
+    framework->init();
+    auto *manager = new BorvaleManagerApp;
+    manager->registerApp();
+    framework->startup();
+    if (openCodeViewFirst)
+        manager->slotOpenCodeView();
+    manager->slotOpen3DVisualizer();
+    return manager;
 }
 
 S3DVisualizerScenario *openScenario()

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class BorvaleManagerApp;
 class S3DVisualizerScenario;
 class SNode3D;
 
@@ -47,6 +48,11 @@ private:
 QString stageDir();
 // The program the build staged.
 QString stagedProgram();
+
+// Starts the framework and the manager as the entry point does, then opens
+// the visualizer mode; the code viewer first when asked. The manager lives
+// as long as the framework.
+BorvaleManagerApp *startVisualizer(bool openCodeViewFirst = false);
 
 // A new scenario added to the visualizer and made current.
 S3DVisualizerScenario *openScenario();
