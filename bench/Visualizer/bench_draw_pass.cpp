@@ -10,6 +10,8 @@
 #include "Visualizer/S3DResourceManager.h"
 #include "Visualizer/S3DScene.h"
 #include "Visualizer/S3DVisualizerScenario.h"
+#include "BenchViewScene.h"
+
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/SBaseView.h"
 #include "Visualizer/S3dsModelResource.h"
@@ -194,32 +196,11 @@ public:
     void setAttribute(const QString &text) override { setText(text); }
 };
 
-struct BenchScene
-{
-    S3DVisualizerScenario *scenario = nullptr;
-    std::unique_ptr<S3DScene> scene;
-};
-
 // n devices on a grid inside the 1280 x 800 box, two link objects a device
 // (wired, ATM and dashed wireless lines; two widths) and 200 subnet objects.
 BenchScene makeScene(int n)
 {
-    BenchScene made;
-    made.scenario = new S3DVisualizerScenario;
-    SVisualizerApp *app = SVisualizerApp::instance();
-    app->addScenario(made.scenario);
-    app->setCurrentIndex(app->indexOfScenario(made.scenario));
-    SHierarchy *root = made.scenario->rootHierarchy();
-    made.scene = std::make_unique<S3DScene>(root);
-    for (int i = 0; i < n; ++i) {
-        auto *device = new SNode3D(i + 1, root);
-        made.scenario->addNode(device);
-        device->setDisplayPosition(-600 + (i % 100) * 12, -380 + (i / 100) * 7, 0);
-        auto *object = new S3DModelObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 7, i + 1,
-                                          QStringLiteral("default.3ds\tdefault.png\tfalse"));
-        made.scene->appendObject(object);
-        object->setComponent(device);
-    }
+    BenchScene made = benchDeviceGrid(n);
     const QList<SNode3D *> &devices = made.scenario->nodes();
     for (int k = 0; k < 2 * n; ++k) {
         SNode3D *a = devices.at(k % n);
@@ -232,17 +213,8 @@ BenchScene makeScene(int n)
         object->setComponent(link);
         made.scene->appendObject(object);
     }
-    for (int i = 0; i < 200; ++i)
-        made.scene->appendObject(new SSubnetObject(SVector3(i, 0, 0), SVector3(), SVector3(1, 1, 1), Qt::white, true,
-                                                   8, 8, i, QStringLiteral("subnet")));
+    benchAppendSubnetObjects(made.scene.get());
     return made;
-}
-
-void closeScenarios()
-{
-    SVisualizerApp *app = SVisualizerApp::instance();
-    while (!app->scenarios().isEmpty())
-        app->removeScenario(app->scenarios().last());
 }
 
 void runPass(benchmark::State &state, Pass pass)
@@ -263,7 +235,7 @@ void runPass(benchmark::State &state, Pass pass)
         state.SetComplexityN(devices);
     }
     made.scene.reset();
-    closeScenarios();
+    benchCloseScenarios();
 }
 } // namespace
 
@@ -315,7 +287,7 @@ static void BM_HitRecords(benchmark::State &state)
         state.counters["hits"] = double(hits.size());
     }
     made.scene.reset();
-    closeScenarios();
+    benchCloseScenarios();
     S3DResourceManager::registerKind(17, {});
 }
 BENCHMARK(BM_HitRecords)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 // canvas filling the same 1280 x 800 view cost the same, since the lines
 // come from the on-screen size. Needs an X server with GLX (Xvfb).
 
+#include "BenchViewScene.h"
+
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DObject.h"
 #include "Visualizer/S3DScene.h"
@@ -54,12 +56,6 @@ protected:
     }
 };
 
-void closeScenarios()
-{
-    SVisualizerApp *app = SVisualizerApp::instance();
-    while (!app->scenarios().isEmpty())
-        app->removeScenario(app->scenarios().last());
-}
 } // namespace
 
 static void BM_CanvasGrid(benchmark::State &state)
@@ -95,7 +91,7 @@ static void BM_CanvasGrid(benchmark::State &state)
             view.paintOnce();
     }
     scene.reset();
-    closeScenarios();
+    benchCloseScenarios();
 }
 BENCHMARK(BM_CanvasGrid)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

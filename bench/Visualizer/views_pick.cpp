@@ -1,8 +1,9 @@
-// Picking in the plan view and the 3D view over the large scene of the draw
-// pass benchmark (devices on a grid, 10,000 link objects, 200 subnets) in a
-// 1280 x 800 view: pickObject and selectAt at 20 points spread over the
-// view. Each iteration is one pick; median and 95th percentile per pick are
+// Picking in the plan view and the 3D view over a large scene (devices on a
+// grid, 10,000 link objects, 200 subnets) in a 1280 x 800 view: pickObject
+// and selectAt at 20 points spread over the view. Each iteration is one pick; median and 95th percentile per pick are
 // reported as counters. Needs an X server with GLX (Xvfb).
+
+#include "BenchViewScene.h"
 
 #include "Visualizer/S3DGui.h"
 #include "Visualizer/S3DObject.h"
@@ -30,47 +31,16 @@ namespace {
 const int kWidth = 1280;
 const int kHeight = 800;
 
-struct BenchScene
-{
-    S3DVisualizerScenario *scenario = nullptr;
-    std::unique_ptr<S3DScene> scene;
-};
-
-// n devices on a grid inside the 1280 x 800 box, 10,000 link objects and
-// 200 subnet objects, as the draw pass benchmark builds it.
+// n devices on the grid, 10,000 plain link objects and 200 subnet objects.
 BenchScene makeScene(int n)
 {
-    BenchScene made;
-    made.scenario = new S3DVisualizerScenario;
-    SVisualizerApp *app = SVisualizerApp::instance();
-    app->addScenario(made.scenario);
-    app->setCurrentIndex(app->indexOfScenario(made.scenario));
-    SHierarchy *root = made.scenario->rootHierarchy();
-    made.scene = std::make_unique<S3DScene>(root);
-    for (int i = 0; i < n; ++i) {
-        auto *device = new SNode3D(i + 1, root);
-        made.scenario->addNode(device);
-        device->setDisplayPosition(-600 + (i % 100) * 12, -380 + (i / 100) * 7, 0);
-        auto *object = new S3DModelObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 7, i + 1,
-                                          QStringLiteral("default.3ds\tdefault.png\tfalse"));
-        made.scene->appendObject(object);
-        object->setComponent(device);
-    }
+    BenchScene made = benchDeviceGrid(n);
     for (int i = 0; i < 10000; ++i)
         made.scene->appendObject(new S3DObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0,
                                                QStringLiteral("link"), 23));
-    for (int i = 0; i < 200; ++i)
-        made.scene->appendObject(new SSubnetObject(SVector3(i, 0, 0), SVector3(), SVector3(1, 1, 1), Qt::white, true,
-                                                   8, 8, i, QStringLiteral("subnet")));
+    benchAppendSubnetObjects(made.scene.get());
     made.scenario->guiStates()->setSelectionMode(true);
     return made;
-}
-
-void closeScenarios()
-{
-    SVisualizerApp *app = SVisualizerApp::instance();
-    while (!app->scenarios().isEmpty())
-        app->removeScenario(app->scenarios().last());
 }
 
 // A 5 x 4 grid of points over the view, away from the edges.
@@ -141,7 +111,7 @@ void runPicks(benchmark::State &state, bool select)
         state.SetComplexityN(devices);
     }
     made.scene.reset();
-    closeScenarios();
+    benchCloseScenarios();
 }
 } // namespace
 
