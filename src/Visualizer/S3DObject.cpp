@@ -12,15 +12,15 @@ quint64 s3dObjectNextSerial()
 
 S3DObject::S3DObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
                      const QColor &color, bool visible, int kind, const QString &text, int resourceKind)
-    : m_serial(s3dObjectNextSerial()),
+    : m_kind(kind),
+      m_resourceKind(resourceKind),
+      m_visible(visible),
+      m_serial(s3dObjectNextSerial()),
       m_position(position),
       m_orientation(orientation),
       m_scale(scale),
       m_color(color),
-      m_visible(visible),
-      m_kind(kind),
-      m_text(text),
-      m_resourceKind(resourceKind)
+      m_text(text)
 {
 }
 

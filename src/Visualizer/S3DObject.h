@@ -65,21 +65,24 @@ public:
     void setComponent(SAbstractComponent *component);
 
 private:
+    // What the scene's walks (selection, look-ups, ageing) read of every
+    // object comes first, in the object's first cache line with the
+    // QObject header; the drawing data follows.
+    QPointer<SAbstractComponent> m_component;
+    int m_kind;
+    int m_resourceKind;
+    int m_lifetime = -1;
+    bool m_selected = false;
+    bool m_visible;
+    int m_resourceId = 0;
+    int m_animationFrames = -1;
     quint64 m_serial;
     SVector3 m_position;
     SVector3 m_orientation;
     SVector3 m_scale;
     QColor m_color;
-    int m_resourceId = 0;
-    bool m_visible;
     QList<QColor> m_colorStack;
-    bool m_selected = false;
-    int m_lifetime = -1;
-    int m_animationFrames = -1;
-    int m_kind;
     QString m_text;
-    int m_resourceKind;
-    QPointer<SAbstractComponent> m_component;
 };
 
 // The 3D model (or icon) of one element.

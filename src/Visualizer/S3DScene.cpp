@@ -929,12 +929,21 @@ void S3DScene::slotSelectAll()
     // Whether the selection query would list anything (a selected object
     // with an element) is known from the same walk.
     bool anySelected = false;
+    // An element's guard is read only where its answer can change
+    // something: in a large scenario the guards are spread over the element
+    // model, and reading one costs far more than the rest of the step. An
+    // object already selected stays so whether or not its element lives;
+    // an unselected grid stays unselected.
     for (S3DObject *object : std::as_const(m_objects)) {
-        if (!object->component())
+        if (object->isSelected()) {
+            if (!anySelected && object->component())
+                anySelected = true;
             continue;
-        if (object->resourceKind() != 4)
-            object->setSelected(true);
-        anySelected = anySelected || object->isSelected();
+        }
+        if (object->resourceKind() == 4 || !object->component())
+            continue;
+        object->setSelected(true);
+        anySelected = true;
     }
     scheduleTableRefresh();
     updateViews();

@@ -118,6 +118,8 @@ private slots:
     void clearEmitsOncePerScene();
     void selectAll();
     void selectionListsEachElementOnce();
+    void selectAllPerObjectState_data();
+    void selectAllPerObjectState();
     void editableSelection_data();
     void editableSelection();
     void linkSelectionMirrors_data();
@@ -513,6 +515,64 @@ void TestScene::selectionListsEachElementOnce()
     expected.removeAll(devices.at(7));
     for (qsizetype i = 0; i < expected.size(); ++i)
         QCOMPARE(selected.at(3 + i).data(), expected.at(i));
+}
+
+// One object before select-all: whether it was selected, whether it is the
+// grid (resource kind 4), and whether its element is live, gone, or absent.
+void TestScene::selectAllPerObjectState_data()
+{
+    QTest::addColumn<bool>("selectedBefore");
+    QTest::addColumn<int>("resourceKind");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<bool>("selectedAfter");
+    QTest::addColumn<bool>("signalled");
+
+    QTest::newRow("live, unselected") << false << 8 << "live" << true << true;
+    QTest::newRow("live, selected") << true << 8 << "live" << true << true;
+    QTest::newRow("grid, unselected") << false << 4 << "live" << false << false;
+    QTest::newRow("grid, selected") << true << 4 << "live" << true << true;
+    // A gone element neither gains a selection nor loses one, and an object
+    // drawing it does not count as a selection.
+    QTest::newRow("gone, unselected") << false << 8 << "gone" << false << false;
+    QTest::newRow("gone, selected") << true << 8 << "gone" << true << false;
+    QTest::newRow("none, unselected") << false << 8 << "none" << false << false;
+    QTest::newRow("none, selected") << true << 8 << "none" << true << false;
+}
+
+void TestScene::selectAllPerObjectState()
+{
+    QFETCH(bool, selectedBefore);
+    QFETCH(int, resourceKind);
+    QFETCH(QString, element);
+    QFETCH(bool, selectedAfter);
+    QFETCH(bool, signalled);
+
+    OpenScenario open;
+    S3DScene scene(open.root());
+    QSignalSpy spy(&scene, &S3DScene::signalSelectionChanged);
+    scene.appendObject(plainObject(QStringLiteral("object"), 8, resourceKind));
+    S3DObject *object = scene.objectAt(0);
+    auto *waypoint = new SWayPoint;
+    if (element != QLatin1String("none"))
+        object->setComponent(waypoint);
+    if (element == QLatin1String("gone"))
+        delete waypoint;
+    object->setSelected(selectedBefore);
+
+    scene.slotSelectAll();
+    QCOMPARE(object->isSelected(), selectedAfter);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), signalled);
+
+    // An object listed later still decides the signal when the earlier ones
+    // do not.
+    scene.appendObject(plainObject(QStringLiteral("later"), 8, 8));
+    scene.objectAt(1)->setComponent(open.device(3));
+    scene.slotSelectAll();
+    QCOMPARE(spy.at(1).at(0).toBool(), true);
+    QVERIFY(scene.objectAt(1)->isSelected());
+    if (element != QLatin1String("gone"))
+        delete waypoint;
 }
 
 void TestScene::editableSelection_data()
