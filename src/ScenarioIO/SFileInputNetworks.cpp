@@ -443,17 +443,23 @@ void SFileInputHandler::generateTableWidgetVariableList()
         registry->getPropertyDialogForComponent(sample);
     };
     {
+        // Entries and ports are not the element's to delete: they go
+        // through their own removal, as a BGP link or a link end would.
         auto *device = new SNode3D(0, nullptr);
-        device->addBgpNeighbor(new SBgpNeighbor);
+        auto *neighbor = new SBgpNeighbor;
+        device->addBgpNeighbor(neighbor);
         request(device);
+        device->removeBgpNeighbor(neighbor);
         delete device;
     }
     {
         auto *sw = new SSwitch3D(0, nullptr);
-        sw->addPort(new SSwitchPort);
+        auto *port = new SSwitchPort;
+        sw->addPort(port);
         sw->addFault(new SFaults);
         sw->setVlanInfo(SSwitch3D::VlanTable());
         request(sw);
+        sw->removePort(port);
         delete sw;
     }
     {
@@ -518,8 +524,10 @@ void SFileInputHandler::generateTableWidgetVariableList()
     {
         auto *atm = new SATM(0, nullptr);
         atm->addFault(new SFaults);
-        atm->addBgpNeighbor(new SBgpNeighbor);
+        auto *neighbor = new SBgpNeighbor;
+        atm->addBgpNeighbor(neighbor);
         request(atm);
+        atm->removeBgpNeighbor(neighbor);
         delete atm;
     }
     if (m_scenario)
