@@ -186,6 +186,16 @@ struct StatParserBytesHash
     return bytesEqual(a, Bytes(b));
 }
 
+// Squeezing copies into a fresh block. A large array's spare room was
+// never written, so it takes address space only: copying it would cost a
+// second array's worth of page faults and time for nothing.
+template<typename T>
+void squeezeSmall(QVector<T> &v)
+{
+    if (v.capacity() != v.size() && qsizetype(sizeof(T)) * v.capacity() < (qsizetype(1) << 20))
+        v.squeeze();
+}
+
 const Bytes kMaxConfigured("Max Configured Simulation Time (seconds)");
 const Bytes kEndTime("Simulation End Time (seconds)");
 
@@ -222,6 +232,7 @@ struct SStatFileParser::Private
         StatMetric *nodes = nullptr;
         StatMetric *addresses = nullptr;
         MetricSlot *next = nullptr;
+        bool server = false; // the protocol names a server side
 
         bool matches(Bytes l, Bytes p, Bytes m) const
         {
@@ -259,6 +270,8 @@ struct SStatFileParser::Private
         haveNode = false;
         lastMappedAddress.clear();
         haveMappedAddress = false;
+        storedPrefix.clear();
+        haveStoredPrefix = false;
     }
 
     StatMetric *resolveMetric(TableState &t, const QString &layer, const QString &protocol, const QString &metric)
@@ -307,6 +320,7 @@ struct SStatFileParser::Private
                 fresh->layer = std::string(layer);
                 fresh->protocol = std::string(protocol);
                 fresh->metric = std::string(metric);
+                fresh->server = containsServer(protocol);
                 if (withAddress)
                     fresh->addresses = resolveMetric(addresses, layerText, protocolText, metricText);
                 fresh->nodes = resolveMetric(nodes, layerText, protocolText, metricText);
@@ -337,12 +351,20 @@ struct SStatFileParser::Private
         return t.lastKey;
     }
 
-    void store(TableState &t, StatMetric *m, Bytes owner, Bytes port, double value, quint32 line, bool server)
+    void store(TableState &t, StatMetric *m, Bytes owner, Bytes port, double value, quint32 line, bool server,
+               bool sameKeys)
     {
-        m->entries.append(StatEntry{value, line, keyFor(t, owner, port)});
+        const qint32 key = sameKeys ? t.lastKey : keyFor(t, owner, port);
+        m->entries.append(StatEntry{value, line, key});
         if (server)
             m->clients.append(clientIndex);
     }
+
+    // The node, address and interface texts of the last stored line, as
+    // written: a line that starts with the same bytes has the same keys in
+    // both tables and needs no look-up at all (a node's lines come in runs).
+    std::string storedPrefix;
+    bool haveStoredPrefix = false;
 };
 
 SStatFileParser::SStatFileParser()
@@ -510,6 +532,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         bool numeric = false;
         bool hostnameLine = false;
         bool server = false;
+        bool sameKeys = false;
         if (!nodeIsInt) {
             rejected = true;
         } else {
@@ -521,9 +544,10 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                 rejected = true;
 
             address = section(1);
+            sameKeys = d->haveStoredPrefix && sameBytes(line.substr(0, commas[2]), d->storedPrefix);
             // A new address is looked up at the end of the line: its slot,
             // most likely out of the cache in a big file, is fetched now.
-            if (!address.empty()) {
+            if (!sameKeys && !address.empty()) {
                 const StatStringStore &owners = d->addresses.table->keys.owners;
                 if (d->addresses.lastOwner < 0 || !bytesEqual(owners.bytes(d->addresses.lastOwner), address))
                     owners.prefetch(address);
@@ -540,8 +564,9 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                 value = trimmed(tail.substr(eq + 1));
             }
 
-            server = containsServer(protocol);
-            if (!d->clientAddress.empty() && !server) {
+            // A client pairing lasts while server lines follow; the side of
+            // a stored line comes with its metric slot below.
+            if (!d->clientAddress.empty() && !containsServer(protocol)) {
                 d->clientAddress.clear();
                 d->clientIndex = -1;
             }
@@ -580,6 +605,8 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         if (!(nodeIsInt && numeric && !hostnameLine))
             return;
 
+        Private::MetricSlot *slot = d->slotFor(layer, protocol, metric, !address.empty());
+        server = slot->server;
         if (server && d->clientAddress.empty()) {
             d->clientAddress = "0.0.0.0";
             d->clientIndex = -1;
@@ -591,12 +618,15 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                 data->clientAddresses.append(QString::fromUtf8(d->clientAddress.data(), qsizetype(d->clientAddress.size())));
         }
 
-        Private::MetricSlot *slot = d->slotFor(layer, protocol, metric, !address.empty());
         if (!address.empty())
-            d->store(d->addresses, slot->addresses, address, port, number, quint32(lineNumber), server);
-        d->store(d->nodes, slot->nodes, nodeIdBytes, port, number, quint32(lineNumber), server);
+            d->store(d->addresses, slot->addresses, address, port, number, quint32(lineNumber), server, sameKeys);
+        d->store(d->nodes, slot->nodes, nodeIdBytes, port, number, quint32(lineNumber), server, sameKeys);
+        if (!sameKeys) {
+            d->storedPrefix.assign(line.substr(0, commas[2]));
+            d->haveStoredPrefix = true;
+        }
 
-        if (!d->haveMappedAddress || !sameBytes(address, d->lastMappedAddress)) {
+        if (!sameKeys && (!d->haveMappedAddress || !sameBytes(address, d->lastMappedAddress))) {
             if (address.empty())
                 data->addressNodeMap.mapEmptyAddress(nodeIdBytes);
             else
@@ -693,8 +723,8 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             for (int p = 0; p < protocols.size(); ++p) {
                 StatMetricMap &metrics = protocols.at(p);
                 for (int m = 0; m < metrics.size(); ++m) {
-                    metrics.at(m).entries.squeeze();
-                    metrics.at(m).clients.squeeze();
+                    squeezeSmall(metrics.at(m).entries);
+                    squeezeSmall(metrics.at(m).clients);
                 }
             }
         }

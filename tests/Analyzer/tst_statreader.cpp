@@ -206,6 +206,33 @@ void TestStatReader::reader_data()
                           "hosts(1)=1=alpha,7=seven\n"
                           "map=->0");
 
+    // A line that starts as the last stored one shares its keys; lines in
+    // between that store nothing, or the same fields spaced otherwise, must
+    // not confuse that.
+    QTest::newRow("runs of one node, address and interface")
+        << QByteArray("1, 10.0.0.1, [0], Network, IP, A = 1\n"
+                      "2, 10.0.0.2, [0], Network, IP, A = x\n"
+                      "1, 10.0.0.1, [0], Network, IP, B = 2\n"
+                      "1, 10.0.0.1, [1], Network, IP, A = 3\n"
+                      "1, 10.0.0.1, [0], Network, IP, A = 4\n"
+                      "1,10.0.0.1,[0], Network, IP, A = 5\n"
+                      "3, , , Network, IP, A = 6\n"
+                      "3, , , Network, IP, B = 7\n"
+                      "3, 10.0.0.3, , Network, IP, A = 8\n"
+                      "3, 10.0.0.3, , Network, IP, B = 9\n")
+        << int(SStatFileParser::Parsed)
+        << QStringLiteral("lines=10 max=3 ids=1,2,3\n"
+                          "byNode:\n"
+                          "Network|IP|A: 1 [0],1_1,4_5,5_6; 1 [1],3_4; 3 [-1],6_7,8_9\n"
+                          "Network|IP|B: 1 [0],2_3; 3 [-1],7_8,9_10\n"
+                          "byAddress:\n"
+                          "Network|IP|A: 10.0.0.1 [0],1_1,4_5,5_6; 10.0.0.1 [1],3_4; 10.0.0.3 [-1],8_9\n"
+                          "Network|IP|B: 10.0.0.1 [0],2_3; 10.0.0.3 [-1],9_10\n"
+                          "layers=Network / Network\n"
+                          "names=Network|IP=A,B\n"
+                          "hosts(0)=\n"
+                          "map=->3,10.0.0.1->1,10.0.0.3->3");
+
     QTest::newRow("no usable line: commas without '=' and too few commas")
         << QByteArray("1, 10.0.0.1, [0], Network, IP, Packets\n"
                       "1, 10.0.0.1, [0], Network = 3\n")
