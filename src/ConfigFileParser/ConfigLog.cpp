@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -12,6 +13,18 @@ ConfigLog::Sink &sink()
 {
     static ConfigLog::Sink s;
     return s;
+}
+
+ConfigLog::Sink &defaultSink()
+{
+    static ConfigLog::Sink s;
+    return s;
+}
+
+std::mutex &sinkMutex()
+{
+    static std::mutex m;
+    return m;
 }
 
 struct ReadPosition
@@ -38,8 +51,15 @@ QSet<QString> &reported()
 
 void ConfigLog::write(const QString &text, bool isError)
 {
-    if (sink()) {
-        sink()(text, isError);
+    // A message from another thread must not meet a sink being replaced; the
+    // sink is called outside the lock, so it may log again itself.
+    Sink target;
+    {
+        const std::lock_guard<std::mutex> lock(sinkMutex());
+        target = sink() ? sink() : defaultSink();
+    }
+    if (target) {
+        target(text, isError);
         return;
     }
     const QByteArray bytes = text.toLocal8Bit();
@@ -48,8 +68,17 @@ void ConfigLog::write(const QString &text, bool isError)
 
 ConfigLog::Sink ConfigLog::setSink(Sink s)
 {
+    const std::lock_guard<std::mutex> lock(sinkMutex());
     Sink old = std::move(sink());
     sink() = std::move(s);
+    return old;
+}
+
+ConfigLog::Sink ConfigLog::setDefaultSink(Sink s)
+{
+    const std::lock_guard<std::mutex> lock(sinkMutex());
+    Sink old = std::move(defaultSink());
+    defaultSink() = std::move(s);
     return old;
 }
 

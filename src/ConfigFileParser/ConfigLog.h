@@ -4,9 +4,11 @@
 
 #include <functional>
 
-// Where the parsing core's messages go. The visualizer's error log takes them
-// once it exists; until something installs a sink they are printed on the
-// standard error stream, so a command-line run and the tests still see them.
+// Where the parsing core's messages go. A sink installed with setSink takes
+// them first (a caller that wants them for itself, or silences them for a
+// while); otherwise the default sink, which the visualizer points at its error
+// log while it runs; without either they are printed on the standard error
+// stream, so a command-line run and the tests still see them.
 namespace ConfigLog {
 
 // text, error flag (true: error, false: warning)
@@ -20,6 +22,11 @@ inline void warning(const QString &text) { write(text, false); }
 // Installs a sink (an empty one restores the default) and returns the one it
 // replaces.
 Sink setSink(Sink sink);
+
+// Installs where messages go while no sink is installed (an empty one means
+// standard error) and returns the one it replaces. Kept apart from setSink so
+// that a caller's own sink, installed before or after, is never displaced.
+Sink setDefaultSink(Sink sink);
 
 // The file and physical line the keyword reader is at; empty and 0 outside a
 // read. The reporting hook names them.

@@ -305,7 +305,18 @@ void SFileInputHandler::placeNodesRandomOrGridOrUniform()
         ids.push_back(sw ? sw->id() : 0);
     }
 
-    const uint32_t scenarioSeed = global ? uint32_t(global->seed()) : 0u;
+    uint32_t scenarioSeed = global ? uint32_t(global->seed()) : 0u;
+    // Without a SEED line the scenario keeps seed 0, but what the model shows
+    // and a save writes is the default 1: placing with 1 keeps the devices on
+    // the same points when the saved copy is read back.
+    if (global) {
+        std::vector<char> seedLine(size_t(std::max(IO_GetMaxLineLength(m_nodeInput.get()), 2)));
+        bool seedFound = false;
+        IO_ReadLineParameter(IO_AnyNode, IO_AnyAddress, m_nodeInput.get(), "SEED", &seedFound, seedLine.data(),
+                             int(seedLine.size()));
+        if (!seedFound)
+            scenarioSeed = 1u;
+    }
     RandomState placementSeed;
     randomSetSeed(placementSeed, uint32_t(uint16_t(scenarioSeed & 0xFFFF)), 0, 0, 0);
 

@@ -1,6 +1,7 @@
 #include "Visualizer/SVisualizerApp.h"
 
 #include "CodeView/SCodeViewApp.h"
+#include "ConfigFileParser/ConfigLog.h"
 #include "Framework/BUFCustomSplitter.h"
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
@@ -114,6 +115,19 @@ SVisualizerApp::SVisualizerApp()
     // Models, icons and the environment make their resources once the mode exists.
     registerModelAndEnvironmentResources();
     m_gui = new S3DGui;
+    // The parsing core's messages belong in the error log pane (and, in a
+    // batch run, in the scenario's "ErrorLog.txt"), like the loader's own. The
+    // GUI is looked up per message, so a message met while the mode is torn
+    // down still reaches standard error; one from another thread is queued to
+    // the GUI thread by the log itself.
+    ConfigLog::setDefaultSink([](const QString &text, bool isError) {
+        SVisualizerApp *app = SVisualizerApp::existingInstance();
+        if (S3DGui *gui = app ? app->gui() : nullptr) {
+            gui->writeToErrorLog(text, isError);
+            return;
+        }
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    });
     const QString userScenarios = kelioHome() + QLatin1String("/scenarios/user");
     const QFileInfo folder(userScenarios);
     if (folder.isDir() && folder.isWritable()) {
@@ -134,6 +148,7 @@ SVisualizerApp::~SVisualizerApp()
     if (QCoreApplication *app = QCoreApplication::instance())
         app->removeEventFilter(this);
     delete SSocketHandler::existingInstance();
+    ConfigLog::setDefaultSink({});
     delete m_gui;
     m_gui = nullptr;
     if (s_visualizerInstance == this)

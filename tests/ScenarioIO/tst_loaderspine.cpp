@@ -201,7 +201,10 @@ void TestLoaderSpine::missingFile()
     const QString path = spineDataDir() + QStringLiteral("/no-such.config");
     QVERIFY(!SFileIOHandler::instance()->loadScenario(path, scenario));
     QCOMPARE(recorder.steps, (QList<int>{1, 2, 3, 4, 5}));
-    QCOMPARE(spineLogSince(mark), QStringList{QStringLiteral("Can't open input file '%1'").arg(path)});
+    // The keyword reader names the file it cannot open, then the loader
+    // reports the failed load.
+    QCOMPARE(spineLogSince(mark), (QStringList{QStringLiteral("ERROR: Can't open input file: %1").arg(path),
+                                               QStringLiteral("Can't open input file '%1'").arg(path)}));
     QVERIFY(!scenario->isLoadedFromFile());
     QCOMPARE(SFileIOHandler::instance()->parameterIndexCount(), 0);
 }

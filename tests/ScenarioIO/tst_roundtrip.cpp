@@ -130,21 +130,25 @@ QString sortedIds(const QSet<int> &ids)
 // What a user sees of a loaded scenario, one sorted line per element: kinds,
 // ids, names, icons, hierarchy membership, addresses, subnet and hierarchy
 // positions and extents, background traffic. Two loads of files that say
-// the same give the same lines. Device positions stay out: a generated
-// placement draws them again at every load.
-QStringList modelSummary(S3DVisualizerScenario *scenario)
+// the same give the same lines. Device positions only on request: a
+// generated placement draws them again at every load, and only some kinds
+// are drawn on the same points from a saved copy.
+QStringList modelSummary(S3DVisualizerScenario *scenario, bool devicePositions = false)
 {
     QStringList lines;
-    auto device = [&lines](SNode3D *node) {
+    auto device = [&lines, devicePositions](SNode3D *node) {
         QStringList addresses;
         for (SInterface *i : node->interfaces())
             if (i)
                 addresses.append(i->ipv4Address() + QLatin1Char('/') + i->ipv6Address());
-        lines.append(QStringLiteral("device %1 %2 %3 h=%4 name=%5 icon=%6 model=%7 if=%8")
-                         .arg(node->id())
-                         .arg(QString::fromLatin1(node->metaObject()->className()), node->propertyType(),
-                              hierarchyText(node), parameter(node, "HOSTNAME"), node->iconPath(),
-                              parameter(node, "GUI-NODE-3D-ICON"), addresses.join(u' ')));
+        QString line = QStringLiteral("device %1 %2 %3 h=%4 name=%5 icon=%6 model=%7 if=%8")
+                           .arg(node->id())
+                           .arg(QString::fromLatin1(node->metaObject()->className()), node->propertyType(),
+                                hierarchyText(node), parameter(node, "HOSTNAME"), node->iconPath(),
+                                parameter(node, "GUI-NODE-3D-ICON"), addresses.join(u' '));
+        if (devicePositions)
+            line += QStringLiteral(" at ") + pointText(node);
+        lines.append(line);
     };
     for (SNode3D *node : scenario->nodes())
         if (node)
@@ -223,6 +227,7 @@ private slots:
     void saveTwiceGivesSameBytes();
     void reloadGivesSameModel_data();
     void reloadGivesSameModel();
+    void unseededPlacesAsItsCopy();
     void designedElementsComeBack();
     void deviceIconsAreRead();
     void servicesKeepTrafficAndGateway();
@@ -302,23 +307,27 @@ void TestRoundTrip::saveTwiceGivesSameBytes_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("positions");
     // Every shipped sample: a folder holding the ".config" of its own name.
     const QDir samples(KelioTest::stageDir() + QStringLiteral("/scenarios"));
     for (const QString &sample : samples.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         if (QFileInfo::exists(samples.filePath(sample + QLatin1Char('/') + sample + QStringLiteral(".config"))))
-            QTest::newRow(qPrintable(sample)) << samples.filePath(sample) << sample;
+            QTest::newRow(qPrintable(sample)) << samples.filePath(sample) << sample << false;
     }
     const QString fixtures = QStringLiteral(KELIO_TEST_DATA_DIR "/ScenarioIO/data/");
-    QTest::newRow("networks") << fixtures + QStringLiteral("networks") << QStringLiteral("mixed");
-    QTest::newRow("placement kinds") << fixtures + QStringLiteral("placement") << QStringLiteral("kinds");
-    QTest::newRow("placement grid") << fixtures + QStringLiteral("placement") << QStringLiteral("grid");
-    QTest::newRow("component") << fixtures + QStringLiteral("spine") << QStringLiteral("component");
-    QTest::newRow("realistic") << fixtures + QStringLiteral("parameters") << QStringLiteral("realistic");
+    QTest::newRow("networks") << fixtures + QStringLiteral("networks") << QStringLiteral("mixed") << false;
+    QTest::newRow("placement kinds") << fixtures + QStringLiteral("placement") << QStringLiteral("kinds") << false;
+    QTest::newRow("placement grid") << fixtures + QStringLiteral("placement") << QStringLiteral("grid") << true;
+    QTest::newRow("component") << fixtures + QStringLiteral("spine") << QStringLiteral("component") << false;
+    QTest::newRow("realistic") << fixtures + QStringLiteral("parameters") << QStringLiteral("realistic") << false;
     // One behaviour each: a satellite, nodes named only by hierarchies,
     // a wired subnet, hierarchy extents in both coordinate systems, device
     // icons, a node with a single-stack link beside a dual-stack subnet.
     for (const char *name : {"sat", "componentonly", "wired", "extents", "extentslatlon", "icons", "dualmixed"})
-        QTest::newRow(name) << fixtures + QStringLiteral("roundtrip") << QString::fromLatin1(name);
+        QTest::newRow(name) << fixtures + QStringLiteral("roundtrip") << QString::fromLatin1(name) << false;
+    // RANDOM and UNIFORM devices of a file without SEED stay where they were
+    // drawn: the copy's seed is the one they were placed with.
+    QTest::newRow("unseeded") << fixtures + QStringLiteral("roundtrip") << QStringLiteral("unseeded") << true;
 }
 
 void TestRoundTrip::saveTwiceGivesSameBytes()
@@ -370,6 +379,7 @@ void TestRoundTrip::reloadGivesSameModel()
     // What was saved reloads to what was loaded, element for element.
     QFETCH(QString, folder);
     QFETCH(QString, name);
+    QFETCH(bool, positions);
     const QString root = m_work.path() + QStringLiteral("/model/") + QString(QTest::currentDataTag()).replace(u' ', u'_');
     const QString original = root + QStringLiteral("/scenarios/original");
     copyFolder(folder, original);
@@ -378,18 +388,55 @@ void TestRoundTrip::reloadGivesSameModel()
     QStringList log;
     S3DVisualizerScenario *scenario = load(original + file, &log);
     QVERIFY2(scenario, qPrintable(log.join(u'\n')));
-    const QStringList before = modelSummary(scenario);
+    const QStringList before = modelSummary(scenario, positions);
     QVERIFY(save(scenario, root + QStringLiteral("/first") + file));
     // The save itself leaves the model as it found it.
-    const QString changedBySave = summaryDifference(before, modelSummary(scenario));
+    const QString changedBySave = summaryDifference(before, modelSummary(scenario, positions));
     KelioTest::closeAll();
     QVERIFY2(changedBySave.isEmpty(), qPrintable(changedBySave));
 
     scenario = load(root + QStringLiteral("/first") + file, &log);
     QVERIFY2(scenario, qPrintable(log.join(u'\n')));
-    const QString changedByReload = summaryDifference(before, modelSummary(scenario));
+    const QString changedByReload = summaryDifference(before, modelSummary(scenario, positions));
     KelioTest::closeAll();
     QVERIFY2(changedByReload.isEmpty(), qPrintable(changedByReload));
+}
+
+void TestRoundTrip::unseededPlacesAsItsCopy()
+{
+    // A file without SEED keeps seed 0 in the scenario, yet its devices
+    // stand where the same file with the "SEED 1" a save writes puts them.
+    const QString folder = m_work.path() + QStringLiteral("/unseeded");
+    QDir().mkpath(folder);
+    const QByteArray text = readAll(QStringLiteral(KELIO_TEST_DATA_DIR "/ScenarioIO/data/roundtrip/unseeded.config"));
+    QVERIFY(!text.contains("\nSEED"));
+    auto positions = [this, &folder](const QByteArray &content, const QString &name, int *seed) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringList();
+        file.write(content);
+        file.close();
+        S3DVisualizerScenario *scenario = load(file.fileName());
+        QStringList points;
+        if (!scenario)
+            return points;
+        *seed = scenario->configGlobal()->seed();
+        for (SNode3D *node : scenario->nodes())
+            points.append(QString::number(node->id()) + QLatin1Char(' ') + pointText(node));
+        KelioTest::closeAll();
+        return points;
+    };
+    int unseededSeed = -1;
+    int seededSeed = -1;
+    const QStringList unseeded = positions(text, QStringLiteral("unseeded.config"), &unseededSeed);
+    const QStringList seeded = positions(text + "SEED 1\n", QStringLiteral("seeded.config"), &seededSeed);
+    QCOMPARE(unseeded.size(), 6);
+    QCOMPARE(unseeded, seeded);
+    QCOMPARE(unseededSeed, 0);
+    QCOMPARE(seededSeed, 1);
+    // Another seed draws other points, so the comparison above means something.
+    int otherSeed = -1;
+    QVERIFY(positions(text + "SEED 2\n", QStringLiteral("other.config"), &otherSeed) != unseeded);
 }
 
 void TestRoundTrip::designedElementsComeBack()
