@@ -22,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QSplashScreen>
 #include <QTextLayout>
@@ -29,6 +31,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -635,9 +639,204 @@ QImage SBaseView::grabImage()
 
 // ---- labels painted after the GL pass ----
 
+namespace {
+bool g_labelAtlas = true;
+
+// Label texts rasterised once, white on clear, into alpha textures that the
+// views of one context group share: the labels of a frame then go out as
+// one run of textured quads tinted with their colours, instead of a painter
+// over the GL frame, which costs more than the rest of a large frame.
+class SLabelAtlas
+{
+public:
+    struct Entry
+    {
+        int page = -1;
+        // Place in the page and the text's origin inside it, device pixels.
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        int originX = 0;
+        int originY = 0;
+    };
+
+    static SLabelAtlas &forCurrentGroup(const QFont &font, qreal ratio, Qt::LayoutDirection direction)
+    {
+        // Kept to the end of the process: no context is left to free the
+        // textures by then.
+        static auto &atlases = *new std::vector<std::unique_ptr<SLabelAtlas>>;
+        QOpenGLContextGroup *group = QOpenGLContext::currentContext()->shareGroup();
+        // The textures of a group that is gone went with it.
+        atlases.erase(std::remove_if(atlases.begin(), atlases.end(),
+                                     [](const std::unique_ptr<SLabelAtlas> &a) { return a->m_group.isNull(); }),
+                      atlases.end());
+        const QString key = font.key();
+        for (auto &atlas : atlases)
+            if (atlas->m_group == group && atlas->m_fontKey == key && atlas->m_ratio == ratio &&
+                atlas->m_direction == direction)
+                return *atlas;
+        atlases.push_back(std::make_unique<SLabelAtlas>(group, font, ratio, direction));
+        return *atlases.back();
+    }
+
+    SLabelAtlas(QOpenGLContextGroup *group, const QFont &font, qreal ratio, Qt::LayoutDirection direction)
+        : m_group(group), m_font(font), m_fontKey(font.key()), m_ratio(ratio), m_direction(direction),
+          m_metrics(font)
+    {
+    }
+    ~SLabelAtlas()
+    {
+        // Only a current context of the group may free the textures; at
+        // the end of the process the group frees them itself.
+        QOpenGLContext *context = QOpenGLContext::currentContext();
+        if (context && context->shareGroup() == m_group && !m_pages.empty())
+            glDeleteTextures(GLsizei(m_pages.size()), m_pages.data());
+    }
+    SLabelAtlas(const SLabelAtlas &) = delete;
+    SLabelAtlas &operator=(const SLabelAtlas &) = delete;
+
+    // The text's place, rasterising it the first time; page -1 when it is
+    // too large for a page (the painter draws it then).
+    const Entry &entry(const QString &text)
+    {
+        auto found = m_entries.constFind(text);
+        if (found != m_entries.cend())
+            return found.value();
+        if (m_pages.size() >= kMaxPages)
+            clear();
+        return m_entries.insert(text, rasterise(text)).value();
+    }
+    unsigned int page(int index) const { return m_pages[size_t(index)]; }
+    // Bumped when a full atlas starts over.
+    int generation() const { return m_generation; }
+    static constexpr int kPageSize = 1024;
+
+private:
+    static constexpr size_t kMaxPages = 24;
+
+    void clear()
+    {
+        glDeleteTextures(GLsizei(m_pages.size()), m_pages.data());
+        m_pages.clear();
+        m_entries.clear();
+        m_shelfY = m_shelfHeight = m_cursorX = 0;
+        ++m_generation;
+    }
+
+    Entry rasterise(const QString &text)
+    {
+        Entry e;
+        // Room for the ink beyond the advance and the line, as the painter
+        // would draw it at the baseline's start.
+        const QRectF ink = m_metrics.boundingRect(text);
+        const double left = std::min(0.0, ink.left()) - 2.0;
+        const double right = std::max(m_metrics.horizontalAdvance(text), ink.right()) + 2.0;
+        const double top = std::min(-m_metrics.ascent(), ink.top()) - 2.0;
+        const double bottom = std::max(m_metrics.descent(), ink.bottom()) + 2.0;
+        if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom))
+            return e;
+        const int originX = int(std::ceil(-left * m_ratio));
+        const int originY = int(std::ceil(-top * m_ratio));
+        const int width = originX + int(std::ceil(right * m_ratio));
+        const int height = originY + int(std::ceil(bottom * m_ratio));
+        if (width <= 0 || height <= 0 || width > kPageSize || height > kPageSize)
+            return e;
+        if (m_pages.empty() || m_cursorX + width > kPageSize) {
+            m_shelfY += m_shelfHeight + 1;
+            m_shelfHeight = 0;
+            m_cursorX = 0;
+        }
+        if (m_pages.empty() || m_shelfY + height > kPageSize) {
+            if (!addPage())
+                return e;
+        }
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setFont(m_font);
+            painter.setPen(Qt::white);
+            painter.setLayoutDirection(m_direction);
+            painter.scale(m_ratio, m_ratio);
+            painter.drawText(QPointF(originX / m_ratio, originY / m_ratio), text);
+        }
+        std::vector<unsigned char> coverage(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                coverage[size_t(y) * size_t(width) + size_t(x)] = static_cast<unsigned char>(qAlpha(line[x]));
+        }
+        e.page = int(m_pages.size()) - 1;
+        e.x = m_cursorX;
+        e.y = m_shelfY;
+        e.width = width;
+        e.height = height;
+        e.originX = originX;
+        e.originY = originY;
+        glBindTexture(GL_TEXTURE_2D, m_pages.back());
+        // Other uploads count on the default row alignment.
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, e.x, e.y, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, coverage.data());
+        glPopClientAttrib();
+        m_cursorX += width + 1;
+        m_shelfHeight = std::max(m_shelfHeight, height);
+        return e;
+    }
+
+    bool addPage()
+    {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        if (texture == 0)
+            return false;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        // One texel a pixel: the quads land on whole pixels.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const std::vector<unsigned char> clear(size_t(kPageSize) * size_t(kPageSize), 0);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kPageSize, kPageSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, clear.data());
+        glPopClientAttrib();
+        m_pages.push_back(texture);
+        m_shelfY = 0;
+        m_shelfHeight = 0;
+        m_cursorX = 0;
+        return true;
+    }
+
+    QPointer<QOpenGLContextGroup> m_group;
+    QFont m_font;
+    QString m_fontKey;
+    qreal m_ratio = 1.0;
+    // The widget's: an image's painter would guess it from each text.
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    QFontMetricsF m_metrics;
+    QHash<QString, Entry> m_entries;
+    std::vector<GLuint> m_pages;
+    int m_shelfY = 0;
+    int m_shelfHeight = 0;
+    int m_cursorX = 0;
+    int m_generation = 0;
+};
+} // namespace
+
+void SBaseView::setLabelAtlas(bool on)
+{
+    g_labelAtlas = on;
+}
+
 void SBaseView::paintLabelQueue()
 {
     m_paintedLabels = m_labels;
+    if (m_labels.isEmpty())
+        return;
+    if (g_labelAtlas && QOpenGLContext::currentContext())
+        paintLabelsFromAtlas();
     if (m_labels.isEmpty())
         return;
     QPainter painter(this);
@@ -686,6 +885,116 @@ void SBaseView::paintLabelQueue()
     m_labels.clear();
 }
 
+// Draws the queued labels the atlas holds and leaves the others queued.
+void SBaseView::paintLabelsFromAtlas()
+{
+    const qreal ratio = devicePixelRatioF();
+    SLabelAtlas &atlas = SLabelAtlas::forCurrentGroup(m_labelFont, ratio, layoutDirection());
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double viewWidth = viewport[2] / ratio;
+    const double viewHeight = viewport[3] / ratio;
+    const QFontMetrics metrics(m_labelFont);
+    // Generous: the atlas keeps two pixels round the line's extent.
+    const double above = metrics.ascent() + 4.0;
+    const double below = metrics.descent() + 4.0;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, viewport[2], viewport[3], 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_LINE_STIPPLE);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    // The frame's alpha stays as the painter leaves it: covered, not thinned.
+    QOpenGLContext::currentContext()->functions()->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                                                        GL_ONE_MINUS_SRC_ALPHA);
+
+    // Places first: a text seen for the first time is uploaded, which GL
+    // refuses inside a primitive.
+    QVector<SQueuedLabel> rest;
+    struct Placed
+    {
+        SLabelAtlas::Entry entry;
+        double x;
+        double y;
+        const SQueuedLabel *label;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(size_t(m_labels.size()));
+    const int generation = atlas.generation();
+    for (const SQueuedLabel &label : std::as_const(m_labels)) {
+        // A label starting past the right or wholly above or below the
+        // frame shows nothing.
+        if (!std::isfinite(label.x) || !std::isfinite(label.y) || label.x >= viewWidth ||
+            label.y - above >= viewHeight || label.y + below <= 0.0)
+            continue;
+        const SLabelAtlas::Entry e = atlas.entry(label.text);
+        if (e.page < 0) {
+            rest.append(label);
+            continue;
+        }
+        const double x0 = std::round(label.x * ratio) - e.originX;
+        const double y0 = std::round(label.y * ratio) - e.originY;
+        if (x0 + e.width > 0.0)
+            placed.push_back({e, x0, y0, &label});
+    }
+    // More texts in one frame than the atlas holds: the painter draws them.
+    if (atlas.generation() != generation) {
+        placed.clear();
+        rest = m_labels;
+    }
+    int bound = -1;
+    bool open = false;
+    constexpr double texel = 1.0 / SLabelAtlas::kPageSize;
+    for (const Placed &p : placed) {
+        const SLabelAtlas::Entry &e = p.entry;
+        if (e.page != bound) {
+            if (open)
+                glEnd();
+            glBindTexture(GL_TEXTURE_2D, atlas.page(e.page));
+            bound = e.page;
+            glBegin(GL_QUADS);
+            open = true;
+        }
+        const QColor &colour = p.label->color;
+        glColor4ub(GLubyte(colour.red()), GLubyte(colour.green()), GLubyte(colour.blue()), GLubyte(colour.alpha()));
+        const double s0 = e.x * texel;
+        const double t0 = e.y * texel;
+        const double s1 = (e.x + e.width) * texel;
+        const double t1 = (e.y + e.height) * texel;
+        glTexCoord2d(s0, t0);
+        glVertex2d(p.x, p.y);
+        glTexCoord2d(s0, t1);
+        glVertex2d(p.x, p.y + e.height);
+        glTexCoord2d(s1, t1);
+        glVertex2d(p.x + e.width, p.y + e.height);
+        glTexCoord2d(s1, t0);
+        glVertex2d(p.x + e.width, p.y);
+    }
+    if (open)
+        glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    m_labels = rest;
+}
+
 const QList<QGlyphRun> *SBaseView::labelGlyphs(const QString &text)
 {
     auto found = m_labelGlyphs.constFind(text);
@@ -722,12 +1031,25 @@ void SBaseView::drawScreenText(int x, int y, const QString &text)
     m_labels.append({text, double(x), double(y), QColor(Qt::black)});
 }
 
+bool SBaseView::behindEye(const double *modelView, const double *projection, const SVector3 &p)
+{
+    double eye[4];
+    for (int r = 0; r < 4; ++r)
+        eye[r] = modelView[r] * p.x + modelView[4 + r] * p.y + modelView[8 + r] * p.z + modelView[12 + r];
+    const double w =
+        projection[3] * eye[0] + projection[7] * eye[1] + projection[11] * eye[2] + projection[15] * eye[3];
+    return !(w > 0.0);
+}
+
 void SBaseView::renderLabel(const SVector3 &point, const QString &text)
 {
     double modelView[16];
     double projection[16];
     int viewport[4];
     readMatrices(modelView, projection, viewport);
+    // The projection mirrors a point behind the eye into the frame.
+    if (behindEye(modelView, projection, point))
+        return;
     SVector3 w;
     gluProject(point.x, point.y, point.z, modelView, projection, viewport, &w.x, &w.y, &w.z);
     const qreal ratio = devicePixelRatioF();

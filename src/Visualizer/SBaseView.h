@@ -34,6 +34,7 @@ class SGuiStates;
 class SHierarchy;
 class SLinkObject;
 class STexture;
+class SViewPickSquare;
 
 // One selection hit: the depth range (as GL stores it) and the names.
 struct SHitRecord
@@ -259,6 +260,14 @@ public:
     // whether a box may be shown. Empty functions restore the defaults.
     static void setGlVersionProbe(std::function<const char *()> probe);
     static void setExitHandler(std::function<void(int)> handler);
+    // Test seam: whether flat-view selection passes leave out the objects
+    // that cannot reach the pick square (on by default).
+    static void setSelectionCull(bool on);
+    // Test seam: whether labels are drawn from the shared label textures
+    // (on by default) or by a painter over the frame.
+    static void setLabelAtlas(bool on);
+    // Objects the last flat-view selection pass left out that way.
+    int selectionLeftOut() const { return m_selectionLeftOut; }
     // The driver message with the given knowledge-base address.
     static QString driverMessage();
     static const char *knowledgeBaseAddress();
@@ -294,6 +303,7 @@ protected:
     // Paints the queued labels over the finished GL frame and empties the
     // queue; the subclasses' paint ends with it.
     void paintLabelQueue();
+    void paintLabelsFromAtlas();
     void beginPass() { m_labels.clear(); }
     // The draw pass in selection mode around a window point, into buffer;
     // answers GL's hit count (negative when even the largest buffer
@@ -317,10 +327,16 @@ protected:
 private:
     // Current matrices and viewport of the context.
     void readMatrices(double *modelView, double *projection, int *viewport) const;
+    // Whether the point lies behind the eye (or in its plane) under these
+    // matrices, where a projected label would land mirrored.
+    static bool behindEye(const double *modelView, const double *projection, const SVector3 &p);
     void reportDriverFailure();
     void drawApplicationObject(S3DObject *object, int viewType, SVector3 &p, bool &stop);
     void drawResourceOf(S3DObject *object, int viewType, bool normalPaint, double distance);
     void applyColour(const QColor &colour);
+    // Where a link object's line runs in this scene; true for a free end.
+    bool linkLineEnds(SLinkObject *link, bool full, SVector3 &a, SVector3 &b) const;
+    bool missesPickSquare(S3DObject *object, SViewPickSquare &square);
     void endLineDrawing();
     // Draws what the batches below hold; every draw that is not batched
     // flushes first, so the frame keeps the order of the object list.
@@ -390,6 +406,9 @@ private:
     // Selection buffer words the last hit list needed: a crowded point asked
     // again starts there instead of overflowing its way up once more.
     int m_hitBufferWords = 1024;
+    // Side in pixels of the pick square of the selection pass running.
+    double m_selectionSide = 0.0;
+    int m_selectionLeftOut = 0;
     // One per line style met since the last flush, in order of first use:
     // the links of a run are drawn style by style.
     struct LineBatch

@@ -47,11 +47,111 @@ double readDouble(SAbstractPoint *point, const char *keyword)
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-// Largest selection buffer a hit pass grows to (entries).
+// Flat-view selection passes leave out what cannot reach the pick square.
+bool g_selectionCull = true;
 
 // Texture corners of the run-time control square, in drawing order.
 constexpr double kMarkTexture[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 } // namespace
+
+// The pick square of a flat view's selection pass: the pass's projection
+// (pick matrix included) times its model-view, so the square is the unit
+// square of the product. Objects whose conservative bounds miss the square
+// (widened by a few pixels) cannot make a hit and stay out of the pass.
+class SViewPickSquare
+{
+public:
+    // False when the matrices are not affine (nothing is then left out).
+    bool set(const double *modelView, const double *projection, const int *viewport, double pickSide)
+    {
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                double v = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    v += projection[k * 4 + r] * modelView[c * 4 + k];
+                m_m[c * 4 + r] = v;
+            }
+        if (std::fabs(m_m[3]) > 1e-12 || std::fabs(m_m[7]) > 1e-12 || std::fabs(m_m[11]) > 1e-12 ||
+            !(m_m[15] > 0.0) || viewport[2] <= 0 || viewport[3] <= 0 || !(pickSide > 0.0))
+            return false;
+        for (double v : m_m)
+            if (!std::isfinite(v))
+                return false;
+        m_rowX = std::sqrt(m_m[0] * m_m[0] + m_m[4] * m_m[4] + m_m[8] * m_m[8]) / m_m[15];
+        m_rowY = std::sqrt(m_m[1] * m_m[1] + m_m[5] * m_m[5] + m_m[9] * m_m[9]) / m_m[15];
+        // Four pixels of the pick square round it; lines add their width
+        // in pixels of the whole viewport, which the pick matrix scales.
+        m_slack = 8.0 / pickSide;
+        m_pixelX = 2.0 / viewport[2];
+        m_pixelY = 2.0 / viewport[3];
+        m_modelView = modelView;
+        m_projection = projection;
+        m_viewport = viewport;
+        return true;
+    }
+    double x(const SVector3 &p) const { return (m_m[0] * p.x + m_m[4] * p.y + m_m[8] * p.z + m_m[12]) / m_m[15]; }
+    double y(const SVector3 &p) const { return (m_m[1] * p.x + m_m[5] * p.y + m_m[9] * p.z + m_m[13]) / m_m[15]; }
+    // A sphere of the radius round p.
+    bool sphereMisses(const SVector3 &p, double radius) const
+    {
+        const double cx = x(p);
+        const double cy = y(p);
+        if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius))
+            return false;
+        return std::fabs(cx) > 1.0 + m_slack + radius * m_rowX || std::fabs(cy) > 1.0 + m_slack + radius * m_rowY;
+    }
+    // A line of the width in pixels from a to b.
+    bool segmentMisses(const SVector3 &a, const SVector3 &b, double width) const
+    {
+        const double ex = 1.0 + m_slack + (width + 2.0) * m_pixelX;
+        const double ey = 1.0 + m_slack + (width + 2.0) * m_pixelY;
+        const double x0 = x(a), y0 = y(a), dx = x(b) - x0, dy = y(b) - y0;
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(dx) || !std::isfinite(dy))
+            return false;
+        double t0 = 0.0;
+        double t1 = 1.0;
+        // Clips the parameter range to one side; false when nothing stays.
+        const auto clip = [&t0, &t1](double p, double q) {
+            if (p == 0.0)
+                return q >= 0.0;
+            const double t = q / p;
+            if (p < 0.0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            return t0 <= t1;
+        };
+        return !(clip(-dx, x0 + ex) && clip(dx, ex - x0) && clip(-dy, y0 + ey) && clip(dy, ey - y0));
+    }
+    // Half width in scene units of a facing picture of these pixels, as
+    // the selection pass draws it; pictures of one size share it.
+    double pictureHalfWidth(const QSize &pixels, int mode)
+    {
+        for (const auto &known : m_pictureWidths)
+            if (known.first == pixels)
+                return known.second;
+        const double w = facingPictureHalfWidth(pixels, mode, m_modelView, m_projection, m_viewport);
+        m_pictureWidths.emplace_back(pixels, w);
+        return w;
+    }
+
+private:
+    double m_m[16] = {};
+    double m_rowX = 0.0;
+    double m_rowY = 0.0;
+    double m_slack = 0.0;
+    double m_pixelX = 0.0;
+    double m_pixelY = 0.0;
+    const double *m_modelView = nullptr;
+    const double *m_projection = nullptr;
+    const int *m_viewport = nullptr;
+    std::vector<std::pair<QSize, double>> m_pictureWidths;
+};
+
+void SBaseView::setSelectionCull(bool on)
+{
+    g_selectionCull = on;
+}
 
 // ---- hover keys ----
 
@@ -90,12 +190,24 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
     m_inPass = true;
     QList<int> boxes;
     m_batching = !m_picking;
+    // The 3D view culls its selection passes itself; a flat view's pass
+    // leaves out here what cannot reach the pick square.
+    SViewPickSquare square;
+    if (m_picking)
+        m_selectionLeftOut = 0;
+    const bool cullFlat = m_picking && g_selectionCull && m_pickCulled.isEmpty() && viewType >= 0 &&
+                          viewType <= 2 && m_viewType == viewType &&
+                          square.set(m_passModelView, m_passProjection, m_passViewport, m_selectionSide);
     for (int i = 0; i < objects.size(); ++i) {
         S3DObject *object = objects.at(i);
         if (!object->isVisible())
             continue;
         if (m_picking && i < m_pickCulled.size() && m_pickCulled.at(i))
             continue;
+        if (cullFlat && missesPickSquare(object, square)) {
+            ++m_selectionLeftOut;
+            continue;
+        }
         if (object->kind() == 6) {
             boxes.append(i);
             continue;
@@ -150,6 +262,61 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
     drawWatermark(viewType);
     glDisable(GL_STENCIL_TEST);
     drawHudObjects();
+}
+
+// Conservative: only links and plain pictures of nodes and subnets, whose
+// whole drawing in a flat selection pass is known, are ever left out.
+bool SBaseView::missesPickSquare(S3DObject *object, SViewPickSquare &square)
+{
+    if (object->kind() == 0) {
+        auto *link = qobject_cast<SLinkObject *>(object);
+        if (!link || !link->component())
+            return false;
+        SVector3 a;
+        SVector3 b;
+        const bool freeEnd = linkLineEnds(link, true, a, b);
+        return square.segmentMisses(a, b, double(link->width()) * (freeEnd ? 0.5 : 1.0));
+    }
+    if (object->kind() != 8)
+        return false;
+    const int rk = object->resourceKind();
+    if (rk < 5 || rk > 9)
+        return false;
+    SGuiStates *states = guiStates();
+    SAbstractComponent *component = object->component();
+    if (!states || states->showPatterns() || !object->colorStack().isEmpty() ||
+        (component && component->commandFlag()) ||
+        (component && states->nodeOrientationArrow() && component->type() >= 0 && component->type() <= 3))
+        return false;
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    if (cache->batchDraw())
+        return false;
+    auto *resource = qobject_cast<S3DSObjectResource *>(cache->resource(object->resourceId()));
+    if (!resource || !resource->imageLoaded() || resource->image().isNull())
+        return false;
+    SVector3 p;
+    if (isNodeKind(rk)) {
+        auto *model = qobject_cast<S3DModelObject *>(object);
+        const int nodeId = model ? model->componentId() : -1;
+        SNode3D *node = qobject_cast<SNode3D *>(component);
+        if (!node || node->id() != nodeId) {
+            S3DVisualizerScenario *scenario = m_scene->scenario();
+            node = qobject_cast<SNode3D *>(scenario ? scenario->getNodeById(nodeId) : nullptr);
+        }
+        p = node ? m_scene->elementPosition(node) : m_scene->nodePosition(nodeId);
+    } else if (auto *point = qobject_cast<SAbstractPoint *>(component)) {
+        p = point->displayPosition();
+    }
+    if (m_viewType == 1)
+        p.x = 1;
+    else if (m_viewType == 2)
+        p.y = 1;
+    // The picture turns with the device: the sphere round its corners
+    // holds it in every turn.
+    const QSize size = resource->image().size();
+    const double w = square.pictureHalfWidth(size, m_viewType);
+    const double h = w * double(size.height()) / double(std::max(1, size.width()));
+    return square.sphereMisses(p, std::sqrt(w * w + h * h) * 1.01);
 }
 
 void SBaseView::drawApplicationObject(S3DObject *object, int viewType, SVector3 &p, bool &stop)
@@ -601,6 +768,10 @@ void SBaseView::drawNodeLabels(S3DObject *object)
     } else {
         readMatrices(modelView, projection, viewport);
     }
+    if (behindEye(modelView, projection, position)) {
+        applyColour(Qt::white);
+        return;
+    }
     SVector3 w;
     gluProject(position.x, position.y, position.z, modelView, projection, viewport, &w.x, &w.y, &w.z);
     const qreal ratio = devicePixelRatioF();
@@ -769,30 +940,16 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
 
     if (m_picking && (m_viewType == 1 || m_viewType == 2))
         return;
-    double raise = m_picking ? 4.0 : 0.0;
 
-    SHierarchy *here = m_scene->hierarchy().data();
-    SAbstractPoint *first = link->sourceVisibleIn(here);
-    SVector3 a = first ? first->displayPosition() : SVector3(1000000, 1000000, 0);
+    SVector3 a;
     SVector3 b;
     double widthFactor = 1.0;
-    if (link->hasFreeEnd()) {
-        b = link->freeEnd();
+    if (linkLineEnds(link, full, a, b)) {
         colour = QColor(151, 151, 151);
         widthFactor = 0.5;
-        raise = 0.0;
-    } else {
-        SAbstractPoint *second = link->destinationVisibleIn(here);
-        b = second ? second->displayPosition() : SVector3(a.x, 1000000, 0);
-        if (link->linkType() == 15)
-            colour = QColor(240, 150, 44);
+    } else if (link->linkType() == 15) {
+        colour = QColor(240, 150, 44);
     }
-    if (!full) {
-        a.z = 5;
-        b.z = 5;
-    }
-    a.z += raise;
-    b.z += raise;
 
     QColor drawn = colour;
     if (link->isSelected()) {
@@ -845,6 +1002,30 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
     }
 
     endLineDrawing();
+}
+
+bool SBaseView::linkLineEnds(SLinkObject *link, bool full, SVector3 &a, SVector3 &b) const
+{
+    SHierarchy *here = m_scene->hierarchy().data();
+    SAbstractPoint *first = link->sourceVisibleIn(here);
+    a = first ? first->displayPosition() : SVector3(1000000, 1000000, 0);
+    const bool freeEnd = link->hasFreeEnd();
+    if (freeEnd) {
+        b = link->freeEnd();
+    } else {
+        SAbstractPoint *second = link->destinationVisibleIn(here);
+        b = second ? second->displayPosition() : SVector3(a.x, 1000000, 0);
+    }
+    if (!full) {
+        a.z = 5;
+        b.z = 5;
+    }
+    // Picked lines are raised over the pictures they join; a free end
+    // stays where the cursor put it.
+    const double raise = m_picking && !freeEnd ? 4.0 : 0.0;
+    a.z += raise;
+    b.z += raise;
+    return freeEnd;
 }
 
 // ---- batches ----

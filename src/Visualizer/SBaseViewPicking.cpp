@@ -128,6 +128,7 @@ GLint SBaseView::runSelectionPass(int x, int y, double pickSide, int firstBuffer
         glMatrixMode(GL_MODELVIEW);
         if (beforeDraw)
             beforeDraw(px, py, viewport);
+        m_selectionSide = pickSide;
         m_picking = true;
         paintGL();
         m_picking = false;

@@ -4,6 +4,7 @@
 // arrows, links, a tracked node) the pass must give exactly the hit records
 // of the plain pass, at every point tried, while really leaving objects out.
 
+#include "STestOrthoView.h"
 #include "support/TestSupport.h"
 
 #include "SModelFileWriters.h"
@@ -70,6 +71,8 @@ private slots:
 
     void sameHitsAsThePlainPass_data();
     void sameHitsAsThePlainPass();
+    void flatViewsKeepTheirHits_data();
+    void flatViewsKeepTheirHits();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -99,6 +102,7 @@ void TestPickCull::initTestCase()
 void TestPickCull::cleanup()
 {
     S3DView::setPickPreCull(true);
+    SBaseView::setSelectionCull(true);
     m_holder.reset();
     KelioTest::closeAll();
 }
@@ -251,6 +255,131 @@ void TestPickCull::sameHitsAsThePlainPass()
     QVERIFY2(hitPoints >= 20, qPrintable(QString::number(hitPoints)));
     QVERIFY2(modelHits > 0 && pictureHits > 0, qPrintable(QStringLiteral("%1 %2").arg(modelHits).arg(pictureHits)));
     QVERIFY(view->leftOut > 0);
+}
+
+// The flat views leave links and device pictures out of their selection
+// passes by their bounds on the pick square; hit records (names and
+// depths) and picks stay those of the full pass.
+void TestPickCull::flatViewsKeepTheirHits_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("viewType");
+    QTest::addColumn<bool>("turned");
+    QTest::newRow("front") << 5u << 0 << false;
+    QTest::newRow("front, turned icons") << 17u << 0 << true;
+    QTest::newRow("left") << 29u << 1 << false;
+    QTest::newRow("top, turned icons") << 31u << 2 << true;
+}
+
+void TestPickCull::flatViewsKeepTheirHits()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, viewType);
+    QFETCH(bool, turned);
+    QRandomGenerator random(seed);
+    auto uniform = [&random](double from, double to) { return from + (to - from) * random.generateDouble(); };
+
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    scenario->rootHierarchy()->createScene();
+    QPointer<S3DScene> scene = scenario->rootHierarchy()->scene();
+    QVERIFY(scene);
+    while (scene->objectCount() > 0)
+        scene->removeObjectAt(0);
+    SGuiStates *states = scenario->guiStates();
+    states->clearToolModes();
+    states->setSelectionMode(true);
+    states->setShowAxes(false);
+    states->setRunState(1);
+    states->setNodeOrientationIcon(turned);
+    states->setNodeOrientationArrow(random.bounded(2) == 0);
+
+    QList<SNode3D *> devices;
+    for (int i = 0; i < 150; ++i) {
+        SNode3D *node = KelioTest::addDevice(scenario);
+        const double along = uniform(-180, 180);
+        const double across = uniform(-130, 130);
+        // Flat views look along one axis: the others spread the field.
+        if (viewType == 0)
+            node->setDisplayPosition(along, across, uniform(0, 50));
+        else if (viewType == 1)
+            node->setDisplayPosition(uniform(-100, 100), along, across);
+        else
+            node->setDisplayPosition(along, uniform(-100, 100), across);
+        node->setAzimuth(uniform(0, 360));
+        node->setElevation(uniform(-90, 90));
+        node->setCommandFlag(random.bounded(12) == 0);
+        const bool picture = random.bounded(2) == 0;
+        const QString key = picture ? m_picture : m_model + QLatin1Char('\t') + m_picture;
+        auto *object = new S3DModelObject(node->displayPosition(), SVector3(), SVector3(1, 1, 1), Qt::green, true,
+                                          8, 5 + int(random.bounded(3)), node->id(), key);
+        object->setComponent(node);
+        if (random.bounded(15) == 0)
+            object->colorStack().append(Qt::red);
+        scene->appendObject(object);
+        devices.append(node);
+    }
+    for (int i = 0; i < 60; ++i) {
+        SNode3D *first = devices.at(int(random.bounded(devices.size())));
+        SNode3D *second = devices.at(int(random.bounded(devices.size())));
+        if (first == second)
+            continue;
+        auto *link = new SLink3D(first, second, 13);
+        scenario->addLink(link, true);
+        const bool dashed = random.bounded(3) == 0;
+        auto *object = new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), QColor(200, 200, 0), true, 0, 23,
+                                       4, first, second, 1 + int(random.bounded(6)), 5, dashed ? 0x4444 : 0xFFFF, 1,
+                                       link->type());
+        object->setComponent(link);
+        scene->appendObject(object);
+    }
+
+    STestOrthoView view(viewType);
+    view.resize(360, 280);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setScene(scene);
+    // Pictures load on their first paint; until then nothing is left out.
+    view.grabFramebuffer();
+
+    QList<QPoint> points;
+    for (int gx = 0; gx <= 8; ++gx)
+        for (int gy = 0; gy <= 6; ++gy)
+            points.append(QPoint(gx * (view.width() - 1) / 8, gy * (view.height() - 1) / 6));
+    for (int k = 0; k < 12; ++k) {
+        const SVector3 p = devices.at(int(random.bounded(devices.size())))->displayPosition();
+        const SVector3 w = view.worldToScreen(p.x, p.y, p.z);
+        for (int d = -30; d <= 30; d += 5)
+            points.append(QPoint(int(w.x) + d, view.height() - int(w.y) + d / 2));
+    }
+
+    auto describe = [](const QList<SHitRecord> &records) {
+        QStringList out;
+        for (const SHitRecord &r : records) {
+            QStringList names;
+            for (int n : r.names)
+                names.append(QString::number(n));
+            out.append(QStringLiteral("%1/%2:%3").arg(r.minDepth).arg(r.maxDepth).arg(names.join(QLatin1Char(','))));
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    int hitPoints = 0;
+    int leftOut = 0;
+    for (const QPoint &p : std::as_const(points)) {
+        SBaseView::setSelectionCull(false);
+        QList<SHitRecord> plain;
+        view.hitRecordsAt(plain, p.x(), p.y());
+        const int plainPick = view.pickObject(p.x(), p.y());
+        SBaseView::setSelectionCull(true);
+        QList<SHitRecord> culled;
+        view.hitRecordsAt(culled, p.x(), p.y());
+        leftOut += view.selectionLeftOut();
+        QCOMPARE(describe(culled), describe(plain));
+        QCOMPARE(view.pickObject(p.x(), p.y()), plainPick);
+        if (!plain.isEmpty())
+            ++hitPoints;
+    }
+    QVERIFY2(hitPoints >= 20, qPrintable(QString::number(hitPoints)));
+    QVERIFY(leftOut > 0);
 }
 
 QTEST_MAIN(TestPickCull)

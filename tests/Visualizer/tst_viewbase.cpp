@@ -127,6 +127,8 @@ private slots:
     void nodeLabels_data();
     void nodeLabels();
     void labelOffsetFromModel();
+    void labelTexturesLookAsThePainter_data();
+    void labelTexturesLookAsThePainter();
     void skyGate();
     void outsideFrustumIsNotDrawn();
     void selectionPassSkips_data();
@@ -533,6 +535,57 @@ void TestViewBase::nodeLabels()
     if (expected != QLatin1String("*"))
         QCOMPARE(labels.first().text, expected.arg(node->id()));
     QCOMPARE(labels.first().color, QColor(0, 0, 0));
+}
+
+// Labels come from shared textures of rasterised texts; they must look as
+// the painter over the frame draws them: same place, shape and colour.
+void TestViewBase::labelTexturesLookAsThePainter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("plain") << "gateway-7" << false;
+    QTest::newRow("selected, translucent") << "gw" << true;
+    QTest::newRow("right-to-left") << QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd") << false;
+    QTest::newRow("multi-line") << "up\ndown" << false;
+    QTest::newRow("wider than a texture page") << QStringLiteral("w").repeated(3000) << false;
+}
+
+void TestViewBase::labelTexturesLookAsThePainter()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, selected);
+    SNode3D *node = KelioTest::addDevice(m_scenario);
+    node->setName(name);
+    S3DModelObject *model = addNode(node);
+    model->setSelected(selected);
+    m_scenario->guiStates()->setShowNodeIds(true);
+    m_scenario->guiStates()->setShowHostNames(true);
+    m_view->setScene(m_scene.get());
+    SBaseView::setLabelAtlas(false);
+    const QImage painted = frame().convertToFormat(QImage::Format_RGB32);
+    SBaseView::setLabelAtlas(true);
+    const QImage textured = frame().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(m_view->paintedLabels().size(), 1);
+    const SQueuedLabel label = m_view->paintedLabels().first();
+    const QFontMetrics metrics(m_view->labelFont());
+    const QRect area = QRect(int(label.x) - 4, int(label.y) - metrics.ascent() - 4,
+                             metrics.horizontalAdvance(label.text) + 8, metrics.height() + 8)
+                           .intersected(painted.rect());
+    QVERIFY(!area.isEmpty());
+    int inked = 0;
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb a = painted.pixel(x, y);
+            const QRgb b = textured.pixel(x, y);
+            if (!colourNear(a, QColor(192, 192, 192), 8))
+                ++inked;
+            if (!colourNear(b, QColor(qRed(a), qGreen(a), qBlue(a)), 40))
+                ++differing;
+        }
+    const int pixels = area.width() * area.height();
+    QVERIFY2(inked > pixels / 50, qPrintable(QStringLiteral("%1 of %2 inked").arg(inked).arg(pixels)));
+    QVERIFY2(differing <= pixels / 50, qPrintable(QStringLiteral("%1 of %2 differ").arg(differing).arg(pixels)));
 }
 
 void TestViewBase::labelOffsetFromModel()
