@@ -24,6 +24,9 @@ public:
     bool userChange = false;
     bool silent = false;
     bool modified = false;
+    // Set by unbind: the button is to end up as a new editor's would, which
+    // the next variable and value decide (see updateDefaultButton).
+    bool buttonAsNew = false;
 };
 
 namespace {
@@ -74,8 +77,13 @@ void SSDAbstractCustomWidgetPropEditor::setVariable(SVariable *variable)
 {
     d->variable = variable;
     d->defaultValue = variable ? variable->attribute(QStringLiteral("default")) : QString();
-    if (d->defaultValue.isEmpty())
+    if (d->defaultValue.isEmpty()) {
         d->defaultButton->hide();
+        if (d->buttonAsNew) {
+            d->defaultButton->setEnabled(true);
+            d->buttonAsNew = false;
+        }
+    }
 }
 
 void SSDAbstractCustomWidgetPropEditor::setLayoutQuietly(QLayout *layout)
@@ -89,6 +97,26 @@ void SSDAbstractCustomWidgetPropEditor::setLayoutQuietly(QLayout *layout)
     // it out as before.
     layout->invalidate();
     setLayout(layout);
+}
+
+void SSDAbstractCustomWidgetPropEditor::unbind()
+{
+    if (d->variable && d->variable->editor() == this)
+        d->variable->setEditor(nullptr);
+    d->variable = nullptr;
+    d->container = nullptr;
+    d->currentValue.clear();
+    d->defaultValue.clear();
+    d->reportChanges = true;
+    d->userChange = false;
+    d->silent = false;
+    d->modified = false;
+    // Hidden and enabled as new, but only once the next value shows whether
+    // it stays so: in a shown table, hiding a button that the next value
+    // shows again costs events and a repaint for every row.
+    d->buttonAsNew = true;
+    m_standsInFor.clear();
+    setEnabled(true);
 }
 
 void SSDAbstractCustomWidgetPropEditor::undoEdit()
@@ -122,14 +150,24 @@ void SSDAbstractCustomWidgetPropEditor::reportEditedValue(const QString &value)
 
 void SSDAbstractCustomWidgetPropEditor::updateDefaultButton()
 {
-    if (d->defaultValue.isEmpty())
+    const bool asNew = d->buttonAsNew;
+    d->buttonAsNew = false;
+    if (d->defaultValue.isEmpty()) {
+        if (asNew) {
+            d->defaultButton->hide();
+            d->defaultButton->setEnabled(true);
+        }
         return;
+    }
     if (d->currentValue.compare(d->defaultValue, Qt::CaseInsensitive) == 0) {
         d->defaultButton->setEnabled(false);
         d->defaultButton->hide();
     } else if (d->variable && d->variable->hasDefault()) {
         d->defaultButton->setEnabled(true);
         d->defaultButton->show();
+    } else if (asNew) {
+        d->defaultButton->hide();
+        d->defaultButton->setEnabled(true);
     }
 }
 

@@ -66,6 +66,10 @@ protected:
     // Hands a new entry for the value to the container; nothing for an index
     // the files cannot hold.
     void reportToContainer(const QString &value);
+    // Puts the base back as it was constructed (no container, no variable,
+    // default button hidden), for an editor that is to show another row; the
+    // variable it showed forgets it.
+    void unbind();
 
 private:
     SSDAbstractCustomWidgetPropEditorPrivate *d;

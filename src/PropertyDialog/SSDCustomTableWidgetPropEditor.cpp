@@ -196,6 +196,15 @@ bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className
     return className == kSSDTableTextEditor || className == QLatin1String("SSDCustomIntegerPropEditor");
 }
 
+namespace {
+// Whether the factory makes a text editor for an editor class: its own, or
+// one standing in for a class not built yet.
+bool SSDTableTakesTextEditor(const QString &className)
+{
+    return className == kSSDTableTextEditor || !SSDCustomTableWidgetPropEditor::isEditorClassBuilt(className);
+}
+} // namespace
+
 SSDAbstractPropEditorWidgetContainer *SSDCustomTableWidgetPropEditor::container() const
 {
     if (auto *holder = dynamic_cast<SSDAbstractPropEditorWidgetContainer *>(m_owner.data()))
@@ -279,35 +288,62 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
 {
     if (!variable || row < 0 || row >= rowCount())
         return;
+    fillRow(variable, row, nullptr, nullptr);
+}
+
+void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, QTableWidgetItem *reusedLabel,
+                                             SSDCustomTextPropEditor *reused)
+{
     if (!m_rebuilding)
         doItemsLayout();
-    QString indentation;
-    for (SVariable *p = variable->arrayParent(); p && p != variable; p = p->arrayParent()) {
-        indentation += QStringLiteral("     ");
-        if (indentation.size() > 5 * 64)
-            break; // a parent chain that loops back
-    }
-    auto *label = new QTableWidgetItem(indentation + variable->text());
-    label->setBackground(SSDTableLabelBackground());
-    label->setForeground(SSDTableLabelForeground(variable->colour()));
-    label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    // Set before the item joins the table, where each change would be
-    // announced to the view; most parameters have no help text at all.
-    const QString help = variable->attribute(QStringLiteral("help"));
-    if (!help.isEmpty())
-        label->setToolTip(help);
-    variable->setLabelItem(label);
-    setItem(row, 0, label);
-    if (QTableWidgetItem *previous = m_rowIndex.value(variable->serial(), nullptr))
-        m_itemSerial.remove(previous);
-    m_rowIndex.insert(variable->serial(), label);
-    m_itemSerial.insert(label, variable->serial());
-
     const QDomElement element = variable->element();
     const bool embedded = element.hasAttribute(QStringLiteral("embeddedarray"))
                           && SSDTableSame(element.attribute(QStringLiteral("embeddedarray")), "true");
     const QString type = variable->attribute(QStringLiteral("type"));
     const QString className = editorClassFor(type, embedded);
+    const bool textEditorRow = SSDTableTakesTextEditor(className);
+
+    QString text;
+    for (SVariable *p = variable->arrayParent(); p && p != variable; p = p->arrayParent()) {
+        text += QStringLiteral("     ");
+        if (text.size() > 5 * 64)
+            break; // a parent chain that loops back
+    }
+    text += variable->text();
+    // The text editor never puts a "[-] " or "[+] " marker on its label, so
+    // its row's label is final before the editor is made: the table is told
+    // of one label text instead of two.
+    const bool marked = text.contains(QLatin1String("[-] ")) || text.contains(QLatin1String("[+] "));
+    if (textEditorRow && !marked)
+        text.prepend(QStringLiteral("     "));
+    const QString help = variable->attribute(QStringLiteral("help"));
+    QTableWidgetItem *label = reusedLabel;
+    if (label) {
+        // Each setter tells the table only of a value that differs, so a
+        // row that shows the same parameter again costs nothing here.
+        label->setText(text);
+        label->setBackground(SSDTableLabelBackground());
+        label->setForeground(SSDTableLabelForeground(variable->colour()));
+        label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        label->setData(Qt::ToolTipRole, help.isEmpty() ? QVariant() : QVariant(help));
+    } else {
+        label = new QTableWidgetItem(text);
+        label->setBackground(SSDTableLabelBackground());
+        label->setForeground(SSDTableLabelForeground(variable->colour()));
+        label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        // Set before the item joins the table, where each change would be
+        // announced to the view; most parameters have no help text at all.
+        if (!help.isEmpty())
+            label->setToolTip(help);
+    }
+    variable->setLabelItem(label);
+    if (label != reusedLabel)
+        setItem(row, 0, label);
+    if (QTableWidgetItem *previous = m_rowIndex.value(variable->serial(), nullptr))
+        m_itemSerial.remove(previous);
+    m_rowIndex.insert(variable->serial(), label);
+    m_itemSerial.insert(label, variable->serial());
+
     const bool textRow = SSDTableSame(type, "Text");
     const bool fileRow = SSDTableSame(type, "File");
 
@@ -318,7 +354,7 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
     if (className == QLatin1String("SSDCustomIntegerPropEditor")) {
         editor = new SSDCustomIntegerPropEditor;
     } else {
-        textEditor = new SSDCustomTextPropEditor;
+        textEditor = reused ? reused : new SSDCustomTextPropEditor;
         editor = textEditor;
         if (!isEditorClassBuilt(className))
             editor->setStandsInFor(className);
@@ -331,7 +367,8 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
     // Filled before it joins the table: showing or hiding its default
     // button then asks nothing of the layout of an editor already shown.
     editor->setValue(variable->value());
-    setCellWidget(row, 1, editor);
+    if (editor != reused)
+        setCellWidget(row, 1, editor);
 
     if (textRow || fileRow) {
         if (element.attribute(QStringLiteral("default")).compare(kSSDTableRequired, Qt::CaseInsensitive) == 0) {
@@ -343,7 +380,8 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
     if (textEditor && textRow && SSDTableSame(variable->attribute(QStringLiteral("spacesAllowed")), "false"))
         textEditor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\s]+"))));
 
-    if (!label->text().contains(QLatin1String("[-] ")) && !label->text().contains(QLatin1String("[+] ")))
+    if (!textEditorRow && !label->text().contains(QLatin1String("[-] "))
+        && !label->text().contains(QLatin1String("[+] ")))
         label->setText(QStringLiteral("     ") + label->text());
 
     if (ownerEditsGroup() && variable->isUnique())
@@ -374,31 +412,65 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     // value the element now bound already has.
     if (m_requiredValues)
         m_requiredValues->clear();
-    for (int row = 0; row < rowCount(); ++row)
-        if (QWidget *editor = cellWidget(row, 1)) {
-            removeCellWidget(row, 1);
-            delete editor;
-        }
-    setRowCount(0);
-    if (!m_variables)
-        return;
-    const QList<SVariable *> variables = *m_variables;
     QList<SVariable *> shown;
-    shown.reserve(variables.size());
-    for (SVariable *variable : variables) {
-        SVariable *parent = variable->arrayParent();
-        if (parent && SSDTableSame(parent->attribute(QStringLiteral("embeddedarray")), "true"))
-            continue;
-        if (!isOnSelectedPath(variable) || !variable->checkRequires())
-            continue;
-        shown.append(variable);
+    if (m_variables) {
+        shown.reserve(m_variables->size());
+        for (SVariable *variable : std::as_const(*m_variables)) {
+            SVariable *parent = variable->arrayParent();
+            if (parent && SSDTableSame(parent->attribute(QStringLiteral("embeddedarray")), "true"))
+                continue;
+            if (!isOnSelectedPath(variable) || !variable->checkRequires())
+                continue;
+            shown.append(variable);
+        }
     }
+
+    // The rows that stay keep their label items and, where the new parameter
+    // takes a text editor, their text editors, each made afresh in place: a
+    // table of thousands of rows otherwise frees thousands of widgets and
+    // allocates as many again, and the allocator's merging of the freed
+    // blocks grows faster than the rows do. Every other editor goes, as do
+    // the rows past the new count.
+    const int oldRows = rowCount();
+    const int keptRows = qMin(oldRows, int(shown.size()));
+    QList<SSDCustomTextPropEditor *> reused(shown.size(), nullptr);
+    for (int row = 0; row < oldRows; ++row) {
+        QWidget *editor = cellWidget(row, 1);
+        if (!editor)
+            continue;
+        if (row < keptRows && editor->metaObject() == &SSDCustomTextPropEditor::staticMetaObject) {
+            SVariable *variable = shown.at(row);
+            const QString className = editorClassFor(
+                variable->attribute(QStringLiteral("type")),
+                SSDTableSame(variable->element().attribute(QStringLiteral("embeddedarray")), "true"));
+            if (SSDTableTakesTextEditor(className)) {
+                auto *text = static_cast<SSDCustomTextPropEditor *>(editor);
+                text->prepareForRow();
+                reused[row] = text;
+                continue;
+            }
+        }
+        removeCellWidget(row, 1);
+        delete editor;
+    }
+    // As a table emptied and filled again: nothing selected, no current
+    // cell, every row shown.
+    if (selectionModel())
+        selectionModel()->clear();
+    for (int row = 0; row < keptRows; ++row)
+        if (isRowHidden(row))
+            showRow(row);
     // Rows one at a time make every insertion and layout pass walk the rows
     // already there; all rows at once keep a rebuild linear in their number.
     setRowCount(int(shown.size()));
+    // Grown one insertion at a time, each index would be rehashed into ever
+    // larger blocks, and each large request makes the allocator first merge
+    // every small block freed since the last one.
+    m_rowIndex.reserve(shown.size());
+    m_itemSerial.reserve(shown.size());
     m_rebuilding = true;
     for (int row = 0; row < shown.size(); ++row)
-        createEditor(shown.at(row), row);
+        fillRow(shown.at(row), row, row < keptRows ? item(row, 0) : nullptr, reused.at(row));
     m_rebuilding = false;
     doItemsLayout();
     setColumnWidth(0, width() / 2);

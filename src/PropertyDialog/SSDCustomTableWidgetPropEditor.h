@@ -10,6 +10,7 @@
 #include <QLabel>
 class SSDAbstractCustomWidgetPropEditor;
 class SSDAbstractPropEditorWidgetContainer;
+class SSDCustomTextPropEditor;
 class SVariable;
 class SVariableOption;
 
@@ -102,6 +103,10 @@ protected:
 private:
     SSDAbstractPropEditorWidgetContainer *container() const;
     bool ownerEditsGroup() const;
+    // Fills a row. A label item and a text editor already in the row are
+    // made afresh in place rather than replaced (the editor when the
+    // variable's type takes a text editor).
+    void fillRow(SVariable *variable, int row, QTableWidgetItem *reusedLabel, SSDCustomTextPropEditor *reused);
     void forgetRow(int row);
     void forgetAllRows();
     void updateMinimumHeight();

@@ -5,6 +5,7 @@
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/SVariable.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,7 +78,22 @@ bool SSDCustomTextPropEditor::isRequiredParameter() const
 void SSDCustomTextPropEditor::setValue(const QString &value)
 {
     setReportChanges(false);
-    m_lineEdit->setText(value);
+    if (m_firstValue) {
+        m_firstValue = false;
+        // As an empty field would: a change only to a text that is not
+        // empty, and a change even to the text the field still holds.
+        if (value.isEmpty()) {
+            const QSignalBlocker quiet(m_lineEdit);
+            m_lineEdit->setText(value);
+        } else if (m_lineEdit->text() == value) {
+            m_lineEdit->setText(value);
+            emit m_lineEdit->textChanged(value);
+        } else {
+            m_lineEdit->setText(value);
+        }
+    } else {
+        m_lineEdit->setText(value);
+    }
     m_lineEdit->setCursorPosition(0);
     m_lineEdit->setToolTip(value);
     setCurrentValue(value);
@@ -88,6 +104,26 @@ void SSDCustomTextPropEditor::setValue(const QString &value)
     // once, so that the page knows it is missing.
     if (isRequiredParameter() && value.compare(kSSDTextRequired, Qt::CaseInsensitive) == 0)
         reportToContainer(value);
+}
+
+void SSDCustomTextPropEditor::prepareForRow()
+{
+    // The edit in progress belonged to the previous row: its value has been
+    // reported already, and leaving the field must not end it again.
+    unbind();
+    m_table = nullptr;
+    const QSignalBlocker quiet(m_lineEdit);
+    if (isAncestorOf(QApplication::focusWidget()))
+        QApplication::focusWidget()->clearFocus();
+    if (const QValidator *old = m_lineEdit->validator()) {
+        m_lineEdit->setValidator(nullptr);
+        if (old->parent() == this)
+            delete old;
+    }
+    // The text stays until the next setValue, which puts the new one in as
+    // into an empty field: emptying it here would lay out and announce one
+    // more text for every row of a large table.
+    m_firstValue = true;
 }
 
 void SSDCustomTextPropEditor::setEditorFocus()
@@ -104,9 +140,11 @@ void SSDCustomTextPropEditor::slotTextChanged(const QString &text)
     if (reportChanges() || userChange()) {
         setModified(true);
         reportToContainer(text.isEmpty() && variable() ? variable()->committedValue() : text);
+        updateDefaultButton();
+        placeControls();
     }
-    updateDefaultButton();
-    placeControls();
+    // Otherwise setValue is loading the text and sets the button and the
+    // controls' places itself once it is in.
     const QString trimmed = text.trimmed();
     if (isRequiredParameter() && m_table
         && (trimmed.isEmpty() || trimmed.compare(kSSDTextRequired, Qt::CaseInsensitive) == 0)) {

@@ -24,6 +24,10 @@ public:
     void setValidator(QValidator *validator);
     void setValue(const QString &value) override;
     void setEditorFocus() override;
+    // Makes the editor what a new one is, ready for the factory's sequence
+    // (container, variable, value) of another row: no value, no validator,
+    // no table, no edit in progress and not the focus.
+    void prepareForRow();
 
     QLineEdit *lineEdit() const { return m_lineEdit; }
 
@@ -46,4 +50,6 @@ private:
 
     QLineEdit *m_lineEdit = nullptr;
     QPointer<SSDCustomTableWidgetPropEditor> m_table;
+    // Set by prepareForRow until the next value is shown.
+    bool m_firstValue = false;
 };

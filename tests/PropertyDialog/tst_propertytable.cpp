@@ -1,0 +1,299 @@
+// The property table's rebuild: whatever rows a rebuild keeps, the table it
+// leaves must be the one a fresh table would show for the same parameters —
+// values, labels, editors and their state, what the page is told.
+
+#include "PropertyDialog/SModVariableEntry.h"
+#include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/SSDCustomTextPropEditor.h"
+#include "PropertyDialog/SVariable.h"
+
+#include <QApplication>
+#include <QDomDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Stands for the page: keeps what the editors report, in order.
+class RecordingContainer : public QWidget, public SSDAbstractPropEditorWidgetContainer
+{
+public:
+    void valueChanged(SVariable *, SModVariableEntry *entry) override
+    {
+        reports.append(entry->keyword + QLatin1Char('=') + entry->value);
+        delete entry;
+    }
+    QStringList reports;
+};
+
+const char *kTableCatalogue =
+    "<category name=\"Rows\">"
+    "<variable key=\"PICK\" name=\"Pick\" type=\"Selection\" default=\"a\">"
+    "<option value=\"a\">"
+    "<variable key=\"A1\" name=\"A One\" type=\"Text\" default=\"x\"/>"
+    "<variable key=\"A2\" name=\"A Two\" type=\"Text\" default=\"[Required]\"/>"
+    "<variable key=\"A3\" name=\"A Three\" type=\"Text\" spacesAllowed=\"false\" default=\"s\"/>"
+    "</option>"
+    "<option value=\"b\">"
+    "<variable key=\"B1\" name=\"B One\" type=\"Integer\" default=\"1\"/>"
+    "<variable key=\"B2\" name=\"B Two\" type=\"Mask\" help=\"the mask\"/>"
+    "<variable key=\"B3\" name=\"B Three\" type=\"Text\" default=\"y\" hasdefault=\"false\"/>"
+    "<variable key=\"B4\" name=\"B Four\" type=\"Text\" default=\"z\"/>"
+    "</option>"
+    "</variable>"
+    "<variable key=\"REQ\" name=\"Required\" type=\"Text\" default=\"[Required]\"/>"
+    "<variable key=\"NOSP\" name=\"No Space\" type=\"Text\" spacesAllowed=\"false\" default=\"n\"/>"
+    "<variable key=\"OFF\" name=\"Off\" type=\"Text\" default=\"on\" disable=\"this.value == 'off'\"/>"
+    "<variable key=\"HELPED\" name=\"Helped\" type=\"Text\" default=\"h\" help=\"some help\"/>"
+    "<variable key=\"PLAIN\" name=\"Plain\"/>"
+    "<variable key=\"NUM\" name=\"Number\" type=\"Integer\" default=\"3\"/>"
+    "</category>";
+
+// What a user and the callers of a table can see of one row.
+QString rowState(SSDCustomTableWidgetPropEditor &table, int row)
+{
+    QStringList out;
+    QTableWidgetItem *label = table.item(row, 0);
+    SVariable *variable = table.variableOfItem(label);
+    out << (variable ? variable->key() : QStringLiteral("?"));
+    if (label)
+        out << label->text() << label->foreground().color().name() << label->background().color().name()
+            << label->toolTip() << QString::number(int(label->flags()));
+    out << QString::number(table.isRowHidden(row));
+    auto *editor = table.editorAt(row);
+    if (!editor)
+        return out.join(QLatin1Char('|'));
+    out << QLatin1String(editor->metaObject()->className()) << editor->standsInFor()
+        << QString::number(editor->isEnabled()) << editor->currentValue() << editor->defaultValue()
+        << QString::number(editor->modified()) << QString::number(editor->reportChanges())
+        << QString::number(editor->userChange()) << QString::number(editor->silent())
+        << QString::number(editor->defaultButton()->isHidden()) << QString::number(editor->defaultButton()->isEnabled())
+        << QString::number(editor->variable() == variable) << QString::number(variable && variable->editor() == editor)
+        << QString::number(variable && variable->labelItem() == label) << editor->toolTip();
+    if (auto *text = qobject_cast<SSDCustomTextPropEditor *>(editor)) {
+        QLineEdit *line = text->lineEdit();
+        QString probe = QStringLiteral("a b");
+        int position = 0;
+        out << line->text() << line->toolTip() << QString::number(line->cursorPosition())
+            << QString::number(line->isModified()) << QString::number(line->isUndoAvailable())
+            << QString::number(line->hasSelectedText())
+            << (line->validator() ? QString::number(int(line->validator()->validate(probe, position))) : QString())
+            << QString::number(line->isEnabled());
+    }
+    return out.join(QLatin1Char('|'));
+}
+
+QStringList tableState(SSDCustomTableWidgetPropEditor &table)
+{
+    QStringList out;
+    for (int row = 0; row < table.rowCount(); ++row)
+        out << rowState(table, row);
+    out << QStringLiteral("required: ") + QStringList(table.requiredValues().keys()).join(QLatin1Char(','));
+    out << QStringLiteral("selected: %1 current: %2").arg(table.selectedItems().size()).arg(table.currentRow());
+    return out;
+}
+
+} // namespace
+
+class TestPropertyTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void rebuildMatchesFreshTable();
+    void rebuildDropsFocusAndEdit();
+
+private:
+    SVariable *variable(const QString &key) const;
+    // A table over the parameters, as the page builds one.
+    std::unique_ptr<SSDCustomTableWidgetPropEditor> freshTable();
+    // Rebuilds the kept table and a fresh one over the same parameters and
+    // compares both, with what each told the page while it was built.
+    void compareWithFresh(const char *step);
+
+    QDomDocument m_document;
+    std::vector<std::unique_ptr<SVariable>> m_variables;
+    std::unique_ptr<RecordingContainer> m_container;
+    std::unique_ptr<SSDCustomTableWidgetPropEditor> m_table;
+};
+
+void TestPropertyTable::init()
+{
+    QVERIFY(m_document.setContent(QByteArray(kTableCatalogue)));
+    m_container = std::make_unique<RecordingContainer>();
+    SVariable *pick = nullptr;
+    for (QDomElement element = m_document.documentElement().firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        auto add = [&](const QDomElement &e, SVariable *parent) {
+            auto v = std::make_unique<SVariable>();
+            v->setDescription(e);
+            v->setName(e.attribute(QStringLiteral("name")));
+            v->setValue(e.attribute(QStringLiteral("default")));
+            v->setArrayParent(parent);
+            SVariable *made = v.get();
+            m_variables.push_back(std::move(v));
+            return made;
+        };
+        SVariable *made = add(element, nullptr);
+        if (element.attribute(QStringLiteral("key")) == QLatin1String("PICK")) {
+            pick = made;
+            for (QDomElement option = element.firstChildElement(); !option.isNull(); option = option.nextSiblingElement())
+                for (QDomElement child = option.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+                    add(child, pick);
+        }
+    }
+    m_table = freshTable();
+}
+
+void TestPropertyTable::cleanup()
+{
+    m_table.reset();
+    m_variables.clear();
+    m_container.reset();
+    m_document.clear();
+}
+
+SVariable *TestPropertyTable::variable(const QString &key) const
+{
+    for (const auto &v : m_variables)
+        if (v->key() == key)
+            return v.get();
+    return nullptr;
+}
+
+std::unique_ptr<SSDCustomTableWidgetPropEditor> TestPropertyTable::freshTable()
+{
+    auto table = std::make_unique<SSDCustomTableWidgetPropEditor>();
+    table->setPropertyDialog(m_container.get());
+    if (m_table && m_table->variables()) {
+        for (SVariable *v : *m_table->variables())
+            table->addVariable(v);
+    } else {
+        for (const auto &v : m_variables)
+            table->addVariable(v.get());
+    }
+    return table;
+}
+
+void TestPropertyTable::compareWithFresh(const char *step)
+{
+    m_container->reports.clear();
+    m_table->rebuild();
+    const QStringList keptReports = m_container->reports;
+    const QStringList kept = tableState(*m_table);
+
+    m_container->reports.clear();
+    std::unique_ptr<SSDCustomTableWidgetPropEditor> fresh = freshTable();
+    fresh->rebuild();
+    const QStringList freshReports = m_container->reports;
+    const QStringList expected = tableState(*fresh);
+    fresh.reset();
+    // The fresh table took the parameters' editors and labels; give them back.
+    m_table->rebuild();
+
+    if (kept != expected || keptReports != freshReports)
+        qWarning().noquote() << step << "\nkept:\n " << kept.join(QStringLiteral("\n  ")) << "\n " << keptReports
+                             << "\nfresh:\n " << expected.join(QStringLiteral("\n  ")) << "\n " << freshReports;
+    QCOMPARE(kept, expected);
+    QCOMPARE(keptReports, freshReports);
+}
+
+void TestPropertyTable::rebuildMatchesFreshTable()
+{
+    m_table->rebuild();
+    compareWithFresh("first build");
+
+    // Another element's values, with an edit still pending in one row, a
+    // missing required value, a disabled row and a changed label colour.
+    auto *a1 = qobject_cast<SSDCustomTextPropEditor *>(variable(QStringLiteral("A1"))->editor());
+    QVERIFY(a1);
+    a1->lineEdit()->setText(QStringLiteral("typed"));
+    QVERIFY(a1->modified());
+    auto *nosp = qobject_cast<SSDCustomTextPropEditor *>(variable(QStringLiteral("NOSP"))->editor());
+    nosp->lineEdit()->selectAll();
+    variable(QStringLiteral("A1"))->setValue(QStringLiteral("other"));
+    variable(QStringLiteral("A2"))->setValue(QString());
+    variable(QStringLiteral("REQ"))->setValue(QStringLiteral("given"));
+    variable(QStringLiteral("OFF"))->setValue(QStringLiteral("off"));
+    variable(QStringLiteral("HELPED"))->setValue(QStringLiteral("h"));
+    variable(QStringLiteral("PLAIN"))->setColour(Qt::red);
+    m_table->setRangeSelected(QTableWidgetSelectionRange(2, 0, 3, 0), true);
+    m_table->setCurrentCell(3, 0);
+    compareWithFresh("rebinding");
+
+    // The other choice: other parameters, and other editor kinds, in the
+    // rows below the selection.
+    variable(QStringLiteral("PICK"))->setValue(QStringLiteral("B"));
+    variable(QStringLiteral("B3"))->setValue(QStringLiteral("not y"));
+    compareWithFresh("choice b");
+
+    // Back again, each value the reverse of before, the required one back
+    // to its placeholder (reported at once by a fresh row).
+    variable(QStringLiteral("PICK"))->setValue(QStringLiteral("a"));
+    variable(QStringLiteral("A2"))->setValue(QStringLiteral("[Required]"));
+    variable(QStringLiteral("REQ"))->setValue(QStringLiteral("[required]"));
+    variable(QStringLiteral("OFF"))->setValue(QStringLiteral("on"));
+    variable(QStringLiteral("A1"))->setValue(QStringLiteral("x"));
+    variable(QStringLiteral("PLAIN"))->setColour(Qt::black);
+    compareWithFresh("choice a again");
+    // The same values once more: every field already holds its text.
+    compareWithFresh("unchanged");
+
+    // Fewer rows, then more: the rows a rebuild gives up go with it.
+    m_table->removeVariable(variable(QStringLiteral("REQ")));
+    compareWithFresh("one fewer");
+    m_table->addVariable(variable(QStringLiteral("REQ")));
+    compareWithFresh("appended");
+}
+
+void TestPropertyTable::rebuildDropsFocusAndEdit()
+{
+    // A field being typed in when its table is rebuilt (the selection above
+    // it changed): the edit stays with the page as reported, the field shows
+    // the parameter's value again and no longer has the focus.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    SSDCustomTableWidgetPropEditor *table = m_table.release();
+    layout->addWidget(table);
+    table->rebuild();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    SVariable *number = variable(QStringLiteral("HELPED"));
+    auto *editor = qobject_cast<SSDCustomTextPropEditor *>(number->editor());
+    editor->lineEdit()->setFocus();
+    QVERIFY(editor->lineEdit()->hasFocus());
+    m_container->reports.clear();
+    QTest::keyClicks(editor->lineEdit(), QStringLiteral("zz"));
+    QCOMPARE(m_container->reports.last(), QStringLiteral("HELPED=zzh"));
+    const int row = table->rowOf(number);
+
+    m_container->reports.clear();
+    table->rebuild();
+    QApplication::processEvents();
+    auto *shown = qobject_cast<SSDCustomTextPropEditor *>(table->editorAt(row));
+    QVERIFY(shown);
+    QCOMPARE(number->editor(), shown);
+    QCOMPARE(shown->lineEdit()->text(), QStringLiteral("h"));
+    QVERIFY(!shown->modified());
+    QVERIFY(!shown->lineEdit()->isUndoAvailable());
+    // Only the placeholders of the required rows, as every build reports.
+    QCOMPARE(m_container->reports, QStringList({QStringLiteral("A2=[Required]"), QStringLiteral("REQ=[Required]")}));
+    // As when the field's editor was deleted: the window keeps no focus
+    // widget, so nothing ends the edit again later.
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+}
+
+QTEST_MAIN(TestPropertyTable)
+#include "tst_propertytable.moc"
