@@ -64,7 +64,11 @@ public:
         m_engine = engine;
         m_deadline = std::chrono::steady_clock::now() + kSVariableConditionTimeLimit;
         m_armed = true;
-        m_wake.notify_all();
+        // A thread already waiting for an earlier deadline wakes then and
+        // waits again for this later one; waking it for every evaluation
+        // costs two thread switches each, more than most conditions take.
+        if (m_idle)
+            m_wake.notify_all();
     }
 
     void disarm()
@@ -80,7 +84,9 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_stop) {
             if (!m_armed) {
+                m_idle = true;
                 m_wake.wait(lock);
+                m_idle = false;
                 continue;
             }
             if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed && m_engine
@@ -98,6 +104,8 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     bool m_armed = false;
     bool m_stop = false;
+    // Whether the thread waits without a deadline, for the next arm.
+    bool m_idle = false;
 };
 
 SVariableConditionWatchdog &conditionWatchdog()

@@ -148,6 +148,7 @@ private slots:
     void conditions();
     void conditionOwnerAndVisibility();
     void invalidExpressionInBatchGoesToLog();
+    void endlessConditionIsInterrupted();
     void bindingTitles();
     void groupBindingValues();
     void pendingEdits();
@@ -368,6 +369,29 @@ void TestBinding::invalidExpressionInBatchGoesToLog()
     QVERIFY(number->evaluateCondition(QStringLiteral("'open == 1")));
     QVERIFY(boxes.boxes().isEmpty());
     QVERIFY(gui->errorLogMessages().contains(QStringLiteral("Invalid expression: 'open == 1")));
+}
+
+void TestBinding::endlessConditionIsInterrupted()
+{
+    SSDPropertyDialog *dialog = device();
+    SNode3D *node = newDevice(6);
+    dialog->setComponent(node);
+    SVariable *number = variableOf(dialog, "NUM");
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    QVERIFY(gui);
+    // A quick evaluation first leaves the watchdog waiting for its deadline:
+    // the endless one that follows must still be stopped at its own.
+    QVERIFY(number->evaluateCondition(QStringLiteral("[NUM] == [NUM]")));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(number->evaluateCondition(QStringLiteral("(function () { for (;;) {} })()")));
+    QVERIFY(timer.elapsed() < 30000);
+    bool logged = false;
+    for (const QString &message : gui->errorLogMessages())
+        logged = logged || message.contains(QStringLiteral("it ran too long"));
+    QVERIFY(logged);
+    // The engine is usable again afterwards.
+    QVERIFY(!number->evaluateCondition(QStringLiteral("1 == 2")));
 }
 
 void TestBinding::bindingTitles()
