@@ -151,6 +151,20 @@ QMessageBox::StandardButton SMessageBox::showBox(Icon icon, QWidget *parent, con
                                                  const QString &text, StandardButtons buttons,
                                                  StandardButton defaultButton, bool honourDefault)
 {
+    // Unattended and without a responder, a box with a single button can
+    // only be answered with it: the text is passed on without building a
+    // box, which costs far more than the report when boxes come by the
+    // thousand (a full network refusing every further device).
+    const uint single = uint(buttons);
+    if (s_unattended && !hasResponder() && single >= uint(Ok) && single <= uint(RestoreDefaults)
+        && (single & (single - 1)) == 0 && (defaultButton == NoButton || uint(defaultButton) == single)) {
+        if (unattendedSink())
+            unattendedSink()(title, text);
+        else
+            fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        return StandardButton(single);
+    }
+
     SMessageBox box(icon, title, text, NoButton, parent);
 
     if (defaultButton != NoButton && !(buttons & defaultButton)) {

@@ -588,7 +588,7 @@ bool SFileInputHandler::parseSubnetLinkInfo()
     // its own, each in both families: growing the set of used addresses
     // once, not by doubling, spares the big scenarios repeated rehashes.
     if (SSubnetAddressManager *manager = m_scenario ? m_scenario->subnetAddressManager() : nullptr) {
-        QSet<QString> &used = manager->usedAddresses();
+        SUsedAddressSet &used = manager->usedAddresses();
         used.reserve(used.size() + 4 * qsizetype(m_nodeIds.size()));
     }
     for (int i = 0; store && i < store->lineCount; ++i) {

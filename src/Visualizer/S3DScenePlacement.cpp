@@ -528,6 +528,13 @@ void S3DScene::createLink(SAbstractPoint *first, SAbstractPoint *second, bool in
         }
         type = kBgpLink;
     }
+    // A device joined to a subnet whose network is full is refused before
+    // the link is built: building it would trade the device's placeholder
+    // link and interfaces for new ones only to tear them down again.
+    if (!interactive && type == kNoLink)
+        if (SSubnetAddressManager *manager = s->subnetAddressManager();
+            manager && manager->refuseJoinWithoutRoom(first, second))
+            return;
     auto *link = new SLink3D(first, second, type, true);
     bool discard = false;
     if (SSubnetAddressManager *manager = s->subnetAddressManager())

@@ -935,6 +935,14 @@ void S3DVisualizerScenario::noteMaybeUnlinked(SNode3D *device)
         m_maybeUnlinked.insert(device);
 }
 
+void S3DVisualizerScenario::settleRefusedJoin(SNode3D *device)
+{
+    if (m_beingDestroyed)
+        return;
+    noteMaybeUnlinked(device);
+    attachUnlinkedDevices();
+}
+
 void S3DVisualizerScenario::attachUnlinkedDevices()
 {
     // Only a device without links is attached; walking every device per

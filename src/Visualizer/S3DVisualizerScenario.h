@@ -126,6 +126,10 @@ public:
     void interfaceDestroyed(SInterface *interface);
     // A listed device that may have no link left (its last link went).
     void noteMaybeUnlinked(SNode3D *device);
+    // A join refused before its link was built leaves the devices as the
+    // built link's removal would: every listed device without links, the
+    // refused one included, hangs on the default wireless subnet again.
+    void settleRefusedJoin(SNode3D *device);
 
     // Services and state.
     SConfigGlobal *configGlobal();

@@ -354,7 +354,7 @@ void SLink3D::releaseEndpoint(SAbstractPoint *point, SInterface *interface)
     if (S3DVisualizerScenario *scenario = point->lookupScenario())
         if (SSubnetAddressManager *manager = scenario->subnetAddressManager(); manager && !manager->closing()) {
             manager->usedAddresses().remove(interface->ipv4Address());
-            manager->usedAddresses().remove(SSubnetAddressManager::canonicalIpv6(interface->ipv6Address()));
+            manager->usedAddresses().remove(interface->ipv6Address());
         }
     delete interface;
     if (point->links().isEmpty()) {
@@ -596,10 +596,18 @@ void SLink3D::updateIpv4Parameters(const QString &address, const QString &mask)
 
 void SLink3D::takeExtendedMask(const QString &address, const QString &mask)
 {
-    updateIpv4Parameters(address, mask);
+    // Every widening of a growing network passes all its links, so what
+    // is already held is not stored again: the network address stays, and
+    // the extending network holds both values itself.
+    QString held;
+    if (!getVariable(QStringLiteral("IP-ADDRESS"), 0, held) || held != address)
+        storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), address, 0));
+    storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
     if (SSubnetAddress *network = m_linkAddress.data()) {
-        network->setIpv4Address(address);
-        network->setMask(mask);
+        if (network->ipv4Address() != address)
+            network->setIpv4Address(address);
+        if (network->mask() != mask)
+            network->setMask(mask);
     }
     linkSetInterfaceValue(sourceInterface(), QStringLiteral("IP-SUBNET-MASK"), mask);
     linkSetInterfaceValue(destinationInterface(), QStringLiteral("IP-SUBNET-MASK"), mask);

@@ -1,6 +1,7 @@
 #include "Visualizer/SSubnetAddressManager.h"
 
 #include "ConfigFileParser/AddressStrings.h"
+#include "ConfigFileParser/NodeInput.h"
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/SModVariableEntry.h"
@@ -193,6 +194,120 @@ void RemoveFromRangeSet(QList<int> &list, int value)
     list.insert(p + 2, int(next));
 }
 
+// ---- used addresses --------------------------------------------------------
+
+SUsedAddressSet::Form SUsedAddressSet::keyOf(const QString &text, quint32 &ipv4, Ipv6Key &ipv6)
+{
+    if (text.contains(QLatin1Char(':'))) {
+        // Read as the canonical IPv6 text is made; a text the reader
+        // refuses as a whole stays a text.
+        const QByteArray bytes = text.toLatin1();
+        char work[101] = {};
+        IO_SafeStringCopy(work, 100, bytes.constData());
+        unsigned char address[16] = {};
+        bool isIpv6Text = false;
+        uint32_t nodeId = 0;
+        IO_ParseIpv6AddressString(work, address, &isIpv6Text, &nodeId);
+        if (!isIpv6Text)
+            return Form::Other;
+        for (int i = 0; i < 8; ++i) {
+            ipv6.high = (ipv6.high << 8) | address[i];
+            ipv6.low = (ipv6.low << 8) | address[i + 8];
+        }
+        return Form::Ipv6;
+    }
+    // Only the canonical dotted form (no sign, no leading zero, four
+    // groups up to 255) is a value: any other spelling was a different
+    // text, and stays one.
+    const qsizetype n = text.size();
+    quint32 value = 0;
+    int groups = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype start = i;
+        uint group = 0;
+        while (i < n && i - start < 4 && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'))
+            group = group * 10 + uint(text.at(i++).unicode() - '0');
+        const qsizetype digits = i - start;
+        if (digits == 0 || digits > 3 || group > 255 || (digits > 1 && text.at(start) == QLatin1Char('0')))
+            return Form::Other;
+        value = (value << 8) | group;
+        ++groups;
+        if (i == n)
+            break;
+        if (text.at(i) != QLatin1Char('.') || groups == 4 || ++i == n)
+            return Form::Other;
+    }
+    if (groups != 4)
+        return Form::Other;
+    ipv4 = value;
+    return Form::Ipv4;
+}
+
+void SUsedAddressSet::insert(const QString &text)
+{
+    quint32 ipv4 = 0;
+    Ipv6Key ipv6;
+    switch (keyOf(text, ipv4, ipv6)) {
+    case Form::Ipv4: m_ipv4.insert(ipv4); break;
+    case Form::Ipv6: m_ipv6.insert(ipv6); break;
+    case Form::Other: m_other.insert(text); break;
+    }
+}
+
+void SUsedAddressSet::remove(const QString &text)
+{
+    quint32 ipv4 = 0;
+    Ipv6Key ipv6;
+    switch (keyOf(text, ipv4, ipv6)) {
+    case Form::Ipv4: m_ipv4.remove(ipv4); break;
+    case Form::Ipv6: m_ipv6.remove(ipv6); break;
+    case Form::Other: m_other.remove(text); break;
+    }
+}
+
+bool SUsedAddressSet::contains(const QString &text) const
+{
+    quint32 ipv4 = 0;
+    Ipv6Key ipv6;
+    switch (keyOf(text, ipv4, ipv6)) {
+    case Form::Ipv4: return m_ipv4.contains(ipv4);
+    case Form::Ipv6: return m_ipv6.contains(ipv6);
+    case Form::Other: return m_other.contains(text);
+    }
+    return false;
+}
+
+void SUsedAddressSet::reserve(qsizetype size)
+{
+    m_ipv4.reserve(size / 2 + 1);
+    m_ipv6.reserve(size / 2 + 1);
+}
+
+QStringList SUsedAddressSet::texts() const
+{
+    QStringList out;
+    out.reserve(size());
+    for (quint32 value : m_ipv4) {
+        QString text;
+        AppendIpv4AddressText(value, text);
+        out.append(text);
+    }
+    for (const Ipv6Key &key : m_ipv6) {
+        unsigned char address[16];
+        for (int i = 0; i < 8; ++i) {
+            address[i] = static_cast<unsigned char>(key.high >> (56 - 8 * i));
+            address[i + 8] = static_cast<unsigned char>(key.low >> (56 - 8 * i));
+        }
+        char printed[101] = {};
+        IO_ConvertIpv6AddressToString(address, printed, true);
+        out.append(QString::fromLatin1(printed));
+    }
+    for (const QString &text : m_other)
+        out.append(text);
+    return out;
+}
+
 // ---- SSubnetAddress --------------------------------------------------------
 
 SSubnetAddress::SSubnetAddress() = default;
@@ -211,10 +326,19 @@ SSubnetAddress::~SSubnetAddress()
     setDense(false);
     const QList<QPointer<SNode3D>> excluding = m_excludingNodes;
     m_excludingNodes.clear();
-    const QString text = addressText();
-    for (const QPointer<SNode3D> &device : excluding)
-        if (device)
-            device->excludedNetworks().removeAll(text);
+    // The text reads the first link or member, which a closing scenario
+    // may have deleted by now: it is made only for a device still there.
+    QString text;
+    bool textMade = false;
+    for (const QPointer<SNode3D> &device : excluding) {
+        if (!device)
+            continue;
+        if (!textMade) {
+            text = addressText();
+            textMade = true;
+        }
+        device->excludedNetworks().removeAll(text);
+    }
     if (m_manager) {
         m_manager->deactivate(this);
         m_manager->m_freeNetworks.removeAll(this);
@@ -524,12 +648,7 @@ bool SSubnetAddress::hostAddress(QString &ipv4, QString &ipv6, int index)
             const QScopedValueRollback<bool> guard(m_extending, true);
             extendMask(oldMask, newMask, capacity);
         } else if (isLoaded()) {
-            const QString text = QStringLiteral("<b>Information: </b>Number of nodes that can attached to network "
-                                                "<b>[ %1 ]</b> reached to its maximum limit %2, cannot create link.")
-                                     .arg(m_ipv4Address)
-                                     .arg(capacity);
-            subnetAddressLog(text, true);
-            subnetAddressWarning(text);
+            reportNoRoom(capacity);
             return false;
         }
     }
@@ -544,6 +663,36 @@ bool SSubnetAddress::hostAddress(QString &ipv4, QString &ipv6, int index)
     return true;
 }
 
+void SSubnetAddress::reportNoRoom(qint64 capacity) const
+{
+    const QString text = QStringLiteral("<b>Information: </b>Number of nodes that can attached to network "
+                                        "<b>[ %1 ]</b> reached to its maximum limit %2, cannot create link.")
+                             .arg(m_ipv4Address)
+                             .arg(capacity);
+    subnetAddressLog(text, true);
+    subnetAddressWarning(text);
+}
+
+bool SSubnetAddress::refuseNextHostWithoutRoom() const
+{
+    // The index the next allocation starts from, as allocateHostAddress
+    // picks it; it is refused before any address is looked at when the
+    // network is full and its mask cannot widen.
+    int b = 1;
+    if (!m_usedHostIndexes.isEmpty() && m_usedHostIndexes.first() <= 1)
+        b = m_usedHostIndexes.at(1);
+    if (b > 65535 || !isLoaded())
+        return false;
+    quint32 maskValue = 0;
+    ParseNodeAddressString(m_mask, maskValue);
+    const int m = subnetAddressLowestBit(maskValue);
+    const qint64 capacity = (qint64(1) << m) - 2;
+    if (b <= capacity || m < hostBitCount(m_ipv4Address, 0))
+        return false;
+    reportNoRoom(capacity);
+    return true;
+}
+
 bool SSubnetAddress::allocateHostAddress(QString &ipv4, QString &ipv6)
 {
     leaveDenseNumbering();
@@ -554,8 +703,7 @@ bool SSubnetAddress::allocateHostAddress(QString &ipv4, QString &ipv6)
     SSubnetAddressManager *manager = addressManager();
     QString a4;
     QString a6;
-    // The canonical form of the candidate is both the in-use key and,
-    // for the one taken, the key stored: it is worked out once.
+    // The used set reads any form of an IPv6 text as its address.
     QString key6;
     for (;;) {
         a4.clear();
@@ -564,7 +712,7 @@ bool SSubnetAddress::allocateHostAddress(QString &ipv4, QString &ipv6)
             return false;
         if (!manager)
             break;
-        key6 = SSubnetAddressManager::canonicalIpv6(a6);
+        key6 = a6;
         if (!manager->usedAddresses().contains(key6) && !manager->usedAddresses().contains(a4))
             break;
         ++b;
@@ -575,7 +723,7 @@ bool SSubnetAddress::allocateHostAddress(QString &ipv4, QString &ipv6)
     if (!ipv6.isEmpty()) {
         a6 = ipv6;
         if (manager)
-            key6 = SSubnetAddressManager::canonicalIpv6(a6);
+            key6 = a6;
     }
     if (manager) {
         manager->usedAddresses().insert(a4);
@@ -596,8 +744,7 @@ void SSubnetAddress::releaseInterfaceAddress(SInterface *interface)
         return;
     leaveDenseNumbering();
     if (SSubnetAddressManager *manager = addressManager()) {
-        const bool atm = interface->propertyType() == QLatin1String("ATMInterface");
-        manager->usedAddresses().remove(atm ? ipv6 : SSubnetAddressManager::canonicalIpv6(ipv6));
+        manager->usedAddresses().remove(ipv6);
         manager->usedAddresses().remove(ipv4);
     }
     if (interface->networkProtocolText() == QLatin1String("IPv6")) {
@@ -624,7 +771,7 @@ bool SSubnetAddress::isAddressInUse(const QString &ipv4, const QString &ipv6) co
     const SSubnetAddressManager *manager = addressManager();
     if (!manager)
         return false;
-    return manager->usedAddresses().contains(SSubnetAddressManager::canonicalIpv6(ipv6))
+    return manager->usedAddresses().contains(ipv6)
         || manager->usedAddresses().contains(ipv4);
 }
 
@@ -670,7 +817,7 @@ void SSubnetAddress::readdress(bool membersOnly)
     const bool wasDense = m_dense;
     const QScopedValueRollback<int> writing(s_writingPoolAddresses, s_writingPoolAddresses + (pool ? 1 : 0));
     SSubnetAddressManager *manager = addressManager();
-    QSet<QString> *used = manager ? &manager->usedAddresses() : nullptr;
+    SUsedAddressSet *used = manager ? &manager->usedAddresses() : nullptr;
     int next = 1;
     bool failed = false;
     auto reportFailure = [this, &failed]() {
@@ -726,10 +873,10 @@ void SSubnetAddress::readdress(bool membersOnly)
                     }
                     interface->setAddress(a4);
                 }
-                const QString b = SSubnetAddressManager::canonicalIpv6(a6);
+                const QString &b = a6;
                 if (!used || !used->contains(b)) {
                     if (used) {
-                        used->remove(SSubnetAddressManager::canonicalIpv6(interface->ipv6Address()));
+                        used->remove(interface->ipv6Address());
                         used->insert(b);
                     }
                     interface->setIpv6Address(a6);
@@ -752,7 +899,7 @@ void SSubnetAddress::readdress(bool membersOnly)
         // The member's own pair is free for it again, so that renumbering
         // an unchanged network gives every member what it had.
         const QString old4 = interface->ipv4Address();
-        const QString old6 = SSubnetAddressManager::canonicalIpv6(interface->ipv6Address());
+        const QString old6 = interface->ipv6Address();
         if (used) {
             used->remove(old4);
             used->remove(old6);
@@ -770,7 +917,7 @@ void SSubnetAddress::readdress(bool membersOnly)
             ++next;
             if (!used)
                 break;
-            key6 = SSubnetAddressManager::canonicalIpv6(a6);
+            key6 = a6;
             if (!used->contains(key6) && !used->contains(a4))
                 break;
         }
@@ -998,7 +1145,7 @@ bool SSubnetAddress::shiftDown()
         if (!hostAddress(a4, a6, removed) || isAddressInUse(a4, a6))
             return false;
     }
-    QSet<QString> &used = manager->usedAddresses();
+    SUsedAddressSet &used = manager->usedAddresses();
     const int top = int(remaining + m_pendingRemovals.size());
     for (int index = int(remaining) + 1; index <= top; ++index) {
         if (std::binary_search(m_pendingRemovals.cbegin(), m_pendingRemovals.cend(), index))
@@ -1008,7 +1155,7 @@ bool SSubnetAddress::shiftDown()
         if (!hostAddress(a4, a6, index))
             return false;
         used.remove(a4);
-        used.remove(SSubnetAddressManager::canonicalIpv6(a6));
+        used.remove(a6);
     }
     for (int removed : std::as_const(m_pendingRemovals)) {
         if (removed > remaining)
@@ -1017,7 +1164,7 @@ bool SSubnetAddress::shiftDown()
         a6.clear();
         hostAddress(a4, a6, removed);
         used.insert(a4);
-        used.insert(SSubnetAddressManager::canonicalIpv6(a6));
+        used.insert(a6);
     }
     const qsizetype firstMoved = qsizetype(m_pendingRemovals.first()) - 1;
     if (firstMoved < remaining)
@@ -1031,23 +1178,70 @@ bool SSubnetAddress::shiftDown()
 
 // ---- SSubnetAddressManager -------------------------------------------------
 
-void SSubnetAddressManager::AddressIndex::add(const SSubnetAddress *network, int delta)
+namespace {
+// IPv4 network texts compared lower-cased; only the canonical dotted form
+// is a value.
+bool subnetAddressIpv4Value(const QString &text, quint32 &value)
 {
-    auto bump = [delta](QHash<QString, int> &hash, const QString &key) {
-        if (key.isEmpty())
-            return;
-        int &count = hash[key];
-        count += delta;
-        if (count <= 0)
-            hash.remove(key);
-    };
-    bump(ipv4, network->ipv4Address().toLower());
-    bump(ipv6, SSubnetAddressManager::canonicalIpv6(network->ipv6Address()));
+    SUsedAddressSet::Ipv6Key unused;
+    return !text.contains(QLatin1Char(':'))
+        && SUsedAddressSet::keyOf(text, value, unused) == SUsedAddressSet::Form::Ipv4;
 }
 
-bool SSubnetAddressManager::AddressIndex::holds(const QString &ipv4Key, const QString &ipv6Key) const
+// IPv6 network texts compared in canonical form: the bytes of a text the
+// reader takes, else the text itself.
+bool subnetAddressIpv6Value(const QString &text, SUsedAddressSet::Ipv6Key &value)
 {
-    return ipv4.contains(ipv4Key) || ipv6.contains(ipv6Key);
+    quint32 unused = 0;
+    return text.contains(QLatin1Char(':'))
+        && SUsedAddressSet::keyOf(text, unused, value) == SUsedAddressSet::Form::Ipv6;
+}
+
+template<typename Key>
+void subnetAddressBump(QHash<Key, int> &hash, const Key &key, int delta)
+{
+    auto it = hash.find(key);
+    if (it == hash.end()) {
+        if (delta > 0)
+            hash.insert(key, delta);
+        return;
+    }
+    *it += delta;
+    if (*it <= 0)
+        hash.erase(it);
+}
+} // namespace
+
+void SSubnetAddressManager::AddressIndex::add(const SSubnetAddress *network, int delta)
+{
+    const QString &ipv4Text = network->ipv4Address();
+    if (!ipv4Text.isEmpty()) {
+        quint32 value = 0;
+        if (subnetAddressIpv4Value(ipv4Text, value))
+            subnetAddressBump(ipv4Values, value, delta);
+        else
+            subnetAddressBump(ipv4Texts, ipv4Text.toLower(), delta);
+    }
+    const QString &ipv6Text = network->ipv6Address();
+    if (!ipv6Text.isEmpty()) {
+        SUsedAddressSet::Ipv6Key value;
+        if (subnetAddressIpv6Value(ipv6Text, value))
+            subnetAddressBump(ipv6Values, value, delta);
+        else
+            subnetAddressBump(ipv6Texts, ipv6Text, delta);
+    }
+}
+
+bool SSubnetAddressManager::AddressIndex::holdsIpv4(const QString &text) const
+{
+    quint32 value = 0;
+    return subnetAddressIpv4Value(text, value) ? ipv4Values.contains(value) : ipv4Texts.contains(text.toLower());
+}
+
+bool SSubnetAddressManager::AddressIndex::holdsIpv6(const QString &text) const
+{
+    SUsedAddressSet::Ipv6Key value;
+    return subnetAddressIpv6Value(text, value) ? ipv6Values.contains(value) : ipv6Texts.contains(text);
 }
 
 SSubnetAddressManager::SSubnetAddressManager(S3DVisualizerScenario *scenario)
@@ -1229,9 +1423,7 @@ QString SSubnetAddressManager::canonicalIpv6(const QString &text)
 
 bool SSubnetAddressManager::addressPairTaken(const QString &ipv4, const QString &ipv6) const
 {
-    const QString k4 = ipv4.toLower();
-    const QString k6 = canonicalIpv6(ipv6);
-    return m_loadedIndex.holds(k4, k6) || m_activeIndex.holds(k4, k6);
+    return m_loadedIndex.holds(ipv4, ipv6) || m_activeIndex.holds(ipv4, ipv6);
 }
 
 void SSubnetAddressManager::nextNetworkAddressPair(QString &ipv4, QString &ipv6)
@@ -1257,8 +1449,7 @@ QString SSubnetAddressManager::nextFreeIpv4Network()
 {
     for (;;) {
         const QString text = ipv4NetworkAddress(g_subnetAddressIpv4Counter);
-        const QString key = text.toLower();
-        if (!m_loadedIndex.ipv4.contains(key) && !m_activeIndex.ipv4.contains(key))
+        if (!m_loadedIndex.holdsIpv4(text) && !m_activeIndex.holdsIpv4(text))
             return text;
         ++g_subnetAddressIpv4Counter;
     }
@@ -1270,8 +1461,7 @@ QString SSubnetAddressManager::nextFreeIpv6Network()
         const QString text = ipv6NetworkAddress(g_subnetAddressIpv6Counter);
         if (text.isEmpty())
             return text;
-        const QString key = canonicalIpv6(text);
-        if (!m_loadedIndex.ipv6.contains(key) && !m_activeIndex.ipv6.contains(key))
+        if (!m_loadedIndex.holdsIpv6(text) && !m_activeIndex.holdsIpv6(text))
             return text;
         ++g_subnetAddressIpv6Counter;
     }
@@ -1374,7 +1564,7 @@ SSubnetAddress *SSubnetAddressManager::newNetwork()
         }
         candidate = m_freeNetworks.takeFirst();
         // A recycled pair that an active network holds again is not reused.
-        if (m_activeIndex.holds(candidate->ipv4Address().toLower(), canonicalIpv6(candidate->ipv6Address())))
+        if (m_activeIndex.holds(candidate->ipv4Address(), candidate->ipv6Address()))
             candidate = fresh();
     }
     if (!candidate)
@@ -1591,6 +1781,79 @@ bool SSubnetAddressManager::assignLinkAddress(SLink3D *link)
     mergeNetworks(absorbed, survivor, link);
     s->removeMember(destination);
     r->removeMember(source);
+    return true;
+}
+
+bool SSubnetAddressManager::s_earlyRefusal = true;
+
+bool SSubnetAddressManager::refuseJoinWithoutRoom(SAbstractPoint *first, SAbstractPoint *second)
+{
+    if (!s_earlyRefusal || m_closing || !m_scenario || !first || !second)
+        return false;
+    SAbstractPoint *subnet = subnetAddressIsSubnet(first) ? first : second;
+    auto *device = qobject_cast<SNode3D *>(subnet == first ? second : first);
+    const SSubnet3D *hidden = m_pointToPointSubnet.data();
+    if (!subnetAddressIsSubnet(subnet) || subnet == hidden || !device || device->type() != 0)
+        return false;
+    // Only a device whose one link is its placeholder, or that has none,
+    // joins the subnet's network alone: anything else merges networks,
+    // and only the link itself can tell.
+    const QList<SLink3D *> &links = device->links();
+    SLink3D *placeholder = nullptr;
+    SSubnetAddress *placeholderNetwork = nullptr;
+    if (!hidden)
+        return false;
+    if (!links.isEmpty()) {
+        placeholder = links.first();
+        if (links.size() != 1 || (placeholder->source() != hidden && placeholder->destination() != hidden))
+            return false;
+        placeholderNetwork = placeholder->linkAddress();
+    }
+    for (auto it = device->networkLinks().cbegin(); it != device->networkLinks().cend(); ++it)
+        if (it.key() != placeholderNetwork)
+            return false;
+    const auto memberships = m_memberOf.constFind(device);
+    if (memberships != m_memberOf.constEnd())
+        for (SSubnetAddress *network : *memberships)
+            if (network != m_poolNetwork)
+                return false;
+    SSubnetAddress *network = networkOf(subnet);
+    if (!network || network == m_poolNetwork || network->kind() == SSubnetAddress::AtmNetwork)
+        return false;
+    // A refused link leaves the subnet's network as it found it only while
+    // the subnet is its one member, if any.
+    const QList<SAbstractPoint *> &members = network->members();
+    if (members.size() > 1 || (members.size() == 1 && members.first() != subnet))
+        return false;
+    // The link would first release the device's pool address on this
+    // network, which frees a host index here for an IPv6 interface or an
+    // IPv4 network under the pool's.
+    QPointer<SInterface> interface = device->defaultInterface();
+    if (!interface || interface->networkProtocolText() == QLatin1String("IPv6")
+        || device->networkProtocol() == QLatin1String("IPv6"))
+        return false;
+    quint32 networkValue = 0;
+    if (!subnetAddressIsPlainIpv4(network->ipv4Address()) || !ParseNodeAddressString(network->ipv4Address(), networkValue)
+        || networkValue <= 0x0DFFFFFFu)
+        return false;
+    if (!network->refuseNextHostWithoutRoom())
+        return false;
+    // A device on its placeholder link keeps it, with its id and address.
+    if (placeholder)
+        return true;
+    // An unlinked device ends as the built link's removal left it: the link
+    // took an id and an order number, which later links and subnets would
+    // otherwise take, and the device hangs on the hidden subnet in its turn
+    // with every device that waits there.
+    S3DVisualizerScenario *current = subnetAddressCurrentScenario();
+    const int type = current ? current->isLinkAllowed(first, second)
+                             : S3DVisualizerScenario::linkTypeBetween(first, second, false);
+    if (type == 5 || type == 6 || type == 13)
+        m_scenario->nextSubnetOrLinkId();
+    else if (type == 14 || (type >= 16 && type <= 18))
+        m_scenario->nextSpecialLinkId();
+    m_scenario->nextNetworkOrderNumber();
+    m_scenario->settleRefusedJoin(device);
     return true;
 }
 

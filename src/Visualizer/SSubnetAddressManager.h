@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <limits>
@@ -31,6 +32,41 @@ void AppendIpv6AddressText(const unsigned char *address, QString &text);
 int FindRangeBoundary(const QList<int> &list, int value);
 void InsertIntoRangeSet(QList<int> &list, int value);
 void RemoveFromRangeSet(QList<int> &list, int value);
+
+// The addresses a scenario's interfaces hold, in both families. A
+// scenario holds several per device, so the set keeps an IPv4 text in its
+// canonical dotted form as its value and an IPv6 text as its 16 bytes:
+// no text is hashed or kept, and every form of an IPv6 address is the
+// same entry, as its canonical text was. Any other text is kept as is.
+class SUsedAddressSet
+{
+public:
+    void insert(const QString &text);
+    void remove(const QString &text);
+    bool contains(const QString &text) const;
+    void reserve(qsizetype size);
+    qsizetype size() const { return m_ipv4.size() + m_ipv6.size() + m_other.size(); }
+    // The entries as canonical texts, in no particular order.
+    QStringList texts() const;
+
+    struct Ipv6Key
+    {
+        quint64 high = 0;
+        quint64 low = 0;
+        friend bool operator==(const Ipv6Key &a, const Ipv6Key &b) { return a.high == b.high && a.low == b.low; }
+        friend size_t qHash(const Ipv6Key &key, size_t seed = 0) { return qHashMulti(seed, key.high, key.low); }
+    };
+
+    // How a text is held: a canonical dotted IPv4 text as its value, a
+    // text the IPv6 reader takes whole as its bytes, any other as a text.
+    enum class Form { Ipv4, Ipv6, Other };
+    static Form keyOf(const QString &text, quint32 &ipv4, Ipv6Key &ipv6);
+
+private:
+    QSet<quint32> m_ipv4;
+    QSet<Ipv6Key> m_ipv6;
+    QSet<QString> m_other;
+};
 
 // One IP network of a scenario: its network addresses, mask and prefix,
 // the links and points on it and the host indexes handed out on it.
@@ -93,6 +129,10 @@ public:
     bool allocateHostAddress(QString &ipv4, QString &ipv6);
     void releaseInterfaceAddress(SInterface *interface);
     bool isAddressInUse(const QString &ipv4, const QString &ipv6) const;
+    // Whether the next host allocation would be refused for want of room
+    // (a full network whose mask cannot widen, interactive scenario); the
+    // refusal is then reported as the allocation reports it.
+    bool refuseNextHostWithoutRoom() const;
     bool moveLinkInterfaces(SLink3D *link);
     void readdress(bool membersOnly);
     void assignAtmAddressToLinks();
@@ -131,6 +171,7 @@ private:
     SSubnetAddressManager *addressManager() const;
     bool isLoaded() const;
     void extendMask(const QString &oldMask, const QString &newMask, qint64 capacity);
+    void reportNoRoom(qint64 capacity) const;
     void invalidateNumbering() { m_numberedMembers = -1; }
 
     int m_kind = Unclassified;
@@ -235,6 +276,15 @@ public:
     void assignPointAddress(SAbstractPoint *point);
     bool assignLinkAddress(SLink3D *link);
     bool mergeNetworks(SSubnetAddress *absorbed, SSubnetAddress *survivor, SLink3D *link);
+    // A plain device (unlinked, or on its placeholder link only) joined to
+    // a subnet whose network is full: refused with the messages the link's
+    // address assignment gives, before the link is built. A device on its
+    // placeholder link keeps it as it is; an unlinked one gets it as after
+    // a built link's removal. False whenever only the link can tell.
+    bool refuseJoinWithoutRoom(SAbstractPoint *first, SAbstractPoint *second);
+    // Off, such joins build the link and are refused by its address
+    // assignment; the comparison the early refusal is checked against.
+    static void setEarlyRefusalAllowed(bool on) { s_earlyRefusal = on; }
     void releasePointAddress(SAbstractPoint *point);
     void releaseLinkAddress(SLink3D *link);
 
@@ -244,8 +294,8 @@ public:
     // that a save asked for meanwhile knows a cancel means "close anyway".
     bool isViewClosing() const { return m_viewClosing; }
     void setViewClosing(bool on) { m_viewClosing = on; }
-    QSet<QString> &usedAddresses() { return m_usedAddresses; }
-    const QSet<QString> &usedAddresses() const { return m_usedAddresses; }
+    SUsedAddressSet &usedAddresses() { return m_usedAddresses; }
+    const SUsedAddressSet &usedAddresses() const { return m_usedAddresses; }
 
 private:
     friend class SSubnetAddress;
@@ -260,7 +310,7 @@ private:
 
     S3DVisualizerScenario *m_scenario;
     bool m_viewClosing = false;
-    QSet<QString> m_usedAddresses;
+    SUsedAddressSet m_usedAddresses;
     SSubnetAddress *m_poolNetwork;
     QPointer<SSubnet3D> m_pointToPointSubnet;
     QList<SSubnetAddress *> m_activeNetworks;
@@ -271,17 +321,24 @@ private:
     QBitArray m_atmNumbers = QBitArray(255);
     bool m_closing = false;
     bool m_freeSorted = true;
+    static bool s_earlyRefusal;
 
     // Indexes that keep the searches flat: the order of each active
     // network, the networks each point is a member of, and the network
     // addresses of the active and of the loaded networks (IPv4 lower-cased,
     // IPv6 canonical) with their counts.
+    // Keys as the used-address set makes them, which compare as the
+    // lower-cased IPv4 and the canonical IPv6 texts did.
     struct AddressIndex
     {
-        QHash<QString, int> ipv4;
-        QHash<QString, int> ipv6;
+        QHash<quint32, int> ipv4Values;
+        QHash<QString, int> ipv4Texts;
+        QHash<SUsedAddressSet::Ipv6Key, int> ipv6Values;
+        QHash<QString, int> ipv6Texts;
         void add(const SSubnetAddress *network, int delta);
-        bool holds(const QString &ipv4Key, const QString &ipv6Key) const;
+        bool holdsIpv4(const QString &text) const;
+        bool holdsIpv6(const QString &text) const;
+        bool holds(const QString &ipv4, const QString &ipv6) const { return holdsIpv4(ipv4) || holdsIpv6(ipv6); }
     };
     void networkAddressChanging(SSubnetAddress *network, int delta);
     QHash<SSubnetAddress *, qint64> m_activeOrder;

@@ -6,6 +6,8 @@
 
 #include "PropertyDialog/SModVariableEntry.h"
 #include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DScene.h"
+#include "Visualizer/SGuiStates.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SATM.h"
 #include "Visualizer/SBgpNeighbor.h"
@@ -26,7 +28,9 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
+#include <QWidget>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -97,6 +101,7 @@ private slots:
     void networkSequences();
     void networkSequenceLeavesHostBytes();
     void rangeSet();
+    void usedAddressSet();
     void validateMask_data();
     void validateMask();
     void validateNetworkAddress_data();
@@ -154,6 +159,7 @@ private slots:
     void membershipRefreshMatchesFullWalk();
     void heldBackPoolNumberingMatchesFull_data();
     void heldBackPoolNumberingMatchesFull();
+    void fullSubnetRefusesJoinsBeforeLinking();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -290,6 +296,52 @@ void TestNetworks::rangeSet()
     // The largest int has no successor: it is never inserted.
     InsertIntoRangeSet(set, std::numeric_limits<int>::max());
     QCOMPARE(set, (QList<int>{2, 3}));
+}
+
+void TestNetworks::usedAddressSet()
+{
+    // Held as values, the entries still compare as their canonical texts
+    // did: any spelling of an IPv6 address is the same entry, while another
+    // spelling of an IPv4 address, or any other text, is a text of its own.
+    SUsedAddressSet used;
+    used.insert(QStringLiteral("190.0.1.1"));
+    used.insert(QStringLiteral("2000:0:0:1:0:0:0:1"));
+    used.insert(QStringLiteral("ICD-91.AID-0.PTP-3"));
+    used.insert(QStringLiteral("INVALID"));
+    used.insert(QStringLiteral("0.0.0.0"));
+    used.insert(QStringLiteral("255.255.255.255"));
+    const struct
+    {
+        const char *text;
+        bool held;
+    } cases[] = {
+        {"190.0.1.1", true},
+        {"190.0.1.01", false},
+        {"190.0.1", false},
+        {"190.0.1.1.", false},
+        {"190.0.1.256", false},
+        {"0.0.0.0", true},
+        {"255.255.255.255", true},
+        {"2000::1:0:0:0:1", true},
+        {"2000:0000:0:1::1", true},
+        {"2000::1:0:0:0:2", false},
+        {"ICD-91.AID-0.PTP-3", true},
+        {"ICD-91.AID-0.PTP-4", false},
+        {"INVALID", true},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        QVERIFY2(used.contains(QString::fromLatin1(c.text)) == c.held, c.text);
+    QCOMPARE(used.size(), qsizetype(6));
+    QStringList texts = used.texts();
+    texts.sort();
+    QCOMPARE(texts.size(), 6);
+    QVERIFY(texts.contains(SSubnetAddressManager::canonicalIpv6(QStringLiteral("2000:0:0:1:0:0:0:1"))));
+    used.remove(QStringLiteral("2000:0:0:1::1"));
+    used.remove(QStringLiteral("190.0.1.01"));
+    QVERIFY(!used.contains(QStringLiteral("2000::1:0:0:0:1")));
+    QVERIFY(used.contains(QStringLiteral("190.0.1.1")));
+    QCOMPARE(used.size(), qsizetype(5));
 }
 
 void TestNetworks::validateMask_data()
@@ -1458,7 +1510,7 @@ QStringList addressSnapshot(S3DVisualizerScenario *scenario)
                                   parameter(interface, QStringLiteral("IP-SUBNET-MASK"))));
     }
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
-    QStringList used(manager->usedAddresses().cbegin(), manager->usedAddresses().cend());
+    QStringList used = manager->usedAddresses().texts();
     used.sort();
     lines.append(QStringLiteral("used ") + used.join(u' '));
     QStringList pool;
@@ -1610,6 +1662,100 @@ void TestNetworks::heldBackPoolNumberingMatchesFull()
     QCOMPARE(heldBack.size(), full.size());
     for (qsizetype i = 0; i < full.size(); ++i)
         QCOMPARE(heldBack.at(i), full.at(i));
+}
+
+void TestNetworks::fullSubnetRefusesJoinsBeforeLinking()
+{
+    // Devices joined from the canvas to a subnet whose network holds six
+    // hosts and cannot widen: once refused before their links are built,
+    // once by the links' address assignment. The boxes, the log, the joined
+    // devices' addresses and every device's links are the same either way;
+    // refused before, a device on its placeholder link keeps that link and
+    // its address. A linked pair in the selection merges networks and is
+    // left to the link.
+    struct Outcome
+    {
+        QStringList seen;
+        quint64 topologyChanges = 0;
+        int keptPlaceholders = 0;
+    };
+    auto run = [](bool early) {
+        SSubnetAddressManager::setEarlyRefusalAllowed(early);
+        KelioTest::BoxRecorder recorder;
+        const qsizetype logStart = logSize();
+        S3DVisualizerScenario *scenario = openScenario();
+        QWidget window;
+        SHierarchy *root = scenario->rootHierarchy();
+        root->setBounds(0, 0, 1000, 1000);
+        root->setSplitView(&window);
+        auto *wired = addSubnet(scenario);
+        wired->setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.255.248"), 0));
+        wired->setVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-ADDRESS"), QStringLiteral("190.0.7.8"), 0));
+        // Some devices hang on the hidden subnet, the others wait for it;
+        // the seventh is refused while the ninth still waits.
+        QList<SNode3D *> devices;
+        for (int i = 0; i < 12; ++i) {
+            SNode3D *device = addDevice(scenario);
+            device->setDisplayPosition(10 * i, 0, 0);
+            if (i % 2 == 1 || i == 6)
+                scenario->subnetAddressManager()->attachToPointToPointSubnet(device);
+            devices.append(device);
+        }
+        linkUp(scenario, devices.at(9), devices.at(10));
+        root->createScene();
+        S3DScene *scene = root->scene();
+        scene->slotSelectAll();
+        scenario->guiStates()->setRunState(1);
+        QList<QPointer<SLink3D>> placeholders;
+        QStringList addresses;
+        for (SNode3D *device : std::as_const(devices)) {
+            placeholders.append(device->links().isEmpty() ? nullptr : device->links().first());
+            addresses.append(device->defaultInterface()->ipv4Address());
+        }
+        const quint64 topologyBefore = scenario->topologyVersion();
+        scene->slotLinkNodesToSubnets(wired);
+
+        Outcome outcome;
+        // A link built and torn down again changes the topology more.
+        outcome.topologyChanges = scenario->topologyVersion() - topologyBefore;
+        SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+        QList<int> members(wired->memberIds().cbegin(), wired->memberIds().cend());
+        std::sort(members.begin(), members.end());
+        for (qsizetype i = 0; i < devices.size(); ++i) {
+            SNode3D *device = devices.at(i);
+            QStringList ends;
+            for (SLink3D *link : device->links()) {
+                SAbstractComponent *other = link->source() == device ? link->destination() : link->source();
+                ends.append(other == hidden ? QStringLiteral("placeholder") : QString::number(other->id()));
+            }
+            const QString address = device->defaultInterface()->ipv4Address();
+            outcome.seen.append(QStringLiteral("%1 %2 links %3").arg(device->id()).arg(ends.join(u' '),
+                                members.contains(device->id()) ? address : QString()));
+            if (placeholders.at(i) && device->links() == QList<SLink3D *>{placeholders.at(i).data()}
+                && address == addresses.at(i))
+                ++outcome.keptPlaceholders;
+        }
+        for (const KelioTest::ShownBox &box : recorder.boxes())
+            outcome.seen.append(box.title + QLatin1Char('|') + box.text);
+        outcome.seen += logSince(logStart);
+        root->setSplitView(nullptr);
+        closeAll();
+        SSubnetAddressManager::setEarlyRefusalAllowed(true);
+        return outcome;
+    };
+    const Outcome built = run(false);
+    const Outcome early = run(true);
+    QVERIFY(early.topologyChanges < built.topologyChanges);
+    // The placeholders of the refused seventh, eighth and twelfth devices;
+    // the pair's own link is the other two.
+    QCOMPARE(built.keptPlaceholders, 2);
+    QCOMPARE(early.keptPlaceholders, 5);
+    const QString refusal = QStringLiteral("Kelio|<b>Information: </b>Number of nodes that can attached to network "
+                                           "<b>[ 190.0.7.8 ]</b> reached to its maximum limit 6, cannot create link.");
+    QCOMPARE(built.seen.count(refusal), 6);
+    QCOMPARE(early.seen.size(), built.seen.size());
+    for (qsizetype i = 0; i < built.seen.size(); ++i)
+        QCOMPARE(early.seen.at(i), built.seen.at(i));
 }
 
 QTEST_MAIN(TestNetworks)
