@@ -1,5 +1,6 @@
 // Network texts typed into property dialogs: masks, network addresses,
-// host bit counts, IPv6 expansion and setting a network's addresses.
+// host bit counts, IPv6 expansion and setting a network's addresses; and
+// the used-address set, which keys address texts read from loaded files.
 #include "Visualizer/SSubnetAddressManager.h"
 
 #include <QString>
@@ -26,5 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     a.clear();
     b.clear();
     network.hostAddress(a, b, 1);
+
+    // Whatever form a text is kept in, it must be found again, and gone
+    // once removed.
+    SUsedAddressSet used;
+    used.insert(text);
+    if (!used.contains(text) || used.size() != 1)
+        std::abort();
+    used.remove(text);
+    if (used.contains(text) || used.size() != 0)
+        std::abort();
     return 0;
 }

@@ -200,7 +200,11 @@ SUsedAddressSet::Form SUsedAddressSet::keyOf(const QString &text, quint32 &ipv4,
 {
     if (text.contains(QLatin1Char(':'))) {
         // Read as the canonical IPv6 text is made; a text the reader
-        // refuses as a whole stays a text.
+        // refuses as a whole stays a text. A text longer than the reader's
+        // buffer is no address either: the copy into it would refuse the
+        // text by raising a file error, which no caller of a set expects.
+        if (text.size() >= 100)
+            return Form::Other;
         const QByteArray bytes = text.toLatin1();
         char work[101] = {};
         IO_SafeStringCopy(work, 100, bytes.constData());

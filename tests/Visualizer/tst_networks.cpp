@@ -342,6 +342,13 @@ void TestNetworks::usedAddressSet()
     QVERIFY(!used.contains(QStringLiteral("2000::1:0:0:0:1")));
     QVERIFY(used.contains(QStringLiteral("190.0.1.1")));
     QCOMPARE(used.size(), qsizetype(5));
+    // A text with colons too long for the address reader is a text, held
+    // and found again; reading it must not raise the reader's file error.
+    const QString longText = QStringLiteral("2000:") + QString(150, QLatin1Char('1'));
+    used.insert(longText);
+    QVERIFY(used.contains(longText));
+    used.remove(longText);
+    QCOMPARE(used.size(), qsizetype(5));
 }
 
 void TestNetworks::validateMask_data()
