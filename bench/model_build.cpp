@@ -29,8 +29,9 @@ static void BM_AddDevices(benchmark::State &state)
 }
 BENCHMARK(BM_AddDevices)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
-// Closing a scenario of N devices: every device leaves the registries and
-// the pool network, so each removal must cost the same whatever N is.
+// Closing a scenario of N devices: the scenario drops its tables whole
+// instead of taking each device out of them, so each device must cost the
+// same whatever N is.
 static void BM_TearDown(benchmark::State &state)
 {
     const int n = int(state.range(0));

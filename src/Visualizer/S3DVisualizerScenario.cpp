@@ -127,6 +127,20 @@ S3DVisualizerScenario::~S3DVisualizerScenario()
     if (SVisualizerApp *app = visualizer())
         app->removeScenario(this);
     m_addressManager->setClosing(true);
+    // Everything listed here goes below. Taking each element out of these
+    // tables one by one only hops around tables far larger than the cache
+    // for nothing, and released ids are of no use to a scenario that ends,
+    // so they are dropped whole; the removals below skip them while closing.
+    m_typeRegistry.clear();
+    m_registryHoles.clear();
+    m_registered.clear();
+    m_nodeSequence.clear();
+    m_maybeUnlinked.clear();
+    m_plainNodeIds.clear();
+    m_deviceIdUse.clear();
+    m_releasedDeviceIds.clear();
+    m_releasedGsmCellIds.clear();
+    m_releasedAsIds.clear();
 
     // Nested hierarchies first, the root last; each takes its elements with it.
     while (!m_hierarchies.isEmpty()) {
@@ -286,7 +300,7 @@ void S3DVisualizerScenario::addHierarchy(SHierarchy *hierarchy)
 
 void S3DVisualizerScenario::registerComponent(SAbstractComponent *component)
 {
-    if (!component || m_registered.contains(component))
+    if (!component || m_beingDestroyed || m_registered.contains(component))
         return;
     QList<SAbstractComponent *> &list = m_typeRegistry[component->type()];
     list.append(component);
@@ -295,7 +309,7 @@ void S3DVisualizerScenario::registerComponent(SAbstractComponent *component)
 
 void S3DVisualizerScenario::unregisterComponent(SAbstractComponent *component)
 {
-    if (!component)
+    if (!component || m_beingDestroyed)
         return;
     const auto place = m_registered.constFind(component);
     if (place == m_registered.constEnd())
@@ -412,20 +426,28 @@ void S3DVisualizerScenario::removeFromComponentIndex(SAbstractComponent *compone
             it = it.value() ? std::next(it) : m_componentIndex.erase(it);
         return;
     }
-    const QList<QString> keys = m_componentKeys.take(component);
-    for (const QString &key : keys) {
+    const ComponentKeys keys = m_componentKeys.take(component);
+    auto drop = [this, component](const QString &key) {
         const auto it = m_componentIndex.find(key);
         if (it != m_componentIndex.end() && it.value() == component)
             m_componentIndex.erase(it);
-    }
+    };
+    if (keys.hasFirst)
+        drop(keys.first);
+    for (const QString &key : keys.more)
+        drop(key);
 }
 
 void S3DVisualizerScenario::indexComponent(const QString &key, SAbstractComponent *component)
 {
     m_componentIndex.insert(key, component);
-    QList<QString> &keys = m_componentKeys[component];
-    if (!keys.contains(key))
-        keys.append(key);
+    ComponentKeys &keys = m_componentKeys[component];
+    if (!keys.hasFirst) {
+        keys.first = key;
+        keys.hasFirst = true;
+    } else if (!keys.contains(key)) {
+        keys.more.append(key);
+    }
 }
 
 void S3DVisualizerScenario::ensureInterfaceRegistry() const
@@ -843,6 +865,8 @@ int S3DVisualizerScenario::nextSubnetOrLinkId()
 
 void S3DVisualizerScenario::releaseComponentId(int id)
 {
+    if (m_beingDestroyed)
+        return;
     insertAscending(m_releasedDeviceIds, id);
 }
 
@@ -858,12 +882,14 @@ int S3DVisualizerScenario::nextGsmCellId()
 
 void S3DVisualizerScenario::releaseGsmCellId(int id)
 {
+    if (m_beingDestroyed)
+        return;
     insertAscending(m_releasedGsmCellIds, id);
 }
 
 void S3DVisualizerScenario::releaseAsId(int id)
 {
-    if (id < 1 || m_releasedAsIds.contains(id))
+    if (id < 1 || m_beingDestroyed || m_releasedAsIds.contains(id))
         return;
     insertAscending(m_releasedAsIds, id);
 }
@@ -990,7 +1016,7 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
         SMulticast::removeNode(m_multicastGroupTable.get(), device);
     QString type;
     QString cell;
-    if (device->getVariable(QStringLiteral("GSM-NODE-TYPE"), 0, type)
+    if (!m_beingDestroyed && device->getVariable(QStringLiteral("GSM-NODE-TYPE"), 0, type)
         && type.compare(QLatin1String("GSM-BS"), Qt::CaseInsensitive) == 0
         && device->getVariable(QStringLiteral("DUMMY-GSM-CELL-ID"), 0, cell)) {
         bool ok = false;
@@ -1001,16 +1027,23 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
     if (device->type() == 3)
         removeFromComponentIndex(device);
 
-    m_nodes.removeOne(device);
-    m_nodeSequence.remove(device);
-    m_maybeUnlinked.remove(device);
-    if (device->type() != 2 && device->type() != 3) {
-        auto plain = m_plainNodeIds.find(id);
-        if (plain != m_plainNodeIds.end() && --*plain <= 0)
-            m_plainNodeIds.erase(plain);
+    // Closing takes the devices no hierarchy held from the back of the list;
+    // a search from the front for each of them would make that quadratic.
+    if (m_beingDestroyed && !m_nodes.isEmpty() && m_nodes.last() == device)
+        m_nodes.removeLast();
+    else
+        m_nodes.removeOne(device);
+    if (!m_beingDestroyed) {
+        m_nodeSequence.remove(device);
+        m_maybeUnlinked.remove(device);
+        if (device->type() != 2 && device->type() != 3) {
+            auto plain = m_plainNodeIds.find(id);
+            if (plain != m_plainNodeIds.end() && --*plain <= 0)
+                m_plainNodeIds.erase(plain);
+        }
+        if (--m_deviceIdUse[id] <= 0)
+            m_deviceIdUse.remove(id);
     }
-    if (--m_deviceIdUse[id] <= 0)
-        m_deviceIdUse.remove(id);
     if (m_nodeIndex.value(id) == device) {
         m_nodeIndex.remove(id);
         // Only another element with the same id can take the index entry.
@@ -1036,7 +1069,7 @@ void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)
     releaseComponentId(sw->id());
     setModified(true);
     m_switches.removeOne(sw);
-    if (--m_deviceIdUse[sw->id()] <= 0)
+    if (!m_beingDestroyed && --m_deviceIdUse[sw->id()] <= 0)
         m_deviceIdUse.remove(sw->id());
     ++m_topologyVersion;
     delete sw;

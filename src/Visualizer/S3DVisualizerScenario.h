@@ -212,7 +212,16 @@ private:
     QMap<QString, QPointer<SAbstractComponent>> m_componentIndex;
     // The keys each component was indexed under, so that taking one out
     // needs no walk of the index (closing a scenario takes out every link).
-    QHash<const SAbstractComponent *, QList<QString>> m_componentKeys;
+    // Nearly every component has one key, held in place: a list per
+    // component would be one more heap block per element to make and free.
+    struct ComponentKeys
+    {
+        QString first;
+        QList<QString> more;
+        bool hasFirst = false;
+        bool contains(const QString &key) const { return (hasFirst && first == key) || more.contains(key); }
+    };
+    QHash<const SAbstractComponent *, ComponentKeys> m_componentKeys;
     QList<QPointer<SAnnotation>> m_annotations;
     QList<QPointer<SAbstractLink>> m_applicationLinks;
     QList<QPointer<SHierarchy>> m_hierarchies;

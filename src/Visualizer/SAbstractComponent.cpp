@@ -22,7 +22,13 @@ SAbstractComponent::SAbstractComponent(const SAbstractComponent &other)
     SHierarchy::noteMembership(this, nullptr, m_hierarchy.data());
 }
 
-SAbstractComponent::~SAbstractComponent() = default;
+SAbstractComponent::~SAbstractComponent()
+{
+    // Counted as a hole of the member index rather than found by a walk.
+    if (m_memberSlot >= 0)
+        if (SHierarchy *h = m_hierarchy.data())
+            SHierarchy::noteMembership(this, h, nullptr);
+}
 
 SHierarchy *SAbstractComponent::hierarchy() const
 {

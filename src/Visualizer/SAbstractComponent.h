@@ -73,6 +73,10 @@ private:
     QString m_propertyType = QStringLiteral("AbstractComponent");
     QString m_networkProtocol = QStringLiteral("IP");
     QPointer<SHierarchy> m_hierarchy;
+    // This element's position in its hierarchy's member index, -1 when not
+    // listed there.
+    friend class SHierarchy;
+    qsizetype m_memberSlot = -1;
     int m_networkOrderNumber = 0;
     bool m_commandFlag = false;
     bool m_deactivated = false;

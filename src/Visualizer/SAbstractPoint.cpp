@@ -14,22 +14,42 @@
 #include "Wizards/SRouterModelLibrary.h"
 
 namespace {
-std::list<SAbstractPoint *> &registry()
+struct PointRegistry
 {
-    static std::list<SAbstractPoint *> points;
+    SAbstractPoint *first = nullptr;
+    SAbstractPoint *last = nullptr;
+};
+
+PointRegistry &registry()
+{
+    static PointRegistry points;
     return points;
 }
 } // namespace
 
-const std::list<SAbstractPoint *> &SAbstractPoint::allPoints()
+QList<SAbstractPoint *> SAbstractPoint::allPoints()
 {
-    return registry();
+    QList<SAbstractPoint *> points;
+    for (SAbstractPoint *p = registry().first; p; p = p->m_nextPoint)
+        points.append(p);
+    return points;
 }
 
 void SAbstractPoint::registerPoint()
 {
-    registry().push_back(this);
-    m_registryPlace = std::prev(registry().end());
+    PointRegistry &points = registry();
+    m_previousPoint = points.last;
+    m_nextPoint = nullptr;
+    (m_previousPoint ? m_previousPoint->m_nextPoint : points.first) = this;
+    points.last = this;
+}
+
+void SAbstractPoint::unregisterPoint()
+{
+    PointRegistry &points = registry();
+    (m_previousPoint ? m_previousPoint->m_nextPoint : points.first) = m_nextPoint;
+    (m_nextPoint ? m_nextPoint->m_previousPoint : points.last) = m_previousPoint;
+    m_previousPoint = m_nextPoint = nullptr;
 }
 
 SAbstractPoint::SAbstractPoint()
@@ -66,7 +86,12 @@ SAbstractPoint::~SAbstractPoint()
         if (scenario) {
             for (SAbstractLink *application : applications)
                 scenario->removeApplicationLink(application);
-            if (SSubnetAddressManager *manager = scenario->subnetAddressManager()) {
+            // A closing scenario's manager deletes every network after the
+            // elements, and a network's end only reads its members as keys:
+            // handing each address back first would renumber a pool that
+            // is about to go, per element.
+            SSubnetAddressManager *manager = scenario->subnetAddressManager();
+            if (manager && !(scenario->isBeingDestroyed() && manager->closing())) {
                 manager->releasePointAddress(this);
                 // No network may keep a member that is gone, whichever
                 // network the release above chose.
@@ -80,7 +105,7 @@ SAbstractPoint::~SAbstractPoint()
     qDeleteAll(m_faults);
     m_faults.clear();
     m_tempFaults.clear();
-    registry().erase(m_registryPlace);
+    unregisterPoint();
 }
 
 void SAbstractPoint::countNetworkLink(SSubnetAddress *network, int delta)

@@ -78,7 +78,7 @@ public:
     void clearTempFaults();
 
     // Every live positioned element, in order of construction.
-    static const std::list<SAbstractPoint *> &allPoints();
+    static QList<SAbstractPoint *> allPoints();
 
     // The views place application icons in rows beside their node: the
     // 0-based row of an attached application among those with an icon
@@ -99,6 +99,7 @@ protected:
 
 private:
     void registerPoint();
+    void unregisterPoint();
 
     QList<SLink3D *> m_links;
     QHash<SSubnetAddress *, int> m_networkLinks;
@@ -112,5 +113,8 @@ private:
     double m_baseAltitude = 0.0;
     SVector3 m_scenarioPosition;
     int m_cacheState = DisplaySetLast;
-    std::list<SAbstractPoint *>::iterator m_registryPlace;
+    // Links of the live-element registry, kept in the element itself so
+    // that joining and leaving it allocate nothing.
+    SAbstractPoint *m_previousPoint = nullptr;
+    SAbstractPoint *m_nextPoint = nullptr;
 };

@@ -99,6 +99,11 @@ SHierarchy::SHierarchy(int id, S3DVisualizerScenario *scenario, SHierarchy *pare
 
 SHierarchy::~SHierarchy()
 {
+    // The members that go below, and any that outlive this hierarchy, have
+    // no index left to leave.
+    m_acceptsMembers = false;
+    m_memberIndex.clear();
+    m_memberHoles = 0;
     if (QWidget *window = viewWindow())
         window->hide();
     else if (m_splitView)
@@ -896,36 +901,38 @@ void SHierarchy::noteMembership(SAbstractComponent *element, SHierarchy *from, S
 {
     if (!element || from == to)
         return;
-    if (from) {
-        const auto it = from->m_memberPlaces.constFind(element);
-        if (it != from->m_memberPlaces.constEnd()) {
-            QPointer<SAbstractComponent> &slot = from->m_memberIndex[*it];
-            if (slot.data() == element)
-                slot.clear();
-            from->m_memberPlaces.erase(it);
+    qsizetype &slot = element->m_memberSlot;
+    if (from && from->m_acceptsMembers && slot >= 0 && slot < from->m_memberIndex.size()) {
+        QPointer<SAbstractComponent> &entry = from->m_memberIndex[slot];
+        if (entry.data() == element) {
+            entry.clear();
+            ++from->m_memberHoles;
+            slot = -1;
         }
     }
-    if (!to || to == element)
+    if (!to || to == element || !to->m_acceptsMembers)
         return;
-    const auto it = to->m_memberPlaces.constFind(element);
-    if (it != to->m_memberPlaces.constEnd() && to->m_memberIndex.at(*it).data() == element)
+    if (slot >= 0 && slot < to->m_memberIndex.size() && to->m_memberIndex.at(slot).data() == element)
         return;
-    if (to->m_memberIndex.size() >= to->m_compactAt) {
-        // Drop the entries of elements that left or were destroyed.
-        QList<QPointer<SAbstractComponent>> live;
-        live.reserve(to->m_memberIndex.size());
-        to->m_memberPlaces.clear();
-        for (const QPointer<SAbstractComponent> &m : std::as_const(to->m_memberIndex)) {
-            if (!m || m->hierarchy() != to || to->m_memberPlaces.contains(m.data()))
-                continue;
-            to->m_memberPlaces.insert(m.data(), live.size());
-            live.append(m);
-        }
-        to->m_memberIndex = live;
-        to->m_compactAt = std::max<qsizetype>(64, live.size() * 2);
-    }
-    to->m_memberPlaces.insert(element, to->m_memberIndex.size());
+    if (to->m_memberHoles > 16 && to->m_memberHoles * 2 > to->m_memberIndex.size())
+        to->compactMembers();
+    slot = to->m_memberIndex.size();
     to->m_memberIndex.append(element);
+}
+
+void SHierarchy::compactMembers()
+{
+    QList<QPointer<SAbstractComponent>> live;
+    live.reserve(m_memberIndex.size() - m_memberHoles);
+    for (qsizetype i = 0, n = m_memberIndex.size(); i < n; ++i) {
+        SAbstractComponent *member = m_memberIndex.at(i).data();
+        if (!member || member->m_memberSlot != i || member->hierarchy() != this)
+            continue;
+        member->m_memberSlot = live.size();
+        live.append(m_memberIndex.at(i));
+    }
+    m_memberIndex = std::move(live);
+    m_memberHoles = 0;
 }
 
 void SHierarchy::slotCheckForRouterModel()

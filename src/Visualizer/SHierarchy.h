@@ -161,12 +161,16 @@ private:
     QPointer<S3DVisualizerScenario> m_scenario;
     bool m_reopenOnActivate = false;
     bool m_movedByParent = false;
-    // Members in the order they joined; entries of elements that left are
-    // cleared and compacted away.
+    // Members in the order they joined; entries of elements that left or
+    // were destroyed are cleared, counted, and squeezed out once they make
+    // up half of the list. Each member keeps its own position, so the index
+    // needs no look-up table of its own.
     QList<QPointer<SAbstractComponent>> m_memberIndex;
-    QHash<SAbstractComponent *, qsizetype> m_memberPlaces;
+    qsizetype m_memberHoles = 0;
+    // Cleared when the hierarchy starts going: its members leave nothing.
+    bool m_acceptsMembers = true;
+    void compactMembers();
     QString m_backgroundImagePath;
-    qsizetype m_compactAt = 64;
     // Whether the snapshot texture of the hierarchy's icon still shows it.
     bool m_snapshotValid = false;
     unsigned int m_snapshotTexture = 0;

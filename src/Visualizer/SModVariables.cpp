@@ -111,7 +111,7 @@ bool SModVariables::hasVariable(const QString &keyword, int index) const
 void SModVariables::removeAt(qsizetype position)
 {
     SModVariableEntry *entry = m_entries.takeAt(position);
-    m_tags.removeAt(position);
+    m_tags.remove(position);
     const Key key{entry->keyword, entry->index};
     if (!m_index.isEmpty() && m_index.value(key) == entry) {
         m_index.remove(key);

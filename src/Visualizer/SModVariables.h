@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVector>
 
 class SModVariableEntry;
@@ -71,7 +72,9 @@ private:
     // A short hash of each entry's pair, in list order: a scan reads this
     // one small array and opens only the entry whose tag matches, instead
     // of every entry in its own corner of the heap.
-    QList<quint32> m_tags;
+    // Held in place up to a few entries, as most lists are that short: one
+    // heap block fewer per element to make and free.
+    QVarLengthArray<quint32, 4> m_tags;
     // Exact keyword and index -> the first entry of that pair. Most
     // elements hold a few dozen parameters, for which a scan is as quick
     // and a hash per element costs kilobytes; so the index is only built

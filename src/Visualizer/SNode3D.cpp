@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 // The built-in pictures of the device kinds (":/default.png").
 static void sNode3DInitResources()
@@ -33,6 +34,33 @@ static void sNode3DInitResources()
     }();
     Q_UNUSED(done);
 }
+
+namespace {
+// Every new device starts with the same model and picture: their paths are
+// made once per installation folder and shared, not built per device.
+struct DefaultDevicePaths
+{
+    QByteArray home;
+    QString model;
+    QString icon;
+    bool made = false;
+};
+
+const DefaultDevicePaths &defaultDevicePaths()
+{
+    static DefaultDevicePaths paths;
+    const char *raw = std::getenv("KELIO_HOME");
+    const QByteArrayView now = raw ? QByteArrayView(raw) : QByteArrayView();
+    if (!paths.made || now != QByteArrayView(paths.home)) {
+        paths.home = now.toByteArray();
+        const QString home = qEnvironmentVariable("KELIO_HOME");
+        paths.model = home + QStringLiteral("/gui/icons/3Dmodels/default.3ds");
+        paths.icon = home + QStringLiteral("/gui/icons/default.png");
+        paths.made = true;
+    }
+    return paths;
+}
+} // namespace
 
 SNode3D::SNode3D(int id, SHierarchy *hierarchy)
 {
@@ -52,9 +80,9 @@ SNode3D::SNode3D(int id, SHierarchy *hierarchy)
     setCaption(tr("Node ") + QString::number(this->id()));
     setPropertyType(QStringLiteral("Device"));
     addVariable(QStringLiteral("HOSTNAME"), name());
-    const QString home = qEnvironmentVariable("KELIO_HOME");
-    setModelPath(home + QStringLiteral("/gui/icons/3Dmodels/default.3ds"));
-    setIconPath(home + QStringLiteral("/gui/icons/default.png"));
+    const DefaultDevicePaths &paths = defaultDevicePaths();
+    setModelPath(paths.model);
+    setIconPath(paths.icon);
     slotCheckForRouterModel();
     assignNetworkOrderNumber();
 }
@@ -161,7 +189,15 @@ void SNode3D::setDefaultInterface(SInterface *interface)
     if (SSubnetAddress::densePools() > 0 && interface != m_defaultInterface.data())
         if (SSubnetAddress *pool = SSubnetAddress::poolHolding(this))
             pool->leaveDenseNumbering();
+    // A default interface that no link holds belongs to this device alone,
+    // and replaced it would be lost: a device whose links were given
+    // interfaces of their own keeps its first one unattached until its
+    // links go and another takes its place.
+    SInterface *previous = m_defaultInterface.data();
     m_defaultInterface = interface;
+    if (previous && previous != interface && previous->node() == this && !previous->attachedLink()
+        && !m_interfaces.contains(previous))
+        delete previous;
     if (interface)
         interface->setHierarchy(hierarchy());
 }

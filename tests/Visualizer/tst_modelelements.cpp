@@ -57,6 +57,15 @@ struct OpenScenario
     QPointer<S3DVisualizerScenario> scenario;
 };
 
+// Puts another interface on the link's source end and hands back the one
+// it replaces.
+SInterface *replaceSource(SLink3D *link, SInterface *interface)
+{
+    SInterface *replaced = link->sourceInterface();
+    link->setSourceInterface(interface);
+    return replaced;
+}
+
 bool near(double a, double b)
 {
     return std::fabs(a - b) < 1e-9;
@@ -457,7 +466,7 @@ void TestModelElements::registryHoldsLivePoints()
         const auto &all = SAbstractPoint::allPoints();
         return std::find(all.begin(), all.end(), p) != all.end();
     };
-    const size_t before = SAbstractPoint::allPoints().size();
+    const qsizetype before = SAbstractPoint::allPoints().size();
     auto *a = new SAnnotation(nullptr);
     auto *copy = new SAnnotation(*a);
     QCOMPARE(SAbstractPoint::allPoints().size(), before + 2);
@@ -1082,7 +1091,8 @@ void TestModelElements::interfaceNamesFollowNetworkOrder()
     auto *earlier = new SLink3D(device, peerA, 13);
     later->setSourceInterface(device->defaultInterface());
     auto *second = new SInterface(device, 0);
-    earlier->setSourceInterface(second);
+    // The interface the link made for that end is replaced, and so is ours.
+    delete replaceSource(earlier, second);
     later->assignNetworkOrderNumber();
     earlier->assignNetworkOrderNumber();
     open.scenario->addLink(later, true);
@@ -1119,8 +1129,10 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
     auto *toPeer = new SLink3D(device, peer, 13);
     auto *a = new SInterface(device, 0);
     auto *b = new SInterface(device, 0);
+    // The device's default interface, left to no link, stays the device's.
+    QPointer<SInterface> unlinkedDefault = device->defaultInterface();
     toSwitch->setSourceInterface(a);
-    toPeer->setSourceInterface(b);
+    delete replaceSource(toPeer, b);
     QVERIFY(toSwitch->id() < toPeer->id());
     device->updateInterfaces();
     QCOMPARE(a->name(), QStringLiteral("Interface0"));
@@ -1130,7 +1142,7 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
     open.scenario->addSubnet(subnet);
     auto *toSubnet = new SLink3D(device, subnet, 17);
     auto *c = new SInterface(device, 0);
-    toSubnet->setSourceInterface(c);
+    delete replaceSource(toSubnet, c);
     QVERIFY(subnet->id() < toSwitch->id());
     device->updateInterfaces();
     QCOMPARE(c->name(), QStringLiteral("Interface0"));
@@ -1148,6 +1160,10 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
     open.scenario->addLink(toSwitch, true);
     open.scenario->addLink(toPeer, true);
     open.scenario->removeLink(toSwitch);
+    // The remaining link's interface becomes the default; the one it
+    // replaces, held by no link, is freed rather than lost.
+    QCOMPARE(device->defaultInterface().data(), b);
+    QVERIFY(!unlinkedDefault);
     open.scenario->removeLink(toPeer);
 }
 
@@ -1196,8 +1212,8 @@ void TestModelElements::interfaceChainAndTexts()
         SLink3D l1(&atmDevice, &p1, 14), l2(&atmDevice, &p2, 13), l3(&atmDevice, &p3, 14);
         SInterface i1(&atmDevice, 0), i2(&atmDevice, 0), i3(&atmDevice, 0);
         l1.setSourceInterface(&i1);
-        l2.setSourceInterface(&i2);
-        l3.setSourceInterface(&i3);
+        delete replaceSource(&l2, &i2);
+        delete replaceSource(&l3, &i3);
         for (SLink3D *l : {&l1, &l2, &l3})
             l->assignNetworkOrderNumber();
         atmDevice.updateInterfaceNames();

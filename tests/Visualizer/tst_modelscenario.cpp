@@ -89,6 +89,7 @@ private slots:
     void settingsQueries();
 
     void scenarioDeletedOnce();
+    void closingTouchesNoOtherScenario();
     void scenarioList();
     void clipboard();
 
@@ -712,6 +713,66 @@ void TestModelScenario::scenarioDeletedOnce()
     d->setDeleteWhenRunEnds(false);
     delete d;
     QCOMPARE(destroyed, 4);
+}
+
+void TestModelScenario::closingTouchesNoOtherScenario()
+{
+    // A scenario closed while another is current: every element of it goes,
+    // also those whose networks, links and hierarchy go in the same sweep,
+    // and the other scenario's ids, registry and pool are left as they were.
+    S3DVisualizerScenario *closing = openScenario();
+    S3DVisualizerScenario *other = openScenario();
+    SVisualizerApp *app = SVisualizerApp::instance();
+    app->setCurrentIndex(app->indexOfScenario(other));
+    SNode3D *kept = addDevice(other, 1);
+    addDevice(other, 2);
+    other->releaseComponentId(9);
+    other->releaseAsId(3);
+    const QString keptAddress = kept->defaultInterface()->addressText();
+
+    SHierarchy *root = closing->rootHierarchy();
+    auto *child = new SHierarchy(-1, closing, root);
+    closing->addHierarchy(child);
+    QList<SNode3D *> devices;
+    for (int id = 1; id <= 6; ++id)
+        devices.append(addDevice(closing, id));
+    devices.append(new SNode3D(7, child));
+    closing->addNode(devices.last());
+    devices.first()->setVariable(new SModVariableEntry(QStringLiteral("GSM-NODE-TYPE"), QStringLiteral("GSM-BS"), 0));
+    devices.first()->setVariable(new SModVariableEntry(QStringLiteral("DUMMY-GSM-CELL-ID"), QStringLiteral("4"), 0));
+    auto *sw = new SSwitch3D(8, root);
+    closing->addSwitch(sw);
+    auto *subnet = new SSubnet3D(5, root);
+    closing->addSubnet(subnet);
+    QList<QPointer<SAbstractComponent>> watched{sw, subnet, child};
+    QList<QPointer<SInterface>> interfaces;
+    for (SNode3D *device : std::as_const(devices)) {
+        watched.append(device);
+        interfaces.append(device->defaultInterface());
+    }
+    for (auto [a, b] : {std::pair<SAbstractPoint *, SAbstractPoint *>{devices.at(0), devices.at(1)},
+                        {devices.at(2), devices.at(6)},
+                        {devices.at(4), sw}}) {
+        auto *link = new SLink3D(a, b, 13);
+        closing->addLink(link);
+        watched.append(link);
+    }
+
+    const QList<SAbstractComponent *> otherDevices = other->componentsOfType(0);
+    app->removeScenario(closing);
+
+    for (const QPointer<SAbstractComponent> &element : std::as_const(watched))
+        QVERIFY(!element);
+    for (const QPointer<SInterface> &interface : std::as_const(interfaces))
+        QVERIFY(!interface);
+    QCOMPARE(other->releasedComponentIds(), QList<int>{9});
+    QCOMPARE(other->nextFreeAsId(), 3);
+    QCOMPARE(other->componentsOfType(0), otherDevices);
+    QCOMPARE(kept->defaultInterface()->addressText(), keptAddress);
+    QCOMPARE(other->getNodeById(1), kept);
+    // Removing an element of a scenario that stays still gives its id back.
+    other->removeComponent(kept);
+    QCOMPARE(other->releasedComponentIds(), (QList<int>{1, 9}));
 }
 
 void TestModelScenario::scenarioList()
