@@ -147,6 +147,12 @@ SNode3D::~SNode3D()
         if (linkScenario)
             linkScenario->removeLink(link);
     }
+    // Entries no BGP link took back with it (those of the BGP file's
+    // NEIGHBOR and REMOTE-AS lines) have no other owner.
+    const QList<QPointer<SBgpNeighbor>> neighbors = m_bgpNeighbors;
+    m_bgpNeighbors.clear();
+    for (const QPointer<SBgpNeighbor> &entry : neighbors)
+        delete entry.data();
     // The networks this device left out forget it.
     const QStringList excluded = m_excludedNetworks;
     for (const QString &address : excluded)

@@ -1286,6 +1286,15 @@ void TestModelElements::bgpNeighbors()
     QPointer<SBgpNeighbor> watchStray(stray);
     device.removeBgpNeighbor(stray);
     QVERIFY(!watchStray);
+
+    // An entry still listed when its device goes (one read from a BGP file,
+    // no link to take it back) goes with it.
+    auto *closing = new SNode3D(0, nullptr);
+    auto *kept = new SBgpNeighbor;
+    QPointer<SBgpNeighbor> watchKept(kept);
+    closing->addBgpNeighbor(kept);
+    delete closing;
+    QVERIFY(!watchKept);
 }
 
 QTEST_MAIN(TestModelElements)
