@@ -42,15 +42,16 @@ struct BenchPlacementRun
 
 BenchPlacementRun benchPlacementRecords(int n, const int *kinds, int kindCount, int model)
 {
+    // As the loader makes them: room for every device, each record made once
+    // in its place.
     BenchPlacementRun run;
-    run.records.resize(size_t(n));
+    run.records.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
-        NodePlacementRecord &r = run.records[size_t(i)];
+        NodePlacementRecord &r = run.records.emplace_back();
         r.nodeId = i + 1;
         r.placementKind = kinds[i % kindCount];
-        r.mobility = std::make_unique<MobilityData>();
-        r.mobility->model = model;
-        RANDOM_SeedFromTable(r.mobility->seed, 2, unsigned(r.nodeId), 0, 0);
+        r.mobility.model = model;
+        RANDOM_SeedFromTable(r.mobility.seed, 2, unsigned(r.nodeId), 0, 0);
         ++run.counts[r.placementKind];
     }
     return run;
@@ -125,9 +126,9 @@ void BM_PlacementMixed(benchmark::State &state)
         placed = 0;
         fromFile = 0;
         for (const NodePlacementRecord &r : run.records) {
-            placed += r.mobility->current.sequenceNumber != -1 ? 1 : 0;
+            placed += r.mobility.current.sequenceNumber != -1 ? 1 : 0;
             fromFile += r.placementKind == PLACEMENT_FILE
-                    && r.mobility->current.position.common.c1 == double((r.nodeId * 37) % 100000)
+                    && r.mobility.current.position.common.c1 == double((r.nodeId * 37) % 100000)
                 ? 1
                 : 0;
         }

@@ -48,9 +48,8 @@ void BM_Waypoints(benchmark::State &state)
             NodePlacementRecord &r = records[size_t(i)];
             r.nodeId = i + 1;
             r.placementKind = PLACEMENT_RANDOM;
-            r.mobility = std::make_unique<MobilityData>();
-            r.mobility->model = MOBILITY_RANDOM_WAYPOINT;
-            RANDOM_SeedFromTable(r.mobility->seed, 2, unsigned(r.nodeId), 0, 0);
+            r.mobility.model = MOBILITY_RANDOM_WAYPOINT;
+            RANDOM_SeedFromTable(r.mobility.seed, 2, unsigned(r.nodeId), 0, 0);
         }
         counts[PLACEMENT_RANDOM] = kWaypointNodes;
         TerrainData terrain;
@@ -60,7 +59,7 @@ void BM_Waypoints(benchmark::State &state)
         SetNodePositions(kWaypointNodes, records.data(), counts, &terrain, store.get(), generator, endTime);
         destinations = 0;
         for (const NodePlacementRecord &r : records)
-            destinations += r.mobility->destinationCount;
+            destinations += r.mobility.destinationCount;
         benchmark::DoNotOptimize(records.data());
     }
     state.counters["destinations"] = double(destinations);

@@ -128,7 +128,7 @@ void mobilityKeepFirstDestination(MobilityData &data)
 void mobilityFinishNode(NodePlacementRecord &record, Coordinates position, TerrainData *terrain,
                         const NodeInput *store, std::int64_t endTime)
 {
-    MobilityData &data = *record.mobility;
+    MobilityData &data = record.mobility;
     if (data.groundNode && terrain)
         SetGroundAltitude(*terrain, position);
     data.current.sequenceNumber = data.nextSequenceNumber;
@@ -150,40 +150,6 @@ QString mobilityManyText(const char *kind, int n)
         .arg(QLatin1String(kind))
         .arg(n)
         .arg(n);
-}
-
-// How many records ahead of the one being placed a kind's walk asks for
-// the mobility record: far enough to cover a memory fetch, near enough that
-// the fetched lines are still cached when their node comes.
-constexpr int kMobilityFetchAhead = 32;
-
-// Asks for the lines of a mobility record that placing its node touches
-// (the fields before the next element).
-void mobilityFetch(const MobilityData *data)
-{
-    const char *bytes = reinterpret_cast<const char *>(data);
-    __builtin_prefetch(bytes, 1, 3);
-    __builtin_prefetch(bytes + offsetof(MobilityData, next) - 1, 1, 3);
-    static_assert(offsetof(MobilityData, next) <= 128, "the placed fields span at most three lines");
-    if (offsetof(MobilityData, next) > 64)
-        __builtin_prefetch(bytes + 64, 1, 3);
-}
-
-// Moves *next to the next record of a kind; false when none is left. The
-// records of a large scenario are far beyond the cache and each node's is
-// visited once per run, so the walk asks for them before it gets there.
-bool mobilitySeek(NodePlacementRecord *records, int n, int *next, int kind)
-{
-    while (*next < n && (records[*next].placementKind != kind || !records[*next].mobility)) {
-        const int ahead = *next + kMobilityFetchAhead;
-        if (ahead < n && records[ahead].placementKind == kind && records[ahead].mobility)
-            mobilityFetch(records[ahead].mobility.get());
-        ++*next;
-    }
-    const int ahead = *next + kMobilityFetchAhead;
-    if (ahead < n && records[ahead].placementKind == kind && records[ahead].mobility)
-        mobilityFetch(records[ahead].mobility.get());
-    return *next < n;
 }
 
 // The pieces of a position-file line cut at every run of white space, "(",
@@ -240,6 +206,18 @@ struct MobilityGroupCache
     // cost more to make and free than the lines cost to read.
     std::unordered_map<const NodeInput *, std::vector<std::pair<int, int>>> positionLines;
     std::map<std::pair<int, std::string>, MobilityGroupInfo> groups;
+    // The run's records by kind, each kind's in record order, so that a
+    // kind's walk visits its own records only: a walk over the whole array
+    // for every kind cost most of a large scenario's placement once the
+    // records held their mobility. The lists are filled by one scan that the
+    // walks share, each taking it only as far as it needs (the records before
+    // kindScanned are listed), so that no pass is made for the lists alone.
+    // Begun again after the groups, which may change the members' kinds.
+    const NodePlacementRecord *kindRecords = nullptr;
+    int kindRecordCount = 0;
+    int kindScanned = 0;
+    std::vector<int> kindLists[kPlacementKindCount];
+    size_t kindCursor[kPlacementKindCount] = {};
 };
 
 thread_local MobilityGroupCache *t_mobilityGroupCache = nullptr;
@@ -259,6 +237,24 @@ public:
     MobilityGroupCacheScope(const MobilityGroupCacheScope &) = delete;
     MobilityGroupCacheScope &operator=(const MobilityGroupCacheScope &) = delete;
 
+    // The run's own records, whose walks by kind use the kind lists.
+    void setRecords(const NodePlacementRecord *records, int n, const std::int32_t *counts)
+    {
+        m_cache.kindRecords = records;
+        m_cache.kindRecordCount = n;
+        for (int k = 0; k < kPlacementKindCount; ++k)
+            m_cache.kindLists[k].reserve(size_t(std::max(counts[k], 0)));
+        recordKindsChanged();
+    }
+    void recordKindsChanged()
+    {
+        m_cache.kindScanned = 0;
+        for (int k = 0; k < kPlacementKindCount; ++k) {
+            m_cache.kindLists[k].clear();
+            m_cache.kindCursor[k] = 0;
+        }
+    }
+
 private:
     // Every look-up of the run meets only its own name's lines, so that the
     // per-member reads do not cost a pass over the whole file each.
@@ -266,6 +262,69 @@ private:
     MobilityGroupCache m_cache;
     MobilityGroupCache *m_previous;
 };
+
+// How many records ahead of the one being placed a kind's walk asks for:
+// far enough to cover a memory fetch, near enough that the fetched lines are
+// still cached when their node comes.
+constexpr int kMobilityFetchAhead = 16;
+
+// Asks for the lines of a record that placing its node touches: its kind
+// and the mobility fields up to the next element.
+void mobilityFetch(const NodePlacementRecord *record)
+{
+    const char *bytes = reinterpret_cast<const char *>(record);
+    constexpr size_t placed = offsetof(NodePlacementRecord, mobility) + offsetof(MobilityData, next);
+    static_assert(placed <= 128, "the placed fields span at most three lines");
+    __builtin_prefetch(bytes, 1, 3);
+    __builtin_prefetch(bytes + 64, 1, 3);
+    __builtin_prefetch(bytes + placed - 1, 1, 3);
+}
+
+// Moves *next to the next record of a kind, at *next or after it; false
+// when none is left. The run's own records are walked through the kind
+// lists; any other array (a group's members) record by record.
+bool mobilitySeek(NodePlacementRecord *records, int n, int *next, int kind)
+{
+    MobilityGroupCache *cache = t_mobilityGroupCache;
+    if (cache && cache->kindRecords == records && cache->kindRecordCount == n && kind >= 0
+        && kind < kPlacementKindCount) {
+        const std::vector<int> &list = cache->kindLists[kind];
+        size_t &cursor = cache->kindCursor[kind];
+        // A walk that starts again finds its place in the list again.
+        if (cursor > 0 && list[cursor - 1] >= *next)
+            cursor = size_t(std::lower_bound(list.begin(), list.end(), *next) - list.begin());
+        while (cursor < list.size() && list[cursor] < *next)
+            ++cursor;
+        // Only the groups change a record's kind, and the lists are begun
+        // again after them.
+        while (cursor == list.size() && cache->kindScanned < n) {
+            const int i = cache->kindScanned++;
+            // The kinds ahead are asked for first; once a kind is in, the
+            // rest of a record of the walked kind is asked for too.
+            if (i + kMobilityFetchAhead < n)
+                __builtin_prefetch(records + i + kMobilityFetchAhead, 0, 3);
+            const int near = i + kMobilityFetchAhead / 2;
+            if (near < n && records[near].placementKind == kind)
+                mobilityFetch(records + near);
+            const int k = records[i].placementKind;
+            if (k >= 0 && k < kPlacementKindCount)
+                cache->kindLists[k].push_back(i);
+            if (cursor < list.size() && list[cursor] < *next)
+                ++cursor;
+        }
+        if (cursor == list.size()) {
+            *next = n;
+            return false;
+        }
+        if (cursor + kMobilityFetchAhead < list.size())
+            mobilityFetch(records + list[cursor + kMobilityFetchAhead]);
+        *next = list[cursor++];
+        return true;
+    }
+    while (*next < n && records[*next].placementKind != kind)
+        ++*next;
+    return *next < n;
+}
 
 // The lines of a node position file that may belong to nodeId (those whose
 // first word reads as it), in file order, as (id, line) pairs; false outside
@@ -432,6 +491,7 @@ void SetNodePositions(int n, NodePlacementRecord *records, const std::int32_t *c
         return;
     }
     MobilityGroupCacheScope groups(store);
+    groups.setRecords(records, n, counts);
     try {
         if (counts[PLACEMENT_RANDOM] != 0)
             PlaceRandomNodes(n, counts[PLACEMENT_RANDOM], records, terrain, store, generator, endTime);
@@ -441,8 +501,10 @@ void SetNodePositions(int n, NodePlacementRecord *records, const std::int32_t *c
             PlaceGridNodes(n, counts[PLACEMENT_GRID], records, terrain, store, gridUnit, endTime);
         if (counts[PLACEMENT_FILE] != 0)
             SetNodePositionsWithFileInputs(n, counts[PLACEMENT_FILE], records, terrain, store, endTime);
-        if (counts[PLACEMENT_GROUP] != 0)
+        if (counts[PLACEMENT_GROUP] != 0) {
             PlaceGroupNodes(n, counts[PLACEMENT_GROUP], records, terrain, store, generator, endTime);
+            groups.recordKindsChanged();
+        }
         if (counts[PLACEMENT_PEDESTRIAN] != 0) {
             SNodePlacementEngine engine;
             engine.placePedestrianNodes(n, counts[PLACEMENT_PEDESTRIAN], records);
@@ -688,11 +750,11 @@ void SetNodePositionsWithFileInputs(int n, int count, NodePlacementRecord *recor
     const bool sameFile = mobilitySameForEveryNode(store, "NODE-POSITION-FILE");
     const NodeInput *sharedFile = nullptr;
     int placed = 0;
-    for (int i = 0; i < n && placed < count; ++i) {
+    for (int i = 0; placed < count; ++i) {
+        if (!mobilitySeek(records, n, &i, PLACEMENT_FILE))
+            break;
         NodePlacementRecord &record = records[i];
-        if (record.placementKind != PLACEMENT_FILE || !record.mobility)
-            continue;
-        MobilityData &data = *record.mobility;
+        MobilityData &data = record.mobility;
         bool found = sharedFile != nullptr;
         const NodeInput *file = sharedFile;
         if (!file) {
@@ -875,6 +937,8 @@ void PlaceGroupNodes(int n, int count, NodePlacementRecord *records, TerrainData
     recordOfNode.reserve(size_t(n));
     for (int r = 0; r < n; ++r)
         recordOfNode.emplace(records[r].nodeId, r);
+    // The records whose mobility a group has on loan.
+    std::vector<char> lent(size_t(n), 0);
 
     groupCount = std::min(groupCount, mobilityHighestGroupIndex(store) + 1);
     for (int i = 0; i < groupCount; ++i) {
@@ -886,23 +950,27 @@ void PlaceGroupNodes(int n, int count, NodePlacementRecord *records, TerrainData
         if (!info.areaKnown || info.members.empty())
             continue;
         // The members' records, their mobility lent for the group's placement.
+        // A node listed twice is lent once: a second loan would have nothing
+        // to place, and giving it back would empty the node's record.
         std::vector<int> positions;
+        std::vector<NodePlacementRecord> members;
+        members.reserve(info.members.size());
         for (int id : info.members) {
             const auto it = recordOfNode.find(id);
-            if (it != recordOfNode.end() && records[it->second].mobility)
-                positions.push_back(it->second);
+            if (it == recordOfNode.end() || lent[size_t(it->second)])
+                continue;
+            lent[size_t(it->second)] = 1;
+            NodePlacementRecord &from = records[it->second];
+            NodePlacementRecord &member = members.emplace_back();
+            member.nodeId = from.nodeId;
+            member.unused = from.unused;
+            member.placementKind = from.placementKind;
+            member.mobility = std::move(from.mobility);
+            positions.push_back(it->second);
         }
         const int m = int(positions.size());
         if (m == 0)
             continue;
-        std::vector<NodePlacementRecord> members(static_cast<size_t>(m));
-        for (int k = 0; k < m; ++k) {
-            NodePlacementRecord &from = records[positions[size_t(k)]];
-            members[size_t(k)].nodeId = from.nodeId;
-            members[size_t(k)].unused = from.unused;
-            members[size_t(k)].placementKind = from.placementKind;
-            members[size_t(k)].mobility = std::move(from.mobility);
-        }
 
         const MobilityValue placement = mobilityReadInstance(kMobilityAnyNode, store, "GROUP-NODE-PLACEMENT", i, true);
         MobilityValue seedText = mobilityReadInstance(kMobilityAnyNode, store, "GROUP-SEED", i, true);
@@ -982,12 +1050,13 @@ void PlaceGroupNodes(int n, int count, NodePlacementRecord *records, TerrainData
         }
 
         for (NodePlacementRecord &member : members)
-            GenerateGroupMobilityForNode(member.nodeId, *member.mobility, &constraint, store, endTime);
+            GenerateGroupMobilityForNode(member.nodeId, member.mobility, &constraint, store, endTime);
 
         for (int k = 0; k < m; ++k) {
             NodePlacementRecord &to = records[positions[size_t(k)]];
             to.placementKind = members[size_t(k)].placementKind;
             to.mobility = std::move(members[size_t(k)].mobility);
+            lent[size_t(positions[size_t(k)])] = 0;
         }
     }
 }

@@ -53,7 +53,9 @@ enum MobilityModelKind { MOBILITY_NONE = 0, MOBILITY_RANDOM_WAYPOINT = 1, MOBILI
 
 // The mobility record of one node. No file holds it, so the fields that
 // placing a node reads and writes come first, together: a large scenario's
-// records outgrow the cache, and each line more a node touches showed.
+// records outgrow the cache, and each line more a node touches showed. The
+// destinations come early, where in an array of placement records they do
+// not straddle two lines: releasing the records reads nothing else.
 struct MobilityData
 {
     MobilityData();
@@ -61,11 +63,11 @@ struct MobilityData
     int model = MOBILITY_NONE;
     int nextSequenceNumber = 0;
     double positionGranularity = 1.0;
+    std::vector<MobilityElement> destinations;
     bool groundNode = false;
     RandomState seed;
     int destinationCount = 0;
     int reserved = 0;
-    std::vector<MobilityElement> destinations;
     MobilityElement current;
     MobilityElement next;
     MobilityElement past[2];
@@ -81,7 +83,11 @@ struct NodePlacementRecord
     int nodeId = 0;
     int unused = 0;
     int placementKind = PLACEMENT_RANDOM;
-    std::unique_ptr<MobilityData> mobility;
+    // Held in the record rather than allocated beside it: a run makes,
+    // walks and releases all of a scenario's records together, and with an
+    // allocation per node a large scenario's records left the cache, so that
+    // making and releasing them grew faster than their number.
+    MobilityData mobility;
 };
 
 // The area and elevation source that bound placement.

@@ -47,7 +47,7 @@ int placementHighestNodeId(const S3DVisualizerScenario *scenario)
 // Writes a placed position into a node's current element.
 void placementWriteNode(NodePlacementRecord &record, double c1, double c2)
 {
-    MobilityData &data = *record.mobility;
+    MobilityData &data = record.mobility;
     data.current.sequenceNumber = data.nextSequenceNumber;
     data.current.time = 0;
     data.current.position.common.c1 = c1;
@@ -205,8 +205,7 @@ void SNodePlacementEngine::classifyNodes(int count, const std::vector<int> &node
                          false);
         record.placementKind = kind;
         ++counts[kind];
-        record.mobility = std::make_unique<MobilityData>();
-        RANDOM_SeedFromTable(record.mobility->seed, seed, unsigned(record.nodeId), 0, 0);
+        RANDOM_SeedFromTable(record.mobility.seed, seed, unsigned(record.nodeId), 0, 0);
     }
 }
 
@@ -354,7 +353,7 @@ void SNodePlacementEngine::placeFromFile(int count, std::vector<NodePlacementRec
             continue;
         NodePlacementRecord &record = records[next++];
         record.nodeId = nodeId;
-        Coordinates &position = record.mobility->current.position;
+        Coordinates &position = record.mobility.current.position;
         position.common.c1 = pieces.at(2).toDouble();
         position.common.c2 = pieces.at(3).toDouble();
         position.common.c3 = pieces.at(4).toDouble();
@@ -368,7 +367,7 @@ void SNodePlacementEngine::placeExternal(int count, std::vector<NodePlacementRec
     const double d2 = m_dimensions.common.c2 / metresPerUnit();
     placementForEachOfKind(records, PLACEMENT_EXTERNAL, count, [&](NodePlacementRecord &record) {
         placementWriteNode(record, m_origin.common.c1 + d1 / 1000000, m_origin.common.c2 + d2 / 1000000);
-        MobilityData &data = *record.mobility;
+        MobilityData &data = record.mobility;
         data.current.position.type = m_coordinateSystem == 0 ? 1 : 2;
         if (data.groundNode && m_area)
             SetGroundAltitude(*m_area, data.current.position);
@@ -402,7 +401,7 @@ void SNodePlacementEngine::placePedestrianNodes(int n, int count, NodePlacementR
     int placed = 0;
     for (int i = 0; i < n && placed < count; ++i) {
         NodePlacementRecord &record = records[i];
-        if (record.placementKind != PLACEMENT_PEDESTRIAN || !record.mobility)
+        if (record.placementKind != PLACEMENT_PEDESTRIAN)
             continue;
         if (stations.isEmpty())
             return;

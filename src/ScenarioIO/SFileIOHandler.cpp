@@ -399,17 +399,17 @@ int32_t SFileIOHandler::parameterIndexOf(const char *name) const
     return it == m_parameterIndex.constEnd() ? -1 : it.value();
 }
 
-void SFileIOHandler::setPlacementResults(std::unique_ptr<NodePlacementRecord[]> records, int count,
-                                         std::unique_ptr<int32_t[]> counts)
+void SFileIOHandler::setPlacementResults(std::vector<NodePlacementRecord> records, std::unique_ptr<int32_t[]> counts)
 {
     m_placementRecords = std::move(records);
-    m_placementRecordCount = m_placementRecords ? count : 0;
+    m_placementRecordCount = int(m_placementRecords.size());
     m_placementCounts = std::move(counts);
 }
 
 void SFileIOHandler::releasePlacementResults()
 {
-    m_placementRecords.reset();
+    // Swapped out rather than cleared, so that the array's room goes too.
+    std::vector<NodePlacementRecord>().swap(m_placementRecords);
     m_placementRecordCount = 0;
     m_placementCounts.reset();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QProgressDialog;
 class S3DVisualizerScenario;
@@ -121,12 +122,11 @@ public:
     int parameterIndexCount() const { return int(m_parameterIndex.size()); }
 
     // ---- node placement results of the last placement run (owned) ----
-    NodePlacementRecord *placementRecords() const { return m_placementRecords.get(); }
+    const NodePlacementRecord *placementRecords() const { return m_placementRecords.data(); }
     int placementRecordCount() const { return m_placementRecordCount; }
     const int32_t *placementCounts() const { return m_placementCounts.get(); }
     // Takes both arrays over, releasing the previous ones (counts: 8 entries).
-    void setPlacementResults(std::unique_ptr<NodePlacementRecord[]> records, int count,
-                             std::unique_ptr<int32_t[]> counts);
+    void setPlacementResults(std::vector<NodePlacementRecord> records, std::unique_ptr<int32_t[]> counts);
     void releasePlacementResults();
 
     // ---- address services ----
@@ -163,7 +163,7 @@ private:
     bool m_busy = false;
     QHash<QByteArray, int32_t> m_parameterIndex;
     quint64 m_parameterIndexGeneration = 0;
-    std::unique_ptr<NodePlacementRecord[]> m_placementRecords;
+    std::vector<NodePlacementRecord> m_placementRecords;
     int m_placementRecordCount = 0;
     std::unique_ptr<int32_t[]> m_placementCounts;
     float m_progressStep = 0.0f;

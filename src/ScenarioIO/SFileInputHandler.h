@@ -458,9 +458,8 @@ public:
     // known kind (`placed` receives the device of each record); both
     // outputs stay empty when a parameter could not be read.
     void allocateNodePositions(const QList<SAbstractComponent *> &devices, const std::vector<int> &nodeIds,
-                               std::unique_ptr<NodePlacementRecord[]> &records, int &recordCount,
-                               std::unique_ptr<int32_t[]> &counts, const NodeInput *store, uint32_t seed,
-                               QList<SAbstractComponent *> &placed);
+                               std::vector<NodePlacementRecord> &records, std::unique_ptr<int32_t[]> &counts,
+                               const NodeInput *store, uint32_t seed, QList<SAbstractComponent *> &placed);
     static void preInitialize(int nodeId, MobilityData &record, const NodeInput *store, uint32_t seed);
     // Row (seed + 7a + 17b + 89c) mod 10000 of the seed table, in unsigned
     // 32-bit arithmetic.

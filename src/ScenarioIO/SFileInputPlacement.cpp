@@ -40,13 +40,16 @@ void splitNumberAndUnit(const QString &text, QString &number, QString &unit)
 namespace {
 constexpr int kLoaderPlacementTextSize = 10000;
 
-// Looks a node's text parameter up; empty when absent.
+// Looks a node's text parameter up; empty when absent. The read leaves a
+// terminated text, so one buffer serves every read: a new cleared one for
+// each of a device's reads cost more than the look-ups in a large scenario.
 QByteArray loaderPlacementReadText(int nodeId, const NodeInput *store, const char *name, bool *found)
 {
-    std::vector<char> buffer(size_t(kLoaderPlacementTextSize), '\0');
+    thread_local std::unique_ptr<char[]> buffer(new char[size_t(kLoaderPlacementTextSize)]);
+    buffer[0] = '\0';
     *found = false;
-    IO_ReadString(uint32_t(nodeId), IO_AnyAddress, store, name, found, buffer.data(), kLoaderPlacementTextSize);
-    return *found ? QByteArray(buffer.data()) : QByteArray();
+    IO_ReadString(uint32_t(nodeId), IO_AnyAddress, store, name, found, buffer.get(), kLoaderPlacementTextSize);
+    return *found ? QByteArray(buffer.get()) : QByteArray();
 }
 
 // A side-file name as written: "\" separates folders too.
@@ -186,13 +189,12 @@ void SFileInputHandler::preInitialize(int nodeId, MobilityData &record, const No
 
 void SFileInputHandler::allocateNodePositions(const QList<SAbstractComponent *> &devices,
                                               const std::vector<int> &nodeIds,
-                                              std::unique_ptr<NodePlacementRecord[]> &records, int &recordCount,
+                                              std::vector<NodePlacementRecord> &records,
                                               std::unique_ptr<int32_t[]> &counts, const NodeInput *store,
                                               uint32_t seed, QList<SAbstractComponent *> &placed)
 {
-    records.reset();
+    records.clear();
     counts.reset();
-    recordCount = 0;
     placed.clear();
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     S3DVisualizerScenario *current = app && app->currentScenario() ? app->currentScenario() : m_scenario;
@@ -209,10 +211,11 @@ void SFileInputHandler::allocateNodePositions(const QList<SAbstractComponent *> 
     }
 
     const int n = int(std::min<size_t>(size_t(devices.size()), nodeIds.size()));
-    auto array = std::make_unique<NodePlacementRecord[]>(size_t(std::max(n, 1)));
+    // One array for all the records, each made once in its place.
+    std::vector<NodePlacementRecord> array;
+    array.reserve(size_t(std::max(n, 1)));
     auto kindCounts = std::make_unique<int32_t[]>(kPlacementKindCount);
     std::fill(kindCounts.get(), kindCounts.get() + kPlacementKindCount, 0);
-    int filled = 0;
     QList<SAbstractComponent *> recorded;
 
     for (int i = 0; i < n; ++i) {
@@ -220,9 +223,14 @@ void SFileInputHandler::allocateNodePositions(const QList<SAbstractComponent *> 
         const int nodeId = nodeIds[size_t(i)];
         // Every device starts from its own text: none inherits another's kind.
         bool found = false;
-        const QByteArray text = loaderPlacementReadText(nodeId, store, "NODE-PLACEMENT", &found);
-        if (!found)
+        QByteArray text = loaderPlacementReadText(nodeId, store, "NODE-PLACEMENT", &found);
+        if (!found) {
             writeToErrorLog(QStringLiteral("NODE-PLACEMENT is not found for a node (Id: %1)\n").arg(unsigned(nodeId)));
+            // The model shows, and a save writes, the catalogue's UNIFORM for
+            // a device without a placement: placed so, it stands where its
+            // saved copy will put it.
+            text = QByteArrayLiteral("UNIFORM");
+        }
         int kind = -1;
         SGroupData *joins = nullptr;
         if (text == "RANDOM") {
@@ -254,23 +262,25 @@ void SFileInputHandler::allocateNodePositions(const QList<SAbstractComponent *> 
         }
         if (joins)
             joins->addMember(nodeId);
-        auto mobility = std::make_unique<MobilityData>();
-        preInitialize(nodeId, *mobility, store, seed);
-        if (kind != PLACEMENT_FILE && mobility->model == MOBILITY_FILE)
+        // Made in the slot it would fill, and given up again when the device
+        // is not placed.
+        NodePlacementRecord &record = array.emplace_back();
+        MobilityData &mobility = record.mobility;
+        preInitialize(nodeId, mobility, store, seed);
+        if (kind != PLACEMENT_FILE && mobility.model == MOBILITY_FILE)
             writeToErrorLog(QStringLiteral("Bad combination of NODE-PLACEMENT and MOBILITY for a node (Id: %1):\n"
                                            "\"MOBILITY FILE\" must be with \"NODE-PLACEMENT FILE\"")
                                 .arg(unsigned(nodeId)));
         // A device of no known kind keeps its position; the others are placed.
-        if (kind < 0)
+        if (kind < 0) {
+            array.pop_back();
             continue;
-        NodePlacementRecord &record = array[size_t(filled)];
+        }
         record.nodeId = nodeId;
         record.unused = 0;
         record.placementKind = kind;
-        record.mobility = std::move(mobility);
         ++kindCounts[kind];
         recorded.append(device);
-        ++filled;
     }
 
     for (std::unique_ptr<SGroupData> &group : placementGroups) {
@@ -280,7 +290,6 @@ void SFileInputHandler::allocateNodePositions(const QList<SAbstractComponent *> 
             group.release();
     }
     records = std::move(array);
-    recordCount = filled;
     counts = std::move(kindCounts);
     placed = recorded;
 }
@@ -322,17 +331,32 @@ void SFileInputHandler::placeNodesRandomOrGridOrUniform()
 
     TerrainRecord terrain;
     terrainInitialize(terrain, m_nodeInput.get());
+    // Without a TERRAIN-DIMENSIONS line the scenario keeps its default
+    // extent, which a save writes: placing on that one keeps the copy's
+    // devices on the same points.
+    if (global && terrain.terrain.coordinateSystem == 0) {
+        std::vector<char> line(size_t(std::max(IO_GetMaxLineLength(m_nodeInput.get()), 2)));
+        bool found = false;
+        IO_ReadLineParameter(IO_AnyNode, IO_AnyAddress, m_nodeInput.get(), "TERRAIN-DIMENSIONS", &found, line.data(),
+                             int(line.size()));
+        if (!found) {
+            const double *extent = global->settings()->terrainDimensions;
+            terrain.terrain.dimensions.common.c1 = extent[0];
+            terrain.terrain.dimensions.common.c2 = extent[1];
+            terrain.terrain.dimensions.common.c3 = extent[2];
+        }
+    }
 
-    std::unique_ptr<NodePlacementRecord[]> records;
+    std::vector<NodePlacementRecord> records;
     std::unique_ptr<int32_t[]> counts;
-    int recordCount = 0;
     QList<SAbstractComponent *> placed;
-    allocateNodePositions(devices, ids, records, recordCount, counts, m_nodeInput.get(), scenarioSeed, placed);
+    allocateNodePositions(devices, ids, records, counts, m_nodeInput.get(), scenarioSeed, placed);
+    const int recordCount = int(records.size());
     // Without its arrays the engine does not run.
-    if (records && counts) {
+    if (counts) {
         const std::int64_t endTime = global ? global->simulationTime() : 0;
         try {
-            SetNodePositions(recordCount, records.get(), counts.get(), &terrain.terrain, m_nodeInput.get(),
+            SetNodePositions(recordCount, records.data(), counts.get(), &terrain.terrain, m_nodeInput.get(),
                              placementSeed, endTime);
         } catch (...) {
             if (terrain.terrain.elevationSource == ELEVATION_DTED)
@@ -343,15 +367,15 @@ void SFileInputHandler::placeNodesRandomOrGridOrUniform()
         for (int i = 0; i < recordCount && i < placed.size(); ++i) {
             const NodePlacementRecord &record = records[size_t(i)];
             auto *point = qobject_cast<SAbstractPoint *>(placed.at(i));
-            if (!point || !record.mobility || record.mobility->current.sequenceNumber == -1)
+            if (!point || record.mobility.current.sequenceNumber == -1)
                 continue;
-            const Coordinates &p = record.mobility->current.position;
+            const Coordinates &p = record.mobility.current.position;
             point->setPosition(p.common.c1, p.common.c2, p.common.c3);
             scenario->raiseHighestNodeId(record.nodeId);
         }
         auto kindCounts = std::make_unique<int32_t[]>(kPlacementKindCount);
         std::copy(counts.get(), counts.get() + kPlacementKindCount, kindCounts.get());
-        io->setPlacementResults(std::move(records), recordCount, std::move(kindCounts));
+        io->setPlacementResults(std::move(records), std::move(kindCounts));
     }
     if (terrain.terrain.elevationSource == ELEVATION_DTED)
         SDtedTerrain::instance()->clear(const_cast<void *>(terrain.terrain.elevationData));

@@ -1050,7 +1050,7 @@ void SHierarchy::applyPlatform(const QString &modelName)
             continue;
         const int placed = std::min<int>(count, int(results.size()));
         for (int i = 0; i < placed; ++i) {
-            const Coordinates &p = results[size_t(i)].mobility->current.position;
+            const Coordinates &p = results[size_t(i)].mobility.current.position;
             const SVector3 d = toLocalCoordinates(p.common.c1, p.common.c2, p.common.c3);
             SAbstractComponent *made = nullptr;
             if (nested) {

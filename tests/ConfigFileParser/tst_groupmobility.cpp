@@ -49,9 +49,8 @@ GroupRun runGroups(const NodeInput *store, int n, std::int64_t endTime)
         NodePlacementRecord &r = run.records[size_t(i)];
         r.nodeId = i + 1;
         r.placementKind = PLACEMENT_GROUP;
-        r.mobility = std::make_unique<MobilityData>();
-        r.mobility->model = MOBILITY_GROUP;
-        RANDOM_SeedFromTable(r.mobility->seed, 7, unsigned(r.nodeId), 0, 0);
+        r.mobility.model = MOBILITY_GROUP;
+        RANDOM_SeedFromTable(r.mobility.seed, 7, unsigned(r.nodeId), 0, 0);
     }
     counts[PLACEMENT_GROUP] = n;
     TerrainData terrain;
@@ -92,7 +91,7 @@ QString digestOf(const GroupRun &run, int *destinations)
     for (const NodePlacementRecord &r : run.records) {
         d.add(std::int64_t(r.nodeId));
         d.add(std::int64_t(r.placementKind));
-        const MobilityData &m = *r.mobility;
+        const MobilityData &m = r.mobility;
         d.add(m.current.position);
         d.add(std::int64_t(m.destinationCount));
         *destinations += m.destinationCount;
@@ -173,6 +172,7 @@ private slots:
     void destinationsUnchanged_data();
     void destinationsUnchanged();
     void memberSeesItsOwnGroupValue();
+    void memberListedTwiceMovesOnce();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -229,15 +229,34 @@ void TestGroupMobility::memberSeesItsOwnGroupValue()
                                               QStringLiteral("[22] NUM-MOBILITY-GROUPS 2")});
     const GroupRun after = runGroups(qualified.get(), 32, 300000000000LL);
     // Placed with its group, then left standing at its first destination.
-    QVERIFY(before.records[4].mobility->destinationCount > 1);
-    QCOMPARE(after.records[4].mobility->destinationCount, 1);
-    QVERIFY(before.records[21].mobility->destinationCount > 1);
-    QCOMPARE(after.records[21].mobility->destinationCount, 1);
+    QVERIFY(before.records[4].mobility.destinationCount > 1);
+    QCOMPARE(after.records[4].mobility.destinationCount, 1);
+    QVERIFY(before.records[21].mobility.destinationCount > 1);
+    QCOMPARE(after.records[21].mobility.destinationCount, 1);
     // Node 12 follows group 0's generator now, so its legs differ.
-    const MobilityData &m12before = *before.records[11].mobility;
-    const MobilityData &m12after = *after.records[11].mobility;
+    const MobilityData &m12before = before.records[11].mobility;
+    const MobilityData &m12after = after.records[11].mobility;
     QVERIFY(m12before.destinationCount > 1 && m12after.destinationCount > 1);
     QVERIFY(m12before.destinations[1].time != m12after.destinations[1].time);
+}
+
+// A node listed twice in one group is placed and moved as if listed once; it
+// keeps its destinations.
+void TestGroupMobility::memberListedTwiceMovesOnce()
+{
+    auto once = groupStore(baseGroupLines());
+    QStringList twiceLines = baseGroupLines();
+    const qsizetype at = twiceLines.indexOf(QStringLiteral("MOBILITY-GROUP[0] { 1 thru 10 }"));
+    QVERIFY(at >= 0);
+    twiceLines[at] = QStringLiteral("MOBILITY-GROUP[0] { 1 thru 5, 5, 6 thru 10 }");
+    auto twice = groupStore(twiceLines);
+    const GroupRun a = runGroups(once.get(), 32, 300000000000LL);
+    const GroupRun b = runGroups(twice.get(), 32, 300000000000LL);
+    int countA = 0;
+    int countB = 0;
+    QCOMPARE(digestOf(b, &countB), digestOf(a, &countA));
+    QCOMPARE(countB, countA);
+    QVERIFY(b.records[4].mobility.destinationCount > 1);
 }
 
 QTEST_MAIN(TestGroupMobility)

@@ -52,7 +52,7 @@ struct Placement
     {
         QList<QPair<double, double>> out;
         for (const NodePlacementRecord &r : records)
-            out.append({r.mobility->current.position.common.c1, r.mobility->current.position.common.c2});
+            out.append({r.mobility.current.position.common.c1, r.mobility.current.position.common.c2});
         return out;
     }
 };
@@ -177,9 +177,9 @@ void TestPlacement::randomIsBitExact()
     QCOMPARE(p.positions(), expected);
     for (const NodePlacementRecord &r : p.records) {
         QCOMPARE(r.placementKind, int(PLACEMENT_RANDOM));
-        QCOMPARE(r.mobility->current.time, qint64(0));
-        QCOMPARE(r.mobility->current.sequenceNumber, 0);
-        QCOMPARE(r.mobility->destinationCount, 0);
+        QCOMPARE(r.mobility.current.time, qint64(0));
+        QCOMPARE(r.mobility.current.sequenceNumber, 0);
+        QCOMPARE(r.mobility.destinationCount, 0);
     }
 }
 
@@ -270,13 +270,13 @@ void TestPlacement::positionFile()
     QCOMPARE(int(p.records.size()), 4);
     // 7 at time 0 only, 8, 9 (no altitude: 0), then 13; 12 exists already.
     QCOMPARE(p.records[0].nodeId, 7);
-    QCOMPARE(p.records[0].mobility->current.position.common.c3, 5.0);
+    QCOMPARE(p.records[0].mobility.current.position.common.c3, 5.0);
     QCOMPARE(p.records[1].nodeId, 8);
     QCOMPARE(p.records[2].nodeId, 9);
     QCOMPARE(p.records[3].nodeId, 13);
     QCOMPARE(p.positions(), (QList<QPair<double, double>>{{10, 20}, {30.5, 40}, {50, 60}, {4, 5}}));
-    QCOMPARE(p.records[2].mobility->current.position.common.c3, 0.0);
-    QCOMPARE(p.records[0].mobility->current.sequenceNumber, -1);
+    QCOMPARE(p.records[2].mobility.current.position.common.c3, 0.0);
+    QCOMPARE(p.records[0].mobility.current.sequenceNumber, -1);
 }
 
 void TestPlacement::missingPositionFile()
@@ -395,7 +395,6 @@ void TestPlacement::pedestrianStations()
     for (int i = 0; i < 4; ++i) {
         records[size_t(i)].nodeId = i + 1;
         records[size_t(i)].placementKind = i == 1 ? PLACEMENT_RANDOM : PLACEMENT_PEDESTRIAN;
-        records[size_t(i)].mobility = std::make_unique<MobilityData>();
     }
     const QList<QPointF> stations{{1, 1}, {2, 2}, {3, 3}};
     SNodePlacementEngine engine;
@@ -407,10 +406,10 @@ void TestPlacement::pedestrianStations()
     mirror.words[2] = 0;
     for (int i : {0, 2, 3}) {
         const int pick = std::min(int(RANDOM_UniformDraw(mirror) * 3), 2);
-        QCOMPARE(records[size_t(i)].mobility->current.position.common.c1, stations.at(pick).x());
-        QCOMPARE(records[size_t(i)].mobility->current.sequenceNumber, 0);
+        QCOMPARE(records[size_t(i)].mobility.current.position.common.c1, stations.at(pick).x());
+        QCOMPARE(records[size_t(i)].mobility.current.sequenceNumber, 0);
     }
-    QCOMPARE(records[1].mobility->current.sequenceNumber, -1);
+    QCOMPARE(records[1].mobility.current.sequenceNumber, -1);
 
     // A state whose next draw is exactly 1: the upper 32 bits become all ones.
     RandomDistribution d;
@@ -432,9 +431,8 @@ void TestPlacement::pedestrianStations()
     none.setPedestrianStations({});
     std::vector<NodePlacementRecord> lone(1);
     lone[0].placementKind = PLACEMENT_PEDESTRIAN;
-    lone[0].mobility = std::make_unique<MobilityData>();
     none.placePedestrianNodes(1, 1, lone.data());
-    QCOMPARE(lone[0].mobility->current.sequenceNumber, -1);
+    QCOMPARE(lone[0].mobility.current.sequenceNumber, -1);
 }
 
 void TestPlacement::coordinateTriples_data()

@@ -75,7 +75,7 @@ const MobilityData *mobilityOf(int nodeId)
     SFileIOHandler *io = SFileIOHandler::instance();
     for (int i = 0; i < io->placementRecordCount(); ++i)
         if (io->placementRecords()[i].nodeId == nodeId)
-            return io->placementRecords()[i].mobility.get();
+            return &io->placementRecords()[i].mobility;
     return nullptr;
 }
 
@@ -224,7 +224,7 @@ private slots:
 
     // Each kind is classified by its exact text (only UNIFORM ignores
     // case); FILE devices get NODE-PLACEMENT FILE; a device without any
-    // text does not take its neighbour's.
+    // text takes the UNIFORM a save writes for it, not its neighbour's.
     void classification()
     {
         const Load l = loadPath(placementDataDir() + QStringLiteral("/kinds.config"));
@@ -232,7 +232,7 @@ private slots:
         const int32_t *counts = SFileIOHandler::instance()->placementCounts();
         QVERIFY(counts);
         QCOMPARE(counts[PLACEMENT_RANDOM], 2);
-        QCOMPARE(counts[PLACEMENT_UNIFORM], 1);
+        QCOMPARE(counts[PLACEMENT_UNIFORM], 2);
         QCOMPARE(counts[PLACEMENT_GRID], 1);
         QCOMPARE(counts[PLACEMENT_FILE], 1);
         QCOMPARE(counts[PLACEMENT_EXTERNAL], 1);
@@ -240,7 +240,7 @@ private slots:
         // The devices of a known kind are placed all the same.
         QVERIFY(l.log.filter(QStringLiteral("Total Number of nodes")).isEmpty());
         QVERIFY(l.log.contains(QStringLiteral("NODE-PLACEMENT is not found for a node (Id: 8)\n")));
-        QVERIFY(l.log.contains(QStringLiteral("No NODE-PLACEMENT type specified.\n")));
+        QVERIFY(!l.log.contains(QStringLiteral("No NODE-PLACEMENT type specified.\n")));
         QCOMPARE(l.log.count(QStringLiteral("\"MOBILITY TRACE\" is obsolete; use \"MOBILITY FILE\" instead.\n")), 1);
         QVERIFY(l.log.contains(QStringLiteral("Bad combination of NODE-PLACEMENT and MOBILITY for a node (Id: 3):\n"
                                               "\"MOBILITY FILE\" must be with \"NODE-PLACEMENT FILE\"")));
@@ -248,7 +248,7 @@ private slots:
                                               "\"MOBILITY FILE\" must be with \"NODE-PLACEMENT FILE\"")));
         QCOMPARE(variableOf(nodeById(l.scenario, 4), QStringLiteral("NODE-PLACEMENT")), QStringLiteral("FILE"));
         QVERIFY(!mobilityOf(6));
-        QVERIFY(!mobilityOf(8));
+        QVERIFY(mobilityOf(8));
         QCOMPARE(mobilityOf(7)->model, int(MOBILITY_FILE));
 
         // The groups that got members, in order random, uniform, grid, external.
@@ -261,7 +261,7 @@ private slots:
             members << group->memberIds();
         }
         QCOMPARE(types, (QList<int>{2, 0, 1, 6}));
-        QCOMPARE(members, (QList<QList<int>>{{1, 7}, {2}, {3}, {5}}));
+        QCOMPARE(members, (QList<QList<int>>{{1, 7}, {2, 8}, {3}, {5}}));
     }
 
     // Positions computed outside the production code, per kind.
@@ -274,15 +274,16 @@ private slots:
         ReferenceGenerator g(2);
         const double r1x = g.next() * 1000, r1y = g.next() * 500;
         const double r7x = g.next() * 1000, r7y = g.next() * 500;
-        // One uniform node on 1000 x 500: side sqrt(500000), two columns,
-        // one row, so the node falls in the 500 x 500 cell at the origin.
+        // Two uniform nodes (2, and 8 without a placement) on 1000 x 500:
+        // side 500, two columns, one row of 500 x 500 cells.
         const double u2x = g.next() * 500, u2y = g.next() * 500;
+        const double u8x = 500 + g.next() * 500, u8y = g.next() * 500;
         const struct
         {
             int id;
             double x, y, z;
-        } expected[] = {{1, r1x, r1y, 0}, {7, r7x, r7y, 0}, {2, u2x, u2y, 0},  {3, 0, 0, 0},
-                        {4, 120.5, 240, 3}, {5, 0.001, 0.0005, 0}};
+        } expected[] = {{1, r1x, r1y, 0}, {7, r7x, r7y, 0},  {2, u2x, u2y, 0}, {8, u8x, u8y, 0},
+                        {3, 0, 0, 0},       {4, 120.5, 240, 3}, {5, 0.001, 0.0005, 0}};
         for (const auto &e : expected) {
             SNode3D *node = nodeById(l.scenario, e.id);
             QVERIFY2(node, qPrintable(QString::number(e.id)));

@@ -133,10 +133,11 @@ QString sortedIds(const QSet<int> &ids)
 // the same give the same lines. Device positions only on request: a
 // generated placement draws them again at every load, and only some kinds
 // are drawn on the same points from a saved copy.
-QStringList modelSummary(S3DVisualizerScenario *scenario, bool devicePositions = false)
+QStringList modelSummary(S3DVisualizerScenario *scenario, bool devicePositions = false,
+                         const QList<int> &unpositioned = {})
 {
     QStringList lines;
-    auto device = [&lines, devicePositions](SNode3D *node) {
+    auto device = [&lines, devicePositions, &unpositioned](SNode3D *node) {
         QStringList addresses;
         for (SInterface *i : node->interfaces())
             if (i)
@@ -146,7 +147,7 @@ QStringList modelSummary(S3DVisualizerScenario *scenario, bool devicePositions =
                            .arg(QString::fromLatin1(node->metaObject()->className()), node->propertyType(),
                                 hierarchyText(node), parameter(node, "HOSTNAME"), node->iconPath(),
                                 parameter(node, "GUI-NODE-3D-ICON"), addresses.join(u' '));
-        if (devicePositions)
+        if (devicePositions && !unpositioned.contains(node->id()))
             line += QStringLiteral(" at ") + pointText(node);
         lines.append(line);
     };
@@ -307,27 +308,46 @@ void TestRoundTrip::saveTwiceGivesSameBytes_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
+    // Device positions are compared too, except for the devices listed in
+    // "redrawn": the copy's placement draws them again on other points.
     QTest::addColumn<bool>("positions");
+    QTest::addColumn<QList<int>>("redrawn");
     // Every shipped sample: a folder holding the ".config" of its own name.
     const QDir samples(KelioTest::stageDir() + QStringLiteral("/scenarios"));
     for (const QString &sample : samples.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (QFileInfo::exists(samples.filePath(sample + QLatin1Char('/') + sample + QStringLiteral(".config"))))
-            QTest::newRow(qPrintable(sample)) << samples.filePath(sample) << sample << false;
+        if (!QFileInfo::exists(samples.filePath(sample + QLatin1Char('/') + sample + QStringLiteral(".config"))))
+            continue;
+        // Device 11 has a mobility model and no placement of its own, so
+        // the model stores FILE for it: the copy holds it on the point it
+        // was drawn on and leaves the RANDOM draws to device 12 alone, and
+        // the UNIFORM devices 1 and 2 draw from the same generator after
+        // them.
+        const QList<int> redrawn = sample == QLatin1String("placement-demo") ? QList<int>{1, 2, 12} : QList<int>();
+        QTest::newRow(qPrintable(sample)) << samples.filePath(sample) << sample << true << redrawn;
     }
     const QString fixtures = QStringLiteral(KELIO_TEST_DATA_DIR "/ScenarioIO/data/");
-    QTest::newRow("networks") << fixtures + QStringLiteral("networks") << QStringLiteral("mixed") << false;
-    QTest::newRow("placement kinds") << fixtures + QStringLiteral("placement") << QStringLiteral("kinds") << false;
-    QTest::newRow("placement grid") << fixtures + QStringLiteral("placement") << QStringLiteral("grid") << true;
-    QTest::newRow("component") << fixtures + QStringLiteral("spine") << QStringLiteral("component") << false;
-    QTest::newRow("realistic") << fixtures + QStringLiteral("parameters") << QStringLiteral("realistic") << false;
+    // Devices without any NODE-PLACEMENT are placed UNIFORM on the default
+    // terrain, as their copy is.
+    QTest::newRow("networks") << fixtures + QStringLiteral("networks") << QStringLiteral("mixed") << true
+                              << QList<int>();
+    QTest::newRow("placement kinds") << fixtures + QStringLiteral("placement") << QStringLiteral("kinds") << true
+                                     << QList<int>();
+    QTest::newRow("placement grid") << fixtures + QStringLiteral("placement") << QStringLiteral("grid") << true
+                                    << QList<int>();
+    QTest::newRow("component") << fixtures + QStringLiteral("spine") << QStringLiteral("component") << true
+                               << QList<int>();
+    QTest::newRow("realistic") << fixtures + QStringLiteral("parameters") << QStringLiteral("realistic") << true
+                               << QList<int>();
     // One behaviour each: a satellite, nodes named only by hierarchies,
     // a wired subnet, hierarchy extents in both coordinate systems, device
     // icons, a node with a single-stack link beside a dual-stack subnet.
     for (const char *name : {"sat", "componentonly", "wired", "extents", "extentslatlon", "icons", "dualmixed"})
-        QTest::newRow(name) << fixtures + QStringLiteral("roundtrip") << QString::fromLatin1(name) << false;
+        QTest::newRow(name) << fixtures + QStringLiteral("roundtrip") << QString::fromLatin1(name) << true
+                            << QList<int>();
     // RANDOM and UNIFORM devices of a file without SEED stay where they were
     // drawn: the copy's seed is the one they were placed with.
-    QTest::newRow("unseeded") << fixtures + QStringLiteral("roundtrip") << QStringLiteral("unseeded") << true;
+    QTest::newRow("unseeded") << fixtures + QStringLiteral("roundtrip") << QStringLiteral("unseeded") << true
+                              << QList<int>();
 }
 
 void TestRoundTrip::saveTwiceGivesSameBytes()
@@ -380,6 +400,7 @@ void TestRoundTrip::reloadGivesSameModel()
     QFETCH(QString, folder);
     QFETCH(QString, name);
     QFETCH(bool, positions);
+    QFETCH(QList<int>, redrawn);
     const QString root = m_work.path() + QStringLiteral("/model/") + QString(QTest::currentDataTag()).replace(u' ', u'_');
     const QString original = root + QStringLiteral("/scenarios/original");
     copyFolder(folder, original);
@@ -388,16 +409,16 @@ void TestRoundTrip::reloadGivesSameModel()
     QStringList log;
     S3DVisualizerScenario *scenario = load(original + file, &log);
     QVERIFY2(scenario, qPrintable(log.join(u'\n')));
-    const QStringList before = modelSummary(scenario, positions);
+    const QStringList before = modelSummary(scenario, positions, redrawn);
     QVERIFY(save(scenario, root + QStringLiteral("/first") + file));
     // The save itself leaves the model as it found it.
-    const QString changedBySave = summaryDifference(before, modelSummary(scenario, positions));
+    const QString changedBySave = summaryDifference(before, modelSummary(scenario, positions, redrawn));
     KelioTest::closeAll();
     QVERIFY2(changedBySave.isEmpty(), qPrintable(changedBySave));
 
     scenario = load(root + QStringLiteral("/first") + file, &log);
     QVERIFY2(scenario, qPrintable(log.join(u'\n')));
-    const QString changedByReload = summaryDifference(before, modelSummary(scenario, positions));
+    const QString changedByReload = summaryDifference(before, modelSummary(scenario, positions, redrawn));
     KelioTest::closeAll();
     QVERIFY2(changedByReload.isEmpty(), qPrintable(changedByReload));
 }
