@@ -360,19 +360,24 @@ QString SFileIOHandler::formatIpv6Address(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    const QByteArray bytes = text.toLatin1();
-    char work[101] = {};
-    IO_SafeStringCopy(work, 100, bytes.constData());
     unsigned char address[16] = {};
-    bool isIpv6Text = false;
-    uint32_t nodeId = 0;
-    IO_ParseIpv6AddressString(work, address, &isIpv6Text, &nodeId);
     // A text the reader refuses as a whole names no address.
-    if (!isIpv6Text)
+    if (!readIpv6Address(text, address))
         return text;
     char printed[101] = {};
     IO_ConvertIpv6AddressToString(address, printed, true);
     return QString::fromLatin1(printed);
+}
+
+bool SFileIOHandler::readIpv6Address(const QString &text, unsigned char address[16])
+{
+    const QByteArray bytes = text.toLatin1();
+    char work[101] = {};
+    IO_SafeStringCopy(work, 100, bytes.constData());
+    bool isIpv6Text = false;
+    uint32_t nodeId = 0;
+    IO_ParseIpv6AddressString(work, address, &isIpv6Text, &nodeId);
+    return isIpv6Text;
 }
 
 void SFileIOHandler::freeNodeInput(NodeInput *store, bool sideFilesOnly)

@@ -174,6 +174,9 @@ public:
     // The canonical text of an IPv6 address (parsed and printed again);
     // empty in, empty out.
     static QString formatIpv6Address(const QString &text);
+    // The 16 bytes of an IPv6 address text, as the address reader takes
+    // it; false when the reader refuses the text as a whole.
+    static bool readIpv6Address(const QString &text, unsigned char address[16]);
 };
 
 // The address part of a "Link" (type 13) line: its networks and end ids.

@@ -205,14 +205,8 @@ SUsedAddressSet::Form SUsedAddressSet::keyOf(const QString &text, quint32 &ipv4,
         // text by raising a file error, which no caller of a set expects.
         if (text.size() >= 100)
             return Form::Other;
-        const QByteArray bytes = text.toLatin1();
-        char work[101] = {};
-        IO_SafeStringCopy(work, 100, bytes.constData());
         unsigned char address[16] = {};
-        bool isIpv6Text = false;
-        uint32_t nodeId = 0;
-        IO_ParseIpv6AddressString(work, address, &isIpv6Text, &nodeId);
-        if (!isIpv6Text)
+        if (!SFileIOHandler::readIpv6Address(text, address))
             return Form::Other;
         for (int i = 0; i < 8; ++i) {
             ipv6.high = (ipv6.high << 8) | address[i];
