@@ -33,6 +33,7 @@ class SAntenna;
 class SGuiStates;
 class SHierarchy;
 class SLinkObject;
+class SNode3D;
 class STexture;
 class SViewPickSquare;
 
@@ -336,6 +337,10 @@ private:
     void applyColour(const QColor &colour);
     // Where a link object's line runs in this scene; true for a free end.
     bool linkLineEnds(SLinkObject *link, bool full, SVector3 &a, SVector3 &b) const;
+    // The device a node model object draws and where it stands: the
+    // object's own element when it still has the object's id, else the
+    // scenario's device of that id (null when none has it).
+    SNode3D *modelObjectNode(S3DObject *object, SAbstractComponent *component, int &nodeId, SVector3 &p) const;
     bool missesPickSquare(S3DObject *object, SViewPickSquare &square);
     void endLineDrawing();
     // Draws what the batches below hold; every draw that is not batched

@@ -296,14 +296,8 @@ bool SBaseView::missesPickSquare(S3DObject *object, SViewPickSquare &square)
         return false;
     SVector3 p;
     if (isNodeKind(rk)) {
-        auto *model = qobject_cast<S3DModelObject *>(object);
-        const int nodeId = model ? model->componentId() : -1;
-        SNode3D *node = qobject_cast<SNode3D *>(component);
-        if (!node || node->id() != nodeId) {
-            S3DVisualizerScenario *scenario = m_scene->scenario();
-            node = qobject_cast<SNode3D *>(scenario ? scenario->getNodeById(nodeId) : nullptr);
-        }
-        p = node ? m_scene->elementPosition(node) : m_scene->nodePosition(nodeId);
+        int nodeId = -1;
+        modelObjectNode(object, component, nodeId, p);
     } else if (auto *point = qobject_cast<SAbstractPoint *>(component)) {
         p = point->displayPosition();
     }
@@ -405,16 +399,8 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
     case 6:
     case 7: {
         object->setScale(SVector3(s, s, s));
-        auto *model = qobject_cast<S3DModelObject *>(object);
-        const int nodeId = model ? model->componentId() : -1;
-        // The object's own element is the node with that id; the scenario's
-        // look-up is only needed when the object lost it.
-        SNode3D *node = qobject_cast<SNode3D *>(component);
-        if (!node || node->id() != nodeId) {
-            S3DVisualizerScenario *scenario = m_scene->scenario();
-            node = qobject_cast<SNode3D *>(scenario ? scenario->getNodeById(nodeId) : nullptr);
-        }
-        p = node ? m_scene->elementPosition(node) : m_scene->nodePosition(nodeId);
+        int nodeId = -1;
+        SNode3D *node = modelObjectNode(object, component, nodeId, p);
         if (node) {
             az = node->azimuth();
             el = node->elevation();
@@ -1002,6 +988,22 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
     }
 
     endLineDrawing();
+}
+
+SNode3D *SBaseView::modelObjectNode(S3DObject *object, SAbstractComponent *component, int &nodeId,
+                                    SVector3 &p) const
+{
+    auto *model = qobject_cast<S3DModelObject *>(object);
+    nodeId = model ? model->componentId() : -1;
+    // The object's own element is the node with that id; the scenario's
+    // look-up is only needed when the object lost it.
+    SNode3D *node = qobject_cast<SNode3D *>(component);
+    if (!node || node->id() != nodeId) {
+        S3DVisualizerScenario *scenario = m_scene->scenario();
+        node = qobject_cast<SNode3D *>(scenario ? scenario->getNodeById(nodeId) : nullptr);
+    }
+    p = node ? m_scene->elementPosition(node) : m_scene->nodePosition(nodeId);
+    return node;
 }
 
 bool SBaseView::linkLineEnds(SLinkObject *link, bool full, SVector3 &a, SVector3 &b) const
