@@ -83,12 +83,7 @@ void TestLoaderMessages::initTestCase()
     m_home = std::make_unique<KelioTest::TemporaryHome>();
     m_boxes = std::make_unique<KelioTest::BoxRecorder>();
     SVisualizerApp::instance();
-    qputenv("KELIO_HOME", KelioTest::stageDir().toUtf8());
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    SDomDocumentHolder::instance()->slotLoadingFinished();
-    // No simulator pre-parse for these loads.
-    qputenv("KELIO_HOME", QByteArray("/nonexistent-kelio-home"));
-    SFileInputHandler::resetMiniParserAnswer();
+    KelioTest::loadCatalogueWithoutSimulator();
     QVERIFY(m_work.isValid());
 }
 

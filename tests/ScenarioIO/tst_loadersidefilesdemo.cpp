@@ -33,12 +33,7 @@ private:
 void TestLoaderSideFilesDemo::loadsWithEverySideFile()
 {
     KelioTest::BoxRecorder boxes;
-    qputenv("KELIO_HOME", KelioTest::stageDir().toUtf8());
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    SDomDocumentHolder::instance()->slotLoadingFinished();
-    // No simulator pre-parse for this load.
-    qputenv("KELIO_HOME", QByteArray("/nonexistent-kelio-home"));
-    SFileInputHandler::resetMiniParserAnswer();
+    KelioTest::loadCatalogueWithoutSimulator();
 
     const QString folder = KelioTest::stageDir() + QStringLiteral("/scenarios/services-demo");
     const QString saved = QDir::currentPath();

@@ -389,12 +389,7 @@ void TestMulticast::demoScenarioSavesSameMemberFile()
     KelioTest::BoxRecorder boxes;
     KelioTest::TemporaryHome home;
     const QByteArray oldHome = qgetenv("KELIO_HOME");
-    qputenv("KELIO_HOME", KelioTest::stageDir().toUtf8());
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    SDomDocumentHolder::instance()->slotLoadingFinished();
-    // No simulator pre-parse for this load.
-    qputenv("KELIO_HOME", QByteArray("/nonexistent-kelio-home"));
-    SFileInputHandler::resetMiniParserAnswer();
+    KelioTest::loadCatalogueWithoutSimulator();
     const QString folder = KelioTest::stageDir() + QStringLiteral("/scenarios/multicast-demo");
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     const qsizetype logStart = SVisualizerApp::instance()->gui()->errorLogMessages().size();

@@ -254,12 +254,7 @@ private:
 
 void TestRoundTrip::initTestCase()
 {
-    qputenv("KELIO_HOME", KelioTest::stageDir().toUtf8());
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    SDomDocumentHolder::instance()->slotLoadingFinished();
-    // No simulator pre-parse for these loads.
-    qputenv("KELIO_HOME", QByteArray("/nonexistent-kelio-home"));
-    SFileInputHandler::resetMiniParserAnswer();
+    KelioTest::loadCatalogueWithoutSimulator();
     QVERIFY(m_work.isValid());
 }
 

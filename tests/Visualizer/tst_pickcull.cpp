@@ -52,6 +52,21 @@ protected:
 
 // A box from (0, 0, 0) to (2, 1.5, 1): its origin is a corner, so a bound
 // taken round the origin by half the box would be too small.
+// The scenario's root scene emptied, with no tool and the selection mode
+// on, as a picking pass runs.
+QPointer<S3DScene> emptySelectionScene(S3DVisualizerScenario *scenario)
+{
+    scenario->rootHierarchy()->createScene();
+    QPointer<S3DScene> scene = scenario->rootHierarchy()->scene();
+    if (!scene)
+        return scene;
+    while (scene->objectCount() > 0)
+        scene->removeObjectAt(0);
+    scenario->guiStates()->clearToolModes();
+    scenario->guiStates()->setSelectionMode(true);
+    return scene;
+}
+
 QByteArray cornerBox()
 {
     const QVector<float> v = {0, 0, 0, 2, 0, 0, 2, 1.5f, 0, 0, 1.5f, 0, 0, 0, 1, 2, 0, 1, 2, 1.5f, 1, 0, 1.5f, 1};
@@ -135,14 +150,9 @@ void TestPickCull::sameHitsAsThePlainPass()
     auto uniform = [&random](double from, double to) { return from + (to - from) * random.generateDouble(); };
 
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
-    scenario->rootHierarchy()->createScene();
-    QPointer<S3DScene> scene = scenario->rootHierarchy()->scene();
+    QPointer<S3DScene> scene = emptySelectionScene(scenario);
     QVERIFY(scene);
-    while (scene->objectCount() > 0)
-        scene->removeObjectAt(0);
     SGuiStates *states = scenario->guiStates();
-    states->clearToolModes();
-    states->setSelectionMode(true);
     states->setShowNodeIds(false);
     states->setShowHostNames(false);
     states->setShowAxes(false);
@@ -280,14 +290,9 @@ void TestPickCull::flatViewsKeepTheirHits()
     auto uniform = [&random](double from, double to) { return from + (to - from) * random.generateDouble(); };
 
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
-    scenario->rootHierarchy()->createScene();
-    QPointer<S3DScene> scene = scenario->rootHierarchy()->scene();
+    QPointer<S3DScene> scene = emptySelectionScene(scenario);
     QVERIFY(scene);
-    while (scene->objectCount() > 0)
-        scene->removeObjectAt(0);
     SGuiStates *states = scenario->guiStates();
-    states->clearToolModes();
-    states->setSelectionMode(true);
     states->setShowAxes(false);
     states->setRunState(1);
     states->setNodeOrientationIcon(turned);

@@ -3,6 +3,8 @@
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
+#include "PropertyDialog/SDomDocumentHolder.h"
+#include "ScenarioIO/SFileInputHandler.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SHierarchy.h"
 #include "Visualizer/SNode3D.h"
@@ -93,6 +95,15 @@ SNode3D *addDevice(S3DVisualizerScenario *scenario)
     auto *device = new SNode3D(0, scenario->rootHierarchy());
     scenario->addNode(device);
     return device;
+}
+
+void loadCatalogueWithoutSimulator()
+{
+    qputenv("KELIO_HOME", stageDir().toUtf8());
+    SDomDocumentHolder::instance()->loadAllXmlFiles();
+    SDomDocumentHolder::instance()->slotLoadingFinished();
+    qputenv("KELIO_HOME", QByteArray("/nonexistent-kelio-home"));
+    SFileInputHandler::resetMiniParserAnswer();
 }
 
 } // namespace KelioTest

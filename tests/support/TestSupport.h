@@ -60,6 +60,9 @@ S3DVisualizerScenario *openScenario();
 void closeAll();
 // A plain device added to the scenario's root hierarchy.
 SNode3D *addDevice(S3DVisualizerScenario *scenario);
+// Reads the staged parameter catalogue, then points KELIO_HOME where no
+// simulator is, so that loads run without the simulator's pre-parse.
+void loadCatalogueWithoutSimulator();
 
 // A temporary HOME for the duration of a test object.
 class TemporaryHome
