@@ -597,11 +597,6 @@ void S3DVisualizerScenario::unindexLinkMembership(SLink3D *link)
         return;
     const LinkMembership entry = *found;
     m_linkMembership.erase(found);
-    auto decrement = [](auto &hash, const auto &key) {
-        auto it = hash.find(key);
-        if (it != hash.end() && --*it <= 0)
-            hash.erase(it);
-    };
     const bool tracked = m_renameTrackedVersion == m_topologyVersion;
     if (entry.hub) {
         auto links = m_hubLinks.find(entry.hubKey);
@@ -612,7 +607,7 @@ void S3DVisualizerScenario::unindexLinkMembership(SLink3D *link)
         }
         auto counts = m_hubMemberCounts.find(entry.hubKey);
         if (counts != m_hubMemberCounts.end()) {
-            decrement(*counts, entry.hubMember);
+            AddToCount(*counts, entry.hubMember, -1);
             if (counts->isEmpty())
                 m_hubMemberCounts.erase(counts);
         }
@@ -621,8 +616,8 @@ void S3DVisualizerScenario::unindexLinkMembership(SLink3D *link)
             m_memberPending.append(entry.hubMember);
     }
     for (int i = 0; i < entry.deviceEnds; ++i) {
-        decrement(m_deviceEndTotal, entry.deviceId[i]);
-        decrement(m_deviceEndByKey, deviceEndKey(entry.deviceId[i], entry.otherKey[i]));
+        AddToCount(m_deviceEndTotal, entry.deviceId[i], -1);
+        AddToCount(m_deviceEndByKey, deviceEndKey(entry.deviceId[i], entry.otherKey[i]), -1);
         auto links = m_deviceLinks.find(entry.deviceId[i]);
         if (links != m_deviceLinks.end()) {
             links->removeOne(link);

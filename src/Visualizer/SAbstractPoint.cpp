@@ -110,15 +110,7 @@ SAbstractPoint::~SAbstractPoint()
 
 void SAbstractPoint::countNetworkLink(SSubnetAddress *network, int delta)
 {
-    auto it = m_networkLinks.find(network);
-    if (it == m_networkLinks.end()) {
-        if (delta > 0)
-            m_networkLinks.insert(network, delta);
-        return;
-    }
-    *it += delta;
-    if (*it <= 0)
-        m_networkLinks.erase(it);
+    AddToCount(m_networkLinks, network, delta);
 }
 
 QPointer<SInterface> SAbstractPoint::defaultInterface()

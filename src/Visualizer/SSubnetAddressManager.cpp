@@ -1195,19 +1195,6 @@ bool subnetAddressIpv6Value(const QString &text, SUsedAddressSet::Ipv6Key &value
         && SUsedAddressSet::keyOf(text, unused, value) == SUsedAddressSet::Form::Ipv6;
 }
 
-template<typename Key>
-void subnetAddressBump(QHash<Key, int> &hash, const Key &key, int delta)
-{
-    auto it = hash.find(key);
-    if (it == hash.end()) {
-        if (delta > 0)
-            hash.insert(key, delta);
-        return;
-    }
-    *it += delta;
-    if (*it <= 0)
-        hash.erase(it);
-}
 } // namespace
 
 void SSubnetAddressManager::AddressIndex::add(const SSubnetAddress *network, int delta)
@@ -1216,17 +1203,17 @@ void SSubnetAddressManager::AddressIndex::add(const SSubnetAddress *network, int
     if (!ipv4Text.isEmpty()) {
         quint32 value = 0;
         if (subnetAddressIpv4Value(ipv4Text, value))
-            subnetAddressBump(ipv4Values, value, delta);
+            AddToCount(ipv4Values, value, delta);
         else
-            subnetAddressBump(ipv4Texts, ipv4Text.toLower(), delta);
+            AddToCount(ipv4Texts, ipv4Text.toLower(), delta);
     }
     const QString &ipv6Text = network->ipv6Address();
     if (!ipv6Text.isEmpty()) {
         SUsedAddressSet::Ipv6Key value;
         if (subnetAddressIpv6Value(ipv6Text, value))
-            subnetAddressBump(ipv6Values, value, delta);
+            AddToCount(ipv6Values, value, delta);
         else
-            subnetAddressBump(ipv6Texts, ipv6Text, delta);
+            AddToCount(ipv6Texts, ipv6Text, delta);
     }
 }
 

@@ -27,6 +27,22 @@ void Ipv6StringToAddress(const QString &text, unsigned char *address);
 void AppendIpv4AddressText(quint32 value, QString &text);
 void AppendIpv6AddressText(const unsigned char *address, QString &text);
 
+// Adds delta to a key's count; a count that falls to 0 or below leaves the
+// hash, and a key absent is only entered by a positive delta.
+template<typename Key>
+void AddToCount(QHash<Key, int> &counts, const Key &key, int delta)
+{
+    auto it = counts.find(key);
+    if (it == counts.end()) {
+        if (delta > 0)
+            counts.insert(key, delta);
+        return;
+    }
+    *it += delta;
+    if (*it <= 0)
+        counts.erase(it);
+}
+
 // A sorted list of boundaries b0 < b1 < …: the half-open ranges [b0, b1),
 // [b2, b3) … of member values; adjacent ranges are always merged.
 int FindRangeBoundary(const QList<int> &list, int value);
