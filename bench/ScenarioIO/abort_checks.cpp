@@ -3,6 +3,7 @@
 // 50 ms, the cancel flag read once per parameter list) and without them. The
 // loads with checks should take at most 1.05x the time of those without.
 
+#include "BenchBatchMain.h"
 #include "ParameterScenario.h"
 
 #include "ConfigFileParser/ConfigLog.h"
@@ -64,18 +65,5 @@ BENCHMARK(BM_LoadWithAbortChecks)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("KELIO_HOME", KELIO_STAGE_DIR);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication application(argc, argv);
-    ConfigLog::setSink([](const QString &, bool) {});
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    SMessageBox::setResponder([](QMessageBox &) { return int(QMessageBox::Ok); });
-    if (S3DGui *gui = SVisualizerApp::instance()->gui())
-        gui->setBatchMode(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBatchBenchmarks(argc, argv, false);
 }

@@ -2,6 +2,7 @@
 // written back as its mirror copy. 10x the devices should cost at most 12x
 // the time.
 
+#include "BenchBatchMain.h"
 #include "ScenarioGenerator.h"
 
 #include "ConfigFileParser/ConfigLog.h"
@@ -98,19 +99,5 @@ BENCHMARK(BM_BatchSaveHalf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("KELIO_HOME", KELIO_STAGE_DIR);
-    qputenv("KELIO_STANDIN_PREPARSE", "off");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication application(argc, argv);
-    ConfigLog::setSink([](const QString &, bool) {});
-    SMessageBox::setResponder([](QMessageBox &) { return int(QMessageBox::Ok); });
-    if (S3DGui *gui = SVisualizerApp::instance()->gui())
-        gui->setBatchMode(true);
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBatchBenchmarks(argc, argv, true);
 }

@@ -5,6 +5,7 @@
 // switches, missed satellites and interfaces): the parameter pass over the
 // elements has its own benchmark (load_parameters).
 
+#include "BenchBatchMain.h"
 #include "ScenarioGenerator.h"
 
 #include "ConfigFileParser/AddressMap.h"
@@ -97,18 +98,5 @@ BENCHMARK(BM_BigSubnet)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("KELIO_HOME", KELIO_STAGE_DIR);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication application(argc, argv);
-    ConfigLog::setSink([](const QString &, bool) {});
-    SMessageBox::setResponder([](QMessageBox &) { return int(QMessageBox::Ok); });
-    if (S3DGui *gui = SVisualizerApp::instance()->gui())
-        gui->setBatchMode(true);
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBatchBenchmarks(argc, argv, false);
 }

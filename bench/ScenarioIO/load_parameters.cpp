@@ -5,6 +5,7 @@
 // most 12x the time: the component pass must not scan the whole store per
 // element.
 
+#include "BenchBatchMain.h"
 #include "ParameterScenario.h"
 
 #include "ConfigFileParser/ConfigLog.h"
@@ -56,18 +57,5 @@ BENCHMARK(BM_LoadScenario)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("KELIO_HOME", KELIO_STAGE_DIR);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication application(argc, argv);
-    ConfigLog::setSink([](const QString &, bool) {});
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    SMessageBox::setResponder([](QMessageBox &) { return int(QMessageBox::Ok); });
-    if (S3DGui *gui = SVisualizerApp::instance()->gui())
-        gui->setBatchMode(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBatchBenchmarks(argc, argv, false);
 }

@@ -6,6 +6,7 @@
 // file: the "load_ms" and "save_per_load" counters give the load measured in
 // the same run.
 
+#include "BenchBatchMain.h"
 #include "ScenarioGenerator.h"
 
 #include "ConfigFileParser/ConfigLog.h"
@@ -148,26 +149,5 @@ BENCHMARK(BM_WriterSave)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("KELIO_HOME", KELIO_STAGE_DIR);
-    qputenv("KELIO_STANDIN_PREPARSE", "off");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication application(argc, argv);
-    // A sound scenario logs nothing; what it logs shows with -v.
-    const bool verbose = argc > 1 && qstrcmp(argv[argc - 1], "-v") == 0;
-    if (verbose)
-        --argc;
-    ConfigLog::setSink([verbose](const QString &text, bool) {
-        if (verbose)
-            fprintf(stderr, "%s\n", qPrintable(text));
-    });
-    SMessageBox::setResponder([](QMessageBox &) { return int(QMessageBox::Ok); });
-    if (S3DGui *gui = SVisualizerApp::instance()->gui())
-        gui->setBatchMode(true);
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBatchBenchmarks(argc, argv, true);
 }
