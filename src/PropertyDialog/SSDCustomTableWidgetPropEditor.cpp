@@ -203,6 +203,16 @@ bool SSDTableTakesTextEditor(const QString &className)
 {
     return className == kSSDTableTextEditor || !SSDCustomTableWidgetPropEditor::isEditorClassBuilt(className);
 }
+
+// The editor class of a parameter's row, by its type and whether it is an
+// embedded array.
+QString SSDTableEditorClassOf(const SVariable *variable)
+{
+    const QDomElement element = variable->element();
+    const bool embedded = element.hasAttribute(QStringLiteral("embeddedarray"))
+                          && SSDTableSame(element.attribute(QStringLiteral("embeddedarray")), "true");
+    return SSDCustomTableWidgetPropEditor::editorClassFor(variable->attribute(QStringLiteral("type")), embedded);
+}
 } // namespace
 
 SSDAbstractPropEditorWidgetContainer *SSDCustomTableWidgetPropEditor::container() const
@@ -297,10 +307,8 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, QTabl
     if (!m_rebuilding)
         doItemsLayout();
     const QDomElement element = variable->element();
-    const bool embedded = element.hasAttribute(QStringLiteral("embeddedarray"))
-                          && SSDTableSame(element.attribute(QStringLiteral("embeddedarray")), "true");
     const QString type = variable->attribute(QStringLiteral("type"));
-    const QString className = editorClassFor(type, embedded);
+    const QString className = SSDTableEditorClassOf(variable);
     const bool textEditorRow = SSDTableTakesTextEditor(className);
 
     QString text;
@@ -317,25 +325,19 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, QTabl
     if (textEditorRow && !marked)
         text.prepend(QStringLiteral("     "));
     const QString help = variable->attribute(QStringLiteral("help"));
-    QTableWidgetItem *label = reusedLabel;
-    if (label) {
-        // Each setter tells the table only of a value that differs, so a
-        // row that shows the same parameter again costs nothing here.
-        label->setText(text);
-        label->setBackground(SSDTableLabelBackground());
-        label->setForeground(SSDTableLabelForeground(variable->colour()));
-        label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    // A new item is filled before it joins the table, where each change
+    // would be announced to the view; on a kept one each setter tells the
+    // table only of a value that differs, so a row that shows the same
+    // parameter again costs nothing here.
+    QTableWidgetItem *label = reusedLabel ? reusedLabel : new QTableWidgetItem;
+    label->setText(text);
+    label->setBackground(SSDTableLabelBackground());
+    label->setForeground(SSDTableLabelForeground(variable->colour()));
+    label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    // Most parameters have no help text: a new item then carries no
+    // tooltip entry at all.
+    if (!help.isEmpty() || reusedLabel)
         label->setData(Qt::ToolTipRole, help.isEmpty() ? QVariant() : QVariant(help));
-    } else {
-        label = new QTableWidgetItem(text);
-        label->setBackground(SSDTableLabelBackground());
-        label->setForeground(SSDTableLabelForeground(variable->colour()));
-        label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        // Set before the item joins the table, where each change would be
-        // announced to the view; most parameters have no help text at all.
-        if (!help.isEmpty())
-            label->setToolTip(help);
-    }
     variable->setLabelItem(label);
     if (label != reusedLabel)
         setItem(row, 0, label);
@@ -439,11 +441,7 @@ void SSDCustomTableWidgetPropEditor::rebuild()
         if (!editor)
             continue;
         if (row < keptRows && editor->metaObject() == &SSDCustomTextPropEditor::staticMetaObject) {
-            SVariable *variable = shown.at(row);
-            const QString className = editorClassFor(
-                variable->attribute(QStringLiteral("type")),
-                SSDTableSame(variable->element().attribute(QStringLiteral("embeddedarray")), "true"));
-            if (SSDTableTakesTextEditor(className)) {
+            if (SSDTableTakesTextEditor(SSDTableEditorClassOf(shown.at(row)))) {
                 auto *text = static_cast<SSDCustomTextPropEditor *>(editor);
                 text->prepareForRow();
                 reused[row] = text;
