@@ -224,7 +224,7 @@ void SSimulatorProcess::processFinished(int exitCode, QProcess::ExitStatus exitS
             QPointer<SEventProcessor> guard(p);
             auto *poll = new QTimer(this);
             poll->setInterval(20);
-            connect(poll, &QTimer::timeout, this, [this, guard, poll]() {
+            connect(poll, &QTimer::timeout, this, [guard, poll]() {
                 if (!guard) {
                     poll->deleteLater();
                     return;
