@@ -1,4 +1,5 @@
 #include "ConfigFileParser/AddressStrings.h"
+#include "ConfigFileParser/AddressTextScan.h"
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/TextUtilities.h"
@@ -8,26 +9,7 @@
 
 namespace {
 
-QString addressStringsLatin(const char *text)
-{
-    return QString::fromLatin1(text ? text : "");
-}
-
-bool addressStringsIsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int addressStringsHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using AddressTextScan::latin;
 
 // Reads the host-bit count after 'N' up to the first '-'. False when there is
 // no '-', the count part is too long, or the count lies outside 0..32.
@@ -51,7 +33,7 @@ Prefix readHostBits(const char *text, int *hostBits, const char **rest, int maxB
         ++p;
     }
     long long value = 0;
-    while (p < dash && addressStringsIsDigit(*p)) {
+    while (p < dash && AddressTextScan::isDigit(*p)) {
         value = value * 10 + (*p - '0');
         if (value > 1000)
             break;
@@ -80,8 +62,8 @@ enum class ScanResult { Complete, Stopped, Refused };
 QString addressStringsModeMessage(Ipv4Mode mode, const char *whole)
 {
     if (mode == Ipv4Mode::AddressString)
-        return QStringLiteral("Error: - Bad IP address string: ") + addressStringsLatin(whole) + QLatin1Char('\n');
-    return QStringLiteral("ERROR: Bad IP address string:") + addressStringsLatin(whole);
+        return QStringLiteral("Error: - Bad IP address string: ") + latin(whole) + QLatin1Char('\n');
+    return QStringLiteral("ERROR: Bad IP address string:") + latin(whole);
 }
 
 // One answer for every bad spot of the IPv4 grammar: the refusing readers
@@ -128,7 +110,7 @@ ScanResult scanIpv4(const char *p, const char *whole, Ipv4Mode mode, uint32_t *o
                 ++p;
                 continue;
             }
-            if (addressStringsIsDigit(c)) {
+            if (AddressTextScan::isDigit(c)) {
                 inNumber = true;
                 hex = false;
                 v = uint64_t(c - '0');
@@ -136,7 +118,7 @@ ScanResult scanIpv4(const char *p, const char *whole, Ipv4Mode mode, uint32_t *o
             }
             return addressStringsRefuse(mode, whole, false, out, total + uint32_t(v));
         }
-        const int digit = hex ? addressStringsHexValue(c) : (addressStringsIsDigit(c) ? c - '0' : -1);
+        const int digit = hex ? AddressTextScan::hexValue(c) : (AddressTextScan::isDigit(c) ? c - '0' : -1);
         if (digit >= 0) {
             v = v * (hex ? 16 : 10) + uint64_t(digit);
             if (v > 0xFFFFFFFFull) {
@@ -174,7 +156,7 @@ ScanResult scanIpv4(const char *p, const char *whole, Ipv4Mode mode, uint32_t *o
 uint32_t IO_NodeIdValue(const char *text)
 {
     uint32_t value = 0;
-    for (const char *p = text; p && addressStringsIsDigit(*p); ++p)
+    for (const char *p = text; p && AddressTextScan::isDigit(*p); ++p)
         value = value * 10u + uint32_t(*p - '0');
     return value;
 }
@@ -217,7 +199,7 @@ bool IO_ReadIpv4Text(const char *text, uint32_t *address, int *hostBits, bool *i
     int bits = 0;
     if (text[0] == 'N' || text[0] == 'n') {
         if (readHostBits(text, &bits, &rest, 32) != Prefix::Ok) {
-            ConfigLog::error(QStringLiteral("ERROR: Bad subnet string") + addressStringsLatin(text));
+            ConfigLog::error(QStringLiteral("ERROR: Bad subnet string") + latin(text));
             return false;
         }
         *hostBits = bits;
@@ -228,7 +210,7 @@ bool IO_ReadIpv4Text(const char *text, uint32_t *address, int *hostBits, bool *i
     *address = value;
     const uint32_t mask = AddressMap_HostBitsToMask(bits);
     if ((value & mask) != value)
-        ConfigLog::error(QStringLiteral("ERROR: Bad subnet string, host bits not 0:") + addressStringsLatin(text));
+        ConfigLog::error(QStringLiteral("ERROR: Bad subnet string, host bits not 0:") + latin(text));
     return true;
 }
 
@@ -244,7 +226,7 @@ void IO_ParseNodeIdOrHostAddress(const char *text, uint32_t *address, bool *isNo
     IO_ParseNodeIdHostOrNetworkAddress(text, address, &hostBits, isNodeId);
     if (hostBits != 0)
         ConfigLog::warning(QStringLiteral("Expected nodeId or host address, but got network address ")
-                           + addressStringsLatin(text) + QLatin1Char('\n'));
+                           + latin(text) + QLatin1Char('\n'));
 }
 
 void IO_ParseIpv4NetworkAddress(const char *text, uint32_t *address, int *hostBits)
@@ -270,7 +252,7 @@ void IO_ParseIpv4AddressString(const char *text, uint32_t *address, int *hostBit
     int bits = 0;
     if (text[0] == 'N' || text[0] == 'n') {
         if (readHostBits(text, &bits, &rest, 32) != Prefix::Ok) {
-            ConfigLog::error(QStringLiteral("Error: - Bad subnet string: ") + addressStringsLatin(text) + QLatin1Char('\n'));
+            ConfigLog::error(QStringLiteral("Error: - Bad subnet string: ") + latin(text) + QLatin1Char('\n'));
             return;
         }
         *hostBits = bits;
@@ -281,7 +263,7 @@ void IO_ParseIpv4AddressString(const char *text, uint32_t *address, int *hostBit
     *address = value;
     *valid = true;
     if ((value & AddressMap_HostBitsToMask(bits)) != value)
-        ConfigLog::error(QStringLiteral("Error: - Bad subnet string, host bits not 0: ") + addressStringsLatin(text)
+        ConfigLog::error(QStringLiteral("Error: - Bad subnet string, host bits not 0: ") + latin(text)
                          + QLatin1Char('\n'));
 }
 
@@ -303,18 +285,18 @@ bool AddressMap_ParseSubnetString(const char *text, uint32_t *address, int *host
             // The count is still taken, as far as it reads.
             int count = 0;
             const char *p = text + 1;
-            while (addressStringsIsDigit(*p) && count <= 32) {
+            while (AddressTextScan::isDigit(*p) && count <= 32) {
                 count = count * 10 + (*p - '0');
                 ++p;
             }
             if (count <= 32)
                 *hostBits = count;
             *address = 0;
-            ConfigLog::warning(QStringLiteral("Bad subnet string: %1").arg(addressStringsLatin(text)));
+            ConfigLog::warning(QStringLiteral("Bad subnet string: %1").arg(latin(text)));
             return false;
         }
         case Prefix::BadCount:
-            ConfigLog::warning(QStringLiteral("Bad subnet string: %1").arg(addressStringsLatin(text)));
+            ConfigLog::warning(QStringLiteral("Bad subnet string: %1").arg(latin(text)));
             return false;
         }
     }
@@ -325,7 +307,7 @@ bool AddressMap_ParseSubnetString(const char *text, uint32_t *address, int *host
     if (result != ScanResult::Complete)
         return false;
     if ((value & AddressMap_HostBitsToMask(bits)) != value) {
-        ConfigLog::warning(QStringLiteral("Bad subnet string, host bits not 0: %1").arg(addressStringsLatin(text)));
+        ConfigLog::warning(QStringLiteral("Bad subnet string, host bits not 0: %1").arg(latin(text)));
         return false;
     }
     return true;
@@ -359,18 +341,7 @@ uint32_t IO_QStringToIpv4Address(const QString &text, uint32_t *subnetMask)
 
 // ---- ATM ----
 
-namespace {
-
-// The eleven items of "%3s%c%d%c%3s%c%d%c%3s%c%d", read as the C scanner
-// would; the result is how many were read.
-struct AtmItems
-{
-    char names[3][4] = {};
-    char separators[5] = {};
-    long long numbers[3] = {};
-};
-
-int scanAtm(const char *text, AtmItems &items)
+int AddressTextScan::scanNamedTriple(const char *text, NamedTriple &items)
 {
     const char *p = text;
     int count = 0;
@@ -394,18 +365,15 @@ int scanAtm(const char *text, AtmItems &items)
         // %d
         while (isSpace(*p))
             ++p;
-        const char *start = p;
         bool negative = false;
         if (*p == '+' || *p == '-') {
             negative = *p == '-';
             ++p;
         }
-        if (!addressStringsIsDigit(*p)) {
-            (void)start;
+        if (!isDigit(*p))
             return count;
-        }
         long long v = 0;
-        while (addressStringsIsDigit(*p)) {
+        while (isDigit(*p)) {
             if (v < 10000000000LL)
                 v = v * 10 + (*p - '0');
             ++p;
@@ -425,8 +393,6 @@ int scanAtm(const char *text, AtmItems &items)
     return count;
 }
 
-} // namespace
-
 void IO_AssignAtmSubString(const char *name, uint32_t value, uint32_t *icd, uint32_t *aid,
                            uint32_t *ptp)
 {
@@ -442,8 +408,8 @@ void IO_AssignAtmSubString(const char *name, uint32_t value, uint32_t *icd, uint
 
 void IO_ParseAtmNetworkString(const char *text, uint32_t *icd, uint32_t *aid, uint32_t *ptp)
 {
-    AtmItems items;
-    const int count = text ? scanAtm(text, items) : 0;
+    AddressTextScan::NamedTriple items;
+    const int count = text ? AddressTextScan::scanNamedTriple(text, items) : 0;
     const bool good = text && *text && count == 11 && items.separators[0] == '-'
                       && items.separators[1] == '.' && items.separators[2] == '-'
                       && items.separators[3] == '.' && items.separators[4] == '-';
@@ -467,8 +433,8 @@ void IO_ParseNodeIdOrAtmAddress(const char *text, AtmAddress *address, bool *isA
     }
     *nodeId = 0;
     *isAtm = true;
-    AtmItems items;
-    const int count = scanAtm(text, items);
+    AddressTextScan::NamedTriple items;
+    const int count = AddressTextScan::scanNamedTriple(text, items);
     if (!*text || count != 11 || items.separators[0] != '-' || items.separators[1] != '.'
         || items.separators[2] != '-' || items.separators[3] != '.' || items.separators[4] != '-')
         return;

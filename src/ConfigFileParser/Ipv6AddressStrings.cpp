@@ -1,4 +1,5 @@
 #include "ConfigFileParser/AddressStrings.h"
+#include "ConfigFileParser/AddressTextScan.h"
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
@@ -13,91 +14,17 @@
 
 namespace {
 
-QString ipv6AddressStringsLatin(const char *text)
-{
-    return QString::fromLatin1(text ? text : "");
-}
-
-bool ipv6AddressStringsIsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int ipv6AddressStringsHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using AddressTextScan::latin;
 
 void badText(const char *text)
 {
-    ConfigLog::error(QStringLiteral("ERROR: Bad IP address string:") + ipv6AddressStringsLatin(text));
+    ConfigLog::error(QStringLiteral("ERROR: Bad IP address string:") + latin(text));
 }
 
 [[noreturn]] void throwBadText(const char *text)
 {
-    throw SFileIOException(QStringLiteral("ERROR: Bad IP address string:") + ipv6AddressStringsLatin(text),
+    throw SFileIOException(QStringLiteral("ERROR: Bad IP address string:") + latin(text),
                            SFileIOException::CorruptFile);
-}
-
-// "%3s%c%d%c%3s%c%d%c%3s%c%d" over a TLA/NLA/SLA text; the item count.
-struct SlaItems
-{
-    char names[3][4] = {};
-    long long numbers[3] = {};
-};
-
-int scanSla(const char *text, SlaItems &items)
-{
-    const char *p = text;
-    int count = 0;
-    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    for (int pair = 0; pair < 3; ++pair) {
-        while (isSpace(*p))
-            ++p;
-        if (!*p)
-            return count;
-        int n = 0;
-        while (*p && !isSpace(*p) && n < 3)
-            items.names[pair][n++] = *p++;
-        items.names[pair][n] = '\0';
-        ++count;
-        if (!*p)
-            return count;
-        ++p; // separator, not compared
-        ++count;
-        while (isSpace(*p))
-            ++p;
-        bool negative = false;
-        if (*p == '+' || *p == '-') {
-            negative = *p == '-';
-            ++p;
-        }
-        if (!ipv6AddressStringsIsDigit(*p))
-            return count;
-        long long v = 0;
-        while (ipv6AddressStringsIsDigit(*p)) {
-            if (v < 10000000000LL)
-                v = v * 10 + (*p - '0');
-            ++p;
-        }
-        if (v > 2147483647LL)
-            v = negative ? 2147483648LL : 2147483647LL;
-        items.numbers[pair] = negative ? -v : v;
-        ++count;
-        if (pair == 2)
-            break;
-        if (!*p)
-            return count;
-        ++p;
-        ++count;
-    }
-    return count;
 }
 
 bool startsWithFfff(const char *text)
@@ -150,14 +77,14 @@ int IO_ConvertStringToIpv6Address(unsigned char *value, const char *text, int co
                 ++p;
                 continue;
             }
-            if (ipv6AddressStringsHexValue(c) < 0)
+            if (AddressTextScan::hexValue(c) < 0)
                 return fail();
             inGroup = true;
             prefixed = false;
             group = 0;
             digits.clear();
         }
-        const int digit = hex ? ipv6AddressStringsHexValue(c) : (ipv6AddressStringsIsDigit(c) ? c - '0' : -1);
+        const int digit = hex ? AddressTextScan::hexValue(c) : (AddressTextScan::isDigit(c) ? c - '0' : -1);
         if (digit >= 0) {
             group = group * (hex ? 16 : 10) + uint64_t(digit);
             if (group > 0xFFFFFFFFull)
@@ -199,7 +126,7 @@ int IO_ConvertStringToIpv6Address(unsigned char *value, const char *text, int co
         if (group > 0xFFFF) {
             if (ok)
                 *ok = false;
-            ConfigLog::error(QStringLiteral("ERROR: Invalid address ") + ipv6AddressStringsLatin(text)
+            ConfigLog::error(QStringLiteral("ERROR: Invalid address ") + latin(text)
                              + QStringLiteral(": value exceeds the boundary.\n"));
         }
         value[position] = static_cast<unsigned char>((group >> 8) & 0xFF);
@@ -271,8 +198,8 @@ void IO_ParseIpv6AddressString(const char *text, unsigned char *value, bool *isI
         std::memcpy(value, result, 16);
         return;
     }
-    SlaItems items;
-    const int count = scanSla(text, items);
+    AddressTextScan::NamedTriple items;
+    const int count = AddressTextScan::scanNamedTriple(text, items);
     uint32_t words[4] = {0, 0, 0, 0};
     bool accepted = false;
     if (count == 3 && std::strcmp(items.names[0], "SLA") == 0) {
@@ -291,7 +218,7 @@ void IO_ParseIpv6AddressString(const char *text, unsigned char *value, bool *isI
         accepted = true;
     }
     if (!accepted) {
-        ConfigLog::error(QStringLiteral("ERROR: Bad IPv6 Address String:") + ipv6AddressStringsLatin(text) + QLatin1Char('\n'));
+        ConfigLog::error(QStringLiteral("ERROR: Bad IPv6 Address String:") + latin(text) + QLatin1Char('\n'));
         *isIpv6Text = false;
         return;
     }
@@ -311,7 +238,7 @@ void IO_ParseNodeIdOrHostAddressIpv6(const char *text, unsigned char *address, u
     IO_ParseIpv6AddressString(text, address, &isIpv6Text, nodeId);
     if (!isIpv6Text && *nodeId == 0)
         ConfigLog::warning(QStringLiteral("Expected nodeId or host address, but got network address ")
-                           + ipv6AddressStringsLatin(text) + QLatin1Char('\n'));
+                           + latin(text) + QLatin1Char('\n'));
 }
 
 void IO_ParseIpv6NetworkAddress(const char *text, uint32_t *tla, uint32_t *nla, uint32_t *sla)
@@ -323,7 +250,7 @@ void IO_ParseIpv6NetworkAddress(const char *text, uint32_t *tla, uint32_t *nla, 
     if (isIpv6Text)
         return;
     if (nodeId != 0) {
-        ConfigLog::warning(ipv6AddressStringsLatin(text)
+        ConfigLog::warning(latin(text)
                            + QStringLiteral(" Expected ipv6 network address in following format:\tTLA-<tla>.NLA-<nla>.SLA-<sla>")
                            + QLatin1Char('\n'));
         return;
@@ -352,7 +279,7 @@ void IO_ParseNodeIdHostOrNetworkAddress(const char *text, unsigned char *address
     *nodeId = 0;
     if (!std::strchr(text, ':')) {
         ConfigLog::warning(QStringLiteral("ERROR: Invalid string length in IO_ParseNodeIdHostOrNetworkAddress():")
-                           + ipv6AddressStringsLatin(text) + QLatin1Char('\n'));
+                           + latin(text) + QLatin1Char('\n'));
         throw SFileIOException(lengthMessage, SFileIOException::CorruptFile);
     }
     const char *addressText = text;
@@ -365,7 +292,7 @@ void IO_ParseNodeIdHostOrNetworkAddress(const char *text, unsigned char *address
         if (p == dash)
             throwBadText(text);
         for (; p < dash; ++p) {
-            if (!ipv6AddressStringsIsDigit(*p))
+            if (!AddressTextScan::isDigit(*p))
                 break;
             bits = bits * 10 + (*p - '0');
             if (bits > 128)
@@ -401,7 +328,7 @@ void IO_ParseNodeIdHostOrNetworkAddress(const char *text, unsigned char *address
     }
     if (std::strchr(addressText, '.')) {
         if (gap != addressText)
-            throw SFileIOException(QStringLiteral("Invalid IPv4 embedded  IPv6 address String ") + ipv6AddressStringsLatin(text)
+            throw SFileIOException(QStringLiteral("Invalid IPv4 embedded  IPv6 address String ") + latin(text)
                                        + QLatin1Char('\n'),
                                    SFileIOException::CorruptFile);
     } else {
@@ -444,15 +371,15 @@ bool checkNetwork(const char *text, unsigned char *address, int *prefixLength, b
         return false;
     };
     if (address[0] == 0xFF)
-        return refuse(QStringLiteral("Invalid address %1: Subnet cannot be assigned multicast Address\n").arg(ipv6AddressStringsLatin(text)));
+        return refuse(QStringLiteral("Invalid address %1: Subnet cannot be assigned multicast Address\n").arg(latin(text)));
     if (address[0] == 0xFE && address[1] == 0x80)
-        return refuse(QStringLiteral("Invalid address %1: Link Local Address is auto generated").arg(ipv6AddressStringsLatin(text)));
+        return refuse(QStringLiteral("Invalid address %1: Link Local Address is auto generated").arg(latin(text)));
     if (address[0] == 0xFE && address[1] == 0xC0)
-        return refuse(QStringLiteral("Invalid address %1: Site Local Address auto generated").arg(ipv6AddressStringsLatin(text)));
+        return refuse(QStringLiteral("Invalid address %1: Site Local Address auto generated").arg(latin(text)));
     unsigned char prefix[16];
     IO_CopyIpv6Prefix(address, prefix, *prefixLength);
     if (std::memcmp(prefix, address, 16) != 0) {
-        ConfigLog::error(QStringLiteral("ERROR: Bad subnet string, host bits not 0: ") + ipv6AddressStringsLatin(text) + QLatin1Char('\n'));
+        ConfigLog::error(QStringLiteral("ERROR: Bad subnet string, host bits not 0: ") + latin(text) + QLatin1Char('\n'));
         return false;
     }
     return true;
