@@ -51,12 +51,14 @@ void SAbstractLink::setSource(SAbstractComponent *element)
 {
     m_source = element;
     m_sourceId = element ? element->id() : 0;
+    m_sourceType = element ? element->type() : -1;
 }
 
 void SAbstractLink::setDestination(SAbstractComponent *element)
 {
     m_destination = element;
     m_destinationId = element ? element->id() : 0;
+    m_destinationType = element ? element->type() : -1;
 }
 
 QString SAbstractLink::membershipText() const

@@ -32,6 +32,11 @@ public:
     int destinationId() const { return m_destinationId; }
     int sourceEndNumber() const { return m_sourceEndNumber; }
     int destinationEndNumber() const { return m_destinationEndNumber; }
+    // The type codes of the ends as they were set, -1 for none. A code is
+    // fixed when its element is made, so a walk over thousands of links can
+    // tell which ends to visit without touching every element at an end.
+    int sourceType() const { return m_sourceType; }
+    int destinationType() const { return m_destinationType; }
 
     QString membershipText() const;
     QString sourceText() const;
@@ -56,6 +61,8 @@ private:
     int m_destinationId = 0;
     int m_sourceEndNumber = 0;
     int m_destinationEndNumber = 0;
+    int m_sourceType = -1;
+    int m_destinationType = -1;
     QPointer<SAbstractComponent> m_source;
     QPointer<SAbstractComponent> m_destination;
     QList<Drawing> m_drawing;

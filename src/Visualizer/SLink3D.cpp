@@ -332,9 +332,9 @@ void SLink3D::attachEnd(SAbstractPoint *point, bool asSource)
             interface = n <= 1 ? fallback.data() : new SInterface(point, int(n));
     }
     if (asSource)
-        m_sourceInterface = interface;
+        setSourceInterface(interface);
     else
-        m_destinationInterface = interface;
+        setDestinationInterface(interface);
 }
 
 void SLink3D::releaseEndpoint(SAbstractPoint *point, SInterface *interface)
@@ -611,6 +611,46 @@ void SLink3D::takeExtendedMask(const QString &address, const QString &mask)
     }
     linkSetInterfaceValue(sourceInterface(), QStringLiteral("IP-SUBNET-MASK"), mask);
     linkSetInterfaceValue(destinationInterface(), QStringLiteral("IP-SUBNET-MASK"), mask);
+}
+
+namespace {
+// Asks for every cache line of an object; a prefetch never faults, so a
+// stale address costs nothing but the hint.
+void linkPrefetchLines(const void *object, std::size_t size)
+{
+    const char *bytes = static_cast<const char *>(object);
+    for (std::size_t offset = 0; offset < size; offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+} // namespace
+
+void SLink3D::prefetchForMask(int stage) const
+{
+    switch (stage) {
+    case 0:
+        linkPrefetchLines(this, sizeof(SLink3D));
+        break;
+    case 1:
+        __builtin_prefetch(variables().constData());
+        if (m_sourceInterfaceHint)
+            linkPrefetchLines(m_sourceInterfaceHint, sizeof(SAbstractComponent));
+        if (m_destinationInterfaceHint)
+            linkPrefetchLines(m_destinationInterfaceHint, sizeof(SAbstractComponent));
+        break;
+    case 2:
+        for (const SModVariableEntry *entry : variables())
+            __builtin_prefetch(entry);
+        for (const SInterface *interface : {sourceInterface(), destinationInterface()})
+            if (interface)
+                __builtin_prefetch(interface->variables().constData());
+        break;
+    default:
+        for (const SInterface *interface : {sourceInterface(), destinationInterface()})
+            if (interface)
+                for (const SModVariableEntry *entry : interface->variables())
+                    __builtin_prefetch(entry);
+        break;
+    }
 }
 
 void SLink3D::updateIpv6Address(const QString &address, const QString &)

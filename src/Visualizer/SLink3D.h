@@ -69,8 +69,16 @@ public:
 
     SInterface *sourceInterface() const { return m_sourceInterface.data(); }
     SInterface *destinationInterface() const { return m_destinationInterface.data(); }
-    void setSourceInterface(SInterface *interface) { m_sourceInterface = interface; }
-    void setDestinationInterface(SInterface *interface) { m_destinationInterface = interface; }
+    void setSourceInterface(SInterface *interface)
+    {
+        m_sourceInterface = interface;
+        m_sourceInterfaceHint = interface;
+    }
+    void setDestinationInterface(SInterface *interface)
+    {
+        m_destinationInterface = interface;
+        m_destinationInterfaceHint = interface;
+    }
 
     // The network; binding stores its three parameters without reactions.
     SSubnetAddress *linkAddress() const { return m_linkAddress.data(); }
@@ -83,6 +91,12 @@ public:
     // network extending its mask over all its links at once: the second
     // store of each value would only repeat the first.
     void takeExtendedMask(const QString &address, const QString &mask);
+    // Cache hints for a walk over thousands of links, where every link is
+    // a chain of cold objects. Each stage asks for the next link in the
+    // chain once the previous stage had time to bring its own in: the link,
+    // its parameter list and interfaces, their parameter lists, and the
+    // interfaces' parameters. None reads through a pointer it is not sure of.
+    void prefetchForMask(int stage) const;
     void updateIpv6Address(const QString &address, const QString &prefix);
     QString linkAddressText() const;
 
@@ -130,6 +144,10 @@ private:
     QPointer<SAbstractPoint> m_countedEnds[2];
     QPointer<SInterface> m_sourceInterface;
     QPointer<SInterface> m_destinationInterface;
+    // The interfaces as last set, for cache hints only: never dereferenced,
+    // as an interface may be gone (its guarded pointer above knows).
+    const SInterface *m_sourceInterfaceHint = nullptr;
+    const SInterface *m_destinationInterfaceHint = nullptr;
     QList<SBackgroundTraffic *> m_backgroundTraffic;
     QList<SFaults *> m_faults;
     QList<SFaults *> m_savedFaults;

@@ -54,9 +54,14 @@ void subnetAddressWarning(const QString &text)
                          QMessageBox::NoButton);
 }
 
+bool subnetAddressIsSubnetType(int type)
+{
+    return type == 5 || type == 6;
+}
+
 bool subnetAddressIsSubnet(const SAbstractComponent *c)
 {
-    return c && (c->type() == 5 || c->type() == 6);
+    return c && subnetAddressIsSubnetType(c->type());
 }
 
 bool subnetAddressIsHub(const SAbstractComponent *c)
@@ -339,7 +344,8 @@ SSubnetAddress::~SSubnetAddress()
     }
     if (m_manager) {
         m_manager->deactivate(this);
-        m_manager->m_freeNetworks.removeAll(this);
+        if (m_manager->m_freeSet.remove(this))
+            m_manager->m_freeNetworks.removeAll(this);
         m_manager->m_freeAtmNetworks.removeAll(this);
         m_manager->m_loadedNetworks.removeAll(this);
         if (m_manager->m_loadedSet.remove(this))
@@ -611,11 +617,30 @@ void SSubnetAddress::extendMask(const QString &oldMask, const QString &newMask, 
                          .arg(capacity)
                          .arg(oldMask, newMask));
     invalidateNumbering();
-    const QList<SLink3D *> links = m_links;
-    for (SLink3D *link : links)
-        link->takeExtendedMask(m_ipv4Address, newMask);
+    // Each widening passes every link of a network that keeps doubling, and
+    // in a large network every link is a chain of objects long out of the
+    // caches. So one walk both hands out the mask and gathers the subnets
+    // as collectSubnets would, reading the ends' type codes from the link
+    // instead of visiting the devices at the ends; and the caches are asked
+    // for the links a few steps ahead, so that their misses overlap instead
+    // of queueing one behind the other.
     QList<SAbstractPoint *> subnets;
-    collectSubnets(subnets);
+    const QList<SLink3D *> links = m_links;
+    constexpr qsizetype ahead[] = {16, 8, 4, 2};
+    for (qsizetype i = 0, n = links.size(); i < n; ++i) {
+        for (int stage = 0; stage < 4; ++stage)
+            if (i + ahead[stage] < n)
+                links.at(i + ahead[stage])->prefetchForMask(stage);
+        SLink3D *link = links.at(i);
+        link->takeExtendedMask(m_ipv4Address, newMask);
+        SAbstractPoint *subnet = nullptr;
+        if (subnetAddressIsSubnetType(link->sourceType()))
+            subnet = qobject_cast<SAbstractPoint *>(link->source());
+        if (!subnetAddressIsSubnet(subnet) && subnetAddressIsSubnetType(link->destinationType()))
+            subnet = qobject_cast<SAbstractPoint *>(link->destination());
+        if (subnetAddressIsSubnet(subnet) && !subnets.contains(subnet))
+            subnets.append(subnet);
+    }
     for (SAbstractPoint *point : std::as_const(subnets))
         if (auto *subnet = qobject_cast<SSubnet3D *>(point))
             subnet->updateIpv4Parameters(m_ipv4Address, newMask);
@@ -625,12 +650,13 @@ bool SSubnetAddress::hostAddress(QString &ipv4, QString &ipv6, int index)
 {
     if (index > 65535 || index < 0)
         return false;
-    quint32 maskValue = 0;
-    ParseNodeAddressString(m_mask, maskValue);
-    const int m = subnetAddressLowestBit(maskValue);
+    // Copies: a widening below changes the mask the numbers came from.
+    const HostNumbers &before = hostNumbers();
+    const quint32 maskValue = before.maskValue;
+    const int m = before.maskBits;
     // 32 host bits do not fit an int: the capacity is 64-bit.
     const qint64 capacity = (qint64(1) << m) - 2;
-    const int r = hostBitCount(m_ipv4Address, 0);
+    const int r = before.networkBits;
     if (index > capacity) {
         if (m < r) {
             // Members still to take their addresses store the mask of their
@@ -650,15 +676,34 @@ bool SSubnetAddress::hostAddress(QString &ipv4, QString &ipv6, int index)
             return false;
         }
     }
-    quint32 network = 0;
-    ParseNodeAddressString(m_ipv4Address, network);
-    AppendIpv4AddressText(network + quint32(index), ipv4);
+    // Read after a widening, as the network's addresses are then.
+    const HostNumbers &numbers = hostNumbers();
+    AppendIpv4AddressText(numbers.networkValue + quint32(index), ipv4);
     unsigned char bytes[16];
-    Ipv6StringToAddress(m_ipv6Address, bytes);
+    std::memcpy(bytes, numbers.ipv6Bytes, sizeof bytes);
     bytes[15] = static_cast<unsigned char>(bytes[15] + (index % 256));
     bytes[14] = static_cast<unsigned char>(bytes[14] + (index / 256));
     AppendIpv6AddressText(bytes, ipv6);
     return true;
+}
+
+const SSubnetAddress::HostNumbers &SSubnetAddress::hostNumbers() const
+{
+    HostNumbers &n = m_hostNumbers;
+    if (n.valid && n.mask == m_mask && n.ipv4 == m_ipv4Address && n.ipv6 == m_ipv6Address)
+        return n;
+    n.mask = m_mask;
+    n.ipv4 = m_ipv4Address;
+    n.ipv6 = m_ipv6Address;
+    n.maskValue = 0;
+    ParseNodeAddressString(m_mask, n.maskValue);
+    n.maskBits = subnetAddressLowestBit(n.maskValue);
+    n.networkBits = hostBitCount(m_ipv4Address, 0);
+    n.networkValue = 0;
+    ParseNodeAddressString(m_ipv4Address, n.networkValue);
+    Ipv6StringToAddress(m_ipv6Address, n.ipv6Bytes);
+    n.valid = true;
+    return n;
 }
 
 void SSubnetAddress::reportNoRoom(qint64 capacity) const
@@ -681,11 +726,10 @@ bool SSubnetAddress::refuseNextHostWithoutRoom() const
         b = m_usedHostIndexes.at(1);
     if (b > 65535 || !isLoaded())
         return false;
-    quint32 maskValue = 0;
-    ParseNodeAddressString(m_mask, maskValue);
-    const int m = subnetAddressLowestBit(maskValue);
+    const HostNumbers &numbers = hostNumbers();
+    const int m = numbers.maskBits;
     const qint64 capacity = (qint64(1) << m) - 2;
-    if (b <= capacity || m < hostBitCount(m_ipv4Address, 0))
+    if (b <= capacity || m < numbers.networkBits)
         return false;
     reportNoRoom(capacity);
     return true;
@@ -1301,8 +1345,9 @@ void SSubnetAddressManager::retire(SSubnetAddress *network)
 {
     releaseAtmAddress(network);
     deactivate(network);
-    if (network->kind() != SSubnetAddress::AtmNetwork && !m_freeNetworks.contains(network)) {
+    if (network->kind() != SSubnetAddress::AtmNetwork && !m_freeSet.contains(network)) {
         m_freeNetworks.append(network);
+        m_freeSet.insert(network);
         m_freeSorted = false;
     }
 }
@@ -1548,6 +1593,7 @@ SSubnetAddress *SSubnetAddressManager::newNetwork()
             m_freeSorted = true;
         }
         candidate = m_freeNetworks.takeFirst();
+        m_freeSet.remove(candidate);
         // A recycled pair that an active network holds again is not reused.
         if (m_activeIndex.holds(candidate->ipv4Address(), candidate->ipv6Address()))
             candidate = fresh();
@@ -1861,8 +1907,9 @@ bool SSubnetAddressManager::mergeNetworks(SSubnetAddress *absorbed, SSubnetAddre
             subnet->setSubnetAddress(survivor);
     absorbed->clearMembers();
     deactivate(absorbed);
-    if (absorbed->kind() != SSubnetAddress::AtmNetwork && !m_freeNetworks.contains(absorbed)) {
+    if (absorbed->kind() != SSubnetAddress::AtmNetwork && !m_freeSet.contains(absorbed)) {
         m_freeNetworks.append(absorbed);
+        m_freeSet.insert(absorbed);
         m_freeSorted = false;
     }
     survivor->addLink(link);

@@ -188,6 +188,23 @@ private:
     bool isLoaded() const;
     void extendMask(const QString &oldMask, const QString &newMask, qint64 capacity);
     void reportNoRoom(qint64 capacity) const;
+    // What host addressing reads from the mask and the network addresses,
+    // kept with the texts it was read from and read again when one of them
+    // differs: every host address used to parse all three afresh.
+    struct HostNumbers
+    {
+        QString mask;
+        QString ipv4;
+        QString ipv6;
+        quint32 maskValue = 0;
+        quint32 networkValue = 0;
+        int maskBits = 0;
+        int networkBits = 0;
+        unsigned char ipv6Bytes[16] = {};
+        bool valid = false;
+    };
+    const HostNumbers &hostNumbers() const;
+    mutable HostNumbers m_hostNumbers;
     void invalidateNumbering() { m_numberedMembers = -1; }
 
     int m_kind = Unclassified;
@@ -332,6 +349,10 @@ private:
     QList<SSubnetAddress *> m_activeNetworks;
     QList<SSubnetAddress *> m_loadedNetworks;
     QList<SSubnetAddress *> m_freeNetworks;
+    // The same networks as m_freeNetworks: whether one is listed is asked
+    // per retired network, and a list search made freeing thousands of
+    // links quadratic.
+    QSet<SSubnetAddress *> m_freeSet;
     QList<SSubnetAddress *> m_freeAtmNetworks;
     QString m_ipv6Base = QStringLiteral("2000:0:0:0:0:0:0:0");
     QBitArray m_atmNumbers = QBitArray(255);

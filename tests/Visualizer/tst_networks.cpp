@@ -111,7 +111,9 @@ private slots:
     // host addressing
     void hostAddresses_data();
     void hostAddresses();
+    void hostAddressesFollowEditedNetwork();
     void fullNetworkExtendsOrRefuses();
+    void widenedMaskReachesEveryLinkAndSubnet();
     void readdressIsStable();
     void poolNumberingDoesNotDrift();
     void networkAddressChangeWhileLoading();
@@ -467,6 +469,45 @@ void TestNetworks::hostAddresses()
     QCOMPARE(network.mask(), mask);
 }
 
+void TestNetworks::hostAddressesFollowEditedNetwork()
+{
+    // One network asked again after each edit of its mask or addresses:
+    // every answer is the one a network made with those texts gives.
+    struct Step
+    {
+        const char *mask;
+        const char *ipv4Network;
+        const char *ipv6Network;
+        int index;
+        const char *ipv4;
+        const char *ipv6;
+    };
+    const Step steps[] = {
+        {"255.255.255.0", "190.0.2.0", "2000:0:0:3:0:0:0:0", 1, "190.0.2.1", "2000::3:0:0:0:1"},
+        {"255.255.254.0", "190.0.2.0", "2000:0:0:3:0:0:0:0", 300, "190.0.3.44", "2000::3:0:0:0:12c"},
+        {"255.255.254.0", "190.0.8.0", "2000:0:0:3:0:0:0:0", 300, "190.0.9.44", "2000::3:0:0:0:12c"},
+        {"255.255.254.0", "190.0.8.0", "2000:0:0:9:0:0:0:0", 2, "190.0.8.2", "2000::9:0:0:0:2"},
+        // Back to /24: the 255th host widens the mask again on the way.
+        {"255.255.255.0", "190.0.8.0", "2000:0:0:9:0:0:0:0", 255, "190.0.8.255", "2000::9:0:0:0:ff"},
+        {nullptr, "190.0.8.0", "2000:0:0:9:0:0:0:0", 400, "190.0.9.144", "2000::9:0:0:0:190"},
+    };
+    SSubnetAddress network(QStringLiteral("190.0.2.0"), QStringLiteral("2000:0:0:3:0:0:0:0"));
+    for (const Step &step : steps) {
+        if (step.mask)
+            network.setMask(QLatin1String(step.mask));
+        if (network.ipv4Address() != QLatin1String(step.ipv4Network))
+            network.setIpv4Address(QLatin1String(step.ipv4Network));
+        if (network.ipv6Address() != QLatin1String(step.ipv6Network))
+            network.setIpv6Address(QLatin1String(step.ipv6Network));
+        QString a;
+        QString b;
+        QVERIFY(network.hostAddress(a, b, step.index));
+        QCOMPARE(a, QLatin1String(step.ipv4));
+        QCOMPARE(b, QLatin1String(step.ipv6));
+    }
+    QCOMPARE(network.mask(), QStringLiteral("255.255.254.0"));
+}
+
 void TestNetworks::fullNetworkExtendsOrRefuses()
 {
     S3DVisualizerScenario *scenario = openScenario();
@@ -517,6 +558,43 @@ void TestNetworks::fullNetworkExtendsOrRefuses()
     // The link's addresses stayed where they were.
     QCOMPARE(link->sourceInterface()->ipv4Address(), QStringLiteral("190.0.2.1"));
     QCOMPARE(recorder.boxes().size(), 1);
+}
+
+void TestNetworks::widenedMaskReachesEveryLinkAndSubnet()
+{
+    // A wired subnet on 10.0.0.0 joined by 300 devices, drawn from either
+    // end: the 255th host widens the mask once, and every link, every link
+    // interface and the subnet carry the wider mask afterwards.
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnet3D *wired = addSubnet(scenario);
+    wired->setVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-ADDRESS"), QStringLiteral("10.0.0.0"), 0));
+    const qsizetype before = logSize();
+    QList<SLink3D *> links;
+    for (int i = 0; i < 300; ++i) {
+        SNode3D *device = addDevice(scenario);
+        links.append(i % 2 ? linkUp(scenario, wired, device) : linkUp(scenario, device, wired));
+    }
+    SSubnetAddress *network = wired->subnetAddress();
+    QVERIFY(network);
+    const QString wider = QStringLiteral("255.255.254.0");
+    QCOMPARE(network->mask(), wider);
+    QCOMPARE(network->links().size(), 300);
+    QCOMPARE(logSince(before),
+             QStringList{QStringLiteral("<b>Information: </b>Number of nodes attached to network <b>[ 10.0.0.0 ]</b> "
+                                        "is exceeding its upper limit of 254 nodes. GUI auto extending the subnet "
+                                        "mask from <b>[ 255.255.255.0 ]</b> to <b>[ 255.255.254.0 ]</b>")});
+    QCOMPARE(parameter(wired, QStringLiteral("IP-SUBNET-MASK")), wider);
+    QCOMPARE(parameter(wired, QStringLiteral("SUBNET-IP-ADDRESS")), QStringLiteral("10.0.0.0"));
+    for (SLink3D *link : std::as_const(links)) {
+        QCOMPARE(parameter(link, QStringLiteral("IP-SUBNET-MASK")), wider);
+        QCOMPARE(parameter(link, QStringLiteral("IP-ADDRESS")), QStringLiteral("10.0.0.0"));
+        for (SInterface *interface : {link->sourceInterface(), link->destinationInterface()})
+            if (interface)
+                QCOMPARE(parameter(interface, QStringLiteral("IP-SUBNET-MASK")), wider);
+    }
+    SInterface *last = links.last()->destinationInterface();
+    QVERIFY(last);
+    QCOMPARE(last->ipv4Address(), QStringLiteral("10.0.1.44"));
 }
 
 void TestNetworks::readdressIsStable()
@@ -1581,6 +1659,11 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
                      QLatin1Char('{') + SSubnet3D::formatMemberList(walked.values()) + QLatin1Char('}'));
             QCOMPARE(subnet->memberIds(), walked);
         }
+        // A freed network is listed once and is not in use.
+        const QList<SSubnetAddress *> &freed = manager->freeNetworks();
+        QCOMPARE(QSet<SSubnetAddress *>(freed.begin(), freed.end()).size(), freed.size());
+        for (SSubnetAddress *network : freed)
+            QVERIFY(!manager->activeNetworks().contains(network));
         SSubnet3D *hidden = manager->existingPointToPointSubnet();
         const QSet<int> kept = hidden->memberIds();
         const qsizetype links = scenario->links().size();
