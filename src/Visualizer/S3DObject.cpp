@@ -2,6 +2,19 @@
 
 #include "Visualizer/SAbstractComponent.h"
 
+#include <algorithm>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define S3DOBJECT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define S3DOBJECT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef S3DOBJECT_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 quint64 s3dObjectNextSerial()
 {
@@ -9,6 +22,120 @@ quint64 s3dObjectNextSerial()
     return ++counter;
 }
 } // namespace
+
+// ---- pool ----
+
+namespace {
+constexpr std::size_t kPoolChunkBytes = 64 * 1024;
+
+// Each block starts with the pool it came from (null: the general heap) and
+// its size, so that deleting needs to know nothing else; the header keeps
+// the object at the allocator's own alignment.
+struct S3DObjectBlockHeader
+{
+    S3DObjectPool *pool;
+    std::size_t bytes;
+};
+constexpr std::size_t kObjectHeaderBytes = alignof(std::max_align_t);
+static_assert(kObjectHeaderBytes >= sizeof(S3DObjectBlockHeader));
+
+thread_local S3DObjectPool *s3dObjectCurrentPool = nullptr;
+
+// A block given back to its pool is not handed out again: under the address
+// sanitizer it is marked unusable, so that a use after delete is reported as
+// it would be for a block of the general heap.
+void s3dObjectRetireBlock(void *block, std::size_t bytes)
+{
+#ifdef S3DOBJECT_ADDRESS_SANITIZER
+    __asan_poison_memory_region(block, bytes);
+#else
+    Q_UNUSED(block);
+    Q_UNUSED(bytes);
+#endif
+}
+} // namespace
+
+S3DObjectPool::~S3DObjectPool()
+{
+    for (char *chunk : m_chunks)
+        ::operator delete(chunk);
+}
+
+void S3DObjectPool::release()
+{
+    if (m_holders.fetch_sub(1) == 1)
+        delete this;
+}
+
+void *S3DObjectPool::allocate(std::size_t bytes)
+{
+    constexpr std::size_t align = alignof(std::max_align_t);
+    bytes = (bytes + align - 1) / align * align;
+    if (m_left < bytes) {
+        const std::size_t size = std::max(bytes, kPoolChunkBytes);
+        // Room in the list first: a chunk is never left unlisted.
+        m_chunks.reserve(m_chunks.size() + 1);
+        m_next = static_cast<char *>(::operator new(size));
+        m_chunks.push_back(m_next);
+        m_left = size;
+    }
+    void *block = m_next;
+    m_next += bytes;
+    m_left -= bytes;
+    m_holders.fetch_add(1);
+    return block;
+}
+
+S3DObjectPool::Scope::Scope(S3DObjectPool *pool)
+    : m_previous(s3dObjectCurrentPool)
+{
+    s3dObjectCurrentPool = pool;
+}
+
+S3DObjectPool::Scope::~Scope()
+{
+    s3dObjectCurrentPool = m_previous;
+}
+
+S3DObjectPool *S3DObjectPool::current()
+{
+    return s3dObjectCurrentPool;
+}
+
+void *S3DObjectPool::allocateObject(std::size_t size)
+{
+    S3DObjectPool *pool = s3dObjectCurrentPool;
+    const std::size_t bytes = size + kObjectHeaderBytes;
+    void *block = pool ? pool->allocate(bytes) : ::operator new(bytes);
+    *static_cast<S3DObjectBlockHeader *>(block) = {pool, bytes};
+    return static_cast<char *>(block) + kObjectHeaderBytes;
+}
+
+void S3DObjectPool::freeObject(void *pointer) noexcept
+{
+    if (!pointer)
+        return;
+    char *block = static_cast<char *>(pointer) - kObjectHeaderBytes;
+    const S3DObjectBlockHeader header = *reinterpret_cast<const S3DObjectBlockHeader *>(block);
+    if (!header.pool) {
+        ::operator delete(block);
+        return;
+    }
+    s3dObjectRetireBlock(block, header.bytes);
+    header.pool->release();
+}
+
+void *S3DObject::operator new(std::size_t size)
+{
+    return S3DObjectPool::allocateObject(size);
+}
+
+void S3DObject::operator delete(void *pointer) noexcept
+{
+    S3DObjectPool::freeObject(pointer);
+}
+
+// ---- objects ----
 
 S3DObject::S3DObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
                      const QColor &color, bool visible, int kind, const QString &text, int resourceKind)

@@ -8,8 +8,58 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
 class QOpenGLWidget;
 class SAbstractComponent;
+
+// Memory for the objects a scene makes while it builds, handed out in
+// creation order from large chunks: a walk over a built scene then reads
+// its objects one after another instead of wherever the allocator had room
+// (after a rebuild, the scattered holes the previous scene left). Memory is
+// not handed out twice; the chunks go when the scene and every object placed
+// in them are gone, so an object may outlive its scene safely.
+class S3DObjectPool
+{
+public:
+    S3DObjectPool() = default;
+    S3DObjectPool(const S3DObjectPool &) = delete;
+    S3DObjectPool &operator=(const S3DObjectPool &) = delete;
+
+    // The owner's hold; the pool goes once it and every object are released.
+    void release();
+
+    // While a scope lives, objects made on its thread come from the pool.
+    class Scope
+    {
+    public:
+        explicit Scope(S3DObjectPool *pool);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        S3DObjectPool *m_previous;
+    };
+    static S3DObjectPool *current();
+    // What the pooled classes' operator new and delete do: a block from the
+    // current pool, or from the general heap outside any scope.
+    static void *allocateObject(std::size_t size);
+    static void freeObject(void *pointer) noexcept;
+    // Objects placed in the pool and not yet deleted (tests).
+    int liveObjects() const { return m_holders.load() - 1; }
+
+private:
+    ~S3DObjectPool();
+    void *allocate(std::size_t bytes);
+
+    std::atomic<int> m_holders{1};
+    std::vector<char *> m_chunks;
+    char *m_next = nullptr;
+    std::size_t m_left = 0;
+};
 
 // One drawable item of a scene. Objects never own their resource: they
 // keep its id and draw through the resource cache. Each object carries a
@@ -23,6 +73,13 @@ public:
     S3DObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale, const QColor &color,
               bool visible, int kind, const QString &text, int resourceKind);
     ~S3DObject() override;
+
+    // Objects made inside an S3DObjectPool::Scope live in that pool.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *pointer) noexcept;
+    // Construction in place (as the meta-type system does) stays plain.
+    static void *operator new(std::size_t, void *where) noexcept { return where; }
+    static void operator delete(void *, void *) noexcept {}
 
     // Stores the text; reports whether the resource must be refreshed.
     virtual bool setAttribute(const QString &text);

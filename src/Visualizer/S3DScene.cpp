@@ -81,6 +81,37 @@ bool s3dSceneMatchesCoverage(const S3DObject *object, const S3DSceneCoverageKey 
         && uint(link->firstId()) == key.first && uint(link->secondId()) == key.second;
 }
 
+// Building reads the element model one element after another, and in a
+// large scenario the elements lie far apart and out of the caches: each one
+// read in turn would wait for memory. The walks ask for what they will read
+// some steps ahead, so that those waits overlap. Prefetches are hints only:
+// nothing is read through the addresses they are given.
+constexpr qsizetype kBuildAheadFar = 10;
+constexpr qsizetype kBuildAheadNear = 5;
+// Walks that do little with each element must ask further ahead.
+constexpr qsizetype kBuildAheadLight = 16;
+
+// Every line of an element's object.
+template<typename T>
+void s3dScenePrefetchObject(const T *element)
+{
+    const char *bytes = reinterpret_cast<const char *>(element);
+    if (!bytes)
+        return;
+    for (size_t at = 0; at < sizeof(T); at += 64)
+        __builtin_prefetch(bytes + at, 0, 3);
+}
+
+// The first lines of an object whose class is known only as QObject.
+void s3dScenePrefetchHead(const QObject *object)
+{
+    const char *bytes = reinterpret_cast<const char *>(object);
+    if (!bytes)
+        return;
+    for (int at = 0; at < 256; at += 64)
+        __builtin_prefetch(bytes + at, 0, 3);
+}
+
 // The three application flags of an application element.
 struct S3DSceneApplicationFlags
 {
@@ -125,6 +156,13 @@ S3DScene::~S3DScene()
     const QList<S3DObject *> doomed = m_objects.toList();
     m_objects.clear();
     for (S3DObject *object : doomed) {
+        // A link keeps a record of the objects drawing it; the entries of
+        // this scene go with it rather than linger (holding the dead
+        // objects' guards) until the link is next drawn.
+        if (object->kind() == 0 && qobject_cast<SLinkObject *>(object))
+            if (auto *link = qobject_cast<SAbstractLink *>(object->component()))
+                link->drawing().removeIf(
+                    [this](const SAbstractLink::Drawing &entry) { return entry.scene.data() == this; });
         releaseObjectResource(object);
         delete object;
     }
@@ -133,6 +171,8 @@ S3DScene::~S3DScene()
     qDeleteAll(groups);
     m_broadcastObjects.clear();
     m_polygonVertices.clear();
+    if (m_objectPool)
+        m_objectPool->release();
 }
 
 S3DScene *S3DScene::sceneById(int id)
@@ -1232,9 +1272,13 @@ void S3DScene::buildScene()
         return;
     // Room for the elements' objects up front (waypoints and queues aside):
     // growing a large list step by step copies it again and again.
+    m_linkGroups.reserve(m_linkGroups.size() + s->links().size() + s->applicationLinks().size());
     m_objects.reserve(m_objects.size() + 2 * s->nodes().size() + s->switches().size() + s->subnets().size()
                       + s->links().size() + s->applicationLinks().size() + s->annotations().size()
                       + s->hierarchies().size() + 8);
+    if (!m_objectPool)
+        m_objectPool = new S3DObjectPool;
+    S3DObjectPool::Scope placement(m_objectPool);
     createEnvironmentObjects();
     rebuildWeatherObjects();
     createTerrainFeatureObjects();
@@ -1301,7 +1345,14 @@ void S3DScene::createNodeObjects()
     if (!s)
         return;
     const QList<SNode3D *> nodes = s->nodes();
-    for (SNode3D *device : nodes) {
+    for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
+        // The device, then its list of waypoints.
+        if (i + kBuildAheadFar < n)
+            s3dScenePrefetchObject(nodes.at(i + kBuildAheadFar));
+        if (i + kBuildAheadNear < n)
+            if (SNode3D *ahead = nodes.at(i + kBuildAheadNear))
+                __builtin_prefetch(ahead->waypoints().constData(), 0, 3);
+        SNode3D *device = nodes.at(i);
         addDeviceObject(device);
         if (!isShownInScene(device))
             continue;
@@ -1352,7 +1403,18 @@ void S3DScene::createLinkObjects()
         return;
     SSubnet3D *hidden = s->subnetAddressManager() ? s->subnetAddressManager()->existingPointToPointSubnet() : nullptr;
     const QList<SLink3D *> links = s->links();
-    for (SLink3D *link : links) {
+    for (qsizetype i = 0, n = links.size(); i < n; ++i) {
+        // In two steps, the second reading what the first asked for: the
+        // link, then its ends.
+        if (i + kBuildAheadFar < n)
+            s3dScenePrefetchObject(links.at(i + kBuildAheadFar));
+        if (i + kBuildAheadNear < n) {
+            if (SLink3D *ahead = links.at(i + kBuildAheadNear)) {
+                s3dScenePrefetchHead(ahead->source());
+                s3dScenePrefetchHead(ahead->destination());
+            }
+        }
+        SLink3D *link = links.at(i);
         auto *source = qobject_cast<SAbstractPoint *>(link ? link->source() : nullptr);
         auto *destination = qobject_cast<SAbstractPoint *>(link ? link->destination() : nullptr);
         if (!source || !destination)
@@ -1416,7 +1478,10 @@ void S3DScene::createAntennaObjects()
     if (!s)
         return;
     const QList<SNode3D *> nodes = s->nodes();
-    for (SNode3D *device : nodes) {
+    for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
+        if (i + kBuildAheadLight < n)
+            s3dScenePrefetchObject(nodes.at(i + kBuildAheadLight));
+        SNode3D *device = nodes.at(i);
         if (!isShownInScene(device))
             continue;
         SAntenna *antenna = device->antennaForIndex(0);
@@ -1447,13 +1512,16 @@ void S3DScene::createQueueObjects()
         return;
     const double degreesPerRadian = 57.29577951308232;
     const QList<SNode3D *> nodes = s->nodes();
-    for (SNode3D *device : nodes) {
+    for (qsizetype k = 0, n = nodes.size(); k < n; ++k) {
+        if (k + kBuildAheadLight < n)
+            s3dScenePrefetchObject(nodes.at(k + kBuildAheadLight));
+        SNode3D *device = nodes.at(k);
         if (!isShownInScene(device))
             continue;
         // Keyed by interface index, so that any index is safe; indexes 0
         // to 9 start at 5, the others at 0.
         std::map<int, double> radii;
-        for (SQueue *queue : device->queues()) {
+        for (SQueue *queue : std::as_const(device->queues())) {
             if (!queue)
                 continue;
             const int i = queue->interfaceIndex();

@@ -21,6 +21,7 @@ class QMenu;
 class QPoint;
 class QMouseEvent;
 class S3DObject;
+class S3DObjectPool;
 class S3DVisualizerScenario;
 class SAbstractComponent;
 class SAbstractLink;
@@ -373,6 +374,9 @@ private:
     bool m_resourcesAcquired = false;
     QList<QPointer<S3DObject>> m_pendingResources;
     int m_builtObjectCount = 0;
+    // Where buildScene places the objects it makes; released (not deleted)
+    // with the scene, as objects may still live in it.
+    S3DObjectPool *m_objectPool = nullptr;
     QPointer<QAction> m_selectAllAction;
     bool m_selectAllLookedUp = false;
     void recordViewEntry(const QString &name, const SVector3 &point, QMouseEvent *event,

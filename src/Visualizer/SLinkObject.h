@@ -96,6 +96,12 @@ public:
     explicit SLinkObjectGroup(S3DScene *scene = nullptr, QObject *parent = nullptr);
     ~SLinkObjectGroup() override;
 
+    // Groups made while a scene builds sit next to its objects.
+    static void *operator new(std::size_t size) { return S3DObjectPool::allocateObject(size); }
+    static void operator delete(void *pointer) noexcept { S3DObjectPool::freeObject(pointer); }
+    static void *operator new(std::size_t, void *where) noexcept { return where; }
+    static void operator delete(void *, void *) noexcept {}
+
     void addLinkObject(SLinkObject *object);
     void removeLinkObject(SLinkObject *object);
     void setShownLink(SLinkObject *object);

@@ -135,6 +135,9 @@ private slots:
     void queueOffsets();
     void hierarchyDisplayOff();
     void destructorReleasesUsers();
+    void objectPoolLifetime();
+    void builtObjectsLieInBuildOrder();
+    void sceneLeavesNoDrawingRecords();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -1028,6 +1031,110 @@ void TestScene::destructorReleasesUsers()
     }
     QVERIFY(!S3DResourceManager::instance()->resource(id));
     S3DResourceManager::registerKind(7, {});
+}
+
+void TestScene::objectPoolLifetime()
+{
+    auto *pool = new S3DObjectPool;
+    S3DObject *heapBefore = plainObject(QStringLiteral("heap"), 8, 23);
+    QList<S3DObject *> pooled;
+    SLinkObjectGroup *group = nullptr;
+    {
+        S3DObjectPool::Scope placement(pool);
+        QCOMPARE(S3DObjectPool::current(), pool);
+        for (int i = 0; i < 3; ++i)
+            pooled << plainObject(QString::number(i), 8, 23);
+        {
+            // A nested scope without a pool places on the general heap and
+            // gives the outer pool back when it ends.
+            S3DObjectPool::Scope none(nullptr);
+            delete plainObject(QStringLiteral("nested"), 8, 23);
+        }
+        QCOMPARE(S3DObjectPool::current(), pool);
+        group = new SLinkObjectGroup;
+        // Several chunks' worth, so that the pool grows on the way.
+        for (int i = 0; i < 1000; ++i)
+            pooled << plainObject(QStringLiteral("many"), 8, 23);
+    }
+    QCOMPARE(S3DObjectPool::current(), nullptr);
+    QCOMPARE(pool->liveObjects(), 1004);
+    QVERIFY(quintptr(pooled.at(0)) < quintptr(pooled.at(1)));
+    QVERIFY(quintptr(pooled.at(1)) < quintptr(pooled.at(2)));
+
+    // The owner lets go first: what still lives in the pool stays usable
+    // (the address sanitizer reports a chunk freed under a live object).
+    pool->release();
+    pooled.at(2)->setObjectName(QStringLiteral("still here"));
+    pooled.at(2)->setColor(Qt::red);
+    QCOMPARE(pooled.at(2)->objectName(), QStringLiteral("still here"));
+    QCOMPARE(group->count(), 0);
+    qDeleteAll(pooled);
+    delete group;
+    delete heapBefore;
+}
+
+void TestScene::builtObjectsLieInBuildOrder()
+{
+    OpenScenario open;
+    QList<SNode3D *> devices;
+    for (int i = 1; i <= 40; ++i) {
+        devices << open.device(i);
+        devices.last()->addWaypoint(new SWayPoint);
+    }
+    for (int i = 0; i + 1 < devices.size(); ++i)
+        open.link(devices.at(i), devices.at(i + 1), 13);
+    // Made outside building: from the general heap, before the pool exists.
+    S3DObject *earlier = plainObject(QStringLiteral("earlier"), 8, 23);
+    {
+        S3DScene scene(open.root());
+        scene.buildScene();
+        QCOMPARE(S3DObjectPool::current(), nullptr);
+        const QList<S3DObject *> objects = scene.objects();
+        QVERIFY(objects.size() > 80);
+        // One after another in memory, as the scene's walks read them.
+        int ascending = 0;
+        for (qsizetype i = 1; i < objects.size(); ++i)
+            if (quintptr(objects.at(i)) > quintptr(objects.at(i - 1)))
+                ++ascending;
+        QCOMPARE(ascending, int(objects.size()) - 1);
+        scene.appendObject(earlier);
+        QCOMPARE(scene.objectCount(), int(objects.size()) + 1);
+        // Removing a built object and the one made outside goes through the
+        // same deletes.
+        scene.removeObjectAt(1);
+        scene.removeObject(earlier);
+        QCOMPARE(scene.linkGroupCount(), 39);
+    }
+    // A new scene over the same elements builds alike.
+    S3DScene again(open.root());
+    again.buildScene();
+    QCOMPARE(again.linkGroupCount(), 39);
+    int index = -1;
+    QVERIFY(again.findObjectForComponent(devices.last(), index));
+}
+
+void TestScene::sceneLeavesNoDrawingRecords()
+{
+    OpenScenario open;
+    SNode3D *a = open.device(1);
+    SNode3D *b = open.device(2);
+    SLink3D *link = open.link(a, b, 13);
+    auto scenesIn = [link] {
+        QList<QObject *> out;
+        for (const SAbstractLink::Drawing &entry : link->drawing())
+            out << entry.scene.data();
+        return out;
+    };
+    auto first = std::make_unique<S3DScene>(open.root());
+    first->buildScene();
+    S3DScene second(open.root());
+    second.buildScene();
+    QCOMPARE(scenesIn(), (QList<QObject *>{first.get(), &second}));
+    // The scene that goes takes its own entry with it, not the other's.
+    first.reset();
+    QCOMPARE(scenesIn(), (QList<QObject *>{&second}));
+    int index = -1;
+    QCOMPARE(link->drawing().first().object.data(), second.findObjectForComponent(link, index));
 }
 
 QTEST_MAIN(TestScene)
