@@ -2,8 +2,8 @@
 // the labels painted as a frame paints them, beside two baselines over the
 // same list: one that only pushes, names, translates and pops, and one that
 // also calls one prebuilt display list per device and draws every link in
-// one GL_LINES block; and the selection hits at a crowded point. Needs an X
-// server with GLX (Xvfb).
+// one GL_LINES block; the devices' labels painted alone; and the selection
+// hits at a crowded point. Needs an X server with GLX (Xvfb).
 
 #include "Visualizer/S3DObject.h"
 #include "Visualizer/S3DResource.h"
@@ -32,7 +32,7 @@
 #include <vector>
 
 namespace {
-enum class Pass { Full, Baseline, ListBaseline };
+enum class Pass { Full, Baseline, ListBaseline, LabelsOnly };
 
 class BenchView : public SBaseView
 {
@@ -88,6 +88,8 @@ protected:
             }
         } else if (pass == Pass::ListBaseline) {
             listBaseline();
+        } else if (pass == Pass::LabelsOnly) {
+            queueDeviceLabels();
         } else {
             drawScene(true, viewType());
         }
@@ -98,6 +100,21 @@ protected:
     }
 
 private:
+    // The labels a full pass queues for the devices, at their places, with
+    // nothing else drawn: the label painting alone.
+    void queueDeviceLabels()
+    {
+        const QList<S3DObject *> objects = scene()->objects();
+        for (S3DObject *object : objects) {
+            auto *node = qobject_cast<SAbstractPoint *>(object->component());
+            if (!node || object->resourceKind() != 7)
+                continue;
+            const SVector3 p = node->displayPosition();
+            const SVector3 s = worldToScreen(p.x, p.y, p.z);
+            drawScreenText(int(s.x), int(height() - s.y), QStringLiteral("[%1]").arg(node->id()));
+        }
+    }
+
     // What a device shows, compiled once: the model's triangles in the 3D
     // view, a textured icon-sized quad in the flat views.
     void buildDeviceList(const S3DObject *device)
@@ -261,6 +278,12 @@ static void BM_ListBaselinePass(benchmark::State &state)
     runPass(state, Pass::ListBaseline);
 }
 BENCHMARK(BM_ListBaselinePass)->Args({0, 5000})->Args({3, 5000})->Unit(benchmark::kMillisecond);
+
+static void BM_LabelsOnlyPass(benchmark::State &state)
+{
+    runPass(state, Pass::LabelsOnly);
+}
+BENCHMARK(BM_LabelsOnlyPass)->Args({3, 5000})->Unit(benchmark::kMillisecond);
 
 static void BM_HitRecords(benchmark::State &state)
 {

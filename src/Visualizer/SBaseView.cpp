@@ -697,7 +697,7 @@ public:
     SLabelAtlas &operator=(const SLabelAtlas &) = delete;
 
     // The text's place, rasterising it the first time; page -1 when it is
-    // too large for a page (the painter draws it then).
+    // too large for a page (the painter draws it then), kBlank without ink.
     const Entry &entry(const QString &text)
     {
         auto found = m_entries.constFind(text);
@@ -708,6 +708,8 @@ public:
         return m_entries.insert(text, rasterise(text)).value();
     }
     unsigned int page(int index) const { return m_pages[size_t(index)]; }
+    // The page of a text without ink (blanks): nothing to draw.
+    static constexpr int kBlank = -2;
     // Bumped when a full atlas starts over.
     int generation() const { return m_generation; }
     static constexpr int kPageSize = 1024;
@@ -742,15 +744,6 @@ private:
         const int height = originY + int(std::ceil(bottom * m_ratio));
         if (width <= 0 || height <= 0 || width > kPageSize || height > kPageSize)
             return e;
-        if (m_pages.empty() || m_cursorX + width > kPageSize) {
-            m_shelfY += m_shelfHeight + 1;
-            m_shelfHeight = 0;
-            m_cursorX = 0;
-        }
-        if (m_pages.empty() || m_shelfY + height > kPageSize) {
-            if (!addPage())
-                return e;
-        }
         QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
@@ -761,27 +754,61 @@ private:
             painter.scale(m_ratio, m_ratio);
             painter.drawText(QPointF(originX / m_ratio, originY / m_ratio), text);
         }
-        std::vector<unsigned char> coverage(size_t(width) * size_t(height));
+        // Only the inked pixels are kept: a clear texel blends to nothing,
+        // and every pixel a label's quad covers costs the software renderer
+        // as much as an inked one.
+        int x0 = width;
+        int y0 = height;
+        int x1 = -1;
+        int y1 = -1;
         for (int y = 0; y < height; ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            for (int x = 0; x < width; ++x)
-                coverage[size_t(y) * size_t(width) + size_t(x)] = static_cast<unsigned char>(qAlpha(line[x]));
+            for (int x = 0; x < width; ++x) {
+                if (qAlpha(line[x]) == 0)
+                    continue;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = y;
+            }
+        }
+        if (x1 < 0) {
+            e.page = kBlank;
+            return e;
+        }
+        const int inkWidth = x1 - x0 + 1;
+        const int inkHeight = y1 - y0 + 1;
+        if (m_pages.empty() || m_cursorX + inkWidth > kPageSize) {
+            m_shelfY += m_shelfHeight + 1;
+            m_shelfHeight = 0;
+            m_cursorX = 0;
+        }
+        if (m_pages.empty() || m_shelfY + inkHeight > kPageSize) {
+            if (!addPage())
+                return e;
+        }
+        std::vector<unsigned char> coverage(size_t(inkWidth) * size_t(inkHeight));
+        for (int y = 0; y < inkHeight; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y0 + y)) + x0;
+            for (int x = 0; x < inkWidth; ++x)
+                coverage[size_t(y) * size_t(inkWidth) + size_t(x)] = static_cast<unsigned char>(qAlpha(line[x]));
         }
         e.page = int(m_pages.size()) - 1;
         e.x = m_cursorX;
         e.y = m_shelfY;
-        e.width = width;
-        e.height = height;
-        e.originX = originX;
-        e.originY = originY;
+        e.width = inkWidth;
+        e.height = inkHeight;
+        e.originX = originX - x0;
+        e.originY = originY - y0;
         glBindTexture(GL_TEXTURE_2D, m_pages.back());
         // Other uploads count on the default row alignment.
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, e.x, e.y, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, coverage.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, e.x, e.y, inkWidth, inkHeight, GL_ALPHA, GL_UNSIGNED_BYTE,
+                        coverage.data());
         glPopClientAttrib();
-        m_cursorX += width + 1;
-        m_shelfHeight = std::max(m_shelfHeight, height);
+        m_cursorX += inkWidth + 1;
+        m_shelfHeight = std::max(m_shelfHeight, inkHeight);
         return e;
     }
 
@@ -942,6 +969,8 @@ void SBaseView::paintLabelsFromAtlas()
             label.y - above >= viewHeight || label.y + below <= 0.0)
             continue;
         const SLabelAtlas::Entry e = atlas.entry(label.text);
+        if (e.page == SLabelAtlas::kBlank)
+            continue;
         if (e.page < 0) {
             rest.append(label);
             continue;
@@ -956,36 +985,57 @@ void SBaseView::paintLabelsFromAtlas()
         placed.clear();
         rest = m_labels;
     }
-    int bound = -1;
-    bool open = false;
-    constexpr double texel = 1.0 / SLabelAtlas::kPageSize;
+    // One array of quads a page run, in the queue's order, so that
+    // overlapping labels cover each other as the queue has them.
+    std::vector<GLfloat> vertices;
+    std::vector<GLfloat> texCoords;
+    std::vector<GLubyte> colours;
+    vertices.reserve(placed.size() * 8);
+    texCoords.reserve(placed.size() * 8);
+    colours.reserve(placed.size() * 16);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    const auto drawRun = [&](int page) {
+        if (vertices.empty())
+            return;
+        glBindTexture(GL_TEXTURE_2D, atlas.page(page));
+        glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+        glDrawArrays(GL_QUADS, 0, GLsizei(vertices.size() / 2));
+        vertices.clear();
+        texCoords.clear();
+        colours.clear();
+    };
+    int run = -1;
+    constexpr float texel = 1.0f / SLabelAtlas::kPageSize;
     for (const Placed &p : placed) {
         const SLabelAtlas::Entry &e = p.entry;
-        if (e.page != bound) {
-            if (open)
-                glEnd();
-            glBindTexture(GL_TEXTURE_2D, atlas.page(e.page));
-            bound = e.page;
-            glBegin(GL_QUADS);
-            open = true;
+        if (e.page != run) {
+            drawRun(run);
+            run = e.page;
         }
         const QColor &colour = p.label->color;
-        glColor4ub(GLubyte(colour.red()), GLubyte(colour.green()), GLubyte(colour.blue()), GLubyte(colour.alpha()));
-        const double s0 = e.x * texel;
-        const double t0 = e.y * texel;
-        const double s1 = (e.x + e.width) * texel;
-        const double t1 = (e.y + e.height) * texel;
-        glTexCoord2d(s0, t0);
-        glVertex2d(p.x, p.y);
-        glTexCoord2d(s0, t1);
-        glVertex2d(p.x, p.y + e.height);
-        glTexCoord2d(s1, t1);
-        glVertex2d(p.x + e.width, p.y + e.height);
-        glTexCoord2d(s1, t0);
-        glVertex2d(p.x + e.width, p.y);
+        const GLubyte rgba[4] = {GLubyte(colour.red()), GLubyte(colour.green()), GLubyte(colour.blue()),
+                                 GLubyte(colour.alpha())};
+        // Whole pixels up to the frame's size are exact in floats.
+        const auto x0 = GLfloat(p.x);
+        const auto y0 = GLfloat(p.y);
+        const auto x1 = GLfloat(p.x + e.width);
+        const auto y1 = GLfloat(p.y + e.height);
+        const GLfloat s0 = GLfloat(e.x) * texel;
+        const GLfloat t0 = GLfloat(e.y) * texel;
+        const GLfloat s1 = GLfloat(e.x + e.width) * texel;
+        const GLfloat t1 = GLfloat(e.y + e.height) * texel;
+        vertices.insert(vertices.end(), {x0, y0, x0, y1, x1, y1, x1, y0});
+        texCoords.insert(texCoords.end(), {s0, t0, s0, t1, s1, t1, s1, t0});
+        for (int k = 0; k < 4; ++k)
+            colours.insert(colours.end(), rgba, rgba + 4);
     }
-    if (open)
-        glEnd();
+    drawRun(run);
+    glPopClientAttrib();
     glBindTexture(GL_TEXTURE_2D, 0);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

@@ -129,6 +129,7 @@ private slots:
     void labelOffsetFromModel();
     void labelTexturesLookAsThePainter_data();
     void labelTexturesLookAsThePainter();
+    void blankLabelTextsDrawNothing();
     void skyGate();
     void outsideFrustumIsNotDrawn();
     void selectionPassSkips_data();
@@ -547,6 +548,9 @@ void TestViewBase::labelTexturesLookAsThePainter_data()
     QTest::newRow("selected, translucent") << "gw" << true;
     QTest::newRow("right-to-left") << QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd") << false;
     QTest::newRow("multi-line") << "up\ndown" << false;
+    // The textures keep only the inked pixels: ink below the baseline and
+    // blanks round the text must still land where the painter puts them.
+    QTest::newRow("descenders and blanks") << "  gjpqy  " << false;
     QTest::newRow("wider than a texture page") << QStringLiteral("w").repeated(3000) << false;
 }
 
@@ -586,6 +590,31 @@ void TestViewBase::labelTexturesLookAsThePainter()
     const int pixels = area.width() * area.height();
     QVERIFY2(inked > pixels / 50, qPrintable(QStringLiteral("%1 of %2 inked").arg(inked).arg(pixels)));
     QVERIFY2(differing <= pixels / 50, qPrintable(QStringLiteral("%1 of %2 differ").arg(differing).arg(pixels)));
+}
+
+// Texts without ink take no room in the textures; labels queued after them
+// still draw.
+void TestViewBase::blankLabelTextsDrawNothing()
+{
+    m_view->setScene(m_scene.get());
+    m_view->extraDraw = [this] {
+        m_view->drawScreenText(20, 40, QStringLiteral("   "));
+        m_view->drawScreenText(20, 60, QString());
+        m_view->drawScreenText(20, 80, QStringLiteral("XX"));
+    };
+    const QImage image = frame();
+    m_view->extraDraw = nullptr;
+    QCOMPARE(m_view->paintedLabels().size(), 3);
+    bool blankArea = true;
+    for (int y = 20; y < 62; ++y)
+        for (int x = 10; x < 60; ++x)
+            blankArea = blankArea && colourNear(pixelAt(image, x, y), QColor(192, 192, 192));
+    QVERIFY(blankArea);
+    bool inked = false;
+    for (int y = 66; y < 82 && !inked; ++y)
+        for (int x = 20; x < 40 && !inked; ++x)
+            inked = colourNear(pixelAt(image, x, y), Qt::black, 60);
+    QVERIFY(inked);
 }
 
 void TestViewBase::labelOffsetFromModel()
