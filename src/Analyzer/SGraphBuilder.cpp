@@ -108,36 +108,6 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // Host names by owner id, the first name of a node winning; a label that
     // is not an owner's text (rare) looks its name up by text.
     const QVector<QPair<QString, QString>> hostPairs = file.hostNames(); // shared, not copied
-    std::vector<qint32> hostOfOwner(size_t(keys.owners.size()), -1);
-    {
-        // Host lines come in node order, as the owners were met: the owner
-        // after the last one found is tried before the table.
-        qint32 next = 0;
-        char ascii[64];
-        QByteArray utf8;
-        for (qsizetype i = 0; i < hostPairs.size(); ++i) {
-            const QString &id = hostPairs[i].first;
-            std::string_view bytes;
-            bool plain = id.size() <= qsizetype(sizeof ascii);
-            for (qsizetype k = 0; plain && k < id.size(); ++k) {
-                const char16_t c = id[k].unicode();
-                plain = c < 0x80;
-                ascii[k] = char(c);
-            }
-            if (plain) {
-                bytes = std::string_view(ascii, size_t(id.size()));
-            } else {
-                utf8 = id.toUtf8();
-                bytes = std::string_view(utf8.constData(), size_t(utf8.size()));
-            }
-            qint32 owner = next < keys.owners.size() && keys.owners.bytes(next) == bytes ? next : keys.owners.find(bytes);
-            if (owner < 0)
-                continue;
-            next = owner + 1;
-            if (hostOfOwner[size_t(owner)] < 0)
-                hostOfOwner[size_t(owner)] = qint32(i);
-        }
-    }
     const auto hostNameOf = [&](const QString &label) -> QString {
         for (const auto &pair : hostPairs) {
             if (pair.first == label)
@@ -267,7 +237,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
             return int(cached);
         // A node with a host name shares the text of its id there (the same
         // bytes): one block fewer to make, and later to free, per bar.
-        const qint32 host = hostOfOwner[size_t(owner)];
+        const qint32 host = file.hostOfOwner(compareBy, owner);
         QString label = host >= 0 ? hostPairs[host].first : keys.owners.text(owner);
         if (byLabel) {
             const auto it = barOfLabel.constFind(label);

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -13,11 +14,6 @@
 
 namespace {
 
-size_t hashBytes(std::string_view b)
-{
-    return std::hash<std::string_view>()(b);
-}
-
 quint64 mix(quint64 x)
 {
     x ^= x >> 33;
@@ -26,6 +22,41 @@ quint64 mix(quint64 x)
     x *= 0xc4ceb9fe1a85ec53ULL;
     x ^= x >> 33;
     return x;
+}
+
+// The texts hashed here are short (addresses, node ids, interface texts):
+// eight bytes a step and a final mix beat a general-purpose byte hash.
+size_t hashBytes(std::string_view b)
+{
+    const char *p = b.data();
+    size_t n = b.size();
+    quint64 h = 0x9e3779b97f4a7c15ULL ^ quint64(n);
+    for (; n >= 8; n -= 8, p += 8) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * 0xbf58476d1ce4e5b9ULL;
+        h ^= h >> 29;
+    }
+    if (n >= 4) {
+        quint32 lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        h = (h ^ ((quint64(hi) << 32) | lo)) * 0xbf58476d1ce4e5b9ULL;
+    } else if (n > 0) {
+        const quint64 v = quint64(quint8(p[0])) | (quint64(quint8(p[n / 2])) << 8) | (quint64(quint8(p[n - 1])) << 16);
+        h = (h ^ v) * 0xbf58476d1ce4e5b9ULL;
+    }
+    return size_t(mix(h));
+}
+
+// Drops spare room of a small array only. A large array's spare room was
+// never written, so it takes address space alone, while copying the array
+// into a block of its size would touch as many fresh pages again.
+template<typename C>
+void shrinkSmall(C &c)
+{
+    if (c.capacity() != c.size() && sizeof(typename C::value_type) * c.capacity() < (size_t(1) << 20))
+        c.shrink_to_fit();
 }
 
 quint64 hashPair(qint32 a, qint32 b)
@@ -70,11 +101,19 @@ qint32 StatStringStore::find(std::string_view bytes) const
     }
 }
 
-void StatStringStore::grow()
+void StatStringStore::reserve(size_t count, size_t bytes)
+{
+    m_bytes.reserve(bytes);
+    m_ends.reserve(count);
+    if (count * 2 > m_slots.size())
+        grow(count);
+}
+
+void StatStringStore::grow(size_t count)
 {
     // Kept at most half full, so probes stay short.
     size_t wanted = std::max<size_t>(16, m_slots.size() * 2);
-    while (wanted < (m_ends.size() + 1) * 2)
+    while (wanted < (std::max(count, m_ends.size()) + 1) * 2)
         wanted *= 2;
     StatSlotArray<Slot> old;
     old.swap(m_slots);
@@ -100,11 +139,21 @@ void StatStringStore::grow()
     }
 }
 
+quint64 StatStringStore::hashOf(std::string_view bytes)
+{
+    return hashBytes(bytes);
+}
+
 qint32 StatStringStore::insert(std::string_view bytes, bool *inserted)
+{
+    return insertHashed(bytes, hashBytes(bytes), inserted);
+}
+
+qint32 StatStringStore::insertHashed(std::string_view bytes, quint64 hash, bool *inserted)
 {
     if ((m_ends.size() + 1) * 2 > m_slots.size())
         grow();
-    const quint32 tag = quint32(hashBytes(bytes));
+    const quint32 tag = quint32(hash);
     const size_t mask = m_slots.size() - 1;
     size_t i = tag & mask;
     for (;; i = (i + 1) & mask) {
@@ -126,10 +175,10 @@ qint32 StatStringStore::insert(std::string_view bytes, bool *inserted)
     return id;
 }
 
-void StatStringStore::prefetch(std::string_view bytes) const
+void StatStringStore::prefetch(quint64 hash) const
 {
     if (!m_slots.empty())
-        __builtin_prefetch(&m_slots[quint32(hashBytes(bytes)) & (m_slots.size() - 1)]);
+        __builtin_prefetch(&m_slots[quint32(hash) & (m_slots.size() - 1)]);
 }
 
 QString StatStringStore::text(qint32 id) const
@@ -147,8 +196,8 @@ void StatStringStore::releaseIndex()
 
 void StatStringStore::squeeze()
 {
-    m_bytes.shrink_to_fit();
-    m_ends.shrink_to_fit();
+    shrinkSmall(m_bytes);
+    shrinkSmall(m_ends);
 }
 
 void StatStringStore::clear()
@@ -207,16 +256,43 @@ void StatKeys::addToIndex(qint32 key)
     ++m_indexed;
 }
 
+void StatKeys::reserve(size_t keys, size_t owners)
+{
+    m_parts.reserve(keys);
+    m_previous.reserve(keys);
+    m_newest.reserve(owners);
+    m_count.reserve(owners);
+}
+
 qint32 StatKeys::insert(qint32 owner, qint32 port)
 {
     // An owner's keys are chained newest first and its newest few are
     // walked: a new owner (most addresses) costs no look-up at all, and a
     // node's keys sit together in memory. Owners with more keys than that
     // also have them all in a hash index.
-    static constexpr int ChainLimit = 64;
     if (size_t(owner) >= m_newest.size()) {
         m_newest.resize(size_t(owner) + 1, -1);
         m_count.resize(size_t(owner) + 1, 0);
+    }
+    // A run of insertions for one owner that had no key when the run began
+    // made all of that owner's keys itself: each is found by its interface
+    // in a small table stamped with the owner, and a miss there is a new
+    // key, with no walk. A node's interfaces come in such a run.
+    if (owner != m_runOwner) {
+        m_runOwner = owner;
+        m_runFresh = m_count[size_t(owner)] == 0;
+    }
+    if (m_runFresh && port >= 0) {
+        if (size_t(port) >= m_runStamp.size()) {
+            m_runStamp.resize(size_t(port) + 1, -1);
+            m_runKey.resize(size_t(port) + 1, -1);
+        }
+        if (m_runStamp[size_t(port)] == owner)
+            return m_runKey[size_t(port)];
+        const qint32 key = make(owner, port);
+        m_runStamp[size_t(port)] = owner;
+        m_runKey[size_t(port)] = key;
+        return key;
     }
     qint32 k = m_newest[size_t(owner)];
     for (int walked = 0; k >= 0 && walked < ChainLimit; ++walked, k = m_previous[size_t(k)]) {
@@ -228,6 +304,11 @@ qint32 StatKeys::insert(qint32 owner, qint32 port)
         if (found >= 0)
             return found;
     }
+    return make(owner, port);
+}
+
+qint32 StatKeys::make(qint32 owner, qint32 port)
+{
     const qint32 key = qint32(m_parts.size());
     m_parts.emplace_back(owner, port);
     m_previous.push_back(m_newest[size_t(owner)]);
@@ -244,12 +325,66 @@ qint32 StatKeys::insert(qint32 owner, qint32 port)
 
 void StatKeys::squeeze()
 {
-    m_parts.shrink_to_fit();
-    m_previous.shrink_to_fit();
+    shrinkSmall(m_parts);
+    shrinkSmall(m_previous);
     // The owners' index stays: the address map looks addresses up in it.
     owners.squeeze();
     ports.squeeze();
     ports.releaseIndex();
+}
+
+StatEntries::StatEntries(const StatEntries &other)
+{
+    *this = other;
+}
+
+StatEntries &StatEntries::operator=(const StatEntries &other)
+{
+    if (this == &other)
+        return *this;
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+    if (other.m_size > 0) {
+        m_data = static_cast<Packed *>(std::malloc(size_t(other.m_size) * sizeof(Packed)));
+        if (!m_data)
+            throw std::bad_alloc();
+        std::memcpy(m_data, other.m_data, size_t(other.m_size) * sizeof(Packed));
+        m_size = m_capacity = other.m_size;
+    }
+    m_others = other.m_others;
+    return *this;
+}
+
+StatEntries::~StatEntries()
+{
+    std::free(m_data);
+}
+
+void StatEntries::grow()
+{
+    // realloc: a large block grows by remapping its pages, not by copying.
+    const qsizetype wanted = std::max<qsizetype>(16, m_capacity * 2);
+    void *grown = std::realloc(m_data, size_t(wanted) * sizeof(Packed));
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = static_cast<Packed *>(grown);
+    m_capacity = wanted;
+}
+
+void StatEntries::squeeze()
+{
+    if (m_capacity == m_size || qsizetype(sizeof(Packed)) * m_capacity >= (qsizetype(1) << 20))
+        return;
+    if (m_size == 0) {
+        std::free(m_data);
+        m_data = nullptr;
+        m_capacity = 0;
+    } else if (void *shrunk = std::realloc(m_data, size_t(m_size) * sizeof(Packed))) {
+        m_data = static_cast<Packed *>(shrunk);
+        m_capacity = m_size;
+    }
+    shrinkSmall(m_others);
 }
 
 QVector<qint32> StatMetric::seriesOf(int keyCount, QVector<qint32> *seriesKeys) const
@@ -395,10 +530,15 @@ void StatAddressMap::clear()
     m_emptyNode = -1;
 }
 
+void StatAddressMap::reserve(size_t addresses)
+{
+    m_nodeOf.reserve(addresses);
+}
+
 void StatAddressMap::squeeze()
 {
     m_nodes.squeeze();
-    m_nodeOf.shrink_to_fit();
+    shrinkSmall(m_nodeOf);
 }
 
 QStringList SStatFileData::sortedNodeIds() const
@@ -421,4 +561,55 @@ QVector<StatSeries> SStatFileData::series(int kind, const QString &layer, const 
                                           const QString &metric) const
 {
     return table(kind).series(layer, protocol, metric, clientAddresses);
+}
+
+void SStatFileData::indexHostNames()
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        const StatStringStore &owners = table(kind).keys.owners;
+        std::vector<qint32> &index = m_hostOfOwner[kind];
+        index.clear();
+        // Host lines come in the order their nodes were met: the owner after
+        // the last one found is tried before the table.
+        qint32 next = 0;
+        char ascii[64];
+        QByteArray utf8;
+        for (qsizetype i = 0; i < m_hostNames.size(); ++i) {
+            const QString &id = m_hostNames[i].first;
+            std::string_view bytes;
+            bool plain = id.size() <= qsizetype(sizeof ascii);
+            for (qsizetype k = 0; plain && k < id.size(); ++k) {
+                const char16_t c = id[k].unicode();
+                plain = c < 0x80;
+                ascii[k] = char(c);
+            }
+            if (plain) {
+                bytes = std::string_view(ascii, size_t(id.size()));
+            } else {
+                utf8 = id.toUtf8();
+                bytes = std::string_view(utf8.constData(), size_t(utf8.size()));
+            }
+            const qint32 owner = next < owners.size() && owners.bytes(next) == bytes ? next : owners.find(bytes);
+            if (owner < 0)
+                continue;
+            next = owner + 1;
+            if (index.empty())
+                index.assign(size_t(owners.size()), -1);
+            if (index[size_t(owner)] < 0)
+                index[size_t(owner)] = qint32(i);
+        }
+        index.shrink_to_fit();
+        m_indexedHosts[kind] = m_hostNames.size();
+        m_indexedOwners[kind] = owners.size();
+    }
+}
+
+const std::vector<qint32> &SStatFileData::hostIndex(int kind) const
+{
+    kind = kind == 1 ? 1 : 0;
+    // A record filled by hand, or changed since it was read, is indexed on
+    // demand; one straight from the reader never is.
+    if (m_indexedHosts[kind] != m_hostNames.size() || m_indexedOwners[kind] != table(kind).keys.owners.size())
+        const_cast<SStatFileData *>(this)->indexHostNames();
+    return m_hostOfOwner[kind];
 }

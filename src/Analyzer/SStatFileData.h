@@ -9,6 +9,8 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -127,19 +129,28 @@ class StatStringStore
 public:
     int size() const { return int(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
+    // The bytes of all texts together.
+    size_t byteSize() const { return m_bytes.size(); }
     // The id of bytes, or -1.
     qint32 find(std::string_view bytes) const;
     qint32 insert(std::string_view bytes, bool *inserted = nullptr);
-    // Starts fetching the slot where bytes would be looked up, so that an
-    // insert() a little later finds it in the cache.
-    void prefetch(std::string_view bytes) const;
+    // The same with the hash of bytes known (hashOf): a caller that
+    // prefetched the slot does not hash the text twice.
+    static quint64 hashOf(std::string_view bytes);
+    qint32 insertHashed(std::string_view bytes, quint64 hash, bool *inserted = nullptr);
+    // Starts fetching the slot where a text of that hash would be looked
+    // up, so that an insertion a little later finds it in the cache.
+    void prefetch(quint64 hash) const;
     std::string_view bytes(qint32 id) const
     {
         const size_t from = id == 0 ? 0 : m_ends[size_t(id) - 1];
         return std::string_view(m_bytes).substr(from, m_ends[size_t(id)] - from);
     }
     QString text(qint32 id) const;
-    // Drops the spare room growth left.
+    // Room for count texts of bytes in all, so a store whose final size is
+    // foreseen does not grow step by step.
+    void reserve(size_t count, size_t bytes);
+    // Drops the spare room growth left (small stores only).
     void squeeze();
     // Drops the look-up table of a store that is done with look-ups: find()
     // then answers -1 until an insertion makes the table again.
@@ -147,7 +158,7 @@ public:
     void clear();
 
 private:
-    void grow();
+    void grow(size_t count = 0);
 
     std::string m_bytes;
     std::vector<size_t> m_ends;
@@ -173,6 +184,7 @@ public:
     // "<owner> <interface>", the key's text form; empty out of range.
     QString text(qint32 key) const;
     qint32 insert(qint32 owner, qint32 port);
+    void reserve(size_t keys, size_t owners);
     // Drops spare room and the interface texts' look-up table (the next
     // insertion makes it again).
     void squeeze();
@@ -183,6 +195,11 @@ public:
 private:
     qint32 findInIndex(qint32 owner, qint32 port) const;
     void addToIndex(qint32 key);
+    // Appends the key (owner, port), known to be new.
+    qint32 make(qint32 owner, qint32 port);
+
+    // An owner's newest keys walked before its index is asked.
+    static constexpr int ChainLimit = 64;
 
     std::vector<std::pair<qint32, qint32>> m_parts;
     // Per key the same owner's key made before it, or -1.
@@ -190,6 +207,13 @@ private:
     // Per owner its newest key (or -1) and its number of keys.
     std::vector<qint32> m_newest;
     std::vector<qint32> m_count;
+    // The owner of the current run of insertions, whether it had no key
+    // when the run began, and per interface the owner and key last made in
+    // a fresh run.
+    qint32 m_runOwner = -1;
+    bool m_runFresh = false;
+    std::vector<qint32> m_runStamp;
+    std::vector<qint32> m_runKey;
     size_t m_indexed = 0;
     struct Slot
     {
@@ -209,12 +233,96 @@ struct StatEntry
     qint32 key = 0;
 };
 
+// The entries of one metric in file order, read as StatEntry values. A file
+// holds an entry per value line in each table, so they are kept in twelve
+// bytes: a value that is a whole number from 0 to 2^31 - 1 (nearly all of
+// them: counts) in place, any other in a side list the entry points into.
+// Every value reads back bit for bit.
+class StatEntries
+{
+public:
+    StatEntries() = default;
+    StatEntries(const StatEntries &other);
+    StatEntries &operator=(const StatEntries &other);
+    ~StatEntries();
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    StatEntry operator[](qsizetype i) const
+    {
+        const Packed &p = m_data[i];
+        return StatEntry{(p.value & OtherBit) ? m_others[size_t(p.value & ~OtherBit)] : double(p.value), p.line,
+                         p.key};
+    }
+    StatEntry at(qsizetype i) const { return (*this)[i]; }
+    void append(double value, quint32 line, qint32 key)
+    {
+        if (m_size == m_capacity)
+            grow();
+        quint32 code;
+        if (value >= 0.0 && value < 2147483648.0 && double(quint32(value)) == value && !std::signbit(value)) {
+            code = quint32(value);
+        } else {
+            code = OtherBit | quint32(m_others.size());
+            m_others.push_back(value);
+        }
+        m_data[m_size++] = Packed{code, line, key};
+    }
+    // Drops spare room of a small list (a large one's was never touched).
+    void squeeze();
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = StatEntry;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = StatEntry;
+
+        const_iterator(const StatEntries *owner, qsizetype i)
+            : m_owner(owner)
+            , m_i(i)
+        {
+        }
+        StatEntry operator*() const { return (*m_owner)[m_i]; }
+        const_iterator &operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const { return m_i == other.m_i; }
+        bool operator!=(const const_iterator &other) const { return m_i != other.m_i; }
+
+    private:
+        const StatEntries *m_owner;
+        qsizetype m_i;
+    };
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, m_size); }
+
+private:
+    static constexpr quint32 OtherBit = 0x80000000u;
+    struct Packed
+    {
+        quint32 value;
+        quint32 line;
+        qint32 key;
+    };
+    void grow();
+
+    Packed *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+    std::vector<double> m_others;
+};
+
 // The stored values of one metric, all in file order. A series is the run of
 // entries with one key; series come in order of their key's first entry.
 class StatMetric
 {
 public:
-    QVector<StatEntry> entries;
+    StatEntries entries;
     // Server-side protocols only: per entry the index of the client address
     // it was paired with (into SStatFileData::clientAddresses).
     QVector<qint32> clients;
@@ -269,6 +377,7 @@ public:
     // The reader's side: a known address keeps its first node.
     void mapAddress(qint32 addressId, std::string_view node);
     void mapEmptyAddress(std::string_view node);
+    void reserve(size_t addresses);
     void clear();
     void squeeze();
 
@@ -301,6 +410,16 @@ public:
     const StatTable &table(int kind) const { return kind == 1 ? byAddressTable : byNodeTable; }
     QVector<QPair<QString, QString>> hostNames() const { return m_hostNames; }
     QVector<QPair<QString, QString>> &hostNamesRef() { return m_hostNames; }
+    // Per owner of a table (0 nodes, 1 addresses) the index in hostNames()
+    // of the first host name given for that text, or -1: every graph of the
+    // file names its bars through it, so it is made once, when the file is
+    // read, and again only after the host names or owners change.
+    qint32 hostOfOwner(int kind, qint32 owner) const
+    {
+        const std::vector<qint32> &index = hostIndex(kind);
+        return owner >= 0 && size_t(owner) < index.size() ? index[size_t(owner)] : -1;
+    }
+    void indexHostNames();
     QStringList sortedNodeIds() const;
     // The file name after the last "/" (the whole path when there is none).
     QString baseName() const;
@@ -325,6 +444,13 @@ public:
     StatAddressMap addressNodeMap;
 
 private:
+    const std::vector<qint32> &hostIndex(int kind) const;
+
     int m_lineCount = 0;
     QVector<QPair<QString, QString>> m_hostNames;
+    // Empty when no host name matches an owner of that table.
+    std::vector<qint32> m_hostOfOwner[2];
+    // What the index was made from: sizes of the host names and owners.
+    qsizetype m_indexedHosts[2] = {-1, -1};
+    int m_indexedOwners[2] = {-1, -1};
 };

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -196,6 +197,65 @@ void squeezeSmall(QVector<T> &v)
         v.squeeze();
 }
 
+// Copies n bytes with no library call: the texts remembered from line to
+// line are short, and a call per copy showed in profiles.
+[[gnu::always_inline]] inline void copyShort(char *to, const char *from, size_t n)
+{
+    if (n >= 16) {
+        size_t i = 0;
+        for (; i + 16 <= n; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+
+// A text kept from one line for the next (the previous node id, key prefix,
+// address and client address).
+class RecentBytes
+{
+public:
+    RecentBytes() = default;
+    RecentBytes(const RecentBytes &) = delete;
+    RecentBytes &operator=(const RecentBytes &) = delete;
+
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    const char *data() const { return m_data; }
+    Bytes view() const { return Bytes(m_data, m_size); }
+    void clear() { m_size = 0; }
+    void assign(Bytes b)
+    {
+        if (b.size() > m_capacity) {
+            m_heap = std::make_unique<char[]>(b.size());
+            m_data = m_heap.get();
+            m_capacity = b.size();
+        }
+        copyShort(m_data, b.data(), b.size());
+        m_size = b.size();
+    }
+
+private:
+    char m_inline[64];
+    char *m_data = m_inline;
+    size_t m_capacity = sizeof m_inline;
+    size_t m_size = 0;
+    std::unique_ptr<char[]> m_heap;
+};
+
+[[gnu::always_inline]] inline bool sameBytes(Bytes a, const RecentBytes &b)
+{
+    return bytesEqual(a, b.view());
+}
+
 const Bytes kMaxConfigured("Max Configured Simulation Time (seconds)");
 const Bytes kEndTime("Simulation End Time (seconds)");
 
@@ -243,24 +303,83 @@ struct SStatFileParser::Private
     std::string metricKey;
     MetricSlot *slot = nullptr;
 
-    std::string clientAddress;
+    // The layer, protocol and metric part of a line as written (from after
+    // the interface to the last "="), with what its trimmed fields are: a
+    // line whose part has the same bytes as one seen before needs no
+    // trimming, comparing or searching of those fields at all. Lines of a
+    // node cycle through a few such parts, so each remembers the part that
+    // followed it last, tried first.
+    struct LinePart
+    {
+        std::string raw;
+        Bytes layer, protocol, metric; // views into raw
+        bool server = false; // the protocol names a server side
+        bool hostname = false; // the metric is exactly "Hostname"
+        MetricSlot *slot = nullptr; // once a value of it was stored
+        LinePart *next = nullptr;
+    };
+    // A file of ever new parts stops adding them here past this count.
+    static constexpr size_t MaxLineParts = 4096;
+    std::unordered_map<std::string, std::unique_ptr<LinePart>, StatParserBytesHash, std::equal_to<>> lineParts;
+    LinePart *lastPart = nullptr;
+
+    LinePart *recognise(Bytes raw, const size_t *commas, size_t eqAt)
+    {
+        LinePart *found = nullptr;
+        if (lastPart && lastPart->next && bytesEqual(raw, lastPart->next->raw))
+            found = lastPart->next;
+        else if (lastPart && bytesEqual(raw, lastPart->raw))
+            found = lastPart;
+        if (!found) {
+            const auto it = lineParts.find(raw);
+            if (it != lineParts.end()) {
+                found = it->second.get();
+            } else if (lineParts.size() < MaxLineParts) {
+                auto fresh = std::make_unique<LinePart>();
+                fresh->raw.assign(raw);
+                // Offsets of the two commas and the "=" within raw.
+                const Bytes r(fresh->raw);
+                const size_t c3 = commas[3] - commas[2] - 1;
+                const size_t c4 = commas[4] - commas[2] - 1;
+                fresh->layer = trimmed(r.substr(0, c3));
+                fresh->protocol = trimmed(r.substr(c3 + 1, c4 - c3 - 1));
+                fresh->metric = trimmed(r.substr(c4 + 1, eqAt - c4 - 1));
+                fresh->server = containsServer(fresh->protocol);
+                fresh->hostname = fresh->metric == Bytes("Hostname");
+                found = fresh.get();
+                lineParts.emplace(std::string(raw), std::move(fresh));
+            }
+        }
+        if (found) {
+            if (lastPart)
+                lastPart->next = found;
+            lastPart = found;
+        }
+        return found;
+    }
+
+    RecentBytes clientAddress;
     qint32 clientIndex = -1;
     StatStringStore clientIds;
 
-    std::string lastNodeId;
+    RecentBytes lastNodeId;
     int lastNodeValue = 0;
     bool lastNodeIsInt = false;
     bool haveNode = false;
-    std::string lastMappedAddress;
+    RecentBytes lastMappedAddress;
     bool haveMappedAddress = false;
 
     void reset()
     {
+        forgetAhead();
+        currentFeed = -1;
         for (TableState *t : {&nodes, &addresses}) {
             t->lastOwner = -1;
             t->lastPort = -1;
             t->lastKey = -1;
         }
+        lineParts.clear();
+        lastPart = nullptr;
         metricSlots.clear();
         slot = nullptr;
         clientAddress.clear();
@@ -336,11 +455,39 @@ struct SStatFileParser::Private
         return found;
     }
 
-    static qint32 keyFor(TableState &t, Bytes owner, Bytes port)
+    // The hash of the line's address when it was worked out early (to
+    // fetch its slot ahead); 0 with haveAddressHash false otherwise.
+    quint64 addressHash = 0;
+    bool haveAddressHash = false;
+    // Addresses the look-ahead hashed, by the index of their line's feed in
+    // the block read, with where the address lies in the block: a line finds
+    // its own there only if it is the very same bytes.
+    struct AheadHash
+    {
+        qint64 feed = -1;
+        const char *at = nullptr;
+        size_t size = 0;
+        quint64 hash = 0;
+    };
+    static constexpr int AheadSlots = 64;
+    AheadHash aheadHashes[AheadSlots];
+    qint64 currentFeed = -1; // of the line being handled, or -1
+    RecentBytes lastAheadAddress;
+
+    void forgetAhead()
+    {
+        for (AheadHash &h : aheadHashes)
+            h.feed = -1;
+        lastAheadAddress.clear();
+    }
+
+    qint32 keyFor(TableState &t, Bytes owner, Bytes port)
     {
         StatKeys &keys = t.table->keys;
-        const qint32 o = t.lastOwner >= 0 && bytesEqual(keys.owners.bytes(t.lastOwner), owner) ? t.lastOwner
-                                                                                             : keys.owners.insert(owner);
+        const bool known = t.lastOwner >= 0 && bytesEqual(keys.owners.bytes(t.lastOwner), owner);
+        const qint32 o = known ? t.lastOwner
+                         : (&t == &addresses && haveAddressHash) ? keys.owners.insertHashed(owner, addressHash)
+                                                                  : keys.owners.insert(owner);
         const qint32 p = t.lastPort >= 0 && bytesEqual(keys.ports.bytes(t.lastPort), port) ? t.lastPort
                                                                                           : keys.ports.insert(port);
         if (o != t.lastOwner || p != t.lastPort || t.lastKey < 0) {
@@ -351,11 +498,11 @@ struct SStatFileParser::Private
         return t.lastKey;
     }
 
-    void store(TableState &t, StatMetric *m, Bytes owner, Bytes port, double value, quint32 line, bool server,
-               bool sameKeys)
+    [[gnu::always_inline]] inline void store(TableState &t, StatMetric *m, Bytes owner, Bytes port, double value,
+                                             quint32 line, bool server, bool sameKeys)
     {
         const qint32 key = sameKeys ? t.lastKey : keyFor(t, owner, port);
-        m->entries.append(StatEntry{value, line, key});
+        m->entries.append(value, line, key);
         if (server)
             m->clients.append(clientIndex);
     }
@@ -363,8 +510,9 @@ struct SStatFileParser::Private
     // The node, address and interface texts of the last stored line, as
     // written: a line that starts with the same bytes has the same keys in
     // both tables and needs no look-up at all (a node's lines come in runs).
-    std::string storedPrefix;
+    RecentBytes storedPrefix;
     bool haveStoredPrefix = false;
+    bool storedAddressEmpty = true;
 };
 
 SStatFileParser::SStatFileParser()
@@ -533,6 +681,9 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         bool hostnameLine = false;
         bool server = false;
         bool sameKeys = false;
+        bool addressEmpty = true;
+        bool serverSide = false;
+        Private::LinePart *part = nullptr;
         if (!nodeIsInt) {
             rejected = true;
         } else {
@@ -543,30 +694,54 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             if (nodeId < 1)
                 rejected = true;
 
-            address = section(1);
             sameKeys = d->haveStoredPrefix && sameBytes(line.substr(0, commas[2]), d->storedPrefix);
-            // A new address is looked up at the end of the line: its slot,
-            // most likely out of the cache in a big file, is fetched now.
-            if (!sameKeys && !address.empty()) {
-                const StatStringStore &owners = d->addresses.table->keys.owners;
-                if (d->addresses.lastOwner < 0 || !bytesEqual(owners.bytes(d->addresses.lastOwner), address))
-                    owners.prefetch(address);
-            }
-            port = section(2);
-            if (port.empty())
-                port = Bytes("[-1]");
-            layer = section(3);
-            protocol = section(4);
-            if (eq == Bytes::npos) {
-                metric = trimmed(tail);
+            // A line with the keys of the last stored line has its address
+            // and interface from there: they are only read for new keys.
+            if (sameKeys) {
+                addressEmpty = d->storedAddressEmpty;
             } else {
-                metric = trimmed(tail.substr(0, eq));
+                address = section(1);
+                addressEmpty = address.empty();
+                port = section(2);
+                if (port.empty())
+                    port = Bytes("[-1]");
+            }
+            // The look-ahead hashed a new address already (and fetched its
+            // slot): the look-up at the end of the line uses that hash.
+            d->haveAddressHash = false;
+            if (!sameKeys && !addressEmpty && d->currentFeed >= 0) {
+                const Private::AheadHash &h = d->aheadHashes[d->currentFeed % Private::AheadSlots];
+                if (h.feed == d->currentFeed && h.at == address.data() && h.size == address.size()) {
+                    d->addressHash = h.hash;
+                    d->haveAddressHash = true;
+                }
+            }
+            if (eq != Bytes::npos) {
+                const size_t from = commas[2] + 1;
+                const size_t eqAt = commas[4] + 1 + eq;
+                part = d->recognise(line.substr(from, eqAt - from), commas, eqAt - from);
+            }
+            if (part) {
+                layer = part->layer;
+                protocol = part->protocol;
+                metric = part->metric;
                 value = trimmed(tail.substr(eq + 1));
+                serverSide = part->server;
+            } else {
+                layer = section(3);
+                protocol = section(4);
+                if (eq == Bytes::npos) {
+                    metric = trimmed(tail);
+                } else {
+                    metric = trimmed(tail.substr(0, eq));
+                    value = trimmed(tail.substr(eq + 1));
+                }
+                serverSide = containsServer(protocol);
             }
 
             // A client pairing lasts while server lines follow; the side of
             // a stored line comes with its metric slot below.
-            if (!d->clientAddress.empty() && !containsServer(protocol)) {
+            if (!d->clientAddress.empty() && !serverSide) {
                 d->clientAddress.clear();
                 d->clientIndex = -1;
             }
@@ -590,7 +765,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
 
             if (layer.empty() || protocol.empty() || metric.empty() || value.empty())
                 rejected = true;
-            if (metric == Bytes("Hostname")) {
+            if (part ? part->hostname : metric == Bytes("Hostname")) {
                 hostnameLine = true;
                 data->hostNamesRef().append({text(nodeIdBytes), text(value)});
             }
@@ -605,25 +780,35 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         if (!(nodeIsInt && numeric && !hostnameLine))
             return;
 
-        Private::MetricSlot *slot = d->slotFor(layer, protocol, metric, !address.empty());
+        Private::MetricSlot *slot;
+        if (part && part->slot) {
+            slot = part->slot;
+            if (!addressEmpty && !slot->addresses)
+                slot->addresses = d->resolveMetric(d->addresses, text(layer), text(protocol), text(metric));
+        } else {
+            slot = d->slotFor(layer, protocol, metric, !addressEmpty);
+            if (part)
+                part->slot = slot;
+        }
         server = slot->server;
         if (server && d->clientAddress.empty()) {
-            d->clientAddress = "0.0.0.0";
+            d->clientAddress.assign(Bytes("0.0.0.0"));
             d->clientIndex = -1;
         }
         if (server && d->clientIndex < 0) {
             bool inserted = false;
-            d->clientIndex = d->clientIds.insert(d->clientAddress, &inserted);
+            d->clientIndex = d->clientIds.insert(d->clientAddress.view(), &inserted);
             if (inserted)
                 data->clientAddresses.append(QString::fromUtf8(d->clientAddress.data(), qsizetype(d->clientAddress.size())));
         }
 
-        if (!address.empty())
+        if (!addressEmpty)
             d->store(d->addresses, slot->addresses, address, port, number, quint32(lineNumber), server, sameKeys);
         d->store(d->nodes, slot->nodes, nodeIdBytes, port, number, quint32(lineNumber), server, sameKeys);
         if (!sameKeys) {
             d->storedPrefix.assign(line.substr(0, commas[2]));
             d->haveStoredPrefix = true;
+            d->storedAddressEmpty = addressEmpty;
         }
 
         if (!sameKeys && (!d->haveMappedAddress || !sameBytes(address, d->lastMappedAddress))) {
@@ -649,17 +834,115 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     bool sawAnyByte = false;
     bool skipping = false; // inside an over-long line, looking for its end
 
+    // The line feeds of what was read are found in one pass, before its
+    // lines are handled, so the reader can look a few lines ahead: a line
+    // that starts a new address has its slot in the address table fetched
+    // while the lines before it are handled. In a big file that slot is
+    // nearly always out of the cache, and waiting for it cost more than all
+    // else done per address.
+    std::vector<qint64> feeds; // buf offsets, ascending, all at or after pos
+    size_t nextFeed = 0;
+    qint64 scanned = 0; // feeds are known up to this buf offset
+    feeds.reserve(size_t(BlockBytes / 32));
+    const auto findFeeds = [&] {
+        feeds.clear();
+        nextFeed = 0;
+        qint64 i = scanned;
+#if defined(__SSE2__)
+        const __m128i feed = _mm_set1_epi8('\n');
+        const auto feedsIn16 = [&](const char *p) -> quint64 {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)));
+        };
+        for (; i + 64 <= filled; i += 64) {
+            const char *p = buf + i;
+            const quint64 m0 = feedsIn16(p);
+            const quint64 m1 = feedsIn16(p + 16);
+            const quint64 m2 = feedsIn16(p + 32);
+            const quint64 m3 = feedsIn16(p + 48);
+            for (quint64 mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48); mask; mask &= mask - 1)
+                feeds.push_back(i + std::countr_zero(mask));
+        }
+#endif
+        for (; i < filled; ++i) {
+            if (buf[i] == '\n')
+                feeds.push_back(i);
+        }
+        scanned = filled;
+    };
+    // How many lines ahead the address slot is fetched: a few interfaces'
+    // worth of lines, so the fetch has time to land, yet still in the cache.
+    static constexpr size_t LookAhead = 24;
+    quint64 aheadHead[2] = {}; // the first 16 bytes of the line looked at last
+    const auto lookAhead = [&](qint64 feed, const char *from, const char *to) {
+        // Lines of one interface start alike: a line whose first 16 bytes
+        // are those of the line before is most likely of the same address
+        // and is passed over (a miss only costs the early fetch).
+        if (to - from >= 16) {
+            quint64 head[2];
+            std::memcpy(head, from, 16);
+            const bool same = head[0] == aheadHead[0] && head[1] == aheadHead[1];
+            aheadHead[0] = head[0];
+            aheadHead[1] = head[1];
+            if (same)
+                return;
+        }
+        // Only the start of a line is read: node id, address.
+        const char *limit = from + std::min<ptrdiff_t>(to - from, 256);
+        const char *first = from;
+        while (first < limit && *first != ',')
+            ++first;
+        const char *second = first + 1;
+        while (second < limit && *second != ',')
+            ++second;
+        if (second >= limit)
+            return;
+        const Bytes address = trimmed(Bytes(first + 1, size_t(second - first - 1)));
+        // Lines of one interface come together: an address is hashed and
+        // fetched once, at the first of its lines.
+        if (address.empty() || sameBytes(address, d->lastAheadAddress))
+            return;
+        d->lastAheadAddress.assign(address);
+        const quint64 hash = StatStringStore::hashOf(address);
+        d->addresses.table->keys.owners.prefetch(hash);
+        d->aheadHashes[feed % Private::AheadSlots] = Private::AheadHash{feed, address.data(), address.size(), hash};
+    };
+
+    // Once a part of a big file is read, the key tables are given room for
+    // what the whole file will likely hold: growing them step by step would
+    // copy them and touch fresh pages again at every step. Arrays only take
+    // address space for room they never use; the hash tables are sized to
+    // the estimate itself.
+    static constexpr qint64 ReserveFrom = qint64(64) << 20;
+    bool reserved = false;
+    const auto reserveFor = [&](double scale) {
+        const auto grown = [&](size_t n, double extra) { return size_t(double(n) * scale * extra) + 16; };
+        for (Private::TableState *t : {&d->nodes, &d->addresses}) {
+            StatKeys &keys = t->table->keys;
+            keys.owners.reserve(grown(size_t(keys.owners.size()), 1.1), grown(keys.owners.byteSize(), 1.25));
+            keys.reserve(grown(size_t(keys.size()), 1.25), grown(size_t(keys.owners.size()), 1.25));
+        }
+        data->addressNodeMap.reserve(grown(size_t(d->addresses.table->keys.owners.size()), 1.25));
+    };
+
     while (!cancelled) {
-        const char *nl = pos < filled ? static_cast<const char *>(std::memchr(buf + pos, '\n', size_t(filled - pos)))
-                                      : nullptr;
+        if (nextFeed == feeds.size() && scanned < filled)
+            findFeeds();
+        const char *nl = nextFeed < feeds.size() ? buf + feeds[nextFeed] : nullptr;
         if (skipping) {
             if (nl) {
+                ++nextFeed;
                 pos = nl - buf + 1;
                 skipping = false;
                 continue;
             }
             pos = filled;
         } else if (nl) {
+            d->currentFeed = qint64(nextFeed);
+            ++nextFeed;
+            const size_t ahead = nextFeed + LookAhead;
+            if (ahead < feeds.size())
+                lookAhead(qint64(ahead), buf + feeds[ahead - 1] + 1, buf + feeds[ahead]);
             const qint64 end = nl - buf;
             lineEnd = consumed + end + 1;
             if (end - pos > MaxLineBytes)
@@ -670,24 +953,35 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             continue;
         } else if (filled - pos > MaxLineBytes) {
             // Too long to hold: log its start and skip to its line feed.
+            d->currentFeed = -1;
             lineEnd = consumed + filled;
             handle(Bytes(buf + pos, size_t(MaxLineBytes + 1)), true);
             pos = filled;
             skipping = true;
         } else if (atEnd) {
             // A last line without a line feed.
+            d->currentFeed = -1;
             lineEnd = consumed + filled;
             if (filled > pos)
                 handle(Bytes(buf + pos, size_t(filled - pos)), false);
             break;
         }
 
-        // Refill: keep the unfinished line at the front.
+        // Refill: keep the unfinished line at the front. No line feed is
+        // left after pos here, so the known feeds are all used up.
         if (pos > 0) {
             std::memmove(buf, buf + pos, size_t(filled - pos));
             consumed += pos;
             filled -= pos;
             pos = 0;
+        }
+        scanned = filled;
+        feeds.clear();
+        nextFeed = 0;
+        d->forgetAhead();
+        if (!reserved && total >= ReserveFrom && consumed >= total / 32) {
+            reserveFor(double(total) / double(consumed));
+            reserved = true;
         }
         const qint64 n = file.read(buf + filled, BlockBytes - filled);
         if (n <= 0) {
@@ -723,7 +1017,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             for (int p = 0; p < protocols.size(); ++p) {
                 StatMetricMap &metrics = protocols.at(p);
                 for (int m = 0; m < metrics.size(); ++m) {
-                    squeezeSmall(metrics.at(m).entries);
+                    metrics.at(m).entries.squeeze();
                     squeezeSmall(metrics.at(m).clients);
                 }
             }
@@ -731,6 +1025,8 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         table->keys.squeeze();
     }
     data->addressNodeMap.squeeze();
+    if (outcome == Parsed)
+        data->indexHostNames();
     d->reset();
 #if defined(__GLIBC__)
     // The growing value arrays leave freed blocks behind; hand them back so

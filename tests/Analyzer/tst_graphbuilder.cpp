@@ -49,6 +49,7 @@ private slots:
     void bars_data();
     void bars();
     void builderNeedsEmptyOutputs();
+    void hostNamesFollowTheRecord();
     void histogram_data();
     void histogram();
     void legend();
@@ -191,6 +192,30 @@ void TestGraphBuilder::bars()
     SGraphBuilder::buildGraphData(entry, compareBy, combineMode, key[0], key[1], key[2], bars, keys);
     QCOMPARE(dumpBars(bars), expectedBars);
     QCOMPARE(keys, expectedKeys);
+}
+
+void TestGraphBuilder::hostNamesFollowTheRecord()
+{
+    // Host names are looked up by owner through an index made when the file
+    // is read; names added to the record later are found all the same, and
+    // an address that reads like a node id takes that node's name.
+    auto data = parse(QStringLiteral("hosts.stat"), "3, 10.0.0.3, [0], Network, IP, Packets = 30\n"
+                                                    "1, 10.0.0.1, [0], Network, IP, Packets = 10\n"
+                                                    "2, 3, [0], Network, IP, Packets = 20\n"
+                                                    "1, , , Misc, Node, Hostname = one\n"
+                                                    "3, , , Misc, Node, Hostname = three\n");
+    const auto build = [&](int compareBy) {
+        GraphDataVector bars;
+        QStringList keys;
+        SGraphBuilder::buildGraphData({data.get()}, compareBy, 0, QStringLiteral("Network"), QStringLiteral("IP"),
+                                      QStringLiteral("Packets"), bars, keys);
+        return dumpBars(bars);
+    };
+    QCOMPARE(build(0), QStringLiteral("1/one[0:10] 2[0:20] 3/three[0:30]"));
+    QCOMPARE(build(1), QStringLiteral("10.0.0.3[0:30] 10.0.0.1[0:10] 3/three[0:20]"));
+    data->hostNamesRef().append({QStringLiteral("2"), QStringLiteral("two")});
+    data->hostNamesRef().append({QStringLiteral("1"), QStringLiteral("not-first")});
+    QCOMPARE(build(0), QStringLiteral("1/one[0:10] 2/two[0:20] 3/three[0:30]"));
 }
 
 void TestGraphBuilder::builderNeedsEmptyOutputs()

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include <charconv>
+#include <cstring>
+#include <tuple>
+
 namespace {
 
 // A canonical text of everything the reader hands over, so one string per
@@ -81,6 +85,10 @@ private slots:
     void overLongLineIsIncomplete();
     void cancelledParseLeavesNoData();
     void bigFileKeepsEveryLine();
+    void valuesReadBackExactly_data();
+    void valuesReadBackExactly();
+    void recurringAddressesKeepOneKey();
+    void textStoreKeepsIdsThroughReserve();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -444,6 +452,135 @@ void TestStatReader::bigFileKeepsEveryLine()
     const QString log = readAll(SStatFileParser::logPathFor(data.filePath));
     QVERIFY(log.contains(QStringLiteral("Line Number(%1)\t:7, 10.0.0.7").arg(longLine)));
     QVERIFY(log.contains(QLatin1String("Number Of Incomplete Lines:1\n")));
+}
+
+void TestStatReader::valuesReadBackExactly_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    // Whole numbers up to 2^31 - 1 are held in place, all else beside them:
+    // both sides of that line, signs, fractions and huge values.
+    for (const char *v : {"0", "7", "2147483647", "2147483648", "4294967296", "123456789012345678", "0.1", "1e300",
+                          "2.5", "-0", "-1", "-2147483648", "+12", "00042", "3.0000000000000004"})
+        QTest::newRow(v) << QByteArray(v);
+}
+
+void TestStatReader::valuesReadBackExactly()
+{
+    QFETCH(QByteArray, value);
+    // The same value on several lines and among other values, so in-place
+    // and side-held entries mix within one metric.
+    const QByteArray content = "1, 10.0.0.1, [0], Network, IP, Packets = 5\n"
+                               "1, 10.0.0.1, [0], Network, IP, Packets = "
+                               + value + "\n1, 10.0.0.1, [0], Network, IP, Packets = 0.75\n"
+                                         "1, 10.0.0.1, [0], Network, IP, Packets = "
+                               + value + '\n';
+    SStatFileData data;
+    data.setFilePath(write(QStringLiteral("values.stat"), content));
+    QCOMPARE(SStatFileParser().parse(&data), SStatFileParser::Parsed);
+    double expected = 0;
+    QByteArray digits = value.startsWith('+') ? value.mid(1) : value;
+    QVERIFY(std::from_chars(digits.constData(), digits.constData() + digits.size(), expected).ec == std::errc());
+    for (int kind : {0, 1}) {
+        const StatMetric *metric = data.table(kind).metric(QStringLiteral("Network"), QStringLiteral("IP"),
+                                                           QStringLiteral("Packets"));
+        QVERIFY(metric);
+        QCOMPARE(metric->entries.size(), 4);
+        const double want[] = {5, expected, 0.75, expected};
+        for (int i = 0; i < 4; ++i) {
+            const StatEntry e = metric->entries[i];
+            QVERIFY2(std::memcmp(&e.value, &want[i], sizeof(double)) == 0, qPrintable(QString::number(e.value)));
+            QCOMPARE(e.line, quint32(i + 1));
+        }
+        double sum = 0;
+        for (const StatEntry &e : metric->entries)
+            sum += e.value;
+        QCOMPARE(sum, 5 + 0.75 + 2 * expected);
+    }
+}
+
+void TestStatReader::recurringAddressesKeepOneKey()
+{
+    // Addresses and interfaces recur at random, in runs of one to three
+    // lines, over several of the reader's blocks: every recurrence must land
+    // on the series its first line made, in both tables.
+    QRandomGenerator rng(11);
+    QByteArray content;
+    QStringList nodeKeys, addressKeys;
+    QHash<QString, int> nodeCounts, addressCounts;
+    QHash<QString, QString> nodeOfAddress;
+    int line = 0;
+    while (content.size() < 3 * SStatFileParser::MaxLineBytes) {
+        const int node = int(rng.bounded(1, 400));
+        const QString address = QStringLiteral("10.%1.%2.%3").arg(node % 7).arg(node / 7).arg(rng.bounded(3));
+        const QString port = QStringLiteral("[%1]").arg(rng.bounded(4));
+        const int run = int(rng.bounded(1, 4));
+        for (int r = 0; r < run; ++r) {
+            ++line;
+            content += QStringLiteral("%1, %2, %3, Network, IP, Packets = %4\n")
+                           .arg(node)
+                           .arg(address, port)
+                           .arg(line)
+                           .toLatin1();
+            const QString nodeKey = QString::number(node) + u' ' + port;
+            const QString addressKey = address + u' ' + port;
+            for (const auto &[keys, counts, key] : {std::tuple{&nodeKeys, &nodeCounts, &nodeKey},
+                                                    std::tuple{&addressKeys, &addressCounts, &addressKey}}) {
+                if (!counts->contains(*key))
+                    keys->append(*key);
+                ++(*counts)[*key];
+            }
+            if (!nodeOfAddress.contains(address))
+                nodeOfAddress.insert(address, QString::number(node));
+        }
+    }
+    SStatFileData data;
+    data.setFilePath(write(QStringLiteral("recurring.stat"), content));
+    QCOMPARE(SStatFileParser().parse(&data), SStatFileParser::Parsed);
+    QCOMPARE(data.lineCount(), line);
+    for (const auto &[kind, keys, counts] :
+         {std::tuple{0, &nodeKeys, &nodeCounts}, std::tuple{1, &addressKeys, &addressCounts}}) {
+        QStringList gotKeys;
+        int previousLine = 0;
+        for (const StatSeries &series :
+             data.series(kind, QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets"))) {
+            gotKeys << series.first();
+            QCOMPARE(series.size() - 1, counts->value(series.first()));
+            previousLine = 0;
+            for (qsizetype i = 1; i < series.size(); ++i) {
+                const QStringList parts = series[i].split(u'_');
+                QCOMPARE(parts.value(0), parts.value(1)); // each value is its own line number
+                QVERIFY(parts.value(1).toInt() > previousLine);
+                previousLine = parts.value(1).toInt();
+            }
+        }
+        QCOMPARE(gotKeys, *keys);
+    }
+    QCOMPARE(data.addressNodeMap.size(), nodeOfAddress.size());
+    for (auto it = nodeOfAddress.cbegin(); it != nodeOfAddress.cend(); ++it)
+        QCOMPARE(data.addressNodeMap.value(it.key()), it.value());
+}
+
+void TestStatReader::textStoreKeepsIdsThroughReserve()
+{
+    StatStringStore store;
+    const auto textOf = [](int i) -> QByteArray { return QByteArray("addr-") + QByteArray::number(i * 7919 % 100003); };
+    const auto view = [](const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); };
+    for (int i = 0; i < 1000; ++i)
+        QCOMPARE(store.insert(view(textOf(i))), i);
+    // Room for far more than is there, then more texts, some known already.
+    store.reserve(50000, 50000 * 12);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray text = textOf(i);
+        bool inserted = true;
+        QCOMPARE(store.insertHashed(view(text), StatStringStore::hashOf(view(text)), &inserted), i);
+        QCOMPARE(inserted, i >= 1000);
+    }
+    QCOMPARE(store.size(), 3000);
+    for (int i = 0; i < 3000; ++i) {
+        QCOMPARE(store.find(view(textOf(i))), i);
+        QCOMPARE(QByteArray(store.bytes(i).data(), qsizetype(store.bytes(i).size())), textOf(i));
+    }
+    QCOMPARE(store.find(view(QByteArray("addr-unknown"))), -1);
 }
 
 QTEST_GUILESS_MAIN(TestStatReader)
