@@ -63,6 +63,7 @@ private slots:
     void layoutJudgedInThePass_data();
     void layoutJudgedInThePass();
     void layoutLeftToTheOpenCheck();
+    void tagRunsReadAsTagByTag();
 };
 
 void TestTraceIndex::arrayEdges()
@@ -348,6 +349,8 @@ void TestTraceIndex::snapshotEdges_data()
     QTest::newRow("mismatched body") << head + "<rec>a</rec>\n</bdy>\n</trace_file>\n" << false << 0 << QList<quint64>{};
     QTest::newRow("rec closed by other") << head + "<rec><a>x</b></rec>\n</body>\n</trace_file>\n" << true << 1
                                          << QList<quint64>{4, 5};
+    QTest::newRow("rec closed by a look-alike") << head + "<rec><a>x</a></lec>" + QByteArray(100, ' ') + "\n</body>\n</trace_file>\n"
+                                                << false << 0 << QList<quint64>{};
     QTest::newRow("rec closes early") << head + "<rec><a></rec></a>\n</body>\n</trace_file>\n" << false << 0
                                       << QList<quint64>{};
     QTest::newRow("unclosed tag") << head + "<rec" << false << 0 << QList<quint64>{};
@@ -461,6 +464,8 @@ void TestTraceIndex::layoutJudgedInThePass_data()
     QTest::newRow("no rechdr") << QByteArray("<rec><action> 0 1</action></rec>");
     QTest::newRow("empty rec") << QByteArray("<rec/>");
     QTest::newRow("tabs are no blanks") << QByteArray("<rec><rechdr> 1\t2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("longer name inside action") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 2 <action> 0<actions></actions> 1</action></rechdr></rec>");
+    QTest::newRow("longer name inside queue") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 2 <action> 2 <queue> 3<queues></queues> 4</queue></action></rechdr></rec>");
     QTest::newRow("action end with blank") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action ></rechdr></rec>");
     QTest::newRow("rechdr with attribute") << QByteArray("<rec><rechdr a=\"<action>\"> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
     QTest::newRow("marker in comment") << QByteArray("<rec><!-- <rechdr> --><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
@@ -544,6 +549,122 @@ void TestTraceIndex::layoutLeftToTheOpenCheck()
                 QCOMPARE(data.recordText(0), QStringLiteral("<rec>\u00e9</rec>\n"));
         }
     }
+}
+
+namespace {
+
+// Random record contents for the comparison of the two readings of record
+// tags: plain tags in runs, and among them everything that must leave a run
+// to the tag-by-tag reading (names ending in "rec", the open check's tags,
+// attributes, comments, CDATA, processing instructions, '>' in text, NUL
+// bytes, line ends, odd name starts, a mismatch now and then).
+QByteArray randomContent(QRandomGenerator &rng, int depth)
+{
+    static const char *const names[] = {"ipv4", "udp", "flags", "cbr", "c", "abc", "x:rec", "rec", "recx", "a_b", "_u",
+                                        "q", "r", "action", "queue", "rechdr", "recbody", "Tcp", "ns:dot", "actions", "queues", "rechdrs"};
+    static const char *const oddities[] = {"<!-- <rec> -->", "<![CDATA[</rec> <action>]]>", "<?pi x?>", " a > b ", "\n",
+                                           " \t ", "<udp\t>1</udp>", "<udp>1</udp >", "<e a=\"x>y\">2</e>", "<e a='1'/>",
+                                           "<1a>", "</zzz>", "<x/>", "<recx/>", "<rec/>"};
+    QByteArray out;
+    const int parts = int(rng.bounded(5));
+    for (int k = 0; k < parts; ++k) {
+        const quint32 pick = rng.bounded(100);
+        if (pick < 8) {
+            QByteArray odd = oddities[rng.bounded(int(std::size(oddities)))];
+            // A mismatch or a stray tag fails the load; keep those rare.
+            if ((odd == "</zzz>" || odd == "<1a>") && rng.bounded(40))
+                odd = "<x/>";
+            out += odd;
+        } else if (pick < 10) {
+            out += '\0';
+        } else if (pick < 70 && depth < 6) {
+            const QByteArray name = names[rng.bounded(int(std::size(names)))];
+            out += "<" + name + ">" + randomContent(rng, depth + 1) + "</" + name + ">";
+        } else {
+            out += " " + QByteArray::number(rng.bounded(1000)) + " " + QByteArray::number(rng.bounded(10));
+        }
+    }
+    return out;
+}
+
+QByteArray randomRecord(QRandomGenerator &rng)
+{
+    QByteArray header = "<rechdr>";
+    for (int k = 5 + int(rng.bounded(3)); k > 0; --k)
+        header += " " + QByteArray::number(rng.bounded(100));
+    if (!rng.bounded(4))
+        header += randomContent(rng, 3);
+    if (rng.bounded(4))
+        header += " <action> " + QByteArray::number(rng.bounded(3)) + (rng.bounded(4) ? QByteArray() : randomContent(rng, 5))
+                  + (rng.bounded(2) ? " 1" : "") + "</action>";
+    else
+        header += " <action> 2 <queue> 3" + QByteArray(rng.bounded(2) ? " 4" : "") + "</queue></action>";
+    header += "</rechdr>";
+    // Now and then an end tag that only looks like the record's.
+    static const char *const ends[] = {"</lec>", "</x:rec>", "</rec >", "</recs>"};
+    const QByteArray end = rng.bounded(60) ? QByteArray("</rec>") : QByteArray(ends[rng.bounded(int(std::size(ends)))]);
+    return "<rec>" + (rng.bounded(10) ? header : QByteArray()) + "<recbody>" + randomContent(rng, 0) + "</recbody>" + end;
+}
+
+QByteArray randomTrace(QRandomGenerator &rng)
+{
+    const QByteArray nl = rng.bounded(3) ? "\n" : "\r\n";
+    QByteArray out = "<?xml version=\"1.0\"?>" + nl + "<trace_file>" + nl
+                     + "<head><scenario>s</scenario><version>5.1</version></head>" + nl + "<body>" + nl
+                     + "<protocol_map>1 cbr</protocol_map>" + nl;
+    for (int r = 10 + int(rng.bounded(30)); r > 0; --r)
+        out += randomRecord(rng) + (rng.bounded(10) ? nl : QByteArray());
+    out += "</body>" + nl + "</trace_file>" + nl;
+    if (!rng.bounded(10))
+        out.truncate(int(rng.bounded(out.size())));
+    return out;
+}
+
+// Everything a reading concludes, as one text to compare.
+QString readingOf(const QString &path, qint64 blockSize, bool tagRuns, bool withError, bool wide = true)
+{
+    SRandomAccessFile::setReadBlockSize(blockSize);
+    STraceSnapshotReader::setTagRuns(tagRuns);
+    STraceSnapshotReader::setWideLooks(wide);
+    STraceSnapshotReader reader(path);
+    const STraceFileData data = reader.read();
+    STraceSnapshotReader::setWideLooks(true);
+    STraceSnapshotReader::setTagRuns(true);
+    SRandomAccessFile::setReadBlockSize(SRandomAccessFile::BlockSize);
+    if (data.path().isEmpty())
+        return QStringLiteral("failed ") + (withError ? data.errorString() : QString());
+    QStringList parts{data.scenario(), data.version(), QString::number(data.protocolMap().size()),
+                      QString::number(data.recordCount())};
+    for (quint64 i = 0; i < data.recordLines()->size(); ++i)
+        parts << QString::number(data.recordLines()->line(i));
+    parts << (data.hasLayoutSummary() ? QStringLiteral("summary") : QStringLiteral("no summary"));
+    for (qsizetype expected = 0; expected < 9 && data.hasLayoutSummary(); ++expected)
+        parts << QString::number(qint64(data.firstBadLayout(expected)));
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void TestTraceIndex::tagRunsReadAsTagByTag()
+{
+    // Runs of tags read at once (wide where the processor allows, and
+    // narrow) must conclude what reading each tag on its own concludes, and
+    // what the byte-wise reading of one-byte blocks does, for any split of
+    // the file into reads.
+    QRandomGenerator rng(20261215);
+    int loaded = 0;
+    for (int round = 0; round < 300; ++round) {
+        const QByteArray text = randomTrace(rng);
+        const QString path = write(QStringLiteral("random.trace"), text);
+        const qint64 block = rng.bounded(3) ? SRandomAccessFile::BlockSize : 64 + rng.bounded(400);
+        const QString runs = readingOf(path, block, true, true);
+        QCOMPARE(runs, readingOf(path, block, false, true));
+        QCOMPARE(runs, readingOf(path, block, true, true, false));
+        QCOMPARE(readingOf(path, block, true, false), readingOf(path, 1, false, false));
+        loaded += runs.startsWith(QLatin1String("failed")) ? 0 : 1;
+    }
+    // Both outcomes are exercised.
+    QVERIFY(loaded > 100 && loaded < 300);
 }
 
 QTEST_GUILESS_MAIN(TestTraceIndex)

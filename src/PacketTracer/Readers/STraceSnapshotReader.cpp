@@ -14,7 +14,11 @@
 #include <cctype>
 #include <cstring>
 #if defined(__SSE2__)
+#if defined(__GNUC__) && defined(__x86_64__)
+#define KELIO_SNAPSHOT_WIDE 1
+#endif
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <iterator>
 #include <limits>
@@ -23,6 +27,16 @@
 #include <vector>
 
 namespace {
+
+#if defined(__SSE2__)
+struct SnapshotChunk;
+// Whether the masks of 64 bytes are read 32 bytes at a time (AVX2).
+static bool snapshotLooksWide();
+#endif
+
+// Off only where tests compare the readings of record tags.
+bool s_snapshotTagRuns = true;
+bool s_snapshotWideAllowed = true;
 
 constexpr int kSnapshotMaxNameLength = 128;
 constexpr qsizetype kSnapshotMaxCapture = 1 << 20;
@@ -82,6 +96,8 @@ public:
             m_open.pop_back();
         }
     }
+    // Whether an element named rec is open inside the record.
+    bool nested() const { return m_open.size() > 1; }
     void reset(std::string_view name)
     {
         m_names.clear();
@@ -144,6 +160,8 @@ private:
     // block or is the one running into it.
     qint64 lineStartOffset(quint64 line) const;
     bool startElement(std::string_view tag, qint64 endPos, bool empty);
+    // A record's start tag, inside the body, ends on the line.
+    void openRecord(std::string_view tag, quint64 line);
     bool endElement(std::string_view tag, qint64 endPos);
     // A whole tag at data[p] == '<' within the block, read in one go: the
     // index after it, or -1 when the tag needs the byte-wise reading (split
@@ -154,6 +172,20 @@ private:
     // takes over (a tag it leaves to the other readings, the end of the
     // record, or too near the end of the block).
     qint64 recordRun(const char *data, qint64 n, qint64 i);
+    // The same, built once for any x86-64 and once for AVX2 processors,
+    // where the 64-byte looks and the bit counts are a few instructions.
+    template <bool Wide>
+    __attribute__((always_inline)) inline qint64 recordRunWith(const char *data, qint64 n, qint64 i);
+#if defined(KELIO_SNAPSHOT_WIDE)
+    __attribute__((target("avx2"))) qint64 recordRunWide(const char *data, qint64 n, qint64 i);
+#endif
+    // Within one look of recordRun, from the '<' at bit `from`: reads the
+    // tags that change nothing but the depth (and the marks of the open
+    // check) in one go, from masks. Returns the bit at which the tag-by-tag
+    // reading takes over, 64 when the look is done, or -1 when something in
+    // the look is left to it (the state is then untouched).
+    template <bool Wide>
+    __attribute__((always_inline)) inline int tagRun(const char *data, qint64 n, qint64 i, const SnapshotChunk &c, int from);
     // A record start or the end of the records: the text of the record
     // before, up to this line, is judged for the open check.
     void recordBoundary(quint64 line, bool opensRecord);
@@ -166,6 +198,9 @@ private:
     void checkDeclaration(const char *data, qint64 size);
 
     STraceFileData m_data;
+#if defined(__SSE2__)
+    const bool m_wide = snapshotLooksWide();
+#endif
     Lex m_lex = Text;
     State m_state = Outside;
     char m_quote = 0;
@@ -219,6 +254,16 @@ private:
     std::string m_tail;
     qint64 m_tailStart = 0;
     std::string m_scratch;
+    // Record lines not yet in the paged array: stored a block at a time.
+    std::vector<quint64> m_pendingLines;
+    bool storePendingLines()
+    {
+        if (m_pendingLines.empty())
+            return true;
+        const bool stored = m_data.recordLines()->append(m_pendingLines.data(), m_pendingLines.size());
+        m_pendingLines.clear();
+        return stored || fail(m_data.recordLines()->errorString());
+    }
 
 public:
     void storeLayoutSummary()
@@ -289,6 +334,16 @@ void STraceStructureScanner::captureUpTo(qint64 to)
         m_capture.append(m_block->data + (from - m_block->offset), int(qMin<qint64>(to - from, kSnapshotMaxCapture)));
 }
 
+void STraceStructureScanner::openRecord(std::string_view tag, quint64 line)
+{
+    m_data.setRecordCount(m_data.recordCount() + 1);
+    m_pendingLines.push_back(line);
+    recordBoundary(line, true);
+    m_state = InRecord;
+    m_recordDepth = 1;
+    m_recordStack.reset(tag);
+}
+
 bool STraceStructureScanner::startElement(std::string_view tag, qint64 endPos, bool empty)
 {
     if (m_state == InRecord) {
@@ -332,13 +387,7 @@ bool STraceStructureScanner::startElement(std::string_view tag, qint64 endPos, b
         break;
     case InBody:
         if (name == "rec") {
-            m_data.setRecordCount(m_data.recordCount() + 1);
-            if (!m_data.recordLines()->append(line))
-                return fail(m_data.recordLines()->errorString());
-            recordBoundary(line, true);
-            m_state = InRecord;
-            m_recordDepth = 1;
-            m_recordStack.reset(tag);
+            openRecord(tag, line);
             if (empty) {
                 m_recordDepth = 0;
                 m_state = InBody;
@@ -396,8 +445,7 @@ bool STraceStructureScanner::endElement(std::string_view tag, qint64 endPos)
     case InBody:
         if (name == "body") {
             const quint64 line = lineAt(endPos);
-            if (!m_data.recordLines()->append(line))
-                return fail(m_data.recordLines()->errorString());
+            m_pendingLines.push_back(line);
             ++m_bodyEnds;
             recordBoundary(line, false);
             m_state = InTraceFile;
@@ -716,7 +764,7 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
         m_captureFrom = block.offset + n;
     }
     keepTail();
-    return true;
+    return storePendingLines();
 }
 
 qint64 STraceStructureScanner::quickTag(const char *data, qint64 n, qint64 p)
@@ -817,7 +865,6 @@ qint64 STraceStructureScanner::quickTag(const char *data, qint64 n, qint64 p)
 }
 
 #if defined(__SSE2__)
-namespace {
 // The first eight bytes of the tags the open check looks for, as a
 // little-endian load reads them.
 constexpr quint64 snapshotWord(const char (&text)[9])
@@ -834,36 +881,210 @@ constexpr quint64 kSnapshotQueueEnd = snapshotWord("</queue>");
 constexpr quint64 kSnapshotActionEndHead = snapshotWord("</action");
 constexpr quint64 kSnapshotRec = snapshotWord("<rec>\0\0\0");
 
-// Where the bytes that matter to a tag are, in 64 bytes.
+// Where the bytes that matter to a tag are, in 64 bytes. Besides the
+// delimiters: the letters a tag name may start with, and the letters that
+// tell the tags needing more than the depth count (names ending in "c", for
+// "...rec", and the tags of the open check) from the rest. Every test errs
+// on the side of the tag-by-tag reading: `odd` holds more than a tag may
+// hold there, `letter` less than a name may start with.
 struct SnapshotChunk
 {
-    quint64 lt = 0, gt = 0, slash = 0, odd = 0;
-    explicit SnapshotChunk(const char *p)
-    {
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-            __m128i odd = _mm_cmplt_epi8(v, _mm_set1_epi8(0x21)); // blanks, controls and non-ASCII
-            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
-            const int shift = 16 * k;
-            lt |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<'))))) << shift;
-            gt |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('>'))))) << shift;
-            slash |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))))) << shift;
-            this->odd |= quint64(unsigned(_mm_movemask_epi8(odd))) << shift;
+    quint64 lt = 0, gt = 0, slash = 0, odd = 0, letter = 0, c = 0, r = 0, aq = 0;
+};
+
+static void snapshotLookNarrow(const char *p, SnapshotChunk &c)
+{
+    c = SnapshotChunk();
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        // Blanks, controls, non-ASCII, quotes and '!' to '&'; and '='.
+        const __m128i odd = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x28)), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+        // ASCII letters either case, moved to the bottom of the signed range.
+        const __m128i folded = _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(char(0x80 - 'a')));
+        const __m128i letter = _mm_cmplt_epi8(folded, _mm_set1_epi8(char(0x80 + 26)));
+        const __m128i aq = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('a')), _mm_cmpeq_epi8(v, _mm_set1_epi8('q')));
+        const int shift = 16 * k;
+        auto bits = [](__m128i m) { return quint64(unsigned(_mm_movemask_epi8(m))); };
+        c.lt |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('<'))) << shift;
+        c.gt |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('>'))) << shift;
+        c.slash |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))) << shift;
+        c.odd |= bits(odd) << shift;
+        c.letter |= bits(letter) << shift;
+        c.c |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('c'))) << shift;
+        c.r |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('r'))) << shift;
+        c.aq |= bits(aq) << shift;
+    }
+}
+
+#if defined(KELIO_SNAPSHOT_WIDE)
+// The same masks, 32 bytes at a time.
+__attribute__((target("avx2"))) static void snapshotLookWide(const char *p, SnapshotChunk &c)
+{
+    c = SnapshotChunk();
+    for (int k = 0; k < 2; ++k) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * k));
+        const __m256i odd = _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x28), v), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')));
+        const __m256i folded = _mm256_add_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8(char(0x80 - 'a')));
+        const __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0x80 + 26)), folded);
+        const __m256i aq = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('a')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('q')));
+        const int shift = 32 * k;
+        auto bits = [](__m256i m) __attribute__((target("avx2"))) { return quint64(unsigned(_mm256_movemask_epi8(m))); };
+        c.lt |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<'))) << shift;
+        c.gt |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('>'))) << shift;
+        c.slash |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('/'))) << shift;
+        c.odd |= bits(odd) << shift;
+        c.letter |= bits(letter) << shift;
+        c.c |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('c'))) << shift;
+        c.r |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('r'))) << shift;
+        c.aq |= bits(aq) << shift;
+    }
+}
+#endif
+
+static bool snapshotLooksWide()
+{
+#if defined(KELIO_SNAPSHOT_WIDE)
+    __builtin_cpu_init();
+    return s_snapshotWideAllowed && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// One instruction where AVX2 (and so the instruction) is there; otherwise
+// counted here rather than by a library call.
+template <bool Wide>
+static inline int snapshotPopCount(quint64 x)
+{
+    if constexpr (Wide) {
+        return __builtin_popcountll(x);
+    } else {
+        x = x - ((x >> 1) & 0x5555555555555555ull);
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return int((x * 0x0101010101010101ull) >> 56);
+    }
+}
+
+template <bool Wide>
+int STraceStructureScanner::tagRun(const char *data, qint64 n, qint64 i, const SnapshotChunk &c, int from)
+{
+    // The tags from the '<' at bit `from` up to the first one that needs
+    // more than the depth count: one named ...rec (the record's own end, or
+    // a nested one the name stack follows; any name ending in "c" stops the
+    // run), or one running past this look.
+    const quint64 window = ~quint64(0) << from;
+    quint64 lt = c.lt & window;
+    const int lastLt = 63 - __builtin_clzll(lt);
+    int cut = (c.gt >> lastLt) != 0 ? 64 : lastLt;
+    const quint64 recEnds = c.gt & window & (c.c << 1);
+    if (recEnds) {
+        const quint64 before = lt & ((quint64(1) << __builtin_ctzll(recEnds)) - 1);
+        if (!before)
+            return -1;
+        cut = qMin(cut, 63 - __builtin_clzll(before));
+    }
+    if (cut <= from)
+        return from;
+    const quint64 run = window & (cut == 64 ? ~quint64(0) : (quint64(1) << cut) - 1);
+    lt &= run;
+    const quint64 gt = c.gt & run;
+    // Every '<' closed by the next '>' before another '<': then the bytes
+    // from each '<' up to its '>' are gt - lt, the pairs' differences added
+    // without carries. Conversely, runs of ones that start exactly at the
+    // '<' and stop exactly at the '>' can only come from such pairs.
+    const quint64 open = gt - lt;
+    if (((open & ~(open << 1)) ^ lt) | ((~open & (open << 1)) ^ gt) | (open >> 63))
+        return -1;
+    const quint64 inside = open & ~lt;
+    if (c.odd & inside)
+        return -1;
+    const quint64 ends = lt & (c.slash >> 1);
+    const quint64 starts = lt & ~ends;
+    const quint64 emptyGt = gt & (c.slash << 1);
+    // The '>' of each end tag: adding a run's first bit carries through the run.
+    const quint64 endGt = ((open + ends) ^ open) & gt;
+    if ((c.slash & inside & ~((ends << 1) | (emptyGt >> 1))) || (emptyGt & endGt) || ((starts << 1) & ~c.letter))
+        return -1;
+    const int opened = snapshotPopCount<Wide>(starts);
+    if (m_recordDepth + opened >= STraceSnapshotReader::MaxDepth || m_recordStack.nested())
+        return -1;
+    // No end tag in the run may close the record or anything at its level.
+    const int closed = snapshotPopCount<Wide>(ends);
+    if (m_recordDepth - closed < 1) {
+        for (quint64 e = ends; e; e &= e - 1) {
+            const quint64 below = (e & -e) - 1;
+            if (m_recordDepth + snapshotPopCount<Wide>(starts & below) - snapshotPopCount<Wide>((emptyGt | ends) & below) < 2)
+                return -1;
         }
     }
-};
-} // namespace
+    // The tags of the open check, by their first eight bytes.
+    quint64 marks = (starts & ((c.r | c.aq) >> 1)) | (ends & (c.aq >> 2));
+    if (marks && n - (i + 63 - __builtin_clzll(marks)) < 8)
+        return -1;
+    const qint64 base = m_block->offset;
+    for (; marks; marks &= marks - 1) {
+        const qint64 p = i + __builtin_ctzll(marks);
+        quint64 word;
+        std::memcpy(&word, data + p, sizeof word);
+        if (word == kSnapshotRechdr)
+            mark(Rechdr, base + p);
+        else if (word == kSnapshotAction)
+            mark(Action, base + p);
+        else if ((word & 0x00FFFFFFFFFFFFFFull) == kSnapshotQueue)
+            mark(Queue, base + p);
+        else if (word == kSnapshotQueueEnd)
+            mark(QueueEnd, base + p);
+        else if (word == kSnapshotActionEndHead && data[p + 8] == '>')
+            mark(ActionEnd, base + p);
+    }
+    m_recordDepth += opened - snapshotPopCount<Wide>(emptyGt) - closed;
+    return cut;
+}
 
 qint64 STraceStructureScanner::recordRun(const char *data, qint64 n, qint64 i)
 {
+#if defined(KELIO_SNAPSHOT_WIDE)
+    if (m_wide)
+        return recordRunWide(data, n, i);
+#endif
+    return recordRunWith<false>(data, n, i);
+}
+
+#if defined(KELIO_SNAPSHOT_WIDE)
+qint64 STraceStructureScanner::recordRunWide(const char *data, qint64 n, qint64 i)
+{
+    return recordRunWith<true>(data, n, i);
+}
+#endif
+
+template <bool Wide>
+qint64 STraceStructureScanner::recordRunWith(const char *data, qint64 n, qint64 i)
+{
     const qint64 base = m_block->offset;
     while (n - i >= 64) {
-        const SnapshotChunk c(data + i);
+        SnapshotChunk c;
+#if defined(KELIO_SNAPSHOT_WIDE)
+        if constexpr (Wide)
+            snapshotLookWide(data + i, c);
+        else
+#endif
+            snapshotLookNarrow(data + i, c);
         quint64 lts = c.lt;
         qint64 next = i + 64; // where the next look starts when every tag here was read
+        bool runs = s_snapshotTagRuns;
         while (lts) {
+            if (runs && m_state == InRecord) {
+                const int upTo = tagRun<Wide>(data, n, i, c, __builtin_ctzll(lts));
+                if (upTo == 64) {
+                    next = i + 64;
+                    break;
+                }
+                if (upTo < 0)
+                    runs = false; // something here wants the tag-by-tag reading
+                else
+                    lts &= ~quint64(0) << upTo;
+            }
             const int a = __builtin_ctzll(lts);
             const quint64 after = a == 63 ? 0 : c.gt & (~quint64(0) << (a + 1));
             if (!after || a == 63) {
@@ -890,8 +1111,12 @@ qint64 STraceStructureScanner::recordRun(const char *data, qint64 n, qint64 i)
                 // here too, anything else by the rest of the pass.
                 if ((word & 0xFFFFFFFFFFull) != kSnapshotRec || j != a + 4)
                     return p;
+                // What startElement does with it in the body, where the
+                // nesting limit is the only other thing it checks.
                 m_ltPos = base + p;
-                if (!startElement(std::string_view(data + p + 1, 3), base + k, false) || m_state != InRecord)
+                if (m_state == InBody && m_stack.size() < size_t(STraceSnapshotReader::MaxDepth))
+                    openRecord(std::string_view(data + p + 1, 3), lineAt(base + k));
+                else if (!startElement(std::string_view(data + p + 1, 3), base + k, false) || m_state != InRecord)
                     return k + 1;
                 lts &= j == 63 ? 0 : ~quint64(0) << (j + 1);
                 next = lts ? k + 1 : i + 64;
@@ -908,6 +1133,11 @@ qint64 STraceStructureScanner::recordRun(const char *data, qint64 n, qint64 i)
                 if (m_recordDepth > 1 && !recName) {
                     m_recordStack.pop(m_recordDepth);
                     --m_recordDepth;
+                } else if (recName && j == a + 5 && m_recordDepth == 1 && m_recordStack.topIs("rec", 1)) {
+                    // The record's own plain end tag, as endElement reads it.
+                    m_recordStack.pop(1);
+                    m_recordDepth = 0;
+                    m_state = InBody;
                 } else {
                     const std::string_view tag(data + p + 2, size_t(qMin<qint64>(j - a - 2, kSnapshotMaxNameLength)));
                     m_ltPos = base + p;
@@ -1034,6 +1264,16 @@ void STraceStructureScanner::judgeText(qint64 from, qint64 to, bool oneLine)
                     count += snapshotBitCount(~blank & afterBlank & 0xFFFFu);
                     inPiece = !(blank & 0x8000u);
                 }
+                if (k < to && to - from >= 16) {
+                    // The rest in one look at the 16 bytes ending at `to`,
+                    // of which the first `skip` were counted already.
+                    const int skip = int(16 - (to - k));
+                    const unsigned blank = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + to - 16)), _mm_set1_epi8(' '))));
+                    const unsigned afterBlank = ((blank << 1) & ~(1u << skip)) | ((inPiece ? 0u : 1u) << skip);
+                    count += snapshotBitCount(~blank & afterBlank & (0xFFFFu << skip) & 0xFFFFu);
+                    k = to;
+                }
 #endif
                 for (; k < to; ++k) {
                     const bool blank = t[k] == ' ';
@@ -1125,6 +1365,16 @@ STraceSnapshotReader::STraceSnapshotReader(const QString &path, STraceFile *targ
 }
 
 STraceSnapshotReader::~STraceSnapshotReader() = default;
+
+void STraceSnapshotReader::setTagRuns(bool on)
+{
+    s_snapshotTagRuns = on;
+}
+
+void STraceSnapshotReader::setWideLooks(bool allowed)
+{
+    s_snapshotWideAllowed = allowed;
+}
 
 void STraceSnapshotReader::emitProgressSignal(int percent)
 {
