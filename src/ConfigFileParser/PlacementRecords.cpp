@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
 
 namespace {
 constexpr std::uint64_t kPlacementRandomMultiplier = 0x5DEECE66DULL;
@@ -16,7 +20,6 @@ constexpr std::uint64_t kPlacementRandomAddend = 11;
 constexpr std::uint64_t kPlacementRandomMask = (std::uint64_t(1) << 48) - 1;
 constexpr int kPlacementSeedTableSize = 10000;
 constexpr int kPlacementDrawsPerEntry = 10000;
-constexpr size_t kMobilityFirstRoom = 3;
 
 std::uint64_t placementStateValue(const RandomState &state)
 {
@@ -79,10 +82,58 @@ const std::vector<RandomState> &placementSeedTable()
 }
 } // namespace
 
-MobilityData::MobilityData()
+MobilityHistory::MobilityHistory()
 {
-    next.sequenceNumber = -1;
     next.time = std::numeric_limits<std::int64_t>::max();
+}
+
+MobilityData::MobilityData(const MobilityData &other)
+    : model(other.model)
+    , nextSequenceNumber(other.nextSequenceNumber)
+    , positionGranularity(other.positionGranularity)
+    , history(other.history ? std::make_unique<MobilityHistory>(*other.history) : nullptr)
+    , destinations(other.destinations)
+    , groundNode(other.groundNode)
+    , seed(other.seed)
+    , destinationCount(other.destinationCount)
+    , reserved(other.reserved)
+    , current(other.current)
+{
+}
+
+MobilityData &MobilityData::operator=(const MobilityData &other)
+{
+    if (this != &other) {
+        MobilityData copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+const MobilityElement &MobilityData::next() const
+{
+    static const MobilityHistory first;
+    return history ? history->next : first.next;
+}
+
+MobilityElement &MobilityData::editNext()
+{
+    if (!history)
+        history = std::make_unique<MobilityHistory>();
+    return history->next;
+}
+
+const MobilityElement &MobilityData::past(int i) const
+{
+    static const MobilityHistory first;
+    return history ? history->past[i == 1 ? 1 : 0] : first.past[i == 1 ? 1 : 0];
+}
+
+MobilityElement &MobilityData::editPast(int i)
+{
+    if (!history)
+        history = std::make_unique<MobilityHistory>();
+    return history->past[i == 1 ? 1 : 0];
 }
 
 double RANDOM_UniformDraw(RandomState &state)
@@ -116,22 +167,85 @@ void AddMobilityDestination(MobilityData &data, std::int64_t time, Coordinates p
         else if (time < last)
             ConfigLog::warning(QStringLiteral("Destinations are not specified in timestamp order.\n"));
     }
-    MobilityElement element;
+    // The room grows geometrically (doubling): a long run gives a node up to
+    // a million destinations, and growing by a fixed step would copy them
+    // all again every step, while most nodes have only one, held in place.
+    MobilityElement &element = data.destinations.appendDefault();
     element.sequenceNumber = 0;
     element.time = time;
     element.position = position;
     element.orientation = orientation;
     element.speed = 0.0;
-    // The room grows geometrically (push_back doubles it): a long run gives a
-    // node up to a million destinations, and growing by a fixed step would
-    // copy them all again every step, while most nodes have only one. The
-    // first room holds a few: an array of one is small enough for the
-    // allocator's fast bins, whose deferred merging, when a large scenario's
-    // records are released, cost more than the placement of its nodes.
-    if (data.destinations.capacity() == 0)
-        data.destinations.reserve(kMobilityFirstRoom);
-    data.destinations.push_back(element);
     ++data.destinationCount;
+}
+
+static_assert(std::is_trivially_copyable_v<MobilityElement>, "destinations are moved as bytes");
+
+void MobilityDestinations::reserve(size_t room)
+{
+    if (room <= capacity())
+        return;
+    if (room > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("MobilityDestinations::reserve");
+    auto *heap = static_cast<MobilityElement *>(::operator new(room * sizeof(MobilityElement)));
+    std::memcpy(static_cast<void *>(heap), data(), m_size * sizeof(MobilityElement));
+    ::operator delete(m_heap);
+    m_heap = heap;
+    m_capacity = std::uint32_t(room);
+}
+
+void MobilityDestinations::resize(size_t count)
+{
+    if (count <= 1 && m_heap) {
+        const bool keepFirst = count == 1 && m_size > 0;
+        if (keepFirst)
+            m_first = m_heap[0];
+        release();
+        m_size = keepFirst ? 1 : 0;
+    }
+    reserve(count);
+    for (size_t i = m_size; i < count; ++i)
+        data()[i] = MobilityElement();
+    m_size = std::uint32_t(count);
+}
+
+void MobilityDestinations::assign(size_t count, const MobilityElement &element)
+{
+    // The element may be one of ours.
+    const MobilityElement copy = element;
+    if (count <= 1)
+        release();
+    m_size = 0;
+    reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        data()[i] = copy;
+    m_size = std::uint32_t(count);
+}
+
+void MobilityDestinations::append(const MobilityElement *elements, size_t count)
+{
+    reserve(m_size + count);
+    std::memcpy(static_cast<void *>(data() + m_size), elements, count * sizeof(MobilityElement));
+    m_size += std::uint32_t(count);
+}
+
+void MobilityDestinations::take(MobilityDestinations &other)
+{
+    m_heap = other.m_heap;
+    m_size = other.m_size;
+    m_capacity = other.m_capacity;
+    m_first = other.m_first;
+    other.m_heap = nullptr;
+    other.m_size = 0;
+    other.m_capacity = 0;
+}
+
+void MobilityDestinations::release()
+{
+    ::operator delete(m_heap);
+    m_heap = nullptr;
+    m_size = 0;
+    m_capacity = 0;
 }
 
 double DEM_GetElevation(const TerrainElevationGrid &grid, double c1, double c2)

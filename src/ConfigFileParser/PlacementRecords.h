@@ -41,6 +41,89 @@ struct MobilityElement
     Orientation orientation;
 };
 
+// A node's timed destinations. Most nodes have exactly one (where they are
+// placed), so the first is held in place and only a moving node takes heap
+// room: with a block per node, a large scenario's allocations and their
+// release grew faster than its node count once the records left the cache.
+// Otherwise it behaves as a vector of elements, growing geometrically.
+class MobilityDestinations
+{
+public:
+    MobilityDestinations() = default;
+    MobilityDestinations(const MobilityDestinations &other) { append(other.data(), other.m_size); }
+    MobilityDestinations(MobilityDestinations &&other) noexcept { take(other); }
+    MobilityDestinations &operator=(const MobilityDestinations &other)
+    {
+        if (this != &other) {
+            m_size = 0;
+            append(other.data(), other.m_size);
+        }
+        return *this;
+    }
+    MobilityDestinations &operator=(MobilityDestinations &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ~MobilityDestinations()
+    {
+        if (m_heap)
+            release();
+    }
+
+    MobilityElement *data() { return m_heap ? m_heap : &m_first; }
+    const MobilityElement *data() const { return m_heap ? m_heap : &m_first; }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_heap ? m_capacity : 1; }
+    bool empty() const { return m_size == 0; }
+    MobilityElement *begin() { return data(); }
+    MobilityElement *end() { return data() + m_size; }
+    const MobilityElement *begin() const { return data(); }
+    const MobilityElement *end() const { return data() + m_size; }
+    MobilityElement &operator[](size_t i) { return data()[i]; }
+    const MobilityElement &operator[](size_t i) const { return data()[i]; }
+    MobilityElement &front() { return data()[0]; }
+    const MobilityElement &front() const { return data()[0]; }
+    MobilityElement &back() { return data()[m_size - 1]; }
+    const MobilityElement &back() const { return data()[m_size - 1]; }
+
+    void reserve(size_t room);
+    // By value: the element may be one of ours, moved by the growth.
+    void push_back(MobilityElement element) { appendDefault() = element; }
+    // A default element added at the end, to be filled in place: a copy
+    // built first and then moved in was written and read back in pieces of
+    // different widths, which the processor could not forward.
+    MobilityElement &appendDefault()
+    {
+        if (m_size == capacity())
+            reserve(m_size < 3 ? 3 : size_t(m_size) * 2);
+        MobilityElement *element = data() + m_size++;
+        *element = MobilityElement();
+        return *element;
+    }
+    // Only the elements kept or added are touched; added ones are default.
+    // A list cut to one element or none goes back in place, its heap room
+    // released at once: a record kept to its first destination otherwise
+    // held a block until the records were released, when each free met a
+    // line long out of the cache.
+    void resize(size_t count);
+    void assign(size_t count, const MobilityElement &element);
+    void clear() { m_size = 0; }
+
+private:
+    void append(const MobilityElement *elements, size_t count);
+    void take(MobilityDestinations &other);
+    void release();
+
+    MobilityElement *m_heap = nullptr;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 0;
+    MobilityElement m_first;
+};
+
 // The 48-bit generator: X = X2 * 2^32 + X1 * 2^16 + X0, low word first.
 struct RandomState
 {
@@ -51,26 +134,53 @@ struct RandomState
 enum MobilityModelKind { MOBILITY_NONE = 0, MOBILITY_RANDOM_WAYPOINT = 1, MOBILITY_FILE = 2,
                          MOBILITY_GROUP = 3, MOBILITY_PEDESTRIAN = 4 };
 
-// The mobility record of one node. No file holds it, so the fields that
-// placing a node reads and writes come first, together: a large scenario's
-// records outgrow the cache, and each line more a node touches showed. The
-// destinations come early, where in an array of placement records they do
-// not straddle two lines: releasing the records reads nothing else.
+// The elements before and after a node's current one: where the node goes
+// next and where it was. Placement only sets them to their first values, so
+// a record holds them apart, and only once one is set.
+struct MobilityHistory
+{
+    MobilityHistory();
+
+    MobilityElement next;
+    MobilityElement past[2];
+};
+
+// The mobility record of one node. No file holds it, so it is laid out for
+// placement: a run makes, walks and releases a scenario's whole array of
+// records, and once a large scenario's array outgrew the cache each line
+// more per record showed. The record holds only what placement reads or
+// writes: the next and past elements, which nothing here moves, are kept
+// apart until one is set, and the only destination most nodes have is held
+// in place. What a release reads (the history and the destinations' heap
+// room) lies together, near the node's kind.
 struct MobilityData
 {
-    MobilityData();
+    MobilityData() = default;
+    MobilityData(const MobilityData &other);
+    MobilityData(MobilityData &&other) noexcept = default;
+    MobilityData &operator=(const MobilityData &other);
+    MobilityData &operator=(MobilityData &&other) noexcept = default;
+    ~MobilityData() = default;
+
+    // The next element: sequence number -1 and the largest time until set.
+    const MobilityElement &next() const;
+    MobilityElement &editNext();
+    // Past elements 0 and 1: sequence number -1 and time 0 until set.
+    const MobilityElement &past(int i) const;
+    MobilityElement &editPast(int i);
+    // Back to the first values of the next and past elements.
+    void resetHistory() { history.reset(); }
 
     int model = MOBILITY_NONE;
     int nextSequenceNumber = 0;
     double positionGranularity = 1.0;
-    std::vector<MobilityElement> destinations;
+    std::unique_ptr<MobilityHistory> history;
+    MobilityDestinations destinations;
     bool groundNode = false;
     RandomState seed;
     int destinationCount = 0;
     int reserved = 0;
     MobilityElement current;
-    MobilityElement next;
-    MobilityElement past[2];
 };
 
 // Placement kinds; 5 is never assigned.

@@ -179,12 +179,8 @@ void SFileInputHandler::preInitialize(int nodeId, MobilityData &record, const No
     record.groundNode = found && ground;
     randomSetSeed(record.seed, seed, uint32_t(nodeId), 0, 0);
     record.nextSequenceNumber = 0;
-    record.next = MobilityElement();
-    record.next.sequenceNumber = -1;
-    record.next.time = std::numeric_limits<std::int64_t>::max();
+    record.resetHistory();
     record.current = MobilityElement();
-    record.past[0] = MobilityElement();
-    record.past[1] = MobilityElement();
 }
 
 void SFileInputHandler::allocateNodePositions(const QList<SAbstractComponent *> &devices,

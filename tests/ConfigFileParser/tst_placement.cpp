@@ -88,6 +88,9 @@ private slots:
     void positionFile();
     void missingPositionFile();
     void destinationsKeepOrder();
+    void mobilityCopiesAreIndependent_data();
+    void mobilityCopiesAreIndependent();
+    void historyStartsAtFirstValues();
     void distributions_data();
     void distributions();
     void pedestrianStations();
@@ -303,7 +306,132 @@ void TestPlacement::destinationsKeepOrder()
     QCOMPARE(data.destinationCount, 102);
     QCOMPARE(data.destinations[0].position.common.c1, 0.0);
     QCOMPARE(data.destinations[100].position.common.c1, 100.0);
-    QCOMPARE(data.next.time, std::numeric_limits<std::int64_t>::max());
+    QCOMPARE(data.next().time, std::numeric_limits<std::int64_t>::max());
+}
+
+namespace {
+MobilityData mobilityWith(int count, double base)
+{
+    MobilityData data;
+    Coordinates c;
+    for (int i = 0; i < count; ++i) {
+        c.common.c1 = base + i;
+        AddMobilityDestination(data, i, c, Orientation());
+    }
+    return data;
+}
+
+// The destinations' first coordinates, read through the same calls the
+// placement code uses.
+QList<double> xsOf(const MobilityData &data)
+{
+    QList<double> xs;
+    for (size_t k = 0; k < data.destinations.size(); ++k)
+        xs << data.destinations[k].position.common.c1;
+    return xs;
+}
+
+QList<double> xsFrom(int count, double base)
+{
+    QList<double> xs;
+    for (int i = 0; i < count; ++i)
+        xs << base + i;
+    return xs;
+}
+} // namespace
+
+// Records are copied and moved when a group lends its members' mobility and
+// when the record array grows; a node's destinations must go with it,
+// whether the only one held in place or many on the heap, and a copy must
+// never share them.
+void TestPlacement::mobilityCopiesAreIndependent_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("targetCount");
+    QTest::newRow("none onto many") << 0 << 9;
+    QTest::newRow("one onto none") << 1 << 0;
+    QTest::newRow("one onto many") << 1 << 9;
+    QTest::newRow("two onto one") << 2 << 1;
+    QTest::newRow("many onto one") << 40 << 1;
+    QTest::newRow("many onto many") << 40 << 9;
+}
+
+void TestPlacement::mobilityCopiesAreIndependent()
+{
+    QFETCH(int, count);
+    QFETCH(int, targetCount);
+    const MobilityData source = mobilityWith(count, 100);
+    const QList<double> expected = xsFrom(count, 100);
+    QCOMPARE(xsOf(source), expected);
+
+    MobilityData copied(source);
+    MobilityData assigned = mobilityWith(targetCount, 500);
+    assigned = source;
+    for (MobilityData *copy : {&copied, &assigned}) {
+        QCOMPARE(xsOf(*copy), expected);
+        QCOMPARE(copy->destinationCount, count);
+        if (count > 0)
+            copy->destinations[0].position.common.c1 = -1;
+        Coordinates c;
+        AddMobilityDestination(*copy, count, c, Orientation());
+    }
+    QCOMPARE(xsOf(source), expected);
+
+    MobilityData moving(source);
+    MobilityData moved(std::move(moving));
+    QCOMPARE(xsOf(moved), expected);
+    QVERIFY(moving.destinations.empty());
+    MobilityData target = mobilityWith(targetCount, 500);
+    target = std::move(moved);
+    QCOMPARE(xsOf(target), expected);
+    target = *&target;
+    QCOMPARE(xsOf(target), expected);
+
+    // The array's growth moves every record.
+    std::vector<NodePlacementRecord> records;
+    for (int i = 0; i < 20; ++i) {
+        records.emplace_back().mobility = mobilityWith(i % 3 == 0 ? count : targetCount, 10 * i);
+        records.back().nodeId = i;
+    }
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(xsOf(records[size_t(i)].mobility), xsFrom(i % 3 == 0 ? count : targetCount, 10 * i));
+
+    // Keeping only the first, or refilling from one of its own elements.
+    MobilityData trimmed = mobilityWith(count, 100);
+    if (count > 1) {
+        trimmed.destinations.assign(1, trimmed.destinations[1]);
+        QCOMPARE(xsOf(trimmed), QList<double>{101});
+        trimmed = mobilityWith(count, 100);
+        trimmed.destinations.resize(1);
+        QCOMPARE(xsOf(trimmed), QList<double>{100});
+    }
+}
+
+// The next and past elements start as the record is created and read so
+// until set; a copy takes what was set, and a reset gives the first values
+// back.
+void TestPlacement::historyStartsAtFirstValues()
+{
+    MobilityData data;
+    QCOMPARE(data.next().sequenceNumber, -1);
+    QCOMPARE(data.next().time, std::numeric_limits<std::int64_t>::max());
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(data.past(i).sequenceNumber, -1);
+        QCOMPARE(data.past(i).time, std::int64_t(0));
+    }
+    QCOMPARE(data.current.sequenceNumber, -1);
+    QCOMPARE(data.current.time, std::int64_t(0));
+
+    data.editNext().time = 5;
+    data.editPast(1).sequenceNumber = 3;
+    MobilityData copy(data);
+    data.resetHistory();
+    QCOMPARE(data.next().time, std::numeric_limits<std::int64_t>::max());
+    QCOMPARE(data.past(1).sequenceNumber, -1);
+    QCOMPARE(copy.next().time, std::int64_t(5));
+    QCOMPARE(copy.past(1).sequenceNumber, 3);
+    QCOMPARE(copy.past(0).sequenceNumber, -1);
+    QCOMPARE(MobilityData().next().time, std::numeric_limits<std::int64_t>::max());
 }
 
 // Each distribution kind against its formula over the same draws; unknown
