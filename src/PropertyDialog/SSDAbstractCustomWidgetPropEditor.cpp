@@ -116,7 +116,9 @@ void SSDAbstractCustomWidgetPropEditor::unbind()
     // shows again costs events and a repaint for every row.
     d->buttonAsNew = true;
     m_standsInFor.clear();
-    setEnabled(true);
+    // Enabling an enabled widget still walks its attributes and parent.
+    if (!isEnabled())
+        setEnabled(true);
 }
 
 void SSDAbstractCustomWidgetPropEditor::undoEdit()

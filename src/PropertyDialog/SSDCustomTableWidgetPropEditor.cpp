@@ -24,6 +24,8 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -67,12 +69,51 @@ const SSDTableEditorRow kSSDTableEditorRows[] = {
     {"Link16IPGateway", false, "SSDCustomLink16IPGatewayPropEditor"},
 };
 
+constexpr int kSSDTableEditorRowCount = int(std::size(kSSDTableEditorRows));
+
+// The class names of the type table as strings, made once: a rebuild asks
+// for the class of every row twice over.
+const QString &SSDTableClassName(int index)
+{
+    static const QList<QString> names = [] {
+        QList<QString> all;
+        for (const SSDTableEditorRow &row : kSSDTableEditorRows)
+            all.append(QString::fromLatin1(row.className));
+        return all;
+    }();
+    return names.at(index);
+}
+
 const QString kSSDTableTextEditor = QStringLiteral("SSDCustomTextPropEditor");
 const QString kSSDTableRequired = QStringLiteral("[Required]");
 
 bool SSDTableSame(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// A rebuild of a table too large for the processor's caches spends most of
+// its time waiting for each row's widgets to come from memory. A row's
+// editor, line edit, default button and label were allocated together when
+// the row was first made, in about 10 kB from the editor's address on, and
+// a parameter's own record lies at its address: fetching those blocks a few
+// rows ahead lets the waits overlap the work on the rows in between.
+constexpr int kSSDTablePrefetchRows = 3;
+constexpr int kSSDTableRowBytes = 10 * 1024;
+constexpr int kSSDTableVariableBytes = 512;
+
+// Asks the processor to start fetching a block of memory. A hint only: it
+// changes nothing the program does and cannot fault, whatever lies there.
+void SSDTablePrefetch(const void *start, int bytes)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    const auto base = reinterpret_cast<std::uintptr_t>(start);
+    for (int offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(base + std::uintptr_t(offset)));
+#else
+    Q_UNUSED(start);
+    Q_UNUSED(bytes);
+#endif
 }
 
 // The controls of a value cell in focus order: the widgets of its layout,
@@ -181,12 +222,13 @@ QMap<QString, SVariable *> &SSDCustomTableWidgetPropEditor::requiredValues()
 
 QString SSDCustomTableWidgetPropEditor::editorClassFor(const QString &type, bool embedded)
 {
-    for (const SSDTableEditorRow &row : kSSDTableEditorRows) {
+    for (int i = 0; i < kSSDTableEditorRowCount; ++i) {
+        const SSDTableEditorRow &row = kSSDTableEditorRows[i];
         if (!SSDTableSame(type, row.type))
             continue;
         if (row.embeddedOnly && !embedded)
             continue;
-        return QLatin1String(row.className);
+        return SSDTableClassName(i);
     }
     return kSSDTableTextEditor;
 }
@@ -285,8 +327,9 @@ void SSDCustomTableWidgetPropEditor::forgetAllRows()
         if (SVariable *variable = registry->findVariableById(it.value()))
             if (variable->labelItem() == it.key())
                 variable->setLabelItem(nullptr);
-    m_itemSerial.clear();
-    m_rowIndex.clear();
+    // Emptied but not freed: the next rebuild fills them again.
+    m_itemSerial.removeIf([](const auto &) { return true; });
+    m_rowIndex.removeIf([](const auto &) { return true; });
 }
 
 void SSDCustomTableWidgetPropEditor::updateMinimumHeight()
@@ -298,17 +341,16 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
 {
     if (!variable || row < 0 || row >= rowCount())
         return;
-    fillRow(variable, row, nullptr, nullptr);
+    fillRow(variable, row, SSDTableEditorClassOf(variable), nullptr, nullptr);
 }
 
-void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, QTableWidgetItem *reusedLabel,
-                                             SSDCustomTextPropEditor *reused)
+void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const QString &className,
+                                             QTableWidgetItem *reusedLabel, SSDCustomTextPropEditor *reused)
 {
     if (!m_rebuilding)
         doItemsLayout();
     const QDomElement element = variable->element();
     const QString type = variable->attribute(QStringLiteral("type"));
-    const QString className = SSDTableEditorClassOf(variable);
     const bool textEditorRow = SSDTableTakesTextEditor(className);
 
     QString text;
@@ -333,7 +375,11 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, QTabl
     label->setText(text);
     label->setBackground(SSDTableLabelBackground());
     label->setForeground(SSDTableLabelForeground(variable->colour()));
-    label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    // Unlike the other setters, setting the flags tells the table even when
+    // they stay as they are.
+    constexpr Qt::ItemFlags labelFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (label->flags() != labelFlags)
+        label->setFlags(labelFlags);
     // Most parameters have no help text: a new item then carries no
     // tooltip entry at all.
     if (!help.isEmpty() || reusedLabel)
@@ -369,8 +415,10 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, QTabl
     // Filled before it joins the table: showing or hiding its default
     // button then asks nothing of the layout of an editor already shown.
     editor->setValue(variable->value());
-    if (editor != reused)
+    if (editor != reused) {
         setCellWidget(row, 1, editor);
+        m_rowsPlaced = false;
+    }
 
     if (textRow || fileRow) {
         if (element.attribute(QStringLiteral("default")).compare(kSSDTableRequired, Qt::CaseInsensitive) == 0) {
@@ -401,8 +449,10 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, QTabl
         && SSDTableSame(variable->attribute(QStringLiteral("interfaceindex")), "true")
         && SSDTableSame(variable->key(), "UNNUMBERED")) {
         auto *interface = qobject_cast<SInterface *>(component);
-        if ((interface && interface->isFirstInterface()) || ownerEditsGroup())
+        if ((interface && interface->isFirstInterface()) || ownerEditsGroup()) {
             hideRow(row);
+            m_rowsPlaced = false;
+        }
     }
 }
 
@@ -414,9 +464,22 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     // value the element now bound already has.
     if (m_requiredValues)
         m_requiredValues->clear();
+    // The working lists keep their room from one rebuild to the next: a
+    // large block asked of the allocator makes it first merge every small
+    // block freed since the last such request, and a rebuild of thousands
+    // of rows frees many. Taken out of the members while in use, so that a
+    // rebuild started from within this one works on lists of its own.
     QList<SVariable *> shown;
+    QList<QString> classes;
+    QList<SSDCustomTextPropEditor *> reused;
+    shown.swap(m_shownRows);
+    classes.swap(m_rowClasses);
+    reused.swap(m_keptEditors);
+    // Each shown parameter with its editor class, worked out once here while
+    // the parameter's description is at hand.
     if (m_variables) {
         shown.reserve(m_variables->size());
+        classes.reserve(m_variables->size());
         for (SVariable *variable : std::as_const(*m_variables)) {
             SVariable *parent = variable->arrayParent();
             if (parent && SSDTableSame(parent->attribute(QStringLiteral("embeddedarray")), "true"))
@@ -424,6 +487,7 @@ void SSDCustomTableWidgetPropEditor::rebuild()
             if (!isOnSelectedPath(variable) || !variable->checkRequires())
                 continue;
             shown.append(variable);
+            classes.append(SSDTableEditorClassOf(variable));
         }
     }
 
@@ -432,47 +496,82 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     // table of thousands of rows otherwise frees thousands of widgets and
     // allocates as many again, and the allocator's merging of the freed
     // blocks grows faster than the rows do. Every other editor goes, as do
-    // the rows past the new count.
+    // the rows past the new count, before any row is filled.
     const int oldRows = rowCount();
     const int keptRows = qMin(oldRows, int(shown.size()));
-    QList<SSDCustomTextPropEditor *> reused(shown.size(), nullptr);
+    reused.resize(shown.size(), nullptr);
+    bool layoutChanged = oldRows != shown.size();
     for (int row = 0; row < oldRows; ++row) {
         QWidget *editor = cellWidget(row, 1);
         if (!editor)
             continue;
-        if (row < keptRows && editor->metaObject() == &SSDCustomTextPropEditor::staticMetaObject) {
-            if (SSDTableTakesTextEditor(SSDTableEditorClassOf(shown.at(row)))) {
-                auto *text = static_cast<SSDCustomTextPropEditor *>(editor);
-                text->prepareForRow();
-                reused[row] = text;
-                continue;
-            }
+        if (row < keptRows && editor->metaObject() == &SSDCustomTextPropEditor::staticMetaObject
+            && SSDTableTakesTextEditor(classes.at(row))) {
+            // A kept editor lets go of its parameter before any row is
+            // filled, as a deleted one would: whatever a row's filling sets
+            // off on the page finds no parameter still showing in an editor
+            // about to be reused. The rest of its reset waits for its row.
+            auto *kept = static_cast<SSDCustomTextPropEditor *>(editor);
+            kept->releaseRow();
+            reused[row] = kept;
+            continue;
         }
         removeCellWidget(row, 1);
         delete editor;
+        layoutChanged = true;
     }
     // As a table emptied and filled again: nothing selected, no current
     // cell, every row shown.
     if (selectionModel())
         selectionModel()->clear();
     for (int row = 0; row < keptRows; ++row)
-        if (isRowHidden(row))
+        if (isRowHidden(row)) {
             showRow(row);
+            layoutChanged = true;
+        }
     // Rows one at a time make every insertion and layout pass walk the rows
     // already there; all rows at once keep a rebuild linear in their number.
     setRowCount(int(shown.size()));
     // Grown one insertion at a time, each index would be rehashed into ever
-    // larger blocks, and each large request makes the allocator first merge
-    // every small block freed since the last one.
-    m_rowIndex.reserve(shown.size());
-    m_itemSerial.reserve(shown.size());
+    // larger blocks; emptied by forgetAllRows, they still have the room the
+    // last rebuild gave them.
+    if (m_rowIndex.capacity() < shown.size())
+        m_rowIndex.reserve(shown.size());
+    if (m_itemSerial.capacity() < shown.size())
+        m_itemSerial.reserve(shown.size());
     m_rebuilding = true;
-    for (int row = 0; row < shown.size(); ++row)
-        fillRow(shown.at(row), row, row < keptRows ? item(row, 0) : nullptr, reused.at(row));
+    m_rowsPlaced = !layoutChanged;
+    // A kept editor finishes its reset just before its row is filled, while
+    // its widgets are at hand; meanwhile the rows a few ahead are fetched.
+    for (int row = 0; row < shown.size(); ++row) {
+        if (const int ahead = row + kSSDTablePrefetchRows; ahead < shown.size()) {
+            if (const SSDCustomTextPropEditor *next = reused.at(ahead))
+                SSDTablePrefetch(next, kSSDTableRowBytes);
+            SSDTablePrefetch(shown.at(ahead), kSSDTableVariableBytes);
+        }
+        SSDCustomTextPropEditor *kept = reused.at(row);
+        if (kept)
+            kept->prepareForRow();
+        fillRow(shown.at(row), row, classes.at(row), row < keptRows ? item(row, 0) : nullptr, kept);
+    }
     m_rebuilding = false;
-    doItemsLayout();
+    // The same rows with the same editors at the same heights: every editor
+    // already sits where a layout pass would put it, and the pass would visit
+    // each one (in no useful order) for nothing. A pass the view itself still
+    // has pending is run all the same.
+    if (m_rowsPlaced)
+        executeDelayedItemsLayout();
+    else
+        doItemsLayout();
     setColumnWidth(0, width() / 2);
     updateMinimumHeight();
+    // Emptied, not freed: clearing an unshared list keeps its room.
+    shown.clear();
+    classes.clear();
+    reused.clear();
+    m_shownRows.swap(shown);
+    m_rowClasses.swap(classes);
+    m_keptEditors.swap(reused);
 }
 
 void SSDCustomTableWidgetPropEditor::removeOptionRows(SVariableOption *option)

@@ -103,10 +103,11 @@ protected:
 private:
     SSDAbstractPropEditorWidgetContainer *container() const;
     bool ownerEditsGroup() const;
-    // Fills a row. A label item and a text editor already in the row are
-    // made afresh in place rather than replaced (the editor when the
-    // variable's type takes a text editor).
-    void fillRow(SVariable *variable, int row, QTableWidgetItem *reusedLabel, SSDCustomTextPropEditor *reused);
+    // Fills a row with the editor of the given class. A label item and a
+    // text editor already in the row are made afresh in place rather than
+    // replaced (the editor when the class is one a text editor serves).
+    void fillRow(SVariable *variable, int row, const QString &className, QTableWidgetItem *reusedLabel,
+                 SSDCustomTextPropEditor *reused);
     void forgetRow(int row);
     void forgetAllRows();
     void updateMinimumHeight();
@@ -125,6 +126,14 @@ private:
     // Set while rebuild makes every row: the layout work each single row
     // would ask for is done once at the end instead.
     bool m_rebuilding = false;
+    // Cleared during a rebuild once a row is added, dropped, shown, hidden
+    // or given a new editor: only then does any editor need placing again.
+    bool m_rowsPlaced = true;
+    // The working lists of rebuild, empty between rebuilds and kept only
+    // for the room they hold.
+    QList<SVariable *> m_shownRows;
+    QList<QString> m_rowClasses;
+    QList<SSDCustomTextPropEditor *> m_keptEditors;
     // Variable serial -> the label item of its row.
     QHash<int, QTableWidgetItem *> m_rowIndex;
     // The reverse: label item -> variable serial.

@@ -71,8 +71,9 @@ void SSDCustomTextPropEditor::setValidator(QValidator *validator)
 
 bool SSDCustomTextPropEditor::isRequiredParameter() const
 {
-    SVariable *bound = variable();
-    return bound && bound->attribute(QStringLiteral("default")).compare(kSSDTextRequired, Qt::CaseInsensitive) == 0;
+    // The default setVariable read from the catalogue: asked on every value
+    // shown and every keystroke, it is not looked up there again.
+    return variable() && defaultValue().compare(kSSDTextRequired, Qt::CaseInsensitive) == 0;
 }
 
 void SSDCustomTextPropEditor::setValue(const QString &value)
@@ -95,7 +96,10 @@ void SSDCustomTextPropEditor::setValue(const QString &value)
         m_lineEdit->setText(value);
     }
     m_lineEdit->setCursorPosition(0);
-    m_lineEdit->setToolTip(value);
+    // Setting a tool tip announces it to the field even when it stays the
+    // same, as it does whenever a row shows its parameter's value again.
+    if (m_lineEdit->toolTip() != value)
+        m_lineEdit->setToolTip(value);
     setCurrentValue(value);
     updateDefaultButton();
     placeControls();
@@ -106,12 +110,17 @@ void SSDCustomTextPropEditor::setValue(const QString &value)
         reportToContainer(value);
 }
 
+void SSDCustomTextPropEditor::releaseRow()
+{
+    unbind();
+    m_table = nullptr;
+}
+
 void SSDCustomTextPropEditor::prepareForRow()
 {
     // The edit in progress belonged to the previous row: its value has been
     // reported already, and leaving the field must not end it again.
-    unbind();
-    m_table = nullptr;
+    releaseRow();
     const QSignalBlocker quiet(m_lineEdit);
     if (isAncestorOf(QApplication::focusWidget()))
         QApplication::focusWidget()->clearFocus();
@@ -200,12 +209,27 @@ void SSDCustomTextPropEditor::resizeEvent(QResizeEvent *event)
     placeControls();
 }
 
+void SSDCustomTextPropEditor::changeEvent(QEvent *event)
+{
+    // Another font or style gives the field another height.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_placedSize = QSize();
+    SSDAbstractCustomWidgetPropEditor::changeEvent(event);
+}
+
 void SSDCustomTextPropEditor::placeControls()
 {
     // As a horizontal box without margins or spacing would: the button, when
     // shown, keeps its 15 pixels at the right and the line edit takes the
     // rest; each sits at the top at no more than its own height.
     const int button = defaultButton()->isHidden() ? 0 : kSSDTextButtonSize;
+    // Every value shown asks for the controls to be placed; they only move
+    // when the editor's size or the button's presence changes, and working
+    // out the field's height is the dearest part of showing a value.
+    if (size() == m_placedSize && button == m_placedButton)
+        return;
+    m_placedSize = size();
+    m_placedButton = button;
     const int fieldWidth = qMax(0, width() - button);
     const int fieldHeight = qMin(height(), m_lineEdit->sizeHint().height());
     m_lineEdit->setGeometry(0, 0, fieldWidth, fieldHeight);

@@ -3,6 +3,7 @@
 #include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
 
 #include <QPointer>
+#include <QSize>
 
 class QLineEdit;
 class QValidator;
@@ -28,6 +29,10 @@ public:
     // (container, variable, value) of another row: no value, no validator,
     // no table, no edit in progress and not the focus.
     void prepareForRow();
+    // The first part of prepareForRow, for a table that lets go of all its
+    // kept editors before it fills any row: the editor no longer shows its
+    // parameter nor keeps the table's required values.
+    void releaseRow();
 
     QLineEdit *lineEdit() const { return m_lineEdit; }
 
@@ -40,6 +45,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     friend class SSDCustomTextPropEditorLine;
@@ -52,4 +58,8 @@ private:
     QPointer<SSDCustomTableWidgetPropEditor> m_table;
     // Set by prepareForRow until the next value is shown.
     bool m_firstValue = false;
+    // The editor size and button width the controls were last placed for;
+    // an invalid size until they are first placed.
+    QSize m_placedSize;
+    int m_placedButton = 0;
 };

@@ -111,6 +111,7 @@ private slots:
     void cleanup();
     void rebuildMatchesFreshTable();
     void rebuildDropsFocusAndEdit();
+    void rebuildLeavesEditorsPlaced();
 
 private:
     SVariable *variable(const QString &key) const;
@@ -293,6 +294,125 @@ void TestPropertyTable::rebuildDropsFocusAndEdit()
     // As when the field's editor was deleted: the window keeps no focus
     // widget, so nothing ends the edit again later.
     QCOMPARE(QApplication::focusWidget(), nullptr);
+}
+
+namespace {
+// Where each value editor and its controls sit, as the user sees them.
+QStringList editorPlaces(SSDCustomTableWidgetPropEditor &table)
+{
+    QStringList out;
+    auto rect = [](const QRect &r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    for (int row = 0; row < table.rowCount(); ++row) {
+        SSDAbstractCustomWidgetPropEditor *editor = table.editorAt(row);
+        if (!editor)
+            continue;
+        QString place = QString::number(row) + QLatin1Char(' ') + rect(editor->geometry())
+                        + QLatin1Char(' ') + QString::number(editor->isVisible());
+        if (auto *text = qobject_cast<SSDCustomTextPropEditor *>(editor))
+            place += QLatin1Char(' ') + rect(text->lineEdit()->geometry()) + QLatin1Char(' ')
+                     + (text->defaultButton()->isHidden() ? QStringLiteral("-") : rect(text->defaultButton()->geometry()));
+        out << place;
+    }
+    return out;
+}
+
+// A text editor's field fills its width but for the default button, when
+// shown, at its right.
+bool textControlsPlaced(SSDCustomTextPropEditor *editor)
+{
+    const int button = editor->defaultButton()->isHidden() ? 0 : 15;
+    const QRect field = editor->lineEdit()->geometry();
+    if (field.x() != 0 || field.width() != editor->width() - button) {
+        qWarning() << "field" << field << "in an editor" << editor->width() << "wide, button" << button;
+        return false;
+    }
+    return !button || editor->defaultButton()->geometry().x() == field.width();
+}
+} // namespace
+
+void TestPropertyTable::rebuildLeavesEditorsPlaced()
+{
+    // A rebuild that keeps every row as it was lays nothing out again; each
+    // editor and its controls must still be where a full layout pass puts
+    // them, after that rebuild and after those that add, drop or replace
+    // rows.
+    QWidget window;
+    window.resize(500, 600);
+    auto *layout = new QVBoxLayout(&window);
+    SSDCustomTableWidgetPropEditor *table = m_table.release();
+    layout->addWidget(table);
+    table->rebuild();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Right after the rebuild, before the event loop runs any pass the view
+    // put off.
+    auto check = [&](const char *step) {
+        const QStringList after = editorPlaces(*table);
+        table->doItemsLayout();
+        QApplication::processEvents();
+        if (after != editorPlaces(*table))
+            qWarning().noquote() << step << "\nafter rebuild:\n " << after.join(QStringLiteral("\n  "))
+                                 << "\nlaid out:\n " << editorPlaces(*table).join(QStringLiteral("\n  "));
+        QCOMPARE(after, editorPlaces(*table));
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (auto *text = qobject_cast<SSDCustomTextPropEditor *>(table->editorAt(row)))
+                QVERIFY2(textControlsPlaced(text), step);
+    };
+
+    // Other values, some the default (button hidden) where it was not.
+    variable(QStringLiteral("A1"))->setValue(QStringLiteral("x"));
+    variable(QStringLiteral("HELPED"))->setValue(QStringLiteral("not h"));
+    table->rebuild();
+    check("rebinding");
+    if (QTest::currentTestFailed())
+        return;
+    variable(QStringLiteral("A1"))->setValue(QStringLiteral("long value"));
+    variable(QStringLiteral("HELPED"))->setValue(QStringLiteral("h"));
+    table->rebuild();
+    check("rebinding back");
+    if (QTest::currentTestFailed())
+        return;
+    table->hideRow(2);
+    QApplication::processEvents();
+    table->rebuild();
+    check("a hidden row shown again");
+    if (QTest::currentTestFailed())
+        return;
+    variable(QStringLiteral("PICK"))->setValue(QStringLiteral("b"));
+    table->rebuild();
+    check("more rows, other editors");
+    if (QTest::currentTestFailed())
+        return;
+    table->removeVariable(variable(QStringLiteral("REQ")));
+    variable(QStringLiteral("PICK"))->setValue(QStringLiteral("a"));
+    table->rebuild();
+    check("fewer rows");
+    if (QTest::currentTestFailed())
+        return;
+
+    // The field follows the button as values come and go, and the editor's
+    // size and font.
+    auto *helped = qobject_cast<SSDCustomTextPropEditor *>(variable(QStringLiteral("HELPED"))->editor());
+    QVERIFY(helped);
+    helped->setValue(QStringLiteral("other"));
+    QVERIFY(!helped->defaultButton()->isHidden());
+    QVERIFY2(textControlsPlaced(helped), "button shown");
+    helped->setValue(QStringLiteral("H"));
+    QVERIFY(helped->defaultButton()->isHidden());
+    QVERIFY2(textControlsPlaced(helped), "button hidden");
+    table->setColumnWidth(1, table->columnWidth(1) - 40);
+    table->doItemsLayout();
+    QApplication::processEvents();
+    QVERIFY2(textControlsPlaced(helped), "narrower");
+    helped->setValue(QStringLiteral("other again"));
+    QVERIFY2(textControlsPlaced(helped), "narrower, button shown");
+    QFont big = helped->font();
+    big.setPointSize(big.pointSize() * 3);
+    helped->setFont(big);
+    helped->setValue(QStringLiteral("other"));
+    QCOMPARE(helped->lineEdit()->height(), qMin(helped->height(), helped->lineEdit()->sizeHint().height()));
+    delete table;
 }
 
 QTEST_MAIN(TestPropertyTable)
