@@ -110,6 +110,13 @@ public:
         return !m_open.empty() && m_open.back().depth == depth
                && std::string_view(m_names).substr(m_open.back().start) == name;
     }
+    // The same for the plain name every record ends with, without a call
+    // to compare three bytes.
+    bool topIsRec(int depth) const
+    {
+        return !m_open.empty() && m_open.back().depth == depth && m_names.size() - m_open.back().start == 3
+               && std::memcmp(m_names.data() + m_open.back().start, "rec", 3) == 0;
+    }
 
 private:
     struct Open
@@ -254,10 +261,13 @@ private:
     std::string m_tail;
     qint64 m_tailStart = 0;
     std::string m_scratch;
-    // Record lines not yet in the paged array: stored a block at a time.
+    // Record lines not yet in the paged array, and the count of records:
+    // handed to the file data a block at a time.
     std::vector<quint64> m_pendingLines;
+    quint64 m_recordCount = 0;
     bool storePendingLines()
     {
+        m_data.setRecordCount(m_recordCount);
         if (m_pendingLines.empty())
             return true;
         const bool stored = m_data.recordLines()->append(m_pendingLines.data(), m_pendingLines.size());
@@ -336,7 +346,7 @@ void STraceStructureScanner::captureUpTo(qint64 to)
 
 void STraceStructureScanner::openRecord(std::string_view tag, quint64 line)
 {
-    m_data.setRecordCount(m_data.recordCount() + 1);
+    ++m_recordCount;
     m_pendingLines.push_back(line);
     recordBoundary(line, true);
     m_state = InRecord;
@@ -889,54 +899,87 @@ constexpr quint64 kSnapshotRec = snapshotWord("<rec>\0\0\0");
 // hold there, `letter` less than a name may start with.
 struct SnapshotChunk
 {
-    quint64 lt = 0, gt = 0, slash = 0, odd = 0, letter = 0, c = 0, r = 0, aq = 0;
+    quint64 lt = 0, gt = 0, slash = 0, odd = 0, letter = 0, c = 0, raq = 0;
 };
 
-static void snapshotLookNarrow(const char *p, SnapshotChunk &c)
+// The byte patterns the looks compare with, read from memory: the looks run
+// between calls that may use every vector register, and a compare with a
+// pattern in memory is one instruction where building it again is three.
+enum SnapshotPattern { PatLt, PatGt, PatSlash, PatOddBelow, PatEq, PatCase, PatLetterShift, PatLetterEnd, PatA, PatQ, PatC, PatR, PatCount };
+struct SnapshotPatterns
 {
+    alignas(32) char bytes[PatCount][32] = {};
+    constexpr SnapshotPatterns()
+    {
+        const char values[PatCount] = {'<', '>', '/', 0x28, '=', 0x20, char(0x80 - 'a'), char(0x80 + 26), 'a', 'q', 'c', 'r'};
+        for (int k = 0; k < PatCount; ++k) {
+            for (char &b : bytes[k])
+                b = values[k];
+        }
+    }
+};
+alignas(32) constexpr SnapshotPatterns kSnapshotPatterns;
+
+// The patterns at an address the compiler cannot see through, so that it
+// keeps them in memory instead of building them again in every look.
+static inline const char *snapshotPatterns()
+{
+    const char *p = kSnapshotPatterns.bytes[0];
+    asm("" : "+r"(p));
+    return p;
+}
+
+__attribute__((always_inline)) static inline void snapshotLookNarrow(const char *p, const char *pat, SnapshotChunk &c)
+{
+    auto at = [pat](int k) { return _mm_load_si128(reinterpret_cast<const __m128i *>(pat + 32 * k)); };
     c = SnapshotChunk();
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
         // Blanks, controls, non-ASCII, quotes and '!' to '&'; and '='.
-        const __m128i odd = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x28)), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+        const __m128i odd = _mm_or_si128(_mm_cmplt_epi8(v, at(PatOddBelow)), _mm_cmpeq_epi8(v, at(PatEq)));
         // ASCII letters either case, moved to the bottom of the signed range.
-        const __m128i folded = _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(char(0x80 - 'a')));
-        const __m128i letter = _mm_cmplt_epi8(folded, _mm_set1_epi8(char(0x80 + 26)));
-        const __m128i aq = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('a')), _mm_cmpeq_epi8(v, _mm_set1_epi8('q')));
+        const __m128i folded = _mm_add_epi8(_mm_or_si128(v, at(PatCase)), at(PatLetterShift));
+        const __m128i letter = _mm_cmplt_epi8(folded, at(PatLetterEnd));
+        // The first letters of the open check's tags ("rechdr", "action",
+        // "queue"); others starting so only cost a word compare.
+        const __m128i raq = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, at(PatA)), _mm_cmpeq_epi8(v, at(PatQ))),
+                                         _mm_cmpeq_epi8(v, at(PatR)));
         const int shift = 16 * k;
         auto bits = [](__m128i m) { return quint64(unsigned(_mm_movemask_epi8(m))); };
-        c.lt |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('<'))) << shift;
-        c.gt |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('>'))) << shift;
-        c.slash |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))) << shift;
+        c.lt |= bits(_mm_cmpeq_epi8(v, at(PatLt))) << shift;
+        c.gt |= bits(_mm_cmpeq_epi8(v, at(PatGt))) << shift;
+        c.slash |= bits(_mm_cmpeq_epi8(v, at(PatSlash))) << shift;
         c.odd |= bits(odd) << shift;
         c.letter |= bits(letter) << shift;
-        c.c |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('c'))) << shift;
-        c.r |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('r'))) << shift;
-        c.aq |= bits(aq) << shift;
+        c.c |= bits(_mm_cmpeq_epi8(v, at(PatC))) << shift;
+        c.raq |= bits(raq) << shift;
     }
 }
 
 #if defined(KELIO_SNAPSHOT_WIDE)
 // The same masks, 32 bytes at a time.
-__attribute__((target("avx2"))) static void snapshotLookWide(const char *p, SnapshotChunk &c)
+__attribute__((target("avx2"))) static inline void snapshotLookWide(const char *p, const char *pat, SnapshotChunk &c)
 {
+    auto at = [pat](int k) __attribute__((target("avx2"))) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i *>(pat + 32 * k));
+    };
     c = SnapshotChunk();
     for (int k = 0; k < 2; ++k) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * k));
-        const __m256i odd = _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x28), v), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')));
-        const __m256i folded = _mm256_add_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8(char(0x80 - 'a')));
-        const __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0x80 + 26)), folded);
-        const __m256i aq = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('a')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('q')));
+        const __m256i odd = _mm256_or_si256(_mm256_cmpgt_epi8(at(PatOddBelow), v), _mm256_cmpeq_epi8(v, at(PatEq)));
+        const __m256i folded = _mm256_add_epi8(_mm256_or_si256(v, at(PatCase)), at(PatLetterShift));
+        const __m256i letter = _mm256_cmpgt_epi8(at(PatLetterEnd), folded);
+        const __m256i raq = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, at(PatA)), _mm256_cmpeq_epi8(v, at(PatQ))),
+                                            _mm256_cmpeq_epi8(v, at(PatR)));
         const int shift = 32 * k;
         auto bits = [](__m256i m) __attribute__((target("avx2"))) { return quint64(unsigned(_mm256_movemask_epi8(m))); };
-        c.lt |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<'))) << shift;
-        c.gt |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('>'))) << shift;
-        c.slash |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('/'))) << shift;
+        c.lt |= bits(_mm256_cmpeq_epi8(v, at(PatLt))) << shift;
+        c.gt |= bits(_mm256_cmpeq_epi8(v, at(PatGt))) << shift;
+        c.slash |= bits(_mm256_cmpeq_epi8(v, at(PatSlash))) << shift;
         c.odd |= bits(odd) << shift;
         c.letter |= bits(letter) << shift;
-        c.c |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('c'))) << shift;
-        c.r |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('r'))) << shift;
-        c.aq |= bits(aq) << shift;
+        c.c |= bits(_mm256_cmpeq_epi8(v, at(PatC))) << shift;
+        c.raq |= bits(raq) << shift;
     }
 }
 #endif
@@ -1019,7 +1062,7 @@ int STraceStructureScanner::tagRun(const char *data, qint64 n, qint64 i, const S
         }
     }
     // The tags of the open check, by their first eight bytes.
-    quint64 marks = (starts & ((c.r | c.aq) >> 1)) | (ends & (c.aq >> 2));
+    quint64 marks = (starts & (c.raq >> 1)) | (ends & (c.raq >> 2));
     if (marks && n - (i + 63 - __builtin_clzll(marks)) < 8)
         return -1;
     const qint64 base = m_block->offset;
@@ -1062,14 +1105,15 @@ template <bool Wide>
 qint64 STraceStructureScanner::recordRunWith(const char *data, qint64 n, qint64 i)
 {
     const qint64 base = m_block->offset;
+    const char *patterns = snapshotPatterns();
     while (n - i >= 64) {
         SnapshotChunk c;
 #if defined(KELIO_SNAPSHOT_WIDE)
         if constexpr (Wide)
-            snapshotLookWide(data + i, c);
+            snapshotLookWide(data + i, patterns, c);
         else
 #endif
-            snapshotLookNarrow(data + i, c);
+            snapshotLookNarrow(data + i, patterns, c);
         quint64 lts = c.lt;
         qint64 next = i + 64; // where the next look starts when every tag here was read
         bool runs = s_snapshotTagRuns;
@@ -1133,7 +1177,7 @@ qint64 STraceStructureScanner::recordRunWith(const char *data, qint64 n, qint64 
                 if (m_recordDepth > 1 && !recName) {
                     m_recordStack.pop(m_recordDepth);
                     --m_recordDepth;
-                } else if (recName && j == a + 5 && m_recordDepth == 1 && m_recordStack.topIs("rec", 1)) {
+                } else if (recName && j == a + 5 && m_recordDepth == 1 && m_recordStack.topIsRec(1)) {
                     // The record's own plain end tag, as endElement reads it.
                     m_recordStack.pop(1);
                     m_recordDepth = 0;
