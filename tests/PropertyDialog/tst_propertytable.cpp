@@ -120,6 +120,9 @@ private:
     // Rebuilds the kept table and a fresh one over the same parameters and
     // compares both, with what each told the page while it was built.
     void compareWithFresh(const char *step);
+    // Moves the kept table into the window's layout and rebuilds it; the
+    // window is shown and exposed once this returns true.
+    bool showTableIn(QWidget &window, SSDCustomTableWidgetPropEditor *&table);
 
     QDomDocument m_document;
     std::vector<std::unique_ptr<SVariable>> m_variables;
@@ -256,18 +259,24 @@ void TestPropertyTable::rebuildMatchesFreshTable()
     compareWithFresh("appended");
 }
 
+bool TestPropertyTable::showTableIn(QWidget &window, SSDCustomTableWidgetPropEditor *&table)
+{
+    auto *layout = new QVBoxLayout(&window);
+    table = m_table.release();
+    layout->addWidget(table);
+    table->rebuild();
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 void TestPropertyTable::rebuildDropsFocusAndEdit()
 {
     // A field being typed in when its table is rebuilt (the selection above
     // it changed): the edit stays with the page as reported, the field shows
     // the parameter's value again and no longer has the focus.
     QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    SSDCustomTableWidgetPropEditor *table = m_table.release();
-    layout->addWidget(table);
-    table->rebuild();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SSDCustomTableWidgetPropEditor *table = nullptr;
+    QVERIFY(showTableIn(window, table));
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
@@ -338,12 +347,8 @@ void TestPropertyTable::rebuildLeavesEditorsPlaced()
     // rows.
     QWidget window;
     window.resize(500, 600);
-    auto *layout = new QVBoxLayout(&window);
-    SSDCustomTableWidgetPropEditor *table = m_table.release();
-    layout->addWidget(table);
-    table->rebuild();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SSDCustomTableWidgetPropEditor *table = nullptr;
+    QVERIFY(showTableIn(window, table));
 
     // Right after the rebuild, before the event loop runs any pass the view
     // put off.
