@@ -364,36 +364,32 @@ void TestPropertyTable::rebuildLeavesEditorsPlaced()
             if (auto *text = qobject_cast<SSDCustomTextPropEditor *>(table->editorAt(row)))
                 QVERIFY2(textControlsPlaced(text), step);
     };
+    // False once a step failed: the later steps build on it.
+    auto rebuildAndCheck = [&](const char *step) {
+        table->rebuild();
+        check(step);
+        return !QTest::currentTestFailed();
+    };
 
     // Other values, some the default (button hidden) where it was not.
     variable(QStringLiteral("A1"))->setValue(QStringLiteral("x"));
     variable(QStringLiteral("HELPED"))->setValue(QStringLiteral("not h"));
-    table->rebuild();
-    check("rebinding");
-    if (QTest::currentTestFailed())
+    if (!rebuildAndCheck("rebinding"))
         return;
     variable(QStringLiteral("A1"))->setValue(QStringLiteral("long value"));
     variable(QStringLiteral("HELPED"))->setValue(QStringLiteral("h"));
-    table->rebuild();
-    check("rebinding back");
-    if (QTest::currentTestFailed())
+    if (!rebuildAndCheck("rebinding back"))
         return;
     table->hideRow(2);
     QApplication::processEvents();
-    table->rebuild();
-    check("a hidden row shown again");
-    if (QTest::currentTestFailed())
+    if (!rebuildAndCheck("a hidden row shown again"))
         return;
     variable(QStringLiteral("PICK"))->setValue(QStringLiteral("b"));
-    table->rebuild();
-    check("more rows, other editors");
-    if (QTest::currentTestFailed())
+    if (!rebuildAndCheck("more rows, other editors"))
         return;
     table->removeVariable(variable(QStringLiteral("REQ")));
     variable(QStringLiteral("PICK"))->setValue(QStringLiteral("a"));
-    table->rebuild();
-    check("fewer rows");
-    if (QTest::currentTestFailed())
+    if (!rebuildAndCheck("fewer rows"))
         return;
 
     // The field follows the button as values come and go, and the editor's

@@ -50,10 +50,8 @@ protected:
     }
 };
 
-// A box from (0, 0, 0) to (2, 1.5, 1): its origin is a corner, so a bound
-// taken round the origin by half the box would be too small.
-// The scenario's root scene emptied, with no tool and the selection mode
-// on, as a picking pass runs.
+// The scenario's root scene emptied, with no tool, the selection mode on
+// and the run going, as a picking pass runs; no axes to hit.
 QPointer<S3DScene> emptySelectionScene(S3DVisualizerScenario *scenario)
 {
     scenario->rootHierarchy()->createScene();
@@ -62,11 +60,16 @@ QPointer<S3DScene> emptySelectionScene(S3DVisualizerScenario *scenario)
         return scene;
     while (scene->objectCount() > 0)
         scene->removeObjectAt(0);
-    scenario->guiStates()->clearToolModes();
-    scenario->guiStates()->setSelectionMode(true);
+    SGuiStates *states = scenario->guiStates();
+    states->clearToolModes();
+    states->setSelectionMode(true);
+    states->setShowAxes(false);
+    states->setRunState(1);
     return scene;
 }
 
+// A box from (0, 0, 0) to (2, 1.5, 1): its origin is a corner, so a bound
+// taken round the origin by half the box would be too small.
 QByteArray cornerBox()
 {
     const QVector<float> v = {0, 0, 0, 2, 0, 0, 2, 1.5f, 0, 0, 1.5f, 0, 0, 0, 1, 2, 0, 1, 2, 1.5f, 1, 0, 1.5f, 1};
@@ -155,8 +158,6 @@ void TestPickCull::sameHitsAsThePlainPass()
     SGuiStates *states = scenario->guiStates();
     states->setShowNodeIds(false);
     states->setShowHostNames(false);
-    states->setShowAxes(false);
-    states->setRunState(1);
     states->setNodeOrientationArrow(arrows);
 
     QList<SNode3D *> devices;
@@ -293,8 +294,6 @@ void TestPickCull::flatViewsKeepTheirHits()
     QPointer<S3DScene> scene = emptySelectionScene(scenario);
     QVERIFY(scene);
     SGuiStates *states = scenario->guiStates();
-    states->setShowAxes(false);
-    states->setRunState(1);
     states->setNodeOrientationIcon(turned);
     states->setNodeOrientationArrow(random.bounded(2) == 0);
 
