@@ -11,6 +11,7 @@
 #include "PropertyDialog/SVariable.h"
 #include "Visualizer/SAbstractComponent.h"
 #include "Visualizer/SInterface.h"
+#include "Visualizer/SPrefetch.h"
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QAction>
@@ -101,20 +102,6 @@ bool SSDTableSame(const QString &a, const char *b)
 constexpr int kSSDTablePrefetchRows = 3;
 constexpr int kSSDTableRowBytes = 10 * 1024;
 constexpr int kSSDTableVariableBytes = 512;
-
-// Asks the processor to start fetching a block of memory. A hint only: it
-// changes nothing the program does and cannot fault, whatever lies there.
-void SSDTablePrefetch(const void *start, int bytes)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    const auto base = reinterpret_cast<std::uintptr_t>(start);
-    for (int offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(reinterpret_cast<const void *>(base + std::uintptr_t(offset)));
-#else
-    Q_UNUSED(start);
-    Q_UNUSED(bytes);
-#endif
-}
 
 // The controls of a value cell in focus order: the widgets of its layout,
 // or the child widgets of an editor that places its controls itself.
@@ -535,10 +522,8 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     // Grown one insertion at a time, each index would be rehashed into ever
     // larger blocks; emptied by forgetAllRows, they still have the room the
     // last rebuild gave them.
-    if (m_rowIndex.capacity() < shown.size())
-        m_rowIndex.reserve(shown.size());
-    if (m_itemSerial.capacity() < shown.size())
-        m_itemSerial.reserve(shown.size());
+    m_rowIndex.reserve(shown.size());
+    m_itemSerial.reserve(shown.size());
     m_rebuilding = true;
     m_rowsPlaced = !layoutChanged;
     // A kept editor finishes its reset just before its row is filled, while
@@ -546,8 +531,8 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     for (int row = 0; row < shown.size(); ++row) {
         if (const int ahead = row + kSSDTablePrefetchRows; ahead < shown.size()) {
             if (const SSDCustomTextPropEditor *next = reused.at(ahead))
-                SSDTablePrefetch(next, kSSDTableRowBytes);
-            SSDTablePrefetch(shown.at(ahead), kSSDTableVariableBytes);
+                prefetchLines(next, kSSDTableRowBytes);
+            prefetchLines(shown.at(ahead), kSSDTableVariableBytes);
         }
         SSDCustomTextPropEditor *kept = reused.at(row);
         if (kept)

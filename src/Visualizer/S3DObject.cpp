@@ -73,10 +73,11 @@ void *S3DObjectPool::allocate(std::size_t bytes)
     bytes = (bytes + align - 1) / align * align;
     if (m_left < bytes) {
         const std::size_t size = std::max(bytes, kPoolChunkBytes);
-        // Room in the list first: a chunk is never left unlisted.
-        m_chunks.reserve(m_chunks.size() + 1);
+        // Listed before it is made: a chunk is never left unlisted, and a
+        // failed allocation leaves an empty entry the destructor skips.
+        m_chunks.push_back(nullptr);
         m_next = static_cast<char *>(::operator new(size));
-        m_chunks.push_back(m_next);
+        m_chunks.back() = m_next;
         m_left = size;
     }
     void *block = m_next;
@@ -123,16 +124,6 @@ void S3DObjectPool::freeObject(void *pointer) noexcept
     }
     s3dObjectRetireBlock(block, header.bytes);
     header.pool->release();
-}
-
-void *S3DObject::operator new(std::size_t size)
-{
-    return S3DObjectPool::allocateObject(size);
-}
-
-void S3DObject::operator delete(void *pointer) noexcept
-{
-    S3DObjectPool::freeObject(pointer);
 }
 
 // ---- objects ----

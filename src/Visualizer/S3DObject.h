@@ -66,20 +66,25 @@ private:
 // serial that stays the same for its whole life; the resource users an
 // object registers are (scene id, serial), so a user survives the index
 // shifts of its scene's object list.
-class S3DObject : public QObject
+// The allocation of the classes a scene places in its pool: objects made
+// inside an S3DObjectPool::Scope live in that pool, others on the heap.
+// Construction in place (as the meta-type system does) stays plain.
+class S3DPooled
+{
+public:
+    static void *operator new(std::size_t size) { return S3DObjectPool::allocateObject(size); }
+    static void operator delete(void *pointer) noexcept { S3DObjectPool::freeObject(pointer); }
+    static void *operator new(std::size_t, void *where) noexcept { return where; }
+    static void operator delete(void *, void *) noexcept {}
+};
+
+class S3DObject : public QObject, public S3DPooled
 {
     Q_OBJECT
 public:
     S3DObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale, const QColor &color,
               bool visible, int kind, const QString &text, int resourceKind);
     ~S3DObject() override;
-
-    // Objects made inside an S3DObjectPool::Scope live in that pool.
-    static void *operator new(std::size_t size);
-    static void operator delete(void *pointer) noexcept;
-    // Construction in place (as the meta-type system does) stays plain.
-    static void *operator new(std::size_t, void *where) noexcept { return where; }
-    static void operator delete(void *, void *) noexcept {}
 
     // Stores the text; reports whether the resource must be refreshed.
     virtual bool setAttribute(const QString &text);

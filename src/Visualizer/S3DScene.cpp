@@ -15,6 +15,7 @@
 #include "Visualizer/SLink3D.h"
 #include "Visualizer/SLinkObject.h"
 #include "Visualizer/SNode3D.h"
+#include "Visualizer/SPrefetch.h"
 #include "Visualizer/SQueue.h"
 #include "Visualizer/SSplitViewWidget.h"
 #include "Visualizer/SSubnet3D.h"
@@ -84,32 +85,16 @@ bool s3dSceneMatchesCoverage(const S3DObject *object, const S3DSceneCoverageKey 
 // Building reads the element model one element after another, and in a
 // large scenario the elements lie far apart and out of the caches: each one
 // read in turn would wait for memory. The walks ask for what they will read
-// some steps ahead, so that those waits overlap. Prefetches are hints only:
-// nothing is read through the addresses they are given.
+// some steps ahead, so that those waits overlap.
 constexpr qsizetype kBuildAheadFar = 10;
 constexpr qsizetype kBuildAheadNear = 5;
 // Walks that do little with each element must ask further ahead.
 constexpr qsizetype kBuildAheadLight = 16;
 
-// Every line of an element's object.
-template<typename T>
-void s3dScenePrefetchObject(const T *element)
-{
-    const char *bytes = reinterpret_cast<const char *>(element);
-    if (!bytes)
-        return;
-    for (size_t at = 0; at < sizeof(T); at += 64)
-        __builtin_prefetch(bytes + at, 0, 3);
-}
-
 // The first lines of an object whose class is known only as QObject.
 void s3dScenePrefetchHead(const QObject *object)
 {
-    const char *bytes = reinterpret_cast<const char *>(object);
-    if (!bytes)
-        return;
-    for (int at = 0; at < 256; at += 64)
-        __builtin_prefetch(bytes + at, 0, 3);
+    prefetchLines(object, 256);
 }
 
 // The three application flags of an application element.
@@ -1348,7 +1333,7 @@ void S3DScene::createNodeObjects()
     for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
         // The device, then its list of waypoints.
         if (i + kBuildAheadFar < n)
-            s3dScenePrefetchObject(nodes.at(i + kBuildAheadFar));
+            prefetchObject(nodes.at(i + kBuildAheadFar));
         if (i + kBuildAheadNear < n)
             if (SNode3D *ahead = nodes.at(i + kBuildAheadNear))
                 __builtin_prefetch(ahead->waypoints().constData(), 0, 3);
@@ -1407,7 +1392,7 @@ void S3DScene::createLinkObjects()
         // In two steps, the second reading what the first asked for: the
         // link, then its ends.
         if (i + kBuildAheadFar < n)
-            s3dScenePrefetchObject(links.at(i + kBuildAheadFar));
+            prefetchObject(links.at(i + kBuildAheadFar));
         if (i + kBuildAheadNear < n) {
             if (SLink3D *ahead = links.at(i + kBuildAheadNear)) {
                 s3dScenePrefetchHead(ahead->source());
@@ -1480,7 +1465,7 @@ void S3DScene::createAntennaObjects()
     const QList<SNode3D *> nodes = s->nodes();
     for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
         if (i + kBuildAheadLight < n)
-            s3dScenePrefetchObject(nodes.at(i + kBuildAheadLight));
+            prefetchObject(nodes.at(i + kBuildAheadLight));
         SNode3D *device = nodes.at(i);
         if (!isShownInScene(device))
             continue;
@@ -1514,7 +1499,7 @@ void S3DScene::createQueueObjects()
     const QList<SNode3D *> nodes = s->nodes();
     for (qsizetype k = 0, n = nodes.size(); k < n; ++k) {
         if (k + kBuildAheadLight < n)
-            s3dScenePrefetchObject(nodes.at(k + kBuildAheadLight));
+            prefetchObject(nodes.at(k + kBuildAheadLight));
         SNode3D *device = nodes.at(k);
         if (!isShownInScene(device))
             continue;

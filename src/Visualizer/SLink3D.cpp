@@ -10,6 +10,7 @@
 #include "Visualizer/SFaults.h"
 #include "Visualizer/SHierarchy.h"
 #include "Visualizer/SNode3D.h"
+#include "Visualizer/SPrefetch.h"
 #include "Visualizer/SSubnet3D.h"
 #include "Visualizer/SSubnetAddressManager.h"
 #include "Visualizer/SSwitch3D.h"
@@ -613,29 +614,18 @@ void SLink3D::takeExtendedMask(const QString &address, const QString &mask)
     linkSetInterfaceValue(destinationInterface(), QStringLiteral("IP-SUBNET-MASK"), mask);
 }
 
-namespace {
-// Asks for every cache line of an object; a prefetch never faults, so a
-// stale address costs nothing but the hint.
-void linkPrefetchLines(const void *object, std::size_t size)
-{
-    const char *bytes = static_cast<const char *>(object);
-    for (std::size_t offset = 0; offset < size; offset += 64)
-        __builtin_prefetch(bytes + offset);
-}
-} // namespace
-
 void SLink3D::prefetchForMask(int stage) const
 {
     switch (stage) {
     case 0:
-        linkPrefetchLines(this, sizeof(SLink3D));
+        prefetchObject(this);
         break;
     case 1:
         __builtin_prefetch(variables().constData());
         if (m_sourceInterfaceHint)
-            linkPrefetchLines(m_sourceInterfaceHint, sizeof(SAbstractComponent));
+            prefetchLines(m_sourceInterfaceHint, sizeof(SAbstractComponent));
         if (m_destinationInterfaceHint)
-            linkPrefetchLines(m_destinationInterfaceHint, sizeof(SAbstractComponent));
+            prefetchLines(m_destinationInterfaceHint, sizeof(SAbstractComponent));
         break;
     case 2:
         for (const SModVariableEntry *entry : variables())

@@ -89,18 +89,13 @@ private:
 // The link objects of one scene drawn between the same two shown ends: one
 // of them is shown at a time, and the "Links and Applications" menu picks
 // which. The group does not own its objects; the scene does.
-class SLinkObjectGroup : public QObject
+// Groups made while a scene builds sit next to its objects.
+class SLinkObjectGroup : public QObject, public S3DPooled
 {
     Q_OBJECT
 public:
     explicit SLinkObjectGroup(S3DScene *scene = nullptr, QObject *parent = nullptr);
     ~SLinkObjectGroup() override;
-
-    // Groups made while a scene builds sit next to its objects.
-    static void *operator new(std::size_t size) { return S3DObjectPool::allocateObject(size); }
-    static void operator delete(void *pointer) noexcept { S3DObjectPool::freeObject(pointer); }
-    static void *operator new(std::size_t, void *where) noexcept { return where; }
-    static void operator delete(void *, void *) noexcept {}
 
     void addLinkObject(SLinkObject *object);
     void removeLinkObject(SLinkObject *object);

@@ -64,6 +64,19 @@ bool subnetAddressIsSubnet(const SAbstractComponent *c)
     return c && subnetAddressIsSubnetType(c->type());
 }
 
+// The subnet at a link's ends, the source first. The link holds its ends'
+// type codes, so a walk over a network's links reads the element at an end
+// only when it is a subnet.
+SAbstractPoint *subnetAddressSubnetEnd(const SLink3D *link)
+{
+    if (subnetAddressIsSubnetType(link->sourceType()))
+        if (auto *source = qobject_cast<SAbstractPoint *>(link->source()))
+            return source;
+    if (subnetAddressIsSubnetType(link->destinationType()))
+        return qobject_cast<SAbstractPoint *>(link->destination());
+    return nullptr;
+}
+
 bool subnetAddressIsHub(const SAbstractComponent *c)
 {
     return c && (c->type() == 1 || c->type() == 5);
@@ -499,16 +512,9 @@ void SSubnetAddress::removeExcludingNode(SNode3D *device)
 
 void SSubnetAddress::collectSubnets(QList<SAbstractPoint *> &subnets) const
 {
-    for (SLink3D *link : m_links) {
-        auto *source = qobject_cast<SAbstractPoint *>(link->source());
-        auto *destination = qobject_cast<SAbstractPoint *>(link->destination());
-        if (subnetAddressIsSubnet(source)) {
-            if (!subnets.contains(source))
-                subnets.append(source);
-        } else if (subnetAddressIsSubnet(destination) && !subnets.contains(destination)) {
-            subnets.append(destination);
-        }
-    }
+    for (const SLink3D *link : m_links)
+        if (SAbstractPoint *subnet = subnetAddressSubnetEnd(link); subnet && !subnets.contains(subnet))
+            subnets.append(subnet);
 }
 
 QString SSubnetAddress::networkProtocol() const
@@ -620,8 +626,8 @@ void SSubnetAddress::extendMask(const QString &oldMask, const QString &newMask, 
     // Each widening passes every link of a network that keeps doubling, and
     // in a large network every link is a chain of objects long out of the
     // caches. So one walk both hands out the mask and gathers the subnets
-    // as collectSubnets would, reading the ends' type codes from the link
-    // instead of visiting the devices at the ends; and the caches are asked
+    // as collectSubnets does, without visiting the devices at the ends;
+    // and the caches are asked
     // for the links a few steps ahead, so that their misses overlap instead
     // of queueing one behind the other.
     QList<SAbstractPoint *> subnets;
@@ -633,12 +639,7 @@ void SSubnetAddress::extendMask(const QString &oldMask, const QString &newMask, 
                 links.at(i + ahead[stage])->prefetchForMask(stage);
         SLink3D *link = links.at(i);
         link->takeExtendedMask(m_ipv4Address, newMask);
-        SAbstractPoint *subnet = nullptr;
-        if (subnetAddressIsSubnetType(link->sourceType()))
-            subnet = qobject_cast<SAbstractPoint *>(link->source());
-        if (!subnetAddressIsSubnet(subnet) && subnetAddressIsSubnetType(link->destinationType()))
-            subnet = qobject_cast<SAbstractPoint *>(link->destination());
-        if (subnetAddressIsSubnet(subnet) && !subnets.contains(subnet))
+        if (SAbstractPoint *subnet = subnetAddressSubnetEnd(link); subnet && !subnets.contains(subnet))
             subnets.append(subnet);
     }
     for (SAbstractPoint *point : std::as_const(subnets))
@@ -667,6 +668,7 @@ bool SSubnetAddress::hostAddress(QString &ipv4, QString &ipv6, int index)
             QString newMask;
             AppendIpv4AddressText(quint32(maskValue << 1), newMask);
             m_mask = newMask;
+            invalidateHostNumbers();
             // The network address stays: the links only take the new mask,
             // without renumbering what they hold.
             const QScopedValueRollback<bool> guard(m_extending, true);
@@ -690,11 +692,8 @@ bool SSubnetAddress::hostAddress(QString &ipv4, QString &ipv6, int index)
 const SSubnetAddress::HostNumbers &SSubnetAddress::hostNumbers() const
 {
     HostNumbers &n = m_hostNumbers;
-    if (n.valid && n.mask == m_mask && n.ipv4 == m_ipv4Address && n.ipv6 == m_ipv6Address)
+    if (n.valid)
         return n;
-    n.mask = m_mask;
-    n.ipv4 = m_ipv4Address;
-    n.ipv6 = m_ipv6Address;
     n.maskValue = 0;
     ParseNodeAddressString(m_mask, n.maskValue);
     n.maskBits = subnetAddressLowestBit(n.maskValue);
@@ -1012,6 +1011,7 @@ void SSubnetAddress::setMask(const QString &mask)
     if (isHoldingBackAddresses())
         settleMemberAddresses();
     m_mask = mask;
+    invalidateHostNumbers();
 }
 
 void SSubnetAddress::setIpv4Address(const QString &text)
@@ -1027,6 +1027,7 @@ void SSubnetAddress::setIpv4Address(const QString &text)
         m_ipv4Address = text;
     }
     invalidateNumbering();
+    invalidateHostNumbers();
     if (!isLoaded() || m_extending)
         return;
     subnetAddressSpreadNetworkAddress(this, [&](auto *item) { item->updateIpv4Parameters(text, m_mask); });
@@ -1045,6 +1046,7 @@ void SSubnetAddress::setIpv6Address(const QString &text)
         m_ipv6Address = text;
     }
     invalidateNumbering();
+    invalidateHostNumbers();
     if (!isLoaded() || m_extending)
         return;
     subnetAddressSpreadNetworkAddress(this, [&](auto *item) { item->updateIpv6Address(text, m_prefixLength); });
@@ -1345,11 +1347,16 @@ void SSubnetAddressManager::retire(SSubnetAddress *network)
 {
     releaseAtmAddress(network);
     deactivate(network);
-    if (network->kind() != SSubnetAddress::AtmNetwork && !m_freeSet.contains(network)) {
-        m_freeNetworks.append(network);
-        m_freeSet.insert(network);
-        m_freeSorted = false;
-    }
+    addFreeNetwork(network);
+}
+
+void SSubnetAddressManager::addFreeNetwork(SSubnetAddress *network)
+{
+    if (network->kind() == SSubnetAddress::AtmNetwork || m_freeSet.contains(network))
+        return;
+    m_freeNetworks.append(network);
+    m_freeSet.insert(network);
+    m_freeSorted = false;
 }
 
 void SSubnetAddressManager::memberAdded(SSubnetAddress *network, SAbstractPoint *point)
@@ -1907,11 +1914,7 @@ bool SSubnetAddressManager::mergeNetworks(SSubnetAddress *absorbed, SSubnetAddre
             subnet->setSubnetAddress(survivor);
     absorbed->clearMembers();
     deactivate(absorbed);
-    if (absorbed->kind() != SSubnetAddress::AtmNetwork && !m_freeSet.contains(absorbed)) {
-        m_freeNetworks.append(absorbed);
-        m_freeSet.insert(absorbed);
-        m_freeSorted = false;
-    }
+    addFreeNetwork(absorbed);
     survivor->addLink(link);
     return survivor->moveLinkInterfaces(link);
 }

@@ -189,13 +189,10 @@ private:
     void extendMask(const QString &oldMask, const QString &newMask, qint64 capacity);
     void reportNoRoom(qint64 capacity) const;
     // What host addressing reads from the mask and the network addresses,
-    // kept with the texts it was read from and read again when one of them
-    // differs: every host address used to parse all three afresh.
+    // read again after one of them is set: every host address used to parse
+    // all three afresh.
     struct HostNumbers
     {
-        QString mask;
-        QString ipv4;
-        QString ipv6;
         quint32 maskValue = 0;
         quint32 networkValue = 0;
         int maskBits = 0;
@@ -205,6 +202,7 @@ private:
     };
     const HostNumbers &hostNumbers() const;
     mutable HostNumbers m_hostNumbers;
+    void invalidateHostNumbers() { m_hostNumbers.valid = false; }
     void invalidateNumbering() { m_numberedMembers = -1; }
 
     int m_kind = Unclassified;
@@ -335,6 +333,8 @@ private:
     void activate(SSubnetAddress *network);
     void deactivate(SSubnetAddress *network);
     void retire(SSubnetAddress *network);
+    // Lists a network as free once (ATM networks are numbered apart).
+    void addFreeNetwork(SSubnetAddress *network);
     void adopt(SSubnetAddress *network);
     void memberAdded(SSubnetAddress *network, SAbstractPoint *point);
     void memberRemoved(SSubnetAddress *network, SAbstractPoint *point);

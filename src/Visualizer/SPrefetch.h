@@ -1,0 +1,24 @@
+#pragma once
+
+// Walks over large models read objects that lie far apart and out of the
+// caches; asking for what a walk will read some steps ahead lets those
+// waits overlap. A prefetch is a hint only: it reads nothing through the
+// address and cannot fault, whatever lies there.
+
+#include <cstddef>
+
+inline void prefetchLines(const void *start, std::size_t bytes)
+{
+    const char *base = static_cast<const char *>(start);
+    if (!base)
+        return;
+    for (std::size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(base + offset, 0, 3);
+}
+
+// Every line of an object of a known class.
+template<typename T>
+inline void prefetchObject(const T *object)
+{
+    prefetchLines(object, sizeof(T));
+}
