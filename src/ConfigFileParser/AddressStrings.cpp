@@ -345,7 +345,6 @@ int AddressTextScan::scanNamedTriple(const char *text, NamedTriple &items)
 {
     const char *p = text;
     int count = 0;
-    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     for (int pair = 0; pair < 3; ++pair) {
         // %3s
         while (isSpace(*p))

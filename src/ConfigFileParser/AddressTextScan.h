@@ -17,6 +17,12 @@ inline bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The C locale's white space.
+inline bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 inline int hexValue(char c)
 {
     if (c >= '0' && c <= '9')

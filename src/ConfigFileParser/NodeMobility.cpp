@@ -845,8 +845,7 @@ void SetNodePositionsWithFileInputs(int n, int count, NodePlacementRecord *recor
                 QStringLiteral("NODE-POSITION-FILE does not include the initial position of a node (Id: %1)\n")
                     .arg(record.nodeId));
         if (data.model != MOBILITY_FILE) {
-            MobilityElement first = data.current;
-            data.destinations.assign(1, first);
+            data.destinations.assign(1, data.current);
             data.destinationCount = 1;
             if (data.model == MOBILITY_RANDOM_WAYPOINT)
                 GenerateRandomWaypoints(terrain, record.nodeId, data, store, endTime);

@@ -82,59 +82,26 @@ const std::vector<RandomState> &placementSeedTable()
 }
 } // namespace
 
-MobilityHistory::MobilityHistory()
+namespace {
+constexpr MobilityHistory kFirstHistory;
+} // namespace
+
+const MobilityHistory &MobilityData::hist() const
 {
-    next.time = std::numeric_limits<std::int64_t>::max();
+    return history ? *history : kFirstHistory;
 }
 
-MobilityData::MobilityData(const MobilityData &other)
-    : model(other.model)
-    , nextSequenceNumber(other.nextSequenceNumber)
-    , positionGranularity(other.positionGranularity)
-    , history(other.history ? std::make_unique<MobilityHistory>(*other.history) : nullptr)
-    , destinations(other.destinations)
-    , groundNode(other.groundNode)
-    , seed(other.seed)
-    , destinationCount(other.destinationCount)
-    , reserved(other.reserved)
-    , current(other.current)
-{
-}
-
-MobilityData &MobilityData::operator=(const MobilityData &other)
-{
-    if (this != &other) {
-        MobilityData copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-const MobilityElement &MobilityData::next() const
-{
-    static const MobilityHistory first;
-    return history ? history->next : first.next;
-}
-
-MobilityElement &MobilityData::editNext()
+MobilityHistory &MobilityData::editHist()
 {
     if (!history)
-        history = std::make_unique<MobilityHistory>();
-    return history->next;
+        history.emplace();
+    return *history;
 }
 
-const MobilityElement &MobilityData::past(int i) const
-{
-    static const MobilityHistory first;
-    return history ? history->past[i == 1 ? 1 : 0] : first.past[i == 1 ? 1 : 0];
-}
-
-MobilityElement &MobilityData::editPast(int i)
-{
-    if (!history)
-        history = std::make_unique<MobilityHistory>();
-    return history->past[i == 1 ? 1 : 0];
-}
+const MobilityElement &MobilityData::next() const { return hist().next; }
+MobilityElement &MobilityData::editNext() { return editHist().next; }
+const MobilityElement &MobilityData::past(int i) const { return hist().past[i == 1 ? 1 : 0]; }
+MobilityElement &MobilityData::editPast(int i) { return editHist().past[i == 1 ? 1 : 0]; }
 
 double RANDOM_UniformDraw(RandomState &state)
 {
@@ -215,7 +182,8 @@ void MobilityDestinations::assign(size_t count, const MobilityElement &element)
     const MobilityElement copy = element;
     if (count <= 1)
         release();
-    m_size = 0;
+    else
+        m_size = 0;
     reserve(count);
     for (size_t i = 0; i < count; ++i)
         data()[i] = copy;

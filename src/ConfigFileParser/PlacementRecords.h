@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct Orientation
 };
 
 // One timed position of a node, laid out without padding (no file holds
-// it; four per node are kept).
+// it). A node's record holds its current element and its first destination
+// in place; its next and past elements lie apart until one is set.
 struct MobilityElement
 {
     std::int64_t time = 0;
@@ -55,6 +57,9 @@ public:
     MobilityDestinations &operator=(const MobilityDestinations &other)
     {
         if (this != &other) {
+            // A list of one or none goes back in place, as resize() has it.
+            if (other.m_size <= 1)
+                release();
             m_size = 0;
             append(other.data(), other.m_size);
         }
@@ -139,10 +144,40 @@ enum MobilityModelKind { MOBILITY_NONE = 0, MOBILITY_RANDOM_WAYPOINT = 1, MOBILI
 // a record holds them apart, and only once one is set.
 struct MobilityHistory
 {
-    MobilityHistory();
+    constexpr MobilityHistory() { next.time = std::numeric_limits<std::int64_t>::max(); }
 
     MobilityElement next;
     MobilityElement past[2];
+};
+
+// A node's history, set or not; a copy takes its own, so the record that
+// holds it can copy itself member by member.
+class OwnedMobilityHistory
+{
+public:
+    OwnedMobilityHistory() = default;
+    OwnedMobilityHistory(const OwnedMobilityHistory &other)
+        : m_history(other.m_history ? std::make_unique<MobilityHistory>(*other.m_history) : nullptr)
+    {
+    }
+    OwnedMobilityHistory(OwnedMobilityHistory &&other) noexcept = default;
+    OwnedMobilityHistory &operator=(const OwnedMobilityHistory &other)
+    {
+        if (this != &other)
+            m_history = other.m_history ? std::make_unique<MobilityHistory>(*other.m_history) : nullptr;
+        return *this;
+    }
+    OwnedMobilityHistory &operator=(OwnedMobilityHistory &&other) noexcept = default;
+    ~OwnedMobilityHistory() = default;
+
+    explicit operator bool() const { return bool(m_history); }
+    MobilityHistory &operator*() const { return *m_history; }
+    MobilityHistory *operator->() const { return m_history.get(); }
+    void reset() { m_history.reset(); }
+    void emplace() { m_history = std::make_unique<MobilityHistory>(); }
+
+private:
+    std::unique_ptr<MobilityHistory> m_history;
 };
 
 // The mobility record of one node. No file holds it, so it is laid out for
@@ -155,13 +190,6 @@ struct MobilityHistory
 // room) lies together, near the node's kind.
 struct MobilityData
 {
-    MobilityData() = default;
-    MobilityData(const MobilityData &other);
-    MobilityData(MobilityData &&other) noexcept = default;
-    MobilityData &operator=(const MobilityData &other);
-    MobilityData &operator=(MobilityData &&other) noexcept = default;
-    ~MobilityData() = default;
-
     // The next element: sequence number -1 and the largest time until set.
     const MobilityElement &next() const;
     MobilityElement &editNext();
@@ -174,13 +202,18 @@ struct MobilityData
     int model = MOBILITY_NONE;
     int nextSequenceNumber = 0;
     double positionGranularity = 1.0;
-    std::unique_ptr<MobilityHistory> history;
+    OwnedMobilityHistory history;
     MobilityDestinations destinations;
     bool groundNode = false;
     RandomState seed;
     int destinationCount = 0;
     int reserved = 0;
     MobilityElement current;
+
+private:
+    // The history as set, or the first values while it is not.
+    const MobilityHistory &hist() const;
+    MobilityHistory &editHist();
 };
 
 // Placement kinds; 5 is never assigned.

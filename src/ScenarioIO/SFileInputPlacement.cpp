@@ -22,7 +22,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 void splitNumberAndUnit(const QString &text, QString &number, QString &unit)
 {
