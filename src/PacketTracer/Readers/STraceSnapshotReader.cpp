@@ -14,12 +14,13 @@
 #include <cctype>
 #include <cstring>
 #if defined(__SSE2__)
+#include <emmintrin.h>
 #if defined(__GNUC__) && defined(__x86_64__)
 #define KELIO_SNAPSHOT_WIDE 1
-#endif
-#include <emmintrin.h>
 #include <immintrin.h>
 #endif
+#endif
+#include <atomic>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -34,9 +35,10 @@ struct SnapshotChunk;
 static bool snapshotLooksWide();
 #endif
 
-// Off only where tests compare the readings of record tags.
-bool s_snapshotTagRuns = true;
-bool s_snapshotWideAllowed = true;
+// Off only where tests compare the readings of record tags. Atomic because
+// a test may flip them while another thread reads a file.
+std::atomic<bool> s_snapshotTagRuns{true};
+std::atomic<bool> s_snapshotWideAllowed{true};
 
 constexpr int kSnapshotMaxNameLength = 128;
 constexpr qsizetype kSnapshotMaxCapture = 1 << 20;
@@ -62,11 +64,12 @@ constexpr SnapshotNameEnds kSnapshotNameEnds;
 constexpr const bool *kSnapshotEndsStartName = kSnapshotNameEnds.start;
 constexpr const bool *kSnapshotEndsEndName = kSnapshotNameEnds.end;
 
-static inline qsizetype snapshotBitCount(unsigned v)
+static inline int snapshotBitCount(quint64 v)
 {
-    v = v - ((v >> 1) & 0x55555555u);
-    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-    return qsizetype((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((v * 0x0101010101010101ull) >> 56);
 }
 
 static inline bool snapshotIsRecName(std::string_view name)
@@ -104,18 +107,13 @@ public:
         m_open.clear();
         push(name, 1);
     }
-    // Whether the element open at the depth is named exactly so.
+    // Whether the element open at the depth is named exactly so; a length
+    // test and a memcmp, so that the short names of the fast paths cost no
+    // call.
     bool topIs(std::string_view name, int depth) const
     {
-        return !m_open.empty() && m_open.back().depth == depth
-               && std::string_view(m_names).substr(m_open.back().start) == name;
-    }
-    // The same for the plain name every record ends with, without a call
-    // to compare three bytes.
-    bool topIsRec(int depth) const
-    {
-        return !m_open.empty() && m_open.back().depth == depth && m_names.size() - m_open.back().start == 3
-               && std::memcmp(m_names.data() + m_open.back().start, "rec", 3) == 0;
+        return !m_open.empty() && m_open.back().depth == depth && m_names.size() - m_open.back().start == name.size()
+               && std::memcmp(m_names.data() + m_open.back().start, name.data(), name.size()) == 0;
     }
 
 private:
@@ -170,10 +168,18 @@ private:
     // A record's start tag, inside the body, ends on the line.
     void openRecord(std::string_view tag, quint64 line);
     bool endElement(std::string_view tag, qint64 endPos);
+    // An element inside the record ends, the record itself at depth 1.
+    void closeRecordLevel()
+    {
+        m_recordStack.pop(m_recordDepth);
+        if (--m_recordDepth == 0)
+            m_state = InBody;
+    }
     // A whole tag at data[p] == '<' within the block, read in one go: the
     // index after it, or -1 when the tag needs the byte-wise reading (split
     // by the block end, attributes, comments and the like) or failed.
     qint64 quickTag(const char *data, qint64 n, qint64 p);
+#if defined(__SSE2__)
     // Inside a record, from a text position: reads the plain tags that
     // follow, 64 bytes at a time, and returns where the rest of the pass
     // takes over (a tag it leaves to the other readings, the end of the
@@ -193,6 +199,7 @@ private:
     // the look is left to it (the state is then untouched).
     template <bool Wide>
     __attribute__((always_inline)) inline int tagRun(const char *data, qint64 n, qint64 i, const SnapshotChunk &c, int from);
+#endif
     // A record start or the end of the records: the text of the record
     // before, up to this line, is judged for the open check.
     void recordBoundary(quint64 line, bool opensRecord);
@@ -207,6 +214,8 @@ private:
     STraceFileData m_data;
 #if defined(__SSE2__)
     const bool m_wide = snapshotLooksWide();
+    // Read once, so that a read sees one setting throughout.
+    const bool m_tagRuns = s_snapshotTagRuns.load(std::memory_order_relaxed);
 #endif
     Lex m_lex = Text;
     State m_state = Outside;
@@ -432,9 +441,7 @@ bool STraceStructureScanner::endElement(std::string_view tag, qint64 endPos)
             return fail(QStringLiteral("Record element closed by </%1>.").arg(QString::fromUtf8(tag.data(), qsizetype(tag.size()))));
         if (closesRec && !m_recordStack.topIs(tag, m_recordDepth))
             return fail(QStringLiteral("Record element closed too early."));
-        m_recordStack.pop(m_recordDepth);
-        if (--m_recordDepth == 0)
-            m_state = InBody;
+        closeRecordLevel();
         return true;
     }
     if (m_stack.empty() || m_stack.back() != tag)
@@ -987,8 +994,12 @@ __attribute__((target("avx2"))) static inline void snapshotLookWide(const char *
 static bool snapshotLooksWide()
 {
 #if defined(KELIO_SNAPSHOT_WIDE)
-    __builtin_cpu_init();
-    return s_snapshotWideAllowed && __builtin_cpu_supports("avx2");
+    // The processor does not change under a running program.
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return bool(__builtin_cpu_supports("avx2"));
+    }();
+    return s_snapshotWideAllowed.load(std::memory_order_relaxed) && avx2;
 #else
     return false;
 #endif
@@ -1002,10 +1013,7 @@ static inline int snapshotPopCount(quint64 x)
     if constexpr (Wide) {
         return __builtin_popcountll(x);
     } else {
-        x = x - ((x >> 1) & 0x5555555555555555ull);
-        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-        return int((x * 0x0101010101010101ull) >> 56);
+        return snapshotBitCount(x);
     }
 }
 
@@ -1116,7 +1124,7 @@ qint64 STraceStructureScanner::recordRunWith(const char *data, qint64 n, qint64 
             snapshotLookNarrow(data + i, patterns, c);
         quint64 lts = c.lt;
         qint64 next = i + 64; // where the next look starts when every tag here was read
-        bool runs = s_snapshotTagRuns;
+        bool runs = m_tagRuns;
         while (lts) {
             if (runs && m_state == InRecord) {
                 const int upTo = tagRun<Wide>(data, n, i, c, __builtin_ctzll(lts));
@@ -1175,13 +1183,10 @@ qint64 STraceStructureScanner::recordRunWith(const char *data, qint64 n, qint64 
                     mark(ActionEnd, base + p);
                 const bool recName = data[k - 1] == 'c' && data[k - 2] == 'e' && data[k - 3] == 'r';
                 if (m_recordDepth > 1 && !recName) {
-                    m_recordStack.pop(m_recordDepth);
-                    --m_recordDepth;
-                } else if (recName && j == a + 5 && m_recordDepth == 1 && m_recordStack.topIsRec(1)) {
+                    closeRecordLevel();
+                } else if (recName && j == a + 5 && m_recordDepth == 1 && m_recordStack.topIs("rec", 1)) {
                     // The record's own plain end tag, as endElement reads it.
-                    m_recordStack.pop(1);
-                    m_recordDepth = 0;
-                    m_state = InBody;
+                    closeRecordLevel();
                 } else {
                     const std::string_view tag(data + p + 2, size_t(qMin<qint64>(j - a - 2, kSnapshotMaxNameLength)));
                     m_ltPos = base + p;
@@ -1412,12 +1417,12 @@ STraceSnapshotReader::~STraceSnapshotReader() = default;
 
 void STraceSnapshotReader::setTagRuns(bool on)
 {
-    s_snapshotTagRuns = on;
+    s_snapshotTagRuns.store(on, std::memory_order_relaxed);
 }
 
 void STraceSnapshotReader::setWideLooks(bool allowed)
 {
-    s_snapshotWideAllowed = allowed;
+    s_snapshotWideAllowed.store(allowed, std::memory_order_relaxed);
 }
 
 void STraceSnapshotReader::emitProgressSignal(int percent)
