@@ -108,6 +108,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // Host names by owner id, the first name of a node winning; a label that
     // is not an owner's text (rare) looks its name up by text.
     const QVector<QPair<QString, QString>> hostPairs = file.hostNames(); // shared, not copied
+    const std::vector<qint32> &hostIndex = file.hostIndex(compareBy);
     const auto hostNameOf = [&](const QString &label) -> QString {
         for (const auto &pair : hostPairs) {
             if (pair.first == label)
@@ -237,7 +238,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
             return int(cached);
         // A node with a host name shares the text of its id there (the same
         // bytes): one block fewer to make, and later to free, per bar.
-        const qint32 host = file.hostOfOwner(compareBy, owner);
+        const qint32 host = SStatFileData::hostOf(hostIndex, owner);
         QString label = host >= 0 ? hostPairs[host].first : keys.owners.text(owner);
         if (byLabel) {
             const auto it = barOfLabel.constFind(label);

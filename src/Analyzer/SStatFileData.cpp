@@ -49,16 +49,6 @@ size_t hashBytes(std::string_view b)
     return size_t(mix(h));
 }
 
-// Drops spare room of a small array only. A large array's spare room was
-// never written, so it takes address space alone, while copying the array
-// into a block of its size would touch as many fresh pages again.
-template<typename C>
-void shrinkSmall(C &c)
-{
-    if (c.capacity() != c.size() && sizeof(typename C::value_type) * c.capacity() < (size_t(1) << 20))
-        c.shrink_to_fit();
-}
-
 quint64 hashPair(qint32 a, qint32 b)
 {
     return mix((quint64(quint32(a)) << 32) | quint32(b));
@@ -196,8 +186,8 @@ void StatStringStore::releaseIndex()
 
 void StatStringStore::squeeze()
 {
-    shrinkSmall(m_bytes);
-    shrinkSmall(m_ends);
+    statShrinkSmall(m_bytes);
+    statShrinkSmall(m_ends);
 }
 
 void StatStringStore::clear()
@@ -325,8 +315,14 @@ qint32 StatKeys::make(qint32 owner, qint32 port)
 
 void StatKeys::squeeze()
 {
-    shrinkSmall(m_parts);
-    shrinkSmall(m_previous);
+    statShrinkSmall(m_parts);
+    statShrinkSmall(m_previous);
+    // The run state serves the reader's stream of insertions; a later
+    // insertion starts a new run and grows it again.
+    std::vector<qint32>().swap(m_runStamp);
+    std::vector<qint32>().swap(m_runKey);
+    m_runOwner = -1;
+    m_runFresh = false;
     // The owners' index stays: the address map looks addresses up in it.
     owners.squeeze();
     ports.squeeze();
@@ -374,7 +370,8 @@ void StatEntries::grow()
 
 void StatEntries::squeeze()
 {
-    if (m_capacity == m_size || qsizetype(sizeof(Packed)) * m_capacity >= (qsizetype(1) << 20))
+    statShrinkSmall(m_others);
+    if (!statWorthSqueezing(sizeof(Packed), size_t(m_size), size_t(m_capacity)))
         return;
     if (m_size == 0) {
         std::free(m_data);
@@ -384,7 +381,6 @@ void StatEntries::squeeze()
         m_data = static_cast<Packed *>(shrunk);
         m_capacity = m_size;
     }
-    shrinkSmall(m_others);
 }
 
 QVector<qint32> StatMetric::seriesOf(int keyCount, QVector<qint32> *seriesKeys) const
@@ -538,7 +534,7 @@ void StatAddressMap::reserve(size_t addresses)
 void StatAddressMap::squeeze()
 {
     m_nodes.squeeze();
-    shrinkSmall(m_nodeOf);
+    statShrinkSmall(m_nodeOf);
 }
 
 QStringList SStatFileData::sortedNodeIds() const
@@ -563,7 +559,7 @@ QVector<StatSeries> SStatFileData::series(int kind, const QString &layer, const 
     return table(kind).series(layer, protocol, metric, clientAddresses);
 }
 
-void SStatFileData::indexHostNames()
+void SStatFileData::indexHostNames() const
 {
     for (int kind = 0; kind < 2; ++kind) {
         const StatStringStore &owners = table(kind).keys.owners;
@@ -602,6 +598,7 @@ void SStatFileData::indexHostNames()
         m_indexedHosts[kind] = m_hostNames.size();
         m_indexedOwners[kind] = owners.size();
     }
+    m_hostIndexValid = true;
 }
 
 const std::vector<qint32> &SStatFileData::hostIndex(int kind) const
@@ -609,7 +606,8 @@ const std::vector<qint32> &SStatFileData::hostIndex(int kind) const
     kind = kind == 1 ? 1 : 0;
     // A record filled by hand, or changed since it was read, is indexed on
     // demand; one straight from the reader never is.
-    if (m_indexedHosts[kind] != m_hostNames.size() || m_indexedOwners[kind] != table(kind).keys.owners.size())
-        const_cast<SStatFileData *>(this)->indexHostNames();
+    if (!m_hostIndexValid || m_indexedHosts[kind] != m_hostNames.size()
+        || m_indexedOwners[kind] != table(kind).keys.owners.size())
+        indexHostNames();
     return m_hostOfOwner[kind];
 }

@@ -66,6 +66,23 @@ private:
     QHash<QString, int> m_index;
 };
 
+// Spare room is dropped from small arrays only. A large array's spare room
+// was never written, so it takes address space alone, while copying the
+// array into a block of its size would touch as many fresh pages again.
+inline constexpr size_t StatSqueezeBytes = size_t(1) << 20;
+
+inline bool statWorthSqueezing(size_t elementBytes, size_t size, size_t capacity)
+{
+    return capacity != size && elementBytes * capacity < StatSqueezeBytes;
+}
+
+template<typename C>
+void statShrinkSmall(C &c)
+{
+    if (statWorthSqueezing(sizeof(typename C::value_type), size_t(c.size()), size_t(c.capacity())))
+        c.shrink_to_fit();
+}
+
 // Memory for a slot table, freed with std::free; throws std::bad_alloc.
 void *statAllocateSlots(size_t bytes);
 
@@ -274,7 +291,8 @@ public:
     class const_iterator
     {
     public:
-        using iterator_category = std::forward_iterator_tag;
+        // Entries are made on reading, so there is no reference to hand out.
+        using iterator_category = std::input_iterator_tag;
         using value_type = StatEntry;
         using difference_type = qsizetype;
         using pointer = void;
@@ -409,17 +427,26 @@ public:
     // 0 the node table, 1 the address table.
     const StatTable &table(int kind) const { return kind == 1 ? byAddressTable : byNodeTable; }
     QVector<QPair<QString, QString>> hostNames() const { return m_hostNames; }
-    QVector<QPair<QString, QString>> &hostNamesRef() { return m_hostNames; }
+    // For changing the host names: the index below is made again on its
+    // next use.
+    QVector<QPair<QString, QString>> &hostNamesRef()
+    {
+        m_hostIndexValid = false;
+        return m_hostNames;
+    }
     // Per owner of a table (0 nodes, 1 addresses) the index in hostNames()
     // of the first host name given for that text, or -1: every graph of the
     // file names its bars through it, so it is made once, when the file is
     // read, and again only after the host names or owners change.
-    qint32 hostOfOwner(int kind, qint32 owner) const
+    qint32 hostOfOwner(int kind, qint32 owner) const { return hostOf(hostIndex(kind), owner); }
+    // The whole index of a table, for a caller asking about many owners; it
+    // holds until the host names or owners change.
+    const std::vector<qint32> &hostIndex(int kind) const;
+    static qint32 hostOf(const std::vector<qint32> &index, qint32 owner)
     {
-        const std::vector<qint32> &index = hostIndex(kind);
         return owner >= 0 && size_t(owner) < index.size() ? index[size_t(owner)] : -1;
     }
-    void indexHostNames();
+    void indexHostNames() const;
     QStringList sortedNodeIds() const;
     // The file name after the last "/" (the whole path when there is none).
     QString baseName() const;
@@ -444,13 +471,15 @@ public:
     StatAddressMap addressNodeMap;
 
 private:
-    const std::vector<qint32> &hostIndex(int kind) const;
-
     int m_lineCount = 0;
     QVector<QPair<QString, QString>> m_hostNames;
-    // Empty when no host name matches an owner of that table.
-    std::vector<qint32> m_hostOfOwner[2];
-    // What the index was made from: sizes of the host names and owners.
-    qsizetype m_indexedHosts[2] = {-1, -1};
-    int m_indexedOwners[2] = {-1, -1};
+    // A cache of the host names and owners, made again when asked for after
+    // either changed, hence mutable. Empty when no host name matches an
+    // owner of that table.
+    mutable std::vector<qint32> m_hostOfOwner[2];
+    // False once the host names were handed out for changing; the sizes
+    // catch what is added to them or to the owners all the same.
+    mutable bool m_hostIndexValid = false;
+    mutable qsizetype m_indexedHosts[2] = {-1, -1};
+    mutable int m_indexedOwners[2] = {-1, -1};
 };

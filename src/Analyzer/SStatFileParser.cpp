@@ -187,16 +187,6 @@ struct StatParserBytesHash
     return bytesEqual(a, Bytes(b));
 }
 
-// Squeezing copies into a fresh block. A large array's spare room was
-// never written, so it takes address space only: copying it would cost a
-// second array's worth of page faults and time for nothing.
-template<typename T>
-void squeezeSmall(QVector<T> &v)
-{
-    if (v.capacity() != v.size() && qsizetype(sizeof(T)) * v.capacity() < (qsizetype(1) << 20))
-        v.squeeze();
-}
-
 // Copies n bytes with no library call: the texts remembered from line to
 // line are short, and a call per copy showed in profiles.
 [[gnu::always_inline]] inline void copyShort(char *to, const char *from, size_t n)
@@ -447,6 +437,14 @@ struct SStatFileParser::Private
             }
             found = it->second.get();
         }
+        return use(found, withAddress, layer, protocol, metric);
+    }
+
+    // Takes found as the line's slot, however it was found: the slot before
+    // learns it as its follower, so the chain tried first stays that of the
+    // lines as read.
+    MetricSlot *use(MetricSlot *found, bool withAddress, Bytes layer, Bytes protocol, Bytes metric)
+    {
         if (slot)
             slot->next = found;
         slot = found;
@@ -782,9 +780,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
 
         Private::MetricSlot *slot;
         if (part && part->slot) {
-            slot = part->slot;
-            if (!addressEmpty && !slot->addresses)
-                slot->addresses = d->resolveMetric(d->addresses, text(layer), text(protocol), text(metric));
+            slot = d->use(part->slot, !addressEmpty, layer, protocol, metric);
         } else {
             slot = d->slotFor(layer, protocol, metric, !addressEmpty);
             if (part)
@@ -873,6 +869,9 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     // How many lines ahead the address slot is fetched: a few interfaces'
     // worth of lines, so the fetch has time to land, yet still in the cache.
     static constexpr size_t LookAhead = 24;
+    // The hashes of the lines from the current one to the one looked at
+    // ahead must all fit in the ring, or a line finds a later line's there.
+    static_assert(LookAhead < size_t(Private::AheadSlots));
     quint64 aheadHead[2] = {}; // the first 16 bytes of the line looked at last
     const auto lookAhead = [&](qint64 feed, const char *from, const char *to) {
         // Lines of one interface start alike: a line whose first 16 bytes
@@ -1018,7 +1017,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                 StatMetricMap &metrics = protocols.at(p);
                 for (int m = 0; m < metrics.size(); ++m) {
                     metrics.at(m).entries.squeeze();
-                    squeezeSmall(metrics.at(m).clients);
+                    statShrinkSmall(metrics.at(m).clients);
                 }
             }
         }
