@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cctype>
 #include <vector>
 
 class TestTraceIndex : public QObject
@@ -189,6 +190,27 @@ void TestTraceIndex::lineIndex_data()
     QTest::newRow("nul stops detection") << QByteArray("a\0\r\n", 4) << int(SRandomAccessFile::LF)
                                          << QList<quint64>{0, 4, 4};
     QTest::newRow("trailing cr") << QByteArray("a\r\nb\r") << int(SRandomAccessFile::CRLF) << QList<quint64>{0, 3, 5};
+    // Lines long enough for the scan's 64-byte looks, with line ends on
+    // both sides of their borders, a CR LF across one and, in the CR LF
+    // file, a lone line feed and a NUL inside a line.
+    for (const bool crlf : {false, true}) {
+        const QByteArray nl = crlf ? "\r\n" : "\n";
+        QByteArray bytes;
+        QList<quint64> starts{0};
+        for (const int length : {62, 63, 64, 65, 0, 1, 127, 126, 200}) {
+            QByteArray line(length, 'x');
+            if (crlf && length == 200)
+                line[100] = '\n';
+            if (length == 127)
+                line[3] = '\0';
+            bytes += line + nl;
+            starts << quint64(bytes.size());
+        }
+        bytes += "tail";
+        starts << quint64(bytes.size());
+        QTest::newRow(crlf ? "long crlf lines" : "long lf lines")
+            << bytes << int(crlf ? SRandomAccessFile::CRLF : SRandomAccessFile::LF) << starts;
+    }
 }
 
 void TestTraceIndex::lineIndex()
@@ -196,11 +218,21 @@ void TestTraceIndex::lineIndex()
     QFETCH(QByteArray, bytes);
     QFETCH(int, terminator);
     QFETCH(QList<quint64>, starts);
-    SRandomAccessFile file;
-    file.setFileName(write(QStringLiteral("lines.txt"), bytes));
-    QVERIFY(file.open());
-    QCOMPARE(int(file.terminator()), terminator);
-    QCOMPARE(lineStarts(file), starts);
+    // Wide and narrow scans, whole and in reads that split the looks.
+    for (const bool wide : {true, false}) {
+        for (const qint64 block : {SRandomAccessFile::BlockSize, qint64(100)}) {
+            SRandomAccessFile::setWideScan(wide);
+            SRandomAccessFile::setReadBlockSize(block);
+            SRandomAccessFile file;
+            file.setFileName(write(QStringLiteral("lines.txt"), bytes));
+            const bool opened = file.open();
+            SRandomAccessFile::setWideScan(true);
+            SRandomAccessFile::setReadBlockSize(SRandomAccessFile::BlockSize);
+            QVERIFY(opened);
+            QCOMPARE(int(file.terminator()), terminator);
+            QCOMPARE(lineStarts(file), starts);
+        }
+    }
 }
 
 void TestTraceIndex::crlfSplitAcrossBlocks()
@@ -470,6 +502,8 @@ void TestTraceIndex::layoutJudgedInThePass_data()
     QTest::newRow("rechdr with attribute") << QByteArray("<rec><rechdr a=\"<action>\"> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
     QTest::newRow("marker in comment") << QByteArray("<rec><!-- <rechdr> --><rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
     QTest::newRow("marker in cdata") << QByteArray("<rec><rechdr> 1 2 <![CDATA[<action>]]> 1 1 2 <action> 0 1</action></rechdr></rec>");
+    QTest::newRow("marker inside an end tag") << QByteArray("<rec><rechdr> 1 2 0.5 1 1 2 <action> 0 <x>1</x<queue>"
+                                                           "</action></rechdr></rec>");
     QTest::newRow("wide after rechdr") << QByteArray("<rec><rechdr>\xc3\xa9" "1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
     QTest::newRow("wide at start") << QByteArray("<rec>\xc3\xa9<rechdr> 1 2 0.5 1 1 2 <action> 0 1</action></rechdr></rec>");
     QTest::newRow("wide without rechdr") << QByteArray("<rec>\xf0\x9f\x98\x80\xc3\xa9 1 2 3 <action> 0 1</action></rec>");
@@ -612,8 +646,30 @@ QByteArray randomTrace(QRandomGenerator &rng)
     QByteArray out = "<?xml version=\"1.0\"?>" + nl + "<trace_file>" + nl
                      + "<head><scenario>s</scenario><version>5.1</version></head>" + nl + "<body>" + nl
                      + "<protocol_map>1 cbr</protocol_map>" + nl;
-    for (int r = 10 + int(rng.bounded(30)); r > 0; --r)
-        out += randomRecord(rng) + (rng.bounded(10) ? nl : QByteArray());
+    // Records of a trace mostly repeat a few tag sequences with other
+    // values; now and then a repeat differs in one letter.
+    QList<QByteArray> records;
+    for (int r = 10 + int(rng.bounded(30)); r > 0; --r) {
+        QByteArray record;
+        if (!records.isEmpty() && rng.bounded(3)) {
+            record = records[rng.bounded(int(records.size()))];
+            for (char &c : record) {
+                if (c >= '0' && c <= '9')
+                    c = char('0' + rng.bounded(10));
+            }
+            if (!rng.bounded(4))
+                record.replace("> ", "> 12 ");
+            if (!rng.bounded(8)) {
+                const int at = int(rng.bounded(record.size()));
+                if (std::isalpha(uchar(record[at])))
+                    record[at] = record[at] == 'z' ? 'y' : 'z';
+            }
+        } else {
+            record = randomRecord(rng);
+        }
+        records.append(record);
+        out += record + (rng.bounded(10) ? nl : QByteArray());
+    }
     out += "</body>" + nl + "</trace_file>" + nl;
     if (!rng.bounded(10))
         out.truncate(int(rng.bounded(out.size())));
@@ -626,8 +682,10 @@ QString readingOf(const QString &path, qint64 blockSize, bool tagRuns, bool with
     SRandomAccessFile::setReadBlockSize(blockSize);
     STraceSnapshotReader::setTagRuns(tagRuns);
     STraceSnapshotReader::setWideLooks(wide);
+    SRandomAccessFile::setWideScan(wide);
     STraceSnapshotReader reader(path);
     const STraceFileData data = reader.read();
+    SRandomAccessFile::setWideScan(true);
     STraceSnapshotReader::setWideLooks(true);
     STraceSnapshotReader::setTagRuns(true);
     SRandomAccessFile::setReadBlockSize(SRandomAccessFile::BlockSize);

@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #if defined(__SSE2__)
@@ -25,6 +26,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +60,10 @@ struct SnapshotNameEnds
         for (unsigned char c : {'/', '>', '<', '"', '\'', '='})
             start[c] = true;
         end[uchar('>')] = true;
+        // An end tag with a '<' in its name is left to the byte-wise
+        // reading, which hides its text from the quick judging of the
+        // record: the open check reads a "<queue>" there as a tag.
+        end[uchar('<')] = true;
     }
 };
 constexpr SnapshotNameEnds kSnapshotNameEnds;
@@ -70,6 +76,24 @@ static inline int snapshotBitCount(quint64 v)
     v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
     v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
     return int((v * 0x0101010101010101ull) >> 56);
+}
+
+// The bits of 16 at a time by two table reads, cheaper than the general
+// count where no count instruction can be assumed.
+struct SnapshotByteBits
+{
+    quint8 bits[256] = {};
+    constexpr SnapshotByteBits()
+    {
+        for (int k = 1; k < 256; ++k)
+            bits[k] = quint8((k & 1) + bits[k >> 1]);
+    }
+};
+constexpr SnapshotByteBits kSnapshotByteBits;
+
+static inline int snapshotBitCount16(unsigned v)
+{
+    return kSnapshotByteBits.bits[v & 0xFFu] + kSnapshotByteBits.bits[(v >> 8) & 0xFFu];
 }
 
 static inline bool snapshotIsRecName(std::string_view name)
@@ -167,6 +191,8 @@ private:
     bool startElement(std::string_view tag, qint64 endPos, bool empty);
     // A record's start tag, inside the body, ends on the line.
     void openRecord(std::string_view tag, quint64 line);
+    // The same without the name stack, for a record read to its end at once.
+    void openRecordUnstacked(quint64 line);
     bool endElement(std::string_view tag, qint64 endPos);
     // An element inside the record ends, the record itself at depth 1.
     void closeRecordLevel()
@@ -199,6 +225,19 @@ private:
     // the look is left to it (the state is then untouched).
     template <bool Wide>
     __attribute__((always_inline)) inline int tagRun(const char *data, qint64 n, qint64 i, const SnapshotChunk &c, int from);
+    // Just after a record's start tag "<rec>" (the record open at depth 1):
+    // when the record's tags are byte for byte those of a record seen
+    // before, or of one learnt here, the record is read to its end, and so
+    // are the records that follow it on the next lines in the same way.
+    // Returns where the rest of the pass takes over; a record the forms do
+    // not cover is left open and untouched at its first byte after "<rec>".
+    qint64 recordForms(const char *data, qint64 n, qint64 p);
+    // The form the tags from p up to the record's end match, or -1; the
+    // positions of its tags go to m_formAt.
+    int matchForm(const char *data, qint64 n, qint64 p);
+    // Reads the record's tags from p as a new form when they are all plain
+    // and close the record at its own level: its index, or -1.
+    int learnForm(const char *data, qint64 n, qint64 p);
 #endif
     // A record start or the end of the records: the text of the record
     // before, up to this line, is judged for the open check.
@@ -274,6 +313,40 @@ private:
     // handed to the file data a block at a time.
     std::vector<quint64> m_pendingLines;
     quint64 m_recordCount = 0;
+
+#if defined(__SSE2__)
+    // The tag sequences of recent records (a trace holds a few kinds of
+    // records, each written the same way every time), newest use first.
+    // Tags are compared as 16-byte patterns; the record's own start tag is
+    // not part of a form, its end tag is the last one.
+    static constexpr int kFormTagBytes = 16; // the width of one SSE2 compare
+    static constexpr int kMaxFormTags = 64;
+    static constexpr int kMaxForms = 8;
+    static constexpr int kMaxFormDepth = 64;
+    struct RecordForm
+    {
+        std::vector<std::array<char, kFormTagBytes>> tags;
+        std::vector<quint32> lengthMasks; // the bytes of each pattern that count
+        std::vector<quint8> lengths;
+        int firstMark[MarkCount] = {-1, -1, -1, -1, -1};
+        int lastMark = -1;
+        // The marks the form has, as (mark, tag), so that applying them
+        // looks at no other.
+        std::array<std::pair<int, int>, MarkCount> marks{};
+        int markCount = 0;
+    };
+    std::vector<RecordForm> m_forms;
+    qint64 m_formAt[kMaxFormTags] = {}; // where each tag of the matched form is
+    // Records left to the general reading before learning is tried again,
+    // after records that could not be learnt.
+    int m_learnWait = 0;
+    int m_learnBackoff = 0;
+    // Records read by forms minus four times those they missed: a trace
+    // whose records rarely repeat leaves them to the other readings for a
+    // while, so that looking for forms costs it little.
+    int m_formScore = 0;
+    int m_formsOff = 0;
+#endif
     bool storePendingLines()
     {
         m_data.setRecordCount(m_recordCount);
@@ -353,13 +426,18 @@ void STraceStructureScanner::captureUpTo(qint64 to)
         m_capture.append(m_block->data + (from - m_block->offset), int(qMin<qint64>(to - from, kSnapshotMaxCapture)));
 }
 
-void STraceStructureScanner::openRecord(std::string_view tag, quint64 line)
+void STraceStructureScanner::openRecordUnstacked(quint64 line)
 {
     ++m_recordCount;
     m_pendingLines.push_back(line);
     recordBoundary(line, true);
     m_state = InRecord;
     m_recordDepth = 1;
+}
+
+void STraceStructureScanner::openRecord(std::string_view tag, quint64 line)
+{
+    openRecordUnstacked(line);
     m_recordStack.reset(tag);
 }
 
@@ -1166,10 +1244,18 @@ qint64 STraceStructureScanner::recordRunWith(const char *data, qint64 n, qint64 
                 // What startElement does with it in the body, where the
                 // nesting limit is the only other thing it checks.
                 m_ltPos = base + p;
-                if (m_state == InBody && m_stack.size() < size_t(STraceSnapshotReader::MaxDepth))
+                if (m_state == InBody && m_stack.size() < size_t(STraceSnapshotReader::MaxDepth)) {
                     openRecord(std::string_view(data + p + 1, 3), lineAt(base + k));
-                else if (!startElement(std::string_view(data + p + 1, 3), base + k, false) || m_state != InRecord)
+                    if (m_tagRuns) {
+                        const qint64 after = recordForms(data, n, k + 1);
+                        if (after > k + 1) {
+                            next = after;
+                            break;
+                        }
+                    }
+                } else if (!startElement(std::string_view(data + p + 1, 3), base + k, false) || m_state != InRecord) {
                     return k + 1;
+                }
                 lts &= j == 63 ? 0 : ~quint64(0) << (j + 1);
                 next = lts ? k + 1 : i + 64;
                 continue;
@@ -1222,6 +1308,253 @@ qint64 STraceStructureScanner::recordRunWith(const char *data, qint64 n, qint64 
         i = next;
     }
     return i;
+}
+#endif
+
+#if defined(__SSE2__)
+// The next '<' from p at which a whole pattern can be loaded, or -1.
+static inline qint64 snapshotFormLt(const char *data, qint64 n, qint64 p, int room)
+{
+    const __m128i lt = _mm_set1_epi8('<');
+    for (; p + 16 <= n; p += 16) {
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + p)), lt)));
+        if (mask) {
+            p += __builtin_ctz(mask);
+            return p + room <= n ? p : -1;
+        }
+    }
+    return -1;
+}
+
+// The '<' bytes of the 64 bytes at p.
+static inline quint64 snapshotLtMask(const char *p)
+{
+    const __m128i lt = _mm_set1_epi8('<');
+    quint64 mask = 0;
+    for (int k = 0; k < 4; ++k)
+        mask |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k)), lt))))
+                << (16 * k);
+    return mask;
+}
+
+#if defined(KELIO_SNAPSHOT_WIDE)
+__attribute__((target("avx2"))) static inline quint64 snapshotLtMaskWide(const char *p)
+{
+    const __m256i lt = _mm256_set1_epi8('<');
+    const quint64 low = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), lt)));
+    const quint64 high = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)), lt)));
+    return low | (high << 32);
+}
+#endif
+
+template <bool Wide>
+__attribute__((always_inline)) static inline int snapshotMatchForms(const char *data, qint64 n, qint64 p, const auto *forms,
+                                                                    size_t formCount, qint64 *positions)
+{
+    auto ltMask = [](const char *at) {
+#if defined(KELIO_SNAPSHOT_WIDE)
+        if constexpr (Wide)
+            return snapshotLtMaskWide(at);
+#endif
+        return snapshotLtMask(at);
+    };
+    if (n - p < 64 + 16)
+        return -1;
+    // Every '<' from p, a window of 64 bytes at a time: a form's tags hold
+    // no other '<' than their first byte, so each set bit is the next tag.
+    const quint64 first = ltMask(data + p);
+    for (size_t f = 0; f < formCount; ++f) {
+        const size_t count = forms[f].tags.size();
+        const char *tags = forms[f].tags.front().data();
+        const quint32 *masks = forms[f].lengthMasks.data();
+        qint64 window = p;
+        quint64 lts = first;
+        size_t s = 0;
+        for (; s < count; ++s) {
+            while (!lts) {
+                window += 64;
+                // Room for the look and for a pattern at its last byte.
+                if (n - window < 64 + 16)
+                    return -1; // too near the end of the block for any form
+                lts = ltMask(data + window);
+            }
+            const qint64 at = window + __builtin_ctzll(lts);
+            lts &= lts - 1;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tags + 16 * s));
+            if (~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, w))) & masks[s])
+                break;
+            positions[s] = at;
+        }
+        if (s == count)
+            return int(f);
+    }
+    return -1;
+}
+
+#if defined(KELIO_SNAPSHOT_WIDE)
+template <typename Form>
+__attribute__((target("avx2"))) static int snapshotMatchFormsWide(const char *data, qint64 n, qint64 p, const Form *forms,
+                                                                  size_t formCount, qint64 *positions)
+{
+    return snapshotMatchForms<true>(data, n, p, forms, formCount, positions);
+}
+#endif
+
+int STraceStructureScanner::matchForm(const char *data, qint64 n, qint64 p)
+{
+    int f;
+#if defined(KELIO_SNAPSHOT_WIDE)
+    if (m_wide)
+        f = snapshotMatchFormsWide(data, n, p, m_forms.data(), m_forms.size(), m_formAt);
+    else
+#endif
+        f = snapshotMatchForms<false>(data, n, p, m_forms.data(), m_forms.size(), m_formAt);
+    if (f > 0)
+        std::rotate(m_forms.begin(), m_forms.begin() + f, m_forms.begin() + f + 1);
+    return f < 0 ? -1 : 0;
+}
+
+int STraceStructureScanner::learnForm(const char *data, qint64 n, qint64 p)
+{
+    RecordForm form;
+    int depth = 1;
+    qint64 q = p;
+    for (int t = 0; t < kMaxFormTags; ++t) {
+        const qint64 at = snapshotFormLt(data, n, q, kFormTagBytes);
+        if (at < 0)
+            return -1;
+        const unsigned gt = unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), _mm_set1_epi8('>'))));
+        if (!gt)
+            return -1;
+        const int length = __builtin_ctz(gt) + 1;
+        const bool end = data[at + 1] == '/';
+        const bool empty = !end && data[at + length - 2] == '/';
+        const char *name = data + at + (end ? 2 : 1);
+        const qint64 nameLength = (data + at + length - (empty ? 2 : 1)) - name;
+        if (nameLength < 1)
+            return -1;
+        // Plain names only, so that every reading of the tag agrees on it;
+        // no prefixes, so that "rec" is the only record name.
+        if (!((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z') && name[0] != '_')
+            return -1;
+        for (qint64 k = 1; k < nameLength; ++k) {
+            const char c = name[k];
+            if (!(((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'))
+                return -1;
+        }
+        const bool rec = std::string_view(name, size_t(nameLength)) == "rec";
+        if (rec && !(end && depth == 1))
+            return -1;
+        if (end && !rec && depth == 1)
+            return -1; // the record closed by another name fails the load there
+        const std::string_view tag(data + at, size_t(length));
+        int markKind = -1;
+        if (tag == "<rechdr>")
+            markKind = Rechdr;
+        else if (tag == "<action>")
+            markKind = Action;
+        else if (tag == "<queue>")
+            markKind = Queue;
+        else if (tag == "</queue>")
+            markKind = QueueEnd;
+        else if (tag == "</action>")
+            markKind = ActionEnd;
+        if (markKind >= 0) {
+            if (form.firstMark[markKind] < 0)
+                form.firstMark[markKind] = t;
+            form.lastMark = t;
+        }
+        std::array<char, kFormTagBytes> bytes{};
+        std::memcpy(bytes.data(), data + at, size_t(length));
+        form.tags.push_back(bytes);
+        form.lengths.push_back(quint8(length));
+        form.lengthMasks.push_back((1u << length) - 1);
+        m_formAt[t] = at;
+        q = at + length;
+        if (end) {
+            if (--depth == 0)
+                break;
+        } else if (!empty && ++depth >= kMaxFormDepth) {
+            return -1;
+        }
+    }
+    if (depth != 0)
+        return -1;
+    for (int k = 0; k < MarkCount; ++k) {
+        if (form.firstMark[k] >= 0)
+            form.marks[size_t(form.markCount++)] = {k, form.firstMark[k]};
+    }
+    if (m_forms.size() >= size_t(kMaxForms))
+        m_forms.pop_back();
+    m_forms.insert(m_forms.begin(), std::move(form));
+    return 0;
+}
+
+qint64 STraceStructureScanner::recordForms(const char *data, qint64 n, qint64 p)
+{
+    const qint64 base = m_block->offset;
+    // The records opened here leave the name stack alone until one is left
+    // to the other readings.
+    bool stacked = true;
+    auto leave = [&](qint64 at) {
+        if (!stacked)
+            m_recordStack.reset("rec");
+        return at;
+    };
+    for (;;) {
+        if (m_formsOff > 0) {
+            --m_formsOff;
+            return leave(p);
+        }
+        if (matchForm(data, n, p) >= 0) {
+            m_formScore = qMin(m_formScore + 1, 64);
+        } else {
+            m_formScore -= 4;
+            if (m_formScore <= -64) {
+                m_formScore = 0;
+                m_formsOff = 1024;
+            }
+            if (m_learnWait > 0) {
+                --m_learnWait;
+                return leave(p);
+            }
+            if (learnForm(data, n, p) < 0) {
+                // Records that are not plain tend to come in numbers:
+                // learning is tried less often while they do.
+                m_learnBackoff = qMin(2 * m_learnBackoff + 1, 255);
+                m_learnWait = m_learnBackoff;
+                return leave(p);
+            }
+            m_learnBackoff = 0;
+        }
+        // What the tag readings do with these tags: the marks of the open
+        // check, and the record closed at its own level.
+        const RecordForm &form = m_forms.front();
+        for (int k = 0; k < form.markCount; ++k) {
+            const auto [which, tag] = form.marks[size_t(k)];
+            if (m_marks[which] < 0)
+                m_marks[which] = base + m_formAt[tag];
+        }
+        if (form.lastMark >= 0)
+            m_lastMarkAt = base + m_formAt[form.lastMark];
+        p = m_formAt[form.tags.size() - 1] + form.lengths.back();
+        m_recordDepth = 1;
+        closeRecordLevel();
+        // The next record, when its start tag follows on the next line.
+        qint64 q = p;
+        if (q < n && data[q] == '\r')
+            ++q;
+        if (q < n && data[q] == '\n')
+            ++q;
+        if (n - q < 8 || std::memcmp(data + q, "<rec>", 5) != 0 || m_stack.size() >= size_t(STraceSnapshotReader::MaxDepth))
+            return p;
+        m_ltPos = base + q;
+        openRecordUnstacked(lineAt(base + q + 4));
+        stacked = false;
+        p = q + 5;
+    }
 }
 #endif
 
@@ -1310,7 +1643,7 @@ void STraceStructureScanner::judgeText(qint64 from, qint64 to, bool oneLine)
                     const unsigned blank = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + k)), _mm_set1_epi8(' '))));
                     const unsigned afterBlank = ((blank << 1) | (inPiece ? 0u : 1u)) & 0xFFFFu;
-                    count += snapshotBitCount(~blank & afterBlank & 0xFFFFu);
+                    count += snapshotBitCount16(~blank & afterBlank & 0xFFFFu);
                     inPiece = !(blank & 0x8000u);
                 }
                 if (k < to && to - from >= 16) {
@@ -1320,7 +1653,7 @@ void STraceStructureScanner::judgeText(qint64 from, qint64 to, bool oneLine)
                     const unsigned blank = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + to - 16)), _mm_set1_epi8(' '))));
                     const unsigned afterBlank = ((blank << 1) & ~(1u << skip)) | ((inPiece ? 0u : 1u) << skip);
-                    count += snapshotBitCount(~blank & afterBlank & (0xFFFFu << skip) & 0xFFFFu);
+                    count += snapshotBitCount16(~blank & afterBlank & (0xFFFFu << skip) & 0xFFFFu);
                     k = to;
                 }
 #endif

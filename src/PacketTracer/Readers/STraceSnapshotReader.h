@@ -24,8 +24,9 @@ public:
     // when the file could not be opened, was malformed or the read was cancelled.
     STraceFileData read();
 
-    // Whether runs of plain tags inside records are read several at a time
-    // (the default) or each on its own; both give the same result, which
+    // Whether runs of plain tags inside records are read several at a time,
+    // and records that repeat the tags of an earlier one at once (the
+    // default), or each tag on its own; both give the same result, which
     // tests check.
     static void setTagRuns(bool on);
     // Whether the wider reading of AVX2 processors is used where there is
