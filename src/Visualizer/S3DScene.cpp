@@ -28,7 +28,9 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -90,12 +92,20 @@ constexpr qsizetype kBuildAheadFar = 10;
 constexpr qsizetype kBuildAheadNear = 5;
 // Walks that do little with each element must ask further ahead.
 constexpr qsizetype kBuildAheadLight = 16;
+// The selection query reads an object's first line.
+constexpr qsizetype kSelectAheadObject = 24;
 
 // The first lines of an object whose class is known only as QObject.
 void s3dScenePrefetchHead(const QObject *object)
 {
     prefetchLines(object, 256);
 }
+
+// An element's lines every walk reads: its class, type, id and owning
+// hierarchy lie in the first four. The rest of a large element is asked
+// for only where a walk reads it; prefetching a whole element in walks that
+// read little of it only crowds the memory traffic.
+constexpr std::size_t kElementHeadBytes = 256;
 
 // The three application flags of an application element.
 struct S3DSceneApplicationFlags
@@ -151,8 +161,13 @@ S3DScene::~S3DScene()
         releaseObjectResource(object);
         delete object;
     }
-    const QList<SLinkObjectGroup *> groups = m_linkGroups.values();
+    // Freed in the order they were made rather than in hash order: the
+    // allocator hands freed blocks out again in the order it got them, and
+    // blocks scattered at random would scatter whatever the next scene
+    // builds (the object's private data, texts, guards) over the heap.
+    QList<SLinkObjectGroup *> groups = m_linkGroups.values();
     m_linkGroups.clear();
+    std::sort(groups.begin(), groups.end(), std::less<SLinkObjectGroup *>());
     qDeleteAll(groups);
     m_broadcastObjects.clear();
     m_polygonVertices.clear();
@@ -492,13 +507,10 @@ void S3DScene::dropEmptyGroup(SLinkObjectGroup *group, SLinkObject *object)
         return;
     bool removed = false;
     if (m_hierarchy) {
-        const EndPair key(object->sourceVisibleIn(m_hierarchy.data()), object->destinationVisibleIn(m_hierarchy.data()));
-        const EndPair reversed(key.second, key.first);
+        const EndPair key =
+            groupKey(object->sourceVisibleIn(m_hierarchy.data()), object->destinationVisibleIn(m_hierarchy.data()));
         if (m_linkGroups.value(key) == group) {
             m_linkGroups.remove(key);
-            removed = true;
-        } else if (m_linkGroups.value(reversed) == group) {
-            m_linkGroups.remove(reversed);
             removed = true;
         }
     }
@@ -737,9 +749,7 @@ void S3DScene::refreshLinkGroups()
 
 SLinkObjectGroup *S3DScene::linkGroup(SAbstractPoint *a, SAbstractPoint *b) const
 {
-    if (SLinkObjectGroup *g = m_linkGroups.value(EndPair(a, b)))
-        return g;
-    return m_linkGroups.value(EndPair(b, a));
+    return m_linkGroups.value(groupKey(a, b));
 }
 
 // ---- selection ----
@@ -751,7 +761,19 @@ namespace {
 class S3DSceneListedElements
 {
 public:
-    S3DSceneListedElements() { m_slots.resize(64, nullptr); }
+    // Room for up to this many elements without growing on the way, as
+    // rehashing a table step by step costs about as much again as filling
+    // it; but no more than a small table up front, since most queries list
+    // a few elements of a large scene and clearing a table the size of the
+    // scene would then cost more than the query.
+    explicit S3DSceneListedElements(qsizetype expected = 0)
+    {
+        constexpr size_t kLargestUpFront = 8192;
+        size_t size = 64;
+        while (size < size_t(2 * expected) && size < kLargestUpFront)
+            size *= 2;
+        m_slots.resize(size, nullptr);
+    }
 
     // False when the element was listed already.
     bool note(SAbstractComponent *element)
@@ -765,7 +787,7 @@ private:
     bool place(std::vector<SAbstractComponent *> &table, SAbstractComponent *element)
     {
         const size_t mask = table.size() - 1;
-        for (size_t at = qHash(quintptr(element)) & mask;; at = (at + 1) & mask) {
+        for (size_t at = slotOf(element) & mask;; at = (at + 1) & mask) {
             if (table[at] == element)
                 return false;
             if (!table[at]) {
@@ -774,6 +796,17 @@ private:
                 return true;
             }
         }
+    }
+    // Elements made one after another lie close together, and a query meets
+    // them in about that order: a slot that follows the address keeps the
+    // table's accesses close together too, where a scattering hash would
+    // make each one a wait for memory in a large selection. The high bits
+    // are folded in so that elements a multiple of a large power of two
+    // apart do not all land on one slot.
+    static size_t slotOf(const SAbstractComponent *element)
+    {
+        const size_t line = size_t(quintptr(element)) >> 6;
+        return line ^ (line >> 16) ^ (line >> 32);
     }
     void grow()
     {
@@ -792,11 +825,17 @@ private:
 
 void S3DScene::selectedComponents(QList<QPointer<SAbstractComponent>> &list) const
 {
-    S3DSceneListedElements listed;
+    S3DSceneListedElements listed(list.size() + m_objects.size());
     for (const QPointer<SAbstractComponent> &entry : std::as_const(list))
         if (entry)
             listed.note(entry.data());
-    for (S3DObject *object : std::as_const(m_objects)) {
+    // The objects are asked for some steps ahead, so that the waits for
+    // those of a large scene overlap instead of adding up.
+    const qsizetype n = m_objects.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i + kSelectAheadObject < n)
+            prefetchLines(m_objects.at(i + kSelectAheadObject), 64);
+        S3DObject *object = m_objects.at(i);
         if (!object->isSelected())
             continue;
         // Copying the object's guard spares reaching into the element's
@@ -1190,13 +1229,11 @@ void S3DScene::addToLinkGroup(SLinkObject *object)
         return;
     SAbstractPoint *a = object->sourceVisibleIn(m_hierarchy.data());
     SAbstractPoint *b = object->destinationVisibleIn(m_hierarchy.data());
-    SLinkObjectGroup *group = m_linkGroups.value(EndPair(a, b));
-    if (!group)
-        group = m_linkGroups.value(EndPair(b, a));
-    if (!group) {
-        group = new SLinkObjectGroup(this);
-        m_linkGroups.insert(EndPair(a, b), group);
-    }
+    // One probe: a missing entry is made in place.
+    SLinkObjectGroup *&slot = m_linkGroups[groupKey(a, b)];
+    if (!slot)
+        slot = new SLinkObjectGroup(this);
+    SLinkObjectGroup *group = slot;
     group->addLinkObject(object);
 }
 
@@ -1465,7 +1502,10 @@ void S3DScene::createAntennaObjects()
     const QList<SNode3D *> nodes = s->nodes();
     for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
         if (i + kBuildAheadLight < n)
-            prefetchObject(nodes.at(i + kBuildAheadLight));
+            if (SNode3D *ahead = nodes.at(i + kBuildAheadLight)) {
+                prefetchLines(ahead, kElementHeadBytes);
+                __builtin_prefetch(&ahead->antennas(), 0, 3);
+            }
         SNode3D *device = nodes.at(i);
         if (!isShownInScene(device))
             continue;
@@ -1499,7 +1539,10 @@ void S3DScene::createQueueObjects()
     const QList<SNode3D *> nodes = s->nodes();
     for (qsizetype k = 0, n = nodes.size(); k < n; ++k) {
         if (k + kBuildAheadLight < n)
-            prefetchObject(nodes.at(k + kBuildAheadLight));
+            if (SNode3D *ahead = nodes.at(k + kBuildAheadLight)) {
+                prefetchLines(ahead, kElementHeadBytes);
+                __builtin_prefetch(&ahead->queues(), 0, 3);
+            }
         SNode3D *device = nodes.at(k);
         if (!isShownInScene(device))
             continue;

@@ -340,6 +340,12 @@ public slots:
 
 private:
     using EndPair = QPair<SAbstractPoint *, SAbstractPoint *>;
+    // A group is filed under its two ends in a fixed order, so that either
+    // order finds it with one look-up.
+    static EndPair groupKey(SAbstractPoint *a, SAbstractPoint *b)
+    {
+        return std::less<SAbstractPoint *>()(b, a) ? EndPair(b, a) : EndPair(a, b);
+    }
 
     void releaseObjectResource(S3DObject *object);
     void acquireObjectResource(int index);
