@@ -926,7 +926,8 @@ void SBaseView::paintLabelsFromAtlas()
     const double above = metrics.ascent() + 4.0;
     const double below = metrics.descent() + 4.0;
 
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT |
+                 GL_LIGHTING_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -944,6 +945,9 @@ void SBaseView::paintLabelsFromAtlas()
     glDisable(GL_LINE_STIPPLE);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // A quad's four corners carry one colour: nothing to interpolate, and
+    // the software renderer spends less on each of the many pixels.
+    glShadeModel(GL_FLAT);
     glEnable(GL_BLEND);
     // The frame's alpha stays as the painter leaves it: covered, not thinned.
     QOpenGLContext::currentContext()->functions()->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,

@@ -422,7 +422,8 @@ private:
         float width = 1.0f;
         int factor = 1;
         quint16 pattern = 0xFFFF;
-        std::vector<double> points;
+        // As GL keeps vertices: the conversion is the one glVertex3d makes.
+        std::vector<float> points;
     };
     std::vector<LineBatch> m_lineBatches;
     // Indexes into m_lineBatches of the styles met since the last flush.

@@ -1008,16 +1008,15 @@ SNode3D *SBaseView::modelObjectNode(S3DObject *object, SAbstractComponent *compo
 
 bool SBaseView::linkLineEnds(SLinkObject *link, bool full, SVector3 &a, SVector3 &b) const
 {
-    SHierarchy *here = m_scene->hierarchy().data();
-    SAbstractPoint *first = link->sourceVisibleIn(here);
+    SAbstractPoint *first = nullptr;
+    SAbstractPoint *second = nullptr;
+    link->visibleEnds(m_scene->hierarchy().data(), first, second);
     a = first ? first->displayPosition() : SVector3(1000000, 1000000, 0);
     const bool freeEnd = link->hasFreeEnd();
-    if (freeEnd) {
+    if (freeEnd)
         b = link->freeEnd();
-    } else {
-        SAbstractPoint *second = link->destinationVisibleIn(here);
+    else
         b = second ? second->displayPosition() : SVector3(a.x, 1000000, 0);
-    }
     if (!full) {
         a.z = 5;
         b.z = 5;
@@ -1060,28 +1059,36 @@ void SBaseView::appendLine(const QColor &colour, float width, int factor, quint1
     }
     if (batch->points.empty())
         m_lineOrder.push_back(size_t(batch - m_lineBatches.begin()));
-    batch->points.insert(batch->points.end(), {a.x, a.y, a.z, b.x, b.y, b.z});
+    batch->points.insert(batch->points.end(), {float(a.x), float(a.y), float(a.z), float(b.x), float(b.y), float(b.z)});
 }
 
 // The state each link's own drawing sets; separate segments of GL_LINES
 // restart the stipple, so one primitive per style draws what one per link
-// drew. Lines of one run lie in the order of their styles' first use.
+// drew. Lines of one run lie in the order of their styles' first use. A solid
+// pattern passes every fragment, so those lines skip the renderer's stipple
+// work with the same pixels.
 void SBaseView::flushLineBatch()
 {
     if (m_lineOrder.empty())
         return;
     pushLinkLineState();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
     for (const size_t index : m_lineOrder) {
         LineBatch &batch = m_lineBatches[index];
-        glLineStipple(batch.factor, batch.pattern);
+        if (batch.pattern == 0xFFFF) {
+            glDisable(GL_LINE_STIPPLE);
+        } else {
+            glEnable(GL_LINE_STIPPLE);
+            glLineStipple(batch.factor, batch.pattern);
+        }
         glLineWidth(batch.width);
         applyColour(batch.colour);
-        glBegin(GL_LINES);
-        for (size_t k = 0; k + 3 <= batch.points.size(); k += 3)
-            glVertex3dv(batch.points.data() + k);
-        glEnd();
+        glVertexPointer(3, GL_FLOAT, 0, batch.points.data());
+        glDrawArrays(GL_LINES, 0, GLsizei(batch.points.size() / 3));
         batch.points.clear();
     }
+    glPopClientAttrib();
     m_lineOrder.clear();
     endLineDrawing();
 }

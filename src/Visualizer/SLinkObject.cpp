@@ -91,14 +91,25 @@ SAbstractPoint *SLinkObject::visibleIn(SAbstractPoint *end, SHierarchy *hierarch
     return nullptr;
 }
 
-SAbstractPoint *SLinkObject::startElement(bool source) const
+void SLinkObject::startElements(SAbstractPoint *&source, SAbstractPoint *&destination) const
 {
     SAbstractComponent *component = this->component();
-    if (auto *point = qobject_cast<SAbstractPoint *>(component))
-        return point;
-    if (auto *link = qobject_cast<SAbstractLink *>(component))
-        return qobject_cast<SAbstractPoint *>(source ? link->source() : link->destination());
-    return source ? m_first.data() : m_second.data();
+    if (auto *point = qobject_cast<SAbstractPoint *>(component)) {
+        source = destination = point;
+    } else if (auto *link = qobject_cast<SAbstractLink *>(component)) {
+        source = qobject_cast<SAbstractPoint *>(link->source());
+        destination = qobject_cast<SAbstractPoint *>(link->destination());
+    } else {
+        source = m_first.data();
+        destination = m_second.data();
+    }
+}
+
+SAbstractPoint *SLinkObject::startElement(bool source) const
+{
+    SAbstractPoint *ends[2];
+    startElements(ends[0], ends[1]);
+    return source ? ends[0] : ends[1];
 }
 
 SAbstractPoint *SLinkObject::sourceVisibleIn(SHierarchy *hierarchy) const
@@ -111,6 +122,15 @@ SAbstractPoint *SLinkObject::destinationVisibleIn(SHierarchy *hierarchy) const
     if (m_rubberBand)
         return nullptr;
     return visibleIn(startElement(false), hierarchy);
+}
+
+void SLinkObject::visibleEnds(SHierarchy *hierarchy, SAbstractPoint *&first, SAbstractPoint *&second) const
+{
+    SAbstractPoint *a = nullptr;
+    SAbstractPoint *b = nullptr;
+    startElements(a, b);
+    first = visibleIn(a, hierarchy);
+    second = m_rubberBand ? nullptr : visibleIn(b, hierarchy);
 }
 
 // ---- groups ----

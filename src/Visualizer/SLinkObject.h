@@ -67,9 +67,13 @@ public:
     void setGroup(SLinkObjectGroup *group);
 
     static SAbstractPoint *visibleIn(SAbstractPoint *end, SHierarchy *hierarchy);
+    // Both ends at once, as sourceVisibleIn and destinationVisibleIn give
+    // them; the draw pass asks this of every link in every frame.
+    void visibleEnds(SHierarchy *hierarchy, SAbstractPoint *&first, SAbstractPoint *&second) const;
 
 private:
     SAbstractPoint *startElement(bool source) const;
+    void startElements(SAbstractPoint *&source, SAbstractPoint *&destination) const;
 
     int m_linkNumber;
     QPointer<SAbstractPoint> m_first;

@@ -362,10 +362,21 @@ void TestLinkObjects::endsInNestedHierarchies()
     QVERIFY(!object->destinationVisibleIn(sibling));
     QVERIFY(!object->sourceVisibleIn(outer)); // a root device is not inside
     QVERIFY(!object->sourceVisibleIn(nullptr));
+    // The draw pass asks for both ends at once and must see the same.
+    const auto sameBothWays = [&object](SHierarchy *h) {
+        SAbstractPoint *first = nullptr;
+        SAbstractPoint *second = nullptr;
+        object->visibleEnds(h, first, second);
+        return first == object->sourceVisibleIn(h) && second == object->destinationVisibleIn(h);
+    };
+    for (SHierarchy *h : {root, outer, inner, sibling, static_cast<SHierarchy *>(nullptr)})
+        QVERIFY(sameBothWays(h));
 
     object->setHasFreeEnd(true);
-    for (SHierarchy *h : {root, outer, inner, sibling})
+    for (SHierarchy *h : {root, outer, inner, sibling}) {
         QVERIFY(!object->destinationVisibleIn(h));
+        QVERIFY(sameBothWays(h));
+    }
     QCOMPARE(object->sourceVisibleIn(root), static_cast<SAbstractPoint *>(m_a));
 }
 

@@ -139,6 +139,7 @@ private slots:
     void subnetAndAnnotationLabels();
     void linkEndLabels();
     void flatPicturesKeepTheirPlaceAmongLinks();
+    void batchedLinesLookAsDrawnOneByOne();
     void weatherPolygonWhileEditing();
     void hitRecordsUnderSquare();
     void hitRecordsGrowTheBuffer();
@@ -552,6 +553,8 @@ void TestViewBase::labelTexturesLookAsThePainter_data()
     // blanks round the text must still land where the painter puts them.
     QTest::newRow("descenders and blanks") << "  gjpqy  " << false;
     QTest::newRow("wider than a texture page") << QStringLiteral("w").repeated(3000) << false;
+    // Glyphs far apart and of unequal height: the label is drawn in pieces.
+    QTest::newRow("gaps and short glyphs") << "[l      .  ,   W]" << false;
 }
 
 void TestViewBase::labelTexturesLookAsThePainter()
@@ -861,6 +864,95 @@ void TestViewBase::flatPicturesKeepTheirPlaceAmongLinks()
     QVERIFY(colourNear(pixelAt(image, 160 - 10, 100), Qt::red));
     // A node with a mark is drawn on its own, still with its picture.
     QVERIFY(colourNear(pixelAt(image, 40 + 15, 160), Qt::red));
+}
+
+// The pass draws link lines of one look together; what it draws is what
+// each link's own drawing (smooth, blended, stippled, one line) draws, also
+// for crossing lines, a line of no length and one shorter than a pixel.
+void TestViewBase::batchedLinesLookAsDrawnOneByOne()
+{
+    struct Line
+    {
+        SVector3 a;
+        SVector3 b;
+        QColor colour;
+        int width;
+        int factor;
+        quint16 pattern;
+    };
+    const QColor red(200, 30, 30);
+    const QColor green(30, 160, 30);
+    const QColor violet(120, 60, 200);
+    // Looks in order of first use, so that the lines' order is the same
+    // both ways; lines of different looks do not touch, and none reaches the
+    // watermark, which the pass draws after its lines.
+    const QList<Line> lines = {
+        {{-80, 10, 0}, {80, 60, 0}, red, 2, 5, 0xFFFF},
+        {{-80, 60, 0}, {80, 10, 0}, red, 2, 5, 0xFFFF},
+        {{-20, 90, 0}, {-20, 90, 0}, red, 2, 5, 0xFFFF},
+        {{-40, 90, 0}, {-39.6, 90.3, 0}, red, 2, 5, 0xFFFF},
+        {{-95, 65, 0}, {-85, 95, 0}, green, 3, 5, 0xFFFF},
+        {{20, 70, 0}, {95, 95, 0}, Qt::blue, 2, 5, 0x4444},
+        {{20, 95, 0}, {95, 70, 0}, Qt::blue, 2, 5, 0x4444},
+        {{-90, 0, 0}, {0, -30, 0}, violet, 2, 3, 0xF0F0},
+    };
+    m_scenario->guiStates()->setShowIpAddresses(false);
+    m_scenario->guiStates()->setShowInterfaceNames(false);
+    QList<SLinkObject *> objects;
+    for (const Line &line : lines) {
+        SNode3D *a = KelioTest::addDevice(m_scenario);
+        SNode3D *b = KelioTest::addDevice(m_scenario);
+        a->setDisplayPosition(line.a.x, line.a.y, line.a.z);
+        b->setDisplayPosition(line.b.x, line.b.y, line.b.z);
+        auto *link = new SLink3D(a, b, 13);
+        m_scenario->addLink(link, true);
+        auto *object = new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1),
+                                       line.pattern == 0x4444 ? QColor(Qt::red) : line.colour, true, 0, 23, 0, a, b,
+                                       line.width, line.factor, line.pattern, 0, link->type());
+        object->setComponent(link);
+        m_scene->appendObject(object);
+        objects.append(object);
+    }
+    m_view->setScene(m_scene.get());
+    const QImage batched = frame().convertToFormat(QImage::Format_RGB32);
+
+    for (SLinkObject *object : std::as_const(objects))
+        object->setVisible(false);
+    m_view->extraDraw = [&lines] {
+        for (const Line &line : lines) {
+            glPushAttrib(GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_HINT_BIT | GL_CURRENT_BIT);
+            glEnable(GL_LINE_SMOOTH);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+            glEnable(GL_LINE_STIPPLE);
+            glEnable(GL_DEPTH_TEST);
+            glDisable(GL_LIGHTING);
+            glLineStipple(line.factor, line.pattern);
+            glLineWidth(GLfloat(line.width));
+            glColor4ub(GLubyte(line.colour.red()), GLubyte(line.colour.green()), GLubyte(line.colour.blue()), 255);
+            glBegin(GL_LINES);
+            glVertex3d(line.a.x, line.a.y, line.a.z);
+            glVertex3d(line.b.x, line.b.y, line.b.z);
+            glEnd();
+            glPopAttrib();
+        }
+    };
+    const QImage alone = frame().convertToFormat(QImage::Format_RGB32);
+    m_view->extraDraw = nullptr;
+
+    int drawn = 0;
+    int differing = 0;
+    for (int y = 0; y < batched.height(); ++y)
+        for (int x = 0; x < batched.width(); ++x) {
+            const QRgb a = pixelAt(batched, x, y);
+            if (!colourNear(a, QColor(192, 192, 192), 2))
+                ++drawn;
+            if (!colourNear(pixelAt(alone, x, y), QColor(qRed(a), qGreen(a), qBlue(a)), 2))
+                ++differing;
+        }
+    QVERIFY2(drawn > 400, qPrintable(QString::number(drawn)));
+    QCOMPARE(differing, 0);
 }
 
 // The polygon of a weather pattern shows while its corners are collected
