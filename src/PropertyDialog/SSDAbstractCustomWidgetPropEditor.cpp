@@ -24,9 +24,29 @@ public:
     bool userChange = false;
     bool silent = false;
     bool modified = false;
-    // Set by unbind: the button is to end up as a new editor's would, which
+    // Set by resetAsNew: the button is to end up as a new editor's would, which
     // the next variable and value decide (see updateDefaultButton).
     bool buttonAsNew = false;
+    // What the button was last told: each value shown decides both again,
+    // and asking the button itself would bring its state in from memory for
+    // every row of a large table, to change nothing most of the time.
+    bool buttonShown = false;
+    bool buttonEnabled = true;
+
+    void showButton(bool shown)
+    {
+        if (shown != buttonShown) {
+            buttonShown = shown;
+            defaultButton->setVisible(shown);
+        }
+    }
+    void enableButton(bool enabled)
+    {
+        if (enabled != buttonEnabled) {
+            buttonEnabled = enabled;
+            defaultButton->setEnabled(enabled);
+        }
+    }
 };
 
 namespace {
@@ -78,9 +98,9 @@ void SSDAbstractCustomWidgetPropEditor::setVariable(SVariable *variable)
     d->variable = variable;
     d->defaultValue = variable ? variable->attribute(QStringLiteral("default")) : QString();
     if (d->defaultValue.isEmpty()) {
-        d->defaultButton->hide();
+        d->showButton(false);
         if (d->buttonAsNew) {
-            d->defaultButton->setEnabled(true);
+            d->enableButton(true);
             d->buttonAsNew = false;
         }
     }
@@ -105,6 +125,11 @@ void SSDAbstractCustomWidgetPropEditor::unbind()
         d->variable->setEditor(nullptr);
     d->variable = nullptr;
     d->container = nullptr;
+}
+
+void SSDAbstractCustomWidgetPropEditor::resetAsNew()
+{
+    unbind();
     d->currentValue.clear();
     d->defaultValue.clear();
     d->reportChanges = true;
@@ -156,20 +181,20 @@ void SSDAbstractCustomWidgetPropEditor::updateDefaultButton()
     d->buttonAsNew = false;
     if (d->defaultValue.isEmpty()) {
         if (asNew) {
-            d->defaultButton->hide();
-            d->defaultButton->setEnabled(true);
+            d->showButton(false);
+            d->enableButton(true);
         }
         return;
     }
     if (d->currentValue.compare(d->defaultValue, Qt::CaseInsensitive) == 0) {
-        d->defaultButton->setEnabled(false);
-        d->defaultButton->hide();
+        d->enableButton(false);
+        d->showButton(false);
     } else if (d->variable && d->variable->hasDefault()) {
-        d->defaultButton->setEnabled(true);
-        d->defaultButton->show();
+        d->enableButton(true);
+        d->showButton(true);
     } else if (asNew) {
-        d->defaultButton->hide();
-        d->defaultButton->setEnabled(true);
+        d->showButton(false);
+        d->enableButton(true);
     }
 }
 
@@ -201,6 +226,7 @@ void SSDAbstractCustomWidgetPropEditor::slotSwitchToDefaultValue()
 SSDAbstractPropEditorWidgetContainer *SSDAbstractCustomWidgetPropEditor::container() const { return d->container; }
 SVariable *SSDAbstractCustomWidgetPropEditor::variable() const { return d->variable.data(); }
 QPushButton *SSDAbstractCustomWidgetPropEditor::defaultButton() const { return d->defaultButton; }
+bool SSDAbstractCustomWidgetPropEditor::defaultButtonShown() const { return d->buttonShown; }
 QString SSDAbstractCustomWidgetPropEditor::currentValue() const { return d->currentValue; }
 QString SSDAbstractCustomWidgetPropEditor::defaultValue() const { return d->defaultValue; }
 bool SSDAbstractCustomWidgetPropEditor::reportChanges() const { return d->reportChanges; }

@@ -41,7 +41,11 @@ public:
 
     SSDAbstractPropEditorWidgetContainer *container() const;
     SVariable *variable() const;
+    // The button is shown and enabled only through the editor.
     QPushButton *defaultButton() const;
+    // Whether the editor shows its default button (not hidden, whether or
+    // not the editor itself is visible).
+    bool defaultButtonShown() const;
     QString currentValue() const;
     QString defaultValue() const;
     bool reportChanges() const;
@@ -66,10 +70,12 @@ protected:
     // Hands a new entry for the value to the container; nothing for an index
     // the files cannot hold.
     void reportToContainer(const QString &value);
-    // Puts the base back as it was constructed (no container, no variable,
-    // default button hidden), for an editor that is to show another row; the
-    // variable it showed forgets it.
+    // Lets go of the variable and the container: the variable it showed
+    // forgets it and nothing it does is reported any more.
     void unbind();
+    // Puts the base back as it was constructed (unbound, no values, enabled,
+    // default button hidden), for an editor that is to show another row.
+    void resetAsNew();
 
 private:
     SSDAbstractCustomWidgetPropEditorPrivate *d;

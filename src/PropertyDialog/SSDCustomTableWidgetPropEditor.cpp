@@ -102,6 +102,30 @@ bool SSDTableSame(const QString &a, const char *b)
 constexpr int kSSDTablePrefetchRows = 3;
 constexpr int kSSDTableRowBytes = 10 * 1024;
 constexpr int kSSDTableVariableBytes = 512;
+// Rows made one after the other lie one after the other: a row then spans
+// up to the next row's editor, when that lies a little further on.
+constexpr std::ptrdiff_t kSSDTableRowBytesMax = 16 * 1024;
+// What letting go of a kept editor reads: the editor, its widget state and
+// its own, made just after it.
+constexpr int kSSDTableReleaseBytes = 1536;
+
+// Fetched into the second-level cache only: several rows' worth of widget
+// state fetched into the first-level cache would push out what the row at
+// hand is working on.
+void SSDTablePrefetchRow(const void *start, std::size_t bytes)
+{
+    const char *base = static_cast<const char *>(start);
+    if (!base)
+        return;
+    for (std::size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(base + offset, 0, 2);
+}
+
+std::size_t SSDTableRowSpan(const void *row, const void *next)
+{
+    const std::ptrdiff_t span = static_cast<const char *>(next) - static_cast<const char *>(row);
+    return next && span > 0 && span <= kSSDTableRowBytesMax ? std::size_t(span) : kSSDTableRowBytes;
+}
 
 // The controls of a value cell in focus order: the widgets of its layout,
 // or the child widgets of an editor that places its controls itself.
@@ -465,9 +489,13 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     // Each shown parameter with its editor class, worked out once here while
     // the parameter's description is at hand.
     if (m_variables) {
-        shown.reserve(m_variables->size());
-        classes.reserve(m_variables->size());
-        for (SVariable *variable : std::as_const(*m_variables)) {
+        const QList<SVariable *> &variables = *m_variables;
+        shown.reserve(variables.size());
+        classes.reserve(variables.size());
+        for (qsizetype i = 0; i < variables.size(); ++i) {
+            if (const qsizetype ahead = i + kSSDTablePrefetchRows; ahead < variables.size())
+                prefetchLines(variables.at(ahead), kSSDTableVariableBytes);
+            SVariable *variable = variables.at(i);
             SVariable *parent = variable->arrayParent();
             if (parent && SSDTableSame(parent->attribute(QStringLiteral("embeddedarray")), "true"))
                 continue;
@@ -488,8 +516,18 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     const int keptRows = qMin(oldRows, int(shown.size()));
     reused.resize(shown.size(), nullptr);
     bool layoutChanged = oldRows != shown.size();
+    // Each editor is looked up a few rows before it is let go, and fetched
+    // meanwhile; the lookups wait in a ring one longer than that distance.
+    static_assert(kSSDTablePrefetchRows < 4);
+    QWidget *upcoming[4] = {};
+    for (int row = 0; row < qMin(oldRows, kSSDTablePrefetchRows); ++row)
+        upcoming[row & 3] = cellWidget(row, 1);
     for (int row = 0; row < oldRows; ++row) {
-        QWidget *editor = cellWidget(row, 1);
+        QWidget *editor = upcoming[row & 3];
+        if (const int ahead = row + kSSDTablePrefetchRows; ahead < oldRows) {
+            upcoming[ahead & 3] = cellWidget(ahead, 1);
+            prefetchLines(upcoming[ahead & 3], kSSDTableReleaseBytes);
+        }
         if (!editor)
             continue;
         if (row < keptRows && editor->metaObject() == &SSDCustomTextPropEditor::staticMetaObject
@@ -530,8 +568,10 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     // its widgets are at hand; meanwhile the rows a few ahead are fetched.
     for (int row = 0; row < shown.size(); ++row) {
         if (const int ahead = row + kSSDTablePrefetchRows; ahead < shown.size()) {
-            if (const SSDCustomTextPropEditor *next = reused.at(ahead))
-                prefetchLines(next, kSSDTableRowBytes);
+            if (const SSDCustomTextPropEditor *next = reused.at(ahead)) {
+                const SSDCustomTextPropEditor *after = ahead + 1 < shown.size() ? reused.at(ahead + 1) : nullptr;
+                SSDTablePrefetchRow(next, SSDTableRowSpan(next, after));
+            }
             prefetchLines(shown.at(ahead), kSSDTableVariableBytes);
         }
         SSDCustomTextPropEditor *kept = reused.at(row);

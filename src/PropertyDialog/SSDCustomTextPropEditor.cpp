@@ -119,8 +119,12 @@ void SSDCustomTextPropEditor::releaseRow()
 void SSDCustomTextPropEditor::prepareForRow()
 {
     // The edit in progress belonged to the previous row: its value has been
-    // reported already, and leaving the field must not end it again.
-    releaseRow();
+    // reported already, and leaving the field must not end it again. The
+    // rest of the reset is left to here, next to the row's filling, rather
+    // than to releaseRow: a table of thousands of rows would otherwise bring
+    // each editor's state in from memory twice.
+    m_table = nullptr;
+    resetAsNew();
     const QSignalBlocker quiet(m_lineEdit);
     if (isAncestorOf(QApplication::focusWidget()))
         QApplication::focusWidget()->clearFocus();
@@ -190,7 +194,7 @@ void SSDCustomTextPropEditor::lineEditFocusLeft()
 QSize SSDCustomTextPropEditor::sizeHint() const
 {
     QSize hint = m_lineEdit->sizeHint();
-    if (!defaultButton()->isHidden())
+    if (defaultButtonShown())
         hint.rwidth() += kSSDTextButtonSize;
     return hint;
 }
@@ -198,7 +202,7 @@ QSize SSDCustomTextPropEditor::sizeHint() const
 QSize SSDCustomTextPropEditor::minimumSizeHint() const
 {
     QSize hint = m_lineEdit->minimumSizeHint();
-    if (!defaultButton()->isHidden())
+    if (defaultButtonShown())
         hint.rwidth() += kSSDTextButtonSize;
     return hint;
 }
@@ -222,7 +226,7 @@ void SSDCustomTextPropEditor::placeControls()
     // As a horizontal box without margins or spacing would: the button, when
     // shown, keeps its 15 pixels at the right and the line edit takes the
     // rest; each sits at the top at no more than its own height.
-    const int button = defaultButton()->isHidden() ? 0 : kSSDTextButtonSize;
+    const int button = defaultButtonShown() ? kSSDTextButtonSize : 0;
     // Every value shown asks for the controls to be placed; they only move
     // when the editor's size or the button's presence changes, and working
     // out the field's height is the dearest part of showing a value.

@@ -31,7 +31,7 @@ public:
     void prepareForRow();
     // The first part of prepareForRow, for a table that lets go of all its
     // kept editors before it fills any row: the editor no longer shows its
-    // parameter nor keeps the table's required values.
+    // parameter, reports nothing and keeps no table's required values.
     void releaseRow();
 
     QLineEdit *lineEdit() const { return m_lineEdit; }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,6 +96,15 @@ QStringList tableState(SSDCustomTableWidgetPropEditor &table)
     QStringList out;
     for (int row = 0; row < table.rowCount(); ++row)
         out << rowState(table, row);
+    // Every variable of the table, shown or not: the row the table finds it
+    // in and the row of the label it holds ("-" for none).
+    QStringList links;
+    for (SVariable *variable : *table.variables()) {
+        QTableWidgetItem *label = variable->labelItem();
+        links << variable->key() + QLatin1Char(':') + QString::number(table.rowOf(variable)) + QLatin1Char('/')
+                     + (label ? QString::number(label->tableWidget() == &table ? label->row() : -2) : QStringLiteral("-"));
+    }
+    out << QStringLiteral("links: ") + links.join(QLatin1Char(','));
     out << QStringLiteral("required: ") + QStringList(table.requiredValues().keys()).join(QLatin1Char(','));
     out << QStringLiteral("selected: %1 current: %2").arg(table.selectedItems().size()).arg(table.currentRow());
     return out;
@@ -110,6 +120,7 @@ private slots:
     void init();
     void cleanup();
     void rebuildMatchesFreshTable();
+    void rebuildAfterRowsChangedOutside();
     void rebuildDropsFocusAndEdit();
     void rebuildLeavesEditorsPlaced();
 
@@ -257,6 +268,44 @@ void TestPropertyTable::rebuildMatchesFreshTable()
     compareWithFresh("one fewer");
     m_table->addVariable(variable(QStringLiteral("REQ")));
     compareWithFresh("appended");
+}
+
+void TestPropertyTable::rebuildAfterRowsChangedOutside()
+{
+    // Between two rebuilds others add rows and fill them, drop rows, or put
+    // their own widget in a row; the next rebuild must still give the table
+    // a fresh one would, whatever it kept from the last.
+    m_table->rebuild();
+    SVariable *b1 = variable(QStringLiteral("B1"));
+    SVariable *b4 = variable(QStringLiteral("B4"));
+    const struct
+    {
+        const char *step;
+        std::function<void(SSDCustomTableWidgetPropEditor &)> change;
+    } cases[] = {
+        {"row inserted and filled",
+         [&](SSDCustomTableWidgetPropEditor &table) {
+             table.insertRow(1);
+             table.createEditor(b4, 1);
+         }},
+        {"row removed", [](SSDCustomTableWidgetPropEditor &table) { table.removeRow(2); }},
+        {"two rows inserted at the end, one filled",
+         [&](SSDCustomTableWidgetPropEditor &table) {
+             table.setRowCount(table.rowCount() + 2);
+             table.createEditor(b1, table.rowCount() - 1);
+         }},
+        {"text editor replaced by another widget",
+         [](SSDCustomTableWidgetPropEditor &table) { table.setCellWidget(3, 1, new QLineEdit); }},
+        {"text editor taken out", [](SSDCustomTableWidgetPropEditor &table) { table.removeCellWidget(4, 1); }},
+        {"rows emptied", [](SSDCustomTableWidgetPropEditor &table) { table.setRowCount(0); }},
+    };
+    for (const auto &c : cases) {
+        c.change(*m_table);
+        variable(QStringLiteral("A1"))->setValue(QString::fromLatin1(c.step));
+        compareWithFresh(c.step);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 bool TestPropertyTable::showTableIn(QWidget &window, SSDCustomTableWidgetPropEditor *&table)
