@@ -89,6 +89,10 @@ bool toNumber(Bytes b, double *out)
             return true;
         }
     }
+    // A text with two dots (an address, the other common value) is no
+    // number: it is told without a full conversion.
+    if (const size_t dot = b.find('.'); dot != Bytes::npos && b.find('.', dot + 1) != Bytes::npos)
+        return false;
     if (!b.empty() && b.front() == '+') {
         b.remove_prefix(1);
         if (!b.empty() && (b.front() == '+' || b.front() == '-'))
@@ -106,6 +110,22 @@ bool toNumber(Bytes b, double *out)
 
 bool toInt(Bytes b, int *out)
 {
+    // Node ids and address parts are short digit runs: up to nine digits
+    // cannot leave the int range.
+    if (!b.empty() && b.size() <= 9) {
+        int v = 0;
+        size_t i = 0;
+        for (; i < b.size(); ++i) {
+            const unsigned digit = unsigned(b[i]) - unsigned('0');
+            if (digit > 9)
+                break;
+            v = v * 10 + int(digit);
+        }
+        if (i == b.size()) {
+            *out = v;
+            return true;
+        }
+    }
     if (!b.empty() && b.front() == '+') {
         b.remove_prefix(1);
         if (!b.empty() && (b.front() == '+' || b.front() == '-'))

@@ -5,10 +5,12 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -39,6 +41,115 @@ QString dumpBars(const GraphDataVector &bars)
     return out.join(QLatin1Char(' '));
 }
 
+// The bars of one file as the series' text form gives them: a bar per label,
+// made or merged series by series, each new one inserted after the bars of
+// no larger number (node order) or appended (address order).
+GraphDataVector referenceBars(const SStatFileData &file, int compareBy, const QString &layer, const QString &protocol,
+                              const QString &metric, QStringList &legendKeys)
+{
+    GraphDataVector bars;
+    const bool server = protocol.contains(QLatin1String("server"), Qt::CaseInsensitive);
+    const auto number = [](const QString &element) {
+        const qsizetype cut = element.lastIndexOf(u'_');
+        bool ok = false;
+        const double v = (cut < 0 ? element : element.left(cut)).toDouble(&ok);
+        return ok ? v : 0.0;
+    };
+    for (const StatSeries &series : file.series(compareBy, layer, protocol, metric)) {
+        const QString key = series.value(0);
+        const qsizetype blank = key.lastIndexOf(u' ');
+        const QString label = key.left(blank);
+        const QString iface = key.mid(blank + 1);
+        if (!legendKeys.contains(iface))
+            legendKeys.append(iface);
+        bool ok = false;
+        int id = iface.mid(1, iface.size() - 2).toInt(&ok);
+        if (!ok || id == -1)
+            id = 0;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < bars.size() && at < 0; ++i) {
+            if (bars[i].label == label)
+                at = i;
+        }
+        QVector<PortConData> segments = at >= 0 ? bars[at].segments : QVector<PortConData>();
+        if (server && series.size() >= 4) {
+            PortConData seg;
+            seg.portConId = id;
+            for (qsizetype j = 1; j + 1 < series.size(); j += 2) {
+                const QString &address = series[j + 1];
+                ClientValue cv{file.addressNodeMap.value(address) + QLatin1String(" (") + address + u')',
+                               number(series[j])};
+                seg.clients.append(cv);
+                seg.value += cv.value;
+            }
+            seg.drawValue = seg.value;
+            segments.append(seg);
+        } else {
+            for (qsizetype j = 1; j < series.size(); ++j) {
+                const double v = number(series[j]);
+                auto it = std::find_if(segments.begin(), segments.end(),
+                                       [&](const PortConData &seg) { return seg.portConId == id; });
+                if (it != segments.end()) {
+                    it->value += v;
+                    it->drawValue += v;
+                } else {
+                    segments.append(PortConData{id, v, v, {}});
+                }
+            }
+        }
+        if (at >= 0) {
+            bars[at].segments = segments;
+            continue;
+        }
+        GraphData bar;
+        bar.label = label;
+        bar.nodeName = label;
+        for (const auto &pair : file.hostNames()) {
+            if (pair.first == label) {
+                bar.nodeName = pair.second;
+                break;
+            }
+        }
+        bar.segments = segments;
+        if (compareBy == 0)
+            bars.insert(SGraphBuilder::countNodesUpTo(bars, label), bar);
+        else
+            bars.append(bar);
+    }
+    return bars;
+}
+
+// A file of random lines in the shapes that decide how bars come out: node
+// ids that read as the same number, shared and empty addresses, interface
+// texts with blanks or without a number, repeated keys, server series with
+// their clients, host names anywhere, values whole and not.
+QByteArray randomStatFile(QRandomGenerator &rng)
+{
+    static const QByteArrayList ids = {"1", "2", "3", "07", "+7", "7", "12", "-2", "300", "40"};
+    static const QByteArrayList addresses = {"10.0.0.1", "10.0.0.2", "", "10.0.0.3", "10.0.0.1 x", "7"};
+    static const QByteArrayList ports = {"[0]", "[1]", "", "[2]", "x [0]", "[a]", "[0]"};
+    static const QByteArrayList values = {"1", "20", "2.5", "0.1", "1e3", "7", "0", "3.25", "1000000"};
+    static const QByteArrayList parts = {"Network, IP, Packets", "Network, IP, Packets", "MAC, 802.11, Frames",
+                                         "Application, CBR Server, Bytes", "Application, CBR Server, Bytes"};
+    const auto pick = [&](const QByteArrayList &list) { return list[int(rng.bounded(list.size()))]; };
+    QByteArray out;
+    const int lines = 20 + int(rng.bounded(80));
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray head = pick(ids) + ", " + pick(addresses) + ", " + pick(ports) + ", ";
+        const int kind = int(rng.bounded(10));
+        if (kind == 0) {
+            out += pick(ids) + ", , , Misc, Node, Hostname = host-" + QByteArray::number(rng.bounded(50)) + '\n';
+        } else if (kind == 1) {
+            out += head + "Application, CBR Server, Client Address = 10.0.0." + QByteArray::number(rng.bounded(1, 5))
+                   + '\n';
+            out += head + "Application, CBR Server, Bytes = " + pick(values) + '\n';
+        } else {
+            out += head + pick(parts) + " = " + pick(values) + '\n';
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TestGraphBuilder : public QObject
@@ -49,6 +160,8 @@ private slots:
     void bars_data();
     void bars();
     void builderNeedsEmptyOutputs();
+    void barsMatchTheSeriesReadAsText();
+    void barsOutliveTheirFile();
     void hostNamesFollowTheRecord();
     void histogram_data();
     void histogram();
@@ -227,6 +340,68 @@ void TestGraphBuilder::builderNeedsEmptyOutputs()
                                   QStringLiteral("Packets"), bars, keys);
     QCOMPARE(bars.size(), 1);
     QVERIFY(keys.isEmpty());
+}
+
+void TestGraphBuilder::barsMatchTheSeriesReadAsText()
+{
+    // The builder works on the stored values and shares blocks between the
+    // bars it makes; whatever it does, its bars must be those the series'
+    // text form gives, bit for bit, in the same order.
+    QRandomGenerator rng(2024);
+    const QList<QStringList> keys = {{"Network", "IP", "Packets"},
+                                     {"MAC", "802.11", "Frames"},
+                                     {"Application", "CBR Server", "Bytes"}};
+    for (int round = 0; round < 150; ++round) {
+        auto data = parse(QStringLiteral("random.stat"), randomStatFile(rng));
+        QVERIFY(data);
+        for (int compareBy = 0; compareBy < 2; ++compareBy) {
+            for (const QStringList &key : keys) {
+                QStringList expectedKeys;
+                const GraphDataVector expected = referenceBars(*data, compareBy, key[0], key[1], key[2], expectedKeys);
+                GraphDataVector bars;
+                QStringList legendKeys;
+                SGraphBuilder::buildGraphData({data.get()}, compareBy, 0, key[0], key[1], key[2], bars, legendKeys);
+                if (bars != expected || legendKeys != expectedKeys) {
+                    qWarning().noquote() << "round" << round << "compareBy" << compareBy << key.join(u'/') << '\n'
+                                         << dumpBars(bars) << '\n'
+                                         << dumpBars(expected);
+                }
+                QCOMPARE(legendKeys, expectedKeys);
+                QVERIFY(bars == expected);
+            }
+        }
+    }
+}
+
+void TestGraphBuilder::barsOutliveTheirFile()
+{
+    // Bars share their texts and segments with blocks of their own and of
+    // the file's host names: they stay whole when the file goes, and a
+    // change to one bar reaches no other.
+    auto data = parse(QStringLiteral("outlive.stat"), "2, 10.0.0.2, [0], Network, IP, Packets = 20\n"
+                                                      "1, 10.0.0.1, [0], Network, IP, Packets = 10\n"
+                                                      "1, 10.0.0.1, [1], Network, IP, Packets = 5\n"
+                                                      "1, , , Misc, Node, Hostname = one\n"
+                                                      "2, , , Misc, Node, Hostname = two\n");
+    GraphDataVector bars;
+    QStringList keys;
+    SGraphBuilder::buildGraphData({data.get()}, 0, 0, QStringLiteral("Network"), QStringLiteral("IP"),
+                                  QStringLiteral("Packets"), bars, keys);
+    data.reset();
+    QCOMPARE(dumpBars(bars), QStringLiteral("1/one[0:10 1:5] 2/two[0:20]"));
+
+    GraphDataVector copy = bars;
+    bars[0].segments[0].value = 99;
+    bars[0].segments.append(PortConData{7, 1, 1, {}});
+    bars[0].label.append(u'!');
+    bars[1].nodeName[0] = u'T';
+    QCOMPARE(dumpBars(copy), QStringLiteral("1/one[0:10 1:5] 2/two[0:20]"));
+    QCOMPARE(dumpBars(bars), QStringLiteral("1!/one[0:99(draw 10) 1:5 7:1] 2/Two[0:20]"));
+    // Texts read as zero-ended, as some callers hand them on.
+    QCOMPARE(QString::fromUtf16(copy[1].label.utf16()), QStringLiteral("2"));
+    QCOMPARE(QString::fromUtf16(copy[0].nodeName.utf16()), QStringLiteral("one"));
+    copy.clear();
+    QCOMPARE(dumpBars(bars), QStringLiteral("1!/one[0:99(draw 10) 1:5 7:1] 2/Two[0:20]"));
 }
 
 void TestGraphBuilder::histogram_data()

@@ -87,6 +87,8 @@ private slots:
     void bigFileKeepsEveryLine();
     void valuesReadBackExactly_data();
     void valuesReadBackExactly();
+    void numbersAndNodeIdsAsText_data();
+    void numbersAndNodeIdsAsText();
     void recurringAddressesKeepOneKey();
     void textStoreKeepsIdsThroughReserve();
 
@@ -496,6 +498,52 @@ void TestStatReader::valuesReadBackExactly()
             sum += e.value;
         QCOMPARE(sum, 5 + 0.75 + 2 * expected);
     }
+}
+
+void TestStatReader::numbersAndNodeIdsAsText_data()
+{
+    QTest::addColumn<QByteArray>("node");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<int>("maxNodeId");
+    // Short digit runs take a quick path, all else the full conversion;
+    // both must agree on what is a number.
+    QTest::newRow("plain") << QByteArray("7") << QByteArray("3") << true << 7;
+    QTest::newRow("nine digit id") << QByteArray("123456789") << QByteArray("1") << true << 123456789;
+    QTest::newRow("ten digit id") << QByteArray("2147483647") << QByteArray("1") << true << 2147483647;
+    QTest::newRow("id past int") << QByteArray("2147483648") << QByteArray("1") << false << 0;
+    QTest::newRow("id with zeros and sign") << QByteArray("+007") << QByteArray("1") << true << 7;
+    QTest::newRow("id with two signs") << QByteArray("+-7") << QByteArray("1") << false << 0;
+    QTest::newRow("id not a number") << QByteArray("7a") << QByteArray("1") << false << 0;
+    QTest::newRow("address value") << QByteArray("7") << QByteArray("10.0.0.1") << false << 7;
+    QTest::newRow("two dots") << QByteArray("7") << QByteArray("1..5") << false << 7;
+    QTest::newRow("dot and exponent") << QByteArray("7") << QByteArray("1.5e2") << true << 7;
+    QTest::newRow("lone dot") << QByteArray("7") << QByteArray(".") << false << 7;
+    QTest::newRow("not finite") << QByteArray("7") << QByteArray("inf") << false << 7;
+    QTest::newRow("nan") << QByteArray("7") << QByteArray("nan") << false << 7;
+    QTest::newRow("sixteen digits") << QByteArray("7") << QByteArray("1234567890123456") << true << 7;
+}
+
+void TestStatReader::numbersAndNodeIdsAsText()
+{
+    QFETCH(QByteArray, node);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, stored);
+    QFETCH(int, maxNodeId);
+    SStatFileData data;
+    data.setFilePath(write(QStringLiteral("numbers.stat"),
+                           node + ", 10.0.0.1, [0], Network, IP, Packets = " + value + '\n'
+                               + "0, , , Misc, Sim, Simulation End Time (seconds) = 100\n"));
+    SStatFileParser().parse(&data);
+    const StatMetric *metric = data.byNodeTable.metric(QStringLiteral("Network"), QStringLiteral("IP"),
+                                                       QStringLiteral("Packets"));
+    QCOMPARE(metric != nullptr && metric->entries.size() == 1, stored);
+    if (stored) {
+        double expected = 0;
+        QVERIFY(std::from_chars(value.constData(), value.constData() + value.size(), expected).ec == std::errc());
+        QCOMPARE(metric->entries[0].value, expected);
+    }
+    QCOMPARE(data.maxNodeId, maxNodeId);
 }
 
 void TestStatReader::recurringAddressesKeepOneKey()
