@@ -73,8 +73,11 @@ QSet<QString> &emptiedErrorLogs()
 }
 } // namespace
 
+quint64 S3DVisualizerScenario::s_registrySerials = 0;
+
 S3DVisualizerScenario::S3DVisualizerScenario(QObject *parent)
     : QObject(parent)
+    , m_registrySerial(++s_registrySerials)
 {
     m_guiStates = std::make_unique<SGuiStates>();
     m_guiControls = std::make_unique<SGuiControls>();
@@ -133,11 +136,10 @@ S3DVisualizerScenario::~S3DVisualizerScenario()
     // so they are dropped whole; the removals below skip them while closing.
     m_typeRegistry.clear();
     m_registryHoles.clear();
-    m_registered.clear();
+    // Elements still carrying the serial are all deleted below.
     m_nodeSequence.clear();
     m_maybeUnlinked.clear();
-    m_plainNodeIds.clear();
-    m_deviceIdUse.clear();
+    m_deviceRecords.clear();
     m_releasedDeviceIds.clear();
     m_releasedGsmCellIds.clear();
     m_releasedAsIds.clear();
@@ -198,7 +200,10 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
         m_nodeSequence.insert(device, ++m_nodeSequenceCounter);
     m_maybeUnlinked.insert(device);
     m_nodeIndex.insert(device->id(), device);
-    ++m_deviceIdUse[device->id()];
+    DeviceRecord &record = m_deviceRecords[device->id()];
+    ++record.listed;
+    if (device->type() != 2 && device->type() != 3)
+        ++record.plain;
     registerComponent(device);
     if (device->joinsDefaultGroup() && !m_groups.isEmpty() && m_groups.first()) {
         m_groups.first()->addMember(device->id());
@@ -206,8 +211,6 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
     }
     ++m_topologyVersion;
     noteTopologyChangeAt(device, nullptr);
-    if (device->type() != 2 && device->type() != 3)
-        ++m_plainNodeIds[device->id()];
     if (m_renameTrackedVersion == m_topologyVersion)
         m_memberPending.append(device->id());
     m_addressManager->assignPointAddress(device);
@@ -230,7 +233,7 @@ void S3DVisualizerScenario::addSwitch(SSwitch3D *sw)
     }
     m_addressManager->pointToPointSubnet();
     m_switches.append(sw);
-    ++m_deviceIdUse[sw->id()];
+    ++m_deviceRecords[sw->id()].listed;
     registerComponent(sw);
     ++m_topologyVersion;
     noteTopologyChangeAt(sw, nullptr);
@@ -248,7 +251,11 @@ void S3DVisualizerScenario::addLink(SLink3D *link, bool noRefresh)
     registerComponent(link);
     ++m_topologyVersion;
     noteTopologyChangeAt(link->source(), link->destination());
-    if (++m_linkUse[link] == 1)
+    if (link->m_listingSerial != m_registrySerial) {
+        link->m_listingSerial = m_registrySerial;
+        link->m_listingUses = 0;
+    }
+    if (++link->m_listingUses == 1)
         indexLinkMembership(link);
     if (!noRefresh)
         refreshMembershipsAfterLinkChange();
@@ -298,31 +305,39 @@ void S3DVisualizerScenario::addHierarchy(SHierarchy *hierarchy)
     registerComponent(hierarchy);
 }
 
+bool S3DVisualizerScenario::isRegistered(const SAbstractComponent *component) const
+{
+    return component->m_registrySerial == m_registrySerial;
+}
+
 void S3DVisualizerScenario::registerComponent(SAbstractComponent *component)
 {
-    if (!component || m_beingDestroyed || m_registered.contains(component))
+    if (!component || m_beingDestroyed || isRegistered(component))
         return;
     QList<SAbstractComponent *> &list = m_typeRegistry[component->type()];
     list.append(component);
-    m_registered.insert(component, RegistryPlace{component->type(), list.size() - 1});
+    component->m_registrySerial = m_registrySerial;
+    component->m_registryType = component->type();
+    component->m_registryPosition = list.size() - 1;
 }
 
 void S3DVisualizerScenario::unregisterComponent(SAbstractComponent *component)
 {
     if (!component || m_beingDestroyed)
         return;
-    const auto place = m_registered.constFind(component);
-    if (place == m_registered.constEnd())
+    if (!isRegistered(component))
         return;
-    const RegistryPlace where = *place;
-    m_registered.erase(place);
-    auto it = m_typeRegistry.find(where.type);
-    if (it == m_typeRegistry.end() || where.position >= it->size() || it->at(where.position) != component)
+    const int type = component->m_registryType;
+    const qsizetype position = component->m_registryPosition;
+    component->m_registrySerial = 0;
+    component->m_registryPosition = -1;
+    auto it = m_typeRegistry.find(type);
+    if (it == m_typeRegistry.end() || position < 0 || position >= it->size() || it->at(position) != component)
         return;
-    (*it)[where.position] = nullptr;
-    const qsizetype holes = ++m_registryHoles[where.type];
+    (*it)[position] = nullptr;
+    const qsizetype holes = ++m_registryHoles[type];
     if (holes > 16 && holes * 2 > it->size())
-        compactRegistry(where.type);
+        compactRegistry(type);
 }
 
 void S3DVisualizerScenario::compactRegistry(int type) const
@@ -333,7 +348,7 @@ void S3DVisualizerScenario::compactRegistry(int type) const
         return;
     it->removeAll(nullptr);
     for (qsizetype i = 0; i < it->size(); ++i)
-        m_registered[it->at(i)].position = i;
+        it->at(i)->m_registryPosition = i;
 }
 
 // ---- queries -------------------------------------------------------------
@@ -466,8 +481,10 @@ void S3DVisualizerScenario::rebuildInterfaceRegistry()
     m_interfaceRegistryStale = false;
     QList<SAbstractComponent *> &registry = m_typeRegistry[23];
     for (SAbstractComponent *old : std::as_const(registry))
-        if (old)
-            m_registered.remove(old);
+        if (old) {
+            old->m_registrySerial = 0;
+            old->m_registryPosition = -1;
+        }
     registry.clear();
     m_registryHoles.remove(23);
     QList<SInterface *> interfaces;
@@ -476,9 +493,11 @@ void S3DVisualizerScenario::rebuildInterfaceRegistry()
     for (SSwitch3D *sw : std::as_const(m_switches))
         sw->collectInterfaces(interfaces);
     for (SInterface *interface : std::as_const(interfaces))
-        if (!m_registered.contains(interface)) {
+        if (!isRegistered(interface)) {
             registry.append(interface);
-            m_registered.insert(interface, RegistryPlace{23, registry.size() - 1});
+            interface->m_registrySerial = m_registrySerial;
+            interface->m_registryType = 23;
+            interface->m_registryPosition = registry.size() - 1;
         }
 }
 
@@ -510,11 +529,10 @@ void S3DVisualizerScenario::takeListedLink(SLink3D *link)
     // front: a link listed once is looked for from both ends at once, so
     // either stays linear. Which copy of a link listed twice goes matters
     // for the order, so then the first one goes, as before.
-    auto use = m_linkUse.find(link);
-    if (use == m_linkUse.end())
+    if (linkUses(link) <= 0)
         return;
     qsizetype at = -1;
-    if (*use == 1) {
+    if (link->m_listingUses == 1) {
         const SLink3D *const *data = m_links.constData();
         for (qsizetype front = 0, back = m_links.size() - 1; front <= back; ++front, --back) {
             if (data[back] == link) {
@@ -531,10 +549,61 @@ void S3DVisualizerScenario::takeListedLink(SLink3D *link)
     }
     if (at >= 0)
         m_links.removeAt(at);
-    if (--*use <= 0) {
-        m_linkUse.erase(use);
+    if (--link->m_listingUses <= 0) {
         unindexLinkMembership(link);
+        link->m_listingSerial = 0;
+        link->m_listingUses = 0;
     }
+}
+
+int S3DVisualizerScenario::DeviceRecord::endsTowards(int orderNumber) const
+{
+    if (!manyKeys.isEmpty())
+        return manyKeys.value(orderNumber);
+    for (int i = 0; i < fewCount; ++i)
+        if (fewKeys[i].first == orderNumber)
+            return fewKeys[i].second;
+    return 0;
+}
+
+void S3DVisualizerScenario::DeviceRecord::countTowards(int orderNumber, int delta)
+{
+    if (!manyKeys.isEmpty()) {
+        AddToCount(manyKeys, orderNumber, delta);
+        return;
+    }
+    for (int i = 0; i < fewCount; ++i) {
+        if (fewKeys[i].first != orderNumber)
+            continue;
+        fewKeys[i].second += delta;
+        if (fewKeys[i].second <= 0) {
+            for (int j = i + 1; j < fewCount; ++j)
+                fewKeys[j - 1] = fewKeys[j];
+            --fewCount;
+        }
+        return;
+    }
+    if (delta <= 0)
+        return;
+    if (fewCount < int(std::size(fewKeys))) {
+        fewKeys[fewCount++] = {orderNumber, delta};
+        return;
+    }
+    for (int i = 0; i < fewCount; ++i)
+        manyKeys.insert(fewKeys[i].first, fewKeys[i].second);
+    fewCount = 0;
+    manyKeys.insert(orderNumber, delta);
+}
+
+void S3DVisualizerScenario::squeezeDeviceRecord(QHash<int, DeviceRecord>::iterator record)
+{
+    if (record->isEmpty() && record->fewCount == 0 && record->manyKeys.isEmpty())
+        m_deviceRecords.erase(record);
+}
+
+int S3DVisualizerScenario::linkUses(const SLink3D *link) const
+{
+    return link->m_listingSerial == m_registrySerial ? link->m_listingUses : 0;
 }
 
 void S3DVisualizerScenario::touchHub(int key)
@@ -579,24 +648,23 @@ void S3DVisualizerScenario::indexLinkMembership(SLink3D *link)
             m_memberPending.append(entry.hubMember);
     }
     for (int i = 0; i < entry.deviceEnds; ++i) {
-        ++m_deviceEndTotal[entry.deviceId[i]];
-        ++m_deviceEndByKey[deviceEndKey(entry.deviceId[i], entry.otherKey[i])];
-        QList<SLink3D *> &links = m_deviceLinks[entry.deviceId[i]];
-        if (!links.contains(link))
-            links.append(link);
+        DeviceRecord &record = m_deviceRecords[entry.deviceId[i]];
+        ++record.ends;
+        record.countTowards(entry.otherKey[i], 1);
+        if (!record.links.contains(link))
+            record.links.append(link);
         if (tracked)
             m_memberPending.append(entry.deviceId[i]);
     }
-    m_linkMembership.insert(link, entry);
+    link->m_listingEntry = entry;
 }
 
 void S3DVisualizerScenario::unindexLinkMembership(SLink3D *link)
 {
-    const auto found = m_linkMembership.constFind(link);
-    if (found == m_linkMembership.constEnd())
+    if (link->m_listingSerial != m_registrySerial)
         return;
-    const LinkMembership entry = *found;
-    m_linkMembership.erase(found);
+    const LinkMembership entry = link->m_listingEntry;
+    link->m_listingEntry = LinkMembership();
     const bool tracked = m_renameTrackedVersion == m_topologyVersion;
     if (entry.hub) {
         auto links = m_hubLinks.find(entry.hubKey);
@@ -616,13 +684,12 @@ void S3DVisualizerScenario::unindexLinkMembership(SLink3D *link)
             m_memberPending.append(entry.hubMember);
     }
     for (int i = 0; i < entry.deviceEnds; ++i) {
-        AddToCount(m_deviceEndTotal, entry.deviceId[i], -1);
-        AddToCount(m_deviceEndByKey, deviceEndKey(entry.deviceId[i], entry.otherKey[i]), -1);
-        auto links = m_deviceLinks.find(entry.deviceId[i]);
-        if (links != m_deviceLinks.end()) {
-            links->removeOne(link);
-            if (links->isEmpty())
-                m_deviceLinks.erase(links);
+        if (auto record = m_deviceRecords.find(entry.deviceId[i]); record != m_deviceRecords.end()) {
+            if (record->ends > 0)
+                --record->ends;
+            record->countTowards(entry.otherKey[i], -1);
+            record->links.removeOne(link);
+            squeezeDeviceRecord(record);
         }
         if (tracked)
             m_memberPending.append(entry.deviceId[i]);
@@ -717,7 +784,8 @@ SAbstractComponent *S3DVisualizerScenario::getNodeById(int id) const
 
 bool S3DVisualizerScenario::isDeviceIdUsed(int id) const
 {
-    return m_deviceIdUse.value(id) > 0;
+    const auto record = m_deviceRecords.constFind(id);
+    return record != m_deviceRecords.constEnd() && record->listed > 0;
 }
 
 bool S3DVisualizerScenario::hasHierarchyWithId(int id) const
@@ -1031,18 +1099,17 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
     if (!m_beingDestroyed) {
         m_nodeSequence.remove(device);
         m_maybeUnlinked.remove(device);
-        if (device->type() != 2 && device->type() != 3) {
-            auto plain = m_plainNodeIds.find(id);
-            if (plain != m_plainNodeIds.end() && --*plain <= 0)
-                m_plainNodeIds.erase(plain);
+        if (auto record = m_deviceRecords.find(id); record != m_deviceRecords.end()) {
+            if (device->type() != 2 && device->type() != 3 && record->plain > 0)
+                --record->plain;
+            --record->listed;
+            squeezeDeviceRecord(record);
         }
-        if (--m_deviceIdUse[id] <= 0)
-            m_deviceIdUse.remove(id);
     }
     if (m_nodeIndex.value(id) == device) {
         m_nodeIndex.remove(id);
         // Only another element with the same id can take the index entry.
-        for (qsizetype i = m_deviceIdUse.contains(id) ? m_nodes.size() - 1 : -1; i >= 0; --i)
+        for (qsizetype i = isDeviceIdUsed(id) ? m_nodes.size() - 1 : -1; i >= 0; --i)
             if (m_nodes.at(i)->id() == id) {
                 m_nodeIndex.insert(id, m_nodes.at(i));
                 break;
@@ -1064,8 +1131,12 @@ void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)
     releaseComponentId(sw->id());
     setModified(true);
     m_switches.removeOne(sw);
-    if (!m_beingDestroyed && --m_deviceIdUse[sw->id()] <= 0)
-        m_deviceIdUse.remove(sw->id());
+    if (!m_beingDestroyed) {
+        if (auto record = m_deviceRecords.find(sw->id()); record != m_deviceRecords.end()) {
+            --record->listed;
+            squeezeDeviceRecord(record);
+        }
+    }
     ++m_topologyVersion;
     delete sw;
     if (m_addressManager && !m_addressManager->closing())
@@ -1096,7 +1167,7 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
         return;
     setModified(true);
     unregisterComponent(link);
-    const bool listed = m_linkUse.contains(link);
+    const bool listed = linkUses(link) > 0;
     if (listed && link->type() == 15) {
         takeListedLink(link);
         ++m_topologyVersion;

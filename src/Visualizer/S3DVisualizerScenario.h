@@ -30,6 +30,7 @@ class SInterface;
 class SKelioAdvancedEmulationData;
 class SKelioVirtualNodeData;
 class SLink3D;
+struct SLinkMembership;
 class SNodeGroup;
 class SNode3D;
 class SRouterModelLibrary;
@@ -202,9 +203,8 @@ private:
 
     QList<SNode3D *> m_nodes;
     QHash<int, SNode3D *> m_nodeIndex;
-    // Device and switch ids in use, counted, so that the free-id search
-    // needs no scan of the lists.
-    QHash<int, int> m_deviceIdUse;
+    // Device and switch ids in use are counted in their device records (see
+    // m_deviceRecords), so that the free-id search needs no scan of the lists.
     QList<SSwitch3D *> m_switches;
     QList<SSubnet3D *> m_subnets;
     QList<SLink3D *> m_links;
@@ -234,13 +234,13 @@ private:
     // whenever they make up half of it.
     mutable QMap<int, QList<SAbstractComponent *>> m_typeRegistry;
     mutable QHash<int, qsizetype> m_registryHoles;
-    // Everything in the type registry, with its type code and position.
-    struct RegistryPlace
-    {
-        int type;
-        qsizetype position;
-    };
-    mutable QHash<SAbstractComponent *, RegistryPlace> m_registered;
+    // Every element in the type registry carries this serial with its type
+    // code and position (see SAbstractComponent); the serial is this
+    // scenario's own, so an element that outlives a scenario is never taken
+    // for registered with another one.
+    quint64 m_registrySerial = 0;
+    static quint64 s_registrySerials;
+    bool isRegistered(const SAbstractComponent *component) const;
     void compactRegistry(int type) const;
 
     std::unique_ptr<SGuiStates> m_guiStates;
@@ -296,18 +296,10 @@ private:
     // member set comes from its own links and a refresh after one change
     // looks only at the ids that change touched, not at every link.
     friend class SSubnet3D;
-    struct LinkMembership
-    {
-        // The hub end's network order number and the id it makes a member.
-        bool hub = false;
-        int hubKey = 0;
-        int hubMember = 0;
-        // Device (type 0) ends: their ids and the order number across.
-        int deviceEnds = 0;
-        int deviceId[2] = {0, 0};
-        int otherKey[2] = {0, 0};
-    };
-    static qint64 deviceEndKey(int id, int orderNumber) { return (qint64(id) << 32) | quint32(orderNumber); }
+    using LinkMembership = SLinkMembership;
+    // How often this scenario lists the link (its entry is indexed while
+    // the count is above 0); kept in the link.
+    int linkUses(const SLink3D *link) const;
     void indexLinkMembership(SLink3D *link);
     void takeListedLink(SLink3D *link);
     QHash<int, int> m_subnetOrderNumbers;
@@ -324,23 +316,46 @@ private:
     // with that order number.
     int deviceLinksAwayFrom(int id, int orderNumber) const
     {
-        return m_deviceEndTotal.value(id) - m_deviceEndByKey.value(deviceEndKey(id, orderNumber));
+        const auto record = m_deviceRecords.constFind(id);
+        return record == m_deviceRecords.constEnd() ? 0 : record->ends - record->endsTowards(orderNumber);
     }
     quint64 hubVersion(int orderNumber) const { return m_hubVersions.value(orderNumber); }
-    // How often each link is listed in m_links (a link listed twice counts
-    // once in the index).
-    QHash<SLink3D *, int> m_linkUse;
-    QHash<SLink3D *, LinkMembership> m_linkMembership;
     QHash<int, QSet<SLink3D *>> m_hubLinks;
     QHash<int, QHash<int, int>> m_hubMemberCounts;
     QHash<int, quint64> m_hubVersions;
     quint64 m_hubVersionCounter = 0;
-    QHash<int, int> m_deviceEndTotal;
-    QHash<qint64, int> m_deviceEndByKey;
-    QHash<int, QList<SLink3D *>> m_deviceLinks;
-    // Ids of listed devices that the default subnet takes when they have no
-    // other link (every kind but ATM devices and satellites), counted.
-    QHash<int, int> m_plainNodeIds;
+    // What the scenario keeps per device id, in one record: a link change or
+    // a placed device reads and writes most of it at once, and one table per
+    // item cost a cache miss each once a scenario outgrows the caches.
+    struct DeviceRecord
+    {
+        // Listed devices (nodes and switches) with this id.
+        int listed = 0;
+        // Listed devices with this id that the default subnet takes when
+        // they have no other link (every kind but ATM devices and
+        // satellites).
+        int plain = 0;
+        // Link ends at a device (type 0) with this id, all and per network
+        // order number across: a few kept inline, a table once there are
+        // many. Kept small: the table of records is rehashed as it grows.
+        int ends = 0;
+        int fewCount = 0;
+        std::pair<int, int> fewKeys[2] = {};
+        QHash<int, int> manyKeys;
+        // Its links, each once.
+        QList<SLink3D *> links;
+        int endsTowards(int orderNumber) const;
+        void countTowards(int orderNumber, int delta);
+        bool isEmpty() const { return listed <= 0 && plain <= 0 && ends <= 0 && links.isEmpty(); }
+    };
+    QHash<int, DeviceRecord> m_deviceRecords;
+    bool isPlainDeviceId(int id) const
+    {
+        const auto record = m_deviceRecords.constFind(id);
+        return record != m_deviceRecords.constEnd() && record->plain > 0;
+    }
+    // Drops the record of the id once nothing is kept in it.
+    void squeezeDeviceRecord(QHash<int, DeviceRecord>::iterator record);
     // Ids whose membership of the default subnet may have changed since the
     // last refresh; complete while m_renameTrackedVersion is current.
     QList<int> m_memberPending;

@@ -77,6 +77,14 @@ private:
     // listed there.
     friend class SHierarchy;
     qsizetype m_memberSlot = -1;
+    // This element's entry in its scenario's type registry: the scenario's
+    // registry serial (0 when not registered), the type code it is listed
+    // under and its position there. Kept here rather than in a table keyed
+    // by element, whose look-ups miss the cache once scenarios grow large.
+    friend class S3DVisualizerScenario;
+    quint64 m_registrySerial = 0;
+    int m_registryType = 0;
+    qsizetype m_registryPosition = -1;
     int m_networkOrderNumber = 0;
     bool m_commandFlag = false;
     bool m_deactivated = false;

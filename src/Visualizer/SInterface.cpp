@@ -137,6 +137,13 @@ void SInterface::setVariable(SModVariableEntry *entry)
     SModVariables::setVariable(entry);
 }
 
+void SInterface::takeWidenedMask(const QString &mask)
+{
+    // setVariable has no reaction to the mask.
+    if (!overwriteValue(QStringLiteral("IP-SUBNET-MASK"), 0, mask))
+        setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
+}
+
 void SInterface::setNetworkProtocol(const QString &protocol)
 {
     m_networkProtocol = protocol;

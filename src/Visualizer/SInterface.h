@@ -29,6 +29,9 @@ public:
     ~SInterface() override;
 
     void setVariable(SModVariableEntry *entry) override;
+    // A mask widened over a whole network, its scenario already marked
+    // modified: a mask held is overwritten in place.
+    void takeWidenedMask(const QString &mask);
     void setNetworkProtocol(const QString &protocol) override;
 
     void attachToNode(SAbstractPoint *device, int index);

@@ -595,23 +595,31 @@ void SLink3D::updateIpv4Parameters(const QString &address, const QString &mask)
     storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
 }
 
-void SLink3D::takeExtendedMask(const QString &address, const QString &mask)
+void SLink3D::takeExtendedMask(const QString &address, const QString &mask, bool marked)
 {
     // Every widening of a growing network passes all its links, so what
     // is already held is not stored again: the network address stays, and
     // the extending network holds both values itself.
-    QString held;
-    if (!getVariable(QStringLiteral("IP-ADDRESS"), 0, held) || held != address)
+    if (!holdsValue(QStringLiteral("IP-ADDRESS"), 0, address))
         storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), address, 0));
-    storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
+    // Marking the scenario again per link only reads a part of each link
+    // and interface that nothing else here needs.
+    if (!marked || !overwriteValue(QStringLiteral("IP-SUBNET-MASK"), 0, mask))
+        storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
     if (SSubnetAddress *network = m_linkAddress.data()) {
         if (network->ipv4Address() != address)
             network->setIpv4Address(address);
         if (network->mask() != mask)
             network->setMask(mask);
     }
-    linkSetInterfaceValue(sourceInterface(), QStringLiteral("IP-SUBNET-MASK"), mask);
-    linkSetInterfaceValue(destinationInterface(), QStringLiteral("IP-SUBNET-MASK"), mask);
+    for (SInterface *interface : {sourceInterface(), destinationInterface()}) {
+        if (!interface)
+            continue;
+        if (marked)
+            interface->takeWidenedMask(mask);
+        else
+            linkSetInterfaceValue(interface, QStringLiteral("IP-SUBNET-MASK"), mask);
+    }
 }
 
 void SLink3D::prefetchForMask(int stage) const

@@ -17,6 +17,19 @@ class SInterface;
 class SSubnetAddress;
 class SSwitchPort;
 
+// What a scenario's membership index holds for one listed link: the hub
+// end's network order number and the id it makes a member, and the device
+// (type 0) ends' ids with the order number across each.
+struct SLinkMembership
+{
+    bool hub = false;
+    int hubKey = 0;
+    int hubMember = 0;
+    int deviceEnds = 0;
+    int deviceId[2] = {0, 0};
+    int otherKey[2] = {0, 0};
+};
+
 // The fields of an add-link record that a run-time link reads: key, end
 // ids, link type code, and the address and host-bit or prefix texts (none
 // when the record carries no address).
@@ -90,7 +103,9 @@ public:
     // What storing the network's address and a widened mask does, for a
     // network extending its mask over all its links at once: the second
     // store of each value would only repeat the first.
-    void takeExtendedMask(const QString &address, const QString &mask);
+    // With marked, the scenario is already marked modified by an earlier
+    // link of the same walk, and values held are overwritten in place.
+    void takeExtendedMask(const QString &address, const QString &mask, bool marked = false);
     // Cache hints for a walk over thousands of links, where every link is
     // a chain of cold objects. Each stage asks for the next link in the
     // chain once the previous stage had time to bring its own in: the link,
@@ -172,4 +187,11 @@ private:
     int m_linkNumber = 0;
     uchar m_lineFlag = 1;
     bool m_eventLink = false;
+    // How often the scenario with this registry serial lists the link, and
+    // its membership entry there: kept with the link, which every change
+    // of the listing touches anyway, rather than in tables keyed by link.
+    friend class S3DVisualizerScenario;
+    quint64 m_listingSerial = 0;
+    int m_listingUses = 0;
+    SLinkMembership m_listingEntry;
 };

@@ -92,6 +92,25 @@ void SModVariables::setVariable(SModVariableEntry *entry)
         rebuildIndex();
 }
 
+bool SModVariables::holdsValue(const QString &keyword, int index, const QString &value) const
+{
+    if (!isLookupIndex(index))
+        return false;
+    const SModVariableEntry *entry = find(keyword, index);
+    return entry && entry->value == value;
+}
+
+bool SModVariables::overwriteValue(const QString &keyword, int index, const QString &value)
+{
+    if (!isLookupIndex(index) || value.isEmpty())
+        return false;
+    SModVariableEntry *entry = find(keyword, index);
+    if (!entry)
+        return false;
+    entry->value = value;
+    return true;
+}
+
 bool SModVariables::getVariable(const QString &keyword, int index, QString &value) const
 {
     if (!isLookupIndex(index))

@@ -36,6 +36,9 @@ public:
     // Exact keyword and index; the out argument is left alone when absent.
     bool getVariable(const QString &keyword, int index, QString &value) const;
     bool hasVariable(const QString &keyword, int index = 0) const;
+    // Whether the pair is held with exactly this value; no copy of the
+    // value is made, so a value sharing the text's data is not even read.
+    bool holdsValue(const QString &keyword, int index, const QString &value) const;
     // Keyword compared without regard to case; never marks anything modified.
     void removeVariable(const QString &keyword, int index = 0);
     void removeArrayIndex(int index);
@@ -52,6 +55,10 @@ protected:
     virtual S3DVisualizerScenario *scenarioToMarkModified() const;
     // Stores without the reactions of an override.
     void storeVariable(SModVariableEntry *entry) { SModVariables::setVariable(entry); }
+    // Overwrites the value of a pair already held, in place and as given:
+    // no reactions, nothing marked modified. False, with nothing done, when
+    // the pair is absent or the value empty.
+    bool overwriteValue(const QString &keyword, int index, const QString &value);
 
 private:
     struct Key

@@ -438,10 +438,10 @@ void SSubnet3D::updateDefaultMembersOf(QList<int> ids)
     for (int id : std::as_const(ids)) {
         if (!elsewhere(id))
             continue;
-        const auto links = scenario->m_deviceLinks.constFind(id);
-        if (links == scenario->m_deviceLinks.constEnd())
+        const auto record = scenario->m_deviceRecords.constFind(id);
+        if (record == scenario->m_deviceRecords.constEnd())
             continue;
-        for (SLink3D *link : *links) {
+        for (SLink3D *link : record->links) {
             const SAbstractComponent *source = link->source();
             const SAbstractComponent *destination = link->destination();
             if (source && destination
@@ -458,7 +458,7 @@ void SSubnet3D::updateDefaultMembersOf(QList<int> ids)
         if (dropped.contains(id))
             continue;
         const bool linked = anyHub && hubCounts->value(id) > 0;
-        if (linked || (scenario->m_plainNodeIds.value(id) > 0 && !elsewhere(id)))
+        if (linked || (scenario->isPlainDeviceId(id) && !elsewhere(id)))
             m_memberIds.insert(id);
         else
             m_memberIds.remove(id);

@@ -260,13 +260,39 @@ SUsedAddressSet::Form SUsedAddressSet::keyOf(const QString &text, quint32 &ipv4,
     return Form::Ipv4;
 }
 
+bool SUsedAddressSet::insertBit(Block &block, uint low)
+{
+    if (block.has(low))
+        return false;
+    block.bits[low >> 6] |= quint64(1) << (low & 63);
+    return true;
+}
+
+template<typename Key>
+bool SUsedAddressSet::removeBit(QHash<Key, Block> &blocks, const Key &key, uint low)
+{
+    const auto it = blocks.find(key);
+    if (it == blocks.end() || !it->has(low))
+        return false;
+    it->bits[low >> 6] &= ~(quint64(1) << (low & 63));
+    if (it->isEmpty())
+        blocks.erase(it);
+    return true;
+}
+
 void SUsedAddressSet::insert(const QString &text)
 {
     quint32 ipv4 = 0;
     Ipv6Key ipv6;
     switch (keyOf(text, ipv4, ipv6)) {
-    case Form::Ipv4: m_ipv4.insert(ipv4); break;
-    case Form::Ipv6: m_ipv6.insert(ipv6); break;
+    case Form::Ipv4:
+        if (insertBit(m_ipv4[ipv4 >> 8], ipv4 & 0xff))
+            ++m_ipv4Count;
+        break;
+    case Form::Ipv6:
+        if (insertBit(m_ipv6[blockKey(ipv6)], uint(ipv6.low & 0xff)))
+            ++m_ipv6Count;
+        break;
     case Form::Other: m_other.insert(text); break;
     }
 }
@@ -276,8 +302,14 @@ void SUsedAddressSet::remove(const QString &text)
     quint32 ipv4 = 0;
     Ipv6Key ipv6;
     switch (keyOf(text, ipv4, ipv6)) {
-    case Form::Ipv4: m_ipv4.remove(ipv4); break;
-    case Form::Ipv6: m_ipv6.remove(ipv6); break;
+    case Form::Ipv4:
+        if (removeBit(m_ipv4, quint32(ipv4 >> 8), ipv4 & 0xff))
+            --m_ipv4Count;
+        break;
+    case Form::Ipv6:
+        if (removeBit(m_ipv6, blockKey(ipv6), uint(ipv6.low & 0xff)))
+            --m_ipv6Count;
+        break;
     case Form::Other: m_other.remove(text); break;
     }
 }
@@ -287,8 +319,14 @@ bool SUsedAddressSet::contains(const QString &text) const
     quint32 ipv4 = 0;
     Ipv6Key ipv6;
     switch (keyOf(text, ipv4, ipv6)) {
-    case Form::Ipv4: return m_ipv4.contains(ipv4);
-    case Form::Ipv6: return m_ipv6.contains(ipv6);
+    case Form::Ipv4: {
+        const auto it = m_ipv4.constFind(ipv4 >> 8);
+        return it != m_ipv4.constEnd() && it->has(ipv4 & 0xff);
+    }
+    case Form::Ipv6: {
+        const auto it = m_ipv6.constFind(blockKey(ipv6));
+        return it != m_ipv6.constEnd() && it->has(uint(ipv6.low & 0xff));
+    }
     case Form::Other: return m_other.contains(text);
     }
     return false;
@@ -296,29 +334,37 @@ bool SUsedAddressSet::contains(const QString &text) const
 
 void SUsedAddressSet::reserve(qsizetype size)
 {
-    m_ipv4.reserve(size / 2 + 1);
-    m_ipv6.reserve(size / 2 + 1);
+    // A network holds a handful of hosts or hundreds; a few per block is a
+    // fair guess, and the tables grow as they must.
+    m_ipv4.reserve(size / 8 + 1);
+    m_ipv6.reserve(size / 8 + 1);
 }
 
 QStringList SUsedAddressSet::texts() const
 {
     QStringList out;
     out.reserve(size());
-    for (quint32 value : m_ipv4) {
-        QString text;
-        AppendIpv4AddressText(value, text);
-        out.append(text);
-    }
-    for (const Ipv6Key &key : m_ipv6) {
-        unsigned char address[16];
-        for (int i = 0; i < 8; ++i) {
-            address[i] = static_cast<unsigned char>(key.high >> (56 - 8 * i));
-            address[i + 8] = static_cast<unsigned char>(key.low >> (56 - 8 * i));
+    for (auto it = m_ipv4.constBegin(); it != m_ipv4.constEnd(); ++it)
+        for (uint low = 0; low < 256; ++low)
+            if (it->has(low)) {
+                QString text;
+                AppendIpv4AddressText((it.key() << 8) | low, text);
+                out.append(text);
+            }
+    for (auto it = m_ipv6.constBegin(); it != m_ipv6.constEnd(); ++it)
+        for (uint low = 0; low < 256; ++low) {
+            if (!it->has(low))
+                continue;
+            const Ipv6Key key{it.key().high, it.key().low | low};
+            unsigned char address[16];
+            for (int i = 0; i < 8; ++i) {
+                address[i] = static_cast<unsigned char>(key.high >> (56 - 8 * i));
+                address[i + 8] = static_cast<unsigned char>(key.low >> (56 - 8 * i));
+            }
+            char printed[101] = {};
+            IO_ConvertIpv6AddressToString(address, printed, true);
+            out.append(QString::fromLatin1(printed));
         }
-        char printed[101] = {};
-        IO_ConvertIpv6AddressToString(address, printed, true);
-        out.append(QString::fromLatin1(printed));
-    }
     for (const QString &text : m_other)
         out.append(text);
     return out;
@@ -638,7 +684,7 @@ void SSubnetAddress::extendMask(const QString &oldMask, const QString &newMask, 
             if (i + ahead[stage] < n)
                 links.at(i + ahead[stage])->prefetchForMask(stage);
         SLink3D *link = links.at(i);
-        link->takeExtendedMask(m_ipv4Address, newMask);
+        link->takeExtendedMask(m_ipv4Address, newMask, i > 0);
         if (SAbstractPoint *subnet = subnetAddressSubnetEnd(link); subnet && !subnets.contains(subnet))
             subnets.append(subnet);
     }
@@ -1331,16 +1377,25 @@ void SSubnetAddressManager::activate(SSubnetAddress *network)
 
 void SSubnetAddressManager::deactivate(SSubnetAddress *network)
 {
-    if (!m_activeOrder.remove(network))
+    const auto order = m_activeOrder.constFind(network);
+    if (order == m_activeOrder.constEnd())
         return;
+    // The list is in activation order, which the order numbers follow: a
+    // scenario retiring thousands of networks (one closing, say) would
+    // otherwise search the list once for each.
+    const qint64 place = *order;
+    const auto at = std::lower_bound(m_activeNetworks.cbegin(), m_activeNetworks.cend(), place,
+                                     [this](const SSubnetAddress *listed, qint64 wanted) {
+                                         return m_activeOrder.value(const_cast<SSubnetAddress *>(listed)) < wanted;
+                                     });
+    if (at != m_activeNetworks.cend() && *at == network)
+        m_activeNetworks.removeAt(at - m_activeNetworks.cbegin());
+    m_activeOrder.erase(order);
     m_activeIndex.add(network, -1);
     if (network->m_manager != this)
         --m_activeForeignCount;
     else if (network->kind() == SSubnetAddress::AtmNetwork)
         --m_activeAtmCount;
-    const qsizetype i = m_activeNetworks.lastIndexOf(network);
-    if (i >= 0)
-        m_activeNetworks.removeAt(i);
 }
 
 void SSubnetAddressManager::retire(SSubnetAddress *network)

@@ -61,7 +61,7 @@ public:
     void remove(const QString &text);
     bool contains(const QString &text) const;
     void reserve(qsizetype size);
-    qsizetype size() const { return m_ipv4.size() + m_ipv6.size() + m_other.size(); }
+    qsizetype size() const { return m_ipv4Count + m_ipv6Count + m_other.size(); }
     // The entries as canonical texts, in no particular order.
     QStringList texts() const;
 
@@ -79,8 +79,25 @@ public:
     static Form keyOf(const QString &text, quint32 &ipv4, Ipv6Key &ipv6);
 
 private:
-    QSet<quint32> m_ipv4;
-    QSet<Ipv6Key> m_ipv6;
+    // Hosts are numbered in runs within their network, so the values are
+    // kept in blocks of 256 neighbours, one bit each, keyed by the value
+    // without its last byte: the addresses of one network share one entry,
+    // which stays in the cache while they are handed out, where a set of
+    // single values put each of them in a far corner of a large table.
+    struct Block
+    {
+        quint64 bits[4] = {};
+        bool has(uint low) const { return bits[low >> 6] & (quint64(1) << (low & 63)); }
+        bool isEmpty() const { return !(bits[0] | bits[1] | bits[2] | bits[3]); }
+    };
+    static bool insertBit(Block &block, uint low);
+    template<typename Key>
+    static bool removeBit(QHash<Key, Block> &blocks, const Key &key, uint low);
+    static Ipv6Key blockKey(const Ipv6Key &key) { return Ipv6Key{key.high, key.low & ~quint64(0xff)}; }
+    QHash<quint32, Block> m_ipv4;
+    QHash<Ipv6Key, Block> m_ipv6;
+    qsizetype m_ipv4Count = 0;
+    qsizetype m_ipv6Count = 0;
     QSet<QString> m_other;
 };
 

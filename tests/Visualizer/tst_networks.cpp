@@ -162,6 +162,7 @@ private slots:
     void heldBackPoolNumberingMatchesFull_data();
     void heldBackPoolNumberingMatchesFull();
     void fullSubnetRefusesJoinsBeforeLinking();
+    void typeRegistryKeepsOrderThroughRemovals();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -351,6 +352,41 @@ void TestNetworks::usedAddressSet()
     QVERIFY(used.contains(longText));
     used.remove(longText);
     QCOMPARE(used.size(), qsizetype(5));
+
+    // Neighbouring addresses share a block: repeated inserts, removals of
+    // what is absent and block edges (last byte 0 and 255, the next byte
+    // up) against a set of canonical texts.
+    QStringList candidates;
+    for (int low : {0, 1, 63, 64, 127, 128, 254, 255}) {
+        for (const char *prefix : {"13.0.0.", "13.0.1.", "190.0.255."})
+            candidates.append(QString::fromLatin1(prefix) + QString::number(low));
+        for (const char *prefix : {"2000:0:0:1:0:0:0:", "2000:0:0:1:0:0:1:", "2000:0:0:2:0:0:0:"})
+            candidates.append(SSubnetAddressManager::canonicalIpv6(QString::fromLatin1(prefix)
+                                                                   + QString::number(low, 16)));
+    }
+    QRandomGenerator random(17);
+    SUsedAddressSet blocks;
+    QSet<QString> expected;
+    for (int step = 0; step < 2000; ++step) {
+        const QString &text = candidates.at(random.bounded(int(candidates.size())));
+        if (random.bounded(3) == 0) {
+            blocks.remove(text);
+            expected.remove(text);
+        } else {
+            blocks.insert(text);
+            expected.insert(text);
+        }
+        if (step % 50 != 49)
+            continue;
+        for (const QString &candidate : std::as_const(candidates))
+            QVERIFY2(blocks.contains(candidate) == expected.contains(candidate), qPrintable(candidate));
+        QCOMPARE(blocks.size(), expected.size());
+        QStringList held = blocks.texts();
+        QStringList wanted = expected.values();
+        held.sort();
+        wanted.sort();
+        QCOMPARE(held, wanted);
+    }
 }
 
 void TestNetworks::validateMask_data()
@@ -1609,8 +1645,13 @@ QStringList addressSnapshot(S3DVisualizerScenario *scenario)
 void TestNetworks::membershipRefreshMatchesFullWalk_data()
 {
     QTest::addColumn<quint32>("seed");
+    // A star draws every link from the first device, which so gathers, and
+    // loses, links towards many subnets and devices at once.
+    QTest::addColumn<bool>("star");
     for (quint32 seed : {1u, 7u, 42u, 1234u, 99991u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+    for (quint32 seed : {5u, 314u})
+        QTest::newRow(qPrintable(QStringLiteral("star, seed %1").arg(seed))) << seed << true;
 }
 
 void TestNetworks::membershipRefreshMatchesFullWalk()
@@ -1618,10 +1659,12 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
     // Seeded edits as the canvas makes them; every few steps the sets the
     // refresh after each change kept are compared with a walk of everything.
     QFETCH(quint32, seed);
+    QFETCH(bool, star);
     QRandomGenerator random(seed);
     S3DVisualizerScenario *scenario = openScenario();
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
     QList<SSubnet3D *> subnets;
+    int mostDeviceLinks = 0;
     for (int step = 0; step < 160; ++step) {
         QList<SNode3D *> devices;
         for (SNode3D *node : scenario->nodes())
@@ -1634,9 +1677,9 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
         } else if (op == 3 && subnets.size() < 4) {
             subnets.append(addSubnet(scenario, random.bounded(2) ? 5 : 6));
         } else if ((op == 3 || op == 4) && !subnets.isEmpty()) {
-            linkUp(scenario, pick(random, devices), pick(random, subnets));
+            linkUp(scenario, star ? devices.first() : pick(random, devices), pick(random, subnets));
         } else if (op <= 6) {
-            SNode3D *a = pick(random, devices);
+            SNode3D *a = star ? devices.first() : pick(random, devices);
             SNode3D *b = pick(random, devices);
             if (a != b)
                 linkUp(scenario, a, b);
@@ -1649,8 +1692,10 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
         // A removal hands every device left without a link to the default
         // subnet.
         for (SNode3D *node : scenario->nodes())
-            if (node->type() == 0)
+            if (node->type() == 0) {
                 QVERIFY(!node->links().isEmpty());
+                mostDeviceLinks = qMax(mostDeviceLinks, int(node->links().size()));
+            }
         if (step % 3 != 2)
             continue;
         for (SSubnet3D *subnet : std::as_const(subnets)) {
@@ -1676,6 +1721,36 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
         scenario->rebuildInterfaceRegistry();
         QCOMPARE(registered, scenario->componentsOfType(23));
         QCOMPARE(names, interfaceNames(scenario));
+    }
+    if (star)
+        QVERIFY2(mostDeviceLinks >= 4, "the star never linked one device across several networks");
+}
+
+void TestNetworks::typeRegistryKeepsOrderThroughRemovals()
+{
+    // Removals leave holes that are squeezed out once they make up half a
+    // list; every element must still be found in its place afterwards, or
+    // a later removal would leave it listed.
+    S3DVisualizerScenario *scenario = openScenario();
+    QList<SNode3D *> kept;
+    QList<SNode3D *> all;
+    for (int i = 0; i < 60; ++i)
+        all.append(addDevice(scenario));
+    for (int round = 0; round < 3; ++round) {
+        kept.clear();
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (i % 3 == round % 3)
+                kept.append(all.at(i));
+            else
+                scenario->removeComponent(all.at(i));
+        }
+        QList<SAbstractComponent *> expected(kept.begin(), kept.end());
+        QCOMPARE(scenario->componentsOfType(0), expected);
+        for (int i = 0; i < 40; ++i)
+            kept.append(addDevice(scenario));
+        expected = QList<SAbstractComponent *>(kept.begin(), kept.end());
+        QCOMPARE(scenario->componentsOfType(0), expected);
+        all = kept;
     }
 }
 
