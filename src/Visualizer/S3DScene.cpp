@@ -553,7 +553,10 @@ void S3DScene::removeObjectAt(int index)
 
 void S3DScene::removeObject(S3DObject *object)
 {
-    const int index = indexOfObject(object);
+    // An object is listed once, and the ones removed most often (a line's
+    // band while it is drawn, transient marks) were appended last: a search
+    // from the front would pass every other object each time.
+    const int index = int(m_objects.lastIndexOf(object));
     if (index >= 0)
         removeObjectAt(index);
 }

@@ -78,6 +78,19 @@ public:
         const auto back = std::find(begin + m_gapEnd, m_data.end(), object);
         return back == m_data.end() ? -1 : qsizetype(back - begin) - gap();
     }
+    // The same answer for an object listed once, found first where objects
+    // were appended last.
+    qsizetype lastIndexOf(const S3DObject *object) const
+    {
+        const auto begin = m_data.begin();
+        for (auto it = m_data.end(); it != begin + m_gapEnd;)
+            if (*--it == object)
+                return qsizetype(it - begin) - gap();
+        for (auto it = begin + m_gapBegin; it != begin;)
+            if (*--it == object)
+                return qsizetype(it - begin);
+        return -1;
+    }
     // Room for this many objects without growing on the way.
     void reserve(qsizetype count)
     {

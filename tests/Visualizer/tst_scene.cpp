@@ -181,6 +181,14 @@ void TestScene::removal_data()
     QTest::newRow("terrain key stops at first") << "env" << 2 << 2 << "a,c,d,e,f";
     QTest::newRow("terrain key absent") << "env" << 2 << 9 << "a,b,c,d,e,f";
     QTest::newRow("grid by kind") << "env" << 4 << -1 << "a,b,c,d,f";
+    // By object, the one at the argument's place before any removal; with
+    // "gap", c is removed by index first, which leaves a gap in the list.
+    QTest::newRow("object, last") << "object" << 5 << 0 << "a,b,c,d,e";
+    QTest::newRow("object, first") << "object" << 0 << 0 << "b,c,d,e,f";
+    QTest::newRow("gap, first") << "gap" << 0 << 0 << "b,d,e,f";
+    QTest::newRow("gap, just before it") << "gap" << 1 << 0 << "a,d,e,f";
+    QTest::newRow("gap, just after it") << "gap" << 3 << 0 << "a,b,e,f";
+    QTest::newRow("gap, last") << "gap" << 5 << 0 << "a,b,d,e";
 }
 
 void TestScene::removal()
@@ -205,7 +213,12 @@ void TestScene::removal()
     scene.appendObject(plainObject(QStringLiteral("e"), 0, 4));
     scene.appendObject(terrain(QStringLiteral("f"), 2));
 
-    if (operation == QLatin1String("at"))
+    if (operation == QLatin1String("object") || operation == QLatin1String("gap")) {
+        S3DObject *target = scene.objectAt(argument);
+        if (operation == QLatin1String("gap"))
+            scene.removeObjectAt(2);
+        scene.removeObject(target);
+    } else if (operation == QLatin1String("at"))
         scene.removeObjectAt(argument);
     else if (operation == QLatin1String("tag"))
         scene.removeObjectsByTag(argument);
