@@ -71,23 +71,29 @@ bool containsServer(Bytes b)
     return false;
 }
 
+// The value of a text of 1 to maxDigits decimal digits and nothing else.
+bool shortDigitRun(Bytes b, size_t maxDigits, quint64 &value)
+{
+    if (b.empty() || b.size() > maxDigits)
+        return false;
+    quint64 v = 0;
+    for (const char c : b) {
+        const unsigned digit = unsigned(c) - unsigned('0');
+        if (digit > 9)
+            return false;
+        v = v * 10 + digit;
+    }
+    value = v;
+    return true;
+}
+
 // A whole-text number in the C locale; non-finite values are not numbers.
 bool toNumber(Bytes b, double *out)
 {
     // Most values are plain counts: up to 15 digits convert exactly.
-    if (!b.empty() && b.size() <= 15) {
-        quint64 v = 0;
-        size_t i = 0;
-        for (; i < b.size(); ++i) {
-            const unsigned digit = unsigned(b[i]) - unsigned('0');
-            if (digit > 9)
-                break;
-            v = v * 10 + digit;
-        }
-        if (i == b.size()) {
-            *out = double(v);
-            return true;
-        }
+    if (quint64 v; shortDigitRun(b, 15, v)) {
+        *out = double(v);
+        return true;
     }
     // A text with two dots (an address, the other common value) is no
     // number: it is told without a full conversion.
@@ -112,19 +118,9 @@ bool toInt(Bytes b, int *out)
 {
     // Node ids and address parts are short digit runs: up to nine digits
     // cannot leave the int range.
-    if (!b.empty() && b.size() <= 9) {
-        int v = 0;
-        size_t i = 0;
-        for (; i < b.size(); ++i) {
-            const unsigned digit = unsigned(b[i]) - unsigned('0');
-            if (digit > 9)
-                break;
-            v = v * 10 + int(digit);
-        }
-        if (i == b.size()) {
-            *out = v;
-            return true;
-        }
+    if (quint64 v; shortDigitRun(b, 9, v)) {
+        *out = int(v);
+        return true;
     }
     if (!b.empty() && b.front() == '+') {
         b.remove_prefix(1);
