@@ -3,7 +3,9 @@
 // same list: one that only pushes, names, translates and pops, and one that
 // also calls one prebuilt display list per device and draws every link in
 // one GL_LINES block; the devices' labels painted alone; and the selection
-// hits at a crowded point. Needs an X server with GLX (Xvfb).
+// hits at a crowded point. The 3D cases paint through the 3D view itself,
+// from the camera a user has after loading the scene: the home view that
+// frames the scenario's extent. Needs an X server with GLX (Xvfb).
 
 #include "Visualizer/S3DObject.h"
 #include "Visualizer/S3DResource.h"
@@ -13,44 +15,196 @@
 #include "BenchViewScene.h"
 
 #include "Visualizer/S3DGui.h"
+#include "Visualizer/S3DView.h"
 #include "Visualizer/SBaseView.h"
+#include "Visualizer/SCamera.h"
 #include "Visualizer/S3dsModelResource.h"
 #include "Visualizer/SHierarchy.h"
 #include "Visualizer/SLink3D.h"
 #include "Visualizer/SLinkObject.h"
 #include "Visualizer/SNode3D.h"
+#include "Visualizer/SViewGeometry.h"
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
 enum class Pass { Full, Baseline, ListBaseline, LabelsOnly };
 
-class BenchView : public SBaseView
+// The passes a view does not paint itself, over either view: the caller has
+// set the projection and the model-view.
+class PassPainter
 {
 public:
-    explicit BenchView(int viewType)
+    Pass pass = Pass::Full;
+    // Size of a device model in the 3D list baseline, as the 3D view's pass
+    // scales it at the scene's centre; 1 until the camera is known.
+    double modelScale3D = 1.0;
+
+    void release(QOpenGLWidget &view)
+    {
+        if (m_deviceList == 0)
+            return;
+        view.makeCurrent();
+        glDeleteLists(m_deviceList, 1);
+        m_deviceList = 0;
+        view.doneCurrent();
+    }
+
+    void paint(SBaseView &view)
+    {
+        glInitNames();
+        glPushName(0);
+        S3DScene *scene = view.scene();
+        if (!scene) {
+        } else if (pass == Pass::Baseline) {
+            const QList<S3DObject *> objects = scene->objects();
+            for (int i = 0; i < objects.size(); ++i) {
+                glPushMatrix();
+                glLoadName(GLuint(i));
+                const QString name = objects.at(i)->text();
+                const SVector3 p = objects.at(i)->position();
+                glTranslated(p.x, p.y, p.z);
+                glPopMatrix();
+                benchmark::DoNotOptimize(name);
+            }
+        } else if (pass == Pass::ListBaseline) {
+            listBaseline(view);
+        } else if (pass == Pass::LabelsOnly) {
+            queueDeviceLabels(view);
+        } else {
+            view.drawScene(true, view.viewType());
+        }
+    }
+
+    // Triangles the device list holds, for the set-up's check.
+    int listTriangles() const { return m_listTriangles; }
+
+private:
+    // The labels a full pass queues for the devices, at their places, with
+    // nothing else drawn: the label painting alone.
+    static void queueDeviceLabels(SBaseView &view)
+    {
+        const QList<S3DObject *> objects = view.scene()->objects();
+        for (S3DObject *object : objects) {
+            auto *node = qobject_cast<SAbstractPoint *>(object->component());
+            if (!node || object->resourceKind() != 7)
+                continue;
+            const SVector3 p = node->displayPosition();
+            const SVector3 s = view.worldToScreen(p.x, p.y, p.z);
+            view.drawScreenText(int(s.x), int(view.height() - s.y), QStringLiteral("[%1]").arg(node->id()));
+        }
+    }
+
+    // What a device shows, compiled once: the model's triangles in the 3D
+    // view, a textured icon-sized quad in the flat views.
+    void buildDeviceList(SBaseView &view, const S3DObject *device)
+    {
+        auto *resource =
+            qobject_cast<S3DSObjectResource *>(S3DResourceManager::instance()->resource(device->resourceId()));
+        // The model file is read on the resource's first draw; the list
+        // needs its triangles now.
+        if (view.viewType() == 3 && resource && !resource->modelLoaded()) {
+            glPushMatrix();
+            resource->draw(3, 0.0);
+            glPopMatrix();
+        }
+        m_deviceList = glGenLists(1);
+        glNewList(m_deviceList, GL_COMPILE);
+        if (view.viewType() == 3 && resource) {
+            const S3dsModel &model = resource->model();
+            glPushMatrix();
+            glScaled(20.0 * modelScale3D, 20.0 * modelScale3D, 20.0 * modelScale3D);
+            glBegin(GL_TRIANGLES);
+            for (const S3dsObject &object : model.objects) {
+                for (const S3dsFace &face : object.faces) {
+                    for (int index : face.index) {
+                        glNormal3fv(object.normals.constData() + index * 3);
+                        glColor3ub(255, 0, 0);
+                        glVertex3fv(object.vertices.constData() + index * 3);
+                    }
+                    ++m_listTriangles;
+                }
+            }
+            glEnd();
+            glPopMatrix();
+        } else {
+            const double h = view.worldPerPixels(21);
+            glDisable(GL_DEPTH_TEST);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glColor3ub(255, 255, 255);
+            glBegin(GL_QUADS);
+            glVertex3d(-h, h, 1);
+            glVertex3d(-h, -h, 1);
+            glVertex3d(h, -h, 1);
+            glVertex3d(h, h, 1);
+            glEnd();
+            glDisable(GL_BLEND);
+            glEnable(GL_DEPTH_TEST);
+        }
+        glEndList();
+    }
+
+    void listBaseline(SBaseView &view)
+    {
+        const QList<S3DObject *> objects = view.scene()->objects();
+        std::vector<double> lines;
+        for (int i = 0; i < objects.size(); ++i) {
+            S3DObject *object = objects.at(i);
+            glPushMatrix();
+            glLoadName(GLuint(i));
+            if (auto *link = qobject_cast<SLinkObject *>(object)) {
+                const SVector3 a = link->sourceNode() ? link->sourceNode()->displayPosition() : SVector3();
+                const SVector3 b = link->destinationNode() ? link->destinationNode()->displayPosition() : SVector3();
+                lines.insert(lines.end(), {a.x, a.y, a.z, b.x, b.y, b.z});
+            } else if (object->resourceKind() == 7) {
+                if (m_deviceList == 0)
+                    buildDeviceList(view, object);
+                auto *node = qobject_cast<SAbstractPoint *>(object->component());
+                const SVector3 p = node ? node->displayPosition() : object->position();
+                glTranslated(p.x, p.y, p.z);
+                glCallList(m_deviceList);
+            } else {
+                const SVector3 p = object->position();
+                glTranslated(p.x, p.y, p.z);
+            }
+            glPopMatrix();
+        }
+        glColor3ub(0, 0, 255);
+        glBegin(GL_LINES);
+        for (size_t k = 0; k + 2 < lines.size(); k += 3)
+            glVertex3dv(lines.data() + k);
+        glEnd();
+    }
+
+    GLuint m_deviceList = 0;
+    int m_listTriangles = 0;
+};
+
+// A flat view over the scene's box, seen straight on.
+class FlatBenchView : public SBaseView
+{
+public:
+    explicit FlatBenchView(int viewType)
         : SBaseView(nullptr, nullptr)
     {
         setViewType(viewType);
     }
-    ~BenchView() override
-    {
-        if (m_deviceList != 0) {
-            makeCurrent();
-            glDeleteLists(m_deviceList, 1);
-            doneCurrent();
-        }
-    }
-    Pass pass = Pass::Full;
+    ~FlatBenchView() override { painter.release(*this); }
+    PassPainter painter;
+    QWidget *topLevel() { return this; }
 
     void paintOnce()
     {
@@ -72,27 +226,98 @@ protected:
         glLoadIdentity();
         storeModelView();
         frustum().update();
-        glInitNames();
-        glPushName(0);
-        if (!scene()) {
-        } else if (pass == Pass::Baseline) {
-            const QList<S3DObject *> objects = scene()->objects();
-            for (int i = 0; i < objects.size(); ++i) {
-                glPushMatrix();
-                glLoadName(GLuint(i));
-                const QString name = objects.at(i)->text();
-                const SVector3 p = objects.at(i)->position();
-                glTranslated(p.x, p.y, p.z);
-                glPopMatrix();
-                benchmark::DoNotOptimize(name);
-            }
-        } else if (pass == Pass::ListBaseline) {
-            listBaseline();
-        } else if (pass == Pass::LabelsOnly) {
-            queueDeviceLabels();
-        } else {
-            drawScene(true, viewType());
+        painter.paint(*this);
+        if (!isPicking()) {
+            updateFrameRate();
+            paintLabelQueue();
         }
+    }
+};
+
+// The 3D view: its full pass is the view's own frame; the other passes
+// stand in the same perspective, under the camera matrix its last own
+// frame set.
+class PerspectiveBenchView : public S3DView
+{
+public:
+    explicit PerspectiveBenchView(int)
+        : S3DView(nullptr, nullptr)
+    {
+    }
+    ~PerspectiveBenchView() override { painter.release(*this); }
+    PassPainter painter;
+    QWidget *topLevel() { return frameWidget(); }
+
+    void paintOnce()
+    {
+        makeCurrent();
+        paintGL();
+        glFinish();
+        doneCurrent();
+    }
+
+    // One frame of the view's own, to take the camera matrix it sets up.
+    void takeCamera()
+    {
+        const Pass pass = painter.pass;
+        painter.pass = Pass::Full;
+        paintOnce();
+        painter.pass = pass;
+        std::copy(modelView(), modelView() + 16, m_camera);
+        // The list baseline's models at the size the pass gives a device at
+        // the look-at point.
+        const SVector3 at = scene()->camera().lookAt();
+        const double depth = m_camera[2] * at.x + m_camera[6] * at.y + m_camera[10] * at.z + m_camera[14];
+        painter.modelScale3D = kObjectScale * SViewGeometry::objectScale3D(3, depth).x;
+    }
+
+    // Whether the view's own frame had device models to show, at a size,
+    // with most devices inside the picture: without all three the pass
+    // measures geometry that lands nowhere.
+    bool modelsOnScreen()
+    {
+        if (!(painter.modelScale3D > 0.0))
+            return false;
+        const QList<S3DObject *> objects = scene()->objects();
+        int devices = 0;
+        int inside = 0;
+        S3DSObjectResource *resource = nullptr;
+        for (S3DObject *object : objects) {
+            auto *node = qobject_cast<SAbstractPoint *>(object->component());
+            if (!node || object->resourceKind() != 7)
+                continue;
+            if (!resource)
+                resource = qobject_cast<S3DSObjectResource *>(
+                    S3DResourceManager::instance()->resource(object->resourceId()));
+            ++devices;
+            const SVector3 p = node->displayPosition();
+            const SVector3 w = worldToScreen(p.x, p.y, p.z);
+            if (w.x >= 0 && w.x < width() && w.y >= 0 && w.y < height() && w.z > 0 && w.z < 1)
+                ++inside;
+        }
+        if (!resource || !resource->modelLoaded() || 2 * inside < devices)
+            return false;
+        const auto &parts = resource->model().objects;
+        return std::any_of(parts.begin(), parts.end(), [](const S3dsObject &part) { return !part.faces.isEmpty(); });
+    }
+
+protected:
+    void paintGL() override
+    {
+        if (painter.pass == Pass::Full) {
+            S3DView::paintGL();
+            return;
+        }
+        beginPass();
+        if (!isPicking()) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            setupProjection();
+        }
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(m_camera);
+        storeModelView();
+        frustum().update();
+        painter.paint(*this);
         if (!isPicking()) {
             updateFrameRate();
             paintLabelQueue();
@@ -100,96 +325,9 @@ protected:
     }
 
 private:
-    // The labels a full pass queues for the devices, at their places, with
-    // nothing else drawn: the label painting alone.
-    void queueDeviceLabels()
-    {
-        const QList<S3DObject *> objects = scene()->objects();
-        for (S3DObject *object : objects) {
-            auto *node = qobject_cast<SAbstractPoint *>(object->component());
-            if (!node || object->resourceKind() != 7)
-                continue;
-            const SVector3 p = node->displayPosition();
-            const SVector3 s = worldToScreen(p.x, p.y, p.z);
-            drawScreenText(int(s.x), int(height() - s.y), QStringLiteral("[%1]").arg(node->id()));
-        }
-    }
-
-    // What a device shows, compiled once: the model's triangles in the 3D
-    // view, a textured icon-sized quad in the flat views.
-    void buildDeviceList(const S3DObject *device)
-    {
-        m_deviceList = glGenLists(1);
-        auto *resource =
-            qobject_cast<S3DSObjectResource *>(S3DResourceManager::instance()->resource(device->resourceId()));
-        glNewList(m_deviceList, GL_COMPILE);
-        if (viewType() == 3 && resource) {
-            const S3dsModel &model = resource->model();
-            glPushMatrix();
-            glScaled(20.0, 20.0, 20.0);
-            glBegin(GL_TRIANGLES);
-            for (const S3dsObject &object : model.objects) {
-                for (const S3dsFace &face : object.faces) {
-                    for (int index : face.index) {
-                        glNormal3fv(object.normals.constData() + index * 3);
-                        glColor3ub(255, 0, 0);
-                        glVertex3fv(object.vertices.constData() + index * 3);
-                    }
-                }
-            }
-            glEnd();
-            glPopMatrix();
-        } else {
-            const double h = worldPerPixels(21);
-            glDisable(GL_DEPTH_TEST);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glColor3ub(255, 255, 255);
-            glBegin(GL_QUADS);
-            glVertex3d(-h, h, 1);
-            glVertex3d(-h, -h, 1);
-            glVertex3d(h, -h, 1);
-            glVertex3d(h, h, 1);
-            glEnd();
-            glDisable(GL_BLEND);
-            glEnable(GL_DEPTH_TEST);
-        }
-        glEndList();
-    }
-
-    void listBaseline()
-    {
-        const QList<S3DObject *> objects = scene()->objects();
-        std::vector<double> lines;
-        for (int i = 0; i < objects.size(); ++i) {
-            S3DObject *object = objects.at(i);
-            glPushMatrix();
-            glLoadName(GLuint(i));
-            if (auto *link = qobject_cast<SLinkObject *>(object)) {
-                const SVector3 a = link->sourceNode() ? link->sourceNode()->displayPosition() : SVector3();
-                const SVector3 b = link->destinationNode() ? link->destinationNode()->displayPosition() : SVector3();
-                lines.insert(lines.end(), {a.x, a.y, a.z, b.x, b.y, b.z});
-            } else if (object->resourceKind() == 7) {
-                if (m_deviceList == 0)
-                    buildDeviceList(object);
-                auto *node = qobject_cast<SAbstractPoint *>(object->component());
-                const SVector3 p = node ? node->displayPosition() : object->position();
-                glTranslated(p.x, p.y, p.z);
-                glCallList(m_deviceList);
-            } else {
-                const SVector3 p = object->position();
-                glTranslated(p.x, p.y, p.z);
-            }
-            glPopMatrix();
-        }
-        glColor3ub(0, 0, 255);
-        glBegin(GL_LINES);
-        for (size_t k = 0; k + 2 < lines.size(); k += 3)
-            glVertex3dv(lines.data() + k);
-        glEnd();
-    }
-
-    GLuint m_deviceList = 0;
+    // The pass's own scale of element models in the 3D view.
+    static constexpr double kObjectScale = 1.5;
+    double m_camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
 // A hierarchy icon stand-in: a 4-unit square, so that hits can land.
@@ -234,23 +372,69 @@ BenchScene makeScene(int n)
     return made;
 }
 
+// The camera a user has after opening the scenario: its terrain is the
+// 1280 x 800 box the grid lies in, and the scene frames it as loading does.
+void placeHomeCamera(BenchScene &made)
+{
+    made.scenario->rootHierarchy()->setBounds(0, 0, 1280, 800);
+    made.scene->resetViewBounds();
+    made.scene->resetCamera();
+}
+
+// Shows the view at 1280 x 800 (a frame round it takes its own margin).
+template <class View>
+bool showAtBenchSize(View &view)
+{
+    QWidget *top = view.topLevel();
+    top->resize(1280, 800);
+    top->show();
+    QApplication::processEvents();
+    top->resize(top->size() + QSize(1280, 800) - view.size());
+    QApplication::processEvents();
+    return view.size() == QSize(1280, 800);
+}
+
+template <class View>
+void runPassIn(benchmark::State &state, Pass pass, BenchScene &made)
+{
+    View view(int(state.range(0)));
+    view.painter.pass = pass;
+    if (!showAtBenchSize(view)) {
+        state.SkipWithError("the view did not take the bench size");
+        return;
+    }
+    if constexpr (std::is_same_v<View, PerspectiveBenchView>) {
+        S3DScene *scene = made.scene.get();
+        placeHomeCamera(made);
+        view.setBackgroundColor(scene->backgroundColor());
+        view.setLightPosition(scene->lightPosition(), scene->lightIsPositional());
+        view.setScene(scene);
+        view.takeCamera();
+        if (!view.modelsOnScreen()) {
+            state.SkipWithError("the 3D view shows no device models");
+            return;
+        }
+    } else {
+        view.setScene(made.scene.get());
+    }
+    view.paintOnce();
+    if (pass == Pass::ListBaseline && view.viewType() == 3 && view.painter.listTriangles() == 0) {
+        state.SkipWithError("the device list holds no triangles");
+        return;
+    }
+    for (auto _ : state)
+        view.paintOnce();
+}
+
 void runPass(benchmark::State &state, Pass pass)
 {
-    const int viewType = int(state.range(0));
     const int devices = int(state.range(1));
     BenchScene made = makeScene(devices);
-    {
-        BenchView view(viewType);
-        view.pass = pass;
-        view.resize(1280, 800);
-        view.show();
-        QApplication::processEvents();
-        view.setScene(made.scene.get());
-        view.paintOnce();
-        for (auto _ : state)
-            view.paintOnce();
-        state.SetComplexityN(devices);
-    }
+    if (state.range(0) == 3)
+        runPassIn<PerspectiveBenchView>(state, pass, made);
+    else
+        runPassIn<FlatBenchView>(state, pass, made);
+    state.SetComplexityN(devices);
     made.scene.reset();
     benchCloseScenarios();
 }
@@ -296,7 +480,7 @@ static void BM_HitRecords(benchmark::State &state)
         made.scene->appendObject(
             new S3DObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, QStringLiteral("h"), 17));
     {
-        BenchView view(0);
+        FlatBenchView view(0);
         view.resize(1280, 800);
         view.show();
         QApplication::processEvents();
