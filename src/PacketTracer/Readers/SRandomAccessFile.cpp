@@ -6,9 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -97,11 +95,7 @@ __attribute__((target("avx2"))) static inline void lineEndsWide(const char *p, L
 
 static bool linesScanWide()
 {
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return bool(__builtin_cpu_supports("avx2"));
-    }();
-    return avx2 && s_wideScanAllowed.load(std::memory_order_relaxed);
+    return SRandomAccessFile::processorHasAvx2() && s_wideScanAllowed.load(std::memory_order_relaxed);
 }
 #endif
 
@@ -149,10 +143,13 @@ __attribute__((always_inline)) static inline bool scanLineEnds(const char *data,
         const qint64 at = offset + i;
         for (; lines; lines &= lines - 1)
             starts.push_back(at + __builtin_ctzll(lines) + 1);
-        if (WantOdd && Q_UNLIKELY(lone | e.nul)) {
-            for (quint64 m = lone | e.nul; m; m &= m - 1) {
+        // Past the cap, the NULs of a hole in a sparse file are not looked
+        // at one by one.
+        const quint64 nuls = truncated ? 0 : e.nul;
+        if (WantOdd && Q_UNLIKELY(lone | nuls)) {
+            for (quint64 m = lone | nuls; m; m &= m - 1) {
                 const int k = __builtin_ctzll(m);
-                if ((e.nul >> k) & 1)
+                if ((nuls >> k) & 1)
                     nul(at + k);
                 else
                     odd.push_back(at + k);
@@ -204,6 +201,20 @@ static bool scanLineEndsNarrow(const char *data, qint64 size, qint64 offset, boo
 }
 
 } // namespace
+
+bool SRandomAccessFile::processorHasAvx2()
+{
+#if defined(KELIO_LINES_WIDE)
+    // The processor does not change under a running program.
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return bool(__builtin_cpu_supports("avx2"));
+    }();
+    return avx2;
+#else
+    return false;
+#endif
+}
 
 void SRandomAccessFile::setWideScan(bool allowed)
 {
@@ -336,6 +347,12 @@ SRandomAccessFile::IndexResult SRandomAccessFile::indexLines(const BlockObserver
         return Failed;
     };
 
+    const bool crlf = d->terminator == CRLF;
+    const bool wantOdd = bool(observer);
+#if defined(KELIO_LINES_WIDE)
+    // One reading for the whole file, whatever a test switches meanwhile.
+    const bool wide = linesScanWide();
+#endif
     for (;;) {
         if (STraceLoad::isAborted()) {
             d->index.clear();
@@ -350,11 +367,9 @@ SRandomAccessFile::IndexResult SRandomAccessFile::indexLines(const BlockObserver
         const char *data = buffer.constData();
         starts.clear();
         odd.clear();
-        const bool crlf = d->terminator == CRLF;
-        const bool wantOdd = bool(observer);
         bool oddTruncated;
 #if defined(KELIO_LINES_WIDE)
-        if (linesScanWide())
+        if (wide)
             oddTruncated = scanLineEndsWide(data, got, offset, crlf, wantOdd, previous, starts, odd);
         else
 #endif

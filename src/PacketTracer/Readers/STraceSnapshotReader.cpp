@@ -234,10 +234,10 @@ private:
     qint64 recordForms(const char *data, qint64 n, qint64 p);
     // The form the tags from p up to the record's end match, or -1; the
     // positions of its tags go to m_formAt.
-    int matchForm(const char *data, qint64 n, qint64 p);
+    bool matchForm(const char *data, qint64 n, qint64 p);
     // Reads the record's tags from p as a new form when they are all plain
     // and close the record at its own level: its index, or -1.
-    int learnForm(const char *data, qint64 n, qint64 p);
+    bool learnForm(const char *data, qint64 n, qint64 p);
 #endif
     // A record start or the end of the records: the text of the record
     // before, up to this line, is judged for the open check.
@@ -323,12 +323,15 @@ private:
     static constexpr int kMaxFormTags = 64;
     static constexpr int kMaxForms = 8;
     static constexpr int kMaxFormDepth = 64;
+    struct FormTag
+    {
+        std::array<char, kFormTagBytes> bytes;
+        quint32 mask; // the bytes of the pattern that count
+    };
     struct RecordForm
     {
-        std::vector<std::array<char, kFormTagBytes>> tags;
-        std::vector<quint32> lengthMasks; // the bytes of each pattern that count
-        std::vector<quint8> lengths;
-        int firstMark[MarkCount] = {-1, -1, -1, -1, -1};
+        std::vector<FormTag> tags;
+        int endLength = 0; // of the record's end tag, the last one
         int lastMark = -1;
         // The marks the form has, as (mark, tag), so that applying them
         // looks at no other.
@@ -1072,12 +1075,7 @@ __attribute__((target("avx2"))) static inline void snapshotLookWide(const char *
 static bool snapshotLooksWide()
 {
 #if defined(KELIO_SNAPSHOT_WIDE)
-    // The processor does not change under a running program.
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return bool(__builtin_cpu_supports("avx2"));
-    }();
-    return s_snapshotWideAllowed.load(std::memory_order_relaxed) && avx2;
+    return s_snapshotWideAllowed.load(std::memory_order_relaxed) && SRandomAccessFile::processorHasAvx2();
 #else
     return false;
 #endif
@@ -1312,20 +1310,6 @@ qint64 STraceStructureScanner::recordRunWith(const char *data, qint64 n, qint64 
 #endif
 
 #if defined(__SSE2__)
-// The next '<' from p at which a whole pattern can be loaded, or -1.
-static inline qint64 snapshotFormLt(const char *data, qint64 n, qint64 p, int room)
-{
-    const __m128i lt = _mm_set1_epi8('<');
-    for (; p + 16 <= n; p += 16) {
-        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + p)), lt)));
-        if (mask) {
-            p += __builtin_ctz(mask);
-            return p + room <= n ? p : -1;
-        }
-    }
-    return -1;
-}
-
 // The '<' bytes of the 64 bytes at p.
 static inline quint64 snapshotLtMask(const char *p)
 {
@@ -1347,26 +1331,30 @@ __attribute__((target("avx2"))) static inline quint64 snapshotLtMaskWide(const c
 }
 #endif
 
+// Inlined into each width's caller, so that the wide look is compiled
+// with the caller's instructions.
+template <bool Wide>
+__attribute__((always_inline)) static inline quint64 snapshotFormLts(const char *at)
+{
+#if defined(KELIO_SNAPSHOT_WIDE)
+    if constexpr (Wide)
+        return snapshotLtMaskWide(at);
+#endif
+    return snapshotLtMask(at);
+}
+
 template <bool Wide>
 __attribute__((always_inline)) static inline int snapshotMatchForms(const char *data, qint64 n, qint64 p, const auto *forms,
                                                                     size_t formCount, qint64 *positions)
 {
-    auto ltMask = [](const char *at) {
-#if defined(KELIO_SNAPSHOT_WIDE)
-        if constexpr (Wide)
-            return snapshotLtMaskWide(at);
-#endif
-        return snapshotLtMask(at);
-    };
     if (n - p < 64 + 16)
         return -1;
     // Every '<' from p, a window of 64 bytes at a time: a form's tags hold
     // no other '<' than their first byte, so each set bit is the next tag.
-    const quint64 first = ltMask(data + p);
+    const quint64 first = snapshotFormLts<Wide>(data + p);
     for (size_t f = 0; f < formCount; ++f) {
-        const size_t count = forms[f].tags.size();
-        const char *tags = forms[f].tags.front().data();
-        const quint32 *masks = forms[f].lengthMasks.data();
+        const auto &tags = forms[f].tags;
+        const size_t count = tags.size();
         qint64 window = p;
         quint64 lts = first;
         size_t s = 0;
@@ -1376,13 +1364,13 @@ __attribute__((always_inline)) static inline int snapshotMatchForms(const char *
                 // Room for the look and for a pattern at its last byte.
                 if (n - window < 64 + 16)
                     return -1; // too near the end of the block for any form
-                lts = ltMask(data + window);
+                lts = snapshotFormLts<Wide>(data + window);
             }
             const qint64 at = window + __builtin_ctzll(lts);
             lts &= lts - 1;
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tags + 16 * s));
-            if (~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, w))) & masks[s])
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tags[s].bytes.data()));
+            if (~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, w))) & tags[s].mask)
                 break;
             positions[s] = at;
         }
@@ -1401,7 +1389,7 @@ __attribute__((target("avx2"))) static int snapshotMatchFormsWide(const char *da
 }
 #endif
 
-int STraceStructureScanner::matchForm(const char *data, qint64 n, qint64 p)
+bool STraceStructureScanner::matchForm(const char *data, qint64 n, qint64 p)
 {
     int f;
 #if defined(KELIO_SNAPSHOT_WIDE)
@@ -1412,43 +1400,45 @@ int STraceStructureScanner::matchForm(const char *data, qint64 n, qint64 p)
         f = snapshotMatchForms<false>(data, n, p, m_forms.data(), m_forms.size(), m_formAt);
     if (f > 0)
         std::rotate(m_forms.begin(), m_forms.begin() + f, m_forms.begin() + f + 1);
-    return f < 0 ? -1 : 0;
+    return f >= 0;
 }
 
-int STraceStructureScanner::learnForm(const char *data, qint64 n, qint64 p)
+bool STraceStructureScanner::learnForm(const char *data, qint64 n, qint64 p)
 {
     RecordForm form;
+    int firstMark[MarkCount] = {-1, -1, -1, -1, -1};
     int depth = 1;
     qint64 q = p;
     for (int t = 0; t < kMaxFormTags; ++t) {
-        const qint64 at = snapshotFormLt(data, n, q, kFormTagBytes);
-        if (at < 0)
-            return -1;
+        const char *lt = snapshotFindLt(data + q, data + n);
+        if (!lt || (lt - data) + kFormTagBytes > n)
+            return false;
+        const qint64 at = lt - data;
         const unsigned gt = unsigned(_mm_movemask_epi8(
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), _mm_set1_epi8('>'))));
         if (!gt)
-            return -1;
+            return false;
         const int length = __builtin_ctz(gt) + 1;
         const bool end = data[at + 1] == '/';
         const bool empty = !end && data[at + length - 2] == '/';
         const char *name = data + at + (end ? 2 : 1);
         const qint64 nameLength = (data + at + length - (empty ? 2 : 1)) - name;
         if (nameLength < 1)
-            return -1;
+            return false;
         // Plain names only, so that every reading of the tag agrees on it;
         // no prefixes, so that "rec" is the only record name.
         if (!((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z') && name[0] != '_')
-            return -1;
+            return false;
         for (qint64 k = 1; k < nameLength; ++k) {
             const char c = name[k];
             if (!(((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'))
-                return -1;
+                return false;
         }
         const bool rec = std::string_view(name, size_t(nameLength)) == "rec";
         if (rec && !(end && depth == 1))
-            return -1;
+            return false;
         if (end && !rec && depth == 1)
-            return -1; // the record closed by another name fails the load there
+            return false; // the record closed by another name fails the load there
         const std::string_view tag(data + at, size_t(length));
         int markKind = -1;
         if (tag == "<rechdr>")
@@ -1462,34 +1452,33 @@ int STraceStructureScanner::learnForm(const char *data, qint64 n, qint64 p)
         else if (tag == "</action>")
             markKind = ActionEnd;
         if (markKind >= 0) {
-            if (form.firstMark[markKind] < 0)
-                form.firstMark[markKind] = t;
+            if (firstMark[markKind] < 0)
+                firstMark[markKind] = t;
             form.lastMark = t;
         }
-        std::array<char, kFormTagBytes> bytes{};
-        std::memcpy(bytes.data(), data + at, size_t(length));
-        form.tags.push_back(bytes);
-        form.lengths.push_back(quint8(length));
-        form.lengthMasks.push_back((1u << length) - 1);
+        FormTag &pattern = form.tags.emplace_back();
+        std::memcpy(pattern.bytes.data(), data + at, size_t(length));
+        pattern.mask = (1u << length) - 1;
+        form.endLength = length;
         m_formAt[t] = at;
         q = at + length;
         if (end) {
             if (--depth == 0)
                 break;
         } else if (!empty && ++depth >= kMaxFormDepth) {
-            return -1;
+            return false;
         }
     }
     if (depth != 0)
-        return -1;
+        return false;
     for (int k = 0; k < MarkCount; ++k) {
-        if (form.firstMark[k] >= 0)
-            form.marks[size_t(form.markCount++)] = {k, form.firstMark[k]};
+        if (firstMark[k] >= 0)
+            form.marks[size_t(form.markCount++)] = {k, firstMark[k]};
     }
     if (m_forms.size() >= size_t(kMaxForms))
         m_forms.pop_back();
     m_forms.insert(m_forms.begin(), std::move(form));
-    return 0;
+    return true;
 }
 
 qint64 STraceStructureScanner::recordForms(const char *data, qint64 n, qint64 p)
@@ -1508,7 +1497,7 @@ qint64 STraceStructureScanner::recordForms(const char *data, qint64 n, qint64 p)
             --m_formsOff;
             return leave(p);
         }
-        if (matchForm(data, n, p) >= 0) {
+        if (matchForm(data, n, p)) {
             m_formScore = qMin(m_formScore + 1, 64);
         } else {
             m_formScore -= 4;
@@ -1520,7 +1509,7 @@ qint64 STraceStructureScanner::recordForms(const char *data, qint64 n, qint64 p)
                 --m_learnWait;
                 return leave(p);
             }
-            if (learnForm(data, n, p) < 0) {
+            if (!learnForm(data, n, p)) {
                 // Records that are not plain tend to come in numbers:
                 // learning is tried less often while they do.
                 m_learnBackoff = qMin(2 * m_learnBackoff + 1, 255);
@@ -1539,8 +1528,7 @@ qint64 STraceStructureScanner::recordForms(const char *data, qint64 n, qint64 p)
         }
         if (form.lastMark >= 0)
             m_lastMarkAt = base + m_formAt[form.lastMark];
-        p = m_formAt[form.tags.size() - 1] + form.lengths.back();
-        m_recordDepth = 1;
+        p = m_formAt[form.tags.size() - 1] + form.endLength;
         closeRecordLevel();
         // The next record, when its start tag follows on the next line.
         qint64 q = p;
