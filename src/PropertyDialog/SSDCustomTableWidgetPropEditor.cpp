@@ -109,21 +109,10 @@ constexpr std::ptrdiff_t kSSDTableRowBytesMax = 16 * 1024;
 // its own, made just after it.
 constexpr int kSSDTableReleaseBytes = 1536;
 
-// Fetched into the second-level cache only: several rows' worth of widget
-// state fetched into the first-level cache would push out what the row at
-// hand is working on.
-void SSDTablePrefetchRow(const void *start, std::size_t bytes)
-{
-    const char *base = static_cast<const char *>(start);
-    if (!base)
-        return;
-    for (std::size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(base + offset, 0, 2);
-}
-
 std::size_t SSDTableRowSpan(const void *row, const void *next)
 {
-    const std::ptrdiff_t span = static_cast<const char *>(next) - static_cast<const char *>(row);
+    // Addresses of separate objects, compared as numbers.
+    const qint64 span = qint64(quintptr(next)) - qint64(quintptr(row));
     return next && span > 0 && span <= kSSDTableRowBytesMax ? std::size_t(span) : kSSDTableRowBytes;
 }
 
@@ -570,7 +559,9 @@ void SSDCustomTableWidgetPropEditor::rebuild()
         if (const int ahead = row + kSSDTablePrefetchRows; ahead < shown.size()) {
             if (const SSDCustomTextPropEditor *next = reused.at(ahead)) {
                 const SSDCustomTextPropEditor *after = ahead + 1 < shown.size() ? reused.at(ahead + 1) : nullptr;
-                SSDTablePrefetchRow(next, SSDTableRowSpan(next, after));
+                // Not into the first-level cache: several rows' worth of
+                // widget state there would push out the row at hand.
+                prefetchLines<2>(next, SSDTableRowSpan(next, after));
             }
             prefetchLines(shown.at(ahead), kSSDTableVariableBytes);
         }

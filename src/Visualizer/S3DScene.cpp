@@ -95,17 +95,14 @@ constexpr qsizetype kBuildAheadLight = 16;
 // The selection query reads an object's first line.
 constexpr qsizetype kSelectAheadObject = 24;
 
-// The first lines of an object whose class is known only as QObject.
-void s3dScenePrefetchHead(const QObject *object)
-{
-    prefetchLines(object, 256);
-}
-
 // An element's lines every walk reads: its class, type, id and owning
 // hierarchy lie in the first four. The rest of a large element is asked
 // for only where a walk reads it; prefetching a whole element in walks that
 // read little of it only crowds the memory traffic.
-constexpr std::size_t kElementHeadBytes = 256;
+void s3dScenePrefetchHead(const QObject *object)
+{
+    prefetchLines(object, 256);
+}
 
 // The three application flags of an application element.
 struct S3DSceneApplicationFlags
@@ -507,8 +504,10 @@ void S3DScene::dropEmptyGroup(SLinkObjectGroup *group, SLinkObject *object)
         return;
     bool removed = false;
     if (m_hierarchy) {
-        const EndPair key =
-            groupKey(object->sourceVisibleIn(m_hierarchy.data()), object->destinationVisibleIn(m_hierarchy.data()));
+        SAbstractPoint *a = nullptr;
+        SAbstractPoint *b = nullptr;
+        object->visibleEnds(m_hierarchy.data(), a, b);
+        const EndPair key = groupKey(a, b);
         if (m_linkGroups.value(key) == group) {
             m_linkGroups.remove(key);
             removed = true;
@@ -1230,8 +1229,9 @@ void S3DScene::addToLinkGroup(SLinkObject *object)
 {
     if (!object || !m_hierarchy)
         return;
-    SAbstractPoint *a = object->sourceVisibleIn(m_hierarchy.data());
-    SAbstractPoint *b = object->destinationVisibleIn(m_hierarchy.data());
+    SAbstractPoint *a = nullptr;
+    SAbstractPoint *b = nullptr;
+    object->visibleEnds(m_hierarchy.data(), a, b);
     // One probe: a missing entry is made in place.
     SLinkObjectGroup *&slot = m_linkGroups[groupKey(a, b)];
     if (!slot)
@@ -1506,7 +1506,7 @@ void S3DScene::createAntennaObjects()
     for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
         if (i + kBuildAheadLight < n)
             if (SNode3D *ahead = nodes.at(i + kBuildAheadLight)) {
-                prefetchLines(ahead, kElementHeadBytes);
+                s3dScenePrefetchHead(ahead);
                 __builtin_prefetch(&ahead->antennas(), 0, 3);
             }
         SNode3D *device = nodes.at(i);
@@ -1543,7 +1543,7 @@ void S3DScene::createQueueObjects()
     for (qsizetype k = 0, n = nodes.size(); k < n; ++k) {
         if (k + kBuildAheadLight < n)
             if (SNode3D *ahead = nodes.at(k + kBuildAheadLight)) {
-                prefetchLines(ahead, kElementHeadBytes);
+                s3dScenePrefetchHead(ahead);
                 __builtin_prefetch(&ahead->queues(), 0, 3);
             }
         SNode3D *device = nodes.at(k);

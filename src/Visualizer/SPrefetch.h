@@ -7,13 +7,17 @@
 
 #include <cstddef>
 
+// Locality 3 keeps the lines in every cache level; a walk that fetches
+// several objects' worth ahead asks for less (2: not the first level), so
+// that what it works on now stays there.
+template<int Locality = 3>
 inline void prefetchLines(const void *start, std::size_t bytes)
 {
     const char *base = static_cast<const char *>(start);
     if (!base)
         return;
     for (std::size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(base + offset, 0, 3);
+        __builtin_prefetch(base + offset, 0, Locality);
 }
 
 // Every line of an object of a known class.
