@@ -37,6 +37,12 @@ public:
     // tell which ends to visit without touching every element at an end.
     int sourceType() const { return m_sourceType; }
     int destinationType() const { return m_destinationType; }
+    // Cache hint for the end fields a walk over many links reads.
+    void prefetchEnds() const
+    {
+        __builtin_prefetch(&m_sourceType);
+        __builtin_prefetch(&m_destination);
+    }
 
     QString membershipText() const;
     QString sourceText() const;

@@ -78,6 +78,11 @@ void SInterface::registerWith(S3DVisualizerScenario *scenario)
     m_registeredWith = scenario;
 }
 
+void SInterface::setListedBy(S3DVisualizerScenario *scenario)
+{
+    m_registeredWith = scenario;
+}
+
 void SInterface::attachToNode(SAbstractPoint *device, int index)
 {
     if (!m_node && device && device->hierarchy() && device->hierarchy()->scenario())
@@ -330,11 +335,11 @@ QString SInterface::phyModelText() const
 
 void SInterface::setAddress(const QString &address)
 {
-    notePoolAddressChange();
-    m_ipv4Address = address;
-    m_assignedIpv4Address = address;
-    m_runtimeIpv4Address = address;
-    storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), address, 0));
+    setAddressAndMask(address, addressMask());
+}
+
+QString SInterface::addressMask() const
+{
     QString mask;
     if (SLink3D *link = attachedLink()) {
         if (SSubnetAddress *network = link->linkAddress())
@@ -344,6 +349,16 @@ void SInterface::setAddress(const QString &address)
             if (SSubnetAddressManager *manager = scenario->subnetAddressManager())
                 mask = manager->poolNetwork()->mask();
     }
+    return mask;
+}
+
+void SInterface::setAddressAndMask(const QString &address, const QString &mask)
+{
+    notePoolAddressChange();
+    m_ipv4Address = address;
+    m_assignedIpv4Address = address;
+    m_runtimeIpv4Address = address;
+    storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), address, 0));
     if (!mask.isEmpty())
         storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
 }

@@ -60,6 +60,13 @@ public:
         return m_assignedIpv6Address;
     }
     void setAddress(const QString &address);
+    // The scenario that lists the interface in its registry: told when the
+    // interface goes, even where no device is left to find it through.
+    void setListedBy(S3DVisualizerScenario *scenario);
+    // As setAddress, with the subnet mask to store given (none when empty).
+    void setAddressAndMask(const QString &address, const QString &mask);
+    // The mask setAddress stores with an address now.
+    QString addressMask() const;
     void setIpv6Address(const QString &address);
     bool isAddressModified() const;
     bool isIpv6AddressModified() const;

@@ -626,7 +626,15 @@ void SLink3D::prefetchForMask(int stage) const
 {
     switch (stage) {
     case 0:
-        prefetchObject(this);
+        // Only the lines the mask walk reads: the whole link is eleven
+        // lines, and asking for all of them sixteen links ahead filled the
+        // core's miss queue with lines nobody reads.
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char *>(this) + 64);
+        prefetchEnds();
+        __builtin_prefetch(&m_linkAddress);
+        __builtin_prefetch(&m_sourceInterface);
+        __builtin_prefetch(&m_destinationInterfaceHint);
         break;
     case 1:
         __builtin_prefetch(variables().constData());

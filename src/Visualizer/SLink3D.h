@@ -103,8 +103,8 @@ public:
     // What storing the network's address and a widened mask does, for a
     // network extending its mask over all its links at once: the second
     // store of each value would only repeat the first.
-    // With marked, the scenario is already marked modified by an earlier
-    // link of the same walk, and values held are overwritten in place.
+    // With marked, the scenario already shows itself modified, and values
+    // held are overwritten in place.
     void takeExtendedMask(const QString &address, const QString &mask, bool marked = false);
     // Cache hints for a walk over thousands of links, where every link is
     // a chain of cold objects. Each stage asks for the next link in the

@@ -260,6 +260,52 @@ SUsedAddressSet::Form SUsedAddressSet::keyOf(const QString &text, quint32 &ipv4,
     return Form::Ipv4;
 }
 
+SUsedAddressSet::Ipv6Key SUsedAddressSet::ipv6KeyOf(const unsigned char bytes[16])
+{
+    Ipv6Key key;
+    for (int i = 0; i < 8; ++i) {
+        key.high = (key.high << 8) | bytes[i];
+        key.low = (key.low << 8) | bytes[i + 8];
+    }
+    return key;
+}
+
+void SUsedAddressSet::insertIpv4(quint32 value)
+{
+    if (insertBit(m_ipv4[value >> 8], value & 0xff))
+        ++m_ipv4Count;
+}
+
+void SUsedAddressSet::removeIpv4(quint32 value)
+{
+    if (removeBit(m_ipv4, quint32(value >> 8), value & 0xff))
+        --m_ipv4Count;
+}
+
+bool SUsedAddressSet::containsIpv4(quint32 value) const
+{
+    const auto it = m_ipv4.constFind(value >> 8);
+    return it != m_ipv4.constEnd() && it->has(value & 0xff);
+}
+
+void SUsedAddressSet::insertIpv6(const Ipv6Key &key)
+{
+    if (insertBit(m_ipv6[blockKey(key)], uint(key.low & 0xff)))
+        ++m_ipv6Count;
+}
+
+void SUsedAddressSet::removeIpv6(const Ipv6Key &key)
+{
+    if (removeBit(m_ipv6, blockKey(key), uint(key.low & 0xff)))
+        --m_ipv6Count;
+}
+
+bool SUsedAddressSet::containsIpv6(const Ipv6Key &key) const
+{
+    const auto it = m_ipv6.constFind(blockKey(key));
+    return it != m_ipv6.constEnd() && it->has(uint(key.low & 0xff));
+}
+
 bool SUsedAddressSet::insertBit(Block &block, uint low)
 {
     if (block.has(low))
@@ -679,12 +725,17 @@ void SSubnetAddress::extendMask(const QString &oldMask, const QString &newMask, 
     QList<SAbstractPoint *> subnets;
     const QList<SLink3D *> links = m_links;
     constexpr qsizetype ahead[] = {16, 8, 4, 2};
+    // Once the scenario shows the change, the later links need not mark it
+    // again and take the mask in place.
+    S3DVisualizerScenario *scenario = m_manager ? m_manager->scenario() : nullptr;
+    bool marked = false;
     for (qsizetype i = 0, n = links.size(); i < n; ++i) {
         for (int stage = 0; stage < 4; ++stage)
             if (i + ahead[stage] < n)
                 links.at(i + ahead[stage])->prefetchForMask(stage);
         SLink3D *link = links.at(i);
-        link->takeExtendedMask(m_ipv4Address, newMask, i > 0);
+        link->takeExtendedMask(m_ipv4Address, newMask, marked);
+        marked = marked || (scenario && scenario->isModified());
         if (SAbstractPoint *subnet = subnetAddressSubnetEnd(link); subnet && !subnets.contains(subnet))
             subnets.append(subnet);
     }
@@ -792,19 +843,37 @@ bool SSubnetAddress::allocateHostAddress(QString &ipv4, QString &ipv6)
     QString a6;
     // The used set reads any form of an IPv6 text as its address.
     QString key6;
+    // Where no widening is due, the used set is asked by value and only the
+    // chosen address is written out.
+    bool byValue = false;
+    quint32 value4 = 0;
+    unsigned char bytes6[16];
     for (;;) {
         a4.clear();
         a6.clear();
-        if (!hostAddress(a4, a6, b))
-            return false;
-        if (!manager)
-            break;
-        key6 = a6;
-        if (!manager->usedAddresses().contains(key6) && !manager->usedAddresses().contains(a4))
-            break;
+        if (manager && hostValues(b, value4, bytes6)) {
+            const SUsedAddressSet &used = manager->usedAddresses();
+            if (!used.containsIpv6(SUsedAddressSet::ipv6KeyOf(bytes6)) && !used.containsIpv4(value4)) {
+                if (!hostAddress(a4, a6, b))
+                    return false;
+                key6 = a6;
+                byValue = true;
+                break;
+            }
+        } else {
+            if (!hostAddress(a4, a6, b))
+                return false;
+            if (!manager)
+                break;
+            key6 = a6;
+            if (!manager->usedAddresses().contains(key6) && !manager->usedAddresses().contains(a4))
+                break;
+        }
         ++b;
         InsertIntoRangeSet(m_usedHostIndexes, b);
     }
+    const bool value4Kept = byValue && ipv4.isEmpty();
+    const bool value6Kept = byValue && ipv6.isEmpty();
     if (!ipv4.isEmpty())
         a4 = ipv4;
     if (!ipv6.isEmpty()) {
@@ -813,8 +882,14 @@ bool SSubnetAddress::allocateHostAddress(QString &ipv4, QString &ipv6)
             key6 = a6;
     }
     if (manager) {
-        manager->usedAddresses().insert(a4);
-        manager->usedAddresses().insert(key6);
+        if (value4Kept)
+            manager->usedAddresses().insertIpv4(value4);
+        else
+            manager->usedAddresses().insert(a4);
+        if (value6Kept)
+            manager->usedAddresses().insertIpv6(SUsedAddressSet::ipv6KeyOf(bytes6));
+        else
+            manager->usedAddresses().insert(key6);
     }
     ipv4 = a4;
     ipv6 = a6;
@@ -825,8 +900,11 @@ void SSubnetAddress::releaseInterfaceAddress(SInterface *interface)
 {
     if (!interface)
         return;
-    const QString ipv4 = interface->ipv4Address();
-    const QString ipv6 = interface->ipv6Address();
+    releaseAddressTexts(interface, interface->ipv4Address(), interface->ipv6Address());
+}
+
+void SSubnetAddress::releaseAddressTexts(SInterface *interface, const QString &ipv4, const QString &ipv6)
+{
     if (ipv4 == QLatin1String("INVALID") && ipv6 == QLatin1String("INVALID"))
         return;
     leaveDenseNumbering();
@@ -853,6 +931,41 @@ void SSubnetAddress::releaseInterfaceAddress(SInterface *interface)
         RemoveFromRangeSet(m_usedHostIndexes, int(index));
 }
 
+bool SSubnetAddress::hostValues(int index, quint32 &ipv4, unsigned char ipv6[16]) const
+{
+    if (index > 65535 || index < 0)
+        return false;
+    const HostNumbers &numbers = hostNumbers();
+    if (index > (qint64(1) << numbers.maskBits) - 2)
+        return false;
+    ipv4 = numbers.networkValue + quint32(index);
+    std::memcpy(ipv6, numbers.ipv6Bytes, 16);
+    ipv6[15] = static_cast<unsigned char>(ipv6[15] + (index % 256));
+    ipv6[14] = static_cast<unsigned char>(ipv6[14] + (index / 256));
+    return true;
+}
+
+void SSubnetAddress::releaseHostValues(SInterface *interface, quint32 ipv4, const unsigned char ipv6[16])
+{
+    // The texts of host values are a plain dotted IPv4 and an IPv6 text
+    // that reads back to its bytes.
+    leaveDenseNumbering();
+    if (SSubnetAddressManager *manager = addressManager()) {
+        manager->usedAddresses().removeIpv6(SUsedAddressSet::ipv6KeyOf(ipv6));
+        manager->usedAddresses().removeIpv4(ipv4);
+    }
+    if (interface->networkProtocolText() == QLatin1String("IPv6")) {
+        RemoveFromRangeSet(m_usedHostIndexes, int(ipv6[14]) * 256 + int(ipv6[15]));
+        return;
+    }
+    quint32 network = 0;
+    if (!subnetAddressIsPlainIpv4(m_ipv4Address) || !ParseNodeAddressString(m_ipv4Address, network))
+        return;
+    const qint64 index = qint64(ipv4) - qint64(network);
+    if (index >= std::numeric_limits<int>::min() && index <= std::numeric_limits<int>::max())
+        RemoveFromRangeSet(m_usedHostIndexes, int(index));
+}
+
 bool SSubnetAddress::isAddressInUse(const QString &ipv4, const QString &ipv6) const
 {
     const SSubnetAddressManager *manager = addressManager();
@@ -870,12 +983,32 @@ bool SSubnetAddress::moveLinkInterfaces(SLink3D *link)
         SAbstractPoint *device = interface->node();
         if (device && device->type() == 3)
             return true;
-        if (SSubnetAddress *current = link->linkAddress())
-            current->releaseInterfaceAddress(interface);
+        SSubnetAddressManager::LeavingPoolAddress leaving;
+        SSubnetAddressManager *manager = addressManager();
+        const bool kept = manager && !manager->m_leavingAddresses.isEmpty()
+            && manager->takeLeavingAddress(interface, leaving);
+        if (SSubnetAddress *current = link->linkAddress()) {
+            quint32 ipv4 = 0;
+            unsigned char ipv6[16];
+            if (kept && leaving.pool->hostValues(leaving.index, ipv4, ipv6)) {
+                current->releaseHostValues(interface, ipv4, ipv6);
+            } else if (kept) {
+                QString a4;
+                QString a6;
+                if (leaving.pool->hostAddress(a4, a6, leaving.index))
+                    current->releaseAddressTexts(interface, a4, a6);
+                else
+                    current->releaseInterfaceAddress(interface);
+            } else
+                current->releaseInterfaceAddress(interface);
+        }
         QString ipv4;
         QString ipv6;
-        if (!allocateHostAddress(ipv4, ipv6))
+        if (!allocateHostAddress(ipv4, ipv6)) {
+            if (kept)
+                SSubnetAddressManager::writeLeavingAddress(leaving);
             return false;
+        }
         interface->setAddress(ipv4);
         interface->setIpv6Address(ipv6);
         return true;
@@ -1155,6 +1288,8 @@ void SSubnetAddress::settleAt(qsizetype position)
 {
     if (position < m_staleFrom || position >= m_numberedMembers)
         return;
+    if (m_manager && m_manager->m_deferLeavingAddresses && m_manager->deferLeavingAddress(this, position))
+        return;
     writeMemberAddress(position);
 }
 
@@ -1225,6 +1360,8 @@ bool SSubnetAddress::shiftDown()
     SSubnetAddressManager *manager = addressManager();
     if (!manager || m_numberedMembers != remaining)
         return false;
+    if (shiftDownByValues(manager->usedAddresses()))
+        return true;
     QString a4;
     QString a6;
     for (int removed : std::as_const(m_pendingRemovals)) {
@@ -1255,6 +1392,51 @@ bool SSubnetAddress::shiftDown()
         hostAddress(a4, a6, removed);
         used.insert(a4);
         used.insert(a6);
+    }
+    const qsizetype firstMoved = qsizetype(m_pendingRemovals.first()) - 1;
+    if (firstMoved < remaining)
+        m_staleFrom = std::min(m_staleFrom, firstMoved);
+    m_pendingRemovals.clear();
+    m_numberedMembers = remaining;
+    m_nextMemberIndex = int(remaining) + 1;
+    updateHoldingBack();
+    return true;
+}
+
+bool SSubnetAddress::shiftDownByValues(SUsedAddressSet &used)
+{
+    // As the text steps of shiftDown, for indexes whose texts need no
+    // widening: the same looks, removals and insertions by value.
+    if (m_pendingRemovals.isEmpty())
+        return false;
+    const qsizetype remaining = m_members.size();
+    const int top = int(remaining + m_pendingRemovals.size());
+    quint32 a4 = 0;
+    unsigned char a6[16];
+    if (!hostValues(std::max(top, m_pendingRemovals.last()), a4, a6))
+        return false;
+    for (int removed : std::as_const(m_pendingRemovals)) {
+        if (removed > remaining)
+            break;
+        if (!hostValues(removed, a4, a6))
+            return false;
+        if (used.containsIpv6(SUsedAddressSet::ipv6KeyOf(a6)) || used.containsIpv4(a4))
+            return false;
+    }
+    for (int index = int(remaining) + 1; index <= top; ++index) {
+        if (std::binary_search(m_pendingRemovals.cbegin(), m_pendingRemovals.cend(), index))
+            continue;
+        if (!hostValues(index, a4, a6))
+            return false;
+        used.removeIpv4(a4);
+        used.removeIpv6(SUsedAddressSet::ipv6KeyOf(a6));
+    }
+    for (int removed : std::as_const(m_pendingRemovals)) {
+        if (removed > remaining)
+            break;
+        hostValues(removed, a4, a6);
+        used.insertIpv4(a4);
+        used.insertIpv6(SUsedAddressSet::ipv6KeyOf(a6));
     }
     const qsizetype firstMoved = qsizetype(m_pendingRemovals.first()) - 1;
     if (firstMoved < remaining)
@@ -1730,6 +1912,62 @@ SSubnetAddress *SSubnetAddressManager::networkOf(SAbstractPoint *point) const
     return best;
 }
 
+bool SSubnetAddressManager::deferLeavingAddress(SSubnetAddress *pool, qsizetype position)
+{
+    // As writeMemberAddress decides what it writes, without the writing.
+    const QScopedValueRollback<int> writing(SSubnetAddress::s_writingPoolAddresses,
+                                            SSubnetAddress::s_writingPoolAddresses + 1);
+    QPointer<SInterface> interface = pool->m_members.at(position)->defaultInterface();
+    if (!interface)
+        return true;
+    LeavingPoolAddress entry;
+    entry.index = pool->indexAt(position);
+    quint32 ipv4 = 0;
+    unsigned char ipv6[16];
+    // A widening or a refusal happens where it did.
+    if (!pool->hostValues(entry.index, ipv4, ipv6))
+        return false;
+    entry.pool = pool;
+    entry.mask = interface->addressMask();
+    entry.interface = interface;
+    m_leavingAddresses.append(entry);
+    return true;
+}
+
+bool SSubnetAddressManager::takeLeavingAddress(const SInterface *interface, LeavingPoolAddress &out)
+{
+    for (qsizetype i = 0; i < m_leavingAddresses.size(); ++i) {
+        if (m_leavingAddresses.at(i).interface.data() == interface) {
+            out = m_leavingAddresses.takeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SSubnetAddressManager::writeLeavingAddress(const LeavingPoolAddress &entry)
+{
+    SInterface *interface = entry.interface.data();
+    if (!interface || !entry.pool)
+        return;
+    const QScopedValueRollback<int> writing(SSubnetAddress::s_writingPoolAddresses,
+                                            SSubnetAddress::s_writingPoolAddresses + 1);
+    QString a4;
+    QString a6;
+    if (!entry.pool->hostAddress(a4, a6, entry.index))
+        return;
+    if (interface->ipv4Address() != a4)
+        interface->setAddressAndMask(a4, entry.mask);
+    if (interface->ipv6Address() != a6)
+        interface->setIpv6Address(a6);
+}
+
+void SSubnetAddressManager::flushLeavingAddresses()
+{
+    while (!m_leavingAddresses.isEmpty())
+        writeLeavingAddress(m_leavingAddresses.takeFirst());
+}
+
 void SSubnetAddressManager::renumberPool()
 {
     if (!m_closing)
@@ -1823,10 +2061,21 @@ bool SSubnetAddressManager::assignLinkAddress(SLink3D *link)
         return false;
     auto *source = qobject_cast<SAbstractPoint *>(link->source());
     auto *destination = qobject_cast<SAbstractPoint *>(link->destination());
-    m_poolNetwork->removeMember(source);
-    m_poolNetwork->removeMember(destination);
+    {
+        const QScopedValueRollback<bool> defer(m_deferLeavingAddresses, true);
+        m_poolNetwork->removeMember(source);
+        m_poolNetwork->removeMember(destination);
+    }
+    // Whatever the paths below leave of the kept addresses is written as
+    // the leaving would have written it.
+    struct Flush
+    {
+        SSubnetAddressManager *manager;
+        ~Flush() { manager->flushLeavingAddresses(); }
+    } flushAtEnd{this};
 
     if (source && destination && source->type() == 2 && destination->type() == 2) {
+        flushLeavingAddresses();
         SSubnetAddress *network = newAtmNetwork();
         network->setKind(SSubnetAddress::AtmNetwork);
         network->addLink(link);
@@ -1842,6 +2091,7 @@ bool SSubnetAddressManager::assignLinkAddress(SLink3D *link)
         network->setKind(SSubnetAddress::LinkNetwork);
         network->addLink(link);
         const bool result = network->moveLinkInterfaces(link);
+        flushLeavingAddresses();
         renumberPool();
         return result;
     }
@@ -1849,10 +2099,13 @@ bool SSubnetAddressManager::assignLinkAddress(SLink3D *link)
         SSubnetAddress *network = r ? r : s;
         network->addLink(link);
         const bool result = network->moveLinkInterfaces(link);
+        flushLeavingAddresses();
         network->clearMembers();
         renumberPool();
         return result;
     }
+    // Only a link's own network takes its ends' kept addresses back.
+    flushLeavingAddresses();
     if (r == s) {
         r->addLink(link);
         const bool result = r->moveLinkInterfaces(link);

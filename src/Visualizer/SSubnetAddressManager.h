@@ -77,6 +77,14 @@ public:
     // text the IPv6 reader takes whole as its bytes, any other as a text.
     enum class Form { Ipv4, Ipv6, Other };
     static Form keyOf(const QString &text, quint32 &ipv4, Ipv6Key &ipv6);
+    static Ipv6Key ipv6KeyOf(const unsigned char bytes[16]);
+    // By value, as the canonical texts of the values would be.
+    void insertIpv4(quint32 value);
+    void removeIpv4(quint32 value);
+    bool containsIpv4(quint32 value) const;
+    void insertIpv6(const Ipv6Key &key);
+    void removeIpv6(const Ipv6Key &key);
+    bool containsIpv6(const Ipv6Key &key) const;
 
 private:
     // Hosts are numbered in runs within their network, so the values are
@@ -205,6 +213,15 @@ private:
     bool isLoaded() const;
     void extendMask(const QString &oldMask, const QString &newMask, qint64 capacity);
     void reportNoRoom(qint64 capacity) const;
+    // The used-set and host-index bookkeeping of releasing the interface's
+    // address, for the texts it shows or would show.
+    void releaseAddressTexts(SInterface *interface, const QString &ipv4, const QString &ipv6);
+    // The values hostAddress gives the index the texts of, without making
+    // them; false (nothing set) where hostAddress would widen the mask or
+    // refuse.
+    bool hostValues(int index, quint32 &ipv4, unsigned char ipv6[16]) const;
+    // releaseAddressTexts for the texts of host values.
+    void releaseHostValues(SInterface *interface, quint32 ipv4, const unsigned char ipv6[16]);
     // What host addressing reads from the mask and the network addresses,
     // read again after one of them is set: every host address used to parse
     // all three afresh.
@@ -262,6 +279,7 @@ private:
     void settleAt(qsizetype position);
     void writeMemberAddress(qsizetype position);
     bool shiftDown();
+    bool shiftDownByValues(SUsedAddressSet &used);
     void setDense(bool on);
     void updateHoldingBack();
     static int s_holdingBackPools;
@@ -357,6 +375,28 @@ private:
     void memberRemoved(SSubnetAddress *network, SAbstractPoint *point);
     bool addressPairTaken(const QString &ipv4, const QString &ipv6) const;
     void renumberPool();
+
+    // A pool device joining a network by a link would be shown its pool
+    // address on leaving, only for the link to release it at once: while a
+    // link's ends leave the pool, that address is kept here instead, and the
+    // link's address assignment releases it (or, on any other path, writes
+    // it to the interface as the leaving would have).
+    struct LeavingPoolAddress
+    {
+        QPointer<SInterface> interface;
+        // The pool and the host index the address comes from.
+        SSubnetAddress *pool = nullptr;
+        int index = 0;
+        // The mask the interface would have stored with the address then.
+        QString mask;
+    };
+    bool deferLeavingAddress(SSubnetAddress *pool, qsizetype position);
+    // The kept address of the interface, taken off the list; false if none.
+    bool takeLeavingAddress(const SInterface *interface, LeavingPoolAddress &out);
+    static void writeLeavingAddress(const LeavingPoolAddress &entry);
+    void flushLeavingAddresses();
+    bool m_deferLeavingAddresses = false;
+    QList<LeavingPoolAddress> m_leavingAddresses;
 
     S3DVisualizerScenario *m_scenario;
     bool m_viewClosing = false;

@@ -162,6 +162,7 @@ private slots:
     void heldBackPoolNumberingMatchesFull_data();
     void heldBackPoolNumberingMatchesFull();
     void fullSubnetRefusesJoinsBeforeLinking();
+    void leavingPoolDevicesMatchFullNumbering();
     void typeRegistryKeepsOrderThroughRemovals();
 
 private:
@@ -387,6 +388,42 @@ void TestNetworks::usedAddressSet()
         wanted.sort();
         QCOMPARE(held, wanted);
     }
+
+    // Host addresses are looked up by value where their texts would be
+    // made only to be read back: the value of a printed address must be
+    // the entry its text is, both ways, zero bytes and block edges included.
+    SUsedAddressSet byValue;
+    SUsedAddressSet byText;
+    for (int step = 0; step < 3000; ++step) {
+        quint32 value4 = random.generate();
+        if (step % 4 == 0)
+            value4 &= 0xff0000ffu;
+        unsigned char bytes[16] = {};
+        for (unsigned char &b : bytes)
+            b = random.bounded(3) == 0 ? 0 : uchar(random.bounded(256));
+        if (step % 5 == 0)
+            bytes[15] = uchar(step % 2 ? 255 : 0);
+        QString text4;
+        QString text6;
+        AppendIpv4AddressText(value4, text4);
+        AppendIpv6AddressText(bytes, text6);
+        const SUsedAddressSet::Ipv6Key key6 = SUsedAddressSet::ipv6KeyOf(bytes);
+        if (step % 2) {
+            byValue.insertIpv4(value4);
+            byValue.insertIpv6(key6);
+            QVERIFY2(byValue.contains(text4) && byValue.contains(text6), qPrintable(text4 + u' ' + text6));
+            byText.insert(text4);
+            byText.insert(text6);
+            QVERIFY2(byText.containsIpv4(value4) && byText.containsIpv6(key6), qPrintable(text4 + u' ' + text6));
+        } else {
+            byText.insert(text4);
+            byText.insert(text6);
+            byText.removeIpv4(value4);
+            byText.removeIpv6(key6);
+            QVERIFY2(!byText.contains(text4) && !byText.contains(text6), qPrintable(text4 + u' ' + text6));
+        }
+    }
+    QCOMPARE(byText.size(), byValue.size());
 }
 
 void TestNetworks::validateMask_data()
@@ -1925,3 +1962,55 @@ void TestNetworks::fullSubnetRefusesJoinsBeforeLinking()
 
 QTEST_MAIN(TestNetworks)
 #include "tst_networks.moc"
+
+void TestNetworks::leavingPoolDevicesMatchFullNumbering()
+{
+    // Pool devices leaving by a link: to a subnet with room, to a full one
+    // that cannot widen (the link is refused by its address assignment), to
+    // each other, and first ones of the pool after others moved down. With
+    // the pool moving members down as they leave, and renumbering in full,
+    // every interface parameter, in its order, and the used set match.
+    auto run = [](bool dense) {
+        SSubnetAddress::setDenseNumberingAllowed(dense);
+        KelioTest::BoxRecorder recorder;
+        const qsizetype logStart = logSize();
+        S3DVisualizerScenario *scenario = openScenario();
+        auto *roomy = addSubnet(scenario);
+        roomy->setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.0.0"), 0));
+        roomy->setVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-ADDRESS"), QStringLiteral("10.0.0.0"), 0));
+        auto *full = addSubnet(scenario);
+        full->setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.255.252"), 0));
+        full->setVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-ADDRESS"), QStringLiteral("190.0.7.4"), 0));
+        QList<SNode3D *> devices;
+        for (int i = 0; i < 16; ++i)
+            devices.append(addDevice(scenario));
+        const int order[] = {0, 1, 5, 2, 3, 4, 9, 15, 8};
+        for (int i : order)
+            linkUp(scenario, devices.at(i), i % 3 == 2 ? static_cast<SAbstractPoint *>(full) : roomy);
+        linkUp(scenario, devices.at(6), devices.at(7));
+        linkUp(scenario, devices.at(10), devices.at(14));
+        // Members still in the pool show theirs once read; the parameters
+        // are read raw below.
+        scenario->subnetAddressManager()->poolNetwork()->settleMemberAddresses();
+        QStringList seen;
+        for (SNode3D *device : std::as_const(devices)) {
+            QList<SInterface *> interfaces;
+            device->collectInterfaces(interfaces);
+            for (SInterface *interface : std::as_const(interfaces)) {
+                QStringList parameters;
+                for (const SModVariableEntry *entry : interface->variables())
+                    parameters.append(entry->keyword + u'=' + entry->value);
+                seen.append(QString::number(device->id()) + u' ' + parameters.join(u' '));
+            }
+        }
+        seen += addressSnapshot(scenario);
+        seen += logSince(logStart);
+        closeAll();
+        SSubnetAddress::setDenseNumberingAllowed(true);
+        return seen;
+    };
+    const QStringList renumbered = run(false);
+    const QStringList moved = run(true);
+    QVERIFY(renumbered.join(u'\n').contains(QStringLiteral("cannot create link")));
+    QCOMPARE(moved, renumbered);
+}
