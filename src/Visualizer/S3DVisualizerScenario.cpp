@@ -251,6 +251,8 @@ void S3DVisualizerScenario::addLink(SLink3D *link, bool noRefresh)
     registerComponent(link);
     ++m_topologyVersion;
     noteTopologyChangeAt(link->source(), link->destination());
+    // A link is listed by one scenario at a time.
+    Q_ASSERT(link->m_listingSerial == m_registrySerial || link->m_listingUses == 0);
     if (link->m_listingSerial != m_registrySerial) {
         link->m_listingSerial = m_registrySerial;
         link->m_listingUses = 0;
@@ -346,9 +348,15 @@ void S3DVisualizerScenario::compactRegistry(int type) const
     m_registryHoles.remove(type);
     if (it == m_typeRegistry.end())
         return;
-    it->removeAll(nullptr);
-    for (qsizetype i = 0; i < it->size(); ++i)
-        it->at(i)->m_registryPosition = i;
+    // Only this scenario's own entries stay: an element since registered
+    // with another scenario carries that one's place.
+    qsizetype kept = 0;
+    for (SAbstractComponent *component : std::as_const(*it))
+        if (component && isRegistered(component)) {
+            (*it)[kept] = component;
+            component->m_registryPosition = kept++;
+        }
+    it->resize(kept);
 }
 
 // ---- queries -------------------------------------------------------------
@@ -498,6 +506,7 @@ void S3DVisualizerScenario::rebuildInterfaceRegistry()
             interface->m_registrySerial = m_registrySerial;
             interface->m_registryType = 23;
             interface->m_registryPosition = registry.size() - 1;
+            interface->setListedBy(this);
         }
 }
 
@@ -597,7 +606,7 @@ void S3DVisualizerScenario::DeviceRecord::countTowards(int orderNumber, int delt
 
 void S3DVisualizerScenario::squeezeDeviceRecord(QHash<int, DeviceRecord>::iterator record)
 {
-    if (record->isEmpty() && record->fewCount == 0 && record->manyKeys.isEmpty())
+    if (record->isEmpty())
         m_deviceRecords.erase(record);
 }
 
@@ -1102,7 +1111,8 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
         if (auto record = m_deviceRecords.find(id); record != m_deviceRecords.end()) {
             if (device->type() != 2 && device->type() != 3 && record->plain > 0)
                 --record->plain;
-            --record->listed;
+            if (record->listed > 0)
+                --record->listed;
             squeezeDeviceRecord(record);
         }
     }
@@ -1133,7 +1143,8 @@ void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)
     m_switches.removeOne(sw);
     if (!m_beingDestroyed) {
         if (auto record = m_deviceRecords.find(sw->id()); record != m_deviceRecords.end()) {
-            --record->listed;
+            if (record->listed > 0)
+                --record->listed;
             squeezeDeviceRecord(record);
         }
     }

@@ -203,8 +203,6 @@ private:
 
     QList<SNode3D *> m_nodes;
     QHash<int, SNode3D *> m_nodeIndex;
-    // Device and switch ids in use are counted in their device records (see
-    // m_deviceRecords), so that the free-id search needs no scan of the lists.
     QList<SSwitch3D *> m_switches;
     QList<SSubnet3D *> m_subnets;
     QList<SLink3D *> m_links;
@@ -346,7 +344,10 @@ private:
         QList<SLink3D *> links;
         int endsTowards(int orderNumber) const;
         void countTowards(int orderNumber, int delta);
-        bool isEmpty() const { return listed <= 0 && plain <= 0 && ends <= 0 && links.isEmpty(); }
+        bool isEmpty() const
+        {
+            return listed <= 0 && plain <= 0 && ends <= 0 && links.isEmpty() && fewCount == 0 && manyKeys.isEmpty();
+        }
     };
     QHash<int, DeviceRecord> m_deviceRecords;
     bool isPlainDeviceId(int id) const
