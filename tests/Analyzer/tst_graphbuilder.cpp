@@ -398,8 +398,8 @@ void TestGraphBuilder::barsOutliveTheirFile()
     QCOMPARE(dumpBars(copy), QStringLiteral("1/one[0:10 1:5] 2/two[0:20]"));
     QCOMPARE(dumpBars(bars), QStringLiteral("1!/one[0:99(draw 10) 1:5 7:1] 2/Two[0:20]"));
     // Texts read as zero-ended, as some callers hand them on.
-    QCOMPARE(QString::fromUtf16(copy[1].label.utf16()), QStringLiteral("2"));
-    QCOMPARE(QString::fromUtf16(copy[0].nodeName.utf16()), QStringLiteral("one"));
+    QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(copy[1].label.utf16())), QStringLiteral("2"));
+    QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(copy[0].nodeName.utf16())), QStringLiteral("one"));
     copy.clear();
     QCOMPARE(dumpBars(bars), QStringLiteral("1!/one[0:99(draw 10) 1:5 7:1] 2/Two[0:20]"));
 }
