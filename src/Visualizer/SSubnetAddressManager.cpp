@@ -1393,6 +1393,12 @@ bool SSubnetAddress::shiftDown()
         used.insert(a4);
         used.insert(a6);
     }
+    finishShiftDown(remaining);
+    return true;
+}
+
+void SSubnetAddress::finishShiftDown(qsizetype remaining)
+{
     const qsizetype firstMoved = qsizetype(m_pendingRemovals.first()) - 1;
     if (firstMoved < remaining)
         m_staleFrom = std::min(m_staleFrom, firstMoved);
@@ -1400,7 +1406,6 @@ bool SSubnetAddress::shiftDown()
     m_numberedMembers = remaining;
     m_nextMemberIndex = int(remaining) + 1;
     updateHoldingBack();
-    return true;
 }
 
 bool SSubnetAddress::shiftDownByValues(SUsedAddressSet &used)
@@ -1438,13 +1443,7 @@ bool SSubnetAddress::shiftDownByValues(SUsedAddressSet &used)
         used.insertIpv4(a4);
         used.insertIpv6(SUsedAddressSet::ipv6KeyOf(a6));
     }
-    const qsizetype firstMoved = qsizetype(m_pendingRemovals.first()) - 1;
-    if (firstMoved < remaining)
-        m_staleFrom = std::min(m_staleFrom, firstMoved);
-    m_pendingRemovals.clear();
-    m_numberedMembers = remaining;
-    m_nextMemberIndex = int(remaining) + 1;
-    updateHoldingBack();
+    finishShiftDown(remaining);
     return true;
 }
 

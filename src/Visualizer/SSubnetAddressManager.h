@@ -280,6 +280,9 @@ private:
     void writeMemberAddress(qsizetype position);
     bool shiftDown();
     bool shiftDownByValues(SUsedAddressSet &used);
+    // What either shift ends with: the removals taken in, the members from
+    // the first moved one stale.
+    void finishShiftDown(qsizetype remaining);
     void setDense(bool on);
     void updateHoldingBack();
     static int s_holdingBackPools;
