@@ -11,6 +11,8 @@
 #include "Visualizer/SNode3D.h"
 #include "Visualizer/SVisualizerApp.h"
 
+#include <GL/gl.h>
+
 #include <memory>
 
 struct BenchScene
@@ -55,3 +57,19 @@ inline void benchCloseScenarios()
     while (!app->scenarios().isEmpty())
         app->removeScenario(app->scenarios().last());
 }
+
+// A view painted on demand, outside the event loop, and finished before the
+// timer reads: the software renderer works on after the calls return.
+template<typename View>
+class BenchPainted : public View
+{
+public:
+    using View::View;
+    void paintOnce()
+    {
+        this->makeCurrent();
+        this->paintGL();
+        glFinish();
+        this->doneCurrent();
+    }
+};

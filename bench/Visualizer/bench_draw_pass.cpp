@@ -194,25 +194,17 @@ private:
 };
 
 // A flat view over the scene's box, seen straight on.
-class FlatBenchView : public SBaseView
+class FlatBenchView : public BenchPainted<SBaseView>
 {
 public:
     explicit FlatBenchView(int viewType)
-        : SBaseView(nullptr, nullptr)
+        : BenchPainted<SBaseView>(nullptr, nullptr)
     {
         setViewType(viewType);
     }
     ~FlatBenchView() override { painter.release(*this); }
     PassPainter painter;
     QWidget *topLevel() { return this; }
-
-    void paintOnce()
-    {
-        makeCurrent();
-        paintGL();
-        glFinish();
-        doneCurrent();
-    }
 
 protected:
     void paintGL() override
@@ -237,24 +229,16 @@ protected:
 // The 3D view: its full pass is the view's own frame; the other passes
 // stand in the same perspective, under the camera matrix its last own
 // frame set.
-class PerspectiveBenchView : public S3DView
+class PerspectiveBenchView : public BenchPainted<S3DView>
 {
 public:
     explicit PerspectiveBenchView(int)
-        : S3DView(nullptr, nullptr)
+        : BenchPainted<S3DView>(nullptr, nullptr)
     {
     }
     ~PerspectiveBenchView() override { painter.release(*this); }
     PassPainter painter;
     QWidget *topLevel() { return frameWidget(); }
-
-    void paintOnce()
-    {
-        makeCurrent();
-        paintGL();
-        glFinish();
-        doneCurrent();
-    }
 
     // One frame of the view's own, to take the camera matrix it sets up.
     void takeCamera()

@@ -22,21 +22,13 @@
 #include <memory>
 
 namespace {
-class GridView : public SBaseView
+class GridView : public BenchPainted<SBaseView>
 {
 public:
     GridView()
-        : SBaseView(nullptr, nullptr)
+        : BenchPainted<SBaseView>(nullptr, nullptr)
     {
         setViewType(0);
-    }
-
-    void paintOnce()
-    {
-        makeCurrent();
-        paintGL();
-        glFinish();
-        doneCurrent();
     }
 
 protected:

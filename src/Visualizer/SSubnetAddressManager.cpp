@@ -285,7 +285,7 @@ void SUsedAddressSet::removeIpv4(quint32 value)
 bool SUsedAddressSet::containsIpv4(quint32 value) const
 {
     const auto it = m_ipv4.constFind(value >> 8);
-    return it != m_ipv4.constEnd() && it->has(value & 0xff);
+    return it != m_ipv4.constEnd() && it->test(value & 0xff);
 }
 
 void SUsedAddressSet::insertIpv6(const Ipv6Key &key)
@@ -303,14 +303,14 @@ void SUsedAddressSet::removeIpv6(const Ipv6Key &key)
 bool SUsedAddressSet::containsIpv6(const Ipv6Key &key) const
 {
     const auto it = m_ipv6.constFind(blockKey(key));
-    return it != m_ipv6.constEnd() && it->has(uint(key.low & 0xff));
+    return it != m_ipv6.constEnd() && it->test(uint(key.low & 0xff));
 }
 
 bool SUsedAddressSet::insertBit(Block &block, uint low)
 {
-    if (block.has(low))
+    if (block.test(low))
         return false;
-    block.bits[low >> 6] |= quint64(1) << (low & 63);
+    block.set(low);
     return true;
 }
 
@@ -318,10 +318,10 @@ template<typename Key>
 bool SUsedAddressSet::removeBit(QHash<Key, Block> &blocks, const Key &key, uint low)
 {
     const auto it = blocks.find(key);
-    if (it == blocks.end() || !it->has(low))
+    if (it == blocks.end() || !it->test(low))
         return false;
-    it->bits[low >> 6] &= ~(quint64(1) << (low & 63));
-    if (it->isEmpty())
+    it->reset(low);
+    if (it->none())
         blocks.erase(it);
     return true;
 }
@@ -367,11 +367,11 @@ bool SUsedAddressSet::contains(const QString &text) const
     switch (keyOf(text, ipv4, ipv6)) {
     case Form::Ipv4: {
         const auto it = m_ipv4.constFind(ipv4 >> 8);
-        return it != m_ipv4.constEnd() && it->has(ipv4 & 0xff);
+        return it != m_ipv4.constEnd() && it->test(ipv4 & 0xff);
     }
     case Form::Ipv6: {
         const auto it = m_ipv6.constFind(blockKey(ipv6));
-        return it != m_ipv6.constEnd() && it->has(uint(ipv6.low & 0xff));
+        return it != m_ipv6.constEnd() && it->test(uint(ipv6.low & 0xff));
     }
     case Form::Other: return m_other.contains(text);
     }
@@ -392,14 +392,14 @@ QStringList SUsedAddressSet::texts() const
     out.reserve(size());
     for (auto it = m_ipv4.constBegin(); it != m_ipv4.constEnd(); ++it)
         for (uint low = 0; low < 256; ++low)
-            if (it->has(low)) {
+            if (it->test(low)) {
                 QString text;
                 AppendIpv4AddressText((it.key() << 8) | low, text);
                 out.append(text);
             }
     for (auto it = m_ipv6.constBegin(); it != m_ipv6.constEnd(); ++it)
         for (uint low = 0; low < 256; ++low) {
-            if (!it->has(low))
+            if (!it->test(low))
                 continue;
             const Ipv6Key key{it.key().high, it.key().low | low};
             unsigned char address[16];

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <bitset>
 #include <cstdint>
 #include <limits>
 
@@ -92,12 +93,7 @@ private:
     // without its last byte: the addresses of one network share one entry,
     // which stays in the cache while they are handed out, where a set of
     // single values put each of them in a far corner of a large table.
-    struct Block
-    {
-        quint64 bits[4] = {};
-        bool has(uint low) const { return bits[low >> 6] & (quint64(1) << (low & 63)); }
-        bool isEmpty() const { return !(bits[0] | bits[1] | bits[2] | bits[3]); }
-    };
+    using Block = std::bitset<256>;
     static bool insertBit(Block &block, uint low);
     template<typename Key>
     static bool removeBit(QHash<Key, Block> &blocks, const Key &key, uint low);
