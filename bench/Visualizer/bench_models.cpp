@@ -1,20 +1,31 @@
 // Reading model files of 20,000 and 200,000 faces, in both formats, beside a
 // baseline that reads the same bytes and only walks the files' headers:
 // chunk headers of the mesh format, object headers of the binary format.
+// Then 2,000 waypoint-kind resources of one mesh file, each asked for, drawn
+// once and let go, beside one load of that model and 2,000 draws of it: the
+// resources share one decoded copy (run under Xvfb with GLX).
 
+#include "Visualizer/S3DResourceManager.h"
 #include "Visualizer/S3dsReader.h"
+#include "Visualizer/SEnvironmentResources.h"
 #include "Visualizer/SMaoModel.h"
 
 #include "../../tests/Visualizer/SModelFileWriters.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QTemporaryDir>
+
+#include <GL/gl.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace {
 // The mesh format counts in 16 bits, so a big model is several objects.
@@ -166,9 +177,112 @@ BENCHMARK(BM_ReadAndWalkHeaders)
     ->ArgsProduct({{0, 1}, {20000, 200000}})
     ->Unit(benchmark::kMillisecond);
 
+namespace {
+constexpr int kResourceRequests = 2000;
+
+// A small offscreen framebuffer with a unit projection, current while the
+// object lives; the model is drawn small and turned, so that every draw
+// costs its vertices rather than its fill.
+class BenchGL
+{
+public:
+    bool start()
+    {
+        m_surface.create();
+        if (!m_context.create() || !m_context.makeCurrent(&m_surface))
+            return false;
+        m_fbo = std::make_unique<QOpenGLFramebufferObject>(64, 64, QOpenGLFramebufferObject::Depth);
+        m_fbo->bind();
+        glViewport(0, 0, 64, 64);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, -100, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glEnable(GL_DEPTH_TEST);
+        return true;
+    }
+    ~BenchGL()
+    {
+        if (QOpenGLContext::currentContext() == &m_context) {
+            m_fbo.reset();
+            m_context.doneCurrent();
+        }
+    }
+
+private:
+    QOffscreenSurface m_surface;
+    QOpenGLContext m_context;
+    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
+};
+
+void drawAt(int id, int i)
+{
+    const double s = 0.0005;
+    glLoadIdentity();
+    glTranslated(-0.9 + (i % 40) * 0.045, -0.9 + (i / 40 % 40) * 0.045, 0.0);
+    glRotated(30.0, 0.0, 0.0, 1.0);
+    glScaled(s, s, s);
+    S3DResourceManager::instance()->drawResource(id, 3, 0.0);
+}
+} // namespace
+
+// 2,000 requests of one mesh file under a kind that never finds an earlier
+// resource: each gets its own id and resource, draws once, and is let go.
+static void BM_ResourcesOfOneModel(benchmark::State &state)
+{
+    const int faces = int(state.range(0));
+    BenchGL gl;
+    if (!gl.start()) {
+        state.SkipWithError("no OpenGL context (run under Xvfb with GLX)");
+        return;
+    }
+    const QString text = modelFile(true, faces) + QStringLiteral("\tfalse");
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    QList<int> ids(kResourceRequests);
+    for (auto _ : state) {
+        for (int i = 0; i < kResourceRequests; ++i)
+            ids[i] = cache->getResource(18, text, 1, i);
+        for (int i = 0; i < kResourceRequests; ++i)
+            drawAt(ids.at(i), i);
+        for (int i = 0; i < kResourceRequests; ++i)
+            cache->releaseResource(ids.at(i), S3DResourceManager::userText(1, i));
+        glFinish();
+    }
+    state.SetLabel("2000 resources");
+}
+
+// Baseline: one resource of the same file, loaded once and drawn 2,000 times.
+static void BM_OneModelDrawnOften(benchmark::State &state)
+{
+    const int faces = int(state.range(0));
+    BenchGL gl;
+    if (!gl.start()) {
+        state.SkipWithError("no OpenGL context (run under Xvfb with GLX)");
+        return;
+    }
+    const QString text = modelFile(true, faces) + QStringLiteral("\tfalse");
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    for (auto _ : state) {
+        const int id = cache->getResource(18, text, 1, 0);
+        for (int i = 0; i < kResourceRequests; ++i)
+            drawAt(id, i);
+        cache->releaseResource(id, S3DResourceManager::userText(1, 0));
+        glFinish();
+    }
+    state.SetLabel("1 resource, 2000 draws");
+}
+BENCHMARK(BM_OneModelDrawnOften)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourcesOfOneModel)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("KELIO_HOME", KELIO_STAGE_DIR);
+    // The reading cases need no display; without one the drawing cases skip.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    registerModelAndEnvironmentResources();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,6 @@
 // The binary model reader on arbitrary bytes: never reads outside the
 // buffer; a refused file leaves the model empty; a read one names only
-// vertices, texture coordinates and bones it holds.
+// vertices, texture coordinates, material names and bones it holds.
 #include "Visualizer/SMaoModel.h"
 
 #include <QByteArray>
@@ -29,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (texCount > 0 && (face.texCoord[c] < 0 || face.texCoord[c] >= texCount))
                     std::abort();
             }
+            if (face.material < 0 || face.material >= model.faceMaterialNames.size())
+                std::abort();
         }
         if (object.skinned && object.influences.size() != object.vertexCount())
             std::abort();

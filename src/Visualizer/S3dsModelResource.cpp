@@ -12,7 +12,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,12 +34,9 @@ S3DSObjectResource::S3DSObjectResource(int userScene, int userIndex, const QStri
     applyKey();
 }
 
-S3DSObjectResource::~S3DSObjectResource()
-{
-    // The textures free themselves when a context is current; so do the
-    // lists of the current share group. Lists of another group go with it.
-    dropLists();
-}
+// The shared model goes with its last resource; its GL objects are deleted
+// in their own share group, now or when that group is next current.
+S3DSObjectResource::~S3DSObjectResource() = default;
 
 S3DSObjectResource::Key S3DSObjectResource::readKey(const QString &text)
 {
@@ -121,6 +117,8 @@ void S3DSObjectResource::applyKey()
         s3dsResourceLog(message);
     if (key.imageFile != m_imageFile)
         m_imageLoaded = false;
+    // The old model stays until the next perspective draw reads the new
+    // one, so its dimension still answers queries meanwhile.
     if (key.modelFile != m_modelFile)
         m_modelLoaded = false;
     m_imageFile = key.imageFile;
@@ -141,7 +139,7 @@ QString S3DSObjectResource::answerQuery(const QString &key) const
         return QStringLiteral("0 1 0");
     if (key == QLatin1String("Model_Dimension"))
         return QStringLiteral("%1 %2 %3")
-            .arg(s3dsNumber(m_model.dimension[0]), s3dsNumber(m_model.dimension[1]), s3dsNumber(m_model.dimension[2]));
+            .arg(s3dsNumber(model().dimension[0]), s3dsNumber(model().dimension[1]), s3dsNumber(model().dimension[2]));
     return QStringLiteral("0 0 0");
 }
 
@@ -164,29 +162,30 @@ void S3DSObjectResource::loadImage()
     m_imageTexture.load(m_imageFile);
 }
 
+const S3dsModel &S3DSObjectResource::model() const
+{
+    static const S3dsModel none;
+    return m_decoded ? m_decoded->model() : none;
+}
+
+const STexture &S3DSObjectResource::slotTexture(int slot) const
+{
+    static const STexture none;
+    return m_decoded ? m_decoded->texture(slot) : none;
+}
+
 void S3DSObjectResource::loadModel()
 {
     if (m_modelLoaded)
         return;
     m_modelLoaded = true;
-    // The lists name the old textures and hold the old triangles.
-    ++m_modelGeneration;
-    dropLists();
-    for (STexture &texture : m_textures)
-        texture.release();
-    S3dsReader::read(m_modelFile, m_model);
-    for (int i = 0; i < m_model.materials.size(); ++i) {
-        S3dsMaterial &material = m_model.materials[i];
-        material.textureSlot = -1;
-        // Only ten slots: the materials after the tenth draw untextured.
-        if (material.textureFile.isEmpty() || i >= kTextureSlots)
-            continue;
-        const QString path = textureFilePath(m_modelFile, material.textureFile);
-        if (readsAsTga(material.textureFile))
-            m_textures[size_t(i)].loadTga(path);
-        else
-            m_textures[size_t(i)].load(path);
-        material.textureSlot = i;
+    bool fresh = false;
+    m_decoded = SDecodedModelStore::acquire(m_modelFile, &fresh);
+    // The user sees why a model is missing or bare for each device showing
+    // it, as when every device read the file itself.
+    if (!fresh) {
+        for (const QString &message : m_decoded->messages())
+            s3dsResourceLog(message);
     }
 }
 
@@ -215,175 +214,17 @@ void S3DSObjectResource::drawModel(double distance)
     m_redOverride = m[0] != 0.0 && m[1] == 0.0 && m[2] == 0.0;
     m_blueOverride = m[0] == 0.0 && m[1] == 0.0 && m[2] != 0.0;
     loadModel();
-
-    const int step = levelOfDetailStep(int(m_model.objects.size()), distance);
-    const int variant = m_redOverride ? 1 : (m_blueOverride ? 2 : 0);
-    if (const unsigned int list = modelList(variant, step))
-        glCallList(list);
-    else
-        emitModel(step);
+    if (!m_decoded)
+        return;
+    const int step = levelOfDetailStep(int(m_decoded->model().objects.size()), distance);
+    const int look = m_redOverride ? 1 : (m_blueOverride ? 2 : 0);
+    m_decoded->draw(look, step);
     glDisable(GL_TEXTURE_2D);
-}
-
-// Thousands of devices share one model: replaying a compiled list costs far
-// less than sending every vertex again.
-unsigned int S3DSObjectResource::modelList(int variant, int step)
-{
-    QOpenGLContext *context = QOpenGLContext::currentContext();
-    QOpenGLContextGroup *group = context ? context->shareGroup() : nullptr;
-    const int slot = variant * 7 + step;
-    if (!group || slot < 0 || slot >= kListSlots)
-        return 0;
-    m_listSets.erase(std::remove_if(m_listSets.begin(), m_listSets.end(),
-                                    [](const ListSet &set) { return set.group.isNull(); }),
-                     m_listSets.end());
-    auto set = std::find_if(m_listSets.begin(), m_listSets.end(),
-                            [group](const ListSet &candidate) { return candidate.group == group; });
-    if (set == m_listSets.end()) {
-        m_listSets.push_back(ListSet{group, m_modelGeneration, {}});
-        set = m_listSets.end() - 1;
-    } else if (set->generation != m_modelGeneration) {
-        for (unsigned int &list : set->lists) {
-            if (list != 0)
-                glDeleteLists(list, 1);
-            list = 0;
-        }
-        set->generation = m_modelGeneration;
-    }
-    unsigned int &list = set->lists[size_t(slot)];
-    if (list != 0)
-        return list;
-    // A list cannot be compiled while another is being compiled.
-    GLint compiling = 0;
-    glGetIntegerv(GL_LIST_INDEX, &compiling);
-    if (compiling != 0)
-        return 0;
-    list = glGenLists(1);
-    if (list == 0)
-        return 0;
-    glNewList(list, GL_COMPILE);
-    emitModel(step);
-    glEndList();
-    return list;
-}
-
-void S3DSObjectResource::dropLists()
-{
-    QOpenGLContext *context = QOpenGLContext::currentContext();
-    QOpenGLContextGroup *group = context ? context->shareGroup() : nullptr;
-    for (ListSet &set : m_listSets) {
-        if (!group || set.group != group)
-            continue;
-        for (unsigned int &list : set.lists) {
-            if (list != 0)
-                glDeleteLists(list, 1);
-            list = 0;
-        }
-        set.generation = m_modelGeneration;
-    }
 }
 
 int S3DSObjectResource::compiledListCount() const
 {
-    QOpenGLContext *context = QOpenGLContext::currentContext();
-    QOpenGLContextGroup *group = context ? context->shareGroup() : nullptr;
-    int count = 0;
-    for (const ListSet &set : m_listSets) {
-        if (!group || set.group != group || set.generation != m_modelGeneration)
-            continue;
-        count += int(std::count_if(set.lists.begin(), set.lists.end(), [](unsigned int list) { return list != 0; }));
-    }
-    return count;
-}
-
-// The objects' triangles go out in as few primitives as their textures
-// allow: a primitive stays open from one object to the next while the
-// texture state stays the same (untextured vertices carry their own colour),
-// so a compiled model replays as one draw rather than one per object.
-void S3DSObjectResource::emitModel(int step)
-{
-    const int objects = int(m_model.objects.size());
-    // The open primitive: -1 none, -2 untextured, else the bound slot.
-    int open = -1;
-    const auto begin = [&open](int state) {
-        if (open != -1)
-            glEnd();
-        glBegin(GL_TRIANGLES);
-        open = state;
-    };
-    glPushMatrix();
-    glScaled(20.0, 20.0, 20.0);
-    for (int o = 0; o < objects; o += step) {
-        const S3dsObject &object = m_model.objects[o];
-        const int slot = object.material >= 0 && object.material < m_model.materials.size()
-                             ? m_model.materials[object.material].textureSlot
-                             : -1;
-        const bool objectTextured = object.textured && slot >= 0;
-        if (objectTextured) {
-            if (open != slot) {
-                if (open != -1)
-                    glEnd();
-                open = -1;
-                glEnable(GL_TEXTURE_2D);
-                m_textures[size_t(slot)].bind();
-                begin(slot);
-            }
-        } else if (open != -2) {
-            if (open != -1)
-                glEnd();
-            open = -1;
-            glDisable(GL_TEXTURE_2D);
-            glColor3ub(255, 255, 255);
-            begin(-2);
-        } else {
-            glColor3ub(255, 255, 255);
-        }
-        // Texture binds are not allowed inside a primitive: the triangles
-        // are cut where a face needs another slot.
-        for (const S3dsFace &face : object.faces) {
-            const bool validMaterial = face.material >= 0 && face.material < m_model.materials.size();
-            bool textured = false;
-            if (object.textured) {
-                const int faceSlot = validMaterial ? m_model.materials[face.material].textureSlot : -1;
-                textured = faceSlot >= 0 && faceSlot < kTextureSlots;
-                if (textured && faceSlot != open) {
-                    glEnd();
-                    open = -1;
-                    glEnable(GL_TEXTURE_2D);
-                    m_textures[size_t(faceSlot)].bind();
-                    begin(faceSlot);
-                } else if (!textured && open != -2) {
-                    glEnd();
-                    open = -1;
-                    glDisable(GL_TEXTURE_2D);
-                    begin(-2);
-                }
-                if (textured && !m_redOverride && !m_blueOverride)
-                    glColor3ub(255, 255, 255);
-            }
-            for (int index : face.index) {
-                glNormal3fv(object.normals.constData() + index * 3);
-                if (textured) {
-                    if (index < object.texCoordCount())
-                        glTexCoord2fv(object.texCoords.constData() + index * 2);
-                    else
-                        glTexCoord2f(0.0f, 0.0f);
-                } else if (m_redOverride) {
-                    glColor3ub(255, 0, 0);
-                } else if (m_blueOverride) {
-                    glColor3ub(0, 0, 255);
-                } else if (validMaterial) {
-                    glColor3ubv(m_model.materials[face.material].color);
-                } else {
-                    glColor3ub(255, 255, 255);
-                }
-                glVertex3fv(object.vertices.constData() + index * 3);
-            }
-        }
-    }
-    if (open != -1)
-        glEnd();
-    glPopMatrix();
+    return m_decoded ? m_decoded->compiledListCount() : 0;
 }
 
 void S3DSObjectResource::drawBillboard()

@@ -2,29 +2,27 @@
 
 #include "Visualizer/S3DResource.h"
 #include "Visualizer/S3dsReader.h"
+#include "Visualizer/SDecodedModelStore.h"
 #include "Visualizer/STexture.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
-#include <QPointer>
-
-#include <array>
 #include <memory>
-#include <vector>
-
-class QOpenGLContextGroup;
 
 // An element shown as a chunked model file in the perspective view, or as
 // a picture: a billboard there and a flat quad in the orthographic views.
 // The key text holds up to two tab-separated parts, typically a file name
 // and "false" or "true". Stores kind 7 whatever kind it was asked under.
+// The model itself, with its textures and compiled lists, is shared with
+// every other resource showing the same file; the picture, the colour looks
+// and the distance stay each resource's own.
 class S3DSObjectResource : public S3DResource
 {
     Q_OBJECT
 public:
-    static constexpr int kTextureSlots = 10;
+    static constexpr int kTextureSlots = S3dsDecodedModel::kTextureSlots;
 
     S3DSObjectResource(int userScene, int userIndex, const QString &text);
     ~S3DSObjectResource() override;
@@ -57,9 +55,12 @@ public:
     bool isModel() const { return m_isModel; }
     bool modelLoaded() const { return m_modelLoaded; }
     bool imageLoaded() const { return m_imageLoaded; }
-    const S3dsModel &model() const { return m_model; }
+    // Empty until the first perspective draw of a model.
+    const S3dsModel &model() const;
     const QImage &image() const { return m_image; }
-    const STexture &slotTexture(int slot) const { return m_textures[size_t(slot)]; }
+    const STexture &slotTexture(int slot) const;
+    // The shared model this resource draws; null before it is loaded.
+    std::shared_ptr<const S3dsDecodedModel> decodedModel() const { return m_decoded; }
 
     // The flat-view picture as one quad for a caller that draws many in one
     // primitive: the texture and the half extents at the given matrices (the
@@ -75,9 +76,6 @@ private:
     void loadImage();
     void loadModel();
     void drawModel(double distance);
-    void emitModel(int step);
-    unsigned int modelList(int variant, int step);
-    void dropLists();
     void drawBillboard();
     void drawPicture(int mode);
 
@@ -86,8 +84,7 @@ private:
     bool m_isModel = false;
     bool m_modelLoaded = false;
     bool m_imageLoaded = false;
-    S3dsModel m_model;
-    std::array<STexture, kTextureSlots> m_textures;
+    std::shared_ptr<S3dsDecodedModel> m_decoded;
     QImage m_image;
     STexture m_imageTexture;
     double m_halfWidth = 53.2;
@@ -95,19 +92,6 @@ private:
     double m_distance = 0.0;
     bool m_redOverride = false;
     bool m_blueOverride = false;
-
-    // The model compiled once per colour variant and level-of-detail step,
-    // per share group (lists live there); a reload bumps the generation and
-    // the lists of an older one are deleted when their group is next current.
-    static constexpr int kListSlots = 3 * 7;
-    struct ListSet
-    {
-        QPointer<QOpenGLContextGroup> group;
-        quint64 generation = 0;
-        std::array<unsigned int, kListSlots> lists{};
-    };
-    std::vector<ListSet> m_listSets;
-    quint64 m_modelGeneration = 0;
 };
 
 // A textured quad of half width w and half height h facing the flat view of

@@ -4,10 +4,17 @@
 #include "Visualizer/SVisualizerApp.h"
 
 #include <QFile>
+#include <QtEndian>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -23,25 +30,40 @@ struct S3dsDamage
 class S3dsWalker
 {
 public:
-    S3dsWalker(const QByteArray &data, S3dsModel &model) : m_data(data), m_model(model) {}
+    S3dsWalker(const QByteArray &data, S3dsModel &model)
+        : m_data(data), m_bytes(reinterpret_cast<const uchar *>(data.constData())), m_model(model)
+    {
+    }
 
     bool overVersion3 = false;
+    // Per object, the highest vertex index its faces name, so that the
+    // faces are checked against the vertex count without another pass.
+    QVector<int> highestCorner;
 
-    quint16 u16(qsizetype at) const
-    {
-        return quint16(uchar(m_data[at]) | (uchar(m_data[at + 1]) << 8));
-    }
+    quint16 u16(qsizetype at) const { return le16(m_bytes + at); }
     quint32 u32(qsizetype at) const
     {
-        return quint32(u16(at)) | (quint32(u16(at + 2)) << 16);
+        quint32 bits;
+        std::memcpy(&bits, m_bytes + at, sizeof bits);
+        return qFromLittleEndian(bits);
     }
-    float f32(qsizetype at) const
+    float f32(qsizetype at) const { return leFloat(m_bytes + at); }
+
+    static quint16 le16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
+    static float leFloat(const uchar *p)
     {
-        const quint32 bits = u32(at);
+        quint32 bits;
+        std::memcpy(&bits, p, sizeof bits);
+        bits = qFromLittleEndian(bits);
         float value;
         std::memcpy(&value, &bits, sizeof value);
         // Nothing that is not a number may reach GL or the dimension.
         return std::isfinite(value) ? value : 0.0f;
+    }
+    static void floats(const uchar *from, qsizetype count, float *out)
+    {
+        for (qsizetype i = 0; i < count; ++i)
+            out[i] = leFloat(from + i * 4);
     }
 
     static void need(qsizetype at, qsizetype bytes, qsizetype end, const char *what)
@@ -54,11 +76,14 @@ public:
     // offset after the terminator.
     qsizetype name(qsizetype at, qsizetype end, QString &out) const
     {
-        const qsizetype stop = end - at > 0 ? m_data.indexOf('\0', at) : -1;
-        if (stop < 0 || stop >= end)
+        // The search stays inside the chunk: a name without its terminator
+        // must not send every name of a crafted file to the end of the data.
+        const void *stop = end - at > 0 ? std::memchr(m_bytes + at, 0, size_t(end - at)) : nullptr;
+        if (!stop)
             throw S3dsDamage{QStringLiteral("name runs past its chunk")};
-        out = QString::fromLatin1(m_data.constData() + at, stop - at);
-        return stop + 1;
+        const qsizetype length = static_cast<const uchar *>(stop) - (m_bytes + at);
+        out = QString::fromLatin1(m_data.constData() + at, length);
+        return at + length + 1;
     }
 
     // The rest of a chunk as text, up to any terminator.
@@ -114,7 +139,8 @@ private:
         case 0x4000: {
             S3dsObject object;
             const qsizetype next = name(at, end, object.name);
-            m_model.objects.append(object);
+            m_model.objects.append(std::move(object));
+            highestCorner.append(-1);
             m_object = int(m_model.objects.size()) - 1;
             walk(next, end, depth + 1);
             break;
@@ -130,8 +156,7 @@ private:
                 const int count = u16(at);
                 need(at + 2, qsizetype(count) * 12, end, "vertices past their chunk");
                 object->vertices.resize(qsizetype(count) * 3);
-                for (int i = 0; i < count * 3; ++i)
-                    object->vertices[i] = f32(at + 2 + qsizetype(i) * 4);
+                floats(m_bytes + at + 2, object->vertices.size(), object->vertices.data());
             }
             break;
         case 0x4120:
@@ -140,11 +165,17 @@ private:
                 const int count = u16(at);
                 need(at + 2, qsizetype(count) * 8, end, "faces past their chunk");
                 object->faces = QVector<S3dsFace>(count);
-                for (int i = 0; i < count; ++i) {
-                    const qsizetype f = at + 2 + qsizetype(i) * 8;
-                    for (int c = 0; c < 3; ++c)
-                        object->faces[i].index[c] = u16(f + c * 2);
+                S3dsFace *faces = object->faces.data();
+                const uchar *record = m_bytes + at + 2;
+                int highest = -1;
+                for (int i = 0; i < count; ++i, record += 8) {
+                    for (int c = 0; c < 3; ++c) {
+                        const int corner = le16(record + c * 2);
+                        faces[i].index[c] = corner;
+                        highest = qMax(highest, corner);
+                    }
                 }
+                highestCorner[m_object] = highest;
                 // Face materials and the mesh's flag words follow inside.
                 walk(at + 2 + qsizetype(count) * 8, end, depth + 1);
             }
@@ -165,11 +196,13 @@ private:
                 need(next, 2, end, "face material count past its chunk");
                 const int count = u16(next);
                 need(next + 2, qsizetype(count) * 2, end, "face material list past its chunk");
+                S3dsFace *faces = object->faces.data();
+                const qsizetype faceCount = object->faces.size();
                 for (int i = 0; i < count; ++i) {
                     const int face = u16(next + 2 + qsizetype(i) * 2);
-                    if (face >= object->faces.size())
+                    if (face >= faceCount)
                         throw S3dsDamage{QStringLiteral("face %1 of material %2 past the face count").arg(face).arg(material)};
-                    object->faces[face].material = found;
+                    faces[face].material = found;
                 }
             }
             break;
@@ -179,8 +212,7 @@ private:
                 const int count = u16(at);
                 need(at + 2, qsizetype(count) * 8, end, "texture coordinates past their chunk");
                 object->texCoords.resize(qsizetype(count) * 2);
-                for (int i = 0; i < count * 2; ++i)
-                    object->texCoords[i] = f32(at + 2 + qsizetype(i) * 4);
+                floats(m_bytes + at + 2, object->texCoords.size(), object->texCoords.data());
             }
             break;
         case 0xAFFF:
@@ -243,8 +275,10 @@ private:
                 float shift[3];
                 for (int c = 0; c < 3; ++c)
                     shift[c] = object.pivot[c] + f32(at + 14 + 6 + c * 4);
-                for (qsizetype v = 0; v < object.vertices.size(); ++v)
-                    object.vertices[v] -= shift[v % 3];
+                float *v = object.vertices.data();
+                for (qsizetype i = 0, n = object.vertexCount(); i < n; ++i, v += 3)
+                    for (int c = 0; c < 3; ++c)
+                        v[c] -= shift[c];
             }
             break;
         }
@@ -254,6 +288,7 @@ private:
     }
 
     const QByteArray &m_data;
+    const uchar *m_bytes;
     S3dsModel &m_model;
     int m_object = -1;
     int m_node = -1;
@@ -272,8 +307,10 @@ namespace S3dsReader {
 void computeNormals(S3dsObject &object)
 {
     const int vertexCount = object.vertexCount();
-    QVector<double> sum(qsizetype(vertexCount) * 3, 0.0);
-    QVector<int> uses(vertexCount, 0);
+    // Per vertex the summed face normals and, fourth, how many faces use it:
+    // one face touches one small block per corner.
+    std::vector<double> sums(size_t(vertexCount) * 4, 0.0);
+    double *sum = sums.data();
     const float *v = object.vertices.constData();
     for (const S3dsFace &face : std::as_const(object.faces)) {
         const float *p0 = v + face.index[0] * 3;
@@ -283,23 +320,65 @@ void computeNormals(S3dsObject &object)
         const double b[3] = {double(p2[0]) - p1[0], double(p2[1]) - p1[1], double(p2[2]) - p1[2]};
         const double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
         for (int corner : face.index) {
-            for (int c = 0; c < 3; ++c)
-                sum[corner * 3 + c] += n[c];
-            ++uses[corner];
+            double *s = sum + qsizetype(corner) * 4;
+            s[0] += n[0];
+            s[1] += n[1];
+            s[2] += n[2];
+            s[3] += 1.0;
         }
     }
     object.normals.resize(qsizetype(vertexCount) * 3);
-    for (int i = 0; i < vertexCount; ++i) {
+    float *out = object.normals.data();
+    int i = 0;
+#ifdef __SSE2__
+    // Two vertices at a time: the divisions dominate and SSE2 does two in
+    // the time of one. The same operations in the same order as below, so
+    // the normals come out bit for bit the same.
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    const __m128d sign = _mm_set1_pd(-0.0);
+    for (; i + 1 < vertexCount; i += 2, out += 6) {
+        const double *s = sum + qsizetype(i) * 4;
+        const __m128d xy0 = _mm_loadu_pd(s);
+        const __m128d zu0 = _mm_loadu_pd(s + 2);
+        const __m128d xy1 = _mm_loadu_pd(s + 4);
+        const __m128d zu1 = _mm_loadu_pd(s + 6);
+        const __m128d uses = _mm_unpackhi_pd(zu0, zu1);
+        const __m128d used = _mm_cmpgt_pd(uses, zero);
+        const __m128d negated = _mm_xor_pd(uses, sign);
+        const __m128d x = _mm_and_pd(used, _mm_div_pd(_mm_unpacklo_pd(xy0, xy1), negated));
+        const __m128d y = _mm_and_pd(used, _mm_div_pd(_mm_unpackhi_pd(xy0, xy1), negated));
+        const __m128d z = _mm_and_pd(used, _mm_div_pd(_mm_unpacklo_pd(zu0, zu1), negated));
+        const __m128d length =
+            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
+        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, infinity));
+        alignas(16) float nx[4];
+        alignas(16) float ny[4];
+        alignas(16) float nz[4];
+        _mm_store_ps(nx, _mm_cvtpd_ps(_mm_and_pd(usable, _mm_div_pd(x, length))));
+        _mm_store_ps(ny, _mm_cvtpd_ps(_mm_and_pd(usable, _mm_div_pd(y, length))));
+        _mm_store_ps(nz, _mm_cvtpd_ps(_mm_and_pd(usable, _mm_div_pd(z, length))));
+        out[0] = nx[0];
+        out[1] = ny[0];
+        out[2] = nz[0];
+        out[3] = nx[1];
+        out[4] = ny[1];
+        out[5] = nz[1];
+    }
+#endif
+    for (; i < vertexCount; ++i, out += 3) {
+        const double *s = sum + qsizetype(i) * 4;
         double n[3] = {0.0, 0.0, 0.0};
-        if (uses[i] > 0) {
+        if (s[3] > 0.0) {
             for (int c = 0; c < 3; ++c)
-                n[c] = sum[i * 3 + c] / -double(uses[i]);
+                n[c] = s[c] / -s[3];
         }
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         // A vertex of no face, or of degenerate faces only, keeps a zero
         // normal rather than a division by zero.
+        const bool usable = length > 0.0 && std::isfinite(length);
         for (int c = 0; c < 3; ++c)
-            object.normals[i * 3 + c] = length > 0.0 && std::isfinite(length) ? float(n[c] / length) : 0.0f;
+            out[c] = usable ? float(n[c] / length) : 0.0f;
     }
 }
 
@@ -308,9 +387,14 @@ void computeDimension(S3dsModel &model)
     double centre[3] = {0.0, 0.0, 0.0};
     qint64 count = 0;
     for (const S3dsObject &object : std::as_const(model.objects)) {
-        for (qsizetype i = 0; i < object.vertices.size(); ++i)
-            centre[i % 3] += object.vertices[i];
-        count += object.vertexCount();
+        const float *v = object.vertices.constData();
+        const qsizetype n = object.vertexCount();
+        for (qsizetype i = 0; i < n; ++i, v += 3) {
+            centre[0] += v[0];
+            centre[1] += v[1];
+            centre[2] += v[2];
+        }
+        count += n;
     }
     for (double &d : model.dimension)
         d = 0.0;
@@ -320,8 +404,11 @@ void computeDimension(S3dsModel &model)
         c /= double(count);
     double reach[3] = {0.0, 0.0, 0.0};
     for (const S3dsObject &object : std::as_const(model.objects)) {
-        for (qsizetype i = 0; i < object.vertices.size(); ++i)
-            reach[i % 3] = qMax(reach[i % 3], std::fabs(object.vertices[i] - centre[i % 3]));
+        const float *v = object.vertices.constData();
+        const qsizetype n = object.vertexCount();
+        for (qsizetype i = 0; i < n; ++i, v += 3)
+            for (int c = 0; c < 3; ++c)
+                reach[c] = qMax(reach[c], std::fabs(v[c] - centre[c]));
     }
     for (int c = 0; c < 3; ++c)
         model.dimension[c] = std::trunc(reach[c]) * 2.0;
@@ -340,7 +427,10 @@ Result parse(const QByteArray &data, S3dsModel &model, QString *fault, bool *ove
         if (length < 6 || qint64(length) > data.size())
             throw S3dsDamage{QStringLiteral("main chunk runs past the file")};
         walker.walk(6, qsizetype(length), 0);
-        for (const S3dsObject &object : std::as_const(model.objects)) {
+        for (qsizetype o = 0; o < model.objects.size(); ++o) {
+            const S3dsObject &object = std::as_const(model.objects)[o];
+            if (walker.highestCorner[o] < object.vertexCount())
+                continue;
             for (const S3dsFace &face : object.faces) {
                 for (int corner : face.index) {
                     if (corner >= object.vertexCount())

@@ -11,11 +11,19 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QtEndian>
 
 #include <GL/gl.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -24,44 +32,95 @@ struct SMaoDamage
     QString what;
 };
 
+// Little-endian numbers straight from the loaded bytes; a value that is
+// not a number never reaches GL.
+inline qint32 maoInt32(const uchar *p)
+{
+    quint32 bits;
+    std::memcpy(&bits, p, sizeof bits);
+    return qint32(qFromLittleEndian(bits));
+}
+
+inline double maoDouble(const uchar *p)
+{
+    quint64 bits;
+    std::memcpy(&bits, p, sizeof bits);
+    bits = qFromLittleEndian(bits);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+void maoDoubles(const uchar *from, qsizetype count, double *out)
+{
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] = maoDouble(from + i * 8);
+}
+
+// Normalises count vectors of three doubles in place; one without a usable
+// length becomes zero.
+void maoNormalise(double *n, qint32 count)
+{
+    qint32 i = 0;
+#ifdef __SSE2__
+    // Two vectors at a time: the divisions dominate and SSE2 does two in
+    // the time of one. The same operations in the same order as below, so
+    // the result is bit for bit the same.
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    for (; i + 1 < count; i += 2, n += 6) {
+        const __m128d a = _mm_loadu_pd(n);     // x0 y0
+        const __m128d b = _mm_loadu_pd(n + 2); // z0 x1
+        const __m128d c = _mm_loadu_pd(n + 4); // y1 z1
+        const __m128d x = _mm_shuffle_pd(a, b, 2);
+        const __m128d y = _mm_shuffle_pd(a, c, 1);
+        const __m128d z = _mm_shuffle_pd(b, c, 2);
+        const __m128d length =
+            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
+        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, infinity));
+        const __m128d nx = _mm_and_pd(usable, _mm_div_pd(x, length));
+        const __m128d ny = _mm_and_pd(usable, _mm_div_pd(y, length));
+        const __m128d nz = _mm_and_pd(usable, _mm_div_pd(z, length));
+        _mm_storeu_pd(n, _mm_shuffle_pd(nx, ny, 0));
+        _mm_storeu_pd(n + 2, _mm_shuffle_pd(nz, nx, 2));
+        _mm_storeu_pd(n + 4, _mm_shuffle_pd(ny, nz, 3));
+    }
+#endif
+    for (; i < count; ++i, n += 3) {
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const bool usable = length > 0.0 && std::isfinite(length);
+        for (int c = 0; c < 3; ++c)
+            n[c] = usable ? n[c] / length : 0.0;
+    }
+}
+
 class SMaoBytes
 {
 public:
-    explicit SMaoBytes(const QByteArray &data) : m_data(data) {}
+    explicit SMaoBytes(const QByteArray &data)
+        : m_bytes(reinterpret_cast<const uchar *>(data.constData())), m_size(data.size())
+    {
+    }
 
     void need(qint64 bytes, const char *what) const
     {
-        if (bytes < 0 || bytes > qint64(m_data.size()) - m_at)
+        if (bytes < 0 || bytes > m_size - m_at)
             throw SMaoDamage{QString::fromLatin1(what)};
     }
-    qint32 int32At(qint64 at) const
-    {
-        const auto *p = reinterpret_cast<const uchar *>(m_data.constData() + at);
-        return qint32(quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24));
-    }
-    double doubleAt(qint64 at) const
-    {
-        const auto *p = reinterpret_cast<const uchar *>(m_data.constData() + at);
-        quint64 bits = 0;
-        for (int i = 7; i >= 0; --i)
-            bits = (bits << 8) | p[i];
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        // Nothing that is not a number reaches GL.
-        return std::isfinite(value) ? value : 0.0;
-    }
-    uchar byteAt(qint64 at) const { return uchar(m_data[at]); }
+    const uchar *bytesAt(qint64 at) const { return m_bytes + at; }
+    qint32 int32At(qint64 at) const { return maoInt32(m_bytes + at); }
+    double doubleAt(qint64 at) const { return maoDouble(m_bytes + at); }
+    uchar byteAt(qint64 at) const { return m_bytes[at]; }
     SMaoMatrix matrixAt(qint64 at) const
     {
         SMaoMatrix m;
-        for (int i = 0; i < 16; ++i)
-            m[size_t(i)] = doubleAt(at + i * 8);
+        maoDoubles(m_bytes + at, 16, m.data());
         return m;
     }
     // A name that must end inside its field.
     QString nameAt(qint64 at, int field, const char *what) const
     {
-        const char *p = m_data.constData() + at;
+        const char *p = reinterpret_cast<const char *>(m_bytes + at);
         const void *stop = std::memchr(p, 0, size_t(field));
         if (!stop)
             throw SMaoDamage{QString::fromLatin1(what)};
@@ -72,13 +131,42 @@ public:
     // Whether count records of the size still fit.
     void needRecords(qint64 count, qint64 size, const char *what) const
     {
-        if (count < 0 || (count > 0 && size > 0 && count > (qint64(m_data.size()) - m_at) / size))
+        if (count < 0 || (count > 0 && size > 0 && count > (m_size - m_at) / size))
             throw SMaoDamage{QString::fromLatin1(what)};
     }
 
 private:
-    const QByteArray &m_data;
+    const uchar *m_bytes;
+    qint64 m_size;
     qint64 m_at = 0;
+};
+
+// Faces name their material over and over: each distinct name is kept
+// once and the faces hold its index.
+class SMaoFaceNames
+{
+public:
+    static constexpr int kField = 20;
+
+    explicit SMaoFaceNames(QVector<QString> &names) : m_names(names) {}
+
+    int resolve(const uchar *field)
+    {
+        const char *p = reinterpret_cast<const char *>(field);
+        const void *stop = std::memchr(p, 0, kField);
+        if (!stop)
+            throw SMaoDamage{QStringLiteral("material name longer than its field")};
+        // The views point into the file's bytes, which outlive the reading.
+        const std::string_view bytes(p, size_t(static_cast<const char *>(stop) - p));
+        const auto [it, added] = m_indices.try_emplace(bytes, int(m_names.size()));
+        if (added)
+            m_names.append(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+        return it->second;
+    }
+
+private:
+    QVector<QString> &m_names;
+    std::unordered_map<std::string_view, int> m_indices;
 };
 
 QString maoNumber(double value)
@@ -168,6 +256,8 @@ Result parse(const QByteArray &data, SMaoModel &model, QString *fault, bool *wro
         const qint32 objectCount = in.int32At(72);
         in.skip(80);
         in.needRecords(objectCount, 200, "object count past the end of the file");
+        model.objects.reserve(objectCount);
+        SMaoFaceNames faceNames(model.faceMaterialNames);
         for (qint32 o = 0; o < objectCount; ++o) {
             in.need(200, "object header past the end of the file");
             const qint64 h = in.at();
@@ -184,62 +274,77 @@ Result parse(const QByteArray &data, SMaoModel &model, QString *fault, bool *wro
 
             in.needRecords(vertexCount, 24, "vertex count past the end of the file");
             object.vertices.resize(qsizetype(vertexCount) * 3);
-            for (qsizetype i = 0; i < object.vertices.size(); ++i)
-                object.vertices[i] = in.doubleAt(in.at() + i * 8);
+            maoDoubles(in.bytesAt(in.at()), object.vertices.size(), object.vertices.data());
             in.skip(qint64(vertexCount) * 24);
 
             in.needRecords(texCount, 16, "texture coordinate count past the end of the file");
             object.texCoords.resize(qsizetype(texCount) * 2);
-            for (qsizetype i = 0; i < object.texCoords.size(); ++i)
-                object.texCoords[i] = in.doubleAt(in.at() + i * 8);
+            maoDoubles(in.bytesAt(in.at()), object.texCoords.size(), object.texCoords.data());
             in.skip(qint64(texCount) * 16);
 
+            // Each face's normal, (p0 - p1) x (p1 - p2) normalised, is summed
+            // into its corners as the faces are read, a block at a time so
+            // the normalising runs two faces abreast; the sums are normalised
+            // into the vertex normals once all faces are in.
             in.needRecords(faceCount, 44, "face count past the end of the file");
             object.faces.resize(faceCount);
-            for (qint32 f = 0; f < faceCount; ++f) {
-                const qint64 at = in.at() + qint64(f) * 44;
-                SMaoFace &face = object.faces[f];
+            object.normals.resize(object.vertices.size());
+            SMaoFace *faces = object.faces.data();
+            double *sum = object.normals.data();
+            const double *v = object.vertices.constData();
+            const uchar *record = in.bytesAt(in.at());
+            const uchar *previousName = nullptr;
+            int previousMaterial = 0;
+            constexpr int kBlock = 64;
+            double cross[kBlock * 3];
+            int inBlock = 0;
+            const auto addBlock = [&](qint32 end) {
+                maoNormalise(cross, inBlock);
+                const SMaoFace *face = faces + (end - inBlock);
+                for (int k = 0; k < inBlock; ++k, ++face) {
+                    const double *n = cross + k * 3;
+                    for (int corner : face->vertex)
+                        for (int c = 0; c < 3; ++c)
+                            sum[corner * 3 + c] += n[c];
+                }
+                inBlock = 0;
+            };
+            for (qint32 f = 0; f < faceCount; ++f, record += 44) {
+                SMaoFace &face = faces[f];
                 for (int c = 0; c < 3; ++c) {
-                    face.vertex[c] = in.int32At(at + c * 4);
-                    face.texCoord[c] = in.int32At(at + 12 + c * 4);
-                    if (face.vertex[c] < 0 || face.vertex[c] >= vertexCount)
+                    face.vertex[c] = maoInt32(record + c * 4);
+                    face.texCoord[c] = maoInt32(record + 12 + c * 4);
+                    if (quint32(face.vertex[c]) >= quint32(vertexCount))
                         throw SMaoDamage{QStringLiteral("face %1 of object %2 names vertex %3 of %4")
                                              .arg(f).arg(o).arg(face.vertex[c]).arg(vertexCount)};
-                    if (texCount > 0 && (face.texCoord[c] < 0 || face.texCoord[c] >= texCount))
+                    if (texCount > 0 && quint32(face.texCoord[c]) >= quint32(texCount))
                         throw SMaoDamage{QStringLiteral("face %1 of object %2 names texture coordinate %3 of %4")
                                              .arg(f).arg(o).arg(face.texCoord[c]).arg(texCount)};
                 }
-                face.material = in.nameAt(at + 24, 20, "material name longer than its field");
-            }
-            in.skip(qint64(faceCount) * 44);
+                const uchar *name = record + 24;
+                if (previousName && std::memcmp(name, previousName, SMaoFaceNames::kField) == 0) {
+                    face.material = previousMaterial;
+                } else {
+                    face.material = faceNames.resolve(name);
+                    previousName = name;
+                    previousMaterial = face.material;
+                }
 
-            // Face normals, then each vertex's mean of the faces that use it.
-            QVector<double> sum(object.vertices.size(), 0.0);
-            const double *v = object.vertices.constData();
-            for (const SMaoFace &face : std::as_const(object.faces)) {
                 const double *p0 = v + face.vertex[0] * 3;
                 const double *p1 = v + face.vertex[1] * 3;
                 const double *p2 = v + face.vertex[2] * 3;
                 const double a[3] = {p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]};
                 const double b[3] = {p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]};
-                double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-                const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-                if (length > 0.0 && std::isfinite(length))
-                    for (double &c : n)
-                        c /= length;
-                else
-                    n[0] = n[1] = n[2] = 0.0;
-                for (int corner : face.vertex)
-                    for (int c = 0; c < 3; ++c)
-                        sum[corner * 3 + c] += n[c];
+                double *n = cross + inBlock * 3;
+                n[0] = a[1] * b[2] - a[2] * b[1];
+                n[1] = a[2] * b[0] - a[0] * b[2];
+                n[2] = a[0] * b[1] - a[1] * b[0];
+                if (++inBlock == kBlock)
+                    addBlock(f + 1);
             }
-            object.normals.resize(object.vertices.size());
-            for (qint32 i = 0; i < vertexCount; ++i) {
-                const double *n = sum.constData() + i * 3;
-                const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-                for (int c = 0; c < 3; ++c)
-                    object.normals[i * 3 + c] = length > 0.0 && std::isfinite(length) ? n[c] / length : 0.0;
-            }
+            addBlock(faceCount);
+            in.skip(qint64(faceCount) * 44);
+            maoNormalise(sum, vertexCount);
 
             if (keyframes) {
                 in.need(4, "keyframe count past the end of the file");
@@ -248,8 +353,9 @@ Result parse(const QByteArray &data, SMaoModel &model, QString *fault, bool *wro
                 if (n < 0 || n == INT_MAX)
                     throw SMaoDamage{QStringLiteral("keyframe count %1 of object %2").arg(n).arg(o)};
                 in.needRecords(qint64(n) + 1, 128, "keyframes past the end of the file");
+                object.keyframes.resize(qsizetype(n) + 1);
                 for (qint32 k = 0; k <= n; ++k)
-                    object.keyframes.append(in.matrixAt(in.at() + qint64(k) * 128));
+                    maoDoubles(in.bytesAt(in.at() + qint64(k) * 128), 16, object.keyframes[k].data());
                 in.skip((qint64(n) + 1) * 128);
             }
             if (object.skinned) {
@@ -258,6 +364,7 @@ Result parse(const QByteArray &data, SMaoModel &model, QString *fault, bool *wro
                 const qint32 records = in.int32At(in.at() + 4);
                 in.skip(8);
                 in.needRecords(records, 264, "skin records past the end of the file");
+                object.skinRecords.reserve(records);
                 for (qint32 r = 0; r < records; ++r) {
                     const qint64 at = in.at() + qint64(r) * 264;
                     object.skinRecords.append({in.int32At(at), in.matrixAt(at + 8)});
@@ -268,16 +375,17 @@ Result parse(const QByteArray &data, SMaoModel &model, QString *fault, bool *wro
                                          .arg(weights).arg(vertexCount).arg(o)};
                 in.needRecords(weights, 128, "vertex weights past the end of the file");
                 object.influences.resize(weights);
+                SMaoInfluence *influences = object.influences.data();
                 for (qint32 w = 0; w < weights; ++w) {
-                    const qint64 at = in.at() + qint64(w) * 128;
-                    SMaoInfluence &influence = object.influences[w];
-                    influence.count = in.int32At(at);
+                    const uchar *weight = in.bytesAt(in.at() + qint64(w) * 128);
+                    SMaoInfluence &influence = influences[w];
+                    influence.count = maoInt32(weight);
                     if (influence.count < 0 || influence.count > 10)
                         throw SMaoDamage{QStringLiteral("%1 influences on vertex %2 of object %3")
                                              .arg(influence.count).arg(w).arg(o)};
                     for (int i = 0; i < influence.count; ++i) {
-                        influence.bone[i] = in.int32At(at + 4 + i * 4);
-                        influence.weight[i] = in.doubleAt(at + 48 + i * 8);
+                        influence.bone[i] = maoInt32(weight + 4 + i * 4);
+                        influence.weight[i] = maoDouble(weight + 48 + i * 8);
                     }
                 }
                 in.skip(qint64(weights) * 128);
@@ -331,6 +439,24 @@ Result parse(const QByteArray &data, SMaoModel &model, QString *fault, bool *wro
     }
     return Result::Ok;
 }
+
+} // namespace SMaoReader
+
+QVector<int> SMaoModel::materialsOfFaceNames() const
+{
+    QVector<int> found(faceMaterialNames.size(), -1);
+    for (qsizetype n = 0; n < faceMaterialNames.size(); ++n) {
+        for (qsizetype m = 0; m < materials.size(); ++m) {
+            if (materials[m].name == faceMaterialNames[n]) {
+                found[n] = int(m);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+namespace SMaoReader {
 
 QVector<SMaoBone> buildBones(const SMaoModel &model)
 {
@@ -443,6 +569,8 @@ void S3DMaoObjectResource::loadModel()
     m_model = SMaoModel();
     m_bones.clear();
     m_textureTable.clear();
+    m_materialOfName.clear();
+    m_textureOfMaterial.clear();
     QFile file(m_modelFile);
     if (!file.open(QIODevice::ReadOnly)) {
         reportOnce(QStringLiteral("Could not open file %1.").arg(m_modelFile));
@@ -470,6 +598,18 @@ void S3DMaoObjectResource::loadModel()
         entry->texture->load(S3DSObjectResource::textureFilePath(m_modelFile, material.textureFile));
         m_textureTable.append(entry);
     }
+    // Faces and materials meet by name; the names are matched once here
+    // rather than for every face drawn.
+    m_materialOfName = m_model.materialsOfFaceNames();
+    m_textureOfMaterial.fill(-1, m_model.materials.size());
+    for (qsizetype m = 0; m < m_model.materials.size(); ++m) {
+        for (qsizetype t = 0; t < m_textureTable.size(); ++t) {
+            if (m_textureTable[t]->name == m_model.materials[m].name) {
+                m_textureOfMaterial[m] = int(t);
+                break;
+            }
+        }
+    }
     if (m_animated)
         m_bones = SMaoReader::buildBones(m_model);
     compileLists();
@@ -489,20 +629,16 @@ void S3DMaoObjectResource::compileLists()
         glNewList(m_firstList + GLuint(o), GL_COMPILE);
         bool textured = false;
         for (const SMaoFace &face : object.faces) {
-            for (const SMaoMaterial &material : std::as_const(m_model.materials)) {
-                if (material.name != face.material)
-                    continue;
+            if (const int m = m_materialOfName[face.material]; m >= 0) {
+                const SMaoMaterial &material = m_model.materials.at(m);
                 glColor3dv(material.color);
                 if (material.textured) {
                     textured = false;
-                    for (const auto &entry : std::as_const(m_textureTable)) {
-                        if (entry->name == material.name) {
-                            glEnable(GL_TEXTURE_2D);
-                            glColor3d(1.0, 1.0, 1.0);
-                            entry->texture->bind();
-                            textured = true;
-                            break;
-                        }
+                    if (const int t = m_textureOfMaterial[m]; t >= 0) {
+                        glEnable(GL_TEXTURE_2D);
+                        glColor3d(1.0, 1.0, 1.0);
+                        m_textureTable[t]->texture->bind();
+                        textured = true;
                     }
                     if (!textured)
                         glDisable(GL_TEXTURE_2D);
@@ -512,7 +648,6 @@ void S3DMaoObjectResource::compileLists()
                     textured = false;
                     glDisable(GL_TEXTURE_2D);
                 }
-                break;
             }
             glBegin(GL_TRIANGLES);
             for (int c = 0; c < 3; ++c) {
@@ -580,18 +715,14 @@ void S3DMaoObjectResource::drawAnimated()
             continue;
         for (const SMaoFace &face : object.faces) {
             bool textured = false;
-            for (const SMaoMaterial &material : std::as_const(m_model.materials)) {
-                if (material.name != face.material)
-                    continue;
+            if (const int m = m_materialOfName[face.material]; m >= 0) {
+                const SMaoMaterial &material = m_model.materials.at(m);
                 glColor3dv(material.color);
                 if (material.textured) {
-                    for (const auto &entry : std::as_const(m_textureTable)) {
-                        if (entry->name == material.name) {
-                            glEnable(GL_TEXTURE_2D);
-                            entry->texture->bind();
-                            textured = true;
-                            break;
-                        }
+                    if (const int t = m_textureOfMaterial[m]; t >= 0) {
+                        glEnable(GL_TEXTURE_2D);
+                        m_textureTable[t]->texture->bind();
+                        textured = true;
                     }
                     if (!textured)
                         glDisable(GL_TEXTURE_2D);
@@ -601,7 +732,6 @@ void S3DMaoObjectResource::drawAnimated()
                     textured = false;
                     glDisable(GL_TEXTURE_2D);
                 }
-                break;
             }
             glBegin(GL_TRIANGLES);
             for (int c = 0; c < 3; ++c) {

@@ -16,7 +16,9 @@ struct SMaoFace
 {
     int vertex[3] = {0, 0, 0};
     int texCoord[3] = {0, 0, 0};
-    QString material;
+    // The material name the face gives, as an index into the model's
+    // faceMaterialNames: a model names few materials over many faces.
+    int material = 0;
 };
 
 struct SMaoInfluence
@@ -58,6 +60,13 @@ struct SMaoModel
     int frameCount = 1;
     QVector<SMaoObject> objects;
     QVector<SMaoMaterial> materials;
+    // Every distinct material name the faces give, in order of first use.
+    QVector<QString> faceMaterialNames;
+
+    const QString &faceMaterial(const SMaoFace &face) const { return faceMaterialNames.at(face.material); }
+    // Per face material name, the first material of that name (exact
+    // letter case), or -1 when the file has none.
+    QVector<int> materialsOfFaceNames() const;
 };
 
 struct SMaoBone
@@ -130,6 +139,10 @@ private:
         std::unique_ptr<STexture> texture;
     };
     QVector<std::shared_ptr<TextureEntry>> m_textureTable;
+    // Per face material name its material, per material its texture entry;
+    // -1 for none.
+    QVector<int> m_materialOfName;
+    QVector<int> m_textureOfMaterial;
     unsigned int m_firstList = 0;
     QVector<SMaoBone> m_bones;
     int m_counter = 0;

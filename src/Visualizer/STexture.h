@@ -37,6 +37,9 @@ public:
     // The GL error of the bind; 0 and nothing bound without a texture.
     unsigned int bind();
     void release();
+    // Lets go of the GL texture without deleting it, for an owner that
+    // deletes it later in the share group that made it.
+    void detach() { m_glName = 0; }
     bool isValid() const;
     unsigned int textureName() const { return m_glName == 0 ? 0 : m_glName - 1; }
     bool hasTexture() const { return m_glName != 0; }

@@ -9,11 +9,13 @@
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/S3dsModelResource.h"
 #include "Visualizer/S3dsReader.h"
+#include "Visualizer/SDecodedModelStore.h"
 #include "Visualizer/SEnvironmentResources.h"
 #include "Visualizer/SGuiStates.h"
 #include "Visualizer/SMaoModel.h"
 #include "Visualizer/SVisualizerApp.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QOffscreenSurface>
@@ -25,7 +27,9 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 
 using namespace ModelFiles;
 
@@ -89,6 +93,41 @@ bool near(const QColor &a, const QColor &b, int tolerance = 12)
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
+
+// A square of one colour filling the unit view when drawn turned a little
+// (so that neither colour override applies).
+QByteArray squareMesh(int r, int g, int b)
+{
+    const QByteArray mesh = ModelFiles::vertexChunk({-2, -2, 0, 2, -2, 0, 2, 2, 0, -2, 2, 0}) +
+                            ModelFiles::faceChunk({0, 1, 2, 0, 2, 3}, ModelFiles::faceMaterialChunk("C", {0, 1}));
+    return ModelFiles::meshFile(ModelFiles::materialChunk("C", r, g, b) + ModelFiles::objectChunk("Sq", mesh));
+}
+
+// Draws a cached resource in the perspective mode, turned.
+void drawTurned(int id)
+{
+    const double s = 0.03;
+    const double c30 = std::cos(M_PI / 6) * s;
+    const double s30 = std::sin(M_PI / 6) * s;
+    const std::array<double, 16> turned{c30, s30, 0, 0, -s30, c30, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadMatrixd(turned.data());
+    S3DResourceManager::instance()->drawResource(id, 3, 0.0);
+}
+
+S3DSObjectResource *meshResource(int id)
+{
+    return qobject_cast<S3DSObjectResource *>(S3DResourceManager::instance()->resource(id));
+}
+
+// Display lists alive in the current context among the first names.
+int liveLists()
+{
+    int count = 0;
+    for (GLuint name = 1; name < 512; ++name)
+        count += glIsList(name) ? 1 : 0;
+    return count;
+}
 } // namespace
 
 class TestModelResources : public QObject
@@ -104,12 +143,17 @@ private slots:
     void meshReaderSkipsWhatNamesNothing();
     void meshReaderMessages();
     void meshDimensionAndNormals();
+    void normalsMatchTheirDefinition();
     void meshKeyTexts();
     void meshDrawRules();
     void meshResourceThroughCache();
     void meshMaterialsPastTheTenth();
     void meshDrawColours();
     void meshCompiledOnceAndRenewedOnReload();
+    void meshFileSharedAmongResources();
+    void meshSharedListsDeletedInTheirGroup();
+    void meshFileChangedOnDiskReadAfresh();
+    void meshFailedFileReportedPerResource();
 
     void maoReaderReadsWriterFile();
     void maoReaderRefusals_data();
@@ -282,6 +326,80 @@ void TestModelResources::meshDimensionAndNormals()
     // No vertices at all: 0 0 0.
     QCOMPARE(S3dsReader::parse(meshFile(objectChunk("Empty", {})), model), S3dsReader::Result::Ok);
     QCOMPARE(QVector<double>(model.dimension, model.dimension + 3), (QVector<double>{0, 0, 0}));
+}
+
+void TestModelResources::normalsMatchTheirDefinition()
+{
+    // Both readers normalise two vertices abreast. Every vertex, paired or
+    // left over, used or not, of sound or degenerate faces, must come out
+    // bit for bit as the plain definition gives it.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-4, 4);
+    const auto same = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int round = 0; round < 24; ++round) {
+        const int vertexCount = 1 + round;
+        QVector<float> xyz;
+        for (int i = 0; i < vertexCount * 3; ++i)
+            xyz << float(step(random)) * 0.75f;
+        // The last vertex stays unused; a coarse grid makes degenerate faces.
+        std::uniform_int_distribution<int> corner(0, qMax(0, vertexCount - 2));
+        QVector<int> abc;
+        for (int i = 0; i < 6 * round; ++i)
+            abc << corner(random);
+        const auto at = [&](int vertex, int c) { return double(xyz[vertex * 3 + c]); };
+
+        S3dsModel mesh;
+        QCOMPARE(S3dsReader::parse(meshFile(objectChunk("A", vertexChunk(xyz) + faceChunk(abc))), mesh),
+                 S3dsReader::Result::Ok);
+        MaoObject object;
+        for (float v : xyz)
+            object.vertices << double(v);
+        for (int i = 0; i < abc.size(); i += 3)
+            object.faces.append({{abc[i], abc[i + 1], abc[i + 2]}, {0, 0, 0}, "M"});
+        SMaoModel mao;
+        QCOMPARE(SMaoReader::parse(maoFile({object}, {}), mao), SMaoReader::Result::Ok);
+
+        QVector<double> meshSum(vertexCount * 3, 0.0), maoSum(vertexCount * 3, 0.0);
+        QVector<int> uses(vertexCount, 0);
+        for (int i = 0; i < abc.size(); i += 3) {
+            const int p0 = abc[i], p1 = abc[i + 1], p2 = abc[i + 2];
+            double a[3], b[3], d[3], e[3];
+            for (int c = 0; c < 3; ++c) {
+                a[c] = at(p0, c) - at(p2, c);
+                b[c] = at(p2, c) - at(p1, c);
+                d[c] = at(p0, c) - at(p1, c);
+                e[c] = at(p1, c) - at(p2, c);
+            }
+            const double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            double m[3] = {d[1] * e[2] - d[2] * e[1], d[2] * e[0] - d[0] * e[2], d[0] * e[1] - d[1] * e[0]};
+            const double length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+            for (double &c : m)
+                c = length > 0.0 && std::isfinite(length) ? c / length : 0.0;
+            for (int p : {p0, p1, p2}) {
+                ++uses[p];
+                for (int c = 0; c < 3; ++c) {
+                    meshSum[p * 3 + c] += n[c];
+                    maoSum[p * 3 + c] += m[c];
+                }
+            }
+        }
+        for (int v = 0; v < vertexCount; ++v) {
+            double n[3] = {0.0, 0.0, 0.0};
+            for (int c = 0; c < 3; ++c)
+                n[c] = uses[v] > 0 ? meshSum[v * 3 + c] / -double(uses[v]) : 0.0;
+            const double meshLength = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            const double *m = maoSum.constData() + v * 3;
+            const double maoLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+            for (int c = 0; c < 3; ++c) {
+                const float meshExpected = meshLength > 0.0 && std::isfinite(meshLength) ? float(n[c] / meshLength) : 0.0f;
+                const double maoExpected = maoLength > 0.0 && std::isfinite(maoLength) ? m[c] / maoLength : 0.0;
+                QVERIFY2(same(mesh.objects[0].normals[v * 3 + c], meshExpected),
+                         qPrintable(QStringLiteral("mesh vertex %1 of %2").arg(v).arg(vertexCount)));
+                QVERIFY2(same(mao.objects[0].normals[v * 3 + c], maoExpected),
+                         qPrintable(QStringLiteral("binary vertex %1 of %2").arg(v).arg(vertexCount)));
+            }
+        }
+    }
 }
 
 void TestModelResources::meshKeyTexts()
@@ -515,6 +633,169 @@ void TestModelResources::meshCompiledOnceAndRenewedOnReload()
     QCOMPARE(mixed.compiledListCount(), 1);
 }
 
+// Requests that never find each other (kind 18) still read, upload and
+// compile one model file once between them.
+void TestModelResources::meshFileSharedAmongResources()
+{
+    GLScope gl;
+    if (!gl.start())
+        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+    const QString file = m_dir.filePath("shared.3ds");
+    QVERIFY(writeFile(file, squareMesh(10, 200, 10)));
+    const QString text = file + "\tfalse";
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    const quint64 reads = SDecodedModelStore::readCount();
+    const int live = SDecodedModelStore::liveCount();
+
+    const int a = cache->getResource(18, text, 1, 1);
+    const int b = cache->getResource(18, text, 1, 2);
+    QVERIFY(a != 0 && b != 0 && a != b);
+    drawTurned(a);
+    QVERIFY2(near(gl.centre(), QColor(10, 200, 10)), qPrintable(gl.centre().name()));
+    drawTurned(b);
+    QVERIFY2(near(gl.centre(), QColor(10, 200, 10)), qPrintable(gl.centre().name()));
+    QCOMPARE(SDecodedModelStore::readCount(), reads + 1);
+    QCOMPARE(SDecodedModelStore::liveCount(), live + 1);
+    const std::weak_ptr<const S3dsDecodedModel> shared = meshResource(a)->decodedModel();
+    QVERIFY(!shared.expired());
+    QCOMPARE(meshResource(b)->decodedModel(), shared.lock());
+    QCOMPARE(meshResource(a)->compiledListCount(), 1);
+    QCOMPARE(meshResource(b)->compiledListCount(), 1);
+    // Each keeps its own key and picture.
+    QVERIFY(meshResource(a) != meshResource(b));
+    QCOMPARE(meshResource(b)->text(), text);
+
+    // The first to go leaves the other drawing.
+    cache->releaseResource(a, "1 1");
+    QVERIFY(!cache->resource(a));
+    drawTurned(b);
+    QVERIFY2(near(gl.centre(), QColor(10, 200, 10)), qPrintable(gl.centre().name()));
+    QVERIFY(!shared.expired());
+
+    // The last takes the model with it: a new request reads the file again.
+    cache->releaseResource(b, "1 2");
+    QVERIFY(shared.expired());
+    QCOMPARE(SDecodedModelStore::liveCount(), live);
+    const int c = cache->getResource(18, text, 1, 3);
+    drawTurned(c);
+    QVERIFY2(near(gl.centre(), QColor(10, 200, 10)), qPrintable(gl.centre().name()));
+    QCOMPARE(SDecodedModelStore::readCount(), reads + 2);
+    cache->releaseResource(c, "1 3");
+    QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Lists of a model let go while no context is current stay until their
+// group is current again, and are then deleted there.
+void TestModelResources::meshSharedListsDeletedInTheirGroup()
+{
+    GLScope gl;
+    if (!gl.start())
+        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+    const QString file = m_dir.filePath("deferred.3ds");
+    QVERIFY(writeFile(file, squareMesh(200, 10, 10)));
+    const QString other = m_dir.filePath("deferred-other.3ds");
+    QVERIFY(writeFile(other, squareMesh(10, 10, 200)));
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    const int before = liveLists();
+    const int a = cache->getResource(18, file + "\tfalse", 2, 1);
+    drawTurned(a);
+    QCOMPARE(liveLists(), before + 1);
+
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    QSurface *surface = context->surface();
+    context->doneCurrent();
+    cache->releaseResource(a, "2 1");
+    QVERIFY(context->makeCurrent(surface));
+    QCOMPARE(liveLists(), before + 1);
+    // Any model drawn in the group clears what the gone one left.
+    const int b = cache->getResource(18, other + "\tfalse", 2, 2);
+    drawTurned(b);
+    QVERIFY2(near(gl.centre(), QColor(10, 10, 200)), qPrintable(gl.centre().name()));
+    QCOMPARE(liveLists(), before + 1);
+    cache->releaseResource(b, "2 2");
+    QCOMPARE(liveLists(), before);
+}
+
+void TestModelResources::meshFileChangedOnDiskReadAfresh()
+{
+    GLScope gl;
+    if (!gl.start())
+        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+    const QString file = m_dir.filePath("edited.3ds");
+    QVERIFY(writeFile(file, squareMesh(10, 200, 10)));
+    const QString text = file + "\tfalse";
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    const int a = cache->getResource(18, text, 3, 1);
+    drawTurned(a);
+    QVERIFY2(near(gl.centre(), QColor(10, 200, 10)), qPrintable(gl.centre().name()));
+
+    // Same size, another colour, a later time: read afresh for the next
+    // resource, while the earlier one keeps what it read.
+    QVERIFY(writeFile(file, squareMesh(200, 10, 10)));
+    {
+        QFile touched(file);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    }
+    const quint64 reads = SDecodedModelStore::readCount();
+    const int b = cache->getResource(18, text, 3, 2);
+    drawTurned(b);
+    QVERIFY2(near(gl.centre(), QColor(200, 10, 10)), qPrintable(gl.centre().name()));
+    QCOMPARE(SDecodedModelStore::readCount(), reads + 1);
+    QVERIFY(meshResource(a)->decodedModel() != meshResource(b)->decodedModel());
+    drawTurned(a);
+    QVERIFY2(near(gl.centre(), QColor(10, 200, 10)), qPrintable(gl.centre().name()));
+    cache->releaseResource(a, "3 1");
+    cache->releaseResource(b, "3 2");
+}
+
+// A file that fails is read once, and every resource that takes it still
+// tells the user why and draws nothing.
+void TestModelResources::meshFailedFileReportedPerResource()
+{
+    GLScope gl;
+    if (!gl.start())
+        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+    const QString damaged = m_dir.filePath("shared-damaged.3ds");
+    const QString missing = m_dir.filePath("shared-missing.3ds");
+    QVERIFY(writeFile(damaged, squareMesh(200, 200, 200).left(40)));
+    QVERIFY(writeFile(missing, squareMesh(200, 200, 200)));
+    struct Case
+    {
+        QString file;
+        QString message;
+        bool removeAfterKey;
+    };
+    const QList<Case> cases{
+        {damaged, "Damaged model file " + damaged + ": ", false},
+        // Gone between reading the key and the first draw.
+        {missing, "Unable to find the file: " + missing + "!", true},
+    };
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    for (const Case &c : cases) {
+        const QString text = c.file + "\tfalse";
+        const int a = cache->getResource(18, text, 4, 1);
+        const int b = cache->getResource(18, text, 4, 2);
+        if (c.removeAfterKey)
+            QVERIFY(QFile::remove(c.file));
+        const quint64 reads = SDecodedModelStore::readCount();
+        const qsizetype before = logSize();
+        for (int id : {a, b}) {
+            drawTurned(id);
+            QVERIFY2(near(gl.centre(), Qt::black), qPrintable(gl.centre().name()));
+            QVERIFY(meshResource(id)->model().objects.isEmpty());
+        }
+        QCOMPARE(SDecodedModelStore::readCount(), reads + 1);
+        const QStringList log = logSince(before).filter(c.file);
+        QCOMPARE(log.size(), 2);
+        for (const QString &line : log)
+            QVERIFY2(line.startsWith(c.message), qPrintable(line));
+        QCOMPARE(log[0], log[1]);
+        cache->releaseResource(a, "4 1");
+        cache->releaseResource(b, "4 2");
+    }
+}
+
 // ---- binary model files ---------------------------------------------------------
 
 void TestModelResources::maoReaderReadsWriterFile()
@@ -529,7 +810,10 @@ void TestModelResources::maoReaderReadsWriterFile()
     QCOMPARE(model.objects.size(), 2);
     const SMaoObject &body = model.objects[0];
     QCOMPARE(body.vertexCount(), 5);
-    QCOMPARE(body.faces[2].material, QStringLiteral("Glass"));
+    QCOMPARE(model.faceMaterial(body.faces[2]), QStringLiteral("Glass"));
+    QCOMPARE(model.faceMaterial(body.faces[0]), QStringLiteral("Paint"));
+    // One name per distinct material, however many faces give it.
+    QCOMPARE(model.faceMaterialNames, (QVector<QString>{"Paint", "Glass"}));
     QCOMPARE(body.keyframes.size(), 3);
     QCOMPARE(body.influences[4].count, 1);
     QCOMPARE(body.influences[4].bone[0], 7);
