@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <span>
 #include <vector>
 
@@ -31,14 +32,46 @@ double clientNumber(const QString &client)
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-// Indices 0 to n-1 by ascending number, equal numbers in index order: a
-// stable radix sort a byte at a time (bytes every number shares are
-// skipped), cheaper than comparisons for the many bars of a big file.
-std::vector<int> orderByNumber(const std::vector<int> &numbers)
+// The work arrays of one build, kept for the next one on the same thread. A
+// big graph's arrays are megabytes each: freed, the heap hands them back to
+// the system, and the next build faulted them in again page by page, which
+// cost more than all the work done in them.
+struct BuildScratch
+{
+    struct PendingBar
+    {
+        qint32 owner = -1;
+        QString label; // of a bar that is no owner's
+    };
+    struct Value
+    {
+        double value;
+        qint32 client;
+    };
+    // Per key its series, or -1: all -1 between builds, so only the keys a
+    // build used are reset afterwards, however big the table.
+    std::vector<qint32> seriesOfKey;
+    std::vector<qint32> seriesKeys, seriesOf;
+    std::vector<PendingBar> arrival;
+    std::vector<qint32> barOfOwner, barOfSeries, portOfSeries;
+    std::vector<int> numbers, order;
+    std::vector<quint64> items, spare;
+    std::vector<qint32> rankOf, ownerAt, slotAt, seriesFrom, next, portAt, valuesFrom;
+    std::vector<Value> values;
+};
+
+// Indices 0 to n-1 of numbers by ascending number, equal numbers in index
+// order, into order: a stable radix sort a byte at a time (bytes every
+// number shares are skipped), cheaper than comparisons for the many bars of
+// a big file.
+void orderByNumber(const std::vector<int> &numbers, BuildScratch &scratch)
 {
     const size_t n = numbers.size();
+    std::vector<quint64> &items = scratch.items;
+    std::vector<quint64> &spare = scratch.spare;
+    items.resize(n);
+    spare.resize(n);
     // The number, made unsigned in the same order, above the index.
-    std::vector<quint64> items(n), spare(n);
     for (size_t i = 0; i < n; ++i)
         items[i] = (quint64(quint32(numbers[i]) ^ 0x80000000u) << 32) | quint64(i);
     for (int shift = 32; n > 1 && shift < 64; shift += 8) {
@@ -53,10 +86,9 @@ std::vector<int> orderByNumber(const std::vector<int> &numbers)
             spare[starts[size_t((v >> shift) & 0xff)]++] = v;
         items.swap(spare);
     }
-    std::vector<int> order(n);
+    scratch.order.resize(n);
     for (size_t i = 0; i < n; ++i)
-        order[i] = int(quint32(items[i]));
-    return order;
+        scratch.order[i] = int(quint32(items[i]));
 }
 
 int interfaceId(QStringView interfaceText, int dropFront)
@@ -68,34 +100,6 @@ int interfaceId(QStringView interfaceText, int dropFront)
     return id;
 }
 
-// Entries of a metric grouped by series, each group in file order: series
-// s holds entries[starts[s]] up to entries[starts[s + 1]] (indices into the
-// metric's entries). One array for all groups, as a metric has a series or
-// more per node.
-struct GraphBuilderGroups
-{
-    QVector<qint32> seriesKeys;
-    std::vector<qint32> entries;
-    std::vector<qsizetype> starts;
-};
-
-GraphBuilderGroups groupBySeries(const StatMetric &m, int keyCount)
-{
-    GraphBuilderGroups g;
-    const QVector<qint32> seriesOf = m.seriesOf(keyCount, &g.seriesKeys);
-    const size_t series = size_t(g.seriesKeys.size());
-    g.starts.assign(series + 1, 0);
-    for (const qint32 s : seriesOf)
-        ++g.starts[size_t(s) + 1];
-    for (size_t i = 1; i <= series; ++i)
-        g.starts[i] += g.starts[i - 1];
-    std::vector<qsizetype> next(g.starts.begin(), g.starts.end() - 1);
-    g.entries.resize(size_t(m.entries.size()));
-    for (qsizetype i = 0; i < seriesOf.size(); ++i)
-        g.entries[size_t(next[size_t(seriesOf[i])]++)] = qint32(i);
-    return g;
-}
-
 void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer, const QString &protocol,
                   const QString &metricName, GraphDataVector &bars, QStringList &legendKeys)
 {
@@ -104,6 +108,9 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     if (!metric)
         return;
     const StatKeys &keys = table.keys;
+    thread_local BuildScratch scratch;
+    using PendingBar = BuildScratch::PendingBar;
+    using Value = BuildScratch::Value;
 
     // Host names by owner id, the first name of a node winning; a label that
     // is not an owner's text (rare) looks its name up by text.
@@ -118,7 +125,48 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     };
 
     const bool server = containsServer(protocol);
-    const GraphBuilderGroups groups = groupBySeries(*metric, keys.size());
+
+    // Per entry its series (a series is the run of entries with one key, in
+    // order of the key's first entry), and the series' keys.
+    const StatEntries &entries = metric->entries;
+    const size_t entryCount = size_t(entries.size());
+    std::vector<qint32> &seriesOf = scratch.seriesOf;
+    std::vector<qint32> &seriesKeys = scratch.seriesKeys;
+    seriesKeys.clear();
+    seriesOf.resize(entryCount);
+    {
+        const qint32 keyCount = keys.size();
+        std::vector<qint32> &seriesOfKey = scratch.seriesOfKey;
+        if (seriesOfKey.size() < size_t(keyCount))
+            seriesOfKey.resize(size_t(keyCount), -1);
+        // The keys set are reset on every way out, a failed allocation too:
+        // a key left set would hand the next build a series it never made.
+        struct Reset
+        {
+            std::vector<qint32> &seriesOfKey;
+            const std::vector<qint32> &seriesKeys;
+            ~Reset()
+            {
+                for (const qint32 key : seriesKeys)
+                    seriesOfKey[size_t(key)] = -1;
+            }
+        } reset{seriesOfKey, seriesKeys};
+        for (size_t i = 0; i < entryCount; ++i) {
+            const qint32 key = entries[qsizetype(i)].key;
+            if (key < 0 || key >= keyCount) {
+                seriesOf[i] = -1;
+                continue;
+            }
+            qint32 &s = seriesOfKey[size_t(key)];
+            if (s < 0) {
+                // Listed before it is set, so the reset finds it.
+                seriesKeys.push_back(key);
+                s = qint32(seriesKeys.size()) - 1;
+            }
+            seriesOf[i] = s;
+        }
+    }
+    const size_t seriesCount = seriesKeys.size();
 
     // A key reads "<owner> <interface text>" and splits at its last blank,
     // so the bar is the owner whenever the interface text has no blank:
@@ -131,21 +179,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         bool seen = false;
     };
     std::vector<Port> ports(size_t(keys.ports.size()));
-    std::vector<qint32> barOfOwner(size_t(keys.owners.size()), -1);
-    // Bars by label: made only once a label that is not an owner's text
-    // turns up, as such a label may still equal one.
-    QHash<QString, int> barOfLabel;
-    bool byLabel = false;
     QSet<QString> knownKeys;
-    GraphDataVector arrival;
-    // A client's text, made once per client address.
-    std::vector<QString> clientTexts(size_t(file.clientAddresses.size()));
-
-    // Series per owner, so a bar's segments are allocated once.
-    std::vector<qint32> seriesOfOwner(size_t(keys.owners.size()), 0);
-    for (const qint32 keyId : groups.seriesKeys)
-        ++seriesOfOwner[size_t(keys.owner(keyId))];
-
     const auto resolvePort = [&](qint32 keyId) -> Port & {
         Port &port = ports[size_t(keys.port(keyId))];
         if (!port.seen) {
@@ -162,38 +196,176 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         return port;
     };
 
+    // The bars are worked out in the order of their first series, but made
+    // in the order they are shown, each from values laid out in that order:
+    // a big file's bars are then made, and later freed, walking memory
+    // straight through. Scattered reads of a big graph wait for memory at
+    // every bar; scattered writes, done below while reading in order, cost
+    // little. A bar of an owner needs no text of its own until it is made.
+    std::vector<PendingBar> &arrival = scratch.arrival;
+    arrival.clear();
+    std::vector<qint32> &barOfOwner = scratch.barOfOwner;
+    barOfOwner.assign(size_t(keys.owners.size()), -1);
+    std::vector<qint32> &barOfSeries = scratch.barOfSeries;
+    std::vector<qint32> &portOfSeries = scratch.portOfSeries;
+    barOfSeries.resize(seriesCount);
+    portOfSeries.resize(seriesCount);
+    // Bars by label: made only once a label that is not an owner's text
+    // turns up, as such a label may still equal one.
+    QHash<QString, int> barOfLabel;
+    bool byLabel = false;
+
+    const auto ownerLabel = [&](qint32 owner) {
+        const qint32 host = SStatFileData::hostOf(hostIndex, owner);
+        return host >= 0 ? hostPairs[host].first : keys.owners.text(owner);
+    };
+    const auto newBar = [&](qint32 owner, QString label) {
+        const int index = int(arrival.size());
+        if (byLabel)
+            barOfLabel.insert(owner >= 0 ? ownerLabel(owner) : label, index);
+        arrival.push_back(PendingBar{owner, std::move(label)});
+        return index;
+    };
+    const auto ownerBar = [&](qint32 owner) {
+        qint32 &cached = barOfOwner[size_t(owner)];
+        if (cached >= 0)
+            return int(cached);
+        if (byLabel) {
+            const auto it = barOfLabel.constFind(ownerLabel(owner));
+            if (it != barOfLabel.cend())
+                return int(cached = *it);
+        }
+        return int(cached = newBar(owner, QString()));
+    };
+    const auto labelBar = [&](const QString &label) {
+        if (!byLabel) {
+            byLabel = true;
+            for (size_t i = 0; i < arrival.size(); ++i)
+                barOfLabel.insert(arrival[i].owner >= 0 ? ownerLabel(arrival[i].owner) : arrival[i].label, int(i));
+        }
+        const auto it = barOfLabel.constFind(label);
+        return it != barOfLabel.cend() ? *it : newBar(-1, label);
+    };
+
+    for (size_t s = 0; s < seriesCount; ++s) {
+        const qint32 keyId = seriesKeys[s];
+        const qint32 owner = keys.owner(keyId);
+        const Port &port = resolvePort(keyId);
+        portOfSeries[s] = port.id;
+        if (port.blank < 0) {
+            barOfSeries[s] = ownerBar(owner);
+        } else {
+            const QString interfaceText = port.text.mid(port.blank + 1);
+            if (!knownKeys.contains(interfaceText)) {
+                knownKeys.insert(interfaceText);
+                legendKeys.append(interfaceText);
+            }
+            barOfSeries[s] = labelBar(keys.owners.text(owner) + QLatin1Char(' ') + port.text.left(port.blank));
+        }
+    }
+    const size_t barCount = arrival.size();
+
+    // Shown order: ascending node order, equal numbers in arrival order
+    // (what inserting each new bar after the bars whose number is not
+    // larger gives), or arrival order for addresses.
+    std::vector<int> &order = scratch.order;
+    if (compareBy == 0) {
+        std::vector<int> &numbers = scratch.numbers;
+        numbers.resize(barCount);
+        for (size_t i = 0; i < barCount; ++i)
+            numbers[i] = arrival[i].owner >= 0 ? statOwnerNumber(keys.owners, arrival[i].owner)
+                                               : arrival[i].label.toInt();
+        orderByNumber(numbers, scratch);
+    } else {
+        order.resize(barCount);
+        std::iota(order.begin(), order.end(), 0);
+    }
+    std::vector<qint32> &rankOf = scratch.rankOf;
+    rankOf.resize(barCount);
+    for (size_t r = 0; r < barCount; ++r)
+        rankOf[size_t(order[r])] = qint32(r);
+
+    // Node bars share the file's bar texts, which lie in node order as the
+    // bars do; address bars have texts of their own, made in their order.
+    const SStatFileData::BarTexts *nodeTexts = compareBy == 0 ? &file.nodeBarTexts() : nullptr;
+    std::vector<qint32> &ownerAt = scratch.ownerAt;
+    std::vector<qint32> &slotAt = scratch.slotAt;
+    ownerAt.resize(barCount);
+    slotAt.assign(barCount, -1);
+    for (size_t i = 0; i < barCount; ++i) {
+        const qint32 owner = arrival[i].owner;
+        const size_t r = size_t(rankOf[i]);
+        ownerAt[r] = owner;
+        if (owner >= 0 && nodeTexts)
+            slotAt[r] = nodeTexts->slotOf[size_t(owner)];
+    }
+
+    // The series by the rank of their bar, each bar's in their own order,
+    // and each series' values (with their clients) in a run of their own.
+    std::vector<qint32> &seriesFrom = scratch.seriesFrom;
+    seriesFrom.assign(barCount + 1, 0);
+    for (size_t s = 0; s < seriesCount; ++s)
+        ++seriesFrom[size_t(rankOf[size_t(barOfSeries[s])]) + 1];
+    for (size_t r = 1; r <= barCount; ++r)
+        seriesFrom[r] += seriesFrom[r - 1];
+    std::vector<qint32> &next = scratch.next;
+    next.assign(seriesFrom.begin(), seriesFrom.end() - 1);
+    // From here on, per series its place among the series.
+    std::vector<qint32> &placeOf = barOfSeries;
+    std::vector<qint32> &portAt = scratch.portAt;
+    portAt.resize(seriesCount);
+    for (size_t s = 0; s < seriesCount; ++s) {
+        const qint32 place = next[size_t(rankOf[size_t(barOfSeries[s])])]++;
+        placeOf[s] = place;
+        portAt[size_t(place)] = portOfSeries[s];
+    }
+
+    std::vector<qint32> &valuesFrom = scratch.valuesFrom;
+    valuesFrom.assign(seriesCount + 1, 0);
+    for (const qint32 s : seriesOf) {
+        if (s >= 0)
+            ++valuesFrom[size_t(placeOf[size_t(s)]) + 1];
+    }
+    for (size_t p = 1; p <= seriesCount; ++p)
+        valuesFrom[p] += valuesFrom[p - 1];
+    std::vector<Value> &values = scratch.values;
+    values.resize(size_t(valuesFrom[seriesCount]));
+    next.assign(valuesFrom.begin(), valuesFrom.end() - 1);
+    for (size_t e = 0; e < entryCount; ++e) {
+        const qint32 s = seriesOf[e];
+        if (s >= 0)
+            values[size_t(next[size_t(placeOf[size_t(s)])]++)] =
+                Value{entries[qsizetype(e)].value, metric->clientOf(qsizetype(e))};
+    }
+
+    // A client's text, made once per client address.
+    std::vector<QString> clientTexts(size_t(file.clientAddresses.size()));
+
     // One series' values into its bar's segments.
-    const auto fillSeries = [&](qsizetype s, int id, QVector<PortConData> &segments) {
-        const auto entries = std::span<const qint32>(groups.entries)
-                                 .subspan(size_t(groups.starts[size_t(s)]),
-                                          size_t(groups.starts[size_t(s) + 1] - groups.starts[size_t(s)]));
+    const auto fillSeries = [&](std::span<const Value> run, int id, QVector<PortConData> &segments) {
         // A series element count: the key, its values and their clients.
         int elements = 1;
-        for (const qint32 e : entries)
-            elements += metric->clientOf(e) >= 0 ? 2 : 1;
+        for (const Value &v : run)
+            elements += v.client >= 0 ? 2 : 1;
 
         if (server && elements >= 4) {
             PortConData segment;
             segment.portConId = id;
             double total = 0.0;
-            for (const qint32 e : entries) {
-                const qint32 client = metric->clientOf(e);
-                if (client < 0 || client >= file.clientAddresses.size())
+            for (const Value &v : run) {
+                if (v.client < 0 || v.client >= file.clientAddresses.size())
                     continue; // an entry without its client: an incomplete pair
-                QString &clientText = clientTexts[size_t(client)];
+                QString &clientText = clientTexts[size_t(v.client)];
                 if (clientText.isNull()) {
-                    const QString &address = file.clientAddresses[client];
+                    const QString &address = file.clientAddresses[v.client];
                     clientText = file.addressNodeMap.value(address) + QLatin1String(" (") + address + QLatin1Char(')');
                 }
-                ClientValue cv;
-                cv.client = clientText;
-                cv.value = metric->entries[e].value;
-                segment.clients.append(cv);
-                total += cv.value;
+                segment.clients.append(ClientValue{clientText, v.value});
+                total += v.value;
             }
             segment.value = total;
             segment.drawValue = total;
-            segments.append(segment);
+            segments.append(std::move(segment));
         } else {
             const auto add = [&](double v) {
                 for (PortConData &seg : segments) {
@@ -203,92 +375,44 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
                         return;
                     }
                 }
-                PortConData seg;
-                seg.portConId = id;
-                seg.value = v;
-                seg.drawValue = v;
-                segments.append(seg);
+                segments.append(PortConData{id, v, v, {}});
             };
-            for (const qint32 e : entries) {
-                add(metric->entries[e].value);
-                const qint32 client = metric->clientOf(e);
-                if (client >= 0)
-                    add(clientNumber(file.clientAddresses.value(client)));
+            for (const Value &v : run) {
+                add(v.value);
+                if (v.client >= 0)
+                    add(clientNumber(file.clientAddresses.value(v.client)));
             }
         }
     };
 
-    arrival.reserve(std::min<qsizetype>(groups.seriesKeys.size(), keys.owners.size()));
-
-    const auto newBar = [&](QString label, const QString &nodeName, qint32 segmentsHint = 1) {
+    bars.reserve(qsizetype(barCount));
+    for (size_t r = 0; r < barCount; ++r) {
         GraphData bar;
-        bar.label = std::move(label);
-        bar.nodeName = nodeName;
-        bar.xPos = -1.0;
-        bar.segments.reserve(segmentsHint);
-        const int index = int(arrival.size());
-        arrival.append(std::move(bar));
-        if (byLabel)
-            barOfLabel.insert(arrival[index].label, index);
-        return index;
-    };
-    const auto ownerBar = [&](qint32 owner) {
-        qint32 &cached = barOfOwner[size_t(owner)];
-        if (cached >= 0)
-            return int(cached);
-        // A node with a host name shares the text of its id there (the same
-        // bytes): one block fewer to make, and later to free, per bar.
-        const qint32 host = SStatFileData::hostOf(hostIndex, owner);
-        QString label = host >= 0 ? hostPairs[host].first : keys.owners.text(owner);
-        if (byLabel) {
-            const auto it = barOfLabel.constFind(label);
-            if (it != barOfLabel.cend())
-                return int(cached = *it);
-        }
-        const QString nodeName = host >= 0 ? hostPairs[host].second : label;
-        return int(cached = newBar(std::move(label), nodeName, seriesOfOwner[size_t(owner)]));
-    };
-    const auto labelBar = [&](const QString &label) {
-        if (!byLabel) {
-            byLabel = true;
-            for (int i = 0; i < arrival.size(); ++i)
-                barOfLabel.insert(arrival[i].label, i);
-        }
-        const auto it = barOfLabel.constFind(label);
-        return it != barOfLabel.cend() ? *it : newBar(label, hostNameOf(label));
-    };
-
-    for (qsizetype s = 0; s < groups.seriesKeys.size(); ++s) {
-        const qint32 keyId = groups.seriesKeys[s];
-        const qint32 owner = keys.owner(keyId);
-        Port &port = resolvePort(keyId);
-        int index;
-        if (port.blank < 0) {
-            index = ownerBar(owner);
+        if (const qint32 slot = slotAt[r]; slot >= 0) {
+            bar.label = nodeTexts->labels[size_t(slot)];
+            bar.nodeName = nodeTexts->names[size_t(slot)];
+        } else if (const qint32 owner = ownerAt[r]; owner >= 0) {
+            // A node with a host name shares the text of its id there (the
+            // same bytes): one block fewer to make, and later to free.
+            const qint32 host = SStatFileData::hostOf(hostIndex, owner);
+            bar.label = host >= 0 ? hostPairs[host].first : keys.owners.text(owner);
+            bar.nodeName = host >= 0 ? hostPairs[host].second : bar.label;
         } else {
-            const QString interfaceText = port.text.mid(port.blank + 1);
-            if (!knownKeys.contains(interfaceText)) {
-                knownKeys.insert(interfaceText);
-                legendKeys.append(interfaceText);
-            }
-            index = labelBar(keys.owners.text(owner) + QLatin1Char(' ') + port.text.left(port.blank));
+            const QString &label = arrival[size_t(order[r])].label;
+            bar.label = label;
+            bar.nodeName = hostNameOf(label);
         }
-        fillSeries(s, port.id, arrival[index].segments);
+        bar.xPos = -1.0;
+        bar.segments.reserve(seriesFrom[r + 1] - seriesFrom[r]);
+        for (qint32 p = seriesFrom[r]; p < seriesFrom[r + 1]; ++p) {
+            const std::span<const Value> run(values.data() + valuesFrom[size_t(p)],
+                                             size_t(valuesFrom[size_t(p) + 1] - valuesFrom[size_t(p)]));
+            fillSeries(run, portAt[size_t(p)], bar.segments);
+        }
+        bars.append(std::move(bar));
     }
-
-    if (compareBy == 0) {
-        // Ascending node order, equal numbers in arrival order: what inserting
-        // each new bar after the bars whose number is not larger gives.
-        // The numbers are read once, not at every comparison.
-        std::vector<int> numbers(size_t(arrival.size()));
-        for (qsizetype i = 0; i < arrival.size(); ++i)
-            numbers[size_t(i)] = arrival[i].label.toInt();
-        bars.reserve(arrival.size());
-        for (const int i : orderByNumber(numbers))
-            bars.append(std::move(arrival[i]));
-        return;
-    }
-    bars = arrival;
+    // Label texts are the only thing of the scratch that holds on to blocks.
+    arrival.clear();
 }
 
 void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int combineMode, const QString &layer,

@@ -599,6 +599,59 @@ void SStatFileData::indexHostNames() const
         m_indexedOwners[kind] = owners.size();
     }
     m_hostIndexValid = true;
+    ++m_hostIndexings;
+}
+
+int statOwnerNumber(const StatStringStore &owners, qint32 owner)
+{
+    // Node ids are nearly always short digit runs: read from their bytes,
+    // without making the text.
+    const std::string_view bytes = owners.bytes(owner);
+    if (!bytes.empty() && bytes.size() <= 9) {
+        int v = 0;
+        bool digits = true;
+        for (const char c : bytes) {
+            const unsigned digit = unsigned(c) - unsigned('0');
+            if (digit > 9) {
+                digits = false;
+                break;
+            }
+            v = v * 10 + int(digit);
+        }
+        if (digits)
+            return v;
+    }
+    return owners.text(owner).toInt();
+}
+
+const SStatFileData::BarTexts &SStatFileData::nodeBarTexts() const
+{
+    const std::vector<qint32> &hosts = hostIndex(0);
+    const StatStringStore &owners = byNodeTable.keys.owners;
+    if (m_barTextsIndexing == m_hostIndexings && m_barTextsOwners == owners.size())
+        return m_nodeBarTexts;
+    const size_t n = size_t(owners.size());
+    std::vector<std::pair<int, qint32>> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = {statOwnerNumber(owners, qint32(i)), qint32(i)};
+    std::sort(order.begin(), order.end());
+    BarTexts texts;
+    texts.slotOf.resize(n);
+    texts.labels.resize(n);
+    texts.names.resize(n);
+    for (size_t p = 0; p < n; ++p) {
+        const qint32 owner = order[p].second;
+        texts.slotOf[size_t(owner)] = qint32(p);
+        // Copies, not the host names' own blocks, so they lie in this order.
+        texts.labels[p] = owners.text(owner);
+        const qint32 host = hostOf(hosts, owner);
+        texts.names[p] = host >= 0 ? QString(m_hostNames[host].second.constData(), m_hostNames[host].second.size())
+                                   : texts.labels[p];
+    }
+    m_nodeBarTexts = std::move(texts);
+    m_barTextsIndexing = m_hostIndexings;
+    m_barTextsOwners = owners.size();
+    return m_nodeBarTexts;
 }
 
 const std::vector<qint32> &SStatFileData::hostIndex(int kind) const

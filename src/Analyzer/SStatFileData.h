@@ -285,6 +285,16 @@ public:
         }
         m_data[m_size++] = Packed{code, line, key};
     }
+    // The same for a whole number read from digits (most values): one that
+    // fits is stored as it stands, without a look at its double.
+    [[gnu::always_inline]] inline void appendWhole(quint64 value, quint32 line, qint32 key)
+    {
+        if (value >= (quint64(1) << 31) || m_size == m_capacity) {
+            append(double(value), line, key);
+            return;
+        }
+        m_data[m_size++] = Packed{quint32(value), line, key};
+    }
     // Drops spare room of a small list (a large one's was never touched).
     void squeeze();
 
@@ -410,6 +420,9 @@ private:
     qint32 m_lastNode = -1;
 };
 
+// The number QString::toInt reads in an owner's text (0 when none).
+int statOwnerNumber(const StatStringStore &owners, qint32 owner);
+
 // One parsed ".stat" file.
 class SStatFileData
 {
@@ -447,6 +460,18 @@ public:
         return owner >= 0 && size_t(owner) < index.size() ? index[size_t(owner)] : -1;
     }
     void indexHostNames() const;
+    // The texts of the node table's bars, per owner its label and node name,
+    // made once per file in ascending node order: bars share them, and as
+    // bars come in that order, making and freeing a big graph's bars walks
+    // these blocks straight through. Made again, like the host index, after
+    // the host names or owners change.
+    struct BarTexts
+    {
+        std::vector<qint32> slotOf; // per owner its place below
+        std::vector<QString> labels;
+        std::vector<QString> names;
+    };
+    const BarTexts &nodeBarTexts() const;
     QStringList sortedNodeIds() const;
     // The file name after the last "/" (the whole path when there is none).
     QString baseName() const;
@@ -482,4 +507,9 @@ private:
     mutable bool m_hostIndexValid = false;
     mutable qsizetype m_indexedHosts[2] = {-1, -1};
     mutable int m_indexedOwners[2] = {-1, -1};
+    // Counts the host indexings, so the bar texts know theirs is stale.
+    mutable quint64 m_hostIndexings = 0;
+    mutable BarTexts m_nodeBarTexts;
+    mutable quint64 m_barTextsIndexing = ~quint64(0);
+    mutable int m_barTextsOwners = -1;
 };

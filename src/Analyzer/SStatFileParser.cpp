@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #if defined(__SSE2__)
@@ -15,9 +16,11 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -27,7 +30,8 @@ using Bytes = std::string_view;
 
 bool isSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    // A blank, or one of '\t', '\n', '\v', '\f', '\r' (9 to 13).
+    return c == ' ' || unsigned(c) - 9u <= 4u;
 }
 
 [[gnu::always_inline]] inline Bytes trimmed(Bytes b)
@@ -72,7 +76,7 @@ bool containsServer(Bytes b)
 }
 
 // The value of a text of 1 to maxDigits decimal digits and nothing else.
-bool shortDigitRun(Bytes b, size_t maxDigits, quint64 &value)
+[[gnu::always_inline]] inline bool shortDigitRun(Bytes b, size_t maxDigits, quint64 &value)
 {
     if (b.empty() || b.size() > maxDigits)
         return false;
@@ -141,6 +145,34 @@ bool toInt(Bytes b, int *out)
 // (a part that is not an integer passes).
 bool validDottedAddress(Bytes b)
 {
+    // Digits and dots only, in parts of one to three digits (every client
+    // address of a run): one pass. Anything else is cut up below.
+    if (b.size() <= 15) {
+        int parts = 1;
+        int digits = 0;
+        unsigned part = 0;
+        bool plain = true;
+        for (const char c : b) {
+            if (c == '.') {
+                if (digits == 0 || part > 255) {
+                    plain = false;
+                    break;
+                }
+                ++parts;
+                digits = 0;
+                part = 0;
+            } else if (unsigned(c) - unsigned('0') <= 9u && digits < 3) {
+                part = part * 10 + (unsigned(c) - unsigned('0'));
+                ++digits;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && digits > 0)
+            return parts == 4 && part <= 255;
+    }
+
     int parts = 0;
     size_t start = 0;
     while (true) {
@@ -176,23 +208,37 @@ struct StatParserBytesHash
 };
 
 // Equality of the short texts a line is made of, without a library call:
-// eight bytes a step, then the rest.
+// eight bytes a step, the last step overlapping the one before rather than
+// going on byte by byte.
 [[gnu::always_inline]] inline bool bytesEqual(Bytes a, Bytes b)
 {
     if (a.size() != b.size())
         return false;
     const char *x = a.data();
     const char *y = b.data();
-    size_t n = a.size();
-    for (; n >= 8; n -= 8, x += 8, y += 8) {
-        quint64 u, v;
-        std::memcpy(&u, x, 8);
-        std::memcpy(&v, y, 8);
-        if (u != v)
-            return false;
+    const size_t n = a.size();
+    const auto word = [](const char *p) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            if (word(x + i) != word(y + i))
+                return false;
+        }
+        return word(x + n - 8) == word(y + n - 8);
     }
-    for (; n > 0; --n, ++x, ++y) {
-        if (*x != *y)
+    if (n >= 4) {
+        quint32 u0, v0, u1, v1;
+        std::memcpy(&u0, x, 4);
+        std::memcpy(&v0, y, 4);
+        std::memcpy(&u1, x + n - 4, 4);
+        std::memcpy(&v1, y + n - 4, 4);
+        return u0 == v0 && u1 == v1;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (x[i] != y[i])
             return false;
     }
     return true;
@@ -262,6 +308,33 @@ private:
     return bytesEqual(a, b.view());
 }
 
+// Appends the offsets (from data) of the line feeds in data[from, to).
+void appendFeeds(const char *data, qint64 from, qint64 to, std::vector<qint64> &out)
+{
+    qint64 i = from;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const auto feedsIn16 = [&](const char *p) -> quint64 {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)));
+    };
+    // Sixty-four bytes a step: a branch per line feed, not one per byte.
+    for (; i + 64 <= to; i += 64) {
+        const char *p = data + i;
+        const quint64 m0 = feedsIn16(p);
+        const quint64 m1 = feedsIn16(p + 16);
+        const quint64 m2 = feedsIn16(p + 32);
+        const quint64 m3 = feedsIn16(p + 48);
+        for (quint64 mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48); mask; mask &= mask - 1)
+            out.push_back(i + std::countr_zero(mask));
+    }
+#endif
+    for (; i < to; ++i) {
+        if (data[i] == '\n')
+            out.push_back(i);
+    }
+}
+
 const Bytes kMaxConfigured("Max Configured Simulation Time (seconds)");
 const Bytes kEndTime("Simulation End Time (seconds)");
 
@@ -321,6 +394,12 @@ struct SStatFileParser::Private
         Bytes layer, protocol, metric; // views into raw
         bool server = false; // the protocol names a server side
         bool hostname = false; // the metric is exactly "Hostname"
+        // The metrics whose values may be texts, told once per part.
+        bool sessionStatus = false;
+        bool clientAddress = false;
+        bool serverAddress = false;
+        // Neither layer, protocol nor metric is empty.
+        bool complete = false;
         MetricSlot *slot = nullptr; // once a value of it was stored
         LinePart *next = nullptr;
     };
@@ -352,6 +431,10 @@ struct SStatFileParser::Private
                 fresh->metric = trimmed(r.substr(c4 + 1, eqAt - c4 - 1));
                 fresh->server = containsServer(fresh->protocol);
                 fresh->hostname = fresh->metric == Bytes("Hostname");
+                fresh->sessionStatus = equalsNoCase(fresh->metric, "Session Status");
+                fresh->clientAddress = equalsNoCase(fresh->metric, "Client Address");
+                fresh->serverAddress = equalsNoCase(fresh->metric, "Server Address");
+                fresh->complete = !fresh->layer.empty() && !fresh->protocol.empty() && !fresh->metric.empty();
                 found = fresh.get();
                 lineParts.emplace(std::string(raw), std::move(fresh));
             }
@@ -367,6 +450,9 @@ struct SStatFileParser::Private
     RecentBytes clientAddress;
     qint32 clientIndex = -1;
     StatStringStore clientIds;
+    // The node ids met, as written; handed to the record's set once read,
+    // as a set of texts grown one node at a time showed in profiles.
+    StatStringStore nodeIdTexts;
 
     RecentBytes lastNodeId;
     int lastNodeValue = 0;
@@ -391,12 +477,14 @@ struct SStatFileParser::Private
         clientAddress.clear();
         clientIndex = -1;
         clientIds.clear();
+        nodeIdTexts.clear();
         lastNodeId.clear();
         haveNode = false;
         lastMappedAddress.clear();
         haveMappedAddress = false;
         storedPrefix.clear();
         haveStoredPrefix = false;
+        fastReady = false;
     }
 
     StatMetric *resolveMetric(TableState &t, const QString &layer, const QString &protocol, const QString &metric)
@@ -527,6 +615,17 @@ struct SStatFileParser::Private
     RecentBytes storedPrefix;
     bool haveStoredPrefix = false;
     bool storedAddressEmpty = true;
+    // The line handled last had the keys of the line stored last and a
+    // node id of 1 or more: a line with those keys and a known part may
+    // then skip the cutting up (see handle).
+    bool fastReady = false;
+
+    // Whether a line of this part, with the keys of the line stored last,
+    // is stored as it stands once its value is a number.
+    bool storesAsItStands(const LinePart *part) const
+    {
+        return part->complete && !part->hostname && part->slot && (storedAddressEmpty || part->slot->addresses);
+    }
 };
 
 SStatFileParser::SStatFileParser()
@@ -614,6 +713,34 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     qint64 lineEnd = 0; // file offset past the line handled
     qint64 nextReport = 0;
     const qint64 reportStep = 1 << 20;
+    // A server-side value pairs with the client address in force ("0.0.0.0"
+    // when none), by its index among the client addresses.
+    const auto pairClient = [&] {
+        if (d->clientAddress.empty()) {
+            d->clientAddress.assign(Bytes("0.0.0.0"));
+            d->clientIndex = -1;
+        }
+        if (d->clientIndex < 0) {
+            bool inserted = false;
+            d->clientIndex = d->clientIds.insert(d->clientAddress.view(), &inserted);
+            if (inserted)
+                data->clientAddresses.append(QString::fromUtf8(d->clientAddress.data(), qsizetype(d->clientAddress.size())));
+        }
+    };
+
+    // A value line's number into both tables, its server side paired with
+    // the client address in force; the keys are the last line's when
+    // sameKeys, else made from the node id, address and interface texts.
+    const auto storeValue = [&](Private::MetricSlot *slot, double number, Bytes nodeIdBytes, Bytes address, Bytes port,
+                                bool sameKeys, bool addressEmpty) {
+        const bool server = slot->server;
+        if (server)
+            pairClient();
+        if (!addressEmpty)
+            d->store(d->addresses, slot->addresses, address, port, number, quint32(lineNumber), server, sameKeys);
+        d->store(d->nodes, slot->nodes, nodeIdBytes, port, number, quint32(lineNumber), server, sameKeys);
+    };
+
     const auto handle = [&](Bytes raw, bool overLong) {
         if (d->cancel && (lineNumber & 1023) == 0 && d->cancel->load(std::memory_order_relaxed)) {
             cancelled = true;
@@ -634,6 +761,66 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             ++incomplete;
             return;
         }
+
+        // Nearly every line of a big file has the node, address and
+        // interface of the line stored before it, the layer, protocol and
+        // metric part that followed that line's part last time, and a count
+        // for its value. Such a line is known from two comparisons: cutting
+        // it up would find the very sections, keys and slot of the lines
+        // before, so it is stored straight away, with the same effects.
+        if (d->fastReady) {
+            const Bytes prefix = d->storedPrefix.view();
+            Private::LinePart *guess = d->lastPart ? d->lastPart->next : nullptr;
+            const size_t from = prefix.size() + 1;
+            const size_t eqAt = from + (guess ? guess->raw.size() : 0);
+            // Views made by hand: the compiler leaves substr() calls here.
+            if (guess && guess->complete && !guess->hostname && line.size() > eqAt && line[prefix.size()] == ','
+                && line[eqAt] == '=' && bytesEqual(Bytes(line.data(), prefix.size()), prefix)
+                && bytesEqual(Bytes(line.data() + from, guess->raw.size()), Bytes(guess->raw))) {
+                const Bytes value = trimmed(Bytes(line.data() + eqAt + 1, line.size() - eqAt - 1));
+                // Digits only: no further "=" that the value would be cut at.
+                quint64 count = 0;
+                if (d->storesAsItStands(guess) && shortDigitRun(value, 15, count)) {
+                    ++usable;
+                    d->lastPart = guess;
+                    if (!d->clientAddress.empty() && !guess->server) {
+                        d->clientAddress.clear();
+                        d->clientIndex = -1;
+                    }
+                    // What use() and storeValue() do for such a line, the
+                    // address slot known to be there already.
+                    Private::MetricSlot *slot = guess->slot;
+                    if (d->slot)
+                        d->slot->next = slot;
+                    d->slot = slot;
+                    if (slot->server)
+                        pairClient();
+                    const quint32 at = quint32(lineNumber);
+                    if (!d->storedAddressEmpty) {
+                        slot->addresses->entries.appendWhole(count, at, d->addresses.lastKey);
+                        if (slot->server)
+                            slot->addresses->clients.append(d->clientIndex);
+                    }
+                    slot->nodes->entries.appendWhole(count, at, d->nodes.lastKey);
+                    if (slot->server)
+                        slot->nodes->clients.append(d->clientIndex);
+                    return;
+                }
+                // The client address of the server lines to come: a dotted
+                // address (two dots: no number) and no further "=". It is
+                // taken as it stands, and the line is not stored.
+                const size_t dot = value.find('.');
+                if (guess->clientAddress && dot != Bytes::npos && value.find('.', dot + 1) != Bytes::npos
+                    && value.find('=') == Bytes::npos && validDottedAddress(value)) {
+                    ++usable;
+                    d->lastPart = guess;
+                    d->clientAddress.assign(value);
+                    d->clientIndex = -1;
+                    return;
+                }
+            }
+        }
+        d->fastReady = false;
 
         // Sections: five commas at least, and an "=" somewhere after them
         // or before (seven parts when cut at every comma and "=").
@@ -693,7 +880,6 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         double number = 0.0;
         bool numeric = false;
         bool hostnameLine = false;
-        bool server = false;
         bool sameKeys = false;
         bool addressEmpty = true;
         bool serverSide = false;
@@ -702,7 +888,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             rejected = true;
         } else {
             if (!sameNode)
-                data->nodeIds.insert(QString::fromLatin1(nodeIdBytes.data(), qsizetype(nodeIdBytes.size())));
+                d->nodeIdTexts.insert(nodeIdBytes);
             if (nodeId > data->maxNodeId)
                 data->maxNodeId = nodeId;
             if (nodeId < 1)
@@ -762,13 +948,14 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
 
             numeric = toNumber(value, &number);
             if (!(numeric && number >= 0)) {
-                if (equalsNoCase(metric, "Session Status")) {
+                const bool clientAddressLine = part ? part->clientAddress : equalsNoCase(metric, "Client Address");
+                if (part ? part->sessionStatus : equalsNoCase(metric, "Session Status")) {
                     if (!equalsNoCase(value, "Closed") && !equalsNoCase(value, "Not closed"))
                         rejected = true;
-                } else if (equalsNoCase(metric, "Client Address") || equalsNoCase(metric, "Server Address")) {
+                } else if (clientAddressLine || (part ? part->serverAddress : equalsNoCase(metric, "Server Address"))) {
                     if (value.find('.') != Bytes::npos && !validDottedAddress(value))
                         rejected = true;
-                    if (equalsNoCase(metric, "Client Address")) {
+                    if (clientAddressLine) {
                         d->clientAddress.assign(value);
                         d->clientIndex = -1;
                     }
@@ -791,8 +978,13 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         else
             ignored += logLine(lineNumber, line);
 
-        if (!(nodeIsInt && numeric && !hostnameLine))
+        if (!(nodeIsInt && numeric && !hostnameLine)) {
+            // A line that only sets the client (or is otherwise not stored)
+            // with the keys of the line stored last leaves the next one as
+            // if it followed that line.
+            d->fastReady = sameKeys && nodeId >= 1;
             return;
+        }
 
         Private::MetricSlot *slot;
         if (part && part->slot) {
@@ -802,21 +994,8 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             if (part)
                 part->slot = slot;
         }
-        server = slot->server;
-        if (server && d->clientAddress.empty()) {
-            d->clientAddress.assign(Bytes("0.0.0.0"));
-            d->clientIndex = -1;
-        }
-        if (server && d->clientIndex < 0) {
-            bool inserted = false;
-            d->clientIndex = d->clientIds.insert(d->clientAddress.view(), &inserted);
-            if (inserted)
-                data->clientAddresses.append(QString::fromUtf8(d->clientAddress.data(), qsizetype(d->clientAddress.size())));
-        }
-
-        if (!addressEmpty)
-            d->store(d->addresses, slot->addresses, address, port, number, quint32(lineNumber), server, sameKeys);
-        d->store(d->nodes, slot->nodes, nodeIdBytes, port, number, quint32(lineNumber), server, sameKeys);
+        storeValue(slot, number, nodeIdBytes, address, port, sameKeys, addressEmpty);
+        d->fastReady = nodeId >= 1;
         if (!sameKeys) {
             d->storedPrefix.assign(line.substr(0, commas[2]));
             d->haveStoredPrefix = true;
@@ -833,12 +1012,41 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         }
     };
 
-    // The file is read in large blocks and cut at line feeds in place; a
-    // line cut by a block's end moves to the front before the next read.
-    static constexpr qint64 BlockBytes = MaxLineBytes + (qint64(256) << 10);
-    static_assert(BlockBytes > MaxLineBytes + 1);
-    QByteArray buffer(BlockBytes, Qt::Uninitialized);
-    char *const buf = buffer.data();
+    // The file is read in large blocks and cut at line feeds in place. The
+    // next block is read on a helper thread into a second buffer while the
+    // lines of this one are handled (the copy out of the system's cache
+    // then costs the reader no time); a line cut by a block's end is put
+    // in front of the next block, in the room kept there for it.
+    // A file of one block or less is read with no helper: there is
+    // nothing to overlap, and a thread would cost more than the read.
+    static constexpr qint64 ReadBytes = qint64(4) << 20;
+    const qint64 readBytes = std::clamp<qint64>(total + 1, qint64(64) << 10, ReadBytes);
+    const std::launch readPolicy = total > readBytes ? std::launch::async : std::launch::deferred;
+    // A line carried over is never longer than MaxLineBytes: a longer one
+    // is handled as incomplete before the next block is taken.
+    static constexpr qint64 CarryRoom = MaxLineBytes + 1;
+    // Left unset: a small file touches only the pages it is read into.
+    std::unique_ptr<char[]> blocks[2] = {std::unique_ptr<char[]>(new char[size_t(CarryRoom + readBytes)]),
+                                         std::unique_ptr<char[]>(new char[size_t(CarryRoom + readBytes)])};
+    int current = 0; // the block buf lies in
+    char *buf = blocks[current].get() + CarryRoom;
+    std::vector<qint64> feeds; // buf offsets, ascending, all at or after pos
+    feeds.reserve(size_t(readBytes / 32));
+    // The read running for the other block, if any. Declared after the
+    // file and blocks: it is waited for when destroyed, so it never
+    // outlives them.
+    std::future<qint64> nextRead;
+    const auto readAhead = [&] {
+        char *into = blocks[1 - current].get() + CarryRoom;
+        const auto read = [&file, into, readBytes] { return file.read(into, readBytes); };
+        try {
+            nextRead = std::async(readPolicy, read);
+        } catch (const std::system_error &) {
+            // No thread to be had: the block is read when it is needed.
+            nextRead = std::async(std::launch::deferred, read);
+        }
+    };
+    readAhead();
     qint64 filled = 0; // bytes in buf
     qint64 pos = 0; // start of the unread part of buf
     qint64 consumed = 0; // file bytes before buf
@@ -852,34 +1060,12 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     // while the lines before it are handled. In a big file that slot is
     // nearly always out of the cache, and waiting for it cost more than all
     // else done per address.
-    std::vector<qint64> feeds; // buf offsets, ascending, all at or after pos
     size_t nextFeed = 0;
     qint64 scanned = 0; // feeds are known up to this buf offset
-    feeds.reserve(size_t(BlockBytes / 32));
     const auto findFeeds = [&] {
         feeds.clear();
         nextFeed = 0;
-        qint64 i = scanned;
-#if defined(__SSE2__)
-        const __m128i feed = _mm_set1_epi8('\n');
-        const auto feedsIn16 = [&](const char *p) -> quint64 {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)));
-        };
-        for (; i + 64 <= filled; i += 64) {
-            const char *p = buf + i;
-            const quint64 m0 = feedsIn16(p);
-            const quint64 m1 = feedsIn16(p + 16);
-            const quint64 m2 = feedsIn16(p + 32);
-            const quint64 m3 = feedsIn16(p + 48);
-            for (quint64 mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48); mask; mask &= mask - 1)
-                feeds.push_back(i + std::countr_zero(mask));
-        }
-#endif
-        for (; i < filled; ++i) {
-            if (buf[i] == '\n')
-                feeds.push_back(i);
-        }
+        appendFeeds(buf, scanned, filled, feeds);
         scanned = filled;
     };
     // How many lines ahead the address slot is fetched: a few interfaces'
@@ -982,23 +1168,26 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             break;
         }
 
-        // Refill: keep the unfinished line at the front. No line feed is
-        // left after pos here, so the known feeds are all used up.
-        if (pos > 0) {
-            std::memmove(buf, buf + pos, size_t(filled - pos));
-            consumed += pos;
-            filled -= pos;
-            pos = 0;
-        }
-        scanned = filled;
+        // Next block: the unfinished line goes in front of it. No line feed
+        // is left after pos here, so the known feeds are all used up.
+        const qint64 n = nextRead.valid() ? nextRead.get() : 0;
+        const qint64 keep = filled - pos;
+        char *next = blocks[1 - current].get() + CarryRoom;
+        if (keep > 0)
+            std::memcpy(next - keep, buf + pos, size_t(keep));
+        consumed += pos;
+        current = 1 - current;
+        buf = next - keep;
+        filled = keep;
+        pos = 0;
         feeds.clear();
         nextFeed = 0;
+        scanned = filled;
         d->forgetAhead();
         if (!reserved && total >= ReserveFrom && consumed >= total / 32) {
             reserveFor(double(total) / double(consumed));
             reserved = true;
         }
-        const qint64 n = file.read(buf + filled, BlockBytes - filled);
         if (n <= 0) {
             atEnd = true;
             if (skipping)
@@ -1006,7 +1195,13 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         } else {
             sawAnyByte = true;
             filled += n;
+            readAhead();
         }
+    }
+    data->nodeIds.reserve(d->nodeIdTexts.size());
+    for (qint32 id = 0; id < d->nodeIdTexts.size(); ++id) {
+        const Bytes bytes = d->nodeIdTexts.bytes(id);
+        data->nodeIds.insert(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
     }
     if (cancelled) {
         flushLog();

@@ -329,6 +329,10 @@ void TestGraphBuilder::hostNamesFollowTheRecord()
     data->hostNamesRef().append({QStringLiteral("2"), QStringLiteral("two")});
     data->hostNamesRef().append({QStringLiteral("1"), QStringLiteral("not-first")});
     QCOMPARE(build(0), QStringLiteral("1/one[0:10] 2/two[0:20] 3/three[0:30]"));
+    // Node bars share texts the record keeps between graphs: a name changed
+    // in place, the count of names unchanged, reaches the next graph too.
+    data->hostNamesRef()[0].second = QStringLiteral("uno");
+    QCOMPARE(build(0), QStringLiteral("1/uno[0:10] 2/two[0:20] 3/three[0:30]"));
 }
 
 void TestGraphBuilder::builderNeedsEmptyOutputs()

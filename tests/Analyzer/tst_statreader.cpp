@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <charconv>
@@ -91,6 +92,7 @@ private slots:
     void numbersAndNodeIdsAsText();
     void recurringAddressesKeepOneKey();
     void textStoreKeepsIdsThroughReserve();
+    void linesLikeTheLastReadAsAnyOther();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -629,6 +631,76 @@ void TestStatReader::textStoreKeepsIdsThroughReserve()
         QCOMPARE(QByteArray(store.bytes(i).data(), qsizetype(store.bytes(i).size())), textOf(i));
     }
     QCOMPARE(store.find(view(QByteArray("addr-unknown"))), -1);
+}
+
+void TestStatReader::linesLikeTheLastReadAsAnyOther()
+{
+    // A line that repeats the node, address and interface of the line
+    // before, and a layer-protocol-metric part seen after the one before, is
+    // read without being cut up. Spelled with other blanks, no line repeats
+    // the bytes of another, so each is cut up: both readings must give the
+    // same record, whatever the mix of values, clients, host names and bad
+    // lines in the runs.
+    QRandomGenerator rng(77);
+    static const QByteArrayList parts = {
+        "Physical, 802.11b, Signals", "MAC, 802.11, Frames", "Network, IP, Packets = Received",
+        "Application, CBR Server, Client Address", "Application, CBR Server, Bytes", "Application, CBR Client, Bytes",
+        "Transport, UDP, Session Status", "Application, CBR Client, Server Address", ", IP, Empty layer",
+    };
+    static const QByteArrayList values = {"12", "0", "4294967296", "2147483648", "2.5", "1e3", "-4", "10.0.0.1",
+                                          "10.0.0.300", "1.2.3", "Closed", "x", "", "007"};
+    const auto pick = [&](const QByteArrayList &list) { return list[int(rng.bounded(list.size()))]; };
+    const auto blanks = [&](int line, int field) {
+        // Never the same run of blanks in the same place on two lines in a
+        // row, so no line repeats the one before byte for byte.
+        return QByteArray(1 + (line + field) % 2 + int(rng.bounded(2)) * 2, ' ');
+    };
+    for (int round = 0; round < 40; ++round) {
+        QByteArray plain, spaced;
+        int line = 0;
+        const auto add = [&](const QByteArrayList &fields, const QByteArray &value) {
+            ++line;
+            plain += fields.join(", ") + " = " + value + '\n';
+            QByteArray other;
+            for (int f = 0; f < fields.size(); ++f)
+                other += (f ? "," + blanks(line, f) : QByteArray()) + fields[f];
+            spaced += other + blanks(line, 9) + '=' + blanks(line, 10) + value + '\n';
+        };
+        const int nodes = 2 + int(rng.bounded(6));
+        for (int n = 0; n < nodes; ++n) {
+            const QByteArray id = QByteArray::number(int(rng.bounded(5)) - 1);
+            if (rng.bounded(3) == 0)
+                add({id, "", "", "Miscellaneous, Node, Hostname"}, "host-" + id);
+            const int interfaces = 1 + int(rng.bounded(3));
+            for (int i = 0; i < interfaces; ++i) {
+                const QByteArray address = rng.bounded(4) == 0 ? QByteArray() : "10.0." + id + '.' + QByteArray::number(i);
+                const QByteArray port = rng.bounded(5) == 0 ? QByteArray() : '[' + QByteArray::number(i) + ']';
+                const int lines = 1 + int(rng.bounded(12));
+                for (int l = 0; l < lines; ++l) {
+                    // Mostly the parts in their order, with counts: the runs
+                    // that are read without cutting.
+                    const bool usual = rng.bounded(4) != 0;
+                    // A server with two clients in a row among them.
+                    static const int order[] = {0, 1, 2, 3, 4, 3, 4, 5};
+                    const QByteArray part = usual ? parts[order[l % 8]] : pick(parts);
+                    QByteArray value = usual ? QByteArray::number(rng.bounded(1000)) : pick(values);
+                    if (usual && part.endsWith("Client Address"))
+                        value = "10.0.0." + QByteArray::number(rng.bounded(1, 5));
+                    add({id, address, port, part}, value);
+                }
+            }
+        }
+        SStatFileData fast, cut;
+        fast.setFilePath(write(QStringLiteral("plain.stat"), plain));
+        cut.setFilePath(write(QStringLiteral("spaced.stat"), spaced));
+        SStatFileParser parser;
+        const auto fastOutcome = parser.parse(&fast);
+        QCOMPARE(parser.parse(&cut), fastOutcome);
+        if (dumpRecord(fast) != dumpRecord(cut))
+            qWarning().noquote() << "round" << round << '\n' << plain;
+        QCOMPARE(dumpRecord(fast), dumpRecord(cut));
+        QCOMPARE(fast.clientAddresses, cut.clientAddresses);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStatReader)
