@@ -137,7 +137,6 @@ S3DVisualizerScenario::~S3DVisualizerScenario()
     m_typeRegistry.clear();
     m_registryHoles.clear();
     // Elements still carrying the serial are all deleted below.
-    m_nodeSequence.clear();
     m_maybeUnlinked.clear();
     m_deviceRecords.clear();
     m_releasedDeviceIds.clear();
@@ -196,11 +195,9 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
     }
     m_addressManager->pointToPointSubnet();
     m_nodes.append(device);
-    if (!m_nodeSequence.contains(device))
-        m_nodeSequence.insert(device, ++m_nodeSequenceCounter);
-    m_maybeUnlinked.insert(device);
+    noteUnlinkedCandidate(device);
     m_nodeIndex.insert(device->id(), device);
-    DeviceRecord &record = m_deviceRecords[device->id()];
+    DeviceRecord &record = m_deviceRecords.obtain(device->id());
     ++record.listed;
     if (device->type() != 2 && device->type() != 3)
         ++record.plain;
@@ -233,7 +230,7 @@ void S3DVisualizerScenario::addSwitch(SSwitch3D *sw)
     }
     m_addressManager->pointToPointSubnet();
     m_switches.append(sw);
-    ++m_deviceRecords[sw->id()].listed;
+    ++m_deviceRecords.obtain(sw->id()).listed;
     registerComponent(sw);
     ++m_topologyVersion;
     noteTopologyChangeAt(sw, nullptr);
@@ -435,6 +432,7 @@ void S3DVisualizerScenario::positionedElements(QList<SAbstractComponent *> &out)
 
 QList<SAbstractComponent *> S3DVisualizerScenario::indexedComponents() const
 {
+    settleComponentIndex();
     QList<SAbstractComponent *> list;
     for (const QPointer<SAbstractComponent> &c : m_componentIndex)
         list.append(c.data());
@@ -443,6 +441,7 @@ QList<SAbstractComponent *> S3DVisualizerScenario::indexedComponents() const
 
 void S3DVisualizerScenario::removeFromComponentIndex(SAbstractComponent *component)
 {
+    settleComponentIndex();
     if (!component) {
         // Entries whose element is gone read as null.
         for (auto it = m_componentIndex.begin(); it != m_componentIndex.end();)
@@ -463,13 +462,29 @@ void S3DVisualizerScenario::removeFromComponentIndex(SAbstractComponent *compone
 
 void S3DVisualizerScenario::indexComponent(const QString &key, SAbstractComponent *component)
 {
-    m_componentIndex.insert(key, component);
-    ComponentKeys &keys = m_componentKeys[component];
-    if (!keys.hasFirst) {
-        keys.first = key;
-        keys.hasFirst = true;
-    } else if (!keys.contains(key)) {
-        keys.more.append(key);
+    m_componentIndexPending.append({key, component});
+}
+
+void S3DVisualizerScenario::settleComponentIndex() const
+{
+    if (m_componentIndexPending.isEmpty())
+        return;
+    QList<std::pair<QString, QPointer<SAbstractComponent>>> pending;
+    pending.swap(m_componentIndexPending);
+    for (const auto &[key, guarded] : std::as_const(pending)) {
+        // An element gone meanwhile reads as null, as it would had it been
+        // entered at once; its keys are of no use any more.
+        m_componentIndex.insert(key, guarded);
+        SAbstractComponent *component = guarded.data();
+        if (!component)
+            continue;
+        ComponentKeys &keys = m_componentKeys[component];
+        if (!keys.hasFirst) {
+            keys.first = key;
+            keys.hasFirst = true;
+        } else if (!keys.contains(key)) {
+            keys.more.append(key);
+        }
     }
 }
 
@@ -604,10 +619,30 @@ void S3DVisualizerScenario::DeviceRecord::countTowards(int orderNumber, int delt
     manyKeys.insert(orderNumber, delta);
 }
 
-void S3DVisualizerScenario::squeezeDeviceRecord(QHash<int, DeviceRecord>::iterator record)
+S3DVisualizerScenario::DeviceRecord &S3DVisualizerScenario::DeviceRecordTable::obtain(int id)
 {
-    if (record->isEmpty())
-        m_deviceRecords.erase(record);
+    if (!isDense(id))
+        return m_sparse[id];
+    const size_t page = size_t(id) >> kPageBits;
+    if (page >= m_pages.size())
+        m_pages.resize(page + 1);
+    if (!m_pages[page])
+        m_pages[page] = std::make_unique<DeviceRecord[]>(size_t(1) << kPageBits);
+    return m_pages[page][id & ((1 << kPageBits) - 1)];
+}
+
+void S3DVisualizerScenario::DeviceRecordTable::squeeze(int id)
+{
+    if (isDense(id)) {
+        // An empty record in place is an absent one; it gives back what
+        // its lists held.
+        if (DeviceRecord *record = denseSlot(id); record && record->isEmpty())
+            *record = DeviceRecord();
+        return;
+    }
+    auto it = m_sparse.find(id);
+    if (it != m_sparse.end() && it->isEmpty())
+        m_sparse.erase(it);
 }
 
 int S3DVisualizerScenario::linkUses(const SLink3D *link) const
@@ -657,7 +692,7 @@ void S3DVisualizerScenario::indexLinkMembership(SLink3D *link)
             m_memberPending.append(entry.hubMember);
     }
     for (int i = 0; i < entry.deviceEnds; ++i) {
-        DeviceRecord &record = m_deviceRecords[entry.deviceId[i]];
+        DeviceRecord &record = m_deviceRecords.obtain(entry.deviceId[i]);
         ++record.ends;
         record.countTowards(entry.otherKey[i], 1);
         if (!record.links.contains(link))
@@ -693,12 +728,12 @@ void S3DVisualizerScenario::unindexLinkMembership(SLink3D *link)
             m_memberPending.append(entry.hubMember);
     }
     for (int i = 0; i < entry.deviceEnds; ++i) {
-        if (auto record = m_deviceRecords.find(entry.deviceId[i]); record != m_deviceRecords.end()) {
+        if (DeviceRecord *record = m_deviceRecords.find(entry.deviceId[i])) {
             if (record->ends > 0)
                 --record->ends;
             record->countTowards(entry.otherKey[i], -1);
             record->links.removeOne(link);
-            squeezeDeviceRecord(record);
+            m_deviceRecords.squeeze(entry.deviceId[i]);
         }
         if (tracked)
             m_memberPending.append(entry.deviceId[i]);
@@ -742,7 +777,9 @@ void S3DVisualizerScenario::refreshMembershipsAfterLinkChange()
             continue;
         }
         auto *node = qobject_cast<SNode3D *>(component);
-        if (node && (m_nodeIndex.value(node->id()) == node || m_nodes.contains(node)))
+        // A device this scenario registered is listed by it; the id index
+        // is a look-up far out in a large table, asked only otherwise.
+        if (node && (isRegistered(node) || m_nodeIndex.value(node->id()) == node || m_nodes.contains(node)))
             node->updateInterfaceNames();
     }
 }
@@ -793,8 +830,8 @@ SAbstractComponent *S3DVisualizerScenario::getNodeById(int id) const
 
 bool S3DVisualizerScenario::isDeviceIdUsed(int id) const
 {
-    const auto record = m_deviceRecords.constFind(id);
-    return record != m_deviceRecords.constEnd() && record->listed > 0;
+    const DeviceRecord *record = m_deviceRecords.find(id);
+    return record && record->listed > 0;
 }
 
 bool S3DVisualizerScenario::hasHierarchyWithId(int id) const
@@ -1029,8 +1066,33 @@ void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
 
 void S3DVisualizerScenario::noteMaybeUnlinked(SNode3D *device)
 {
-    if (device && !m_beingDestroyed && m_nodeSequence.contains(device))
-        m_maybeUnlinked.insert(device);
+    // A listed device is one this scenario registered.
+    if (device && !m_beingDestroyed && isRegistered(device))
+        noteUnlinkedCandidate(device);
+}
+
+void S3DVisualizerScenario::noteUnlinkedCandidate(SNode3D *device)
+{
+    m_maybeUnlinked.append(device);
+    if (m_maybeUnlinked.size() > 2 * m_maybeUnlinkedSqueezed + 1024)
+        squeezeUnlinkedCandidates();
+}
+
+void S3DVisualizerScenario::squeezeUnlinkedCandidates()
+{
+    QSet<const SNode3D *> seen;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_maybeUnlinked.size(); ++i) {
+        SNode3D *device = m_maybeUnlinked.at(i).data();
+        if (!device || !isRegistered(device) || !device->links().isEmpty() || seen.contains(device))
+            continue;
+        seen.insert(device);
+        m_maybeUnlinked[kept++] = device;
+    }
+    m_maybeUnlinked.resize(kept);
+    if (m_maybeUnlinked.capacity() > 64 && m_maybeUnlinked.capacity() > 8 * kept)
+        m_maybeUnlinked.squeeze();
+    m_maybeUnlinkedSqueezed = kept;
 }
 
 void S3DVisualizerScenario::settleRefusedJoin(SNode3D *device)
@@ -1045,24 +1107,22 @@ void S3DVisualizerScenario::attachUnlinkedDevices()
 {
     // Only a device without links is attached; walking every device per
     // removal made removing many links quadratic.
+    squeezeUnlinkedCandidates();
     QList<SNode3D *> candidates;
     candidates.reserve(m_maybeUnlinked.size());
-    for (SNode3D *device : std::as_const(m_maybeUnlinked))
-        if (device->links().isEmpty())
-            candidates.append(device);
-    std::sort(candidates.begin(), candidates.end(), [this](const SNode3D *a, const SNode3D *b) {
-        return m_nodeSequence.value(a) < m_nodeSequence.value(b);
-    });
+    for (const QPointer<SNode3D> &device : std::as_const(m_maybeUnlinked))
+        candidates.append(device.data());
+    // The registry keeps each kind in the order its devices were added,
+    // which is the order of the device list.
+    auto placeOf = [](const SNode3D *device) {
+        return std::pair<int, qsizetype>(device->m_registryType, device->m_registryPosition);
+    };
+    std::sort(candidates.begin(), candidates.end(),
+              [&placeOf](const SNode3D *a, const SNode3D *b) { return placeOf(a) < placeOf(b); });
     for (const QPointer<SNode3D> device : candidates)
-        if (device && m_nodeSequence.contains(device.data()) && device->type() == 0)
+        if (device && isRegistered(device.data()) && device->type() == 0)
             m_addressManager->attachToPointToPointSubnet(device.data());
-    for (auto it = m_maybeUnlinked.begin(); it != m_maybeUnlinked.end();)
-        it = (*it)->links().isEmpty() ? std::next(it) : m_maybeUnlinked.erase(it);
-    // A walk of the set costs its capacity, which a burst of unlinked
-    // devices leaves large: without giving it back, every later removal
-    // walks thousands of empty buckets for the few devices left.
-    if (m_maybeUnlinked.capacity() > 64 && m_maybeUnlinked.capacity() > 8 * m_maybeUnlinked.size())
-        m_maybeUnlinked.squeeze();
+    squeezeUnlinkedCandidates();
 }
 
 void S3DVisualizerScenario::removeNode(SNode3D *device)
@@ -1106,14 +1166,12 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
     else
         m_nodes.removeOne(device);
     if (!m_beingDestroyed) {
-        m_nodeSequence.remove(device);
-        m_maybeUnlinked.remove(device);
-        if (auto record = m_deviceRecords.find(id); record != m_deviceRecords.end()) {
+        if (DeviceRecord *record = m_deviceRecords.find(id)) {
             if (device->type() != 2 && device->type() != 3 && record->plain > 0)
                 --record->plain;
             if (record->listed > 0)
                 --record->listed;
-            squeezeDeviceRecord(record);
+            m_deviceRecords.squeeze(id);
         }
     }
     if (m_nodeIndex.value(id) == device) {
@@ -1142,10 +1200,10 @@ void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)
     setModified(true);
     m_switches.removeOne(sw);
     if (!m_beingDestroyed) {
-        if (auto record = m_deviceRecords.find(sw->id()); record != m_deviceRecords.end()) {
+        if (DeviceRecord *record = m_deviceRecords.find(sw->id())) {
             if (record->listed > 0)
                 --record->listed;
-            squeezeDeviceRecord(record);
+            m_deviceRecords.squeeze(sw->id());
         }
     }
     ++m_topologyVersion;

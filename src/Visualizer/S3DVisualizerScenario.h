@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <vector>
 
 class SAbstractComponent;
 class SAbstractLink;
@@ -207,7 +208,13 @@ private:
     QList<SSubnet3D *> m_subnets;
     QList<SLink3D *> m_links;
     QList<SLink3D *> m_runLinks;
-    QMap<QString, QPointer<SAbstractComponent>> m_componentIndex;
+    // Written for every placed device and read only when listed or an
+    // element leaves it, so entries are first appended, in order, and put
+    // in the index when it is next read: a sorted insert per placed device
+    // walked a tree far larger than the cache.
+    mutable QMap<QString, QPointer<SAbstractComponent>> m_componentIndex;
+    mutable QList<std::pair<QString, QPointer<SAbstractComponent>>> m_componentIndexPending;
+    void settleComponentIndex() const;
     // The keys each component was indexed under, so that taking one out
     // needs no walk of the index (closing a scenario takes out every link).
     // Nearly every component has one key, held in place: a list per
@@ -219,7 +226,7 @@ private:
         bool hasFirst = false;
         bool contains(const QString &key) const { return (hasFirst && first == key) || more.contains(key); }
     };
-    QHash<const SAbstractComponent *, ComponentKeys> m_componentKeys;
+    mutable QHash<const SAbstractComponent *, ComponentKeys> m_componentKeys;
     QList<QPointer<SAnnotation>> m_annotations;
     QList<QPointer<SAbstractLink>> m_applicationLinks;
     QList<QPointer<SHierarchy>> m_hierarchies;
@@ -303,10 +310,14 @@ private:
     QHash<int, int> m_subnetOrderNumbers;
     // Every listed device without links is among these, so that a removal
     // hands the default subnet only them, in the order of the device list
-    // (the order the devices were added in).
-    QSet<SNode3D *> m_maybeUnlinked;
-    QHash<const SNode3D *, quint64> m_nodeSequence;
-    quint64 m_nodeSequenceCounter = 0;
+    // (the order the devices were added in). Noting a device appends it,
+    // with no look-up in a table of every device; repeats, devices gone and
+    // devices linked again are squeezed out whenever the list has doubled.
+    QList<QPointer<SNode3D>> m_maybeUnlinked;
+    qsizetype m_maybeUnlinkedSqueezed = 0;
+    void noteUnlinkedCandidate(SNode3D *device);
+    // Keeps each listed device without links once, in no particular order.
+    void squeezeUnlinkedCandidates();
     void attachUnlinkedDevices();
     void unindexLinkMembership(SLink3D *link);
     void touchHub(int key);
@@ -314,8 +325,8 @@ private:
     // with that order number.
     int deviceLinksAwayFrom(int id, int orderNumber) const
     {
-        const auto record = m_deviceRecords.constFind(id);
-        return record == m_deviceRecords.constEnd() ? 0 : record->ends - record->endsTowards(orderNumber);
+        const DeviceRecord *record = m_deviceRecords.find(id);
+        return record ? record->ends - record->endsTowards(orderNumber) : 0;
     }
     quint64 hubVersion(int orderNumber) const { return m_hubVersions.value(orderNumber); }
     QHash<int, QSet<SLink3D *>> m_hubLinks;
@@ -349,14 +360,56 @@ private:
             return listed <= 0 && plain <= 0 && ends <= 0 && links.isEmpty() && fewCount == 0 && manyKeys.isEmpty();
         }
     };
-    QHash<int, DeviceRecord> m_deviceRecords;
+    // The records by id. Ids are handed out from 1 upward, so most of them
+    // sit in a vector at their id, where neighbouring devices share cache
+    // lines and a look-up costs no probe of a table far larger than the
+    // cache; an empty record there is an absent one. Other ids (zero,
+    // negative or far beyond the rest, as a file may give) go to a table.
+    class DeviceRecordTable
+    {
+    public:
+        DeviceRecord *find(int id)
+        {
+            if (isDense(id)) {
+                DeviceRecord *record = denseSlot(id);
+                return record && !record->isEmpty() ? record : nullptr;
+            }
+            auto it = m_sparse.find(id);
+            return it == m_sparse.end() ? nullptr : &*it;
+        }
+        const DeviceRecord *find(int id) const { return const_cast<DeviceRecordTable *>(this)->find(id); }
+        // The record of the id, made empty when absent.
+        DeviceRecord &obtain(int id);
+        // Drops the record of the id once nothing is kept in it.
+        void squeeze(int id);
+        void clear()
+        {
+            m_pages.clear();
+            m_pages.shrink_to_fit();
+            m_sparse.clear();
+        }
+
+    private:
+        // Far enough for any id a scenario hands out, near enough that the
+        // pages stay a few megabytes at most. Pages, so that growing never
+        // moves the records made before.
+        static constexpr int kDenseIds = 1 << 16;
+        static constexpr int kPageBits = 9;
+        static bool isDense(int id) { return id > 0 && id < kDenseIds; }
+        DeviceRecord *denseSlot(int id) const
+        {
+            const size_t page = size_t(id) >> kPageBits;
+            return page < m_pages.size() && m_pages[page] ? &m_pages[page][id & ((1 << kPageBits) - 1)] : nullptr;
+        }
+        std::vector<std::unique_ptr<DeviceRecord[]>> m_pages;
+        QHash<int, DeviceRecord> m_sparse;
+    };
+    DeviceRecordTable m_deviceRecords;
     bool isPlainDeviceId(int id) const
     {
-        const auto record = m_deviceRecords.constFind(id);
-        return record != m_deviceRecords.constEnd() && record->plain > 0;
+        const DeviceRecord *record = m_deviceRecords.find(id);
+        return record && record->plain > 0;
     }
-    // Drops the record of the id once nothing is kept in it.
-    void squeezeDeviceRecord(QHash<int, DeviceRecord>::iterator record);
     // Ids whose membership of the default subnet may have changed since the
     // last refresh; complete while m_renameTrackedVersion is current.
     QList<int> m_memberPending;

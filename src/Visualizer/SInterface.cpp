@@ -139,14 +139,77 @@ void SInterface::setVariable(SModVariableEntry *entry)
         notePoolAddressChange();
         m_ipv6Address = value;
     }
+    // The entry may be gone once stored.
+    const bool mask = entry->index == 0 && keyword == QLatin1String("IP-SUBNET-MASK");
     SModVariables::setVariable(entry);
+    if (mask)
+        m_maskSlot.noteStored(*this, QLatin1StringView("IP-SUBNET-MASK"));
+}
+
+SModVariableEntry *SParameterSlot::at(const SModVariables &list, QLatin1StringView keyword) const
+{
+    const QList<SModVariableEntry *> &entries = list.variables();
+    if (position < 0 || position >= entries.size())
+        return nullptr;
+    SModVariableEntry *entry = entries.at(position);
+    return entry->index == 0 && entry->keyword == keyword ? entry : nullptr;
+}
+
+SModVariableEntry *SParameterSlot::find(const SModVariables &list, QLatin1StringView keyword)
+{
+    if (SModVariableEntry *entry = at(list, keyword))
+        return entry;
+    // A list holds each pair once; stores append, so the back is searched
+    // first.
+    const QList<SModVariableEntry *> &entries = list.variables();
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        SModVariableEntry *entry = entries.at(i);
+        if (entry->index == 0 && entry->keyword == keyword) {
+            position = i;
+            return entry;
+        }
+    }
+    position = -1;
+    return nullptr;
+}
+
+void SParameterSlot::noteStored(const SModVariables &list, QLatin1StringView keyword)
+{
+    if (at(list, keyword))
+        return;
+    const QList<SModVariableEntry *> &entries = list.variables();
+    for (qsizetype i = entries.size() - 1; i >= 0 && i >= entries.size() - 4; --i) {
+        const SModVariableEntry *entry = entries.at(i);
+        if (entry->index == 0 && entry->keyword == keyword) {
+            position = i;
+            return;
+        }
+    }
+}
+
+void SParameterSlot::prefetchSlot(const SModVariables &list) const
+{
+    if (position >= 0 && position < list.variables().size())
+        __builtin_prefetch(list.variables().constData() + position);
+}
+
+void SParameterSlot::prefetchEntry(const SModVariables &list) const
+{
+    if (position >= 0 && position < list.variables().size())
+        __builtin_prefetch(list.variables().at(position));
 }
 
 void SInterface::takeWidenedMask(const QString &mask)
 {
-    // setVariable has no reaction to the mask.
-    if (!overwriteValue(QStringLiteral("IP-SUBNET-MASK"), 0, mask))
-        setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
+    // setVariable has no reaction to the mask. A mask held is overwritten
+    // in place, as overwriteValue would, found through its slot.
+    if (!mask.isEmpty()) {
+        if (SModVariableEntry *entry = m_maskSlot.find(*this, QLatin1StringView("IP-SUBNET-MASK"))) {
+            entry->value = mask;
+            return;
+        }
+    }
+    setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
 }
 
 void SInterface::setNetworkProtocol(const QString &protocol)
@@ -359,8 +422,10 @@ void SInterface::setAddressAndMask(const QString &address, const QString &mask)
     m_assignedIpv4Address = address;
     m_runtimeIpv4Address = address;
     storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), address, 0));
-    if (!mask.isEmpty())
+    if (!mask.isEmpty()) {
         storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
+        m_maskSlot.noteStored(*this, QLatin1StringView("IP-SUBNET-MASK"));
+    }
 }
 
 void SInterface::setIpv6Address(const QString &address)

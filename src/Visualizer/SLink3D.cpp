@@ -587,6 +587,9 @@ void SLink3D::setLinkAddress(SSubnetAddress *network)
     storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), network->ipv4Address(), 0));
     storeVariable(new SModVariableEntry(QStringLiteral("IPV6-ADDRESS"), network->ipv6Address(), 0));
     storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), network->mask(), 0));
+    // Noted while the list is at hand, for the mask widenings to come.
+    m_addressSlot.find(*this, QLatin1StringView("IP-ADDRESS"));
+    m_maskSlot.find(*this, QLatin1StringView("IP-SUBNET-MASK"));
 }
 
 void SLink3D::updateIpv4Parameters(const QString &address, const QString &mask)
@@ -600,11 +603,19 @@ void SLink3D::takeExtendedMask(const QString &address, const QString &mask, bool
     // Every widening of a growing network passes all its links, so what
     // is already held is not stored again: the network address stays, and
     // the extending network holds both values itself.
-    if (!holdsValue(QStringLiteral("IP-ADDRESS"), 0, address))
+    // Both values are found through their slots, which the walk asked the
+    // caches for ahead (see prefetchForMask).
+    const SModVariableEntry *held = m_addressSlot.find(*this, QLatin1StringView("IP-ADDRESS"));
+    if (!held || held->value != address)
         storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), address, 0));
     // Marking the scenario again per link only reads a part of each link
-    // and interface that nothing else here needs.
-    if (!marked || !overwriteValue(QStringLiteral("IP-SUBNET-MASK"), 0, mask))
+    // and interface that nothing else here needs; a mask held is then
+    // overwritten in place.
+    SModVariableEntry *maskEntry =
+        marked && !mask.isEmpty() ? m_maskSlot.find(*this, QLatin1StringView("IP-SUBNET-MASK")) : nullptr;
+    if (maskEntry)
+        maskEntry->value = mask;
+    else
         storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
     if (SSubnetAddress *network = m_linkAddress.data()) {
         if (network->ipv4Address() != address)
@@ -624,6 +635,14 @@ void SLink3D::takeExtendedMask(const QString &address, const QString &mask, bool
 
 void SLink3D::prefetchForMask(int stage) const
 {
+    // A guarded pointer holds the guard block and the object; both are
+    // asked for without reading through either.
+    auto prefetchGuarded = [](const QPointer<SInterface> &pointer) {
+        const void *words[2];
+        std::memcpy(words, static_cast<const void *>(&pointer), sizeof words);
+        __builtin_prefetch(words[0]);
+        __builtin_prefetch(words[1]);
+    };
     switch (stage) {
     case 0:
         // Only the lines the mask walk reads: the whole link is eleven
@@ -635,26 +654,51 @@ void SLink3D::prefetchForMask(int stage) const
         __builtin_prefetch(&m_linkAddress);
         __builtin_prefetch(&m_sourceInterface);
         __builtin_prefetch(&m_destinationInterfaceHint);
+        __builtin_prefetch(&m_maskSlot);
         break;
     case 1:
-        __builtin_prefetch(variables().constData());
-        if (m_sourceInterfaceHint)
-            prefetchLines(m_sourceInterfaceHint, sizeof(SAbstractComponent));
-        if (m_destinationInterfaceHint)
-            prefetchLines(m_destinationInterfaceHint, sizeof(SAbstractComponent));
+        // The slots of the two parameters, else the whole list; the
+        // interfaces with their guards and their mask slots.
+        if (m_addressSlot.position >= 0 || m_maskSlot.position >= 0) {
+            m_addressSlot.prefetchSlot(*this);
+            m_maskSlot.prefetchSlot(*this);
+        } else {
+            __builtin_prefetch(variables().constData());
+        }
+        prefetchGuarded(m_sourceInterface);
+        prefetchGuarded(m_destinationInterface);
+        for (const SInterface *hint : {m_sourceInterfaceHint, m_destinationInterfaceHint})
+            if (hint)
+                __builtin_prefetch(&hint->m_maskSlot);
         break;
     case 2:
-        for (const SModVariableEntry *entry : variables())
-            __builtin_prefetch(entry);
-        for (const SInterface *interface : {sourceInterface(), destinationInterface()})
-            if (interface)
+        if (m_addressSlot.position >= 0 || m_maskSlot.position >= 0) {
+            m_addressSlot.prefetchEntry(*this);
+            m_maskSlot.prefetchEntry(*this);
+        } else {
+            for (const SModVariableEntry *entry : variables())
+                __builtin_prefetch(entry);
+        }
+        for (const SInterface *interface : {sourceInterface(), destinationInterface()}) {
+            if (!interface)
+                continue;
+            if (interface->m_maskSlot.position >= 0)
+                interface->m_maskSlot.prefetchSlot(*interface);
+            else
                 __builtin_prefetch(interface->variables().constData());
+        }
         break;
     default:
-        for (const SInterface *interface : {sourceInterface(), destinationInterface()})
-            if (interface)
+        for (const SInterface *interface : {sourceInterface(), destinationInterface()}) {
+            if (!interface)
+                continue;
+            if (interface->m_maskSlot.position >= 0) {
+                interface->m_maskSlot.prefetchEntry(*interface);
+            } else {
                 for (const SModVariableEntry *entry : interface->variables())
                     __builtin_prefetch(entry);
+            }
+        }
         break;
     }
 }

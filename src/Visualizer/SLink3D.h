@@ -163,6 +163,10 @@ private:
     // as an interface may be gone (its guarded pointer above knows).
     const SInterface *m_sourceInterfaceHint = nullptr;
     const SInterface *m_destinationInterfaceHint = nullptr;
+    // Where the network address and the mask are among the parameters (see
+    // takeExtendedMask).
+    SParameterSlot m_addressSlot;
+    SParameterSlot m_maskSlot;
     QList<SBackgroundTraffic *> m_backgroundTraffic;
     QList<SFaults *> m_faults;
     QList<SFaults *> m_savedFaults;

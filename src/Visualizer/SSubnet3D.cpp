@@ -438,8 +438,8 @@ void SSubnet3D::updateDefaultMembersOf(QList<int> ids)
     for (int id : std::as_const(ids)) {
         if (!elsewhere(id))
             continue;
-        const auto record = scenario->m_deviceRecords.constFind(id);
-        if (record == scenario->m_deviceRecords.constEnd())
+        const S3DVisualizerScenario::DeviceRecord *record = scenario->m_deviceRecords.find(id);
+        if (!record)
             continue;
         for (SLink3D *link : record->links) {
             const SAbstractComponent *source = link->source();

@@ -1547,8 +1547,10 @@ void SSubnetAddressManager::activate(SSubnetAddress *network)
 {
     if (!network || m_activeOrder.contains(network))
         return;
+    const qint64 order = m_nextActiveOrder++;
     m_activeNetworks.append(network);
-    m_activeOrder.insert(network, m_nextActiveOrder++);
+    m_activeOrders.append(order);
+    m_activeOrder.insert(network, order);
     m_activeIndex.add(network, +1);
     if (network->m_manager != this)
         ++m_activeForeignCount;
@@ -1561,22 +1563,47 @@ void SSubnetAddressManager::deactivate(SSubnetAddress *network)
     const auto order = m_activeOrder.constFind(network);
     if (order == m_activeOrder.constEnd())
         return;
-    // The list is in activation order, which the order numbers follow: a
-    // scenario retiring thousands of networks (one closing, say) would
-    // otherwise search the list once for each.
-    const qint64 place = *order;
-    const auto at = std::lower_bound(m_activeNetworks.cbegin(), m_activeNetworks.cend(), place,
-                                     [this](const SSubnetAddress *listed, qint64 wanted) {
-                                         return m_activeOrder.value(const_cast<SSubnetAddress *>(listed)) < wanted;
-                                     });
-    if (at != m_activeNetworks.cend() && *at == network)
-        m_activeNetworks.removeAt(at - m_activeNetworks.cbegin());
+    // The list is in activation order, which the order numbers beside it
+    // follow: a scenario retiring thousands of networks (merging a chain of
+    // links, or closing) would otherwise search the list once for each, and
+    // taking each out of the middle moved half of the list every time.
+    const auto at = std::lower_bound(m_activeOrders.cbegin(), m_activeOrders.cend(), *order);
+    const qsizetype position = at - m_activeOrders.cbegin();
+    if (at != m_activeOrders.cend() && *at == *order && m_activeNetworks.at(position) == network) {
+        m_activeNetworks[position] = nullptr;
+        ++m_activeHoles;
+    }
     m_activeOrder.erase(order);
     m_activeIndex.add(network, -1);
     if (network->m_manager != this)
         --m_activeForeignCount;
     else if (network->kind() == SSubnetAddress::AtmNetwork)
         --m_activeAtmCount;
+    if (m_activeHoles * 2 > m_activeNetworks.size())
+        squeezeActiveNetworks();
+}
+
+void SSubnetAddressManager::squeezeActiveNetworks() const
+{
+    if (m_activeHoles == 0)
+        return;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_activeNetworks.size(); ++i) {
+        if (!m_activeNetworks.at(i))
+            continue;
+        m_activeNetworks[kept] = m_activeNetworks.at(i);
+        m_activeOrders[kept] = m_activeOrders.at(i);
+        ++kept;
+    }
+    m_activeNetworks.resize(kept);
+    m_activeOrders.resize(kept);
+    m_activeHoles = 0;
+}
+
+const QList<SSubnetAddress *> &SSubnetAddressManager::activeNetworks() const
+{
+    squeezeActiveNetworks();
+    return m_activeNetworks;
 }
 
 void SSubnetAddressManager::retire(SSubnetAddress *network)
@@ -1701,14 +1728,15 @@ bool SSubnetAddressManager::addressPairTaken(const QString &ipv4, const QString 
 
 void SSubnetAddressManager::nextNetworkAddressPair(QString &ipv4, QString &ipv6)
 {
-    int f = int(m_activeNetworks.size() - m_activeAtmCount);
+    const qsizetype active = m_activeNetworks.size() - m_activeHoles;
+    int f = int(active - m_activeAtmCount);
     if (m_activeForeignCount > 0) {
         f = 0;
         for (const SSubnetAddress *network : std::as_const(m_activeNetworks))
-            if (network->kind() != SSubnetAddress::AtmNetwork)
+            if (network && network->kind() != SSubnetAddress::AtmNetwork)
                 ++f;
     }
-    if (m_activeNetworks.size() > 1)
+    if (active > 1)
         --f;
     for (;;) {
         networkAddressPair(f, ipv4, ipv6);

@@ -308,7 +308,8 @@ public:
 
     void registerNetwork(SSubnetAddress *network);
     void addLoadedNetwork(SSubnetAddress *network);
-    const QList<SSubnetAddress *> &activeNetworks() const { return m_activeNetworks; }
+    // In activation order.
+    const QList<SSubnetAddress *> &activeNetworks() const;
     const QList<SSubnetAddress *> &loadedNetworks() const { return m_loadedNetworks; }
     const QList<SSubnetAddress *> &freeNetworks() const { return m_freeNetworks; }
 
@@ -402,7 +403,14 @@ private:
     SUsedAddressSet m_usedAddresses;
     SSubnetAddress *m_poolNetwork;
     QPointer<SSubnet3D> m_pointToPointSubnet;
-    QList<SSubnetAddress *> m_activeNetworks;
+    // In activation order, with the activation order numbers alongside. A
+    // network leaving leaves a null hole, so that it needs no move of the
+    // later entries; the holes are squeezed out before the list is handed
+    // out and whenever they make up half of it.
+    mutable QList<SSubnetAddress *> m_activeNetworks;
+    mutable QList<qint64> m_activeOrders;
+    mutable qsizetype m_activeHoles = 0;
+    void squeezeActiveNetworks() const;
     QList<SSubnetAddress *> m_loadedNetworks;
     QList<SSubnetAddress *> m_freeNetworks;
     // The same networks as m_freeNetworks: whether one is listed is asked

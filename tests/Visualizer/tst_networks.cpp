@@ -114,6 +114,7 @@ private slots:
     void hostAddressesFollowEditedNetwork();
     void fullNetworkExtendsOrRefuses();
     void widenedMaskReachesEveryLinkAndSubnet();
+    void widenedMaskFollowsMovedParameters();
     void readdressIsStable();
     void poolNumberingDoesNotDrift();
     void networkAddressChangeWhileLoading();
@@ -130,6 +131,8 @@ private slots:
     // placeholder links and the default wireless subnet
     void defaultWirelessSubnet();
     void placeholderGoesWithRealLink();
+    void unlinkedDevicesReturnInDeviceOrder();
+    void removedSwitchTakesItsPorts();
 
     // links
     void linkKindsAndNames();
@@ -670,6 +673,61 @@ void TestNetworks::widenedMaskReachesEveryLinkAndSubnet()
     QCOMPARE(last->ipv4Address(), QStringLiteral("10.0.1.44"));
 }
 
+void TestNetworks::widenedMaskFollowsMovedParameters()
+{
+    // A widening writes each link's and interface's mask where it last saw
+    // it. Between the two widenings of 600 joins, parameters ahead of the
+    // mask are taken away, others added and some masks dropped: every list
+    // must still end with exactly one mask, the widest.
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnet3D *wired = addSubnet(scenario);
+    wired->setVariable(new SModVariableEntry(QStringLiteral("SUBNET-IP-ADDRESS"), QStringLiteral("10.0.0.0"), 0));
+    QList<SLink3D *> links;
+    auto masksIn = [](const SModVariables *list) {
+        int n = 0;
+        for (const SModVariableEntry *entry : list->variables())
+            n += entry->index == 0 && entry->keyword == QLatin1String("IP-SUBNET-MASK");
+        return n;
+    };
+    for (int i = 0; i < 600; ++i) {
+        links.append(linkUp(scenario, addDevice(scenario), wired));
+        if (i != 300)
+            continue;
+        for (qsizetype k = 0; k < links.size(); ++k) {
+            SLink3D *link = links.at(k);
+            SInterface *interface = link->sourceInterface();
+            QVERIFY(interface);
+            switch (k % 4) {
+            case 0:
+                link->removeVariable(link->variables().first()->keyword, link->variables().first()->index);
+                interface->removeVariable(interface->variables().first()->keyword,
+                                          interface->variables().first()->index);
+                break;
+            case 1:
+                link->removeVariable(QStringLiteral("IP-SUBNET-MASK"));
+                interface->removeVariable(QStringLiteral("IP-SUBNET-MASK"));
+                break;
+            case 2:
+                link->removeVariable(QStringLiteral("IP-ADDRESS"));
+                link->addVariable(QStringLiteral("IP-ADDRESS"), QStringLiteral("10.0.0.0"));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    const QString widest = QStringLiteral("255.255.252.0");
+    QCOMPARE(wired->subnetAddress()->mask(), widest);
+    for (SLink3D *link : std::as_const(links)) {
+        QCOMPARE(parameter(link, QStringLiteral("IP-SUBNET-MASK")), widest);
+        QCOMPARE(parameter(link, QStringLiteral("IP-ADDRESS")), QStringLiteral("10.0.0.0"));
+        QCOMPARE(masksIn(link), 1);
+        SInterface *interface = link->sourceInterface();
+        QCOMPARE(parameter(interface, QStringLiteral("IP-SUBNET-MASK")), widest);
+        QCOMPARE(masksIn(interface), 1);
+    }
+}
+
 void TestNetworks::readdressIsStable()
 {
     S3DVisualizerScenario *scenario = openScenario();
@@ -1018,6 +1076,31 @@ void TestNetworks::defaultWirelessSubnet()
     QVERIFY(!hidden->memberIds().contains(atm->id()));
     QVERIFY(!hidden->memberIds().contains(satellite->id()));
     QCOMPARE(hidden->memberListText(), QStringLiteral("{%1}").arg(device->id()));
+}
+
+void TestNetworks::unlinkedDevicesReturnInDeviceOrder()
+{
+    // Devices left without links go back to the default subnet in the
+    // order they were added, whatever order their links were made and
+    // dropped in; a device removed meanwhile is not among them.
+    S3DVisualizerScenario *scenario = openScenario();
+    QList<SNode3D *> devices;
+    for (int i = 0; i < 6; ++i)
+        devices.append(addDevice(scenario));
+    SNode3D *hub = addDevice(scenario);
+    for (qsizetype i = devices.size() - 1; i >= 0; --i)
+        linkUp(scenario, hub, devices.at(i));
+    scenario->removeComponent(devices.takeAt(2));
+    scenario->removeComponent(hub);
+    QList<SNode3D *> returned;
+    for (SLink3D *link : scenario->links())
+        if (link->isPointToPointSubnetLink())
+            returned.append(qobject_cast<SNode3D *>(link->source()));
+    QCOMPARE(returned, devices);
+    QList<int> ids;
+    for (SNode3D *device : std::as_const(devices))
+        ids.append(device->id());
+    QCOMPARE(scenario->subnetAddressManager()->existingPointToPointSubnet()->members(), ids);
 }
 
 void TestNetworks::placeholderGoesWithRealLink()
@@ -1685,10 +1768,15 @@ void TestNetworks::membershipRefreshMatchesFullWalk_data()
     // A star draws every link from the first device, which so gathers, and
     // loses, links towards many subnets and devices at once.
     QTest::addColumn<bool>("star");
+    // Ids counted on from here: the records of ids past 65535 are kept
+    // apart from those of smaller ones, and a scenario holds both.
+    QTest::addColumn<int>("idsAfter");
     for (quint32 seed : {1u, 7u, 42u, 1234u, 99991u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false << 0;
     for (quint32 seed : {5u, 314u})
-        QTest::newRow(qPrintable(QStringLiteral("star, seed %1").arg(seed))) << seed << true;
+        QTest::newRow(qPrintable(QStringLiteral("star, seed %1").arg(seed))) << seed << true << 0;
+    for (quint32 seed : {11u, 808u})
+        QTest::newRow(qPrintable(QStringLiteral("ids across 65535, seed %1").arg(seed))) << seed << false << 65500;
 }
 
 void TestNetworks::membershipRefreshMatchesFullWalk()
@@ -1697,12 +1785,15 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
     // refresh after each change kept are compared with a walk of everything.
     QFETCH(quint32, seed);
     QFETCH(bool, star);
+    QFETCH(int, idsAfter);
     QRandomGenerator random(seed);
     S3DVisualizerScenario *scenario = openScenario();
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
     QList<SSubnet3D *> subnets;
     int mostDeviceLinks = 0;
     for (int step = 0; step < 160; ++step) {
+        if (idsAfter > 0 && step == 20)
+            scenario->raiseHighestNodeId(idsAfter);
         QList<SNode3D *> devices;
         for (SNode3D *node : scenario->nodes())
             if (node->type() == 0)
@@ -1746,6 +1837,13 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
         QCOMPARE(QSet<SSubnetAddress *>(freed.begin(), freed.end()).size(), freed.size());
         for (SSubnetAddress *network : freed)
             QVERIFY(!manager->activeNetworks().contains(network));
+        // The active list is in activation order with each network once;
+        // every real link's network is on it.
+        const QList<SSubnetAddress *> &active = manager->activeNetworks();
+        QVERIFY(!active.contains(nullptr));
+        QCOMPARE(QSet<SSubnetAddress *>(active.begin(), active.end()).size(), active.size());
+        for (SLink3D *link : realLinks(scenario))
+            QVERIFY(!link->linkAddress() || active.contains(link->linkAddress()));
         SSubnet3D *hidden = manager->existingPointToPointSubnet();
         const QSet<int> kept = hidden->memberIds();
         const qsizetype links = scenario->links().size();
@@ -1960,8 +2058,24 @@ void TestNetworks::fullSubnetRefusesJoinsBeforeLinking()
         QCOMPARE(early.seen.at(i), built.seen.at(i));
 }
 
-QTEST_MAIN(TestNetworks)
-#include "tst_networks.moc"
+void TestNetworks::removedSwitchTakesItsPorts()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SSwitch3D *sw = addSwitch(scenario);
+    SNode3D *a = addDevice(scenario);
+    SNode3D *b = addDevice(scenario);
+    linkUp(scenario, sw, a);
+    linkUp(scenario, sw, b);
+    QList<QPointer<SSwitchPort>> ports;
+    for (SSwitchPort *port : sw->ports())
+        ports.append(port);
+    QCOMPARE(ports.size(), 2);
+    // The links outlive the switch's own part of the object, so they can no
+    // longer tell it is a switch: the switch must not leave its ports behind.
+    scenario->removeSwitch(sw);
+    for (const QPointer<SSwitchPort> &port : std::as_const(ports))
+        QVERIFY(port.isNull());
+}
 
 void TestNetworks::leavingPoolDevicesMatchFullNumbering()
 {
@@ -2014,3 +2128,6 @@ void TestNetworks::leavingPoolDevicesMatchFullNumbering()
     QVERIFY(renumbered.join(u'\n').contains(QStringLiteral("cannot create link")));
     QCOMPARE(moved, renumbered);
 }
+
+QTEST_MAIN(TestNetworks)
+#include "tst_networks.moc"
