@@ -32,6 +32,10 @@ SSwitch3D::~SSwitch3D()
         if (record && record->owner() == this)
             record->setOwner(nullptr);
     m_vlanTable.clear();
+    // Links release their ends after this part of the object is gone, when
+    // they can no longer find the ports through a switch.
+    qDeleteAll(m_ports);
+    m_ports.clear();
 }
 
 void SSwitch3D::setVlanInfo(const VlanTable &table)
