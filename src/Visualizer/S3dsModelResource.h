@@ -22,8 +22,6 @@ class S3DSObjectResource : public S3DResource
 {
     Q_OBJECT
 public:
-    static constexpr int kTextureSlots = S3dsDecodedModel::kTextureSlots;
-
     S3DSObjectResource(int userScene, int userIndex, const QString &text);
     ~S3DSObjectResource() override;
 

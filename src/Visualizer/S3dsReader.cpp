@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,22 +42,13 @@ public:
     QVector<int> highestCorner;
 
     quint16 u16(qsizetype at) const { return le16(m_bytes + at); }
-    quint32 u32(qsizetype at) const
-    {
-        quint32 bits;
-        std::memcpy(&bits, m_bytes + at, sizeof bits);
-        return qFromLittleEndian(bits);
-    }
+    quint32 u32(qsizetype at) const { return qFromLittleEndian<quint32>(m_bytes + at); }
     float f32(qsizetype at) const { return leFloat(m_bytes + at); }
 
-    static quint16 le16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
+    static quint16 le16(const uchar *p) { return qFromLittleEndian<quint16>(p); }
     static float leFloat(const uchar *p)
     {
-        quint32 bits;
-        std::memcpy(&bits, p, sizeof bits);
-        bits = qFromLittleEndian(bits);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
+        const float value = std::bit_cast<float>(qFromLittleEndian<quint32>(p));
         // Nothing that is not a number may reach GL or the dimension.
         return std::isfinite(value) ? value : 0.0f;
     }

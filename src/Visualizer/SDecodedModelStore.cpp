@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 
 namespace {
 QOpenGLContextGroup *currentShareGroup()
@@ -21,11 +20,9 @@ QOpenGLContextGroup *currentShareGroup()
     return context ? context->shareGroup() : nullptr;
 }
 
-using ModelKey = std::tuple<QString, qint64, qint64>;
-
 struct StoreState
 {
-    std::map<ModelKey, std::weak_ptr<S3dsDecodedModel>> models;
+    std::map<S3dsDecodedModel::Key, std::weak_ptr<S3dsDecodedModel>> models;
     quint64 reads = 0;
     // GL names of models that went while their group was not current.
     struct Pending
@@ -39,7 +36,8 @@ struct StoreState
 
 StoreState &storeState()
 {
-    static StoreState state;
+    // Never destroyed: a model may go after the exit handlers have run.
+    static StoreState &state = *new StoreState;
     return state;
 }
 
@@ -109,12 +107,11 @@ const STexture &S3dsDecodedModel::texture(int slot) const
 void S3dsDecodedModel::load(const QString &file)
 {
     const qsizetype logged = errorLogSize();
-    m_loaded = S3dsReader::read(file, m_model);
-    if (!m_loaded) {
+    m_textureGroup = currentShareGroup();
+    if (!S3dsReader::read(file, m_model)) {
         m_messages = errorLogSince(logged);
         return;
     }
-    m_textureGroup = currentShareGroup();
     for (int i = 0; i < m_model.materials.size(); ++i) {
         S3dsMaterial &material = m_model.materials[i];
         material.textureSlot = -1;
@@ -294,24 +291,26 @@ std::shared_ptr<S3dsDecodedModel> SDecodedModelStore::acquire(const QString &fil
         path = info.absoluteFilePath();
     const qint64 size = exists ? info.size() : -1;
     const qint64 modified = exists ? info.lastModified().toMSecsSinceEpoch() : -1;
-    const ModelKey key(path, size, modified);
+    // Texture names belong to the group that made them.
+    QOpenGLContextGroup *group = currentShareGroup();
+    const S3dsDecodedModel::Key key{path, size, modified, group};
 
     StoreState &state = storeState();
-    if (const auto it = state.models.find(key); it != state.models.end()) {
-        if (std::shared_ptr<S3dsDecodedModel> live = it->second.lock()) {
+    const auto it = state.models.try_emplace(key).first;
+    if (std::shared_ptr<S3dsDecodedModel> live = it->second.lock()) {
+        // A group at the address of one that is gone is another group.
+        if (live->m_textureGroup == group) {
             if (fresh)
                 *fresh = false;
             return live;
         }
     }
     std::shared_ptr<S3dsDecodedModel> made(new S3dsDecodedModel);
-    made->m_file = path;
-    made->m_size = size;
-    made->m_modified = modified;
+    made->m_key = key;
     // Messages name the file as this first request spelled it.
     made->load(file);
     ++state.reads;
-    state.models[key] = made;
+    it->second = made;
     if (fresh)
         *fresh = true;
     return made;
@@ -320,7 +319,7 @@ std::shared_ptr<S3dsDecodedModel> SDecodedModelStore::acquire(const QString &fil
 void SDecodedModelStore::forget(const S3dsDecodedModel *model)
 {
     StoreState &state = storeState();
-    const auto it = state.models.find(ModelKey(model->m_file, model->m_size, model->m_modified));
+    const auto it = state.models.find(model->m_key);
     // Only an entry that nothing holds any more: a newer read of the same
     // file under the same key has replaced it.
     if (it != state.models.end() && it->second.expired())
@@ -365,9 +364,8 @@ void SDecodedModelStore::collectGarbage()
 
 int SDecodedModelStore::liveCount()
 {
-    const StoreState &state = storeState();
-    return int(std::count_if(state.models.begin(), state.models.end(),
-                             [](const auto &entry) { return !entry.second.expired(); }));
+    // An entry goes with its model, so every entry is alive.
+    return int(storeState().models.size());
 }
 
 quint64 SDecodedModelStore::readCount()

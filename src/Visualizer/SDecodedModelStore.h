@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class QOpenGLContextGroup;
@@ -27,14 +28,26 @@ public:
     static constexpr int kLooks = 3;
     static constexpr int kSteps = 7;
 
+    // What the store finds this model by: the resolved path, the file's size
+    // and modification time when it was read, and the share group its
+    // textures were made in.
+    struct Key
+    {
+        QString path;
+        qint64 size = -1;
+        qint64 modified = -1;
+        QOpenGLContextGroup *group = nullptr;
+        friend bool operator<(const Key &a, const Key &b)
+        {
+            return std::tie(a.path, a.size, a.modified, a.group) < std::tie(b.path, b.size, b.modified, b.group);
+        }
+    };
+
     S3dsDecodedModel(const S3dsDecodedModel &) = delete;
     S3dsDecodedModel &operator=(const S3dsDecodedModel &) = delete;
     ~S3dsDecodedModel();
 
-    const QString &file() const { return m_file; }
     const S3dsModel &model() const { return m_model; }
-    // Whether the file was read without fault.
-    bool isLoaded() const { return m_loaded; }
     // What reading the file and its textures wrote to the error log, said
     // again for each further resource that takes this model.
     const QStringList &messages() const { return m_messages; }
@@ -54,14 +67,8 @@ private:
     unsigned int list(int look, int step);
     void sendTriangles(int look, int step);
 
-    // The resolved path.
-    QString m_file;
-    // The file's size and modification time when it was read; with the
-    // path, what the store finds it by.
-    qint64 m_size = -1;
-    qint64 m_modified = -1;
+    Key m_key;
     S3dsModel m_model;
-    bool m_loaded = false;
     QStringList m_messages;
     std::array<STexture, kTextureSlots> m_textures;
     // The group the textures were made in, which is where they are deleted.

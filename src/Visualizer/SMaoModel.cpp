@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -36,18 +37,12 @@ struct SMaoDamage
 // not a number never reaches GL.
 inline qint32 maoInt32(const uchar *p)
 {
-    quint32 bits;
-    std::memcpy(&bits, p, sizeof bits);
-    return qint32(qFromLittleEndian(bits));
+    return qFromLittleEndian<qint32>(p);
 }
 
 inline double maoDouble(const uchar *p)
 {
-    quint64 bits;
-    std::memcpy(&bits, p, sizeof bits);
-    bits = qFromLittleEndian(bits);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
+    const double value = std::bit_cast<double>(qFromLittleEndian<quint64>(p));
     return std::isfinite(value) ? value : 0.0;
 }
 
