@@ -96,7 +96,7 @@ void SSDAbstractCustomWidgetPropEditor::setContainer(SSDAbstractPropEditorWidget
 void SSDAbstractCustomWidgetPropEditor::setVariable(SVariable *variable)
 {
     d->variable = variable;
-    d->defaultValue = variable ? variable->attribute(QStringLiteral("default")) : QString();
+    d->defaultValue = variable ? variable->defaultAttribute() : QString();
     if (d->defaultValue.isEmpty()) {
         d->showButton(false);
         if (d->buttonAsNew) {

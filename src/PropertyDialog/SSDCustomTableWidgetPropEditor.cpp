@@ -250,10 +250,7 @@ bool SSDTableTakesTextEditor(const QString &className)
 // embedded array.
 QString SSDTableEditorClassOf(const SVariable *variable)
 {
-    const QDomElement element = variable->element();
-    const bool embedded = element.hasAttribute(QStringLiteral("embeddedarray"))
-                          && SSDTableSame(element.attribute(QStringLiteral("embeddedarray")), "true");
-    return SSDCustomTableWidgetPropEditor::editorClassFor(variable->attribute(QStringLiteral("type")), embedded);
+    return SSDCustomTableWidgetPropEditor::editorClassFor(variable->typeAttribute(), variable->isEmbeddedArray());
 }
 } // namespace
 
@@ -349,8 +346,7 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
 {
     if (!m_rebuilding)
         doItemsLayout();
-    const QDomElement element = variable->element();
-    const QString type = variable->attribute(QStringLiteral("type"));
+    const QString type = variable->typeAttribute();
     const bool textEditorRow = SSDTableTakesTextEditor(className);
 
     QString text;
@@ -366,7 +362,7 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     const bool marked = text.contains(QLatin1String("[-] ")) || text.contains(QLatin1String("[+] "));
     if (textEditorRow && !marked)
         text.prepend(QStringLiteral("     "));
-    const QString help = variable->attribute(QStringLiteral("help"));
+    const QString help = variable->helpAttribute();
     // A new item is filled before it joins the table, where each change
     // would be announced to the view; on a kept one each setter tells the
     // table only of a value that differs, so a row that shows the same
@@ -421,7 +417,7 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     }
 
     if (textRow || fileRow) {
-        if (element.attribute(QStringLiteral("default")).compare(kSSDTableRequired, Qt::CaseInsensitive) == 0) {
+        if (variable->defaultAttribute().compare(kSSDTableRequired, Qt::CaseInsensitive) == 0) {
             const QString trimmed = variable->value().trimmed();
             if (trimmed == kSSDTableRequired || trimmed.isEmpty())
                 requiredValues().insert(label->text().trimmed(), variable);
@@ -486,7 +482,7 @@ void SSDCustomTableWidgetPropEditor::rebuild()
                 prefetchLines(variables.at(ahead), kSSDTableVariableBytes);
             SVariable *variable = variables.at(i);
             SVariable *parent = variable->arrayParent();
-            if (parent && SSDTableSame(parent->attribute(QStringLiteral("embeddedarray")), "true"))
+            if (parent && parent->isEmbeddedArray())
                 continue;
             if (!isOnSelectedPath(variable) || !variable->checkRequires())
                 continue;

@@ -83,13 +83,21 @@ void SVariable::setDescription(const QDomNode &node)
         m_disablePresent = true;
         m_disableText = e.attribute(QStringLiteral("disable"));
     }
+    m_typeText = e.attribute(QStringLiteral("type"));
+    m_helpText = e.attribute(QStringLiteral("help"));
+    m_defaultText = e.attribute(QStringLiteral("default"));
+    m_embeddedArray = e.attribute(QStringLiteral("embeddedarray")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     if (e.hasAttribute(QStringLiteral("hasdefault")))
         m_hasDefault = e.attribute(QStringLiteral("hasdefault")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
 QString SVariable::attribute(const QString &name) const
 {
-    const QString text = m_element.attribute(name);
+    return arrayIndexed(m_element.attribute(name));
+}
+
+QString SVariable::arrayIndexed(const QString &text) const
+{
     if (text == QLatin1String("[array_index]"))
         return QString::number(m_arrayIndex);
     return text;

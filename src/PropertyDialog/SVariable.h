@@ -35,6 +35,15 @@ public:
     QString attribute(const QString &name) const;
     bool hasAttribute(const QString &name) const;
     QString key() const { return attribute(QStringLiteral("key")); }
+    // The attributes a property table reads for every row it fills, as
+    // attribute() gives them, kept when the element is bound: in a large
+    // table each parameter's element lies elsewhere in memory, and looking
+    // them up there is much of the cost of a rebuild.
+    QString typeAttribute() const { return arrayIndexed(m_typeText); }
+    QString helpAttribute() const { return arrayIndexed(m_helpText); }
+    QString defaultAttribute() const { return arrayIndexed(m_defaultText); }
+    // Whether "embeddedarray" is "true", case ignored.
+    bool isEmbeddedArray() const { return m_embeddedArray; }
     void setArrayIndex(int index) { m_arrayIndex = index; }
     int arrayIndex() const { return m_arrayIndex; }
 
@@ -138,6 +147,8 @@ public:
     void takeValueBack();
 
 private:
+    QString arrayIndexed(const QString &text) const;
+
     bool m_requiresPresent = false;
     bool m_unique = false;
     bool m_keyVisible = false;
@@ -156,6 +167,10 @@ private:
     QString m_invisibleText;
     QString m_visibilityRequiresText;
     QString m_disableText;
+    QString m_typeText;
+    QString m_helpText;
+    QString m_defaultText;
+    bool m_embeddedArray = false;
     QColor m_colour = QColor(0, 0, 0);
     QList<SVariableOption *> *m_options = nullptr;
     QList<SVariable *> *m_children = nullptr;

@@ -123,6 +123,7 @@ private slots:
     void rebuildAfterRowsChangedOutside();
     void rebuildDropsFocusAndEdit();
     void rebuildLeavesEditorsPlaced();
+    void keptAttributesFollowTheElement();
 
 private:
     SVariable *variable(const QString &key) const;
@@ -297,6 +298,16 @@ void TestPropertyTable::rebuildAfterRowsChangedOutside()
         {"text editor replaced by another widget",
          [](SSDCustomTableWidgetPropEditor &table) { table.setCellWidget(3, 1, new QLineEdit); }},
         {"text editor taken out", [](SSDCustomTableWidgetPropEditor &table) { table.removeCellWidget(4, 1); }},
+        // The same through the view's own interface, which the table does not
+        // see called.
+        {"text editor replaced through the view",
+         [](SSDCustomTableWidgetPropEditor &table) { static_cast<QTableWidget &>(table).setCellWidget(2, 1, new QLineEdit); }},
+        {"text editor taken out through the view",
+         [](SSDCustomTableWidgetPropEditor &table) {
+             static_cast<QAbstractItemView &>(table).setIndexWidget(table.model()->index(1, 1), nullptr);
+         }},
+        {"text editor moved out of the table",
+         [&](SSDCustomTableWidgetPropEditor &table) { table.cellWidget(5, 1)->setParent(m_container.get()); }},
         {"rows emptied", [](SSDCustomTableWidgetPropEditor &table) { table.setRowCount(0); }},
     };
     for (const auto &c : cases) {
@@ -463,6 +474,35 @@ void TestPropertyTable::rebuildLeavesEditorsPlaced()
     helped->setValue(QStringLiteral("other"));
     QCOMPARE(helped->lineEdit()->height(), qMin(helped->height(), helped->lineEdit()->sizeHint().height()));
     delete table;
+}
+
+void TestPropertyTable::keptAttributesFollowTheElement()
+{
+    // What a parameter keeps of its element when bound must read as the
+    // element itself does, "[array_index]" included, and follow a new
+    // element wholly when bound again.
+    QDomDocument document;
+    QVERIFY(document.setContent(QByteArray(
+        "<c>"
+        "<variable key=\"A\" type=\"Integer\" help=\"some help\" default=\"7\" embeddedarray=\"TRUE\"/>"
+        "<variable key=\"B\" type=\"[array_index]\" default=\"[array_index]\"/>"
+        "<variable key=\"C\"/>"
+        "</c>")));
+    SVariable variable;
+    variable.setArrayIndex(3);
+    for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        variable.setDescription(element);
+        const QString key = variable.key();
+        QCOMPARE(variable.typeAttribute(), variable.attribute(QStringLiteral("type")));
+        QCOMPARE(variable.helpAttribute(), variable.attribute(QStringLiteral("help")));
+        QCOMPARE(variable.defaultAttribute(), variable.attribute(QStringLiteral("default")));
+        QCOMPARE(variable.isEmbeddedArray(), key == QLatin1String("A"));
+    }
+    variable.setDescription(document.documentElement().firstChildElement().nextSiblingElement());
+    QCOMPARE(variable.defaultAttribute(), QStringLiteral("3"));
+    variable.setArrayIndex(4);
+    QCOMPARE(variable.typeAttribute(), QStringLiteral("4"));
 }
 
 QTEST_MAIN(TestPropertyTable)
