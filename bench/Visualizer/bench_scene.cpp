@@ -81,7 +81,7 @@ static void BM_SelectAll(benchmark::State &state)
     scene.buildScene();
     for (auto _ : state) {
         scene.slotSelectAll();
-        QList<QPointer<SAbstractComponent>> selected;
+        QList<SAbstractComponent *> selected;
         scene.selectedComponents(selected);
         benchmark::DoNotOptimize(selected.size());
     }

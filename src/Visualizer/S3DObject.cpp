@@ -63,7 +63,7 @@ S3DObjectPool::~S3DObjectPool()
 
 void S3DObjectPool::release()
 {
-    if (m_holders.fetch_sub(1) == 1)
+    if (--m_holders == 0)
         delete this;
 }
 
@@ -83,7 +83,7 @@ void *S3DObjectPool::allocate(std::size_t bytes)
     void *block = m_next;
     m_next += bytes;
     m_left -= bytes;
-    m_holders.fetch_add(1);
+    ++m_holders;
     return block;
 }
 
@@ -142,7 +142,10 @@ S3DObject::S3DObject(const SVector3 &position, const SVector3 &orientation, cons
 {
 }
 
-S3DObject::~S3DObject() = default;
+S3DObject::~S3DObject()
+{
+    leaveUnguarded();
+}
 
 bool S3DObject::setAttribute(const QString &text)
 {
@@ -152,10 +155,76 @@ bool S3DObject::setAttribute(const QString &text)
 
 void S3DObject::animate() {}
 
+namespace {
+// The objects whose element is remembered but not yet guarded; every one of
+// those elements is alive, as the first destruction of any element gives
+// them their guards.
+std::vector<S3DObject *> &s3dObjectUnguarded()
+{
+    // Never destroyed: an object may outlive the statics at exit.
+    static auto *objects = new std::vector<S3DObject *>;
+    return *objects;
+}
+} // namespace
+
 void S3DObject::setComponent(SAbstractComponent *component)
 {
-    if (m_component.data() != component)
-        m_component = component;
+    // A pointer handed in is alive now, whatever died before.
+    m_element = component;
+    m_elementCheckedAt = s_elementDeaths.load(std::memory_order_acquire);
+    noteStateChange();
+    if (m_unguardedSlot < 0 && m_component.data() == component)
+        return;
+    m_component = nullptr;
+    if (component)
+        awaitGuards();
+}
+
+void S3DObject::awaitGuards()
+{
+    if (m_unguardedSlot >= 0)
+        return;
+    std::vector<S3DObject *> &unguarded = s3dObjectUnguarded();
+    m_unguardedSlot = qsizetype(unguarded.size());
+    unguarded.push_back(this);
+}
+
+void S3DObject::makeGuards()
+{
+    m_component = m_element;
+}
+
+void S3DObject::leaveUnguarded()
+{
+    if (m_unguardedSlot < 0)
+        return;
+    std::vector<S3DObject *> &unguarded = s3dObjectUnguarded();
+    S3DObject *last = unguarded.back();
+    unguarded[size_t(m_unguardedSlot)] = last;
+    last->m_unguardedSlot = m_unguardedSlot;
+    unguarded.pop_back();
+    m_unguardedSlot = -1;
+}
+
+void S3DObject::noteElementDestroyed()
+{
+    std::vector<S3DObject *> &unguarded = s3dObjectUnguarded();
+    for (S3DObject *object : unguarded) {
+        object->makeGuards();
+        object->m_unguardedSlot = -1;
+    }
+    unguarded.clear();
+    s_elementDeaths.fetch_add(1, std::memory_order_release);
+}
+
+void S3DObject::recheckComponent() const
+{
+    // The count is read before the guard: an element destroyed in between
+    // raises it again, and the next read asks once more. An object still
+    // without a guard has not seen a destruction since its element was set.
+    m_elementCheckedAt = s_elementDeaths.load(std::memory_order_acquire);
+    if (m_unguardedSlot < 0)
+        m_element = m_component.data();
 }
 
 S3DModelObject::S3DModelObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,

@@ -49,13 +49,16 @@ public:
     static void *allocateObject(std::size_t size);
     static void freeObject(void *pointer) noexcept;
     // Objects placed in the pool and not yet deleted (tests).
-    int liveObjects() const { return m_holders.load() - 1; }
+    int liveObjects() const { return m_holders - 1; }
 
 private:
     ~S3DObjectPool();
     void *allocate(std::size_t bytes);
 
-    std::atomic<int> m_holders{1};
+    // The owner and every object placed here. Objects are QObjects, made
+    // and deleted on their own (the GUI) thread, so a plain count serves;
+    // a locked increment per object would hold up a building scene.
+    int m_holders = 1;
     std::vector<char *> m_chunks;
     char *m_next = nullptr;
     std::size_t m_left = 0;
@@ -108,7 +111,13 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool on) { m_visible = on; }
     bool isSelected() const { return m_selected; }
-    void setSelected(bool on) { m_selected = on; }
+    void setSelected(bool on)
+    {
+        if (m_selected != on) {
+            m_selected = on;
+            noteStateChange();
+        }
+    }
     int lifetime() const { return m_lifetime; }
     void setLifetime(int steps) { m_lifetime = steps; }
     int animationFrames() const { return m_animationFrames; }
@@ -120,24 +129,73 @@ public:
     int resourceKind() const { return m_resourceKind; }
     void setResourceKind(int kind) { m_resourceKind = kind; }
 
-    SAbstractComponent *component() const { return m_component.data(); }
-    // The guard itself: copying it is cheaper than guarding the element
-    // anew, which reaches into the element's own private data.
-    const QPointer<SAbstractComponent> &componentPointer() const { return m_component; }
+    // The element, or null once it has been destroyed. An element's guard
+    // lives in blocks of its own, apart from the element and the object, so
+    // reading or making one costs waits for memory that add up over a large
+    // scene. The object remembers the pointer beside the guard and trusts it
+    // while no element of the process has been destroyed since it last
+    // asked the guard.
+    SAbstractComponent *component() const
+    {
+        if (m_elementCheckedAt != s_elementDeaths.load(std::memory_order_acquire))
+            recheckComponent();
+        return m_element;
+    }
+    // The guard itself is made only once some element is destroyed: until
+    // then the remembered pointer is known to be alive, and a scene that
+    // builds thousands of objects makes no guards while it builds.
     void setComponent(SAbstractComponent *component);
+    // Called by every element's destructor, while the element is still a
+    // whole QObject: the objects still without a guard get theirs (the
+    // dying element's is cleared by QObject's destructor), and the
+    // remembered pointers of all objects are asked against their guards
+    // again before they are used. Elements and scene objects live on the
+    // GUI thread.
+    static void noteElementDestroyed();
+    static quint64 elementDeaths() { return s_elementDeaths.load(std::memory_order_acquire); }
+    // Counts the changes of any object's selected flag or element, so that
+    // a scene knows whether the copies it keeps of them are still current.
+    static quint64 stateChanges() { return s_stateChanges.load(std::memory_order_relaxed); }
+
+protected:
+    // Lists the object among those whose guards are still to be made, for
+    // pointers a subclass remembers the same way (see component()).
+    void awaitGuards();
+    // Makes the object's guards from the remembered pointers, which are all
+    // alive when this is called.
+    virtual void makeGuards();
 
 private:
-    // What the scene's walks (selection, look-ups, ageing) read of every
-    // object comes first, in the object's first cache line with the
-    // QObject header; the drawing data follows.
-    QPointer<SAbstractComponent> m_component;
+    void recheckComponent() const;
+    void leaveUnguarded();
+    // Only the GUI thread changes objects: a plain increment, as a locked
+    // one would hold up the memory reads around it in a building scene.
+    static void noteStateChange()
+    {
+        s_stateChanges.store(s_stateChanges.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+
+    static inline std::atomic<quint64> s_elementDeaths{0};
+    static inline std::atomic<quint64> s_stateChanges{0};
+
+    // What the scene's walks (selection, look-ups, ageing, removal) read of
+    // every object comes first, in the object's first cache line with the
+    // QObject header; the guard, read only after an element has died, and
+    // the drawing data follow.
+    mutable SAbstractComponent *m_element = nullptr;
+    // The count of destroyed elements when m_element was last confirmed.
+    mutable quint64 m_elementCheckedAt = 0;
     int m_kind;
     int m_resourceKind;
     int m_lifetime = -1;
+    int m_resourceId = 0;
     bool m_selected = false;
     bool m_visible;
-    int m_resourceId = 0;
     int m_animationFrames = -1;
+    QPointer<SAbstractComponent> m_component;
+    // This object's place among the objects whose guards are still to be
+    // made, -1 when none are waiting.
+    qsizetype m_unguardedSlot = -1;
     quint64 m_serial;
     SVector3 m_position;
     SVector3 m_orientation;

@@ -130,6 +130,9 @@ S3DScene::S3DScene(SHierarchy *hierarchy)
       m_hierarchy(hierarchy)
 {
     s3dSceneRegistry().insert(m_id, this);
+    // The empty list's marks are current.
+    m_marksChanges = S3DObject::stateChanges();
+    m_marksDeaths = S3DObject::elementDeaths();
     SVisualizerApp *app = SVisualizerApp::instance();
     const QMetaObject *meta = app->metaObject();
     const int slot = meta->indexOfSlot("slotUpdateForSelection(bool)");
@@ -220,9 +223,10 @@ int S3DScene::indexOfObject(const S3DObject *object) const
 
 S3DObject *S3DScene::findObjectForComponent(SAbstractComponent *component, int &index) const
 {
+    refreshMarks();
     for (qsizetype i = 0; i < m_objects.size(); ++i) {
         index = int(i);
-        if (m_objects.at(i)->component() == component)
+        if (m_objects.elementAt(i) == component)
             return m_objects.at(i);
     }
     return nullptr;
@@ -235,8 +239,55 @@ SHUDisplayObject *S3DScene::legendObject() const
 
 void S3DScene::appendObject(S3DObject *object)
 {
-    m_objects.append(object);
+    insertObject(m_objects.size(), object);
     updateSelectAllAction();
+}
+
+void S3DScene::insertObject(qsizetype index, S3DObject *object)
+{
+    // The object's own state is the truth at this moment, so the new mark
+    // leaves the marks as current as they were.
+    m_objects.insert(index, object, object->component(), object->isSelected());
+    m_duplicatesKnown = false;
+    countTag(object, 1);
+}
+
+void S3DScene::countTag(const S3DObject *object, int change)
+{
+    const int tag = object->kind();
+    if (tag >= 0 && tag < kCountedTags)
+        m_tagCounts[tag] += change;
+}
+
+bool S3DScene::marksCurrent() const
+{
+    return m_marksChanges == S3DObject::stateChanges() && m_marksDeaths == S3DObject::elementDeaths();
+}
+
+void S3DScene::refreshMarks() const
+{
+    if (marksCurrent())
+        return;
+    // Read first: nothing the walk does changes an object.
+    m_marksChanges = S3DObject::stateChanges();
+    m_marksDeaths = S3DObject::elementDeaths();
+    m_duplicatesKnown = false;
+    const qsizetype n = m_objects.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i + kSelectAheadObject < n)
+            prefetchLines(m_objects.at(i + kSelectAheadObject), 64);
+        const S3DObject *object = m_objects.at(i);
+        m_objects.setMark(i, object->component(), object->isSelected());
+    }
+}
+
+void S3DScene::setSelectedAt(qsizetype index, bool selected)
+{
+    const bool current = marksCurrent();
+    m_objects.at(index)->setSelected(selected);
+    m_objects.setSelectedMark(index, selected);
+    if (current)
+        m_marksChanges = S3DObject::stateChanges();
 }
 
 QString S3DScene::resourceUserText(const S3DObject *object) const
@@ -538,6 +589,7 @@ void S3DScene::removeObjectAt(int index)
     }
     releaseObjectResource(object);
     m_objects.removeAt(index);
+    countTag(object, -1);
     updateSelectAllAction();
     if (object->kind() == 1) {
         for (auto it = m_broadcastObjects.begin(); it != m_broadcastObjects.end(); ++it) {
@@ -569,21 +621,15 @@ void S3DScene::removeObjectForComponent(SAbstractComponent *component)
 
 void S3DScene::removeObjectsByTag(int tag)
 {
-    // One pass that keeps the survivors in order, so that removing many
-    // objects does not shift the list once per removal.
-    QList<S3DObject *> kept;
-    QList<S3DObject *> doomed;
-    qsizetype first = 0;
-    while (first < m_objects.size() && m_objects.at(first)->kind() != tag)
-        ++first;
-    if (first == m_objects.size())
+    if (tag >= 0 && tag < kCountedTags && m_tagCounts[tag] == 0)
         return;
-    kept.reserve(m_objects.size());
-    for (qsizetype i = 0; i < m_objects.size(); ++i) {
-        S3DObject *object = m_objects.at(i);
-        (i >= first && object->kind() == tag ? doomed : kept).append(object);
-    }
-    for (S3DObject *object : std::as_const(doomed)) {
+    // One pass that keeps the survivors (and their marks) in order, so that
+    // removing many objects does not shift the list once per removal.
+    const QList<S3DObject *> doomed = m_objects.takeIf([tag](const S3DObject *object) { return object->kind() == tag; });
+    if (doomed.isEmpty())
+        return;
+    for (S3DObject *object : doomed) {
+        countTag(object, -1);
         if (auto *link = qobject_cast<SLinkObject *>(object)) {
             if (SLinkObjectGroup *group = link->group()) {
                 group->removeLinkObject(link);
@@ -600,7 +646,6 @@ void S3DScene::removeObjectsByTag(int tag)
             }
         }
     }
-    m_objects = kept;
     updateSelectAllAction();
     qDeleteAll(doomed);
 }
@@ -756,6 +801,9 @@ SLinkObjectGroup *S3DScene::linkGroup(SAbstractPoint *a, SAbstractPoint *b) cons
 
 // ---- selection ----
 
+// The object list keeps its mark bits in the low bits of element pointers.
+static_assert(alignof(SAbstractComponent) > S3DSceneObjectList::MarkBits);
+
 namespace {
 // The elements a selection query has listed: an open-addressed table of
 // pointers, half empty at most. One probe into a compact array per object
@@ -763,16 +811,14 @@ namespace {
 class S3DSceneListedElements
 {
 public:
-    // Room for up to this many elements without growing on the way, as
+    // Room for this many elements without growing on the way, as
     // rehashing a table step by step costs about as much again as filling
-    // it; but no more than a small table up front, since most queries list
-    // a few elements of a large scene and clearing a table the size of the
-    // scene would then cost more than the query.
+    // it. The query counts its elements first, so a few selected in a
+    // large scene make a small table.
     explicit S3DSceneListedElements(qsizetype expected = 0)
     {
-        constexpr size_t kLargestUpFront = 8192;
         size_t size = 64;
-        while (size < size_t(2 * expected) && size < kLargestUpFront)
+        while (size < size_t(2 * expected))
             size *= 2;
         m_slots.resize(size, nullptr);
     }
@@ -799,17 +845,25 @@ private:
             }
         }
     }
+public:
     // Elements made one after another lie close together, and a query meets
-    // them in about that order: a slot that follows the address keeps the
-    // table's accesses close together too, where a scattering hash would
-    // make each one a wait for memory in a large selection. The high bits
-    // are folded in so that elements a multiple of a large power of two
-    // apart do not all land on one slot.
+    // them in about that order: within a 4 KiB page of addresses, slots
+    // follow the address, so that the table's accesses stay close together
+    // too where a scattering hash would make each one a wait for memory.
+    // Pages themselves are scattered over the table: elements spread over
+    // more memory than the table covers would otherwise pile up where the
+    // addresses wrap around it, and the probes would run long.
     static size_t slotOf(const SAbstractComponent *element)
     {
-        const size_t line = size_t(quintptr(element)) >> 6;
-        return line ^ (line >> 16) ^ (line >> 32);
+        const quint64 line = quint64(quintptr(element)) >> 6;
+        quint64 page = line >> 6;
+        page ^= page >> 33;
+        page *= 0xff51afd7ed558ccdULL;
+        page ^= page >> 33;
+        return size_t((page << 6) | (line & 63));
     }
+
+private:
     void grow()
     {
         std::vector<SAbstractComponent *> table(m_slots.size() * 2, nullptr);
@@ -825,74 +879,119 @@ private:
 };
 } // namespace
 
+void S3DScene::findDuplicates() const
+{
+    // The first index of each element seen, in an open-addressed table.
+    qsizetype drawn = 0;
+    m_objects.forEachMark([&drawn](qsizetype, SAbstractComponent *element, quintptr) { drawn += element ? 1 : 0; });
+    size_t size = 64;
+    while (size < size_t(2 * drawn))
+        size *= 2;
+    std::vector<std::pair<SAbstractComponent *, qsizetype>> first(size, {nullptr, 0});
+    const size_t mask = size - 1;
+    m_objects.forEachMark([&](qsizetype index, SAbstractComponent *element, quintptr) {
+        if (!element)
+            return;
+        for (size_t at = S3DSceneListedElements::slotOf(element) & mask;; at = (at + 1) & mask) {
+            if (!first[at].first) {
+                first[at] = {element, index};
+                return;
+            }
+            if (first[at].first == element) {
+                m_objects.addMarkBits(first[at].second, S3DSceneObjectList::DrawnAfter);
+                m_objects.addMarkBits(index, S3DSceneObjectList::DrawnBefore);
+                return;
+            }
+        }
+    });
+    m_duplicatesKnown = true;
+}
+
+void S3DScene::selectedComponents(QList<SAbstractComponent *> &list) const
+{
+    // Answered from the marks alone: the objects themselves are not read.
+    refreshMarks();
+    if (!m_duplicatesKnown)
+        findDuplicates();
+    constexpr quintptr drawnTwice = S3DSceneObjectList::DrawnBefore | S3DSceneObjectList::DrawnAfter;
+    if (list.isEmpty()) {
+        // Only elements drawn more than once need the duplicate test.
+        S3DSceneListedElements listed;
+        m_objects.forEachMark([&](qsizetype, SAbstractComponent *element, quintptr bits) {
+            if ((bits & S3DSceneObjectList::Selected) && element && (!(bits & drawnTwice) || listed.note(element)))
+                list.append(element);
+        });
+        return;
+    }
+    qsizetype selected = 0;
+    m_objects.forEachMark([&selected](qsizetype, SAbstractComponent *element, quintptr bits) {
+        selected += (bits & S3DSceneObjectList::Selected) && element ? 1 : 0;
+    });
+    if (selected == 0)
+        return;
+    S3DSceneListedElements listed(list.size() + selected);
+    for (SAbstractComponent *entry : std::as_const(list))
+        if (entry)
+            listed.note(entry);
+    list.reserve(list.size() + selected);
+    m_objects.forEachMark([&](qsizetype, SAbstractComponent *element, quintptr bits) {
+        if ((bits & S3DSceneObjectList::Selected) && element && listed.note(element))
+            list.append(element);
+    });
+}
+
 void S3DScene::selectedComponents(QList<QPointer<SAbstractComponent>> &list) const
 {
-    S3DSceneListedElements listed(list.size() + m_objects.size());
+    // The caller's entries count for the duplicate test; the gone ones
+    // match nothing.
+    QList<SAbstractComponent *> elements;
+    elements.reserve(list.size());
     for (const QPointer<SAbstractComponent> &entry : std::as_const(list))
-        if (entry)
-            listed.note(entry.data());
-    // The objects are asked for some steps ahead, so that the waits for
-    // those of a large scene overlap instead of adding up.
-    const qsizetype n = m_objects.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i + kSelectAheadObject < n)
-            prefetchLines(m_objects.at(i + kSelectAheadObject), 64);
-        S3DObject *object = m_objects.at(i);
-        if (!object->isSelected())
-            continue;
-        // Copying the object's guard spares reaching into the element's
-        // private data, which guarding the bare pointer anew would do.
-        const QPointer<SAbstractComponent> &element = object->componentPointer();
-        if (element && listed.note(element.data()))
-            list.append(element);
-    }
+        elements.append(entry.data());
+    const qsizetype before = elements.size();
+    selectedComponents(elements);
+    list.reserve(elements.size());
+    for (qsizetype i = before; i < elements.size(); ++i)
+        list.append(elements.at(i));
 }
 
 QList<SAbstractComponent *> S3DScene::selectedComponentList() const
 {
-    QList<QPointer<SAbstractComponent>> guarded;
-    selectedComponents(guarded);
     QList<SAbstractComponent *> out;
-    for (const QPointer<SAbstractComponent> &element : std::as_const(guarded))
-        if (element)
-            out.append(element.data());
+    selectedComponents(out);
     return out;
 }
 
 SAbstractPoint *S3DScene::singleSelectedPoint() const
 {
-    QList<QPointer<SAbstractComponent>> list;
-    selectedComponents(list);
-    return list.size() == 1 ? qobject_cast<SAbstractPoint *>(list.first().data()) : nullptr;
+    const QList<SAbstractComponent *> list = selectedComponentList();
+    return list.size() == 1 ? qobject_cast<SAbstractPoint *>(list.first()) : nullptr;
 }
 
 SHierarchy *S3DScene::singleSelectedHierarchy() const
 {
-    QList<QPointer<SAbstractComponent>> list;
-    selectedComponents(list);
-    if (list.size() != 1 || !list.first() || list.first()->type() != 4)
+    const QList<SAbstractComponent *> list = selectedComponentList();
+    if (list.size() != 1 || list.first()->type() != 4)
         return nullptr;
-    return qobject_cast<SHierarchy *>(list.first().data());
+    return qobject_cast<SHierarchy *>(list.first());
 }
 
 bool S3DScene::isSingleNodeSelected() const
 {
-    QList<QPointer<SAbstractComponent>> list;
-    selectedComponents(list);
-    return list.size() == 1 && list.first() && list.first()->type() == 0;
+    const QList<SAbstractComponent *> list = selectedComponentList();
+    return list.size() == 1 && list.first()->type() == 0;
 }
 
 bool S3DScene::isSelectionOfOneEditableType() const
 {
-    QList<QPointer<SAbstractComponent>> list;
-    selectedComponents(list);
-    if (list.isEmpty() || !list.first())
+    const QList<SAbstractComponent *> list = selectedComponentList();
+    if (list.isEmpty())
         return false;
     const int type = list.first()->type();
     if (type == 16 || type == 17 || type == 18)
         return false;
-    for (const QPointer<SAbstractComponent> &element : std::as_const(list))
-        if (!element || element->type() != type)
+    for (SAbstractComponent *element : list)
+        if (element->type() != type)
             return false;
     return true;
 }
@@ -900,8 +999,8 @@ bool S3DScene::isSelectionOfOneEditableType() const
 void S3DScene::selectComponent(SAbstractComponent *element)
 {
     int index = -1;
-    if (S3DObject *object = findObjectForComponent(element, index)) {
-        object->setSelected(true);
+    if (findObjectForComponent(element, index)) {
+        setSelectedAt(index, true);
         emit signalSelectionChanged(true);
     }
 }
@@ -909,8 +1008,8 @@ void S3DScene::selectComponent(SAbstractComponent *element)
 void S3DScene::deselectComponent(SAbstractComponent *element)
 {
     int index = -1;
-    if (S3DObject *object = findObjectForComponent(element, index)) {
-        object->setSelected(false);
+    if (findObjectForComponent(element, index)) {
+        setSelectedAt(index, false);
         emit signalSelectionChanged(true);
     }
 }
@@ -995,22 +1094,20 @@ void S3DScene::slotSelectAll()
     // Whether the selection query would list anything (a selected object
     // with an element) is known from the same walk.
     bool anySelected = false;
-    // An element's guard is read only where its answer can change
-    // something: in a large scenario the guards are spread over the element
-    // model, and reading one costs far more than the rest of the step. An
-    // object already selected stays so whether or not its element lives;
-    // an unselected grid stays unselected.
-    for (S3DObject *object : std::as_const(m_objects)) {
-        if (object->isSelected()) {
-            if (!anySelected && object->component())
-                anySelected = true;
-            continue;
+    // Walked over the marks; an object is read only when its flag is to be
+    // set. An object already selected stays so whether or not its element
+    // lives; an unselected grid stays unselected.
+    refreshMarks();
+    m_objects.forEachMark([this, &anySelected](qsizetype index, SAbstractComponent *element, quintptr bits) {
+        if (!element)
+            return;
+        if (!(bits & S3DSceneObjectList::Selected)) {
+            if (m_objects.at(index)->resourceKind() == 4)
+                return;
+            setSelectedAt(index, true);
         }
-        if (object->resourceKind() == 4 || !object->component())
-            continue;
-        object->setSelected(true);
         anySelected = true;
-    }
+    });
     scheduleTableRefresh();
     updateViews();
     emit signalSelectionChanged(anySelected);
@@ -1109,10 +1206,10 @@ void S3DScene::createTerrainObject(const QString &fileName, int terrainIndex, bo
                                            terrainText(fileName, terrainIndex));
     terrain->setKey(terrainIndex);
     if (deferred) {
-        m_objects.append(terrain);
+        insertObject(m_objects.size(), terrain);
         return;
     }
-    m_objects.prepend(terrain);
+    insertObject(0, terrain);
     acquireObjectResource(0);
     updateViews();
 }
@@ -1127,7 +1224,7 @@ void S3DScene::createEnvironmentObject(const QString &fileName, int key, bool de
     auto *urban =
         new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 16, text);
     urban->setKey(key);
-    m_objects.append(urban);
+    insertObject(m_objects.size(), urban);
     if (!deferred) {
         acquireObjectResource(int(m_objects.size()) - 1);
         updateViews();
@@ -1147,8 +1244,8 @@ void S3DScene::addDeviceObject(SAbstractPoint *element)
         return;
     auto *object = new S3DModelObject(elementPosition(element), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true,
                                       8, 7, element->id(), modelText(element));
-    appendObject(object);
     object->setComponent(element);
+    appendObject(object);
 }
 
 void S3DScene::addSubnetObject(SSubnet3D *subnet, int number)
@@ -1158,8 +1255,8 @@ void S3DScene::addSubnetObject(SSubnet3D *subnet, int number)
     const int kind = subnet->type() == 6 ? 9 : 8;
     auto *object = new SSubnetObject(elementPosition(subnet), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8,
                                      kind, number, modelText(subnet));
-    appendObject(object);
     object->setComponent(subnet);
+    appendObject(object);
 }
 
 void S3DScene::addHierarchyObject(SHierarchy *hierarchy)
@@ -1169,8 +1266,8 @@ void S3DScene::addHierarchyObject(SHierarchy *hierarchy)
     const int tag = hierarchy->isConstrained() ? 6 : 8;
     auto *object = new S3DModelObject(hierarchy->displayPosition(), s3dSceneOrigin, s3dSceneUnitScale, Qt::white,
                                       true, tag, 17, hierarchy->id(), modelText(hierarchy));
-    appendObject(object);
     object->setComponent(hierarchy);
+    appendObject(object);
 }
 
 void S3DScene::addAnnotationObject(SAnnotation *annotation)
@@ -1179,8 +1276,8 @@ void S3DScene::addAnnotationObject(SAnnotation *annotation)
         return;
     auto *object = new S3DModelObject(elementPosition(annotation), s3dSceneOrigin, s3dSceneUnitScale, Qt::white,
                                       true, 8, 22, 0, modelText(annotation));
-    appendObject(object);
     object->setComponent(annotation);
+    appendObject(object);
     acquireObjectResource(int(m_objects.size()) - 1);
 }
 
@@ -1190,10 +1287,10 @@ void S3DScene::addComponentObject(SAbstractPoint *element, bool selected)
         return;
     auto *object = new S3DModelObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 18,
                                       element->id(), modelText(element));
-    appendObject(object);
     object->setComponent(element);
-    acquireObjectResource(int(m_objects.size()) - 1);
     object->setSelected(selected);
+    appendObject(object);
+    acquireObjectResource(int(m_objects.size()) - 1);
 }
 
 void S3DScene::addApplicationObject(SAbstractLink *application)
@@ -1221,8 +1318,8 @@ void S3DScene::addApplicationObject(SAbstractLink *application)
         kind = 21;
     auto *object = new S3DModelObject(elementPosition(end), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8,
                                       kind, end->id(), icon + QStringLiteral("\tfalse"));
-    appendObject(object);
     object->setComponent(application);
+    appendObject(object);
 }
 
 void S3DScene::addToLinkGroup(SLinkObject *object)
@@ -1278,8 +1375,8 @@ void S3DScene::addLinkObject(SAbstractLink *link, bool repaint)
             object->setColor(s3dScenePurple);
         else if (type == 19)
             object->setObjectName(link->name());
-        scene->appendObject(object);
         object->setComponent(link);
+        scene->appendObject(object);
         if (!link3d || !link3d->isEventLink())
             scene->addToLinkGroup(object);
         link->drawing().append({scene, object});
@@ -1304,6 +1401,11 @@ void S3DScene::buildScene()
     if (!m_objectPool)
         m_objectPool = new S3DObjectPool;
     S3DObjectPool::Scope placement(m_objectPool);
+    // Each object gets its element and flag before it is listed, so its mark
+    // is right from the start; nothing else changes an object while the
+    // scene builds.
+    const bool marksWereCurrent = marksCurrent();
+    m_buildNotes.active = true;
     createEnvironmentObjects();
     rebuildWeatherObjects();
     createTerrainFeatureObjects();
@@ -1319,6 +1421,9 @@ void S3DScene::buildScene()
     createLegend();
     m_camera.restoreInitial();
     m_builtObjectCount = int(m_objects.size());
+    m_buildNotes = BuildNotes();
+    if (marksWereCurrent && m_marksDeaths == S3DObject::elementDeaths())
+        m_marksChanges = S3DObject::stateChanges();
 }
 
 void S3DScene::createEnvironmentObjects()
@@ -1359,8 +1464,8 @@ void S3DScene::createTerrainFeatureObjects()
         } else if (source == 0) {
             text = QStringLiteral("%1\t0").arg(files.at(i));
         }
-        m_objects.append(
-            new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 16, text));
+        insertObject(m_objects.size(), new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale,
+                                                              Qt::white, true, 8, 16, text));
     }
 }
 
@@ -1384,6 +1489,15 @@ void S3DScene::createNodeObjects()
         for (const QPointer<SWayPoint> &waypoint : device->waypoints())
             if (waypoint)
                 addComponentObject(waypoint.data(), false);
+        if (m_buildNotes.active) {
+            // The later steps need only the few devices with antennas or
+            // queues; another walk over every device would read each again
+            // after the build has pushed it out of the caches.
+            if (SAntenna *antenna = device->antennaForIndex(0); antenna && antenna->hasBothPatterns())
+                m_buildNotes.antennaDevices.push_back(device);
+            if (!device->queues().isEmpty())
+                m_buildNotes.queueDevices.push_back(device);
+        }
     }
 }
 
@@ -1432,7 +1546,14 @@ void S3DScene::createLinkObjects()
         // In two steps, the second reading what the first asked for: the
         // link, then its ends.
         if (i + kBuildAheadFar < n)
-            prefetchObject(links.at(i + kBuildAheadFar));
+            if (SLink3D *ahead = links.at(i + kBuildAheadFar)) {
+                // The lines the walk reads, not the whole link: a dozen
+                // requests per link fill the processor's queue of
+                // outstanding reads, and the walk then waits on its hints.
+                s3dScenePrefetchHead(ahead);
+                ahead->prefetchEnds();
+                __builtin_prefetch(&ahead->drawing(), 0, 3);
+            }
         if (i + kBuildAheadNear < n) {
             if (SLink3D *ahead = links.at(i + kBuildAheadNear)) {
                 s3dScenePrefetchHead(ahead->source());
@@ -1458,8 +1579,8 @@ void S3DScene::createLinkObjects()
             object->setColor(s3dScenePurple);
         if (link->effectiveVariable(QStringLiteral("LINK-PHY-TYPE")) == QLatin1String("WIRELESS"))
             object->setStipplePattern(0x4444);
-        appendObject(object);
         object->setComponent(link);
+        appendObject(object);
         addToLinkGroup(object);
         // Records of scenes built before and gone since are dropped here, so
         // rebuilding a hierarchy's scene does not grow every link's record.
@@ -1491,8 +1612,8 @@ void S3DScene::createApplicationObjects()
         auto *object = new SLinkObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::blue, true, 0, 23, 4,
                                        source, destination, 2, 5, 0xFFFF, 1, application->type());
         object->setColor(s3dScenePurple);
-        appendObject(object);
         object->setComponent(application.data());
+        appendObject(object);
         addToLinkGroup(object);
     }
 }
@@ -1502,7 +1623,10 @@ void S3DScene::createAntennaObjects()
     S3DVisualizerScenario *s = scenario();
     if (!s)
         return;
-    const QList<SNode3D *> nodes = s->nodes();
+    const QList<SNode3D *> nodes =
+        m_buildNotes.active
+            ? QList<SNode3D *>(m_buildNotes.antennaDevices.cbegin(), m_buildNotes.antennaDevices.cend())
+            : s->nodes();
     for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
         if (i + kBuildAheadLight < n)
             if (SNode3D *ahead = nodes.at(i + kBuildAheadLight)) {
@@ -1515,8 +1639,9 @@ void S3DScene::createAntennaObjects()
         SAntenna *antenna = device->antennaForIndex(0);
         if (!antenna || !antenna->hasBothPatterns())
             continue;
-        m_objects.append(new SAntennaObject(elementPosition(device), s3dSceneOrigin, s3dSceneUnitScale, Qt::green,
-                                            false, 8, 14, device->id(), QString::number(device->id())));
+        insertObject(m_objects.size(), new SAntennaObject(elementPosition(device), s3dSceneOrigin, s3dSceneUnitScale,
+                                                          Qt::green, false, 8, 14, device->id(),
+                                                          QString::number(device->id())));
         updateSelectAllAction();
     }
 }
@@ -1539,7 +1664,9 @@ void S3DScene::createQueueObjects()
     if (!s)
         return;
     const double degreesPerRadian = 57.29577951308232;
-    const QList<SNode3D *> nodes = s->nodes();
+    const QList<SNode3D *> nodes =
+        m_buildNotes.active ? QList<SNode3D *>(m_buildNotes.queueDevices.cbegin(), m_buildNotes.queueDevices.cend())
+                            : s->nodes();
     for (qsizetype k = 0, n = nodes.size(); k < n; ++k) {
         if (k + kBuildAheadLight < n)
             if (SNode3D *ahead = nodes.at(k + kBuildAheadLight)) {
@@ -1572,9 +1699,10 @@ void S3DScene::createQueueObjects()
             it->second += 9.0;
             const double r = it->second;
             const double rad = a / degreesPerRadian;
-            m_objects.append(new SQueueObject(SVector3(std::cos(rad) * r, std::sin(rad) * r, 0), s3dSceneOrigin,
-                                              s3dSceneUnitScale, QColor(220, 220, 0, 100), true, 3, 23, device->id(),
-                                              i, queue->queueIndex()));
+            insertObject(m_objects.size(),
+                         new SQueueObject(SVector3(std::cos(rad) * r, std::sin(rad) * r, 0), s3dSceneOrigin,
+                                          s3dSceneUnitScale, QColor(220, 220, 0, 100), true, 3, 23, device->id(), i,
+                                          queue->queueIndex()));
         }
     }
 }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -44,7 +45,8 @@ class SSubnet3D;
 // the drawing objects in drawing order (an object's index is its name in GL
 // picking), the camera and light of the perspective view, the box of the
 // orthographic views, the link-object groups and the canvas editing state.
-// The hierarchy owns the scene; selection is a flag in each object.
+// The hierarchy owns the scene; selection is a flag in each object, of
+// which the object list keeps a compact copy for the selection walks.
 class S3DScene : public QObject
 {
     Q_OBJECT
@@ -157,9 +159,12 @@ public:
     SLinkObjectGroup *linkGroup(SAbstractPoint *a, SAbstractPoint *b) const;
     int linkGroupCount() const { return int(m_linkGroups.size()); }
 
-    // Selection.
+    // Selection. Appends the elements of the selected objects in drawing
+    // order, each once, skipping those the list holds already. The bare
+    // pointers are all alive when the call returns; a caller that may
+    // destroy elements while it works through them takes guarded ones.
+    void selectedComponents(QList<SAbstractComponent *> &list) const;
     void selectedComponents(QList<QPointer<SAbstractComponent>> &list) const;
-    // The same, without the ones already gone.
     QList<SAbstractComponent *> selectedComponentList() const;
     SAbstractPoint *singleSelectedPoint() const;
     SHierarchy *singleSelectedHierarchy() const;
@@ -347,6 +352,17 @@ private:
         return std::less<SAbstractPoint *>()(b, a) ? EndPair(b, a) : EndPair(a, b);
     }
 
+    // Places an object in the drawing order with its mark.
+    void insertObject(qsizetype index, S3DObject *object);
+    // The list's marks (element and selected flag of each object) can be
+    // trusted while no object's flag or element has changed and no element
+    // has been destroyed since they were last read from the objects.
+    bool marksCurrent() const;
+    void refreshMarks() const;
+    // Sets the marks' duplicate bits for every element drawn more than once.
+    void findDuplicates() const;
+    // Sets an object's flag and its mark together.
+    void setSelectedAt(qsizetype index, bool selected);
     void releaseObjectResource(S3DObject *object);
     void acquireObjectResource(int index);
     void refreshObjectResource(int index);
@@ -366,6 +382,28 @@ private:
     bool m_positionalLight = false;
     QColor m_backgroundColor{Qt::black};
     S3DSceneObjectList m_objects;
+    // The change and death counts at which the marks were last current.
+    mutable quint64 m_marksChanges = ~quint64(0);
+    mutable quint64 m_marksDeaths = ~quint64(0);
+    // Whether the duplicate bits are set wherever they apply. Removing an
+    // object leaves them on the safe side; a new object or a new element
+    // may make an element drawn twice unseen.
+    mutable bool m_duplicatesKnown = false;
+    // Objects listed per tag (an object's tag never changes), so that a
+    // removal by tag that finds nothing need not walk the list. Tags outside
+    // the table always walk.
+    static constexpr int kCountedTags = 16;
+    qsizetype m_tagCounts[kCountedTags] = {};
+    void countTag(const S3DObject *object, int change);
+    // While a scene builds: the devices whose antennas and queues the later
+    // steps draw, noted by the device walk while each device is at hand.
+    struct BuildNotes
+    {
+        bool active = false;
+        std::vector<SNode3D *> antennaDevices;
+        std::vector<SNode3D *> queueDevices;
+    };
+    BuildNotes m_buildNotes;
     QPointer<SHierarchy> m_hierarchy;
     SVector3 m_viewBox[2] = {SVector3(-800, -800, -800), SVector3(800, 800, 800)};
     bool m_drawingPolygon = false;

@@ -99,12 +99,12 @@ QList<SAbstractComponent *> scenarioSelection(S3DVisualizerScenario *scenario)
         S3DScene *scene = hierarchy ? hierarchy->scene() : nullptr;
         if (!scene)
             continue;
-        QList<QPointer<SAbstractComponent>> selected;
+        QList<SAbstractComponent *> selected;
         scene->selectedComponents(selected);
-        for (const QPointer<SAbstractComponent> &element : std::as_const(selected)) {
-            if (element && !seen.contains(element.data())) {
-                seen.insert(element.data());
-                out.append(element.data());
+        for (SAbstractComponent *element : std::as_const(selected)) {
+            if (!seen.contains(element)) {
+                seen.insert(element);
+                out.append(element);
             }
         }
     }
@@ -177,9 +177,8 @@ void S3DScene::buildContextMenu(const SVector3 &point, QMouseEvent *event, SAbst
     SAbstractComponent *chosen = element;
     bool onEmptyCanvas = false;
     if (!chosen) {
-        QList<QPointer<SAbstractComponent>> selected;
-        selectedComponents(selected);
-        chosen = selected.isEmpty() ? nullptr : selected.first().data();
+        const QList<SAbstractComponent *> selected = selectedComponentList();
+        chosen = selected.isEmpty() ? nullptr : selected.first();
         onEmptyCanvas = true;
     }
     if (m_drawingPolygon) {
@@ -302,12 +301,7 @@ QMenu *S3DScene::createEditingMenu(const SVector3 &position, SAbstractComponent 
     S3DVisualizerScenario *scenario = this->scenario();
     SHierarchy *hierarchy = m_hierarchy.data();
     SGuiStates *states = guiStates();
-    QList<QPointer<SAbstractComponent>> guarded;
-    selectedComponents(guarded);
-    QList<SAbstractComponent *> selected;
-    for (const QPointer<SAbstractComponent> &element : std::as_const(guarded))
-        if (element)
-            selected.append(element.data());
+    const QList<SAbstractComponent *> selected = selectedComponentList();
 
     menu->addAction(namedAction(QStringLiteral("V3D.MN.Edit.Cut")));
     menu->addAction(namedAction(QStringLiteral("V3D.MN.Edit.Copy")));
@@ -467,14 +461,11 @@ void S3DScene::buildRunContextMenu(const SVector3 &point, QMouseEvent *event, SA
 QMenu *S3DScene::createRunMenu()
 {
     auto *menu = new QMenu;
-    QList<QPointer<SAbstractComponent>> selected;
-    selectedComponents(selected);
+    const QList<SAbstractComponent *> selected = selectedComponentList();
     bool anyDevice = false;
     bool anyActive = false;
     bool anyDeactivated = false;
-    for (const QPointer<SAbstractComponent> &element : std::as_const(selected)) {
-        if (!element)
-            continue;
+    for (SAbstractComponent *element : selected) {
         anyDevice = anyDevice || element->type() == 0;
         if (element->isDeactivated())
             anyDeactivated = true;

@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
 class S3DObject;
+class SAbstractComponent;
 
 // The drawing order of a scene's objects. Views age transient objects and
 // take them out one at a time while they walk the list, so removing (and
 // inserting) by index must not shift the whole tail each time: the list keeps
 // a gap at the place of the last change, and a change costs the distance
 // from the previous one (appending while the gap sits at the end is O(1)).
+// Beside each object the list keeps a mark: a copy of the object's element
+// pointer and selected flag, so that selection walks over a large scene
+// read this compact array instead of every object. The scene decides when
+// the marks are current; the list only stores them.
 class S3DSceneObjectList
 {
 public:
@@ -53,42 +59,103 @@ public:
 
     qsizetype size() const { return qsizetype(m_data.size()) - gap(); }
     bool isEmpty() const { return size() == 0; }
-    S3DObject *at(qsizetype index) const { return m_data[size_t(index < m_gapBegin ? index : index + gap())]; }
+    S3DObject *at(qsizetype index) const { return m_data[slot(index)].object; }
 
-    void append(S3DObject *object) { insert(size(), object); }
-    void prepend(S3DObject *object) { insert(0, object); }
-    void insert(qsizetype index, S3DObject *object)
+    // The mark of the object at an index: its element, its selected flag
+    // and two bits the scene keeps about elements drawn more than once.
+    enum MarkBit : quintptr {
+        Selected = 1,
+        // Another object earlier in the list draws the same element.
+        DrawnBefore = 2,
+        // Another object later in the list draws the same element.
+        DrawnAfter = 4,
+        MarkBits = 7
+    };
+    SAbstractComponent *elementAt(qsizetype index) const { return m_data[slot(index)].element(); }
+    bool isSelectedAt(qsizetype index) const { return (m_data[slot(index)].mark & Selected) != 0; }
+    // Elements are at least 8-byte aligned, so the bits take the low three
+    // bits of the pointer. A new element clears the duplicate bits.
+    void setMark(qsizetype index, SAbstractComponent *element, bool selected) const
+    {
+        m_data[slot(index)].mark = quintptr(element) | (selected ? quintptr(Selected) : quintptr(0));
+    }
+    void setSelectedMark(qsizetype index, bool selected) const
+    {
+        quintptr &mark = m_data[slot(index)].mark;
+        mark = (mark & ~quintptr(Selected)) | (selected ? quintptr(Selected) : quintptr(0));
+    }
+    void addMarkBits(qsizetype index, quintptr bits) const { m_data[slot(index)].mark |= bits; }
+    // Calls f(index, element, bits) for every object in order, reading only
+    // the marks.
+    template<typename F>
+    void forEachMark(F f) const
+    {
+        qsizetype index = 0;
+        for (qsizetype i = 0; i < m_gapBegin; ++i)
+            f(index++, m_data[size_t(i)].element(), m_data[size_t(i)].mark & MarkBits);
+        for (qsizetype i = m_gapEnd, n = qsizetype(m_data.size()); i < n; ++i)
+            f(index++, m_data[size_t(i)].element(), m_data[size_t(i)].mark & MarkBits);
+    }
+
+    void append(S3DObject *object, SAbstractComponent *element, bool selected)
+    {
+        insert(size(), object, element, selected);
+    }
+    void prepend(S3DObject *object, SAbstractComponent *element, bool selected)
+    {
+        insert(0, object, element, selected);
+    }
+    void insert(qsizetype index, S3DObject *object, SAbstractComponent *element, bool selected)
     {
         if (gap() == 0)
             grow();
         moveGapTo(index);
-        m_data[size_t(m_gapBegin++)] = object;
+        Entry &entry = m_data[size_t(m_gapBegin++)];
+        entry.object = object;
+        entry.mark = quintptr(element) | (selected ? quintptr(Selected) : quintptr(0));
     }
     void removeAt(qsizetype index)
     {
         moveGapTo(index);
         ++m_gapEnd;
     }
+    // Takes out, in one pass that keeps the order, every object for which
+    // doomed(object) holds; returns them in order.
+    template<typename P>
+    QList<S3DObject *> takeIf(P doomed)
+    {
+        QList<S3DObject *> taken;
+        moveGapTo(size());
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < m_gapBegin; ++i) {
+            if (doomed(m_data[size_t(i)].object))
+                taken.append(m_data[size_t(i)].object);
+            else
+                m_data[size_t(kept++)] = m_data[size_t(i)];
+        }
+        m_gapBegin = kept;
+        return taken;
+    }
     qsizetype indexOf(const S3DObject *object) const
     {
-        const auto begin = m_data.begin();
-        const auto front = std::find(begin, begin + m_gapBegin, object);
-        if (front != begin + m_gapBegin)
-            return qsizetype(front - begin);
-        const auto back = std::find(begin + m_gapEnd, m_data.end(), object);
-        return back == m_data.end() ? -1 : qsizetype(back - begin) - gap();
+        for (qsizetype i = 0; i < m_gapBegin; ++i)
+            if (m_data[size_t(i)].object == object)
+                return i;
+        for (qsizetype i = m_gapEnd, n = qsizetype(m_data.size()); i < n; ++i)
+            if (m_data[size_t(i)].object == object)
+                return i - gap();
+        return -1;
     }
     // The same answer for an object listed once, found first where objects
     // were appended last.
     qsizetype lastIndexOf(const S3DObject *object) const
     {
-        const auto begin = m_data.begin();
-        for (auto it = m_data.end(); it != begin + m_gapEnd;)
-            if (*--it == object)
-                return qsizetype(it - begin) - gap();
-        for (auto it = begin + m_gapBegin; it != begin;)
-            if (*--it == object)
-                return qsizetype(it - begin);
+        for (qsizetype i = qsizetype(m_data.size()); i > m_gapEnd;)
+            if (m_data[size_t(--i)].object == object)
+                return i - gap();
+        for (qsizetype i = m_gapBegin; i > 0;)
+            if (m_data[size_t(--i)].object == object)
+                return i;
         return -1;
     }
     // Room for this many objects without growing on the way.
@@ -108,22 +175,25 @@ public:
         QList<S3DObject *> out;
         out.reserve(size());
         for (qsizetype i = 0; i < m_gapBegin; ++i)
-            out.append(m_data[size_t(i)]);
+            out.append(m_data[size_t(i)].object);
         for (qsizetype i = m_gapEnd, n = qsizetype(m_data.size()); i < n; ++i)
-            out.append(m_data[size_t(i)]);
+            out.append(m_data[size_t(i)].object);
         return out;
-    }
-    S3DSceneObjectList &operator=(const QList<S3DObject *> &objects)
-    {
-        m_data.assign(objects.cbegin(), objects.cend());
-        m_gapBegin = m_gapEnd = qsizetype(m_data.size());
-        return *this;
     }
 
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 
 private:
+    struct Entry
+    {
+        S3DObject *object = nullptr;
+        // The element pointer with the mark bits in its low bits.
+        quintptr mark = 0;
+        SAbstractComponent *element() const { return reinterpret_cast<SAbstractComponent *>(mark & ~quintptr(MarkBits)); }
+    };
+
+    size_t slot(qsizetype index) const { return size_t(index < m_gapBegin ? index : index + gap()); }
     qsizetype gap() const { return m_gapEnd - m_gapBegin; }
     void moveGapTo(qsizetype index)
     {
@@ -145,7 +215,7 @@ private:
     {
         const qsizetype count = size();
         const qsizetype capacity = std::max({qsizetype(16), count * 2, atLeast});
-        std::vector<S3DObject *> data(size_t(capacity), nullptr);
+        std::vector<Entry> data(static_cast<size_t>(capacity));
         std::copy(m_data.begin(), m_data.begin() + m_gapBegin, data.begin());
         const qsizetype tail = qsizetype(m_data.size()) - m_gapEnd;
         std::copy(m_data.begin() + m_gapEnd, m_data.end(), data.end() - tail);
@@ -153,8 +223,9 @@ private:
         m_gapEnd = capacity - tail;
     }
 
-    // [m_gapBegin, m_gapEnd) of m_data holds no object.
-    std::vector<S3DObject *> m_data;
+    // [m_gapBegin, m_gapEnd) of m_data holds no object. The marks are a
+    // cache the scene refreshes from const queries.
+    mutable std::vector<Entry> m_data;
     qsizetype m_gapBegin = 0;
     qsizetype m_gapEnd = 0;
 };

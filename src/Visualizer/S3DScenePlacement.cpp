@@ -320,13 +320,10 @@ bool S3DScene::canLinkNodesToSubnets() const
     S3DVisualizerScenario *s = scenario();
     if (!s || s->subnets().size() <= 1)
         return false;
-    QList<QPointer<SAbstractComponent>> selection;
-    selectedComponents(selection);
-    for (const QPointer<SAbstractComponent> &element : std::as_const(selection)) {
-        if (!element)
-            continue;
+    const QList<SAbstractComponent *> selection = selectedComponentList();
+    for (SAbstractComponent *element : selection) {
         const int type = element->type();
-        if (type == 0 || type == 1 || S3DVisualizerScenario::isAtmEndSystem(element.data()))
+        if (type == 0 || type == 1 || S3DVisualizerScenario::isAtmEndSystem(element))
             return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #include "Visualizer/SAbstractComponent.h"
 
+#include "Visualizer/S3DObject.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SHierarchy.h"
 #include "Visualizer/SNode3D.h"
@@ -28,6 +29,10 @@ SAbstractComponent::~SAbstractComponent()
     if (m_memberSlot >= 0)
         if (SHierarchy *h = m_hierarchy.data())
             SHierarchy::noteMembership(this, h, nullptr);
+    // Last, so that as little as possible runs between this count and the
+    // clearing of the element's guards (by QObject's destructor), where an
+    // object asking its guard would still find the element.
+    S3DObject::noteElementDestroyed();
 }
 
 SHierarchy *SAbstractComponent::hierarchy() const

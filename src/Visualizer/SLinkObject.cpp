@@ -23,8 +23,9 @@ SLinkObject::SLinkObject(const SVector3 &position, const SVector3 &orientation, 
                          quint16 stipplePattern, uchar lineFlag, int linkType)
     : S3DObject(position, orientation, scale, color, visible, kind, QString(), resourceKind),
       m_linkNumber(layer),
-      m_first(first),
-      m_second(second),
+      m_firstEnd(first),
+      m_secondEnd(second),
+      m_endsCheckedAt(elementDeaths()),
       m_firstId(first ? first->id() : 0),
       m_secondId(second ? second->id() : 0),
       m_lineWidth(unsigned(lineWidth)),
@@ -34,6 +35,20 @@ SLinkObject::SLinkObject(const SVector3 &position, const SVector3 &orientation, 
       m_linkType(linkType)
 {
     setLifetime(-1);
+    // The ends' guards are made once an element is destroyed, not by every
+    // line a scene builds.
+    if (first || second)
+        awaitGuards();
+}
+
+void SLinkObject::makeGuards()
+{
+    S3DObject::makeGuards();
+    // Guarded already (listed again for a new element): the guards tell
+    // which of the remembered ends have died since.
+    refreshEnds();
+    m_first = m_firstEnd;
+    m_second = m_secondEnd;
 }
 
 SLinkObject::~SLinkObject()
@@ -100,8 +115,8 @@ void SLinkObject::startElements(SAbstractPoint *&source, SAbstractPoint *&destin
         source = qobject_cast<SAbstractPoint *>(link->source());
         destination = qobject_cast<SAbstractPoint *>(link->destination());
     } else {
-        source = m_first.data();
-        destination = m_second.data();
+        source = sourceNode();
+        destination = destinationNode();
     }
 }
 

@@ -29,8 +29,18 @@ public:
     // "Width n", "Factor n" or "Pattern n"; the text itself is not kept.
     bool setAttribute(const QString &text) override;
 
-    SAbstractPoint *sourceNode() const { return m_first.data(); }
-    SAbstractPoint *destinationNode() const { return m_second.data(); }
+    // The ends given at construction, null once destroyed; remembered
+    // like the element (see S3DObject::component()).
+    SAbstractPoint *sourceNode() const
+    {
+        refreshEnds();
+        return m_firstEnd;
+    }
+    SAbstractPoint *destinationNode() const
+    {
+        refreshEnds();
+        return m_secondEnd;
+    }
     int sourceId() const { return m_firstId; }
     int destinationId() const { return m_secondId; }
     int firstId() const { return m_firstId; }
@@ -71,11 +81,25 @@ public:
     // them; the draw pass asks this of every link in every frame.
     void visibleEnds(SHierarchy *hierarchy, SAbstractPoint *&first, SAbstractPoint *&second) const;
 
+protected:
+    void makeGuards() override;
+
 private:
+    void refreshEnds() const
+    {
+        if (m_endsCheckedAt != elementDeaths()) {
+            m_endsCheckedAt = elementDeaths();
+            m_firstEnd = m_first.data();
+            m_secondEnd = m_second.data();
+        }
+    }
     SAbstractPoint *startElement(bool source) const;
     void startElements(SAbstractPoint *&source, SAbstractPoint *&destination) const;
 
     int m_linkNumber;
+    mutable SAbstractPoint *m_firstEnd;
+    mutable SAbstractPoint *m_secondEnd;
+    mutable quint64 m_endsCheckedAt;
     QPointer<SAbstractPoint> m_first;
     QPointer<SAbstractPoint> m_second;
     int m_firstId;

@@ -9,6 +9,7 @@
 #include "Visualizer/S3DResource.h"
 #include "Visualizer/S3DResourceManager.h"
 #include "Visualizer/S3DScene.h"
+#include "Visualizer/S3DSceneObjectList.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 #include "Visualizer/SAbstractLink.h"
 #include "Visualizer/SAnnotation.h"
@@ -120,6 +121,12 @@ private slots:
     void selectionListsEachElementOnce();
     void selectAllPerObjectState_data();
     void selectAllPerObjectState();
+    void selectionFollowsObjectChanges();
+    void destroyedElementsLeaveTheSelection();
+    void elementsDrawnTwiceListedOnce_data();
+    void elementsDrawnTwiceListedOnce();
+    void objectListKeepsMarksWithObjects();
+    void objectsForgetDestroyedElements();
     void editableSelection_data();
     void editableSelection();
     void linkSelectionMirrors_data();
@@ -591,6 +598,294 @@ void TestScene::selectAllPerObjectState()
         delete waypoint;
 }
 
+// The scene answers selection queries from its own copy of each object's
+// flag and element; changes made on the objects directly must show.
+void TestScene::selectionFollowsObjectChanges()
+{
+    OpenScenario open;
+    S3DScene scene(open.root());
+    SNode3D *a = open.device(1);
+    SNode3D *b = open.device(2);
+    SNode3D *c = open.device(3);
+    scene.addDeviceObject(a);
+    scene.addDeviceObject(b);
+    scene.slotSelectAll();
+    QCOMPARE(scene.selectedComponentList(), (QList<SAbstractComponent *>{a, b}));
+
+    // A view's pick and a regrouped link set flags on the objects.
+    scene.objectAt(0)->setSelected(false);
+    QCOMPARE(scene.selectedComponentList(), (QList<SAbstractComponent *>{b}));
+    // An object given another element.
+    scene.objectAt(1)->setComponent(c);
+    QCOMPARE(scene.selectedComponentList(), (QList<SAbstractComponent *>{c}));
+    int index = -1;
+    QCOMPARE(scene.findObjectForComponent(b, index), nullptr);
+    QCOMPARE(scene.findObjectForComponent(c, index), scene.objectAt(1));
+    // An object selected before it is listed, and one listed in front.
+    S3DObject *first = plainObject(QStringLiteral("first"), 8, 18);
+    first->setComponent(a);
+    first->setSelected(true);
+    scene.appendObject(first);
+    QCOMPARE(scene.selectedComponentList(), (QList<SAbstractComponent *>{c, a}));
+    scene.removeObjectAt(1);
+    QCOMPARE(scene.selectedComponentList(), (QList<SAbstractComponent *>{a}));
+    // Deselecting touches the first object drawing the element only.
+    scene.deselectComponent(a);
+    QCOMPARE(scene.selectedComponentList(), (QList<SAbstractComponent *>{a}));
+    scene.objectAt(1)->setSelected(false);
+    QVERIFY(scene.selectedComponentList().isEmpty());
+}
+
+// However the element goes (before or after a query, or from a receiver of
+// the selection signal), it never comes back from the selection.
+void TestScene::destroyedElementsLeaveTheSelection()
+{
+    OpenScenario open;
+    S3DScene scene(open.root());
+    QList<QPointer<SNode3D>> devices;
+    for (int id = 1; id <= 6; ++id) {
+        devices.append(open.device(id));
+        scene.addDeviceObject(devices.last());
+    }
+    scene.slotSelectAll();
+    QCOMPARE(scene.selectedComponentList().size(), 6);
+
+    open.scenario->removeNode(devices.at(1));
+    delete devices.at(1).data();
+    QList<SAbstractComponent *> bare;
+    scene.selectedComponents(bare);
+    QCOMPARE(bare, (QList<SAbstractComponent *>{devices.at(0), devices.at(2), devices.at(3), devices.at(4),
+                                               devices.at(5)}));
+
+    // A receiver of the signal removes an element, then reads the selection
+    // both ways; so does the caller after the signal.
+    QList<SAbstractComponent *> seenBare;
+    QList<QPointer<SAbstractComponent>> seenGuarded;
+    connect(&scene, &S3DScene::signalSelectionChanged, this, [&] {
+        if (devices.at(3)) {
+            open.scenario->removeNode(devices.at(3));
+            delete devices.at(3).data();
+        }
+        scene.selectedComponents(seenBare);
+        scene.selectedComponents(seenGuarded);
+    });
+    scene.slotSelectAll();
+    const QList<SAbstractComponent *> left{devices.at(0), devices.at(2), devices.at(4), devices.at(5)};
+    QCOMPARE(seenBare, left);
+    QCOMPARE(seenGuarded.size(), left.size());
+    for (qsizetype i = 0; i < left.size(); ++i)
+        QCOMPARE(seenGuarded.at(i).data(), left.at(i));
+    QCOMPARE(scene.selectedComponentList(), left);
+
+    // Selecting a gone element's object again finds nothing to select.
+    disconnect(&scene, &S3DScene::signalSelectionChanged, this, nullptr);
+    for (int i = 0; i < scene.objectCount(); ++i)
+        scene.objectAt(i)->setSelected(false);
+    open.scenario->removeNode(devices.at(5));
+    delete devices.at(5).data();
+    scene.slotSelectAll();
+    QCOMPARE(scene.selectedComponentList(), (QList<SAbstractComponent *>{devices.at(0), devices.at(2), devices.at(4)}));
+    QVERIFY(!scene.objectAt(5)->isSelected());
+}
+
+// Objects 0..3 draw elements A, B, A, C in that order (A twice); which of
+// them are selected, and how the scene came to know the second A.
+void TestScene::elementsDrawnTwiceListedOnce_data()
+{
+    QTest::addColumn<QList<bool>>("selected");
+    QTest::addColumn<QString>("secondA");
+    QTest::addColumn<QString>("expected");
+
+    for (const QString &way : {QStringLiteral("listed"), QStringLiteral("appended after a query"),
+                              QStringLiteral("element changed after a query")}) {
+        QTest::addRow("both A, %s", qPrintable(way)) << QList<bool>{true, true, true, true} << way << "ABC";
+        QTest::addRow("second A only, %s", qPrintable(way)) << QList<bool>{false, true, true, true} << way << "BAC";
+        QTest::addRow("first A only, %s", qPrintable(way)) << QList<bool>{true, true, false, false} << way << "AB";
+        QTest::addRow("no A, %s", qPrintable(way)) << QList<bool>{false, true, false, true} << way << "BC";
+    }
+}
+
+void TestScene::elementsDrawnTwiceListedOnce()
+{
+    QFETCH(QList<bool>, selected);
+    QFETCH(QString, secondA);
+    QFETCH(QString, expected);
+
+    OpenScenario open;
+    S3DScene scene(open.root());
+    SNode3D *a = open.device(1);
+    SNode3D *b = open.device(2);
+    SNode3D *c = open.device(3);
+    a->setObjectName(QStringLiteral("A"));
+    b->setObjectName(QStringLiteral("B"));
+    c->setObjectName(QStringLiteral("C"));
+    scene.addDeviceObject(a);
+    scene.addDeviceObject(b);
+    if (secondA == QLatin1String("listed")) {
+        scene.addDeviceObject(a);
+        scene.addDeviceObject(c);
+    } else if (secondA == QLatin1String("appended after a query")) {
+        scene.slotSelectAll();
+        QCOMPARE(scene.selectedComponentList().size(), 2);
+        scene.addDeviceObject(a);
+        scene.addDeviceObject(c);
+    } else {
+        scene.addDeviceObject(c);
+        scene.addDeviceObject(c);
+        scene.slotSelectAll();
+        QCOMPARE(scene.selectedComponentList().size(), 3);
+        scene.objectAt(2)->setComponent(a);
+    }
+    for (qsizetype i = 0; i < selected.size(); ++i)
+        scene.objectAt(int(i))->setSelected(selected.at(i));
+
+    QString listed;
+    for (SAbstractComponent *element : scene.selectedComponentList())
+        listed += element->objectName();
+    QCOMPARE(listed, expected);
+    // The caller's entries count as listed already.
+    QList<SAbstractComponent *> withEntry{a};
+    scene.selectedComponents(withEntry);
+    QString rest;
+    for (SAbstractComponent *element : std::as_const(withEntry))
+        rest += element->objectName();
+    QCOMPARE(rest, QStringLiteral("A") + QString(expected).remove(QLatin1Char('A')));
+}
+
+// The list moves its gap with every change far from the last one; each
+// object's mark must travel with it. Random changes against a plain list.
+void TestScene::objectListKeepsMarksWithObjects()
+{
+    struct Model
+    {
+        S3DObject *object;
+        SAbstractComponent *element;
+        bool selected;
+    };
+    // Stand-in addresses: the list never reads through them.
+    std::vector<quint64> storage(512);
+    auto objectAt = [&](int i) { return reinterpret_cast<S3DObject *>(&storage[size_t(i)]); };
+    auto elementAt = [&](int i) { return reinterpret_cast<SAbstractComponent *>(&storage[size_t(256 + i % 200)]); };
+
+    S3DSceneObjectList list;
+    QList<Model> model;
+    auto check = [&] {
+        QCOMPARE(list.size(), model.size());
+        for (qsizetype i = 0; i < model.size(); ++i) {
+            QCOMPARE(list.at(i), model.at(i).object);
+            QCOMPARE(list.elementAt(i), model.at(i).element);
+            QCOMPARE(list.isSelectedAt(i), model.at(i).selected);
+        }
+        qsizetype walked = 0;
+        list.forEachMark([&](qsizetype index, SAbstractComponent *element, quintptr bits) {
+            QCOMPARE(index, walked++);
+            QCOMPARE(element, model.at(index).element);
+            QCOMPARE((bits & S3DSceneObjectList::Selected) != 0, model.at(index).selected);
+        });
+        QCOMPARE(walked, model.size());
+    };
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    int made = 0;
+    for (int step = 0; step < 2000; ++step) {
+        const quint32 what = next(10);
+        if ((what < 5 || model.isEmpty()) && made < 256) {
+            const qsizetype at = what == 0 ? 0 : what < 3 ? model.size() : qsizetype(next(quint32(model.size() + 1)));
+            const Model entry{objectAt(made), elementAt(made), next(2) == 1};
+            ++made;
+            list.insert(at, entry.object, entry.element, entry.selected);
+            model.insert(at, entry);
+        } else if (what < 8 && !model.isEmpty()) {
+            const qsizetype at = qsizetype(next(quint32(model.size())));
+            list.removeAt(at);
+            model.removeAt(at);
+        } else if (what == 8 && !model.isEmpty()) {
+            const qsizetype at = qsizetype(next(quint32(model.size())));
+            model[at].selected = !model.at(at).selected;
+            list.setSelectedMark(at, model.at(at).selected);
+            QCOMPARE(list.lastIndexOf(model.at(at).object), at);
+            QCOMPARE(list.indexOf(model.at(at).object), at);
+        } else {
+            // Every third object goes in one pass.
+            const QList<S3DObject *> taken = list.takeIf([&](const S3DObject *o) {
+                return (reinterpret_cast<const quint64 *>(o) - storage.data()) % 3 == 0;
+            });
+            QList<S3DObject *> expected;
+            for (qsizetype i = 0; i < model.size();) {
+                if ((reinterpret_cast<const quint64 *>(model.at(i).object) - storage.data()) % 3 == 0) {
+                    expected.append(model.at(i).object);
+                    model.removeAt(i);
+                } else {
+                    ++i;
+                }
+            }
+            QCOMPARE(taken, expected);
+        }
+        check();
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+// An object's element is guarded only once some element is destroyed;
+// objects made, re-pointed, cleared and deleted in between must all come
+// out right (the address sanitizer reports a deleted object still listed).
+void TestScene::objectsForgetDestroyedElements()
+{
+    std::vector<std::unique_ptr<SAbstractComponent>> elements;
+    for (int i = 0; i < 6; ++i)
+        elements.push_back(std::make_unique<SAbstractComponent>());
+    std::vector<std::unique_ptr<S3DObject>> objects;
+    for (int i = 0; i < 6; ++i) {
+        objects.push_back(std::unique_ptr<S3DObject>(plainObject(QString::number(i), 8, 18)));
+        objects.back()->setComponent(elements.at(size_t(i)).get());
+    }
+    objects.at(1).reset();
+    objects.at(2)->setComponent(elements.at(5).get());
+    objects.at(3)->setComponent(nullptr);
+    objects.at(4)->setComponent(elements.at(4).get());
+
+    elements.at(0).reset();
+    QCOMPARE(objects.at(0)->component(), nullptr);
+    QCOMPARE(objects.at(2)->component(), elements.at(5).get());
+    QCOMPARE(objects.at(3)->component(), nullptr);
+    QCOMPARE(objects.at(4)->component(), elements.at(4).get());
+    QCOMPARE(objects.at(5)->component(), elements.at(5).get());
+
+    // Guarded ones and one set after the destruction, then another goes.
+    auto later = std::unique_ptr<S3DObject>(plainObject(QStringLiteral("later"), 8, 18));
+    later->setComponent(elements.at(2).get());
+    elements.at(5).reset();
+    QCOMPARE(objects.at(2)->component(), nullptr);
+    QCOMPARE(objects.at(5)->component(), nullptr);
+    QCOMPARE(objects.at(4)->component(), elements.at(4).get());
+    QCOMPARE(later->component(), elements.at(2).get());
+    elements.at(2).reset();
+    QCOMPARE(later->component(), nullptr);
+
+    // A line's ends are remembered the same way, also when the line is
+    // listed again for a new element after its ends were guarded.
+    auto ends = std::make_unique<SNode3D>(1, nullptr);
+    auto otherEnd = std::make_unique<SNode3D>(2, nullptr);
+    auto line = std::make_unique<SLinkObject>(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 0,
+                                              ends.get(), otherEnd.get(), 2, 5, 0xFFFF, 1, 13);
+    QCOMPARE(line->sourceNode(), ends.get());
+    elements.at(3).reset();
+    QCOMPARE(line->sourceNode(), ends.get());
+    QCOMPARE(line->destinationNode(), otherEnd.get());
+    otherEnd.reset();
+    line->setComponent(elements.at(4).get());
+    elements.at(4).reset();
+    QCOMPARE(line->component(), nullptr);
+    QCOMPARE(line->sourceNode(), ends.get());
+    QCOMPARE(line->destinationNode(), nullptr);
+    ends.reset();
+    QCOMPARE(line->sourceNode(), nullptr);
+}
+
 void TestScene::editableSelection_data()
 {
     QTest::addColumn<QList<int>>("types");
@@ -826,6 +1121,26 @@ void TestScene::buildOrderAndObjects()
     QCOMPARE(scene->legendObject(), scene->objectAt(scene->objectCount() - 1));
     QCOMPARE(scene->legendObject()->title(), QStringLiteral("Legend"));
     QCOMPARE(scene->builtObjectCount(), scene->objectCount());
+
+    // The scene's look-ups and selection answer from what it noted while it
+    // built: they agree with the objects themselves.
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        SAbstractComponent *element = scene->objectAt(i)->component();
+        int first = 0;
+        while (scene->objectAt(first)->component() != element)
+            ++first;
+        int index = -1;
+        QCOMPARE(scene->findObjectForComponent(element, index), scene->objectAt(first));
+    }
+    scene->slotSelectAll();
+    QList<SAbstractComponent *> expected;
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        S3DObject *object = scene->objectAt(i);
+        if (object->isSelected() && object->component() && !expected.contains(object->component()))
+            expected.append(object->component());
+    }
+    QVERIFY(expected.size() > 5);
+    QCOMPARE(scene->selectedComponentList(), expected);
 }
 
 void TestScene::linkAppearance_data()
