@@ -136,6 +136,9 @@ S3DVisualizerScenario::~S3DVisualizerScenario()
     // so they are dropped whole; the removals below skip them while closing.
     m_typeRegistry.clear();
     m_registryHoles.clear();
+    m_componentIndexPending.clear();
+    m_componentIndex.clear();
+    m_componentKeys.clear();
     // Elements still carrying the serial are all deleted below.
     m_maybeUnlinked.clear();
     m_deviceRecords.clear();
@@ -195,13 +198,15 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
     }
     m_addressManager->pointToPointSubnet();
     m_nodes.append(device);
-    noteUnlinkedCandidate(device);
     m_nodeIndex.insert(device->id(), device);
     DeviceRecord &record = m_deviceRecords.obtain(device->id());
     ++record.listed;
     if (device->type() != 2 && device->type() != 3)
         ++record.plain;
     registerComponent(device);
+    // Only after registering: a squeeze on this append drops whatever is
+    // not registered.
+    noteUnlinkedCandidate(device);
     if (device->joinsDefaultGroup() && !m_groups.isEmpty() && m_groups.first()) {
         m_groups.first()->addMember(device->id());
         device->setVariable(new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"), 0));
@@ -441,6 +446,9 @@ QList<SAbstractComponent *> S3DVisualizerScenario::indexedComponents() const
 
 void S3DVisualizerScenario::removeFromComponentIndex(SAbstractComponent *component)
 {
+    // Closing drops the whole index at once.
+    if (m_beingDestroyed)
+        return;
     settleComponentIndex();
     if (!component) {
         // Entries whose element is gone read as null.
@@ -471,10 +479,16 @@ void S3DVisualizerScenario::settleComponentIndex() const
         return;
     QList<std::pair<QString, QPointer<SAbstractComponent>>> pending;
     pending.swap(m_componentIndexPending);
+    // In key order each entry goes in next to the one before, instead of
+    // a search from the root per entry; stable, so that of several entries
+    // for one key the last still wins.
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    auto hint = m_componentIndex.cend();
     for (const auto &[key, guarded] : std::as_const(pending)) {
         // An element gone meanwhile reads as null, as it would had it been
         // entered at once; its keys are of no use any more.
-        m_componentIndex.insert(key, guarded);
+        hint = std::next(m_componentIndex.insert(hint, key, guarded));
         SAbstractComponent *component = guarded.data();
         if (!component)
             continue;
@@ -631,18 +645,16 @@ S3DVisualizerScenario::DeviceRecord &S3DVisualizerScenario::DeviceRecordTable::o
     return m_pages[page][id & ((1 << kPageBits) - 1)];
 }
 
-void S3DVisualizerScenario::DeviceRecordTable::squeeze(int id)
+void S3DVisualizerScenario::DeviceRecordTable::squeeze(int id, DeviceRecord &record)
 {
-    if (isDense(id)) {
-        // An empty record in place is an absent one; it gives back what
-        // its lists held.
-        if (DeviceRecord *record = denseSlot(id); record && record->isEmpty())
-            *record = DeviceRecord();
+    if (!record.isEmpty())
         return;
-    }
-    auto it = m_sparse.find(id);
-    if (it != m_sparse.end() && it->isEmpty())
-        m_sparse.erase(it);
+    // An empty record in place is an absent one; it gives back what its
+    // lists held.
+    if (isDense(id))
+        record = DeviceRecord();
+    else
+        m_sparse.remove(id);
 }
 
 int S3DVisualizerScenario::linkUses(const SLink3D *link) const
@@ -733,7 +745,7 @@ void S3DVisualizerScenario::unindexLinkMembership(SLink3D *link)
                 --record->ends;
             record->countTowards(entry.otherKey[i], -1);
             record->links.removeOne(link);
-            m_deviceRecords.squeeze(entry.deviceId[i]);
+            m_deviceRecords.squeeze(entry.deviceId[i], *record);
         }
         if (tracked)
             m_memberPending.append(entry.deviceId[i]);
@@ -1073,6 +1085,10 @@ void S3DVisualizerScenario::noteMaybeUnlinked(SNode3D *device)
 
 void S3DVisualizerScenario::noteUnlinkedCandidate(SNode3D *device)
 {
+    // Only plain devices ever hang on the default subnet; noting others
+    // would keep them here for good.
+    if (device->type() != 0)
+        return;
     m_maybeUnlinked.append(device);
     if (m_maybeUnlinked.size() > 2 * m_maybeUnlinkedSqueezed + 1024)
         squeezeUnlinkedCandidates();
@@ -1080,16 +1096,26 @@ void S3DVisualizerScenario::noteUnlinkedCandidate(SNode3D *device)
 
 void S3DVisualizerScenario::squeezeUnlinkedCandidates()
 {
-    QSet<const SNode3D *> seen;
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < m_maybeUnlinked.size(); ++i) {
-        SNode3D *device = m_maybeUnlinked.at(i).data();
-        if (!device || !isRegistered(device) || !device->links().isEmpty() || seen.contains(device))
-            continue;
-        seen.insert(device);
-        m_maybeUnlinked[kept++] = device;
-    }
-    m_maybeUnlinked.resize(kept);
+    const auto dropped = [this](const QPointer<SNode3D> &device) {
+        return !device || !isRegistered(device.data()) || !device->links().isEmpty();
+    };
+    m_maybeUnlinked.erase(std::remove_if(m_maybeUnlinked.begin(), m_maybeUnlinked.end(), dropped),
+                          m_maybeUnlinked.end());
+    // The registry keeps each kind in the order its devices were added,
+    // which is the order of the device list; repeats sit side by side then.
+    const auto placeOf = [](const SNode3D *device) {
+        return std::pair<int, qsizetype>(device->m_registryType, device->m_registryPosition);
+    };
+    std::sort(m_maybeUnlinked.begin(), m_maybeUnlinked.end(),
+              [&placeOf](const QPointer<SNode3D> &a, const QPointer<SNode3D> &b) {
+                  return placeOf(a.data()) < placeOf(b.data());
+              });
+    m_maybeUnlinked.erase(std::unique(m_maybeUnlinked.begin(), m_maybeUnlinked.end(),
+                                      [](const QPointer<SNode3D> &a, const QPointer<SNode3D> &b) {
+                                          return a.data() == b.data();
+                                      }),
+                          m_maybeUnlinked.end());
+    const qsizetype kept = m_maybeUnlinked.size();
     if (m_maybeUnlinked.capacity() > 64 && m_maybeUnlinked.capacity() > 8 * kept)
         m_maybeUnlinked.squeeze();
     m_maybeUnlinkedSqueezed = kept;
@@ -1108,19 +1134,11 @@ void S3DVisualizerScenario::attachUnlinkedDevices()
     // Only a device without links is attached; walking every device per
     // removal made removing many links quadratic.
     squeezeUnlinkedCandidates();
-    QList<SNode3D *> candidates;
-    candidates.reserve(m_maybeUnlinked.size());
-    for (const QPointer<SNode3D> &device : std::as_const(m_maybeUnlinked))
-        candidates.append(device.data());
-    // The registry keeps each kind in the order its devices were added,
-    // which is the order of the device list.
-    auto placeOf = [](const SNode3D *device) {
-        return std::pair<int, qsizetype>(device->m_registryType, device->m_registryPosition);
-    };
-    std::sort(candidates.begin(), candidates.end(),
-              [&placeOf](const SNode3D *a, const SNode3D *b) { return placeOf(a) < placeOf(b); });
-    for (const QPointer<SNode3D> device : candidates)
-        if (device && isRegistered(device.data()) && device->type() == 0)
+    // Guarded before the first attach: an attach may delete another of
+    // the candidates, and a pointer guarded only later guards nothing.
+    const QList<QPointer<SNode3D>> candidates = m_maybeUnlinked;
+    for (const QPointer<SNode3D> &device : candidates)
+        if (device && isRegistered(device.data()))
             m_addressManager->attachToPointToPointSubnet(device.data());
     squeezeUnlinkedCandidates();
 }
@@ -1171,7 +1189,7 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
                 --record->plain;
             if (record->listed > 0)
                 --record->listed;
-            m_deviceRecords.squeeze(id);
+            m_deviceRecords.squeeze(id, *record);
         }
     }
     if (m_nodeIndex.value(id) == device) {
@@ -1203,7 +1221,7 @@ void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)
         if (DeviceRecord *record = m_deviceRecords.find(sw->id())) {
             if (record->listed > 0)
                 --record->listed;
-            m_deviceRecords.squeeze(sw->id());
+            m_deviceRecords.squeeze(sw->id(), *record);
         }
     }
     ++m_topologyVersion;

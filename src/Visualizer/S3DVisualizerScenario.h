@@ -308,15 +308,16 @@ private:
     void indexLinkMembership(SLink3D *link);
     void takeListedLink(SLink3D *link);
     QHash<int, int> m_subnetOrderNumbers;
-    // Every listed device without links is among these, so that a removal
-    // hands the default subnet only them, in the order of the device list
-    // (the order the devices were added in). Noting a device appends it,
-    // with no look-up in a table of every device; repeats, devices gone and
-    // devices linked again are squeezed out whenever the list has doubled.
+    // Every listed plain device (type 0) without links is among these, so
+    // that a removal hands the default subnet only them, in the order of
+    // the device list (the order the devices were added in). Noting a
+    // registered device appends it, with no look-up in a table of every
+    // device; repeats, devices gone and devices linked again are squeezed
+    // out whenever the list has doubled.
     QList<QPointer<SNode3D>> m_maybeUnlinked;
     qsizetype m_maybeUnlinkedSqueezed = 0;
     void noteUnlinkedCandidate(SNode3D *device);
-    // Keeps each listed device without links once, in no particular order.
+    // Keeps each registered device without links once, in registry order.
     void squeezeUnlinkedCandidates();
     void attachUnlinkedDevices();
     void unindexLinkMembership(SLink3D *link);
@@ -346,7 +347,7 @@ private:
         int plain = 0;
         // Link ends at a device (type 0) with this id, all and per network
         // order number across: a few kept inline, a table once there are
-        // many. Kept small: the table of records is rehashed as it grows.
+        // many. Kept small: records are paged by id, 512 to a page.
         int ends = 0;
         int fewCount = 0;
         std::pair<int, int> fewKeys[2] = {};
@@ -380,8 +381,9 @@ private:
         const DeviceRecord *find(int id) const { return const_cast<DeviceRecordTable *>(this)->find(id); }
         // The record of the id, made empty when absent.
         DeviceRecord &obtain(int id);
-        // Drops the record of the id once nothing is kept in it.
-        void squeeze(int id);
+        // Drops the record of the id, as found by the caller, once nothing
+        // is kept in it.
+        void squeeze(int id, DeviceRecord &record);
         void clear()
         {
             m_pages.clear();

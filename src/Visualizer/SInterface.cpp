@@ -118,6 +118,8 @@ void SInterface::setVariable(SModVariableEntry *entry)
         return;
     const QString &keyword = entry->keyword;
     const QString &value = entry->value;
+    // The entry may be gone once stored: whether it was the mask is noted first.
+    bool mask = false;
     if (keyword == QLatin1String("INTERFACE-NAME")) {
         setName(value);
     } else if (keyword == QLatin1String("MAC-PROTOCOL")) {
@@ -138,65 +140,12 @@ void SInterface::setVariable(SModVariableEntry *entry)
     } else if (keyword == QLatin1String("IPV6-ADDRESS")) {
         notePoolAddressChange();
         m_ipv6Address = value;
+    } else if (keyword == QLatin1String("IP-SUBNET-MASK")) {
+        mask = entry->index == 0;
     }
-    // The entry may be gone once stored.
-    const bool mask = entry->index == 0 && keyword == QLatin1String("IP-SUBNET-MASK");
     SModVariables::setVariable(entry);
     if (mask)
         m_maskSlot.noteStored(*this, QLatin1StringView("IP-SUBNET-MASK"));
-}
-
-SModVariableEntry *SParameterSlot::at(const SModVariables &list, QLatin1StringView keyword) const
-{
-    const QList<SModVariableEntry *> &entries = list.variables();
-    if (position < 0 || position >= entries.size())
-        return nullptr;
-    SModVariableEntry *entry = entries.at(position);
-    return entry->index == 0 && entry->keyword == keyword ? entry : nullptr;
-}
-
-SModVariableEntry *SParameterSlot::find(const SModVariables &list, QLatin1StringView keyword)
-{
-    if (SModVariableEntry *entry = at(list, keyword))
-        return entry;
-    // A list holds each pair once; stores append, so the back is searched
-    // first.
-    const QList<SModVariableEntry *> &entries = list.variables();
-    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-        SModVariableEntry *entry = entries.at(i);
-        if (entry->index == 0 && entry->keyword == keyword) {
-            position = i;
-            return entry;
-        }
-    }
-    position = -1;
-    return nullptr;
-}
-
-void SParameterSlot::noteStored(const SModVariables &list, QLatin1StringView keyword)
-{
-    if (at(list, keyword))
-        return;
-    const QList<SModVariableEntry *> &entries = list.variables();
-    for (qsizetype i = entries.size() - 1; i >= 0 && i >= entries.size() - 4; --i) {
-        const SModVariableEntry *entry = entries.at(i);
-        if (entry->index == 0 && entry->keyword == keyword) {
-            position = i;
-            return;
-        }
-    }
-}
-
-void SParameterSlot::prefetchSlot(const SModVariables &list) const
-{
-    if (position >= 0 && position < list.variables().size())
-        __builtin_prefetch(list.variables().constData() + position);
-}
-
-void SParameterSlot::prefetchEntry(const SModVariables &list) const
-{
-    if (position >= 0 && position < list.variables().size())
-        __builtin_prefetch(list.variables().at(position));
 }
 
 void SInterface::takeWidenedMask(const QString &mask)

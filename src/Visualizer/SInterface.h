@@ -12,28 +12,6 @@ class SLink3D;
 
 // One network interface of a device: its addresses, the protocols set on
 // it, its index and name on the device, its faults and run-time state.
-// Where one parameter of a list was last seen, for walks that store the same
-// parameter in thousands of lists (a network widening its mask): the slot
-// is read when it still holds the pair at index 0, so the list's search
-// tables stay out of the walk, and a walk can ask ahead for exactly the
-// entry it will write. Only a hint: whatever it names is checked first.
-struct SParameterSlot
-{
-    qsizetype position = -1;
-    // The entry at the slot when it holds the pair, else null.
-    SModVariableEntry *at(const SModVariables &list, QLatin1StringView keyword) const;
-    // The pair's entry, searched for and its slot noted when the slot no
-    // longer holds it; null when the list has no such pair.
-    SModVariableEntry *find(const SModVariables &list, QLatin1StringView keyword);
-    // Notes the slot of a pair just stored, which is at the back when it was
-    // new: only the last few entries, still in the cache, are looked at.
-    void noteStored(const SModVariables &list, QLatin1StringView keyword);
-    // Cache hints for the slot of the list's entries and for the entry in
-    // it; neither reads past the list's end.
-    void prefetchSlot(const SModVariables &list) const;
-    void prefetchEntry(const SModVariables &list) const;
-};
-
 class SInterface : public SAbstractComponent
 {
     Q_OBJECT
@@ -54,6 +32,9 @@ public:
     // A mask widened over a whole network, its scenario already marked
     // modified: a mask held is overwritten in place.
     void takeWidenedMask(const QString &mask);
+    // Where the mask was last seen among the parameters, for walks that
+    // ask the caches ahead for it.
+    const SParameterSlot &maskSlot() const { return m_maskSlot; }
     void setNetworkProtocol(const QString &protocol) override;
 
     void attachToNode(SAbstractPoint *device, int index);
@@ -180,5 +161,4 @@ private:
     QPointer<S3DVisualizerScenario> m_registeredWith;
     // Where the mask is among the parameters (see takeWidenedMask).
     SParameterSlot m_maskSlot;
-    friend class SLink3D;
 };

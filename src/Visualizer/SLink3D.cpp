@@ -588,8 +588,8 @@ void SLink3D::setLinkAddress(SSubnetAddress *network)
     storeVariable(new SModVariableEntry(QStringLiteral("IPV6-ADDRESS"), network->ipv6Address(), 0));
     storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), network->mask(), 0));
     // Noted while the list is at hand, for the mask widenings to come.
-    m_addressSlot.find(*this, QLatin1StringView("IP-ADDRESS"));
-    m_maskSlot.find(*this, QLatin1StringView("IP-SUBNET-MASK"));
+    m_addressSlot.noteStored(*this, QLatin1StringView("IP-ADDRESS"));
+    m_maskSlot.noteStored(*this, QLatin1StringView("IP-SUBNET-MASK"));
 }
 
 void SLink3D::updateIpv4Parameters(const QString &address, const QString &mask)
@@ -635,14 +635,6 @@ void SLink3D::takeExtendedMask(const QString &address, const QString &mask, bool
 
 void SLink3D::prefetchForMask(int stage) const
 {
-    // A guarded pointer holds the guard block and the object; both are
-    // asked for without reading through either.
-    auto prefetchGuarded = [](const QPointer<SInterface> &pointer) {
-        const void *words[2];
-        std::memcpy(words, static_cast<const void *>(&pointer), sizeof words);
-        __builtin_prefetch(words[0]);
-        __builtin_prefetch(words[1]);
-    };
     switch (stage) {
     case 0:
         // Only the lines the mask walk reads: the whole link is eleven
@@ -658,18 +650,19 @@ void SLink3D::prefetchForMask(int stage) const
         break;
     case 1:
         // The slots of the two parameters, else the whole list; the
-        // interfaces with their guards and their mask slots.
+        // interfaces and their mask slots.
         if (m_addressSlot.position >= 0 || m_maskSlot.position >= 0) {
             m_addressSlot.prefetchSlot(*this);
             m_maskSlot.prefetchSlot(*this);
         } else {
             __builtin_prefetch(variables().constData());
         }
-        prefetchGuarded(m_sourceInterface);
-        prefetchGuarded(m_destinationInterface);
-        for (const SInterface *hint : {m_sourceInterfaceHint, m_destinationInterfaceHint})
-            if (hint)
-                __builtin_prefetch(&hint->m_maskSlot);
+        // The hints are only asked for, never read through: an interface
+        // may be gone.
+        prefetchLines(m_sourceInterfaceHint, sizeof(SAbstractComponent));
+        prefetchLines(m_destinationInterfaceHint, sizeof(SAbstractComponent));
+        prefetchLines(m_sourceMaskSlotHint, sizeof(SParameterSlot));
+        prefetchLines(m_destinationMaskSlotHint, sizeof(SParameterSlot));
         break;
     case 2:
         if (m_addressSlot.position >= 0 || m_maskSlot.position >= 0) {
@@ -682,8 +675,8 @@ void SLink3D::prefetchForMask(int stage) const
         for (const SInterface *interface : {sourceInterface(), destinationInterface()}) {
             if (!interface)
                 continue;
-            if (interface->m_maskSlot.position >= 0)
-                interface->m_maskSlot.prefetchSlot(*interface);
+            if (interface->maskSlot().position >= 0)
+                interface->maskSlot().prefetchSlot(*interface);
             else
                 __builtin_prefetch(interface->variables().constData());
         }
@@ -692,8 +685,8 @@ void SLink3D::prefetchForMask(int stage) const
         for (const SInterface *interface : {sourceInterface(), destinationInterface()}) {
             if (!interface)
                 continue;
-            if (interface->m_maskSlot.position >= 0) {
-                interface->m_maskSlot.prefetchEntry(*interface);
+            if (interface->maskSlot().position >= 0) {
+                interface->maskSlot().prefetchEntry(*interface);
             } else {
                 for (const SModVariableEntry *entry : interface->variables())
                     __builtin_prefetch(entry);

@@ -86,11 +86,13 @@ public:
     {
         m_sourceInterface = interface;
         m_sourceInterfaceHint = interface;
+        m_sourceMaskSlotHint = interface ? &interface->maskSlot() : nullptr;
     }
     void setDestinationInterface(SInterface *interface)
     {
         m_destinationInterface = interface;
         m_destinationInterfaceHint = interface;
+        m_destinationMaskSlotHint = interface ? &interface->maskSlot() : nullptr;
     }
 
     // The network; binding stores its three parameters without reactions.
@@ -163,6 +165,9 @@ private:
     // as an interface may be gone (its guarded pointer above knows).
     const SInterface *m_sourceInterfaceHint = nullptr;
     const SInterface *m_destinationInterfaceHint = nullptr;
+    // Their mask slots, taken while they were alive, likewise hints only.
+    const void *m_sourceMaskSlotHint = nullptr;
+    const void *m_destinationMaskSlotHint = nullptr;
     // Where the network address and the mask are among the parameters (see
     // takeExtendedMask).
     SParameterSlot m_addressSlot;

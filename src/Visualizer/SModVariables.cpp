@@ -34,16 +34,32 @@ SModVariableEntry *SModVariables::find(const QString &keyword, int index) const
 {
     if (!m_index.isEmpty())
         return m_index.value(Key{keyword, index});
+    const qsizetype position = scanFor(keyword, index);
+    return position < 0 ? nullptr : m_entries.at(position);
+}
+
+qsizetype SModVariables::scanFor(const QString &keyword, int index) const
+{
     const quint32 tag = tagOf(keyword, index);
     const quint32 *tags = m_tags.constData();
     for (qsizetype i = 0, n = m_tags.size(); i < n; ++i) {
         if (tags[i] != tag)
             continue;
-        SModVariableEntry *entry = m_entries.at(i);
+        const SModVariableEntry *entry = m_entries.at(i);
         if (entry->index == index && entry->keyword == keyword)
-            return entry;
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+
+qsizetype SModVariables::positionOf(const QString &keyword, int index) const
+{
+    if (m_index.isEmpty())
+        return scanFor(keyword, index);
+    // The index names entries, not places, so that a removal need not
+    // renumber it; the place is found among the pointers alone.
+    const SModVariableEntry *entry = m_index.value(Key{keyword, index});
+    return entry ? m_entries.indexOf(entry) : -1;
 }
 
 SModVariables::~SModVariables()
@@ -237,4 +253,47 @@ void SModVariables::rebuildIndex()
 S3DVisualizerScenario *SModVariables::scenarioToMarkModified() const
 {
     return nullptr;
+}
+
+SModVariableEntry *SParameterSlot::at(const SModVariables &list, QLatin1StringView keyword) const
+{
+    const QList<SModVariableEntry *> &entries = list.variables();
+    if (position < 0 || position >= entries.size())
+        return nullptr;
+    SModVariableEntry *entry = entries.at(position);
+    return entry->index == 0 && entry->keyword == keyword ? entry : nullptr;
+}
+
+SModVariableEntry *SParameterSlot::find(const SModVariables &list, QLatin1StringView keyword)
+{
+    if (SModVariableEntry *entry = at(list, keyword))
+        return entry;
+    position = list.positionOf(QString(keyword), 0);
+    return position < 0 ? nullptr : list.variables().at(position);
+}
+
+void SParameterSlot::noteStored(const SModVariables &list, QLatin1StringView keyword)
+{
+    if (at(list, keyword))
+        return;
+    const QList<SModVariableEntry *> &entries = list.variables();
+    for (qsizetype i = entries.size() - 1; i >= 0 && i >= entries.size() - 4; --i) {
+        const SModVariableEntry *entry = entries.at(i);
+        if (entry->index == 0 && entry->keyword == keyword) {
+            position = i;
+            return;
+        }
+    }
+}
+
+void SParameterSlot::prefetchSlot(const SModVariables &list) const
+{
+    if (position >= 0 && position < list.variables().size())
+        __builtin_prefetch(list.variables().constData() + position);
+}
+
+void SParameterSlot::prefetchEntry(const SModVariables &list) const
+{
+    if (position >= 0 && position < list.variables().size())
+        __builtin_prefetch(list.variables().at(position));
 }

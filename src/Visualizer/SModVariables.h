@@ -9,6 +9,30 @@
 
 class SModVariableEntry;
 class S3DVisualizerScenario;
+class SModVariables;
+
+// Where one parameter of a list was last seen, for walks that store the same
+// parameter in thousands of lists (a network widening its mask): the slot
+// is read when it still holds the pair at index 0, so the list's search
+// tables stay out of the walk, and a walk can ask ahead for exactly the
+// entry it will write. Only a hint: whatever it names is checked first.
+struct SParameterSlot
+{
+    qsizetype position = -1;
+    // The entry at the slot when it holds the pair, else null.
+    SModVariableEntry *at(const SModVariables &list, QLatin1StringView keyword) const;
+    // The pair's entry, looked up as any reader of the list would and its
+    // slot noted when the slot no longer holds it; null when the list has
+    // no such pair.
+    SModVariableEntry *find(const SModVariables &list, QLatin1StringView keyword);
+    // Notes the slot of a pair just stored, which is at the back when it was
+    // new: only the last few entries, still in the cache, are looked at.
+    void noteStored(const SModVariables &list, QLatin1StringView keyword);
+    // Cache hints for the slot of the list's entries and for the entry in
+    // it; neither reads past the list's end.
+    void prefetchSlot(const SModVariables &list) const;
+    void prefetchEntry(const SModVariables &list) const;
+};
 
 // An element's parameters: an ordered list of keyword / array index / value
 // entries, owned by the list. The first entry of a keyword and index wins a
@@ -36,6 +60,8 @@ public:
     // Exact keyword and index; the out argument is left alone when absent.
     bool getVariable(const QString &keyword, int index, QString &value) const;
     bool hasVariable(const QString &keyword, int index = 0) const;
+    // Where the first entry of the pair is in variables(), or -1.
+    qsizetype positionOf(const QString &keyword, int index) const;
     // Whether the pair is held with exactly this value; no copy of the
     // value is made, so a value sharing the text's data is not even read.
     bool holdsValue(const QString &keyword, int index, const QString &value) const;
@@ -71,6 +97,8 @@ private:
 
     void removeAt(qsizetype position);
     void rebuildIndex();
+    // Where the first entry of the pair is, by the tags alone.
+    qsizetype scanFor(const QString &keyword, int index) const;
     // The first entry of the pair, or null.
     SModVariableEntry *find(const QString &keyword, int index) const;
     static quint32 tagOf(const QString &keyword, int index);

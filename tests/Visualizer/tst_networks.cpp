@@ -132,6 +132,7 @@ private slots:
     void defaultWirelessSubnet();
     void placeholderGoesWithRealLink();
     void unlinkedDevicesReturnInDeviceOrder();
+    void unlinkedDeviceNotedAtSqueezeIsKept();
     void removedSwitchTakesItsPorts();
 
     // links
@@ -167,6 +168,8 @@ private slots:
     void fullSubnetRefusesJoinsBeforeLinking();
     void leavingPoolDevicesMatchFullNumbering();
     void typeRegistryKeepsOrderThroughRemovals();
+    void parameterSlotFindsFirstPair_data();
+    void parameterSlotFindsFirstPair();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -1103,6 +1106,25 @@ void TestNetworks::unlinkedDevicesReturnInDeviceOrder()
     QCOMPARE(scenario->subnetAddressManager()->existingPointToPointSubnet()->members(), ids);
 }
 
+void TestNetworks::unlinkedDeviceNotedAtSqueezeIsKept()
+{
+    // The device whose placing makes the list of unlinked devices squeeze
+    // itself (the 1025th) is kept among them like any other, and reaches
+    // the default subnet on the next removal.
+    S3DVisualizerScenario *scenario = openScenario();
+    QList<SNode3D *> devices;
+    for (int i = 0; i < 1025; ++i)
+        devices.append(addDevice(scenario));
+    QVERIFY(devices.last()->links().isEmpty());
+    scenario->removeComponent(devices.takeFirst());
+    SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+    QVERIFY(hidden);
+    for (SNode3D *device : std::as_const(devices)) {
+        QCOMPARE(device->links().size(), 1);
+        QCOMPARE(device->links().first()->destination(), hidden);
+    }
+}
+
 void TestNetworks::placeholderGoesWithRealLink()
 {
     S3DVisualizerScenario *scenario = openScenario();
@@ -1859,6 +1881,44 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
     }
     if (star)
         QVERIFY2(mostDeviceLinks >= 4, "the star never linked one device across several networks");
+}
+
+void TestNetworks::parameterSlotFindsFirstPair_data()
+{
+    // Short lists are scanned, long ones looked up in their index, whose
+    // places must follow a removal ahead of the pair.
+    QTest::addColumn<int>("fillers");
+    QTest::newRow("scanned") << 3;
+    QTest::newRow("indexed") << 40;
+}
+
+void TestNetworks::parameterSlotFindsFirstPair()
+{
+    QFETCH(int, fillers);
+    SModVariables list;
+    list.addVariable(QStringLiteral("LEAD"), QStringLiteral("x"));
+    for (int i = 0; i < fillers; ++i)
+        list.addVariable(QStringLiteral("FILLER-%1").arg(i), QStringLiteral("f"));
+    list.addVariable(QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.0.0"));
+    list.addVariable(QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.255.0"), 1);
+    list.removeVariable(QStringLiteral("LEAD"));
+    // Moving the second pair onto index 0 leaves two entries of one pair:
+    // the slot reads the one every other reader of the list reads.
+    SModVariableEntry *second = list.variables().last();
+    list.setEntryIndex(second, 0);
+    QString held;
+    QVERIFY(list.getVariable(QStringLiteral("IP-SUBNET-MASK"), 0, held));
+    QCOMPARE(held, QStringLiteral("255.255.0.0"));
+    QCOMPARE(list.positionOf(QStringLiteral("IP-SUBNET-MASK"), 0), qsizetype(fillers));
+    QCOMPARE(list.positionOf(QStringLiteral("FILLER-0"), 0), qsizetype(0));
+    QCOMPARE(list.positionOf(QStringLiteral("LEAD"), 0), qsizetype(-1));
+    SParameterSlot slot;
+    SModVariableEntry *found = slot.find(list, QLatin1StringView("IP-SUBNET-MASK"));
+    QVERIFY(found);
+    QCOMPARE(found->value, held);
+    QCOMPARE(slot.position, qsizetype(fillers));
+    QVERIFY(!slot.find(list, QLatin1StringView("IP-ADDRESS")));
+    QCOMPARE(slot.position, qsizetype(-1));
 }
 
 void TestNetworks::typeRegistryKeepsOrderThroughRemovals()
