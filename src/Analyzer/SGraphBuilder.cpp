@@ -58,7 +58,24 @@ struct BuildScratch
     std::vector<quint64> items, spare;
     std::vector<qint32> rankOf, ownerAt, slotAt, seriesFrom, next, portAt, valuesFrom;
     std::vector<Value> values;
+
+    // The bytes the arrays hold.
+    size_t capacityBytes() const
+    {
+        size_t bytes = arrival.capacity() * sizeof(PendingBar) + values.capacity() * sizeof(Value)
+                       + (items.capacity() + spare.capacity()) * sizeof(quint64)
+                       + (numbers.capacity() + order.capacity()) * sizeof(int);
+        for (const std::vector<qint32> *v : {&seriesOfKey, &seriesKeys, &seriesOf, &barOfOwner, &barOfSeries,
+                                             &portOfSeries, &rankOf, &ownerAt, &slotAt, &seriesFrom, &next, &portAt,
+                                             &valuesFrom})
+            bytes += v->capacity() * sizeof(qint32);
+        return bytes;
+    }
 };
+
+// Per thread, as builds may run on any thread; handed back by
+// releaseScratch() once no file is left to build from.
+thread_local BuildScratch t_scratch;
 
 // Indices 0 to n-1 of numbers by ascending number, equal numbers in index
 // order, into order: a stable radix sort a byte at a time (bytes every
@@ -108,7 +125,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     if (!metric)
         return;
     const StatKeys &keys = table.keys;
-    thread_local BuildScratch scratch;
+    BuildScratch &scratch = t_scratch;
     using PendingBar = BuildScratch::PendingBar;
     using Value = BuildScratch::Value;
 
@@ -132,40 +149,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     const size_t entryCount = size_t(entries.size());
     std::vector<qint32> &seriesOf = scratch.seriesOf;
     std::vector<qint32> &seriesKeys = scratch.seriesKeys;
-    seriesKeys.clear();
-    seriesOf.resize(entryCount);
-    {
-        const qint32 keyCount = keys.size();
-        std::vector<qint32> &seriesOfKey = scratch.seriesOfKey;
-        if (seriesOfKey.size() < size_t(keyCount))
-            seriesOfKey.resize(size_t(keyCount), -1);
-        // The keys set are reset on every way out, a failed allocation too:
-        // a key left set would hand the next build a series it never made.
-        struct Reset
-        {
-            std::vector<qint32> &seriesOfKey;
-            const std::vector<qint32> &seriesKeys;
-            ~Reset()
-            {
-                for (const qint32 key : seriesKeys)
-                    seriesOfKey[size_t(key)] = -1;
-            }
-        } reset{seriesOfKey, seriesKeys};
-        for (size_t i = 0; i < entryCount; ++i) {
-            const qint32 key = entries[qsizetype(i)].key;
-            if (key < 0 || key >= keyCount) {
-                seriesOf[i] = -1;
-                continue;
-            }
-            qint32 &s = seriesOfKey[size_t(key)];
-            if (s < 0) {
-                // Listed before it is set, so the reset finds it.
-                seriesKeys.push_back(key);
-                s = qint32(seriesKeys.size()) - 1;
-            }
-            seriesOf[i] = s;
-        }
-    }
+    metric->seriesOf(keys.size(), seriesOf, seriesKeys, scratch.seriesOfKey);
     const size_t seriesCount = seriesKeys.size();
 
     // A key reads "<owner> <interface text>" and splits at its last blank,
@@ -395,7 +379,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
             // A node with a host name shares the text of its id there (the
             // same bytes): one block fewer to make, and later to free.
             const qint32 host = SStatFileData::hostOf(hostIndex, owner);
-            bar.label = host >= 0 ? hostPairs[host].first : keys.owners.text(owner);
+            bar.label = ownerLabel(owner);
             bar.nodeName = host >= 0 ? hostPairs[host].second : bar.label;
         } else {
             const QString &label = arrival[size_t(order[r])].label;
@@ -444,14 +428,16 @@ void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int co
     // Per file: each metric's series keys and every entry's series.
     struct Grouped
     {
-        QVector<qint32> seriesKeys;
-        QVector<qint32> seriesOf;
+        std::vector<qint32> seriesKeys;
+        std::vector<qint32> seriesOf;
     };
-    QVector<Grouped> grouped(remembered.size());
+    std::vector<Grouped> grouped(size_t(remembered.size()));
+    std::vector<qint32> seriesOfKey; // left all -1 by each file, so shared
     for (qsizetype i = 0; i < remembered.size(); ++i) {
+        Grouped &g = grouped[size_t(i)];
         if (remembered[i].metric)
-            grouped[i].seriesOf = remembered[i].metric->seriesOf(remembered[i].file->table(compareBy).keys.size(),
-                                                                 &grouped[i].seriesKeys);
+            remembered[i].metric->seriesOf(remembered[i].file->table(compareBy).keys.size(), g.seriesOf,
+                                           g.seriesKeys, seriesOfKey);
     }
     const auto keyInterface = [&](const StatKeys &keys, qint32 key) { return interfaceOf(keys.text(key)); };
 
@@ -461,7 +447,7 @@ void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int co
         if (!r.metric)
             continue;
         const StatKeys &keys = r.file->table(compareBy).keys;
-        for (qint32 keyId : std::as_const(grouped[i].seriesKeys)) {
+        for (const qint32 keyId : grouped[size_t(i)].seriesKeys) {
             const QString iface = keyInterface(keys, keyId);
             if (!known.contains(iface)) {
                 known.insert(iface);
@@ -476,17 +462,20 @@ void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int co
         QHash<QString, QPair<double, int>> perInterface;
         if (r.metric) {
             const StatKeys &keys = r.file->table(compareBy).keys;
-            const Grouped &g = grouped[i];
-            QVector<double> sums(g.seriesKeys.size(), 0.0);
+            const Grouped &g = grouped[size_t(i)];
+            QVector<double> sums(qsizetype(g.seriesKeys.size()), 0.0);
             for (qsizetype e = 0; e < r.metric->entries.size(); ++e) {
-                const qint32 s = g.seriesOf[e];
+                // An entry whose key the table lacks belongs to no series.
+                const qint32 s = g.seriesOf[size_t(e)];
+                if (s < 0)
+                    continue;
                 sums[s] += r.metric->entries[e].value;
                 const qint32 client = r.metric->clientOf(e);
                 if (client >= 0)
                     sums[s] += clientNumber(r.file->clientAddresses.value(client));
             }
             for (int s = 0; s < sums.size(); ++s) {
-                auto &slot = perInterface[keyInterface(keys, g.seriesKeys[s])];
+                auto &slot = perInterface[keyInterface(keys, g.seriesKeys[size_t(s)])];
                 slot.first += sums[s];
                 slot.second += 1;
             }
@@ -651,6 +640,16 @@ QList<QColor> presetColors()
 {
     return {QColor(170, 170, 255), QColor(0, 85, 255), QColor(0, 0, 127), QColor(0, 255, 255),
             QColor(85, 0, 255),    QColor(0, 0, 255),  QColor(85, 170, 255)};
+}
+
+void releaseScratch()
+{
+    t_scratch = BuildScratch();
+}
+
+size_t scratchBytes()
+{
+    return t_scratch.capacityBytes();
 }
 
 } // namespace SGraphBuilder

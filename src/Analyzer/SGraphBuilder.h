@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <cstddef>
+
 class SStatFileData;
 
 // Turns the stored values of one metric into the records the graph views
@@ -36,5 +38,12 @@ int countNodesUpTo(const GraphDataVector &bars, const QString &id);
 
 // The seven preset series colours.
 QList<QColor> presetColors();
+
+// Builds keep their work arrays for the next build on the same thread (a
+// big graph's are megabytes, and fresh ones are slow to fault in). Hands
+// the calling thread's back; called once no file is left to build from.
+void releaseScratch();
+// The bytes the calling thread's work arrays hold.
+size_t scratchBytes();
 
 } // namespace SGraphBuilder

@@ -383,38 +383,53 @@ void StatEntries::squeeze()
     }
 }
 
+void StatMetric::seriesOf(int keyCount, std::vector<qint32> &ofEntry, std::vector<qint32> &seriesKeys,
+                          std::vector<qint32> &seriesOfKey) const
+{
+    const size_t entryCount = size_t(entries.size());
+    keyCount = std::max(keyCount, 0);
+    seriesKeys.clear();
+    ofEntry.resize(entryCount);
+    if (seriesOfKey.size() < size_t(keyCount))
+        seriesOfKey.resize(size_t(keyCount), -1);
+    // The keys set are reset on every way out, a failed allocation too: a
+    // key left set would hand the next call a series it never made.
+    struct Reset
+    {
+        std::vector<qint32> &seriesOfKey;
+        const std::vector<qint32> &seriesKeys;
+        ~Reset()
+        {
+            for (const qint32 key : seriesKeys)
+                seriesOfKey[size_t(key)] = -1;
+        }
+    } reset{seriesOfKey, seriesKeys};
+    for (size_t i = 0; i < entryCount; ++i) {
+        const qint32 key = entries[qsizetype(i)].key;
+        if (key < 0 || key >= keyCount) {
+            ofEntry[i] = -1;
+            continue;
+        }
+        qint32 &s = seriesOfKey[size_t(key)];
+        if (s < 0) {
+            // Listed before it is set, so the reset finds it.
+            seriesKeys.push_back(key);
+            s = qint32(seriesKeys.size()) - 1;
+        }
+        ofEntry[i] = s;
+    }
+}
+
 QVector<qint32> StatMetric::seriesOf(int keyCount, QVector<qint32> *seriesKeys) const
 {
-    QVector<qint32> out(entries.size());
-    // Most metrics use few keys of a big table: a map for those, a flat
-    // array when the metric spans a good part of the table.
-    if (qsizetype(keyCount) <= entries.size() * 4) {
-        std::vector<qint32> index(size_t(std::max(keyCount, 0)), -1);
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const qint32 key = entries[i].key;
-            if (key < 0 || key >= keyCount) {
-                out[i] = -1;
-                continue;
-            }
-            qint32 &s = index[size_t(key)];
-            if (s < 0) {
-                s = qint32(seriesKeys->size());
-                seriesKeys->append(key);
-            }
-            out[i] = s;
-        }
-        return out;
-    }
-    QHash<qint32, qint32> index;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const qint32 key = entries[i].key;
-        auto it = index.constFind(key);
-        if (it == index.cend()) {
-            it = index.insert(key, qint32(seriesKeys->size()));
-            seriesKeys->append(key);
-        }
-        out[i] = *it;
-    }
+    std::vector<qint32> ofEntry, keys, seriesOfKey;
+    seriesOf(keyCount, ofEntry, keys, seriesOfKey);
+    // The series count on from those the caller listed already.
+    const qint32 first = qint32(seriesKeys->size());
+    seriesKeys->append(QVector<qint32>(keys.cbegin(), keys.cend()));
+    QVector<qint32> out(qsizetype(ofEntry.size()));
+    for (size_t i = 0; i < ofEntry.size(); ++i)
+        out[qsizetype(i)] = ofEntry[i] < 0 ? -1 : first + ofEntry[i];
     return out;
 }
 
@@ -628,7 +643,7 @@ const SStatFileData::BarTexts &SStatFileData::nodeBarTexts() const
 {
     const std::vector<qint32> &hosts = hostIndex(0);
     const StatStringStore &owners = byNodeTable.keys.owners;
-    if (m_barTextsIndexing == m_hostIndexings && m_barTextsOwners == owners.size())
+    if (m_barTextsIndexing == m_hostIndexings)
         return m_nodeBarTexts;
     const size_t n = size_t(owners.size());
     std::vector<std::pair<int, qint32>> order(n);
@@ -650,7 +665,6 @@ const SStatFileData::BarTexts &SStatFileData::nodeBarTexts() const
     }
     m_nodeBarTexts = std::move(texts);
     m_barTextsIndexing = m_hostIndexings;
-    m_barTextsOwners = owners.size();
     return m_nodeBarTexts;
 }
 

@@ -357,8 +357,16 @@ public:
 
     qint32 clientOf(qsizetype entry) const { return entry < clients.size() ? clients[entry] : -1; }
     // Per entry its series index, and the series' keys in order; keyCount is
-    // the number of keys of the metric's table.
+    // the number of keys of the metric's table. An entry whose key is out of
+    // range has series -1.
     QVector<qint32> seriesOf(int keyCount, QVector<qint32> *seriesKeys) const;
+    // The same into arrays a caller keeps from call to call: ofEntry gets
+    // one series index per entry, seriesKeys the series' keys. seriesOfKey
+    // is -1 for every key on entry and again on return, however the call
+    // ends: only the keys used are set and reset, so once it has the size of
+    // the table a big table costs nothing per call.
+    void seriesOf(int keyCount, std::vector<qint32> &ofEntry, std::vector<qint32> &seriesKeys,
+                  std::vector<qint32> &seriesOfKey) const;
 };
 
 // The metrics of one protocol, and the protocols of one layer.
@@ -510,6 +518,7 @@ private:
     // Counts the host indexings, so the bar texts know theirs is stale.
     mutable quint64 m_hostIndexings = 0;
     mutable BarTexts m_nodeBarTexts;
+    // The host indexing the bar texts were made with: a change of owners
+    // indexes the hosts again, so this alone tells they are stale.
     mutable quint64 m_barTextsIndexing = ~quint64(0);
-    mutable int m_barTextsOwners = -1;
 };

@@ -546,13 +546,14 @@ struct SStatFileParser::Private
 
     // Takes found as the line's slot, however it was found: the slot before
     // learns it as its follower, so the chain tried first stays that of the
-    // lines as read.
-    MetricSlot *use(MetricSlot *found, bool withAddress, Bytes layer, Bytes protocol, Bytes metric)
+    // lines as read. Inlined: nearly every line of a big file comes here.
+    [[gnu::always_inline]] inline MetricSlot *use(MetricSlot *found, bool withAddress, Bytes layer, Bytes protocol,
+                                                  Bytes metric)
     {
         if (slot)
             slot->next = found;
         slot = found;
-        if (withAddress && !found->addresses)
+        if (withAddress && !found->addresses) [[unlikely]]
             found->addresses = resolveMetric(addresses, text(layer), text(protocol), text(metric));
         return found;
     }
@@ -605,8 +606,33 @@ struct SStatFileParser::Private
     {
         const qint32 key = sameKeys ? t.lastKey : keyFor(t, owner, port);
         m->entries.append(value, line, key);
+        pairEntry(m, server);
+    }
+
+    // The same for a count under the keys of the line stored last: such a
+    // value needs no look at its double, nor the keys a look-up.
+    [[gnu::always_inline]] inline void storeWhole(TableState &t, StatMetric *m, quint64 count, quint32 line,
+                                                  bool server)
+    {
+        m->entries.appendWhole(count, line, t.lastKey);
+        pairEntry(m, server);
+    }
+
+    // A server-side entry remembers the client address it pairs with.
+    [[gnu::always_inline]] inline void pairEntry(StatMetric *m, bool server)
+    {
         if (server)
             m->clients.append(clientIndex);
+    }
+
+    // A client pairing lasts while server lines follow: any other line with
+    // a pairing in force ends it.
+    [[gnu::always_inline]] inline void endClientPairing(bool serverSide)
+    {
+        if (!clientAddress.empty() && !serverSide) {
+            clientAddress.clear();
+            clientIndex = -1;
+        }
     }
 
     // The node, address and interface texts of the last stored line, as
@@ -621,10 +647,12 @@ struct SStatFileParser::Private
     bool fastReady = false;
 
     // Whether a line of this part, with the keys of the line stored last,
-    // is stored as it stands once its value is a number.
+    // is stored as it stands once its value is a number. The one caller has
+    // made sure already that the part is complete and not a host name's, so
+    // only the slots are asked about here.
     bool storesAsItStands(const LinePart *part) const
     {
-        return part->complete && !part->hostname && part->slot && (storedAddressEmpty || part->slot->addresses);
+        return part->slot && (storedAddressEmpty || part->slot->addresses);
     }
 };
 
@@ -684,7 +712,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     d->addresses.layers = &data->layersByAddress;
     d->reset();
 
-    // The log: items 1 to 4 now, the rest as the parse goes.
+    // The log's heading now, the rest as the parse goes.
     QFile log(logPathFor(data->filePath));
     const bool logging = log.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray logBuffer = "File parsed:\t" + data->filePath.toUtf8() + "\n\nIncomplete Lines:\n\n";
@@ -783,27 +811,20 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                 if (d->storesAsItStands(guess) && shortDigitRun(value, 15, count)) {
                     ++usable;
                     d->lastPart = guess;
-                    if (!d->clientAddress.empty() && !guess->server) {
-                        d->clientAddress.clear();
-                        d->clientIndex = -1;
-                    }
-                    // What use() and storeValue() do for such a line, the
-                    // address slot known to be there already.
-                    Private::MetricSlot *slot = guess->slot;
-                    if (d->slot)
-                        d->slot->next = slot;
-                    d->slot = slot;
-                    if (slot->server)
+                    d->endClientPairing(guess->server);
+                    // The steps of the cut-up path below (use(), then
+                    // storeValue()), with the keys of the line stored last
+                    // and the address slot known to be there already.
+                    const bool withAddress = !d->storedAddressEmpty;
+                    Private::MetricSlot *slot =
+                        d->use(guess->slot, withAddress, guess->layer, guess->protocol, guess->metric);
+                    const bool server = slot->server;
+                    if (server)
                         pairClient();
                     const quint32 at = quint32(lineNumber);
-                    if (!d->storedAddressEmpty) {
-                        slot->addresses->entries.appendWhole(count, at, d->addresses.lastKey);
-                        if (slot->server)
-                            slot->addresses->clients.append(d->clientIndex);
-                    }
-                    slot->nodes->entries.appendWhole(count, at, d->nodes.lastKey);
-                    if (slot->server)
-                        slot->nodes->clients.append(d->clientIndex);
+                    if (withAddress)
+                        d->storeWhole(d->addresses, slot->addresses, count, at, server);
+                    d->storeWhole(d->nodes, slot->nodes, count, at, server);
                     return;
                 }
                 // The client address of the server lines to come: a dotted
@@ -939,12 +960,8 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                 serverSide = containsServer(protocol);
             }
 
-            // A client pairing lasts while server lines follow; the side of
-            // a stored line comes with its metric slot below.
-            if (!d->clientAddress.empty() && !serverSide) {
-                d->clientAddress.clear();
-                d->clientIndex = -1;
-            }
+            // The side of a stored line comes with its metric slot below.
+            d->endClientPairing(serverSide);
 
             numeric = toNumber(value, &number);
             if (!(numeric && number >= 0)) {
@@ -1036,6 +1053,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     // file and blocks: it is waited for when destroyed, so it never
     // outlives them.
     std::future<qint64> nextRead;
+    // Nothing in the loop below may touch file while a read is running.
     const auto readAhead = [&] {
         char *into = blocks[1 - current].get() + CarryRoom;
         const auto read = [&file, into, readBytes] { return file.read(into, readBytes); };
@@ -1198,14 +1216,14 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             readAhead();
         }
     }
+    if (cancelled) {
+        flushLog();
+        return Cancelled;
+    }
     data->nodeIds.reserve(d->nodeIdTexts.size());
     for (qint32 id = 0; id < d->nodeIdTexts.size(); ++id) {
         const Bytes bytes = d->nodeIdTexts.bytes(id);
         data->nodeIds.insert(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
-    }
-    if (cancelled) {
-        flushLog();
-        return Cancelled;
     }
 
     Outcome outcome = Parsed;

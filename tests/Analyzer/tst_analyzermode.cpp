@@ -1,6 +1,7 @@
 #include "Analyzer/SAnalyzerApp.h"
 #include "Analyzer/SAnalyzerWidgets.h"
 #include "Analyzer/SFileObjectManager.h"
+#include "Analyzer/SGraphBuilder.h"
 #include "Analyzer/SStatFileData.h"
 #include "Analyzer/STextBrowser.h"
 #include "Framework/BUFGUILayout.h"
@@ -73,6 +74,7 @@ private slots:
     void requestsWaitForTheLoad();
     void switchingAndClosing();
     void pickMetric();
+    void closingTheLastFileReleasesBuildArrays();
     void sampleTreePages();
 
 private:
@@ -373,6 +375,36 @@ void TestAnalyzerMode::pickMetric()
     QVERIFY(!action("Analyzer.MN.GraphProperties")->isEnabled());
     QCOMPARE(m_app->lastStatus(), QStringLiteral("Graph Closed"));
     m_app->slotSetNode();
+}
+
+void TestAnalyzerMode::closingTheLastFileReleasesBuildArrays()
+{
+    // The graph builds keep their work arrays between graphs, but not once
+    // no file is left: then they are handed back, and a later build makes
+    // the very same bars.
+    const auto pick = [&] {
+        QTreeWidgetItem *item = metricItem(m_app->metricToolBox(), QStringLiteral("Network"), QStringLiteral("IP"),
+                                           QStringLiteral("Packets Received"));
+        if (!item)
+            return GraphDataVector();
+        m_app->slotCreateGraphForMetric(item);
+        return m_app->state().graphs.isEmpty() ? GraphDataVector() : m_app->state().graphs.first()->data();
+    };
+    QVERIFY(load({samplePath("run1.stat")}));
+    QVERIFY(load({samplePath("run2.stat")}));
+    const GraphDataVector first = pick();
+    QCOMPARE(first.size(), 6);
+    QVERIFY(SGraphBuilder::scratchBytes() > 0);
+
+    m_app->slotCloseStatFile(0);
+    QCOMPARE(m_app->entryCount(), 1);
+    QVERIFY(SGraphBuilder::scratchBytes() > 0);
+    m_app->slotCloseStatFile(0);
+    QCOMPARE(m_app->entryCount(), 0);
+    QCOMPARE(SGraphBuilder::scratchBytes(), size_t(0));
+
+    QVERIFY(load({samplePath("run2.stat")}));
+    QVERIFY(first == pick());
 }
 
 void TestAnalyzerMode::sampleTreePages()

@@ -163,6 +163,7 @@ private slots:
     void barsMatchTheSeriesReadAsText();
     void barsOutliveTheirFile();
     void hostNamesFollowTheRecord();
+    void seriesOfKeysInRange();
     void histogram_data();
     void histogram();
     void legend();
@@ -333,6 +334,54 @@ void TestGraphBuilder::hostNamesFollowTheRecord()
     // in place, the count of names unchanged, reaches the next graph too.
     data->hostNamesRef()[0].second = QStringLiteral("uno");
     QCOMPARE(build(0), QStringLiteral("1/uno[0:10] 2/two[0:20] 3/three[0:30]"));
+}
+
+void TestGraphBuilder::seriesOfKeysInRange()
+{
+    // Series count in order of their key's first entry; an entry whose key
+    // the table lacks has none. The reused per-key array is left as it was
+    // found, so a later call with other keys starts clean, and the plain
+    // form counts on from the keys the caller listed already.
+    StatMetric metric;
+    for (const qint32 key : {2, 0, 2, 5, -1, 1, 0})
+        metric.entries.append(1.0, 1, key);
+    std::vector<qint32> ofEntry, seriesKeys, seriesOfKey;
+    for (const int keyCount : {3, 1000}) {
+        metric.seriesOf(keyCount, ofEntry, seriesKeys, seriesOfKey);
+        const int beyond = keyCount == 3 ? -1 : 2;
+        QCOMPARE(ofEntry, (std::vector<qint32>{0, 1, 0, beyond, -1, keyCount == 3 ? 2 : 3, 1}));
+        QCOMPARE(seriesKeys, keyCount == 3 ? (std::vector<qint32>{2, 0, 1}) : (std::vector<qint32>{2, 0, 5, 1}));
+        QVERIFY(std::all_of(seriesOfKey.cbegin(), seriesOfKey.cend(), [](qint32 s) { return s == -1; }));
+    }
+    QVector<qint32> listed{9};
+    QCOMPARE(metric.seriesOf(3, &listed), (QVector<qint32>{1, 2, 1, -1, -1, 3, 2}));
+    QCOMPARE(listed, (QVector<qint32>{9, 2, 0, 1}));
+
+    // Such entries are left out of every graph, and of the series texts.
+    const QByteArray run = "1, 10.0.0.1, [0], Network, IP, Packets = 1\n"
+                           "2, 10.0.0.2, [0], Network, IP, Packets = 3\n";
+    std::vector<std::unique_ptr<SStatFileData>> files;
+    for (int i = 0; i < 2; ++i) {
+        files.push_back(parse(QStringLiteral("keyless%1.stat").arg(i), run));
+        for (StatTable *table : {&files.back()->byNodeTable, &files.back()->byAddressTable}) {
+            StatMetric *packets = table->layers.find(QStringLiteral("Network"))->find(QStringLiteral("IP"))
+                                      ->find(QStringLiteral("Packets"));
+            packets->entries.append(100.0, 9, table->keys.size());
+            packets->entries.append(100.0, 9, -1);
+        }
+    }
+    QCOMPARE(files[0]->series(0, QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets")).size(),
+             2);
+    const auto build = [&](const QList<SStatFileData *> &entry, int compareBy) {
+        GraphDataVector bars;
+        QStringList keys;
+        SGraphBuilder::buildGraphData(entry, compareBy, 0, QStringLiteral("Network"), QStringLiteral("IP"),
+                                      QStringLiteral("Packets"), bars, keys);
+        return dumpBars(bars);
+    };
+    QCOMPARE(build({files[0].get()}, 0), QStringLiteral("1[0:1] 2[0:3]"));
+    QCOMPARE(build({files[0].get()}, 1), QStringLiteral("10.0.0.1[0:1] 10.0.0.2[0:3]"));
+    QCOMPARE(build({files[0].get(), files[1].get()}, 0), QStringLiteral("keyless0[0:2] keyless1[0:2]"));
 }
 
 void TestGraphBuilder::builderNeedsEmptyOutputs()

@@ -368,13 +368,20 @@ void TestStatReader::cancelledParseLeavesNoData()
     QByteArray content;
     for (int i = 1; i <= 5000; ++i)
         content += QByteArray::number(i) + ", 10.0.0.1, [0], Network, IP, Packets = 1\n";
-    SStatFileData data;
-    data.setFilePath(write(QStringLiteral("cancel.stat"), content));
-    std::atomic_bool cancel{true};
-    SStatFileParser parser;
-    parser.setCancelFlag(&cancel);
-    QCOMPARE(parser.parse(&data), SStatFileParser::Cancelled);
-    QCOMPARE(data.lineCount(), 0);
+    const QString path = write(QStringLiteral("cancel.stat"), content);
+    // Cancelled before the first line, and once a thousand lines are read
+    // (the first progress report asks for it).
+    for (const bool fromStart : {true, false}) {
+        SStatFileData data;
+        data.setFilePath(path);
+        std::atomic_bool cancel{fromStart};
+        SStatFileParser parser;
+        parser.setCancelFlag(&cancel);
+        parser.setProgressCallback([&](qint64, qint64) { cancel = true; });
+        QCOMPARE(parser.parse(&data), SStatFileParser::Cancelled);
+        QCOMPARE(data.lineCount(), 0);
+        QVERIFY(data.nodeIds.isEmpty());
+    }
 }
 
 // Several megabytes, so lines straddle every read of the file: a node with
