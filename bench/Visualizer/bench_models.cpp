@@ -10,6 +10,7 @@
 #include "Visualizer/SEnvironmentResources.h"
 #include "Visualizer/SMaoModel.h"
 
+#include "../../tests/Visualizer/SGLScope.h"
 #include "../../tests/Visualizer/SModelFileWriters.h"
 
 #include <QFile>
@@ -180,41 +181,6 @@ BENCHMARK(BM_ReadAndWalkHeaders)
 namespace {
 constexpr int kResourceRequests = 2000;
 
-// A small offscreen framebuffer with a unit projection, current while the
-// object lives; the model is drawn small and turned, so that every draw
-// costs its vertices rather than its fill.
-class BenchGL
-{
-public:
-    bool start()
-    {
-        m_surface.create();
-        if (!m_context.create() || !m_context.makeCurrent(&m_surface))
-            return false;
-        m_fbo = std::make_unique<QOpenGLFramebufferObject>(64, 64, QOpenGLFramebufferObject::Depth);
-        m_fbo->bind();
-        glViewport(0, 0, 64, 64);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-1, 1, -1, 1, -100, 100);
-        glMatrixMode(GL_MODELVIEW);
-        glEnable(GL_DEPTH_TEST);
-        return true;
-    }
-    ~BenchGL()
-    {
-        if (QOpenGLContext::currentContext() == &m_context) {
-            m_fbo.reset();
-            m_context.doneCurrent();
-        }
-    }
-
-private:
-    QOffscreenSurface m_surface;
-    QOpenGLContext m_context;
-    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
-};
-
 void drawAt(int id, int i)
 {
     const double s = 0.0005;
@@ -231,11 +197,14 @@ void drawAt(int id, int i)
 static void BM_ResourcesOfOneModel(benchmark::State &state)
 {
     const int faces = int(state.range(0));
-    BenchGL gl;
-    if (!gl.start()) {
+    // The model is drawn small and turned, so that every draw costs its
+    // vertices rather than its fill.
+    GLScope gl;
+    if (!gl.start(64, 100.0)) {
         state.SkipWithError("no OpenGL context (run under Xvfb with GLX)");
         return;
     }
+    glEnable(GL_DEPTH_TEST);
     const QString text = modelFile(true, faces) + QStringLiteral("\tfalse");
     S3DResourceManager *cache = S3DResourceManager::instance();
     QList<int> ids(kResourceRequests);
@@ -255,11 +224,14 @@ static void BM_ResourcesOfOneModel(benchmark::State &state)
 static void BM_OneModelDrawnOften(benchmark::State &state)
 {
     const int faces = int(state.range(0));
-    BenchGL gl;
-    if (!gl.start()) {
+    // The model is drawn small and turned, so that every draw costs its
+    // vertices rather than its fill.
+    GLScope gl;
+    if (!gl.start(64, 100.0)) {
         state.SkipWithError("no OpenGL context (run under Xvfb with GLX)");
         return;
     }
+    glEnable(GL_DEPTH_TEST);
     const QString text = modelFile(true, faces) + QStringLiteral("\tfalse");
     S3DResourceManager *cache = S3DResourceManager::instance();
     for (auto _ : state) {
