@@ -171,7 +171,7 @@ void S3DObject::setComponent(SAbstractComponent *component)
 {
     // A pointer handed in is alive now, whatever died before.
     m_element = component;
-    m_elementCheckedAt = s_elementDeaths.load(std::memory_order_acquire);
+    m_elementCheckedAt = s_elementDeaths;
     noteStateChange();
     if (m_unguardedSlot < 0 && m_component.data() == component)
         return;
@@ -208,21 +208,22 @@ void S3DObject::leaveUnguarded()
 
 void S3DObject::noteElementDestroyed()
 {
-    std::vector<S3DObject *> &unguarded = s3dObjectUnguarded();
-    for (S3DObject *object : unguarded) {
-        object->makeGuards();
+    // Taken out first: a guard made here may run code of a subclass, which
+    // must not find the list half walked.
+    std::vector<S3DObject *> waiting;
+    waiting.swap(s3dObjectUnguarded());
+    for (S3DObject *object : waiting) {
         object->m_unguardedSlot = -1;
+        object->makeGuards();
     }
-    unguarded.clear();
-    s_elementDeaths.fetch_add(1, std::memory_order_release);
+    ++s_elementDeaths;
 }
 
 void S3DObject::recheckComponent() const
 {
-    // The count is read before the guard: an element destroyed in between
-    // raises it again, and the next read asks once more. An object still
-    // without a guard has not seen a destruction since its element was set.
-    m_elementCheckedAt = s_elementDeaths.load(std::memory_order_acquire);
+    // An object still without a guard has not seen a destruction since its
+    // element was set.
+    m_elementCheckedAt = s_elementDeaths;
     if (m_unguardedSlot < 0)
         m_element = m_component.data();
 }

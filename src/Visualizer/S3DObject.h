@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -137,7 +136,7 @@ public:
     // asked the guard.
     SAbstractComponent *component() const
     {
-        if (m_elementCheckedAt != s_elementDeaths.load(std::memory_order_acquire))
+        if (m_elementCheckedAt != s_elementDeaths)
             recheckComponent();
         return m_element;
     }
@@ -150,12 +149,9 @@ public:
     // dying element's is cleared by QObject's destructor), and the
     // remembered pointers of all objects are asked against their guards
     // again before they are used. Elements and scene objects live on the
-    // GUI thread.
+    // GUI thread, so the counts are plain.
     static void noteElementDestroyed();
-    static quint64 elementDeaths() { return s_elementDeaths.load(std::memory_order_acquire); }
-    // Counts the changes of any object's selected flag or element, so that
-    // a scene knows whether the copies it keeps of them are still current.
-    static quint64 stateChanges() { return s_stateChanges.load(std::memory_order_relaxed); }
+    static quint64 elementDeaths() { return s_elementDeaths; }
 
 protected:
     // Lists the object among those whose guards are still to be made, for
@@ -166,17 +162,23 @@ protected:
     virtual void makeGuards();
 
 private:
+    // The scene lists the object and hands it the scene's change count.
+    friend class S3DScene;
+
     void recheckComponent() const;
     void leaveUnguarded();
-    // Only the GUI thread changes objects: a plain increment, as a locked
-    // one would hold up the memory reads around it in a building scene.
-    static void noteStateChange()
+    // While the object is listed in a scene: the scene's count of changes
+    // to its objects' selected flags and elements, which tells the scene
+    // whether the copies it keeps of them are still current. Null while
+    // unlisted, when a change concerns no scene.
+    void setChangeCount(quint64 *count) { m_changeCount = count; }
+    void noteStateChange()
     {
-        s_stateChanges.store(s_stateChanges.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (m_changeCount)
+            ++*m_changeCount;
     }
 
-    static inline std::atomic<quint64> s_elementDeaths{0};
-    static inline std::atomic<quint64> s_stateChanges{0};
+    static inline quint64 s_elementDeaths = 0;
 
     // What the scene's walks (selection, look-ups, ageing, removal) read of
     // every object comes first, in the object's first cache line with the
@@ -192,6 +194,8 @@ private:
     bool m_selected = false;
     bool m_visible;
     int m_animationFrames = -1;
+    // Read with the flag, whenever select-all sets it.
+    quint64 *m_changeCount = nullptr;
     QPointer<SAbstractComponent> m_component;
     // This object's place among the objects whose guards are still to be
     // made, -1 when none are waiting.

@@ -131,7 +131,6 @@ S3DScene::S3DScene(SHierarchy *hierarchy)
 {
     s3dSceneRegistry().insert(m_id, this);
     // The empty list's marks are current.
-    m_marksChanges = S3DObject::stateChanges();
     m_marksDeaths = S3DObject::elementDeaths();
     SVisualizerApp *app = SVisualizerApp::instance();
     const QMetaObject *meta = app->metaObject();
@@ -150,6 +149,10 @@ S3DScene::~S3DScene()
     s3dSceneRegistry().remove(m_id);
     const QList<S3DObject *> doomed = m_objects.toList();
     m_objects.clear();
+    // An object that outlives this loop (or changes while it goes) must
+    // not count into this scene's memory.
+    for (S3DObject *object : doomed)
+        object->setChangeCount(nullptr);
     for (S3DObject *object : doomed) {
         // A link keeps a record of the objects drawing it; the entries of
         // this scene go with it rather than linger (holding the dead
@@ -246,9 +249,13 @@ void S3DScene::appendObject(S3DObject *object)
 void S3DScene::insertObject(qsizetype index, S3DObject *object)
 {
     // The object's own state is the truth at this moment, so the new mark
-    // leaves the marks as current as they were.
-    m_objects.insert(index, object, object->component(), object->isSelected());
-    m_duplicatesKnown = false;
+    // leaves the marks as current as they were; an object without an
+    // element draws nothing twice.
+    SAbstractComponent *element = object->component();
+    m_objects.insert(index, object, element, object->isSelected());
+    object->setChangeCount(&m_objectChanges);
+    if (element)
+        m_duplicatesKnown = false;
     countTag(object, 1);
 }
 
@@ -261,7 +268,7 @@ void S3DScene::countTag(const S3DObject *object, int change)
 
 bool S3DScene::marksCurrent() const
 {
-    return m_marksChanges == S3DObject::stateChanges() && m_marksDeaths == S3DObject::elementDeaths();
+    return m_marksChanges == m_objectChanges && m_marksDeaths == S3DObject::elementDeaths();
 }
 
 void S3DScene::refreshMarks() const
@@ -269,15 +276,25 @@ void S3DScene::refreshMarks() const
     if (marksCurrent())
         return;
     // Read first: nothing the walk does changes an object.
-    m_marksChanges = S3DObject::stateChanges();
+    m_marksChanges = m_objectChanges;
     m_marksDeaths = S3DObject::elementDeaths();
-    m_duplicatesKnown = false;
     const qsizetype n = m_objects.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (i + kSelectAheadObject < n)
             prefetchLines(m_objects.at(i + kSelectAheadObject), 64);
         const S3DObject *object = m_objects.at(i);
-        m_objects.setMark(i, object->component(), object->isSelected());
+        SAbstractComponent *element = object->component();
+        // The mark's pointer is only compared, never followed: its element
+        // may be gone. A flag change keeps the duplicate bits; an element
+        // gone leaves them on the safe side; only a new element may be
+        // drawn twice unseen.
+        if (element == m_objects.elementAt(i)) {
+            m_objects.setSelectedMark(i, object->isSelected());
+        } else {
+            m_objects.setMark(i, element, object->isSelected());
+            if (element)
+                m_duplicatesKnown = false;
+        }
     }
 }
 
@@ -287,7 +304,7 @@ void S3DScene::setSelectedAt(qsizetype index, bool selected)
     m_objects.at(index)->setSelected(selected);
     m_objects.setSelectedMark(index, selected);
     if (current)
-        m_marksChanges = S3DObject::stateChanges();
+        m_marksChanges = m_objectChanges;
 }
 
 QString S3DScene::resourceUserText(const S3DObject *object) const
@@ -589,6 +606,7 @@ void S3DScene::removeObjectAt(int index)
     }
     releaseObjectResource(object);
     m_objects.removeAt(index);
+    object->setChangeCount(nullptr);
     countTag(object, -1);
     updateSelectAllAction();
     if (object->kind() == 1) {
@@ -629,6 +647,7 @@ void S3DScene::removeObjectsByTag(int tag)
     if (doomed.isEmpty())
         return;
     for (S3DObject *object : doomed) {
+        object->setChangeCount(nullptr);
         countTag(object, -1);
         if (auto *link = qobject_cast<SLinkObject *>(object)) {
             if (SLinkObjectGroup *group = link->group()) {
@@ -1075,11 +1094,14 @@ void S3DScene::clearAllSelections()
         if (!h)
             continue;
         if (S3DScene *scene = h->scene()) {
-            const QList<S3DObject *> objects = scene->m_objects.toList();
-            for (S3DObject *object : objects) {
-                if (!object->isSelected())
+            // Read from the marks; the mirroring below may clear flags
+            // further on, which keeps the marks current.
+            for (qsizetype i = 0; i < scene->m_objects.size(); ++i) {
+                scene->refreshMarks();
+                if (!scene->m_objects.isSelectedAt(i))
                     continue;
-                object->setSelected(false);
+                S3DObject *object = scene->m_objects.at(i);
+                scene->setSelectedAt(i, false);
                 scene->setObjectSelected(object, false);
             }
             emit scene->signalSelectionChanged(false);
@@ -1402,9 +1424,7 @@ void S3DScene::buildScene()
         m_objectPool = new S3DObjectPool;
     S3DObjectPool::Scope placement(m_objectPool);
     // Each object gets its element and flag before it is listed, so its mark
-    // is right from the start; nothing else changes an object while the
-    // scene builds.
-    const bool marksWereCurrent = marksCurrent();
+    // is right from the start.
     m_buildNotes.active = true;
     createEnvironmentObjects();
     rebuildWeatherObjects();
@@ -1422,8 +1442,6 @@ void S3DScene::buildScene()
     m_camera.restoreInitial();
     m_builtObjectCount = int(m_objects.size());
     m_buildNotes = BuildNotes();
-    if (marksWereCurrent && m_marksDeaths == S3DObject::elementDeaths())
-        m_marksChanges = S3DObject::stateChanges();
 }
 
 void S3DScene::createEnvironmentObjects()
@@ -1494,9 +1512,9 @@ void S3DScene::createNodeObjects()
             // queues; another walk over every device would read each again
             // after the build has pushed it out of the caches.
             if (SAntenna *antenna = device->antennaForIndex(0); antenna && antenna->hasBothPatterns())
-                m_buildNotes.antennaDevices.push_back(device);
+                m_buildNotes.antennaDevices.append(device);
             if (!device->queues().isEmpty())
-                m_buildNotes.queueDevices.push_back(device);
+                m_buildNotes.queueDevices.append(device);
         }
     }
 }
@@ -1623,10 +1641,7 @@ void S3DScene::createAntennaObjects()
     S3DVisualizerScenario *s = scenario();
     if (!s)
         return;
-    const QList<SNode3D *> nodes =
-        m_buildNotes.active
-            ? QList<SNode3D *>(m_buildNotes.antennaDevices.cbegin(), m_buildNotes.antennaDevices.cend())
-            : s->nodes();
+    const QList<SNode3D *> nodes = m_buildNotes.active ? m_buildNotes.antennaDevices : s->nodes();
     for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
         if (i + kBuildAheadLight < n)
             if (SNode3D *ahead = nodes.at(i + kBuildAheadLight)) {
@@ -1664,9 +1679,7 @@ void S3DScene::createQueueObjects()
     if (!s)
         return;
     const double degreesPerRadian = 57.29577951308232;
-    const QList<SNode3D *> nodes =
-        m_buildNotes.active ? QList<SNode3D *>(m_buildNotes.queueDevices.cbegin(), m_buildNotes.queueDevices.cend())
-                            : s->nodes();
+    const QList<SNode3D *> nodes = m_buildNotes.active ? m_buildNotes.queueDevices : s->nodes();
     for (qsizetype k = 0, n = nodes.size(); k < n; ++k) {
         if (k + kBuildAheadLight < n)
             if (SNode3D *ahead = nodes.at(k + kBuildAheadLight)) {

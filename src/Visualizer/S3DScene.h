@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QAction;
 class QMenu;
@@ -382,12 +381,16 @@ private:
     bool m_positionalLight = false;
     QColor m_backgroundColor{Qt::black};
     S3DSceneObjectList m_objects;
+    // Changes to the flag or element of a listed object: each listed object
+    // holds a pointer to this count.
+    quint64 m_objectChanges = 0;
     // The change and death counts at which the marks were last current.
-    mutable quint64 m_marksChanges = ~quint64(0);
+    mutable quint64 m_marksChanges = 0;
     mutable quint64 m_marksDeaths = ~quint64(0);
     // Whether the duplicate bits are set wherever they apply. Removing an
-    // object leaves them on the safe side; a new object or a new element
-    // may make an element drawn twice unseen.
+    // object, or an element going, leaves them on the safe side; only a
+    // new element (on a new object or an old one) may make an element drawn
+    // twice unseen.
     mutable bool m_duplicatesKnown = false;
     // Objects listed per tag (an object's tag never changes), so that a
     // removal by tag that finds nothing need not walk the list. Tags outside
@@ -400,8 +403,8 @@ private:
     struct BuildNotes
     {
         bool active = false;
-        std::vector<SNode3D *> antennaDevices;
-        std::vector<SNode3D *> queueDevices;
+        QList<SNode3D *> antennaDevices;
+        QList<SNode3D *> queueDevices;
     };
     BuildNotes m_buildNotes;
     QPointer<SHierarchy> m_hierarchy;

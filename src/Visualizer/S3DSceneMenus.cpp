@@ -94,20 +94,10 @@ QList<SAbstractComponent *> scenarioSelection(S3DVisualizerScenario *scenario)
     QList<SAbstractComponent *> out;
     if (!scenario)
         return out;
-    QSet<SAbstractComponent *> seen;
-    for (const QPointer<SHierarchy> &hierarchy : scenario->hierarchies()) {
-        S3DScene *scene = hierarchy ? hierarchy->scene() : nullptr;
-        if (!scene)
-            continue;
-        QList<SAbstractComponent *> selected;
-        scene->selectedComponents(selected);
-        for (SAbstractComponent *element : std::as_const(selected)) {
-            if (!seen.contains(element)) {
-                seen.insert(element);
-                out.append(element);
-            }
-        }
-    }
+    // Each query skips the elements the list holds already.
+    for (const QPointer<SHierarchy> &hierarchy : scenario->hierarchies())
+        if (S3DScene *scene = hierarchy ? hierarchy->scene() : nullptr)
+            scene->selectedComponents(out);
     return out;
 }
 

@@ -97,14 +97,6 @@ public:
             f(index++, m_data[size_t(i)].element(), m_data[size_t(i)].mark & MarkBits);
     }
 
-    void append(S3DObject *object, SAbstractComponent *element, bool selected)
-    {
-        insert(size(), object, element, selected);
-    }
-    void prepend(S3DObject *object, SAbstractComponent *element, bool selected)
-    {
-        insert(0, object, element, selected);
-    }
     void insert(qsizetype index, S3DObject *object, SAbstractComponent *element, bool selected)
     {
         if (gap() == 0)

@@ -336,8 +336,8 @@ SLinkObject *S3DScene::appendRubberBand(SAbstractPoint *owner)
     if (SGuiStates *states = guiStates())
         states->setHasSelection(true);
     SLinkObject *band = newRubberBand(owner);
-    appendObject(band);
     band->setComponent(owner);
+    appendObject(band);
     return band;
 }
 
@@ -637,8 +637,8 @@ void S3DScene::createWeatherFromPolygon()
         const SVector3 anchor(parts.at(0).toDouble(), parts.at(1).toDouble(), 0);
         auto *object = new SWeatherObject(anchor, kPlacementOrigin, kPlacementUnitScale, QColor(120, 120, 120, 120),
                                           true, 8, 15, pattern->id(), polygonText);
-        appendObject(object);
         object->setComponent(pattern);
+        appendObject(object);
         object->setPosition(kPlacementOrigin);
     }
     if (objectCount() != before)

@@ -244,7 +244,7 @@ bool sceneHasSelection(S3DVisualizerScenario *scenario)
     S3DScene *scene = hierarchy ? hierarchy->scene() : nullptr;
     if (!scene)
         return false;
-    QList<QPointer<SAbstractComponent>> selected;
+    QList<SAbstractComponent *> selected;
     scene->selectedComponents(selected);
     return !selected.isEmpty();
 }

@@ -301,7 +301,7 @@ void SBaseView::selectPickedObject(int index, int x, int y)
         }
     }
     tableFollowsCanvas();
-    QList<QPointer<SAbstractComponent>> selected;
+    QList<SAbstractComponent *> selected;
     m_scene->selectedComponents(selected);
     emit signalSelectionChanged(!selected.isEmpty());
 }

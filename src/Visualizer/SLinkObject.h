@@ -87,8 +87,9 @@ protected:
 private:
     void refreshEnds() const
     {
-        if (m_endsCheckedAt != elementDeaths()) {
-            m_endsCheckedAt = elementDeaths();
+        const quint64 deaths = elementDeaths();
+        if (m_endsCheckedAt != deaths) {
+            m_endsCheckedAt = deaths;
             m_firstEnd = m_first.data();
             m_secondEnd = m_second.data();
         }

@@ -64,6 +64,7 @@ qsizetype SModVariables::positionOf(const QString &keyword, int index) const
 
 SModVariables::~SModVariables()
 {
+    // Nothing run here may ask a scene object for its element: its death is counted, its guards not yet cleared.
     qDeleteAll(m_entries);
 }
 

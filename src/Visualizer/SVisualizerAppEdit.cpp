@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -108,12 +107,12 @@ void SVisualizerApp::slotUpdateForSelection(bool nonEmpty)
     BUFGUILayout *layout = guiLayout();
     if (inDesignMode(scenario)) {
         if (nonEmpty) {
-            QList<QPointer<SAbstractComponent>> selected;
+            QList<SAbstractComponent *> selected;
             if (S3DScene *scene = currentScene(scenario))
                 scene->selectedComponents(selected);
             bool anyPoint = false;
-            for (const QPointer<SAbstractComponent> &component : std::as_const(selected))
-                anyPoint = anyPoint || qobject_cast<SAbstractPoint *>(component.data());
+            for (SAbstractComponent *component : std::as_const(selected))
+                anyPoint = anyPoint || qobject_cast<SAbstractPoint *>(component);
             // Links alone cannot be copied; copy and cut keep their state.
             if (anyPoint) {
                 setEditActionEnabled(layout, "V3D.MN.Edit.Copy", true);

@@ -634,6 +634,20 @@ void TestScene::selectionFollowsObjectChanges()
     QCOMPARE(scene.selectedComponentList(), (QList<SAbstractComponent *>{a}));
     scene.objectAt(1)->setSelected(false);
     QVERIFY(scene.selectedComponentList().isEmpty());
+
+    // Another scene drawing the same elements keeps its own answers while
+    // the first one's objects change, and follows changes to its own.
+    S3DScene other(open.root());
+    other.addDeviceObject(b);
+    other.addDeviceObject(a);
+    other.slotSelectAll();
+    scene.objectAt(0)->setSelected(true);
+    QCOMPARE(other.selectedComponentList(), (QList<SAbstractComponent *>{b, a}));
+    QCOMPARE(scene.selectedComponentList(), (QList<SAbstractComponent *>{a}));
+    other.objectAt(0)->setSelected(false);
+    other.objectAt(1)->setComponent(c);
+    QCOMPARE(other.selectedComponentList(), (QList<SAbstractComponent *>{c}));
+    QCOMPARE(scene.selectedComponentList(), (QList<SAbstractComponent *>{a}));
 }
 
 // However the element goes (before or after a query, or from a receiver of
@@ -1141,6 +1155,10 @@ void TestScene::buildOrderAndObjects()
     }
     QVERIFY(expected.size() > 5);
     QCOMPARE(scene->selectedComponentList(), expected);
+    // Every built object reports its own changes to the scene.
+    for (int i = 0; i < scene->objectCount(); ++i)
+        scene->objectAt(i)->setSelected(false);
+    QVERIFY(scene->selectedComponentList().isEmpty());
 }
 
 void TestScene::linkAppearance_data()
