@@ -190,22 +190,28 @@ void drawAt(int id, int i)
     glScaled(s, s, s);
     S3DResourceManager::instance()->drawResource(id, 3, 0.0);
 }
+
+// The model is drawn small and turned, so that every draw costs its
+// vertices rather than its fill.
+bool startDrawing(GLScope &gl, benchmark::State &state)
+{
+    if (!gl.start(64, 100.0)) {
+        state.SkipWithError("no OpenGL context (run under Xvfb with GLX)");
+        return false;
+    }
+    glEnable(GL_DEPTH_TEST);
+    return true;
+}
 } // namespace
 
 // 2,000 requests of one mesh file under a kind that never finds an earlier
 // resource: each gets its own id and resource, draws once, and is let go.
 static void BM_ResourcesOfOneModel(benchmark::State &state)
 {
-    const int faces = int(state.range(0));
-    // The model is drawn small and turned, so that every draw costs its
-    // vertices rather than its fill.
     GLScope gl;
-    if (!gl.start(64, 100.0)) {
-        state.SkipWithError("no OpenGL context (run under Xvfb with GLX)");
+    if (!startDrawing(gl, state))
         return;
-    }
-    glEnable(GL_DEPTH_TEST);
-    const QString text = modelFile(true, faces) + QStringLiteral("\tfalse");
+    const QString text = modelFile(true, int(state.range(0))) + QStringLiteral("\tfalse");
     S3DResourceManager *cache = S3DResourceManager::instance();
     QList<int> ids(kResourceRequests);
     for (auto _ : state) {
@@ -223,16 +229,10 @@ static void BM_ResourcesOfOneModel(benchmark::State &state)
 // Baseline: one resource of the same file, loaded once and drawn 2,000 times.
 static void BM_OneModelDrawnOften(benchmark::State &state)
 {
-    const int faces = int(state.range(0));
-    // The model is drawn small and turned, so that every draw costs its
-    // vertices rather than its fill.
     GLScope gl;
-    if (!gl.start(64, 100.0)) {
-        state.SkipWithError("no OpenGL context (run under Xvfb with GLX)");
+    if (!startDrawing(gl, state))
         return;
-    }
-    glEnable(GL_DEPTH_TEST);
-    const QString text = modelFile(true, faces) + QStringLiteral("\tfalse");
+    const QString text = modelFile(true, int(state.range(0))) + QStringLiteral("\tfalse");
     S3DResourceManager *cache = S3DResourceManager::instance();
     for (auto _ : state) {
         const int id = cache->getResource(18, text, 1, 0);
