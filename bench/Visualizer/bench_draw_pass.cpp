@@ -193,51 +193,61 @@ private:
     int m_listTriangles = 0;
 };
 
-// A flat view over the scene's box, seen straight on.
-class FlatBenchView : public BenchPainted<SBaseView>
+// A view whose frame is the pass its painter is set to, framed as the
+// view's own frame is: projection, model-view, cull box, labels.
+template<typename View>
+class PassView : public BenchPainted<View>
 {
 public:
-    explicit FlatBenchView(int viewType)
-        : BenchPainted<SBaseView>(nullptr, nullptr)
+    PassView()
+        : BenchPainted<View>(nullptr, nullptr)
     {
-        setViewType(viewType);
     }
-    ~FlatBenchView() override { painter.release(*this); }
+    ~PassView() override { painter.release(*this); }
     PassPainter painter;
+
+protected:
+    // The model-view is the identity when none is given.
+    void paintPass(GLbitfield clearBits, const double *modelView)
+    {
+        this->beginPass();
+        if (!this->isPicking()) {
+            glClear(clearBits);
+            this->setupProjection();
+        }
+        glMatrixMode(GL_MODELVIEW);
+        if (modelView)
+            glLoadMatrixd(modelView);
+        else
+            glLoadIdentity();
+        this->storeModelView();
+        this->frustum().update();
+        painter.paint(*this);
+        if (!this->isPicking()) {
+            this->updateFrameRate();
+            this->paintLabelQueue();
+        }
+    }
+};
+
+// A flat view over the scene's box, seen straight on.
+class FlatBenchView : public PassView<SBaseView>
+{
+public:
+    explicit FlatBenchView(int viewType) { setViewType(viewType); }
     QWidget *topLevel() { return this; }
 
 protected:
-    void paintGL() override
-    {
-        beginPass();
-        if (!isPicking()) {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            setupProjection();
-        }
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        storeModelView();
-        frustum().update();
-        painter.paint(*this);
-        if (!isPicking()) {
-            updateFrameRate();
-            paintLabelQueue();
-        }
-    }
+    void paintGL() override { paintPass(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, nullptr); }
 };
 
 // The 3D view: its full pass is the view's own frame; the other passes
 // stand in the same perspective, under the camera matrix its last own
 // frame set.
-class PerspectiveBenchView : public BenchPainted<S3DView>
+class PerspectiveBenchView : public PassView<S3DView>
 {
 public:
-    explicit PerspectiveBenchView(int)
-        : BenchPainted<S3DView>(nullptr, nullptr)
-    {
-    }
-    ~PerspectiveBenchView() override { painter.release(*this); }
-    PassPainter painter;
+    explicit PerspectiveBenchView(int) {}
     QWidget *topLevel() { return frameWidget(); }
 
     // One frame of the view's own, to take the camera matrix it sets up.
@@ -292,20 +302,7 @@ protected:
             S3DView::paintGL();
             return;
         }
-        beginPass();
-        if (!isPicking()) {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            setupProjection();
-        }
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixd(m_camera);
-        storeModelView();
-        frustum().update();
-        painter.paint(*this);
-        if (!isPicking()) {
-            updateFrameRate();
-            paintLabelQueue();
-        }
+        paintPass(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, m_camera);
     }
 
 private:
