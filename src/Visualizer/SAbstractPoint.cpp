@@ -110,7 +110,46 @@ SAbstractPoint::~SAbstractPoint()
 
 void SAbstractPoint::countNetworkLink(SSubnetAddress *network, int delta)
 {
-    AddToCount(m_networkLinks, network, delta);
+    m_networkLinks.add(network, delta);
+}
+
+int SNetworkLinkCounts::value(const SSubnetAddress *network) const
+{
+    if (!m_many.isEmpty())
+        return m_many.value(const_cast<SSubnetAddress *>(network));
+    for (const auto &entry : m_few)
+        if (entry.first == network)
+            return entry.second;
+    return 0;
+}
+
+void SNetworkLinkCounts::add(SSubnetAddress *network, int delta)
+{
+    if (!m_many.isEmpty()) {
+        AddToCount(m_many, network, delta);
+        return;
+    }
+    for (qsizetype i = 0; i < m_few.size(); ++i) {
+        auto &entry = m_few[i];
+        if (entry.first != network)
+            continue;
+        entry.second += delta;
+        if (entry.second <= 0) {
+            entry = m_few.at(m_few.size() - 1);
+            m_few.removeLast();
+        }
+        return;
+    }
+    if (delta <= 0)
+        return;
+    if (m_few.size() < kFew) {
+        m_few.append({network, delta});
+        return;
+    }
+    for (const auto &entry : std::as_const(m_few))
+        m_many.insert(entry.first, entry.second);
+    m_few.clear();
+    m_many.insert(network, delta);
 }
 
 QPointer<SInterface> SAbstractPoint::defaultInterface()

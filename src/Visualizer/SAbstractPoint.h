@@ -6,15 +6,51 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QVarLengthArray>
 
 #include <list>
 #include <memory>
+#include <utility>
 
 class SAbstractLink;
 class SFaults;
 class SInterface;
 class SLink3D;
 class SSubnetAddress;
+
+// How many of a point's links count each network. Most points are on one
+// or two networks, so the counts sit in the point itself, where the link
+// that changes them has just been; a table of their own cost every point
+// an allocation and a cache miss once a scenario outgrows the caches. A
+// point on many networks (a router in a star) counts them in a table.
+class SNetworkLinkCounts
+{
+public:
+    int value(const SSubnetAddress *network) const;
+    qsizetype size() const { return m_many.isEmpty() ? m_few.size() : m_many.size(); }
+    bool isEmpty() const { return size() == 0; }
+    // Adds delta to the network's count; a count that falls to 0 or below
+    // goes, and an absent network is only entered by a positive delta.
+    void add(SSubnetAddress *network, int delta);
+    // Calls f with each network counted, in no particular order.
+    template<typename F>
+    void forEachNetwork(F f) const
+    {
+        if (m_many.isEmpty()) {
+            for (const auto &entry : m_few)
+                f(entry.first);
+            return;
+        }
+        for (auto it = m_many.cbegin(); it != m_many.cend(); ++it)
+            f(it.key());
+    }
+
+private:
+    static constexpr qsizetype kFew = 8;
+    QVarLengthArray<std::pair<SSubnetAddress *, int>, 2> m_few;
+    // Used instead of m_few once more networks than kFew are counted.
+    QHash<SSubnetAddress *, int> m_many;
+};
 
 // Base of every element that sits at a point of a canvas. It keeps the
 // display position (the owning hierarchy's coordinates) and the scenario
@@ -58,7 +94,7 @@ public:
 
     // The networks this element's links are on (each link counted on the
     // network it names while that network lists it), kept by the links.
-    const QHash<SSubnetAddress *, int> &networkLinks() const { return m_networkLinks; }
+    const SNetworkLinkCounts &networkLinks() const { return m_networkLinks; }
     void countNetworkLink(SSubnetAddress *network, int delta);
     QList<SLink3D *> &links() { return m_links; }
     const QList<SLink3D *> &links() const { return m_links; }
@@ -102,7 +138,7 @@ private:
     void unregisterPoint();
 
     QList<SLink3D *> m_links;
-    QHash<SSubnetAddress *, int> m_networkLinks;
+    SNetworkLinkCounts m_networkLinks;
     QList<SAbstractLink *> m_applicationLinks;
     QList<SFaults *> m_faults;
     QList<SFaults *> m_tempFaults;

@@ -17,6 +17,7 @@
 #include "Visualizer/SSwitchPort.h"
 #include "Visualizer/SVisualizerApp.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -566,16 +567,47 @@ void SLink3D::recountNetwork()
         end = nullptr;
     }
     if (m_countedNetwork)
-        m_countedNetwork->m_countingLinks.remove(this);
+        m_countedNetwork->dropCountingLink(this);
     m_countedNetwork = now;
     if (!now)
         return;
-    now->m_countingLinks.insert(this);
+    now->addCountingLink(this);
     m_countedEnds[0] = qobject_cast<SAbstractPoint *>(source());
     m_countedEnds[1] = qobject_cast<SAbstractPoint *>(destination());
     for (const QPointer<SAbstractPoint> &end : m_countedEnds)
         if (end)
             end->countNetworkLink(now, +1);
+}
+
+int SLink3D::timesListedBy(const SSubnetAddress *network) const
+{
+    for (const Listing &listing : m_listings)
+        if (listing.network == network && listing.generation == network->m_listingGeneration)
+            return listing.times;
+    return 0;
+}
+
+void SLink3D::countListing(const SSubnetAddress *network, int delta)
+{
+    const quint64 generation = network->m_listingGeneration;
+    Listing *vacant = nullptr;
+    for (Listing &listing : m_listings) {
+        if (listing.network == network && listing.generation == generation) {
+            listing.times = std::max(0, listing.times + delta);
+            return;
+        }
+        // An ended generation of this network is vacant too: the network
+        // (or one made in its place) counts anew.
+        if (!vacant && (listing.times <= 0 || listing.network == network))
+            vacant = &listing;
+    }
+    if (delta <= 0)
+        return;
+    if (!vacant) {
+        m_listings.append(Listing{});
+        vacant = &m_listings.last();
+    }
+    *vacant = Listing{network, generation, delta};
 }
 
 void SLink3D::setLinkAddress(SSubnetAddress *network)

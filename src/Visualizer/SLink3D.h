@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointer>
+#include <QVarLengthArray>
 
 #include <array>
 
@@ -155,6 +156,24 @@ private:
     QColor m_lineColor = Qt::red;
     int m_runtimeKey = 0;
     bool m_pointToPoint = false;
+    // Kept before the network so that a recount reads one run of lines,
+    // and the network stays next to the interfaces for the mask walk.
+    // Where the link is in its counted network's list of counting links.
+    qsizetype m_countingPlace = -1;
+    // How often each network lists the link, per listing generation (see
+    // SSubnetAddress). A link is listed by one network but while it moves;
+    // a count of a generation ended stays until its place is needed, and a
+    // network is never reached through it, as it may be gone.
+    struct Listing
+    {
+        const SSubnetAddress *network = nullptr;
+        quint64 generation = 0;
+        int times = 0;
+    };
+    QVarLengthArray<Listing, 2> m_listings;
+    int timesListedBy(const SSubnetAddress *network) const;
+    void countListing(const SSubnetAddress *network, int delta);
+    friend class SSubnetAddress;
     QPointer<SSubnetAddress> m_linkAddress;
     // The network the ends count this link on, and the ends counted.
     SSubnetAddress *m_countedNetwork = nullptr;

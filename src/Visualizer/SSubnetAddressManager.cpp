@@ -495,7 +495,7 @@ void SSubnetAddress::addLink(SLink3D *link)
     if (!link)
         return;
     m_links.append(link);
-    ++m_linkCount[link];
+    link->countListing(this, +1);
     link->setLinkAddress(this);
 }
 
@@ -503,21 +503,48 @@ void SSubnetAddress::removeLink(SLink3D *link)
 {
     // A dying link is taken off by the manager and then by itself: the
     // second time must not walk the whole list to find nothing.
-    auto count = m_linkCount.find(link);
-    if (count == m_linkCount.end() || !m_links.removeOne(link))
+    if (!listsLink(link) || !m_links.removeOne(link))
         return;
-    if (--*count <= 0)
-        m_linkCount.erase(count);
+    link->countListing(this, -1);
     link->recountNetwork();
+}
+
+bool SSubnetAddress::listsLink(const SLink3D *link) const
+{
+    return link && link->timesListedBy(this) > 0;
 }
 
 void SSubnetAddress::clearLinks()
 {
     m_links.clear();
-    m_linkCount.clear();
-    const QSet<SLink3D *> counting = m_countingLinks;
+    m_listingGeneration = ++s_listingGenerations;
+    const QList<SLink3D *> counting = m_countingLinks;
     for (SLink3D *link : counting)
         link->recountNetwork();
+}
+
+void SSubnetAddress::addCountingLink(SLink3D *link)
+{
+    link->m_countingPlace = m_countingLinks.size();
+    m_countingLinks.append(link);
+}
+
+void SSubnetAddress::dropCountingLink(SLink3D *link)
+{
+    // The last link takes the leaving one's place: it was added last, so
+    // it is likely still in the cache.
+    const qsizetype at = link->m_countingPlace;
+    link->m_countingPlace = -1;
+    if (at < 0 || at >= m_countingLinks.size() || m_countingLinks.at(at) != link) {
+        m_countingLinks.removeOne(link);
+        return;
+    }
+    SLink3D *last = m_countingLinks.constLast();
+    m_countingLinks.removeLast();
+    if (last != link) {
+        m_countingLinks[at] = last;
+        last->m_countingPlace = at;
+    }
 }
 
 void SSubnetAddress::addMember(SAbstractPoint *point)
@@ -1913,9 +1940,7 @@ SSubnetAddress *SSubnetAddressManager::networkOf(SAbstractPoint *point) const
     // links are on are counted at the end; a satellite lists only its first
     // link and is asked about that one alone.
     if (point->type() != 3) {
-        const QHash<SSubnetAddress *, int> &linked = point->networkLinks();
-        for (auto it = linked.cbegin(); it != linked.cend(); ++it)
-            consider(it.key());
+        point->networkLinks().forEachNetwork(consider);
         const auto members = m_memberOf.constFind(point);
         if (members != m_memberOf.constEnd())
             for (SSubnetAddress *network : *members)
@@ -2182,9 +2207,12 @@ bool SSubnetAddressManager::refuseJoinWithoutRoom(SAbstractPoint *first, SAbstra
             return false;
         placeholderNetwork = placeholder->linkAddress();
     }
-    for (auto it = device->networkLinks().cbegin(); it != device->networkLinks().cend(); ++it)
-        if (it.key() != placeholderNetwork)
-            return false;
+    bool elsewhere = false;
+    device->networkLinks().forEachNetwork([&](SSubnetAddress *network) {
+        elsewhere = elsewhere || network != placeholderNetwork;
+    });
+    if (elsewhere)
+        return false;
     const auto memberships = m_memberOf.constFind(device);
     if (memberships != m_memberOf.constEnd())
         for (SSubnetAddress *network : *memberships)

@@ -141,7 +141,7 @@ public:
     void addLink(SLink3D *link);
     void removeLink(SLink3D *link);
     // Whether the link is in links(), without a walk of the list.
-    bool listsLink(SLink3D *link) const { return m_linkCount.contains(link); }
+    bool listsLink(const SLink3D *link) const;
     void clearLinks();
     void addMember(SAbstractPoint *point);
     void removeMember(SAbstractPoint *point);
@@ -241,11 +241,19 @@ private:
     QString m_ipv4Address;
     QString m_ipv6Address;
     QList<SLink3D *> m_links;
-    // How often each link is in m_links.
-    QHash<SLink3D *, int> m_linkCount;
-    // The links whose ends count this network (see SLink3D::recountNetwork);
-    // each leaves the set before it is deleted.
-    QSet<SLink3D *> m_countingLinks;
+    // How often each link is in m_links is kept in the link, which the
+    // caller holds anyway: a table of a large network's links costs a cache
+    // miss per look-up. A link's count belongs to one listing generation;
+    // emptying the list starts a new one, so that no link needs a visit.
+    // Generations come from one counter, so a network made where a deleted
+    // one was never takes over the old network's counts.
+    static inline quint64 s_listingGenerations = 0;
+    quint64 m_listingGeneration = ++s_listingGenerations;
+    // The links whose ends count this network (see SLink3D::recountNetwork),
+    // each at the place it keeps; each leaves before it is deleted.
+    QList<SLink3D *> m_countingLinks;
+    void addCountingLink(SLink3D *link);
+    void dropCountingLink(SLink3D *link);
     friend class SLink3D;
     QList<SAbstractPoint *> m_members;
     // Guarded: a device can go while a list it left out still names it (its

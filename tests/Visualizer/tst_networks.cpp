@@ -34,6 +34,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 using KelioTest::openScenario;
@@ -123,6 +124,7 @@ private slots:
     void nextNetworkPair();
     void linkNetworks();
     void mergesAndReuse();
+    void linkListingsAndCounts();
     void reusedAddressesNotReused();
     void splitOnlyWithoutOtherPath();
     void atmNetworks();
@@ -922,6 +924,129 @@ void TestNetworks::mergesAndReuse()
     QCOMPARE(next, switchNetwork);
     QCOMPARE(next->mask(), QStringLiteral("255.255.255.0"));
     QCOMPARE(next->prefixLength(), QStringLiteral("64"));
+}
+
+// A network's listing of a link (how often, and whether the link's ends
+// count the network) through repeats, clears, moves and a network deleted
+// and made again, possibly at the same address.
+void TestNetworks::linkListingsAndCounts()
+{
+    SNode3D a(0, nullptr);
+    SNode3D b(0, nullptr);
+    SNode3D c(0, nullptr);
+    auto *ab = new SLink3D(&a, &b, 33);
+    auto *bc = new SLink3D(&b, &c, 33);
+    auto *ca = new SLink3D(&c, &a, 33);
+    const std::unique_ptr<SLink3D> guards[] = {std::unique_ptr<SLink3D>(ab), std::unique_ptr<SLink3D>(bc),
+                                               std::unique_ptr<SLink3D>(ca)};
+    SSubnetAddress n(QStringLiteral("10.1.0.0"), QStringLiteral("2000:0:0:1:0:0:0:0"));
+    auto counts = [](const SSubnetAddress *network, const QList<const SNode3D *> &devices) {
+        QList<int> out;
+        for (const SNode3D *device : devices)
+            out << device->networkLinks().value(network);
+        return out;
+    };
+
+    // Twice listed: both removals are needed, a third changes nothing.
+    n.addLink(ab);
+    n.addLink(ab);
+    QCOMPARE(n.links().size(), 2);
+    QCOMPARE(counts(&n, {&a, &b}), (QList<int>{1, 1}));
+    n.removeLink(ab);
+    QVERIFY(n.listsLink(ab));
+    QCOMPARE(counts(&n, {&a, &b}), (QList<int>{1, 1}));
+    n.removeLink(ab);
+    QVERIFY(!n.listsLink(ab));
+    QCOMPARE(counts(&n, {&a, &b}), (QList<int>{0, 0}));
+    n.removeLink(ab);
+    QVERIFY(n.links().isEmpty());
+
+    // Three links counting one network; the first leaving moves the last
+    // into its place, and every end keeps its counts right.
+    n.addLink(ab);
+    n.addLink(bc);
+    n.addLink(ca);
+    QCOMPARE(counts(&n, {&a, &b, &c}), (QList<int>{2, 2, 2}));
+    n.removeLink(ab);
+    QCOMPARE(counts(&n, {&a, &b, &c}), (QList<int>{1, 1, 2}));
+    n.removeLink(ca);
+    QCOMPARE(counts(&n, {&a, &b, &c}), (QList<int>{0, 1, 1}));
+    n.addLink(ab);
+    n.addLink(ca);
+    QCOMPARE(counts(&n, {&a, &b, &c}), (QList<int>{2, 2, 2}));
+
+    // A cleared network lists nothing, and a link listed again counts once.
+    n.clearLinks();
+    for (SLink3D *link : {ab, bc, ca})
+        QVERIFY(!n.listsLink(link));
+    QCOMPARE(counts(&n, {&a, &b, &c}), (QList<int>{0, 0, 0}));
+    n.addLink(bc);
+    n.removeLink(bc);
+    QVERIFY(!n.listsLink(bc));
+    QVERIFY(n.links().isEmpty());
+
+    // A link moving to a network deleted while it lists it: a network made
+    // afterwards (maybe where the deleted one was) does not list the link,
+    // and the first network still takes it off.
+    n.addLink(ab);
+    for (int round = 0; round < 4; ++round) {
+        auto *moved = new SSubnetAddress(QStringLiteral("10.2.0.0"), QStringLiteral("2000:0:0:2:0:0:0:0"));
+        moved->addLink(ab);
+        QCOMPARE(counts(moved, {&a, &b}), (QList<int>{1, 1}));
+        QCOMPARE(counts(&n, {&a, &b}), (QList<int>{0, 0}));
+        delete moved;
+        QCOMPARE(ab->linkAddress(), nullptr);
+        QCOMPARE(a.networkLinks().size(), 0);
+        auto *made = new SSubnetAddress(QStringLiteral("10.3.0.0"), QStringLiteral("2000:0:0:3:0:0:0:0"));
+        QVERIFY(!made->listsLink(ab));
+        made->removeLink(ab);
+        delete made;
+        QVERIFY(n.listsLink(ab));
+    }
+    n.removeLink(ab);
+    QVERIFY(!n.listsLink(ab));
+    QVERIFY(n.links().isEmpty());
+
+    // A hub on more networks than a point keeps inline, each network
+    // counted once, through growing and shrinking in mixed order.
+    SNode3D hub(0, nullptr);
+    std::vector<std::unique_ptr<SNode3D>> spokes;
+    std::vector<std::unique_ptr<SLink3D>> spokeLinks;
+    std::vector<std::unique_ptr<SSubnetAddress>> spokeNetworks;
+    constexpr int kSpokes = 12;
+    for (int i = 0; i < kSpokes; ++i) {
+        spokes.push_back(std::make_unique<SNode3D>(0, nullptr));
+        spokeLinks.push_back(std::make_unique<SLink3D>(&hub, spokes.back().get(), 33));
+        spokeNetworks.push_back(std::make_unique<SSubnetAddress>(QStringLiteral("10.4.%1.0").arg(i),
+                                                                 QStringLiteral("2000:0:0:4:%1:0:0:0").arg(i)));
+    }
+    auto hubCounts = [&]() {
+        QList<int> out;
+        for (const auto &network : spokeNetworks)
+            out << hub.networkLinks().value(network.get());
+        return out;
+    };
+    for (int i = 0; i < kSpokes; ++i) {
+        spokeNetworks[i]->addLink(spokeLinks[i].get());
+        QCOMPARE(hub.networkLinks().size(), i + 1);
+    }
+    spokeNetworks[3]->addLink(spokeLinks[5].get());
+    QList<int> expected(kSpokes, 1);
+    expected[5] = 0;
+    expected[3] = 2;
+    QCOMPARE(hubCounts(), expected);
+    int seen = 0;
+    hub.networkLinks().forEachNetwork([&](SSubnetAddress *) { ++seen; });
+    QCOMPARE(seen, kSpokes - 1);
+    for (int i : {0, 11, 3, 7, 1, 2, 4, 6, 8, 9, 10})
+        spokeNetworks[i]->clearLinks();
+    QCOMPARE(hubCounts(), QList<int>(kSpokes, 0));
+    QVERIFY(hub.networkLinks().isEmpty());
+    spokeNetworks[0]->addLink(spokeLinks[0].get());
+    QCOMPARE(hub.networkLinks().size(), 1);
+    QCOMPARE(hub.networkLinks().value(spokeNetworks[0].get()), 1);
+    spokeNetworks[0]->clearLinks();
+    spokeLinks.clear();
 }
 
 void TestNetworks::reusedAddressesNotReused()
