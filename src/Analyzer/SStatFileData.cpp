@@ -10,6 +10,7 @@
 #include <functional>
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -74,6 +75,24 @@ void *statAllocateSlots(size_t bytes)
     return memory;
 }
 
+bool statPrefault(void *from, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // madvise wants a page-aligned start; the page the block starts in is
+    // its owner's already.
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<quintptr>(from) + page - 1) & ~quintptr(page - 1);
+    const auto end = reinterpret_cast<quintptr>(from) + bytes;
+    if (end <= start)
+        return true;
+    return madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE) == 0;
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
+
 // Slots hold a part of the hash beside the id, so a probe compares texts
 // only on a likely match: most probes then touch the slot table alone.
 qint32 StatStringStore::find(std::string_view bytes) const
@@ -93,22 +112,57 @@ qint32 StatStringStore::find(std::string_view bytes) const
 
 void StatStringStore::reserve(size_t count, size_t bytes)
 {
-    m_bytes.reserve(bytes);
-    m_ends.reserve(count);
+    reserveTexts(count, bytes);
     if (count * 2 > m_slots.size())
         grow(count);
 }
 
+void StatStringStore::reserveTexts(size_t count, size_t bytes)
+{
+    m_bytes.reserve(bytes);
+    m_ends.reserve(count);
+}
+
+namespace {
+
+// Kept at most half full, so probes stay short.
+size_t slotsFor(size_t count, size_t atLeast)
+{
+    size_t wanted = std::max<size_t>(16, atLeast);
+    while (wanted < (count + 1) * 2)
+        wanted *= 2;
+    return wanted;
+}
+
+} // namespace
+
+StatStringStore::Index StatStringStore::makeIndex(size_t count)
+{
+    Index index;
+    index.table.reset(slotsFor(count, 16), Slot());
+    return index;
+}
+
+void StatStringStore::adoptIndex(Index &&index)
+{
+    if (index.table.size() <= m_slots.size() || index.table.size() < (m_ends.size() + 1) * 2)
+        return;
+    rehashInto(index.table);
+}
+
 void StatStringStore::grow(size_t count)
 {
-    // Kept at most half full, so probes stay short.
-    size_t wanted = std::max<size_t>(16, m_slots.size() * 2);
-    while (wanted < (std::max(count, m_ends.size()) + 1) * 2)
-        wanted *= 2;
+    StatSlotArray<Slot> fresh;
+    fresh.reset(slotsFor(std::max(count, m_ends.size()), m_slots.size() * 2), Slot());
+    rehashInto(fresh);
+}
+
+void StatStringStore::rehashInto(StatSlotArray<Slot> &fresh)
+{
     StatSlotArray<Slot> old;
     old.swap(m_slots);
-    m_slots.reset(wanted, Slot());
-    const size_t mask = wanted - 1;
+    m_slots.swap(fresh);
+    const size_t mask = m_slots.size() - 1;
     if (old.empty() && !m_ends.empty()) {
         for (qint32 id = 0; id < size(); ++id) {
             const quint32 tag = quint32(hashBytes(bytes(id)));
@@ -359,13 +413,23 @@ StatEntries::~StatEntries()
 
 void StatEntries::grow()
 {
+    reallocate(std::max<qsizetype>(16, m_capacity * 2));
+}
+
+void StatEntries::reserve(qsizetype count)
+{
+    if (count > m_capacity)
+        reallocate(count);
+}
+
+void StatEntries::reallocate(qsizetype capacity)
+{
     // realloc: a large block grows by remapping its pages, not by copying.
-    const qsizetype wanted = std::max<qsizetype>(16, m_capacity * 2);
-    void *grown = std::realloc(m_data, size_t(wanted) * sizeof(Packed));
+    void *grown = std::realloc(m_data, size_t(capacity) * sizeof(Packed));
     if (!grown)
         throw std::bad_alloc();
     m_data = static_cast<Packed *>(grown);
-    m_capacity = wanted;
+    m_capacity = capacity;
 }
 
 void StatEntries::squeeze()

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -85,6 +86,23 @@ void statShrinkSmall(C &c)
 
 // Memory for a slot table, freed with std::free; throws std::bad_alloc.
 void *statAllocateSlots(size_t bytes);
+// Makes the pages of a block present and writable without writing to them,
+// so another thread may take the cost of the first touch while the owner
+// fills the block. False when the system cannot do it.
+bool statPrefault(void *from, size_t bytes);
+
+// Blocks of reserved room, for a helper to prefault.
+using StatRooms = std::vector<std::pair<char *, size_t>>;
+
+template<typename C>
+void statAppendRoom(StatRooms &rooms, const C &c)
+{
+    using T = std::remove_cv_t<std::remove_reference_t<decltype(*c.data())>>;
+    // Only the address is handed on: the pages are made present, never
+    // written, so the owner may go on filling them.
+    auto *end = const_cast<T *>(c.data() + c.size());
+    rooms.emplace_back(reinterpret_cast<char *>(end), size_t(c.capacity() - c.size()) * sizeof(T));
+}
 
 // The slot table of an open-addressing index. Big tables are probed at
 // random, so they ask for large pages: one page-table walk then covers
@@ -100,6 +118,17 @@ public:
         if (this != &other) {
             reset(other.m_size, T());
             std::copy(other.m_data, other.m_data + other.m_size, m_data);
+        }
+        return *this;
+    }
+    // Moved, a table keeps its block: a table made elsewhere is handed
+    // over without a copy.
+    StatSlotArray(StatSlotArray &&other) noexcept { swap(other); }
+    StatSlotArray &operator=(StatSlotArray &&other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            swap(other);
         }
         return *this;
     }
@@ -143,7 +172,27 @@ private:
 // known by its id (ids count up from 0 in order of first insertion).
 class StatStringStore
 {
+    // Open addressing over ids; id -1 marks a free slot. The tag is the low
+    // half of the text's hash, which also places the slot, so growing never
+    // reads the texts again.
+    struct Slot
+    {
+        quint32 tag = 0;
+        qint32 id = -1;
+    };
+
 public:
+    // A look-up table made apart from any store, so on any thread: filling
+    // a big one is mostly the system making its pages, which a helper can
+    // do while the store's owner goes on inserting.
+    class Index
+    {
+        friend class StatStringStore;
+        StatSlotArray<Slot> table;
+    };
+    // An empty table with room for count texts.
+    static Index makeIndex(size_t count);
+
     int size() const { return int(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
     // The bytes of all texts together.
@@ -167,6 +216,17 @@ public:
     // Room for count texts of bytes in all, so a store whose final size is
     // foreseen does not grow step by step.
     void reserve(size_t count, size_t bytes);
+    // The same for the texts only, the look-up table left as it is.
+    void reserveTexts(size_t count, size_t bytes);
+    // Takes index as the look-up table when it has more room than the one
+    // in use, and places the texts known so far in it.
+    void adoptIndex(Index &&index);
+    // The reserved room of the text arrays.
+    void appendRooms(StatRooms &rooms) const
+    {
+        statAppendRoom(rooms, m_bytes);
+        statAppendRoom(rooms, m_ends);
+    }
     // Drops the spare room growth left (small stores only).
     void squeeze();
     // Drops the look-up table of a store that is done with look-ups: find()
@@ -176,17 +236,11 @@ public:
 
 private:
     void grow(size_t count = 0);
+    // Moves the texts' slots into fresh, an empty table, and keeps it.
+    void rehashInto(StatSlotArray<Slot> &fresh);
 
     std::string m_bytes;
     std::vector<size_t> m_ends;
-    // Open addressing over ids; id -1 marks a free slot. The tag is the low
-    // half of the text's hash, which also places the slot, so growing never
-    // reads the texts again.
-    struct Slot
-    {
-        quint32 tag = 0;
-        qint32 id = -1;
-    };
     StatSlotArray<Slot> m_slots;
 };
 
@@ -202,6 +256,16 @@ public:
     QString text(qint32 key) const;
     qint32 insert(qint32 owner, qint32 port);
     void reserve(size_t keys, size_t owners);
+    // The reserved room of the key arrays and of both text stores.
+    void appendRooms(StatRooms &rooms) const
+    {
+        statAppendRoom(rooms, m_parts);
+        statAppendRoom(rooms, m_previous);
+        statAppendRoom(rooms, m_newest);
+        statAppendRoom(rooms, m_count);
+        owners.appendRooms(rooms);
+        ports.appendRooms(rooms);
+    }
     // Drops spare room and the interface texts' look-up table (the next
     // insertion makes it again).
     void squeeze();
@@ -295,8 +359,16 @@ public:
         }
         m_data[m_size++] = Packed{quint32(value), line, key};
     }
+    // Room for count entries in all: a reader that foresees a list's size
+    // sets it once, so the room can be made ready ahead of the entries.
+    void reserve(qsizetype count);
     // Drops spare room of a small list (a large one's was never touched).
     void squeeze();
+    // The room after the last entry, where the next entries go.
+    std::pair<char *, size_t> spareRoom() const
+    {
+        return {reinterpret_cast<char *>(m_data + m_size), size_t(m_capacity - m_size) * sizeof(Packed)};
+    }
 
     class const_iterator
     {
@@ -338,6 +410,7 @@ private:
         qint32 key;
     };
     void grow();
+    void reallocate(qsizetype capacity);
 
     Packed *m_data = nullptr;
     qsizetype m_size = 0;
@@ -414,6 +487,7 @@ public:
     void mapAddress(qint32 addressId, std::string_view node);
     void mapEmptyAddress(std::string_view node);
     void reserve(size_t addresses);
+    void appendRooms(StatRooms &rooms) const { statAppendRoom(rooms, m_nodeOf); }
     void clear();
     void squeeze();
 

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #if defined(__SSE2__)
@@ -14,6 +15,7 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -21,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -309,8 +312,11 @@ private:
 }
 
 // Appends the offsets (from data) of the line feeds in data[from, to).
-void appendFeeds(const char *data, qint64 from, qint64 to, std::vector<qint64> &out)
+// Offsets within a block (at most a few megabytes) fit in 32 bits, which
+// halves what the list of them takes of the cache.
+void appendFeeds(const char *data, qint64 from, qint64 to, std::vector<quint32> &out)
 {
+    static constexpr qint64 PrefetchAhead = 2048;
     qint64 i = from;
 #if defined(__SSE2__)
     const __m128i feed = _mm_set1_epi8('\n');
@@ -321,17 +327,22 @@ void appendFeeds(const char *data, qint64 from, qint64 to, std::vector<qint64> &
     // Sixty-four bytes a step: a branch per line feed, not one per byte.
     for (; i + 64 <= to; i += 64) {
         const char *p = data + i;
+        // The block was just written by the read on another thread, so
+        // this is the first look at its bytes: they are asked for well
+        // ahead, as a prefetch that crosses pages the hardware's does not.
+        // (A prefetch past the end is harmless: it never faults.)
+        __builtin_prefetch(p + PrefetchAhead);
         const quint64 m0 = feedsIn16(p);
         const quint64 m1 = feedsIn16(p + 16);
         const quint64 m2 = feedsIn16(p + 32);
         const quint64 m3 = feedsIn16(p + 48);
         for (quint64 mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48); mask; mask &= mask - 1)
-            out.push_back(i + std::countr_zero(mask));
+            out.push_back(quint32(i + std::countr_zero(mask)));
     }
 #endif
     for (; i < to; ++i) {
         if (data[i] == '\n')
-            out.push_back(i);
+            out.push_back(quint32(i));
     }
 }
 
@@ -355,6 +366,11 @@ struct SStatFileParser::Private
         qint32 lastOwner = -1;
         qint32 lastPort = -1;
         qint32 lastKey = -1;
+        // The id of each interface text "[<n>]" met, by n (-1 while not
+        // met): a node's interfaces take turns, so the previous line's
+        // rarely matches, and these need no hashing.
+        static constexpr int NumberedPorts = 1024;
+        std::array<qint32, NumberedPorts> numberedPort;
     };
     TableState nodes;
     TableState addresses;
@@ -469,6 +485,7 @@ struct SStatFileParser::Private
             t->lastOwner = -1;
             t->lastPort = -1;
             t->lastKey = -1;
+            t->numberedPort.fill(-1);
         }
         lineParts.clear();
         lastPart = nullptr;
@@ -584,6 +601,23 @@ struct SStatFileParser::Private
         lastAheadAddress.clear();
     }
 
+    // The id of an interface text. "[<n>]" with n written plainly (no sign,
+    // no leading zero) names one text per n, so its id is kept by n.
+    qint32 portFor(TableState &t, Bytes port)
+    {
+        StatStringStore &ports = t.table->keys.ports;
+        if (port.size() < 3 || port.size() > 6 || port.front() != '[' || port.back() != ']'
+            || (port[1] == '0' && port.size() > 3))
+            return ports.insert(port);
+        quint64 n = 0;
+        if (!shortDigitRun(port.substr(1, port.size() - 2), 4, n) || n >= quint64(TableState::NumberedPorts))
+            return ports.insert(port);
+        qint32 &id = t.numberedPort[size_t(n)];
+        if (id < 0)
+            id = ports.insert(port);
+        return id;
+    }
+
     qint32 keyFor(TableState &t, Bytes owner, Bytes port)
     {
         StatKeys &keys = t.table->keys;
@@ -592,7 +626,7 @@ struct SStatFileParser::Private
                          : (&t == &addresses && haveAddressHash) ? keys.owners.insertHashed(owner, addressHash)
                                                                   : keys.owners.insert(owner);
         const qint32 p = t.lastPort >= 0 && bytesEqual(keys.ports.bytes(t.lastPort), port) ? t.lastPort
-                                                                                          : keys.ports.insert(port);
+                                                                                          : portFor(t, port);
         if (o != t.lastOwner || p != t.lastPort || t.lastKey < 0) {
             t.lastOwner = o;
             t.lastPort = p;
@@ -1037,7 +1071,12 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     // A file of one block or less is read with no helper: there is
     // nothing to overlap, and a thread would cost more than the read.
     static constexpr qint64 ReadBytes = qint64(4) << 20;
-    const qint64 readBytes = std::clamp<qint64>(total + 1, qint64(64) << 10, ReadBytes);
+    // A big file is read in bigger blocks (a sixty-fourth of it, up to
+    // MaxReadBytes): a read that the busy system starts late then still
+    // lands before its block is needed, and fewer helpers are started.
+    static constexpr qint64 MaxReadBytes = qint64(16) << 20;
+    const qint64 readBytes = std::clamp<qint64>(total + 1, qint64(64) << 10,
+                                                std::clamp<qint64>(total / 64, ReadBytes, MaxReadBytes));
     const std::launch readPolicy = total > readBytes ? std::launch::async : std::launch::deferred;
     // A line carried over is never longer than MaxLineBytes: a longer one
     // is handled as incomplete before the next block is taken.
@@ -1047,7 +1086,8 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                                          std::unique_ptr<char[]>(new char[size_t(CarryRoom + readBytes)])};
     int current = 0; // the block buf lies in
     char *buf = blocks[current].get() + CarryRoom;
-    std::vector<qint64> feeds; // buf offsets, ascending, all at or after pos
+    std::vector<quint32> feeds; // buf offsets, ascending, all at or after pos
+    static_assert(CarryRoom + MaxReadBytes <= qint64(UINT32_MAX));
     feeds.reserve(size_t(readBytes / 32));
     // The read running for the other block, if any. Declared after the
     // file and blocks: it is waited for when destroyed, so it never
@@ -1072,23 +1112,27 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     bool sawAnyByte = false;
     bool skipping = false; // inside an over-long line, looking for its end
 
-    // The line feeds of what was read are found in one pass, before its
-    // lines are handled, so the reader can look a few lines ahead: a line
-    // that starts a new address has its slot in the address table fetched
-    // while the lines before it are handled. In a big file that slot is
-    // nearly always out of the cache, and waiting for it cost more than all
-    // else done per address.
+    // The line feeds of what was read are found a little ahead of the
+    // lines handled, so the reader can look a few lines ahead: a line that
+    // starts a new address has its slot in the address table fetched while
+    // the lines before it are handled. In a big file that slot is nearly
+    // always out of the cache, and waiting for it cost more than all else
+    // done per address. The feeds are sought a slice at a time, not over
+    // the whole block at once: the bytes of a slice are then still in the
+    // cache when its lines are handled, where a block's are long gone.
+    static constexpr qint64 ScanBytes = qint64(32) << 10;
     size_t nextFeed = 0;
     qint64 scanned = 0; // feeds are known up to this buf offset
     const auto findFeeds = [&] {
-        feeds.clear();
-        nextFeed = 0;
-        appendFeeds(buf, scanned, filled, feeds);
-        scanned = filled;
+        const qint64 to = std::min(filled, scanned + ScanBytes);
+        appendFeeds(buf, scanned, to, feeds);
+        scanned = to;
     };
-    // How many lines ahead the address slot is fetched: a few interfaces'
-    // worth of lines, so the fetch has time to land, yet still in the cache.
-    static constexpr size_t LookAhead = 24;
+    // How many lines ahead the address slot is fetched: several interfaces'
+    // worth of lines, so the fetch has time to land (in a big table it
+    // misses the address cache too, and half this distance left the reader
+    // waiting for it), yet still in the cache.
+    static constexpr size_t LookAhead = 48;
     // The hashes of the lines from the current one to the one looked at
     // ahead must all fit in the ring, or a line finds a later line's there.
     static_assert(LookAhead < size_t(Private::AheadSlots));
@@ -1134,18 +1178,135 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     // the estimate itself.
     static constexpr qint64 ReserveFrom = qint64(64) << 20;
     bool reserved = false;
+    // Making a big look-up table is mostly the system zeroing its pages:
+    // a tenth of the reader's time when done in line.
+    std::future<StatStringStore::Index> addressIndex;
+    const auto adoptAddressIndex = [&] {
+        if (!addressIndex.valid() || addressIndex.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        try {
+            d->addresses.table->keys.owners.adoptIndex(addressIndex.get());
+        } catch (const std::bad_alloc &) {
+            // The table in use goes on growing step by step.
+        }
+    };
+    // The first touch of the value lists' room (the system's zeroing and
+    // mapping of fresh pages) cost the reader a fifth of its time: once
+    // the lists are sized, a helper makes their pages present ahead of the
+    // reader. It only asks the system for pages, never writes, and stops
+    // with the parse, whatever way that ends. The room is a guess from the
+    // start of the file, so the helper keeps pace with the reading (a
+    // sixteenth of each room ahead) and makes half the file's size present
+    // at most: a file whose start misleads costs no more than that.
+    static constexpr size_t PrefaultFrom = size_t(1) << 20;
+    std::atomic_bool prefaultStop{false};
+    std::atomic<qint64> readSoFar{0};
+    std::future<void> prefaulting;
+    struct StopPrefault
+    {
+        std::atomic_bool &stop;
+        ~StopPrefault() { stop.store(true, std::memory_order_relaxed); }
+    } stopPrefault{prefaultStop};
+    const auto prefaultRoom = [&] {
+        StatRooms all;
+        for (StatTable *table : {&data->byNodeTable, &data->byAddressTable}) {
+            table->keys.appendRooms(all);
+            for (int l = 0; l < table->layers.size(); ++l) {
+                StatProtocolMap &protocols = table->layers.at(l);
+                for (int p = 0; p < protocols.size(); ++p) {
+                    StatMetricMap &metrics = protocols.at(p);
+                    for (int m = 0; m < metrics.size(); ++m) {
+                        all.push_back(metrics.at(m).entries.spareRoom());
+                        statAppendRoom(all, metrics.at(m).clients);
+                    }
+                }
+            }
+        }
+        data->addressNodeMap.appendRooms(all);
+        StatRooms rooms;
+        std::copy_if(all.cbegin(), all.cend(), std::back_inserter(rooms),
+                     [](const auto &room) { return room.second >= PrefaultFrom; });
+        if (rooms.empty())
+            return;
+        const double sizedAt = double(readSoFar.load(std::memory_order_relaxed)) / double(total);
+        const size_t budget = size_t(total / 2);
+        // The lists fill at one pace, so their rooms are made present a
+        // slice of each at a time: the helper stays ahead in all of them.
+        const auto work = [rooms = std::move(rooms), &prefaultStop, &readSoFar, sizedAt, budget, total] {
+            static constexpr size_t Slice = size_t(256) << 10;
+            std::vector<size_t> at(rooms.size(), 0);
+            size_t done = 0;
+            while (!prefaultStop.load(std::memory_order_relaxed)) {
+                const double read = double(readSoFar.load(std::memory_order_relaxed)) / double(total);
+                const double share = std::min(1.0, (read - sizedAt) / std::max(1.0 - sizedAt, 1e-6) + 1.0 / 16);
+                bool left = false;
+                bool worked = false;
+                for (size_t i = 0; i < rooms.size() && done < budget; ++i) {
+                    const auto &[from, bytes] = rooms[i];
+                    left = left || at[i] < bytes;
+                    const size_t allowed = std::min(bytes, size_t(double(bytes) * share));
+                    if (at[i] >= allowed)
+                        continue;
+                    const size_t n = std::min({Slice, allowed - at[i], budget - done});
+                    if (!statPrefault(from + at[i], n))
+                        return;
+                    at[i] += n;
+                    done += n;
+                    worked = true;
+                }
+                if (!left || done >= budget)
+                    return;
+                if (!worked)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        try {
+            prefaulting = std::async(std::launch::async, work);
+        } catch (const std::system_error &) {
+            // No thread to be had: the reader takes its own faults.
+        }
+    };
     const auto reserveFor = [&](double scale) {
         const auto grown = [&](size_t n, double extra) { return size_t(double(n) * scale * extra) + 16; };
         for (Private::TableState *t : {&d->nodes, &d->addresses}) {
             StatKeys &keys = t->table->keys;
-            keys.owners.reserve(grown(size_t(keys.owners.size()), 1.1), grown(keys.owners.byteSize(), 1.25));
+            const size_t owners = grown(size_t(keys.owners.size()), 1.1);
+            const size_t ownerBytes = grown(keys.owners.byteSize(), 1.25);
+            if (t == &d->addresses) {
+                // Addresses are the big table: its new look-up table is
+                // made on a helper and taken once ready (see below).
+                keys.owners.reserveTexts(owners, ownerBytes);
+                try {
+                    addressIndex = std::async(std::launch::async, [owners] { return StatStringStore::makeIndex(owners); });
+                } catch (const std::system_error &) {
+                    keys.owners.reserve(owners, ownerBytes);
+                }
+            } else {
+                keys.owners.reserve(owners, ownerBytes);
+            }
             keys.reserve(grown(size_t(keys.size()), 1.25), grown(size_t(keys.owners.size()), 1.25));
         }
         data->addressNodeMap.reserve(grown(size_t(d->addresses.table->keys.owners.size()), 1.25));
+        // The value lists take most of the memory: sized once here, they
+        // are filled in place to the end.
+        for (StatTable *table : {&data->byNodeTable, &data->byAddressTable}) {
+            for (int l = 0; l < table->layers.size(); ++l) {
+                StatProtocolMap &protocols = table->layers.at(l);
+                for (int p = 0; p < protocols.size(); ++p) {
+                    StatMetricMap &metrics = protocols.at(p);
+                    for (int m = 0; m < metrics.size(); ++m) {
+                        StatMetric &metric = metrics.at(m);
+                        metric.entries.reserve(qsizetype(grown(size_t(metric.entries.size()), 1.1)));
+                        if (!metric.clients.isEmpty())
+                            metric.clients.reserve(qsizetype(grown(size_t(metric.clients.size()), 1.1)));
+                    }
+                }
+            }
+        }
     };
 
     while (!cancelled) {
-        if (nextFeed == feeds.size() && scanned < filled)
+        while (nextFeed + LookAhead >= feeds.size() && scanned < filled)
             findFeeds();
         const char *nl = nextFeed < feeds.size() ? buf + feeds[nextFeed] : nullptr;
         if (skipping) {
@@ -1202,10 +1363,13 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         nextFeed = 0;
         scanned = filled;
         d->forgetAhead();
+        readSoFar.store(consumed, std::memory_order_relaxed);
         if (!reserved && total >= ReserveFrom && consumed >= total / 32) {
             reserveFor(double(total) / double(consumed));
             reserved = true;
+            prefaultRoom();
         }
+        adoptAddressIndex();
         if (n <= 0) {
             atEnd = true;
             if (skipping)
@@ -1216,6 +1380,11 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             readAhead();
         }
     }
+    // The room is filled as far as it will be: the helper is done before
+    // the lists are trimmed.
+    prefaultStop.store(true, std::memory_order_relaxed);
+    if (prefaulting.valid())
+        prefaulting.wait();
     if (cancelled) {
         flushLog();
         return Cancelled;

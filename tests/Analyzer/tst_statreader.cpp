@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <charconv>
+#include <thread>
 #include <cstring>
 #include <tuple>
 
@@ -91,7 +92,10 @@ private slots:
     void numbersAndNodeIdsAsText_data();
     void numbersAndNodeIdsAsText();
     void recurringAddressesKeepOneKey();
+    void textStoreKeepsIdsThroughReserve_data();
     void textStoreKeepsIdsThroughReserve();
+    void entriesKeepValuesThroughReserveAndPrefault();
+    void fileReadWithTablesSizedAhead();
     void linesLikeTheLastReadAsAnyOther();
 
 private:
@@ -244,6 +248,30 @@ void TestStatReader::reader_data()
                           "names=Network|IP=A,B\n"
                           "hosts(0)=\n"
                           "map=->3,10.0.0.1->1,10.0.0.3->3");
+
+    // Interface texts that read as one number are still different texts,
+    // each its own series, however often the node switches between them.
+    QTest::newRow("interfaces alike in number only")
+        << QByteArray("1, 10.0.0.1, [7], Network, IP, A = 1\n"
+                      "1, 10.0.0.1, [07], Network, IP, A = 2\n"
+                      "1, 10.0.0.1, [ 7], Network, IP, A = 3\n"
+                      "1, 10.0.0.1, [7], Network, IP, A = 4\n"
+                      "1, 10.0.0.1, [1023], Network, IP, A = 5\n"
+                      "1, 10.0.0.1, [1024], Network, IP, A = 6\n"
+                      "1, 10.0.0.1, [+7], Network, IP, A = 7\n"
+                      "1, 10.0.0.1, [07], Network, IP, A = 8\n")
+        << int(SStatFileParser::Parsed)
+        << QStringLiteral("lines=8 max=1 ids=1\n"
+                          "byNode:\n"
+                          "Network|IP|A: 1 [7],1_1,4_4; 1 [07],2_2,8_8; 1 [ 7],3_3; 1 [1023],5_5; 1 [1024],6_6; "
+                          "1 [+7],7_7\n"
+                          "byAddress:\n"
+                          "Network|IP|A: 10.0.0.1 [7],1_1,4_4; 10.0.0.1 [07],2_2,8_8; 10.0.0.1 [ 7],3_3; "
+                          "10.0.0.1 [1023],5_5; 10.0.0.1 [1024],6_6; 10.0.0.1 [+7],7_7\n"
+                          "layers=Network / Network\n"
+                          "names=Network|IP=A\n"
+                          "hosts(0)=\n"
+                          "map=10.0.0.1->1");
 
     QTest::newRow("no usable line: commas without '=' and too few commas")
         << QByteArray("1, 10.0.0.1, [0], Network, IP, Packets\n"
@@ -617,15 +645,35 @@ void TestStatReader::recurringAddressesKeepOneKey()
         QCOMPARE(data.addressNodeMap.value(it.key()), it.value());
 }
 
+void TestStatReader::textStoreKeepsIdsThroughReserve_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("reserved") << QStringLiteral("reserve");
+    // A table made apart (as a helper thread does) and taken over.
+    QTest::newRow("index made apart") << QStringLiteral("adopt");
+    // One too small for the texts held is not taken.
+    QTest::newRow("index too small") << QStringLiteral("small");
+    // Taken by a store that had dropped its own table.
+    QTest::newRow("index after release") << QStringLiteral("released");
+}
+
 void TestStatReader::textStoreKeepsIdsThroughReserve()
 {
+    QFETCH(QString, way);
     StatStringStore store;
     const auto textOf = [](int i) -> QByteArray { return QByteArray("addr-") + QByteArray::number(i * 7919 % 100003); };
     const auto view = [](const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); };
     for (int i = 0; i < 1000; ++i)
         QCOMPARE(store.insert(view(textOf(i))), i);
     // Room for far more than is there, then more texts, some known already.
-    store.reserve(50000, 50000 * 12);
+    if (way == QLatin1String("reserve")) {
+        store.reserve(50000, 50000 * 12);
+    } else {
+        if (way == QLatin1String("released"))
+            store.releaseIndex();
+        store.reserveTexts(50000, 50000 * 12);
+        store.adoptIndex(StatStringStore::makeIndex(way == QLatin1String("small") ? 10 : 50000));
+    }
     for (int i = 0; i < 3000; ++i) {
         const QByteArray text = textOf(i);
         bool inserted = true;
@@ -638,6 +686,116 @@ void TestStatReader::textStoreKeepsIdsThroughReserve()
         QCOMPARE(QByteArray(store.bytes(i).data(), qsizetype(store.bytes(i).size())), textOf(i));
     }
     QCOMPARE(store.find(view(QByteArray("addr-unknown"))), -1);
+}
+
+void TestStatReader::entriesKeepValuesThroughReserveAndPrefault()
+{
+    // Room made once and its pages made present by another thread: entries
+    // before and after read back as stored, in place or beside.
+    StatEntries entries;
+    const auto valueOf = [](int i) { return i % 5 == 0 ? -0.5 * i : double(i); };
+    for (int i = 0; i < 1000; ++i)
+        entries.append(valueOf(i), quint32(i), i % 7);
+    entries.reserve(200000);
+    const auto [room, bytes] = entries.spareRoom();
+    QVERIFY(bytes >= size_t(199000) * 12);
+    bool done = false;
+    std::thread helper([&, room = room, bytes = bytes] { done = statPrefault(room, bytes); });
+    helper.join();
+#if defined(__linux__)
+    QVERIFY(done);
+#endif
+    QCOMPARE(entries.spareRoom().first, room);
+    for (int i = 1000; i < 200000; ++i)
+        entries.append(valueOf(i), quint32(i), i % 7);
+    QCOMPARE(entries.size(), 200000);
+    for (int i = 0; i < 200000; ++i) {
+        const StatEntry e = entries[i];
+        if (e.value != valueOf(i) || e.line != quint32(i) || e.key != i % 7)
+            QFAIL(qPrintable(QStringLiteral("entry %1 reads %2_%3 key %4").arg(i).arg(e.value).arg(e.line).arg(e.key)));
+    }
+}
+
+void TestStatReader::fileReadWithTablesSizedAhead()
+{
+    // A file big enough that the reader sizes its tables from its first
+    // part, fills the value lists' room from a helper and takes a look-up
+    // table made apart: every line still lands where a small file's would.
+    // The nodes come out of order and the second half of the file names
+    // addresses and interfaces of the first half again.
+    const int nodes = 60000;
+    QByteArray content;
+    content.reserve(qsizetype(80) << 20);
+    int line = 0;
+    const auto addressOf = [](int node, int i) -> QByteArray {
+        return "10." + QByteArray::number(i) + '.' + QByteArray::number(node / 250) + '.'
+               + QByteArray::number(node % 250);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < nodes; ++k) {
+            const int node = 1 + int((qint64(k) * 7919) % nodes);
+            const QByteArray n = QByteArray::number(node);
+            for (int i = 0; i < 3; ++i) {
+                const QByteArray head = n + ", " + addressOf(node, i) + ", [" + QByteArray::number(i) + "], ";
+                content += head + "Network, IP, Packets Received = " + QByteArray::number(3 * ++line) + '\n';
+                content += head + "MAC, 802.11, Frames Sent = " + QByteArray::number(3 * ++line) + '\n';
+                content += head + "Application, CBR Server, Client Address = 10.9.9." + QByteArray::number(i) + '\n';
+                ++line;
+                content += head + "Application, CBR Server, Bytes = " + QByteArray::number(3 * ++line) + '\n';
+            }
+        }
+    }
+    QVERIFY(content.size() > (qsizetype(64) << 20));
+    SStatFileData data;
+    data.setFilePath(write(QStringLiteral("sized-ahead.stat"), content));
+    content.clear();
+    content.squeeze();
+    SStatFileParser parser;
+    QCOMPARE(parser.parse(&data), SStatFileParser::Parsed);
+    QCOMPARE(data.lineCount(), line);
+    QCOMPARE(data.maxNodeId, nodes);
+    QCOMPARE(data.addressNodeMap.size(), 3 * nodes);
+    QCOMPARE(data.addressNodeMap.value(QString::fromLatin1(addressOf(1234, 2))), QStringLiteral("1234"));
+    for (int kind : {0, 1}) {
+        const StatTable &table = data.table(kind);
+        QCOMPARE(table.keys.size(), 3 * nodes);
+        for (const char *m : {"Packets Received", "Frames Sent", "Bytes"}) {
+            const StatMetric *metric = nullptr;
+            for (const char *where : {"Network|IP", "MAC|802.11", "Application|CBR Server"}) {
+                const QStringList lp = QString::fromLatin1(where).split(QLatin1Char('|'));
+                if (!metric)
+                    metric = table.metric(lp[0], lp[1], QString::fromLatin1(m));
+            }
+            QVERIFY(metric);
+            QCOMPARE(metric->entries.size(), 2 * 3 * nodes);
+            const bool server = QByteArray(m) == "Bytes";
+            QCOMPARE(metric->clients.size(), server ? metric->entries.size() : 0);
+            // Every value is 3 times its line; a key is met twice, once in
+            // each half, on lines of the same node and interface.
+            std::vector<quint32> firstLine(size_t(table.keys.size()), 0);
+            quint32 previous = 0;
+            for (qsizetype e = 0; e < metric->entries.size(); ++e) {
+                const StatEntry entry = metric->entries[e];
+                if (entry.value != 3.0 * entry.line || entry.line <= previous || entry.key < 0
+                    || entry.key >= table.keys.size())
+                    QFAIL(qPrintable(QStringLiteral("entry %1 of %2 is %3_%4").arg(e).arg(m).arg(entry.value).arg(entry.line)));
+                previous = entry.line;
+                quint32 &first = firstLine[size_t(entry.key)];
+                if (first == 0)
+                    first = entry.line;
+                else if (entry.line - first != quint32(line / 2))
+                    QFAIL(qPrintable(QStringLiteral("key %1 met on lines %2 and %3").arg(entry.key).arg(first).arg(entry.line)));
+                // A server value pairs with the client of its interface:
+                // "10.9.9.<i>" for "[<i>]".
+                if (server) {
+                    const std::string_view port = table.keys.ports.bytes(table.keys.port(entry.key));
+                    const QString client = data.clientAddresses.value(metric->clientOf(e));
+                    if (port.size() != 3 || client.size() != 8 || client.back() != QLatin1Char(port[1]))
+                        QFAIL(qPrintable(QStringLiteral("entry %1 paired with %2").arg(e).arg(client)));
+                }
+            }
+        }
+    }
 }
 
 void TestStatReader::linesLikeTheLastReadAsAnyOther()
