@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <span>
 #include <vector>
@@ -38,10 +40,12 @@ double clientNumber(const QString &client)
 // cost more than all the work done in them.
 struct BuildScratch
 {
+    // A bar of an owner, or (owner -1) of a label of its own: those are
+    // rare, so their texts lie apart and a big graph's bars stay small.
     struct PendingBar
     {
         qint32 owner = -1;
-        QString label; // of a bar that is no owner's
+        qint32 label = -1; // into labels
     };
     struct Value
     {
@@ -53,21 +57,36 @@ struct BuildScratch
     std::vector<qint32> seriesOfKey;
     std::vector<qint32> seriesKeys, seriesOf;
     std::vector<PendingBar> arrival;
+    std::vector<QString> labels;
     std::vector<qint32> barOfOwner, barOfSeries, portOfSeries;
     std::vector<int> numbers, order;
     std::vector<quint64> items, spare;
-    std::vector<qint32> rankOf, ownerAt, slotAt, seriesFrom, next, portAt, valuesFrom;
+    std::vector<qint32> rankOf, ownerAt, slotAt, seriesFrom, next, nextPlace;
     std::vector<Value> values;
+    struct Place
+    {
+        qint32 port;
+        qint32 valuesFrom;
+    };
+    std::vector<Place> places;
+    // The last build's bars and the block of their segments, filled again
+    // by the next build once no caller holds them.
+    GraphDataVector bars;
+    std::shared_ptr<PortConList::Block> pool;
 
     // The bytes the arrays hold.
     size_t capacityBytes() const
     {
-        size_t bytes = arrival.capacity() * sizeof(PendingBar) + values.capacity() * sizeof(Value)
+        size_t bytes = arrival.capacity() * sizeof(PendingBar) + labels.capacity() * sizeof(QString)
+                       + values.capacity() * sizeof(Value)
+                       + places.capacity() * sizeof(Place)
+                       + size_t(bars.capacity()) * sizeof(GraphData)
+                       + (pool ? pool->capacity() * sizeof(PortConData) : 0)
                        + (items.capacity() + spare.capacity()) * sizeof(quint64)
                        + (numbers.capacity() + order.capacity()) * sizeof(int);
         for (const std::vector<qint32> *v : {&seriesOfKey, &seriesKeys, &seriesOf, &barOfOwner, &barOfSeries,
-                                             &portOfSeries, &rankOf, &ownerAt, &slotAt, &seriesFrom, &next, &portAt,
-                                             &valuesFrom})
+                                             &portOfSeries, &rankOf, &ownerAt, &slotAt, &seriesFrom, &next,
+                                             &nextPlace})
             bytes += v->capacity() * sizeof(qint32);
         return bytes;
     }
@@ -187,7 +206,10 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // every bar; scattered writes, done below while reading in order, cost
     // little. A bar of an owner needs no text of its own until it is made.
     std::vector<PendingBar> &arrival = scratch.arrival;
+    std::vector<QString> &labels = scratch.labels;
     arrival.clear();
+    labels.clear();
+    const auto labelOf = [&](const PendingBar &bar) -> const QString & { return labels[size_t(bar.label)]; };
     std::vector<qint32> &barOfOwner = scratch.barOfOwner;
     barOfOwner.assign(size_t(keys.owners.size()), -1);
     std::vector<qint32> &barOfSeries = scratch.barOfSeries;
@@ -207,7 +229,12 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         const int index = int(arrival.size());
         if (byLabel)
             barOfLabel.insert(owner >= 0 ? ownerLabel(owner) : label, index);
-        arrival.push_back(PendingBar{owner, std::move(label)});
+        if (owner >= 0) {
+            arrival.push_back(PendingBar{owner, -1});
+        } else {
+            arrival.push_back(PendingBar{-1, qint32(labels.size())});
+            labels.push_back(std::move(label));
+        }
         return index;
     };
     const auto ownerBar = [&](qint32 owner) {
@@ -225,7 +252,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         if (!byLabel) {
             byLabel = true;
             for (size_t i = 0; i < arrival.size(); ++i)
-                barOfLabel.insert(arrival[i].owner >= 0 ? ownerLabel(arrival[i].owner) : arrival[i].label, int(i));
+                barOfLabel.insert(arrival[i].owner >= 0 ? ownerLabel(arrival[i].owner) : labelOf(arrival[i]), int(i));
         }
         const auto it = barOfLabel.constFind(label);
         return it != barOfLabel.cend() ? *it : newBar(-1, label);
@@ -258,7 +285,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         numbers.resize(barCount);
         for (size_t i = 0; i < barCount; ++i)
             numbers[i] = arrival[i].owner >= 0 ? statOwnerNumber(keys.owners, arrival[i].owner)
-                                               : arrival[i].label.toInt();
+                                               : labelOf(arrival[i]).toInt();
         orderByNumber(numbers, scratch);
     } else {
         order.resize(barCount);
@@ -286,55 +313,111 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
 
     // The series by the rank of their bar, each bar's in their own order,
     // and each series' values (with their clients) in a run of their own.
-    std::vector<qint32> &seriesFrom = scratch.seriesFrom;
-    seriesFrom.assign(barCount + 1, 0);
-    for (size_t s = 0; s < seriesCount; ++s)
-        ++seriesFrom[size_t(rankOf[size_t(barOfSeries[s])]) + 1];
-    for (size_t r = 1; r <= barCount; ++r)
-        seriesFrom[r] += seriesFrom[r - 1];
-    std::vector<qint32> &next = scratch.next;
-    next.assign(seriesFrom.begin(), seriesFrom.end() - 1);
-    // From here on, per series its place among the series.
-    std::vector<qint32> &placeOf = barOfSeries;
-    std::vector<qint32> &portAt = scratch.portAt;
-    portAt.resize(seriesCount);
-    for (size_t s = 0; s < seriesCount; ++s) {
-        const qint32 place = next[size_t(rankOf[size_t(barOfSeries[s])])]++;
-        placeOf[s] = place;
-        portAt[size_t(place)] = portOfSeries[s];
-    }
-
-    std::vector<qint32> &valuesFrom = scratch.valuesFrom;
-    valuesFrom.assign(seriesCount + 1, 0);
+    // Series come in file order and places in shown order, so going from
+    // one to the other reads or writes at scattered places: each series'
+    // rank, place and first value are worked out once, and a place keeps its
+    // interface id and where its values start side by side, so a series
+    // costs few scattered steps and an entry one.
+    std::vector<qint32> &cursor = scratch.next; // per series: its values, then where the next goes
+    cursor.assign(seriesCount, 0);
     for (const qint32 s : seriesOf) {
         if (s >= 0)
-            ++valuesFrom[size_t(placeOf[size_t(s)]) + 1];
+            ++cursor[size_t(s)];
     }
-    for (size_t p = 1; p <= seriesCount; ++p)
-        valuesFrom[p] += valuesFrom[p - 1];
+    std::vector<qint32> &seriesFrom = scratch.seriesFrom;
+    seriesFrom.assign(barCount + 1, 0);
+    // A bar's series mostly follow each other: its rank is looked up once.
+    std::vector<qint32> &rankOfSeries = barOfSeries;
+    qint32 lastBar = -1;
+    qint32 rank = -1;
+    for (size_t s = 0; s < seriesCount; ++s) {
+        if (barOfSeries[s] != lastBar) {
+            lastBar = barOfSeries[s];
+            rank = rankOf[size_t(lastBar)];
+        }
+        rankOfSeries[s] = rank;
+        ++seriesFrom[size_t(rank) + 1];
+    }
+    for (size_t r = 1; r <= barCount; ++r)
+        seriesFrom[r] += seriesFrom[r - 1];
+    std::vector<qint32> &nextPlace = scratch.nextPlace;
+    nextPlace.assign(seriesFrom.begin(), seriesFrom.end() - 1);
+    // From here on, per series its place among the series.
+    std::vector<qint32> &placeOf = barOfSeries;
+    using Place = BuildScratch::Place;
+    std::vector<Place> &places = scratch.places;
+    places.resize(seriesCount + 1);
+    bool oneValueEach = true;
+    for (size_t s = 0; s < seriesCount; ++s) {
+        const qint32 place = nextPlace[size_t(rankOfSeries[s])]++;
+        placeOf[s] = place;
+        places[size_t(place)] = Place{portOfSeries[s], cursor[s]};
+        oneValueEach = oneValueEach && cursor[s] == 1;
+    }
+    qint32 valueCount = 0;
+    for (size_t p = 0; p < seriesCount; ++p) {
+        const qint32 count = places[p].valuesFrom;
+        places[p].valuesFrom = valueCount;
+        valueCount += count;
+    }
+    places[seriesCount] = Place{0, valueCount};
+    // When every series has one value, as is common, a series' value lies
+    // at its place, with no scattered look-up.
+    if (oneValueEach)
+        cursor.assign(placeOf.begin(), placeOf.end());
+    else
+        for (size_t s = 0; s < seriesCount; ++s)
+            cursor[s] = places[size_t(placeOf[s])].valuesFrom;
     std::vector<Value> &values = scratch.values;
-    values.resize(size_t(valuesFrom[seriesCount]));
-    next.assign(valuesFrom.begin(), valuesFrom.end() - 1);
+    values.resize(size_t(valueCount));
     for (size_t e = 0; e < entryCount; ++e) {
         const qint32 s = seriesOf[e];
         if (s >= 0)
-            values[size_t(next[size_t(placeOf[size_t(s)])]++)] =
-                Value{entries[qsizetype(e)].value, metric->clientOf(qsizetype(e))};
+            values[size_t(cursor[size_t(s)]++)] = Value{entries[qsizetype(e)].value, metric->clientOf(qsizetype(e))};
     }
 
     // A client's text, made once per client address.
     std::vector<QString> clientTexts(size_t(file.clientAddresses.size()));
 
-    // One series' values into its bar's segments.
-    const auto fillSeries = [&](std::span<const Value> run, int id, QVector<PortConData> &segments) {
+    // The bars, and their segments in one block they share, are made into
+    // storage kept from the previous build. A caller that let go of that
+    // build's bars hands both back whole, and they are filled again in
+    // place: freed, a big graph's megabytes went back to the system and were
+    // faulted in again page by page, which cost more than making the bars.
+    GraphDataVector &made = scratch.bars;
+    made.clear(); // keeps its capacity unless a caller still holds the bars
+    if (size_t(made.capacity()) > 2 * barCount + 1024)
+        made = GraphDataVector();
+    made.reserve(qsizetype(barCount));
+    std::shared_ptr<PortConList::Block> &pool = scratch.pool;
+    if (pool.use_count() != 1 || pool->capacity() > 2 * seriesCount + 4096)
+        pool = std::make_shared<PortConList::Block>();
+    std::atomic_thread_fence(std::memory_order_acquire); // pairs with a copy dropped elsewhere
+    PortConList::Block &block = *pool;
+    block.reserve(seriesCount); // a series makes at most one segment
+    size_t used = 0;
+    const auto newSegment = [&](int id, double value) -> PortConData & {
+        if (used < block.size()) {
+            PortConData &segment = block[used++];
+            segment.portConId = id;
+            segment.value = value;
+            segment.drawValue = value;
+            segment.clients.clear();
+            return segment;
+        }
+        ++used;
+        return block.emplace_back(PortConData{id, value, value, {}});
+    };
+
+    // One series' values into the segments of its bar, which start at first.
+    const auto fillSeries = [&](std::span<const Value> run, int id, size_t first) {
         // A series element count: the key, its values and their clients.
         int elements = 1;
         for (const Value &v : run)
             elements += v.client >= 0 ? 2 : 1;
 
         if (server && elements >= 4) {
-            PortConData segment;
-            segment.portConId = id;
+            PortConData &segment = newSegment(id, 0.0);
             double total = 0.0;
             for (const Value &v : run) {
                 if (v.client < 0 || v.client >= file.clientAddresses.size())
@@ -349,17 +432,17 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
             }
             segment.value = total;
             segment.drawValue = total;
-            segments.append(std::move(segment));
         } else {
             const auto add = [&](double v) {
-                for (PortConData &seg : segments) {
+                for (size_t k = first; k < used; ++k) {
+                    PortConData &seg = block[k];
                     if (seg.portConId == id) {
                         seg.value += v;
                         seg.drawValue += v;
                         return;
                     }
                 }
-                segments.append(PortConData{id, v, v, {}});
+                newSegment(id, v);
             };
             for (const Value &v : run) {
                 add(v.value);
@@ -369,9 +452,8 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         }
     };
 
-    bars.reserve(qsizetype(barCount));
     for (size_t r = 0; r < barCount; ++r) {
-        GraphData bar;
+        GraphData &bar = made.emplaceBack();
         if (const qint32 slot = slotAt[r]; slot >= 0) {
             bar.label = nodeTexts->labels[size_t(slot)];
             bar.nodeName = nodeTexts->names[size_t(slot)];
@@ -382,21 +464,26 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
             bar.label = ownerLabel(owner);
             bar.nodeName = host >= 0 ? hostPairs[host].second : bar.label;
         } else {
-            const QString &label = arrival[size_t(order[r])].label;
+            const QString &label = labelOf(arrival[size_t(order[r])]);
             bar.label = label;
             bar.nodeName = hostNameOf(label);
         }
         bar.xPos = -1.0;
-        bar.segments.reserve(seriesFrom[r + 1] - seriesFrom[r]);
+        const size_t first = used;
         for (qint32 p = seriesFrom[r]; p < seriesFrom[r + 1]; ++p) {
-            const std::span<const Value> run(values.data() + valuesFrom[size_t(p)],
-                                             size_t(valuesFrom[size_t(p) + 1] - valuesFrom[size_t(p)]));
-            fillSeries(run, portAt[size_t(p)], bar.segments);
+            const Place &place = places[size_t(p)];
+            const std::span<const Value> run(values.data() + place.valuesFrom,
+                                             size_t(places[size_t(p) + 1].valuesFrom - place.valuesFrom));
+            fillSeries(run, place.port, first);
         }
-        bars.append(std::move(bar));
+        bar.segments = PortConList(pool, qsizetype(first), qsizetype(used - first));
     }
-    // Label texts are the only thing of the scratch that holds on to blocks.
-    arrival.clear();
+    if (used < block.size())
+        block.resize(used);
+    bars = made;
+    // Besides the bars kept on purpose, label texts are the only thing of
+    // the scratch that holds on to blocks.
+    labels.clear();
 }
 
 void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int combineMode, const QString &layer,

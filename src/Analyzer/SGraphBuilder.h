@@ -39,9 +39,10 @@ int countNodesUpTo(const GraphDataVector &bars, const QString &id);
 // The seven preset series colours.
 QList<QColor> presetColors();
 
-// Builds keep their work arrays for the next build on the same thread (a
-// big graph's are megabytes, and fresh ones are slow to fault in). Hands
-// the calling thread's back; called once no file is left to build from.
+// Builds keep their work arrays, and the storage of the bars they made, for
+// the next build on the same thread (a big graph's are megabytes, and fresh
+// ones are slow to fault in); bars a caller still holds are never touched.
+// Hands the calling thread's back; called once no file is left to build from.
 void releaseScratch();
 // The bytes the calling thread's work arrays hold.
 size_t scratchBytes();

@@ -1,5 +1,8 @@
 #include "Analyzer/SGraphRecords.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace {
 
 QColor validOrWhite(const QColor &color)
@@ -8,6 +11,114 @@ QColor validOrWhite(const QColor &color)
 }
 
 } // namespace
+
+ClientValueList::ClientValueList(std::initializer_list<ClientValue> values)
+{
+    if (values.size() == 0)
+        return;
+    m_d = new Values;
+    m_d->values = QList<ClientValue>(values);
+}
+
+void ClientValueList::append(const ClientValue &value)
+{
+    const ClientValue copy = value; // may be one of ours, which a copy on write moves
+    if (!m_d)
+        m_d = new Values;
+    m_d->values.append(copy);
+}
+
+bool ClientValueList::operator==(const ClientValueList &other) const
+{
+    return size() == other.size() && std::equal(begin(), end(), other.begin());
+}
+
+PortConList::PortConList(const QVector<PortConData> &segments)
+{
+    if (segments.isEmpty())
+        return;
+    m_block = std::make_shared<Block>(segments.cbegin(), segments.cend());
+    m_count = qint32(m_block->size());
+}
+
+PortConList::PortConList(std::initializer_list<PortConData> segments)
+{
+    if (segments.size() == 0)
+        return;
+    m_block = std::make_shared<Block>(segments);
+    m_count = qint32(m_block->size());
+}
+
+PortConList::PortConList(std::shared_ptr<Block> block, qsizetype from, qsizetype count)
+    : m_block(count > 0 ? std::move(block) : nullptr)
+    , m_from(count > 0 ? qint32(from) : 0)
+    , m_count(count > 0 ? qint32(count) : 0)
+{
+    Q_ASSERT(!m_block || (from >= 0 && size_t(from + count) <= m_block->size()));
+}
+
+bool PortConList::ownsBlock() const
+{
+    // Only a block no other list sees, all of it ours, may change in place.
+    // The fence pairs with the release of a copy dropped on another thread.
+    if (m_block.use_count() != 1)
+        return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return m_from == 0 && size_t(m_count) == m_block->size();
+}
+
+void PortConList::takeOwnBlock(qsizetype capacity)
+{
+    auto own = std::make_shared<Block>();
+    own->reserve(size_t(std::max<qsizetype>(capacity, m_count)));
+    own->assign(constData(), constData() + m_count);
+    m_block = std::move(own);
+    m_from = 0;
+}
+
+PortConData *PortConList::data()
+{
+    if (m_count == 0)
+        return nullptr;
+    if (!ownsBlock())
+        takeOwnBlock(m_count);
+    return m_block->data();
+}
+
+void PortConList::append(PortConData segment)
+{
+    if (!ownsBlock())
+        takeOwnBlock(m_count + 1);
+    m_block->push_back(std::move(segment));
+    ++m_count;
+}
+
+void PortConList::reserve(qsizetype n)
+{
+    if (n <= m_count)
+        return;
+    if (!ownsBlock())
+        takeOwnBlock(n);
+    else
+        m_block->reserve(size_t(n));
+}
+
+void PortConList::clear()
+{
+    m_block.reset();
+    m_from = 0;
+    m_count = 0;
+}
+
+QVector<PortConData> PortConList::toVector() const
+{
+    return QVector<PortConData>(begin(), end());
+}
+
+bool PortConList::operator==(const PortConList &other) const
+{
+    return m_count == other.m_count && std::equal(begin(), end(), other.begin());
+}
 
 SGraphViewSetting::SGraphViewSetting(int graphType)
     : m_graphType(graphType)

@@ -4,11 +4,16 @@
 #include <QList>
 #include <QMetaType>
 #include <QPair>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <initializer_list>
+#include <memory>
 #include <tuple>
+#include <vector>
 
 class SToolWidget;
 
@@ -33,15 +38,105 @@ struct ClientValue
     bool operator==(const ClientValue &) const = default;
 };
 
+// The clients of a server-side segment. Most segments have none, so an
+// empty list is one null pointer: a big graph's segments stay small and
+// its bars walk less memory. Copies share the values until one changes.
+class ClientValueList
+{
+public:
+    ClientValueList() = default;
+    ClientValueList(std::initializer_list<ClientValue> values);
+
+    qsizetype size() const { return m_d ? m_d->values.size() : 0; }
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+
+    const ClientValue *begin() const { return m_d ? m_d->values.constData() : nullptr; }
+    const ClientValue *end() const { return begin() + size(); }
+    const ClientValue *cbegin() const { return begin(); }
+    const ClientValue *cend() const { return end(); }
+    const ClientValue &operator[](qsizetype i) const { return begin()[i]; }
+    const ClientValue &at(qsizetype i) const { return begin()[i]; }
+
+    // Writable access copies values still shared with another list first.
+    ClientValue *begin() { return m_d ? m_d->values.data() : nullptr; }
+    ClientValue *end() { return begin() + size(); }
+    ClientValue &operator[](qsizetype i) { return begin()[i]; }
+
+    void append(const ClientValue &value);
+    void clear() { m_d.reset(); }
+
+    bool operator==(const ClientValueList &other) const;
+
+private:
+    struct Values : QSharedData
+    {
+        QList<ClientValue> values;
+    };
+    QSharedDataPointer<Values> m_d;
+};
+
 // One stacked segment of a bar or histogram column.
 struct PortConData
 {
     int portConId = 0;
     double value = 0.0;
     double drawValue = 0.0;
-    QList<ClientValue> clients;
+    ClientValueList clients;
 
     bool operator==(const PortConData &) const = default;
+};
+
+// The stacked segments of one bar or column. A big graph's bars see their
+// runs of one block they share, so it is made of a few large blocks, which a
+// following build can fill again, instead of one small block per bar; a
+// change to a list's segments first gives that list a block of its own.
+class PortConList
+{
+public:
+    using Block = std::vector<PortConData>;
+    using value_type = PortConData;
+    using iterator = PortConData *;
+    using const_iterator = const PortConData *;
+
+    PortConList() = default;
+    PortConList(const QVector<PortConData> &segments);
+    PortConList(std::initializer_list<PortConData> segments);
+    // The run [from, from + count) of a block other lists may share.
+    PortConList(std::shared_ptr<Block> block, qsizetype from, qsizetype count);
+
+    qsizetype size() const { return m_count; }
+    qsizetype count() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+
+    const PortConData *constData() const { return m_block ? m_block->data() + m_from : nullptr; }
+    const_iterator begin() const { return constData(); }
+    const_iterator end() const { return constData() + m_count; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const PortConData &operator[](qsizetype i) const { return constData()[i]; }
+    const PortConData &at(qsizetype i) const { return constData()[i]; }
+
+    // Writable access gives the list a block of its own first.
+    PortConData *data();
+    iterator begin() { return data(); }
+    iterator end() { return data() + m_count; }
+    PortConData &operator[](qsizetype i) { return data()[i]; }
+
+    void append(PortConData segment);
+    void reserve(qsizetype n);
+    void clear();
+    QVector<PortConData> toVector() const;
+
+    bool operator==(const PortConList &other) const;
+
+private:
+    bool ownsBlock() const;
+    void takeOwnBlock(qsizetype capacity);
+
+    std::shared_ptr<Block> m_block;
+    qint32 m_from = 0;
+    qint32 m_count = 0;
 };
 
 // One bar: a node, an address or an experiment.
@@ -50,7 +145,7 @@ struct GraphData
     QString label;
     QString nodeName;
     double xPos = -1.0;
-    QVector<PortConData> segments;
+    PortConList segments;
 
     bool operator==(const GraphData &) const = default;
 };
@@ -61,7 +156,7 @@ struct NewHistogramData
 {
     double interval = 0.0;
     double xPos = -1.0;
-    QVector<PortConData> segments;
+    PortConList segments;
 };
 using NewHistogramDataVector = QVector<NewHistogramData>;
 

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
+#include <random>
 
 namespace {
 
@@ -71,7 +73,7 @@ GraphDataVector referenceBars(const SStatFileData &file, int compareBy, const QS
             if (bars[i].label == label)
                 at = i;
         }
-        QVector<PortConData> segments = at >= 0 ? bars[at].segments : QVector<PortConData>();
+        QVector<PortConData> segments = at >= 0 ? bars[at].segments.toVector() : QVector<PortConData>();
         if (server && series.size() >= 4) {
             PortConData seg;
             seg.portConId = id;
@@ -150,6 +152,34 @@ QByteArray randomStatFile(QRandomGenerator &rng)
     return out;
 }
 
+// Nodes 1 to n in shuffled order, each with four interfaces and now and
+// then a second value or a client pair, and a few host names.
+QByteArray bigStatFile(QRandomGenerator &rng, int nodes)
+{
+    QList<int> ids(nodes);
+    std::iota(ids.begin(), ids.end(), 1);
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(rng.generate()));
+    QByteArray out;
+    for (const int id : std::as_const(ids)) {
+        const QByteArray node = QByteArray::number(id);
+        const QByteArray address = "10.1." + QByteArray::number(id / 250) + '.' + QByteArray::number(id % 250);
+        if (rng.bounded(20) == 0)
+            out += node + ", , , Misc, Node, Hostname = h" + node + '\n';
+        for (int port = 0; port < 4; ++port) {
+            const QByteArray head = node + ", " + address + ", [" + QByteArray::number(port) + "], ";
+            const int repeats = rng.bounded(8) == 0 ? 2 : 1;
+            for (int r = 0; r < repeats; ++r)
+                out += head + "Network, IP, Packets = " + QByteArray::number(rng.bounded(1000) / 4.0) + '\n';
+            if (rng.bounded(10) == 0) {
+                out += head + "Application, CBR Server, Client Address = 10.1.0." + QByteArray::number(rng.bounded(1, 9))
+                       + '\n';
+                out += head + "Application, CBR Server, Bytes = " + QByteArray::number(rng.bounded(100)) + '\n';
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TestGraphBuilder : public QObject
@@ -162,6 +192,7 @@ private slots:
     void builderNeedsEmptyOutputs();
     void barsMatchTheSeriesReadAsText();
     void barsOutliveTheirFile();
+    void segmentListsCopyOnWrite();
     void hostNamesFollowTheRecord();
     void seriesOfKeysInRange();
     void histogram_data();
@@ -404,8 +435,15 @@ void TestGraphBuilder::barsMatchTheSeriesReadAsText()
     const QList<QStringList> keys = {{"Network", "IP", "Packets"},
                                      {"MAC", "802.11", "Frames"},
                                      {"Application", "CBR Server", "Bytes"}};
+    // Builds fill the storage of earlier bars no caller holds any more:
+    // some results, or a single bar of them, are held across later builds
+    // (big and small ones in turn) and must stay as they were made.
+    GraphDataVector held, heldExpected;
+    GraphData heldBar, heldBarExpected;
+    int build = 0;
     for (int round = 0; round < 150; ++round) {
-        auto data = parse(QStringLiteral("random.stat"), randomStatFile(rng));
+        const QByteArray content = round % 25 == 7 ? bigStatFile(rng, 1500) : randomStatFile(rng);
+        auto data = parse(QStringLiteral("random.stat"), content);
         QVERIFY(data);
         for (int compareBy = 0; compareBy < 2; ++compareBy) {
             for (const QStringList &key : keys) {
@@ -421,9 +459,75 @@ void TestGraphBuilder::barsMatchTheSeriesReadAsText()
                 }
                 QCOMPARE(legendKeys, expectedKeys);
                 QVERIFY(bars == expected);
+                QVERIFY(held == heldExpected);
+                QVERIFY(heldBar == heldBarExpected);
+                if (build % 3 == 0) {
+                    held = bars;
+                    heldExpected = expected;
+                } else if (build % 3 == 1 && !bars.isEmpty()) {
+                    heldBar = bars.last();
+                    heldBarExpected = expected.last();
+                }
+                ++build;
             }
         }
     }
+}
+
+void TestGraphBuilder::segmentListsCopyOnWrite()
+{
+    // Lists seeing runs of one shared block, and client lists shared by
+    // copies: a change through one list reaches no other.
+    auto block = std::make_shared<PortConList::Block>(PortConList::Block{
+        {1, 10, 10, {}}, {2, 20, 20, {}}, {3, 30, 30, {}}, {4, 40, 40, {}}});
+    const PortConList middle(block, 1, 2);
+    const PortConList last(block, 3, 1);
+    QCOMPARE(middle.size(), 2);
+    QCOMPARE(middle[0].portConId, 2);
+    QCOMPARE(last[0].value, 40.0);
+
+    PortConList changed = middle;
+    changed[1].value = 99;
+    QCOMPARE(middle[1].value, 30.0);
+    QCOMPARE((*block)[2].value, 30.0);
+    QCOMPARE(changed[1].value, 99.0);
+
+    PortConList grown = last;
+    grown.append(grown[0]); // an element of the shared block itself
+    grown.append({5, 50, 50, {}});
+    QCOMPARE(grown.size(), 3);
+    QCOMPARE(grown[1].portConId, 4);
+    QCOMPARE(grown[2].portConId, 5);
+    QCOMPARE(block->size(), size_t(4));
+    QCOMPARE(last.size(), 1);
+
+    // The last list seeing a block may still not change the others' parts.
+    PortConList alone(std::make_shared<PortConList::Block>(*block), 1, 1);
+    for (PortConData &segment : alone)
+        segment.drawValue = -1;
+    QCOMPARE(alone[0].drawValue, -1.0);
+    QVERIFY(alone == PortConList({{2, 20, -1, {}}}));
+    QVERIFY(middle == PortConList(QVector<PortConData>{{2, 20, 20, {}}, {3, 30, 30, {}}}));
+    QVERIFY(!(middle == last));
+    QVERIFY(PortConList() == PortConList(QVector<PortConData>()));
+    QVERIFY(PortConList(block, 2, 0).isEmpty());
+
+    PortConData server{7, 3, 3, {}};
+    server.clients.append({QStringLiteral("1 (10.0.0.1)"), 1});
+    server.clients.append({QStringLiteral("2 (10.0.0.2)"), 2});
+    PortConData scaled = server;
+    for (ClientValue &client : scaled.clients)
+        client.value /= 2;
+    scaled.clients.append(scaled.clients[0]);
+    QCOMPARE(server.clients.size(), 2);
+    QCOMPARE(server.clients[1].value, 2.0);
+    QCOMPARE(scaled.clients.size(), 3);
+    QCOMPARE(scaled.clients[1].value, 1.0);
+    QCOMPARE(scaled.clients[2].client, QStringLiteral("1 (10.0.0.1)"));
+    QVERIFY(!(scaled == server));
+    scaled.clients.clear();
+    QVERIFY(scaled.clients.isEmpty());
+    QVERIFY(scaled.clients == ClientValueList());
 }
 
 void TestGraphBuilder::barsOutliveTheirFile()
