@@ -127,6 +127,10 @@ void SNetworkLinkCounts::add(SSubnetAddress *network, int delta)
 {
     if (!m_many.isEmpty()) {
         AddToCount(m_many, network, delta);
+        // An emptied table keeps its buckets; the point is back to the
+        // inline counts and should not carry them.
+        if (m_many.isEmpty())
+            m_many = {};
         return;
     }
     for (qsizetype i = 0; i < m_few.size(); ++i) {

@@ -557,7 +557,7 @@ void SLink3D::setNetworkProtocol(const QString &protocol)
 void SLink3D::recountNetwork()
 {
     SSubnetAddress *now = m_linkAddress.data();
-    if (now && !now->listsLink(this))
+    if (now && timesListedBy(now) <= 0)
         now = nullptr;
     if (now == m_countedNetwork)
         return;
@@ -582,9 +582,14 @@ void SLink3D::recountNetwork()
 int SLink3D::timesListedBy(const SSubnetAddress *network) const
 {
     for (const Listing &listing : m_listings)
-        if (listing.network == network && listing.generation == network->m_listingGeneration)
+        if (listing.generation == network->m_listingGeneration)
             return listing.times;
     return 0;
+}
+
+qsizetype SLink3D::listingCount() const
+{
+    return std::count_if(m_listings.cbegin(), m_listings.cend(), [](const Listing &l) { return l.times > 0; });
 }
 
 void SLink3D::countListing(const SSubnetAddress *network, int delta)
@@ -592,13 +597,11 @@ void SLink3D::countListing(const SSubnetAddress *network, int delta)
     const quint64 generation = network->m_listingGeneration;
     Listing *vacant = nullptr;
     for (Listing &listing : m_listings) {
-        if (listing.network == network && listing.generation == generation) {
+        if (listing.generation == generation) {
             listing.times = std::max(0, listing.times + delta);
             return;
         }
-        // An ended generation of this network is vacant too: the network
-        // (or one made in its place) counts anew.
-        if (!vacant && (listing.times <= 0 || listing.network == network))
+        if (!vacant && listing.times <= 0)
             vacant = &listing;
     }
     if (delta <= 0)
@@ -607,7 +610,7 @@ void SLink3D::countListing(const SSubnetAddress *network, int delta)
         m_listings.append(Listing{});
         vacant = &m_listings.last();
     }
-    *vacant = Listing{network, generation, delta};
+    *vacant = Listing{generation, delta};
 }
 
 void SLink3D::setLinkAddress(SSubnetAddress *network)

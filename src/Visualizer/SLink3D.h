@@ -102,6 +102,9 @@ public:
     // Brings the ends' network counts in line with the network this link
     // names, counted while that network lists the link.
     void recountNetwork();
+    // How many networks' listing rounds still count the link; a check that
+    // ended rounds give their places back.
+    qsizetype listingCount() const;
     void updateIpv4Parameters(const QString &address, const QString &mask);
     // What storing the network's address and a widened mask does, for a
     // network extending its mask over all its links at once: the second
@@ -156,17 +159,19 @@ private:
     QColor m_lineColor = Qt::red;
     int m_runtimeKey = 0;
     bool m_pointToPoint = false;
-    // Kept before the network so that a recount reads one run of lines,
-    // and the network stays next to the interfaces for the mask walk.
-    // Where the link is in its counted network's list of counting links.
+    // The link's place in its counted network's list of counting links,
+    // so that leaving the list needs no search; it sits ahead of the
+    // network so that a recount reads one run of lines and the network
+    // stays next to the interfaces for the mask walk.
     qsizetype m_countingPlace = -1;
     // How often each network lists the link, per listing generation (see
-    // SSubnetAddress). A link is listed by one network but while it moves;
-    // a count of a generation ended stays until its place is needed, and a
-    // network is never reached through it, as it may be gone.
+    // SSubnetAddress). A generation names one network and one round of its
+    // list, so no network pointer is kept that could outlive the network.
+    // A link is listed by one network but while it moves; a count that
+    // fell to 0 is vacant, and one of an ended generation stays (only a
+    // deleted network ends a generation without giving its counts back).
     struct Listing
     {
-        const SSubnetAddress *network = nullptr;
         quint64 generation = 0;
         int times = 0;
     };

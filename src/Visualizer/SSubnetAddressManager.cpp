@@ -523,6 +523,15 @@ void SSubnetAddress::clearLinks()
         link->recountNetwork();
 }
 
+void SSubnetAddress::clearLiveLinks()
+{
+    // A new generation alone would leave each link's count of this round
+    // held for good, one more per merge; given back, its place is reused.
+    for (SLink3D *link : std::as_const(m_links))
+        link->countListing(this, -1);
+    clearLinks();
+}
+
 void SSubnetAddress::addCountingLink(SLink3D *link)
 {
     link->m_countingPlace = m_countingLinks.size();
@@ -535,10 +544,7 @@ void SSubnetAddress::dropCountingLink(SLink3D *link)
     // it is likely still in the cache.
     const qsizetype at = link->m_countingPlace;
     link->m_countingPlace = -1;
-    if (at < 0 || at >= m_countingLinks.size() || m_countingLinks.at(at) != link) {
-        m_countingLinks.removeOne(link);
-        return;
-    }
+    Q_ASSERT(at >= 0 && at < m_countingLinks.size() && m_countingLinks.at(at) == link);
     SLink3D *last = m_countingLinks.constLast();
     m_countingLinks.removeLast();
     if (last != link) {
@@ -2207,11 +2213,8 @@ bool SSubnetAddressManager::refuseJoinWithoutRoom(SAbstractPoint *first, SAbstra
             return false;
         placeholderNetwork = placeholder->linkAddress();
     }
-    bool elsewhere = false;
-    device->networkLinks().forEachNetwork([&](SSubnetAddress *network) {
-        elsewhere = elsewhere || network != placeholderNetwork;
-    });
-    if (elsewhere)
+    const SNetworkLinkCounts &counted = device->networkLinks();
+    if (counted.size() > 1 || (counted.size() == 1 && counted.value(placeholderNetwork) == 0))
         return false;
     const auto memberships = m_memberOf.constFind(device);
     if (memberships != m_memberOf.constEnd())
@@ -2271,7 +2274,7 @@ bool SSubnetAddressManager::mergeNetworks(SSubnetAddress *absorbed, SSubnetAddre
         survivor->addLink(l);
         survivor->moveLinkInterfaces(l);
     }
-    absorbed->clearLinks();
+    absorbed->clearLiveLinks();
     for (SAbstractPoint *member : absorbed->members())
         if (auto *subnet = qobject_cast<SSubnet3D *>(member); subnet && subnet->type() == 5)
             subnet->setSubnetAddress(survivor);

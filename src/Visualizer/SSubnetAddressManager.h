@@ -254,6 +254,9 @@ private:
     QList<SLink3D *> m_countingLinks;
     void addCountingLink(SLink3D *link);
     void dropCountingLink(SLink3D *link);
+    // clearLinks for links known to be alive, which first give back their
+    // counts of this network.
+    void clearLiveLinks();
     friend class SLink3D;
     QList<SAbstractPoint *> m_members;
     // Guarded: a device can go while a list it left out still names it (its

@@ -1007,6 +1007,24 @@ void TestNetworks::linkListingsAndCounts()
     QVERIFY(!n.listsLink(ab));
     QVERIFY(n.links().isEmpty());
 
+    // Merged from network to network, a link is counted by the last one
+    // alone: every absorbed network gives its count back.
+    {
+        const auto merged = std::make_unique<SLink3D>(&b, &c, 33);
+        SSubnetAddressManager manager;
+        QList<SSubnetAddress *> chain;
+        for (int i = 0; i < 6; ++i)
+            chain << manager.newNetwork();
+        chain.first()->addLink(merged.get());
+        for (qsizetype i = 1; i < chain.size(); ++i) {
+            manager.mergeNetworks(chain.at(i - 1), chain.at(i), nullptr);
+            QVERIFY(chain.at(i)->listsLink(merged.get()));
+            QVERIFY(!chain.at(i - 1)->listsLink(merged.get()));
+            QCOMPARE(merged->listingCount(), 1);
+        }
+        QCOMPARE(counts(chain.last(), {&b, &c}), (QList<int>{1, 1}));
+    }
+
     // A hub on more networks than a point keeps inline, each network
     // counted once, through growing and shrinking in mixed order.
     SNode3D hub(0, nullptr);
