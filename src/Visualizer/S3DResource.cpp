@@ -1,8 +1,9 @@
 #include "Visualizer/S3DResource.h"
 
+#include "Visualizer/S3DResourceManager.h"
 #include "Visualizer/SVector3.h"
 
-#include <QStringList>
+#include <QStringView>
 
 S3DResource::S3DResource(int userScene, int userIndex, const QString &text)
     : m_text(text)
@@ -10,7 +11,38 @@ S3DResource::S3DResource(int userScene, int userIndex, const QString &text)
     addUser(userScene, userIndex);
 }
 
-S3DResource::~S3DResource() = default;
+S3DResource::~S3DResource()
+{
+    // The cache lets a resource go before deleting it; one deleted by anyone
+    // else must not stay behind in its tables.
+    if (m_prevSameKey || m_pendingIndex) {
+        S3DResourceManager *cache = S3DResourceManager::instance();
+        cache->unindexResource(this);
+        cache->forgetResource(m_cacheId);
+    }
+}
+
+void S3DResource::setKind(int kind)
+{
+    if (!m_prevSameKey && !m_pendingIndex) {
+        m_kind = kind;
+        return;
+    }
+    S3DResourceManager::instance()->unindexResource(this);
+    m_kind = kind;
+    S3DResourceManager::instance()->indexResource(this, S3DResourceManager::textHash(m_text));
+}
+
+void S3DResource::setText(const QString &text)
+{
+    if (!m_prevSameKey && !m_pendingIndex) {
+        m_text = text;
+        return;
+    }
+    S3DResourceManager::instance()->unindexResource(this);
+    m_text = text;
+    S3DResourceManager::instance()->indexResource(this, S3DResourceManager::textHash(m_text));
+}
 
 QString S3DResource::answerQuery(const QString &) const
 {
@@ -22,35 +54,66 @@ bool S3DResource::groundPoint(const SVector3 &, SVector3 &, SVector3 &) const
     return false;
 }
 
+QList<QPair<int, int>> S3DResource::users() const
+{
+    QList<QPair<int, int>> out;
+    out.reserve(listedUserCount());
+    if (m_hasFirstUser)
+        out.append(m_firstUser);
+    out.append(m_moreUsers);
+    return out;
+}
+
 bool S3DResource::hasUser(int userScene, int userIndex) const
 {
-    return m_users.contains(qMakePair(userScene, userIndex));
+    const QPair<int, int> user(userScene, userIndex);
+    return (m_hasFirstUser && m_firstUser == user) || m_moreUsers.contains(user);
 }
 
 void S3DResource::addUser(int userScene, int userIndex)
 {
-    m_users.append(qMakePair(userScene, userIndex));
+    // The first slot is empty only while no user is listed, so the order
+    // of addition is kept.
+    if (!m_hasFirstUser) {
+        m_firstUser = qMakePair(userScene, userIndex);
+        m_hasFirstUser = true;
+    } else {
+        m_moreUsers.append(qMakePair(userScene, userIndex));
+    }
     ++m_userCount;
 }
 
 bool S3DResource::removeUser(int userScene, int userIndex)
 {
-    const qsizetype at = m_users.indexOf(qMakePair(userScene, userIndex));
+    const QPair<int, int> user(userScene, userIndex);
+    if (m_hasFirstUser && m_firstUser == user) {
+        m_hasFirstUser = !m_moreUsers.isEmpty();
+        if (m_hasFirstUser)
+            m_firstUser = m_moreUsers.takeFirst();
+        --m_userCount;
+        return true;
+    }
+    const qsizetype at = m_moreUsers.indexOf(user);
     if (at < 0)
         return false;
-    m_users.removeAt(at);
+    m_moreUsers.removeAt(at);
     --m_userCount;
     return true;
 }
 
 bool S3DResource::removeUser(const QString &userText)
 {
-    const QStringList parts = userText.split(QLatin1Char(' '));
-    if (parts.size() != 2)
+    // Exactly two fields separated by one blank, each an unsigned number.
+    const QStringView text(userText);
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return false;
+    const QStringView indexText = text.mid(blank + 1);
+    if (indexText.contains(QLatin1Char(' ')))
         return false;
     bool okScene = false, okIndex = false;
-    const uint scene = parts.at(0).toUInt(&okScene);
-    const uint index = parts.at(1).toUInt(&okIndex);
+    const uint scene = text.left(blank).toUInt(&okScene);
+    const uint index = indexText.toUInt(&okIndex);
     if (!okScene || !okIndex)
         return false;
     return removeUser(int(scene), int(index));

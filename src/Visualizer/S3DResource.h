@@ -5,6 +5,9 @@
 #include <QPair>
 #include <QString>
 
+#include <cstddef>
+
+class S3DResourceManager;
 struct SVector3;
 
 // Heavy drawable data that several scene objects share (a model, a terrain
@@ -33,7 +36,9 @@ public:
     QString text() const { return m_text; }
     bool isValid() const { return m_valid; }
     int userCount() const { return m_userCount; }
-    const QList<QPair<int, int>> &users() const { return m_users; }
+    // The listed users in the order they were added.
+    QList<QPair<int, int>> users() const;
+    qsizetype listedUserCount() const { return (m_hasFirstUser ? 1 : 0) + m_moreUsers.size(); }
     bool hasUser(int userScene, int userIndex) const;
 
     // Used by the cache only.
@@ -46,14 +51,35 @@ public:
     bool removeUser(const QString &userText);
 
 protected:
-    void setKind(int kind) { m_kind = kind; }
-    void setText(const QString &text) { m_text = text; }
+    // A resource the cache already holds is found under its new kind or
+    // text from then on.
+    void setKind(int kind);
+    void setText(const QString &text);
     void setValid(bool valid) { m_valid = valid; }
 
 private:
+    friend class S3DResourceManager;
+
+    // Laid out small: the cache makes and frees one per request for the
+    // per-request kinds, and the base is most of what a small resource is.
     int m_userCount = 0;
-    QList<QPair<int, int>> m_users;
     int m_kind = -1;
+    // Most resources have one user for life: it sits in the object, and
+    // only further users cost an allocation. The list order is the first
+    // user (while present) followed by the others.
+    QPair<int, int> m_firstUser;
     QString m_text;
+    QList<QPair<int, int>> m_moreUsers;
+    // Kept by the cache: the resources under the same kind and text, in id
+    // order; the first one's previous is the last one. Null while not held.
+    S3DResource *m_prevSameKey = nullptr;
+    S3DResource *m_nextSameKey = nullptr;
+    // The hash of that key, so that a release need not read the text.
+    std::size_t m_keyHash = 0;
+    int m_cacheId = 0;
+    // Made by the cache and not yet in its key table: the neighbours are
+    // then those waiting with it.
+    bool m_pendingIndex = false;
+    bool m_hasFirstUser = false;
     bool m_valid = true;
 };

@@ -8,6 +8,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,7 +29,22 @@ QString resourceManagerFixed(double v)
 S3DResourceManager::S3DResourceManager() = default;
 S3DResourceManager::~S3DResourceManager()
 {
-    qDeleteAll(m_resources);
+    // Taken out of the tables first: a resource's destructor looks for
+    // itself there.
+    const QHash<int, IdPage *> pages = std::exchange(m_pages, {});
+    for (IdPage *page : pages) {
+        for (S3DResource *r : page->entries) {
+            if (!r)
+                continue;
+            r->m_prevSameKey = nullptr;
+            r->m_nextSameKey = nullptr;
+            r->m_pendingIndex = false;
+            delete r;
+        }
+        delete page;
+    }
+    for (IdPage *page : m_sparePages)
+        delete page;
 }
 
 S3DResourceManager *S3DResourceManager::instance()
@@ -52,44 +70,273 @@ bool S3DResourceManager::isKindRegistered(int kind)
 
 QString S3DResourceManager::userText(int userScene, int userIndex)
 {
-    return QStringLiteral("%1 %2").arg(userScene).arg(userIndex);
+    // Built for every release: one allocation, no placeholder parsing.
+    char buffer[24];
+    char *end = std::to_chars(buffer, buffer + 11, userScene).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, buffer + sizeof buffer, userIndex).ptr;
+    return QString::fromLatin1(buffer, qsizetype(end - buffer));
+}
+
+std::size_t S3DResourceManager::textHash(const QString &text)
+{
+    return qHash(text, 0);
+}
+
+std::size_t S3DResourceManager::keyHash(int kind, std::size_t hashOfText)
+{
+    return hashOfText ^ (std::size_t(unsigned(kind)) * std::size_t(0x9E3779B97F4A7C15ull));
 }
 
 S3DResource *S3DResourceManager::resource(int id) const
 {
-    return m_resources.value(id, nullptr);
+    if (id <= 0)
+        return nullptr;
+    const IdPage *page = m_pages.value(id >> PageBits, nullptr);
+    return page ? page->entries[id & (PageSize - 1)] : nullptr;
 }
 
-void S3DResourceManager::indexResource(int id, S3DResource *resource)
+void S3DResourceManager::storeResource(int id, S3DResource *resource)
 {
-    // Ids grow, so a new resource appends; only a re-keyed older one lands
-    // inside the list.
-    QVarLengthArray<int, 2> &ids = m_index[Key(resource->kind(), resource->text())];
-    if (ids.empty() || ids.back() < id)
-        ids.push_back(id);
-    else if (const auto at = std::lower_bound(ids.begin(), ids.end(), id); at == ids.end() || *at != id)
-        ids.insert(at, id);
+    IdPage *&page = m_pages[id >> PageBits];
+    if (!page) {
+        if (m_sparePages.empty()) {
+            page = new IdPage;
+        } else {
+            page = m_sparePages.back();
+            m_sparePages.pop_back();
+        }
+    }
+    page->entries[id & (PageSize - 1)] = resource;
+    ++page->used;
+    ++m_resourceCount;
 }
 
-void S3DResourceManager::unindexResource(int id, int kind, const QString &text)
+void S3DResourceManager::forgetResource(int id)
 {
-    auto it = m_index.find(Key(kind, text));
-    if (it == m_index.end())
+    const auto it = m_pages.find(id >> PageBits);
+    if (it == m_pages.end())
         return;
-    QVarLengthArray<int, 2> &ids = it.value();
-    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
-    if (at != ids.end() && *at == id)
-        ids.erase(at);
-    if (ids.empty())
-        m_index.erase(it);
+    IdPage *page = it.value();
+    S3DResource *&slot = page->entries[id & (PageSize - 1)];
+    if (!slot)
+        return;
+    slot = nullptr;
+    --m_resourceCount;
+    if (--page->used == 0) {
+        m_pages.erase(it);
+        m_sparePages.push_back(page);
+    }
+}
+
+std::size_t S3DResourceManager::bucketOf(std::size_t hash) const
+{
+    // Fibonacci hashing: the top bits of the product, whatever the quality
+    // of the hash's low bits.
+    return std::size_t((std::uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> (64 - m_slotBits));
+}
+
+std::size_t S3DResourceManager::slotOf(std::size_t hash, int kind, const QString &text) const
+{
+    if (m_slots.empty())
+        return NoSlot;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = bucketOf(hash);; at = (at + 1) & mask) {
+        const KeySlot &slot = m_slots[at];
+        if (!slot.first)
+            return NoSlot;
+        if (slot.hash == hash && slot.first->m_kind == kind && slot.first->m_text == text)
+            return at;
+    }
+}
+
+std::size_t S3DResourceManager::slotHolding(const S3DResource *first) const
+{
+    if (m_slots.empty())
+        return NoSlot;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = bucketOf(first->m_keyHash);; at = (at + 1) & mask) {
+        const KeySlot &slot = m_slots[at];
+        if (!slot.first)
+            return NoSlot;
+        if (slot.first == first)
+            return at;
+    }
+}
+
+void S3DResourceManager::growSlots()
+{
+    std::vector<KeySlot> old;
+    old.swap(m_slots);
+    m_slotBits = old.empty() ? 4 : m_slotBits + 1;
+    m_slots.assign(std::size_t(1) << m_slotBits, KeySlot{});
+    m_slotsUsed = 0;
+    for (const KeySlot &slot : old)
+        if (slot.first)
+            insertSlot(slot.hash, slot.first);
+}
+
+void S3DResourceManager::insertSlot(std::size_t hash, S3DResource *first)
+{
+    // At most half full, so probe runs stay short.
+    if ((m_slotsUsed + 1) * 2 > m_slots.size())
+        growSlots();
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = bucketOf(hash);
+    while (m_slots[at].first)
+        at = (at + 1) & mask;
+    m_slots[at] = KeySlot{hash, first};
+    ++m_slotsUsed;
+}
+
+void S3DResourceManager::eraseSlot(std::size_t slot)
+{
+    // Later slots of the run move back into the hole unless their own
+    // bucket lies after it, so that every probe still reaches them.
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t at = (slot + 1) & mask; m_slots[at].first; at = (at + 1) & mask) {
+        const std::size_t home = bucketOf(m_slots[at].hash);
+        if (((at - home) & mask) >= ((at - hole) & mask)) {
+            m_slots[hole] = m_slots[at];
+            hole = at;
+        }
+    }
+    m_slots[hole] = KeySlot{};
+    --m_slotsUsed;
+}
+
+void S3DResourceManager::indexResource(S3DResource *resource, std::size_t hashOfText)
+{
+    const std::size_t hash = keyHash(resource->m_kind, hashOfText);
+    resource->m_keyHash = hash;
+    ++m_heldPerKind[resource->m_kind];
+    resource->m_nextSameKey = nullptr;
+    // A first resource under a key is its own last one.
+    resource->m_prevSameKey = resource;
+    const std::size_t at = slotOf(hash, resource->m_kind, resource->m_text);
+    if (at == NoSlot) {
+        insertSlot(hash, resource);
+        return;
+    }
+    S3DResource *first = m_slots[at].first;
+    S3DResource *last = first->m_prevSameKey;
+    const int id = resource->m_cacheId;
+    if (last->m_cacheId < id) {
+        // Ids grow, so a new resource goes last.
+        last->m_nextSameKey = resource;
+        resource->m_prevSameKey = last;
+        first->m_prevSameKey = resource;
+        return;
+    }
+    // Only a re-keyed older resource lands inside the chain.
+    S3DResource *after = first;
+    while (after->m_cacheId < id)
+        after = after->m_nextSameKey;
+    if (after != first) {
+        S3DResource *before = after->m_prevSameKey;
+        before->m_nextSameKey = resource;
+        resource->m_prevSameKey = before;
+        resource->m_nextSameKey = after;
+        after->m_prevSameKey = resource;
+        return;
+    }
+    resource->m_nextSameKey = first;
+    resource->m_prevSameKey = last;
+    first->m_prevSameKey = resource;
+    m_slots[at].first = resource;
+}
+
+void S3DResourceManager::deferIndex(S3DResource *resource)
+{
+    resource->m_pendingIndex = true;
+    resource->m_prevSameKey = m_pendingLast;
+    resource->m_nextSameKey = nullptr;
+    if (m_pendingLast)
+        m_pendingLast->m_nextSameKey = resource;
+    else
+        m_pendingFirst = resource;
+    m_pendingLast = resource;
+    ++m_pendingCount;
+    ++m_heldPerKind[resource->m_kind];
+}
+
+void S3DResourceManager::indexPending()
+{
+    while (S3DResource *resource = m_pendingFirst) {
+        m_pendingFirst = resource->m_nextSameKey;
+        resource->m_pendingIndex = false;
+        --m_pendingCount;
+        --m_heldPerKind[resource->m_kind];
+        indexResource(resource, textHash(resource->m_text));
+    }
+    m_pendingLast = nullptr;
+}
+
+void S3DResourceManager::unindexResource(S3DResource *resource)
+{
+    if (resource->m_pendingIndex) {
+        S3DResource *before = resource->m_prevSameKey;
+        S3DResource *after = resource->m_nextSameKey;
+        (before ? before->m_nextSameKey : m_pendingFirst) = after;
+        (after ? after->m_prevSameKey : m_pendingLast) = before;
+        resource->m_pendingIndex = false;
+        resource->m_prevSameKey = nullptr;
+        resource->m_nextSameKey = nullptr;
+        --m_pendingCount;
+        --m_heldPerKind[resource->m_kind];
+        return;
+    }
+    S3DResource *prev = resource->m_prevSameKey;
+    if (!prev)
+        return;
+    S3DResource *next = resource->m_nextSameKey;
+    resource->m_prevSameKey = nullptr;
+    resource->m_nextSameKey = nullptr;
+    --m_heldPerKind[resource->m_kind];
+    if (prev->m_nextSameKey == resource) {
+        // Inside the chain: the slot keeps its first resource.
+        prev->m_nextSameKey = next;
+        if (next) {
+            next->m_prevSameKey = prev;
+        } else {
+            const std::size_t at = slotOf(resource->m_keyHash, resource->m_kind, resource->m_text);
+            if (at != NoSlot)
+                m_slots[at].first->m_prevSameKey = prev;
+        }
+        return;
+    }
+    // The first under its key: the next one takes the slot over.
+    const std::size_t at = slotHolding(resource);
+    if (at == NoSlot)
+        return;
+    if (next) {
+        next->m_prevSameKey = prev;
+        m_slots[at].first = next;
+    } else {
+        eraseSlot(at);
+    }
+}
+
+S3DResource *S3DResourceManager::findByKey(int kind, const QString &text) const
+{
+    if (m_heldPerKind.value(kind) == 0)
+        return nullptr;
+    // Indexing what waits is part of looking up: the table is the same
+    // cache seen from outside, whenever it is brought up to date. The cache
+    // is never made const.
+    if (m_pendingCount > 0)
+        const_cast<S3DResourceManager *>(this)->indexPending();
+    const std::size_t at = slotOf(keyHash(kind, textHash(text)), kind, text);
+    return at == NoSlot ? nullptr : m_slots[at].first;
 }
 
 bool S3DResourceManager::findResource(int kind, const QString &text, int &id) const
 {
-    auto it = m_index.constFind(Key(kind, text));
-    if (it == m_index.cend() || it->empty())
+    const S3DResource *found = findByKey(kind, text);
+    if (!found)
         return false;
-    id = it->front();
+    id = found->m_cacheId;
     return true;
 }
 
@@ -103,8 +350,9 @@ S3DResource *S3DResourceManager::create(int kind, const QString &text, int userS
     if (!made)
         return nullptr;
     id = ++m_idCounter;
-    m_resources.insert(id, made);
-    indexResource(id, made);
+    made->m_cacheId = id;
+    storeResource(id, made);
+    deferIndex(made);
     return made;
 }
 
@@ -112,11 +360,11 @@ int S3DResourceManager::getResource(int kind, const QString &text, int userScene
 {
     if (!isKindRegistered(kind))
         return 0;
-    int id = 0;
-    if (findResource(kind, text, id)) {
-        resource(id)->addUser(userScene, userIndex);
-        return id;
+    if (S3DResource *found = findByKey(kind, text)) {
+        found->addUser(userScene, userIndex);
+        return found->m_cacheId;
     }
+    int id = 0;
     create(kind, text, userScene, userIndex, id);
     return id;
 }
@@ -126,38 +374,33 @@ int S3DResourceManager::updateResource(int id, const QString &text, int userScen
     S3DResource *current = resource(id);
     if (!current)
         return id;
-    if (current->users().size() >= 2) {
+    if (current->listedUserCount() >= 2) {
         current->removeUser(userScene, userIndex);
         return getResource(kind, text, userScene, userIndex);
     }
-    int found = 0;
-    if (findResource(kind, text, found)) {
+    if (S3DResource *found = findByKey(kind, text)) {
         current->removeUser(userScene, userIndex);
-        resource(found)->addUser(userScene, userIndex);
-        return found;
+        found->addUser(userScene, userIndex);
+        return found->m_cacheId;
     }
     const int stored = current->kind();
     if (stored != 14 && stored <= 16) {
-        const QString oldText = current->text();
+        unindexResource(current);
         current->setAttribute(text);
-        unindexResource(id, stored, oldText);
-        indexResource(id, current);
+        indexResource(current, textHash(current->m_text));
     }
     return id;
 }
 
 void S3DResourceManager::releaseResource(int id, const QString &userText)
 {
-    const auto it = m_resources.constFind(id);
-    if (it == m_resources.cend())
-        return;
-    S3DResource *r = it.value();
-    if (!r->removeUser(userText))
+    S3DResource *r = resource(id);
+    if (!r || !r->removeUser(userText))
         return;
     if (r->userCount() > 0)
         return;
-    unindexResource(id, r->kind(), r->text());
-    m_resources.erase(it);
+    unindexResource(r);
+    forgetResource(id);
     delete r;
 }
 
@@ -175,9 +418,10 @@ void S3DResourceManager::drawResource(int id, int mode, double value)
 QList<S3DResource *> S3DResourceManager::resourcesOfKind(int kind) const
 {
     std::vector<std::pair<int, S3DResource *>> found;
-    for (auto it = m_resources.cbegin(); it != m_resources.cend(); ++it)
-        if (it.value()->kind() == kind)
-            found.emplace_back(it.key(), it.value());
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it)
+        for (int slot = 0; slot < PageSize; ++slot)
+            if (S3DResource *r = it.value()->entries[slot]; r && r->kind() == kind)
+                found.emplace_back(it.key() * PageSize + slot, r);
     std::sort(found.begin(), found.end());
     QList<S3DResource *> out;
     out.reserve(qsizetype(found.size()));
@@ -197,7 +441,8 @@ QString S3DResourceManager::queryResources(int kind, const QString &text) const
         if (!okX || !okY || !okZ)
             return {};
         for (S3DResource *r : resourcesOfKind(2)) {
-            for (const QPair<int, int> &user : r->users()) {
+            const QList<QPair<int, int>> users = r->users();
+            for (const QPair<int, int> &user : users) {
                 if (!S3DScene::isSceneOfCurrentScenario(user.first))
                     continue;
                 SVector3 ground, normal;

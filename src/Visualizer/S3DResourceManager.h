@@ -3,10 +3,10 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QVarLengthArray>
 
+#include <cstddef>
 #include <functional>
-#include <utility>
+#include <vector>
 
 class S3DResource;
 
@@ -41,7 +41,7 @@ public:
     bool batchDraw() const { return m_batchDraw; }
 
     S3DResource *resource(int id) const;
-    int resourceCount() const { return int(m_resources.size()); }
+    int resourceCount() const { return m_resourceCount; }
 
     // "<scene id> <serial>": the text form of a resource user.
     static QString userText(int userScene, int userIndex);
@@ -50,17 +50,73 @@ private:
     S3DResourceManager();
     ~S3DResourceManager();
 
-    using Key = std::pair<int, QString>;
-    void indexResource(int id, S3DResource *resource);
-    void unindexResource(int id, int kind, const QString &text);
+    // Resources by id in pages of consecutive ids. Ids are handed out in
+    // ascending order and mostly released in the order they were taken, so
+    // a run of gets or releases stays in one page instead of jumping about
+    // a hash table; a page leaves the table when its last resource goes, so
+    // the table follows the resources alive, not the ids ever handed out.
+    static constexpr int PageBits = 6;
+    static constexpr int PageSize = 1 << PageBits;
+    struct IdPage
+    {
+        S3DResource *entries[PageSize] = {};
+        int used = 0;
+    };
+    // One slot per (stored kind, text) in an open-addressed table: the
+    // key's hash beside the first resource under it, which holds the kind
+    // and the text. Probing compares hashes in one run of memory and reads
+    // a resource only on a hash match; a release finds its slot by pointer
+    // without reading the text at all.
+    struct KeySlot
+    {
+        std::size_t hash = 0;
+        S3DResource *first = nullptr;
+    };
+    static constexpr std::size_t NoSlot = ~std::size_t(0);
+    friend class S3DResource;
+    static std::size_t textHash(const QString &text);
+    static std::size_t keyHash(int kind, std::size_t textHash);
+
+    std::size_t bucketOf(std::size_t hash) const;
+    std::size_t slotOf(std::size_t hash, int kind, const QString &text) const;
+    std::size_t slotHolding(const S3DResource *first) const;
+    void insertSlot(std::size_t hash, S3DResource *first);
+    void eraseSlot(std::size_t slot);
+    void growSlots();
+    void indexResource(S3DResource *resource, std::size_t hashOfText);
+    void unindexResource(S3DResource *resource);
+    void deferIndex(S3DResource *resource);
+    void indexPending();
+    S3DResource *findByKey(int kind, const QString &text) const;
+    void storeResource(int id, S3DResource *resource);
+    void forgetResource(int id);
     S3DResource *create(int kind, const QString &text, int userScene, int userIndex, int &id);
 
     bool m_batchDraw = false;
     int m_idCounter = 0;
-    // Hashed both ways, with nothing allocated per entry: a get/release pair
-    // costs the same however many resources the cache holds. Owned.
-    QHash<int, S3DResource *> m_resources;
-    // Ids by the kind and text the resource stores, ascending (lowest first);
-    // one id per key is the rule, two happen after a re-keying update.
-    QHash<Key, QVarLengthArray<int, 2>> m_index;
+    // Pages and resources owned.
+    QHash<int, IdPage *> m_pages;
+    // Emptied pages kept for the next ones: never more than were in use at
+    // once, and freeing them one by one as a long run of releases goes
+    // would make the allocator merge everything freed before.
+    std::vector<IdPage *> m_sparePages;
+    int m_resourceCount = 0;
+    // The lowest id per (stored kind, text); the others under the same key
+    // (kinds that make one resource per request, re-keyed resources) hang
+    // from it in ascending id order, so adding the newest and removing any
+    // one costs the same however many share the key.
+    std::vector<KeySlot> m_slots;
+    std::size_t m_slotsUsed = 0;
+    int m_slotBits = 0;
+    // New resources wait in creation order to be indexed until a look-up
+    // needs the table: resources of the per-request kinds are mostly let go
+    // before anyone looks for them, and then never touch it. Linked through
+    // the same neighbour fields as a key's resources.
+    S3DResource *m_pendingFirst = nullptr;
+    S3DResource *m_pendingLast = nullptr;
+    int m_pendingCount = 0;
+    // Resources held (indexed or waiting) per stored kind. The per-request
+    // kinds are never stored, so their requests skip the look-up instead of
+    // probing for a key that cannot be there.
+    QHash<int, int> m_heldPerKind;
 };

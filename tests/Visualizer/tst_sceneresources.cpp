@@ -22,7 +22,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 
 namespace {
 // Records what the cache asks of it; stores the kind it is made with.
@@ -49,6 +52,8 @@ public:
         setText(text);
         ++reloads;
     }
+    // A text change the resource makes on its own, outside an update.
+    void rename(const QString &text) { setText(text); }
     QString answerQuery(const QString &key) const override
     {
         if (key == QLatin1String("Model_Dimension"))
@@ -119,6 +124,16 @@ private slots:
     void updateWithOneAndTwoUsers();
     void updateMovesToAnExistingResource();
     void releaseOfUnlistedUserChangesNothing();
+    void userTexts_data();
+    void userTexts();
+    void userOrderSurvivesReleases();
+    void sameKeyFindsLowestId_data();
+    void sameKeyFindsLowestId();
+    void reKeyedResourceTakesItsIdPlace();
+    void textChangedByTheResourceIsFoundUnderTheNewText();
+    void resourcesOfKindInIdOrder();
+    void resourceDeletedOutsideTheCacheLeavesNoTrace();
+    void findAgreesWithAWalkOfTheCache();
     void drawByStoredKind_data();
     void drawByStoredKind();
     void queries_data();
@@ -288,6 +303,272 @@ void TestSceneResources::releaseOfUnlistedUserChangesNothing()
     cache->releaseResource(id + 1000, QStringLiteral("4 10"));
     cache->releaseResource(id, QStringLiteral("4 10"));
     QVERIFY(!cache->resource(id));
+}
+
+void TestSceneResources::userTexts_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << 3 << 12 << "3 12";
+    QTest::newRow("zero") << 0 << 0 << "0 0";
+    QTest::newRow("negative") << -1 << 7 << "-1 7";
+    QTest::newRow("extremes") << 2147483647 << int(-2147483647 - 1) << "2147483647 -2147483648";
+}
+
+void TestSceneResources::userTexts()
+{
+    QFETCH(int, scene);
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QCOMPARE(S3DResourceManager::userText(scene, index), text);
+}
+
+void TestSceneResources::userOrderSurvivesReleases()
+{
+    // The ground query asks users in the order they were added, so that
+    // order must hold however users come and go.
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(7, storing(7));
+    const int id = cache->getResource(7, QStringLiteral("order"), 1, 1);
+    cache->getResource(7, QStringLiteral("order"), 1, 2);
+    cache->getResource(7, QStringLiteral("order"), 1, 3);
+    using Users = QList<QPair<int, int>>;
+    cache->releaseResource(id, QStringLiteral("1 1"));
+    QCOMPARE(recorded(id)->users(), (Users{{1, 2}, {1, 3}}));
+    cache->getResource(7, QStringLiteral("order"), 1, 4);
+    QCOMPARE(recorded(id)->users(), (Users{{1, 2}, {1, 3}, {1, 4}}));
+    cache->releaseResource(id, QStringLiteral("1 3"));
+    QCOMPARE(recorded(id)->users(), (Users{{1, 2}, {1, 4}}));
+    cache->releaseResource(id, QStringLiteral("1 2"));
+    QCOMPARE(recorded(id)->users(), (Users{{1, 4}}));
+    // Moved away by an update, the last user leaves the resource cached
+    // and empty; refilled, the first comes first again.
+    const int other = cache->getResource(7, QStringLiteral("elsewhere"), 2, 9);
+    QCOMPARE(cache->updateResource(id, QStringLiteral("elsewhere"), 1, 4, 7), other);
+    QCOMPARE(recorded(id)->users(), Users{});
+    QCOMPARE(recorded(id)->userCount(), 0);
+    cache->getResource(7, QStringLiteral("order"), 3, 1);
+    cache->getResource(7, QStringLiteral("order"), 3, 2);
+    QCOMPARE(recorded(id)->users(), (Users{{3, 1}, {3, 2}}));
+    QVERIFY(!recorded(id)->hasUser(1, 4));
+    cache->releaseResource(id, QStringLiteral("3 2"));
+    cache->releaseResource(id, QStringLiteral("3 1"));
+    cache->releaseResource(other, QStringLiteral("2 9"));
+    cache->releaseResource(other, QStringLiteral("1 4"));
+    QCOMPARE(RecordingResource::alive, 0);
+}
+
+void TestSceneResources::sameKeyFindsLowestId_data()
+{
+    // Positions (0 = lowest id) in the order they are released.
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("lowest first") << QList<int>{0, 1, 2, 3};
+    QTest::newRow("highest first") << QList<int>{3, 2, 1, 0};
+    QTest::newRow("middle first") << QList<int>{1, 2, 0, 3};
+    QTest::newRow("ends first") << QList<int>{0, 3, 1, 2};
+}
+
+void TestSceneResources::sameKeyFindsLowestId()
+{
+    QFETCH(QList<int>, order);
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    // One resource per request, all stored under the same kind and text.
+    S3DResourceManager::registerKind(18, storing(7));
+    const QString text = QStringLiteral("waypoint.png\tfalse");
+    QList<int> ids;
+    for (int i = 0; i < 4; ++i)
+        ids.append(cache->getResource(18, text, 6, i));
+    QList<int> left = ids;
+    for (int position : order) {
+        int found = 0;
+        QVERIFY(cache->findResource(7, text, found));
+        QCOMPARE(found, left.first());
+        cache->releaseResource(ids.at(position), S3DResourceManager::userText(6, position));
+        left.removeOne(ids.at(position));
+        // A newcomer goes after every id still there.
+        if (left.size() == 2) {
+            const int newcomer = cache->getResource(18, text, 6, 9);
+            QVERIFY(newcomer > ids.last());
+            QVERIFY(cache->findResource(7, text, found));
+            QCOMPARE(found, left.first());
+            cache->releaseResource(newcomer, QStringLiteral("6 9"));
+        }
+    }
+    int found = 0;
+    QVERIFY(!cache->findResource(7, text, found));
+    QCOMPARE(RecordingResource::alive, 0);
+}
+
+void TestSceneResources::reKeyedResourceTakesItsIdPlace()
+{
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(7, storing(7));
+    S3DResourceManager::registerKind(18, storing(7));
+    const QString text = QStringLiteral("flag.png");
+    const int front = cache->getResource(7, QStringLiteral("front"), 1, 1);
+    const int a = cache->getResource(18, text, 1, 2);
+    const int middle = cache->getResource(7, QStringLiteral("middle"), 1, 3);
+    const int b = cache->getResource(18, text, 1, 4);
+    // Under kind 18 nothing is ever found, so both are re-keyed in place.
+    QCOMPARE(cache->updateResource(middle, text, 1, 3, 18), middle);
+    QCOMPARE(cache->updateResource(front, text, 1, 1, 18), front);
+    int found = 0;
+    QVERIFY(!cache->findResource(7, QStringLiteral("front"), found));
+    const QList<std::pair<int, int>> expected{{front, 1}, {a, 2}, {middle, 3}, {b, 4}};
+    for (const auto &[id, user] : expected) {
+        QVERIFY(cache->findResource(7, text, found));
+        QCOMPARE(found, id);
+        cache->releaseResource(id, S3DResourceManager::userText(1, user));
+    }
+    QVERIFY(!cache->findResource(7, text, found));
+    QCOMPARE(RecordingResource::alive, 0);
+}
+
+void TestSceneResources::textChangedByTheResourceIsFoundUnderTheNewText()
+{
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(7, storing(7));
+    const int first = cache->getResource(7, QStringLiteral("old.3ds"), 1, 1);
+    const int second = cache->getResource(7, QStringLiteral("new.3ds"), 1, 2);
+    recorded(first)->rename(QStringLiteral("new.3ds"));
+    int found = 0;
+    QVERIFY(!cache->findResource(7, QStringLiteral("old.3ds"), found));
+    QVERIFY(cache->findResource(7, QStringLiteral("new.3ds"), found));
+    QCOMPARE(found, first);
+    cache->releaseResource(first, QStringLiteral("1 1"));
+    QVERIFY(cache->findResource(7, QStringLiteral("new.3ds"), found));
+    QCOMPARE(found, second);
+    // The old text makes a new resource; nothing stale is handed out.
+    const int fresh = cache->getResource(7, QStringLiteral("old.3ds"), 1, 3);
+    QVERIFY(fresh > second);
+    cache->releaseResource(fresh, QStringLiteral("1 3"));
+    cache->releaseResource(second, QStringLiteral("1 2"));
+    QCOMPARE(RecordingResource::alive, 0);
+}
+
+void TestSceneResources::resourcesOfKindInIdOrder()
+{
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(5, storing(5));
+    S3DResourceManager::registerKind(6, storing(6));
+    const int before = cache->resourceCount();
+    // Enough ids to span several pages of the id table; every page but the
+    // first ends up with gaps, and the last ones empty out completely.
+    QList<int> ids;
+    for (int i = 0; i < 300; ++i)
+        ids.append(cache->getResource(i % 3 == 0 ? 6 : 5, QStringLiteral("r%1").arg(i), 1, i));
+    QList<S3DResource *> expected;
+    for (int i = 0; i < 300; ++i) {
+        if ((i >= 64 && i % 4 == 1) || i >= 200)
+            cache->releaseResource(ids.at(i), S3DResourceManager::userText(1, i));
+        else if (i % 3 != 0)
+            expected.append(cache->resource(ids.at(i)));
+    }
+    QCOMPARE(cache->resourcesOfKind(5), expected);
+    QCOMPARE(cache->resourceCount(), before + 200 - 34);
+    // Every key left is still found after the ones around it went.
+    for (int i = 0; i < 300; ++i) {
+        int found = 0;
+        const bool gone = (i >= 64 && i % 4 == 1) || i >= 200;
+        QCOMPARE(cache->findResource(i % 3 == 0 ? 6 : 5, QStringLiteral("r%1").arg(i), found), !gone);
+        if (!gone)
+            QCOMPARE(found, ids.at(i));
+    }
+    for (int i = 0; i < 200; ++i)
+        cache->releaseResource(ids.at(i), S3DResourceManager::userText(1, i));
+    QCOMPARE(cache->resourceCount(), before);
+    QVERIFY(cache->resourcesOfKind(5).isEmpty());
+    // Ids go on from where they were, whatever pages were emptied.
+    const int next = cache->getResource(5, QStringLiteral("r0"), 1, 0);
+    QCOMPARE(next, ids.last() + 1);
+    QCOMPARE(cache->resourcesOfKind(5), QList<S3DResource *>{cache->resource(next)});
+    cache->releaseResource(next, QStringLiteral("1 0"));
+    QCOMPARE(RecordingResource::alive, 0);
+}
+
+void TestSceneResources::resourceDeletedOutsideTheCacheLeavesNoTrace()
+{
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(18, storing(7));
+    const int before = cache->resourceCount();
+    const int first = cache->getResource(18, QStringLiteral("gone.png"), 1, 1);
+    const int second = cache->getResource(18, QStringLiteral("gone.png"), 1, 2);
+    delete recorded(first);
+    QVERIFY(!cache->resource(first));
+    QCOMPARE(cache->resourceCount(), before + 1);
+    int found = 0;
+    QVERIFY(cache->findResource(7, QStringLiteral("gone.png"), found));
+    QCOMPARE(found, second);
+    cache->releaseResource(first, QStringLiteral("1 1"));
+    cache->releaseResource(second, QStringLiteral("1 2"));
+    QVERIFY(!cache->findResource(7, QStringLiteral("gone.png"), found));
+    QCOMPARE(cache->resourceCount(), before);
+    QCOMPARE(RecordingResource::alive, 0);
+}
+
+void TestSceneResources::findAgreesWithAWalkOfTheCache()
+{
+    // Gets, releases, updates and renames at random over few texts, so that
+    // keys are shared, re-keyed and emptied in every order; the find must
+    // give what a walk in id order gives.
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(7, storing(7));
+    S3DResourceManager::registerKind(18, storing(7));
+    std::mt19937 random(2026);
+    std::map<int, int> idOfUser; // user index -> id
+    std::set<int> ids;
+    int nextUser = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const QString text = QStringLiteral("t%1").arg(random() % 12);
+        const int kind = random() % 2 ? 7 : 18;
+        const int op = idOfUser.empty() ? 0 : int(random() % 4);
+        auto user = idOfUser.begin();
+        if (op != 0)
+            std::advance(user, random() % idOfUser.size());
+        if (op == 0) {
+            const int id = cache->getResource(kind, text, 1, nextUser);
+            idOfUser[nextUser++] = id;
+            ids.insert(id);
+        } else if (op == 1) {
+            cache->releaseResource(user->second, S3DResourceManager::userText(1, user->first));
+            idOfUser.erase(user);
+        } else if (op == 2) {
+            user->second = cache->updateResource(user->second, text, 1, user->first, kind);
+            ids.insert(user->second);
+        } else {
+            recorded(user->second)->rename(text);
+        }
+        // Looking only now and then lets new resources wait in numbers.
+        if (step % 5 != 4)
+            continue;
+        for (int t = 0; t < 12; ++t) {
+            const QString key = QStringLiteral("t%1").arg(t);
+            int expected = 0;
+            for (int id : ids) {
+                if (const S3DResource *r = cache->resource(id); r && r->text() == key) {
+                    expected = id;
+                    break;
+                }
+            }
+            int found = 0;
+            QCOMPARE(cache->findResource(7, key, found), expected != 0);
+            if (expected)
+                QCOMPARE(found, expected);
+        }
+    }
+    for (const auto &[user, id] : idOfUser)
+        cache->releaseResource(id, S3DResourceManager::userText(1, user));
+    // Resources left without users by updates stay cached; nothing else.
+    // They cannot be released, so they go the direct way.
+    for (int id : ids) {
+        if (S3DResource *r = cache->resource(id)) {
+            QCOMPARE(r->userCount(), 0);
+            delete r;
+        }
+    }
+    QCOMPARE(RecordingResource::alive, 0);
+    QVERIFY(cache->resourcesOfKind(7).isEmpty());
 }
 
 void TestSceneResources::drawByStoredKind_data()
