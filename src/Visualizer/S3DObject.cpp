@@ -133,12 +133,12 @@ S3DObject::S3DObject(const SVector3 &position, const SVector3 &orientation, cons
     : m_kind(kind),
       m_resourceKind(resourceKind),
       m_visible(visible),
+      m_text(text),
       m_serial(s3dObjectNextSerial()),
       m_position(position),
       m_orientation(orientation),
       m_scale(scale),
-      m_color(color),
-      m_text(text)
+      m_color(color)
 {
 }
 

@@ -127,6 +127,10 @@ public:
     QString text() const { return m_text; }
     int resourceKind() const { return m_resourceKind; }
     void setResourceKind(int kind) { m_resourceKind = kind; }
+    // Whether this is a link's line (SLinkObject). Asked of every object a
+    // scene removes or walks; a cast through the meta-object would read the
+    // object's private data, kept apart from the object, once per object.
+    bool isLinkObject() const { return m_linkObject; }
 
     // The element, or null once it has been destroyed. An element's guard
     // lives in blocks of its own, apart from the element and the object, so
@@ -154,6 +158,7 @@ public:
     static quint64 elementDeaths() { return s_elementDeaths; }
 
 protected:
+    void markAsLinkObject() { m_linkObject = true; }
     // Lists the object among those whose guards are still to be made, for
     // pointers a subclass remembers the same way (see component()).
     void awaitGuards();
@@ -193,20 +198,24 @@ private:
     int m_resourceId = 0;
     bool m_selected = false;
     bool m_visible;
+    bool m_linkObject = false;
     int m_animationFrames = -1;
     // Read with the flag, whenever select-all sets it.
     quint64 *m_changeCount = nullptr;
+    // What deleting the object reads, next to the first line: a scene that
+    // ages thousands of transient objects then waits on two lines of each,
+    // not on lines spread over the whole object.
     QPointer<SAbstractComponent> m_component;
     // This object's place among the objects whose guards are still to be
     // made, -1 when none are waiting.
     qsizetype m_unguardedSlot = -1;
+    QString m_text;
+    QList<QColor> m_colorStack;
     quint64 m_serial;
     SVector3 m_position;
     SVector3 m_orientation;
     SVector3 m_scale;
     QColor m_color;
-    QList<QColor> m_colorStack;
-    QString m_text;
 };
 
 // The 3D model (or icon) of one element.

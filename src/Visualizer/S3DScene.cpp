@@ -79,7 +79,7 @@ bool s3dSceneMatchesCoverage(const S3DObject *object, const S3DSceneCoverageKey 
 {
     if (object->kind() != 0)
         return false;
-    const auto *link = qobject_cast<const SLinkObject *>(object);
+    const auto *link = SLinkObject::cast(object);
     return link && link->linkNumber() == key.linkNumber && link->linkType() == key.linkType
         && uint(link->firstId()) == key.first && uint(link->secondId()) == key.second;
 }
@@ -94,6 +94,9 @@ constexpr qsizetype kBuildAheadNear = 5;
 constexpr qsizetype kBuildAheadLight = 16;
 // The selection query reads an object's first line.
 constexpr qsizetype kSelectAheadObject = 24;
+// A removal asks for the objects this far on, each object's first two
+// lines: what a walk reads of it and what deleting it reads.
+constexpr qsizetype kRemoveAhead = 8;
 
 // An element's lines every walk reads: its class, type, id and owning
 // hierarchy lie in the first four. The rest of a large element is asked
@@ -157,7 +160,7 @@ S3DScene::~S3DScene()
         // A link keeps a record of the objects drawing it; the entries of
         // this scene go with it rather than linger (holding the dead
         // objects' guards) until the link is next drawn.
-        if (object->kind() == 0 && qobject_cast<SLinkObject *>(object))
+        if (object->kind() == 0 && SLinkObject::cast(object))
             if (auto *link = qobject_cast<SAbstractLink *>(object->component()))
                 link->drawing().removeIf(
                     [this](const SAbstractLink::Drawing &entry) { return entry.scene.data() == this; });
@@ -597,8 +600,13 @@ void S3DScene::removeObjectAt(int index)
 {
     if (index < 0 || index >= m_objects.size())
         return;
+    // Views age transient objects walking the list from the front, reading
+    // every object and deleting some: the objects a few places on are
+    // asked for now, so that their waits overlap with this deletion.
+    for (qsizetype i = index + kRemoveAhead, end = std::min(index + kRemoveAhead + 3, m_objects.size()); i < end; ++i)
+        prefetchLines(m_objects.at(i), 128);
     S3DObject *object = m_objects.at(index);
-    if (auto *link = qobject_cast<SLinkObject *>(object)) {
+    if (auto *link = SLinkObject::cast(object)) {
         if (SLinkObjectGroup *group = link->group()) {
             group->removeLinkObject(link);
             dropEmptyGroup(group, link);
@@ -649,7 +657,7 @@ void S3DScene::removeObjectsByTag(int tag)
     for (S3DObject *object : doomed) {
         object->setChangeCount(nullptr);
         countTag(object, -1);
-        if (auto *link = qobject_cast<SLinkObject *>(object)) {
+        if (auto *link = SLinkObject::cast(object)) {
             if (SLinkObjectGroup *group = link->group()) {
                 group->removeLinkObject(link);
                 dropEmptyGroup(group, link);
@@ -751,7 +759,7 @@ void S3DScene::updateComponentObject(int kind, const QString &text, SAbstractCom
     } else if (kind == 23) {
         for (S3DObject *object : std::as_const(m_objects)) {
             if (object->resourceKind() == 23 && object->component() == component) {
-                if (object->kind() == 0 && qobject_cast<SLinkObject *>(object))
+                if (object->kind() == 0 && SLinkObject::cast(object))
                     object->setAttribute(text);
                 break;
             }
@@ -1068,7 +1076,7 @@ void S3DScene::setObjectSelected(S3DObject *object, bool selected)
 {
     if (!object || object->kind() != 0)
         return;
-    auto *link = qobject_cast<SLinkObject *>(object);
+    auto *link = SLinkObject::cast(object);
     if (!link || !link->sourceNode() || !link->destinationNode())
         return;
     SAbstractComponent *element = link->component();
@@ -1351,6 +1359,11 @@ void S3DScene::addToLinkGroup(SLinkObject *object)
     SAbstractPoint *a = nullptr;
     SAbstractPoint *b = nullptr;
     object->visibleEnds(m_hierarchy.data(), a, b);
+    addToLinkGroup(object, a, b);
+}
+
+void S3DScene::addToLinkGroup(SLinkObject *object, SAbstractPoint *a, SAbstractPoint *b)
+{
     // One probe: a missing entry is made in place.
     SLinkObjectGroup *&slot = m_linkGroups[groupKey(a, b)];
     if (!slot)
@@ -1599,7 +1612,10 @@ void S3DScene::createLinkObjects()
             object->setStipplePattern(0x4444);
         object->setComponent(link);
         appendObject(object);
-        addToLinkGroup(object);
+        // The ends are at hand: asking the object would find them again
+        // through the link, reading the link's and the ends' private data.
+        addToLinkGroup(object, SLinkObject::visibleIn(source, m_hierarchy.data()),
+                       SLinkObject::visibleIn(destination, m_hierarchy.data()));
         // Records of scenes built before and gone since are dropped here, so
         // rebuilding a hierarchy's scene does not grow every link's record.
         link->drawing().removeIf([](const SAbstractLink::Drawing &entry) { return !entry.scene || !entry.object; });

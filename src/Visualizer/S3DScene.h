@@ -369,6 +369,8 @@ private:
     // Whether this scene's hierarchy is among hierarchiesBetween (a, b).
     bool drawsPathBetween(SAbstractComponent *a, SAbstractComponent *b) const;
     bool showsHierarchyDisplay() const;
+    // Files the object under its two visible ends, known to the caller.
+    void addToLinkGroup(SLinkObject *object, SAbstractPoint *first, SAbstractPoint *second);
     // Removes the group entry that holds the object's group and deletes the
     // group when it has become empty.
     void dropEmptyGroup(SLinkObjectGroup *group, SLinkObject *object);

@@ -393,7 +393,7 @@ QMenu *S3DScene::createEditingMenu(const SVector3 &position, SAbstractComponent 
         case 15:
         case 19: {
             int index = -1;
-            auto *linkObject = qobject_cast<SLinkObject *>(findObjectForComponent(underCursor, index));
+            auto *linkObject = SLinkObject::cast(findObjectForComponent(underCursor, index));
             SLinkObjectGroup *group = linkObject ? linkObject->group() : nullptr;
             if (group && group->links().size() > 1) {
                 if (QMenu *groupMenu = group->buildContextMenu()) {

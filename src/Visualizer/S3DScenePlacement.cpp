@@ -344,7 +344,7 @@ SLinkObject *S3DScene::appendRubberBand(SAbstractPoint *owner)
 void S3DScene::removeRubberBands()
 {
     for (int i = objectCount() - 1; i >= 0; --i) {
-        auto *link = qobject_cast<SLinkObject *>(objectAt(i));
+        auto *link = SLinkObject::cast(objectAt(i));
         if (link && link->isRubberBand())
             removeObjectAt(i);
     }

@@ -34,6 +34,7 @@ SLinkObject::SLinkObject(const SVector3 &position, const SVector3 &orientation, 
       m_lineFlag(lineFlag),
       m_linkType(linkType)
 {
+    markAsLinkObject();
     setLifetime(-1);
     // The ends' guards are made once an element is destroyed, not by every
     // line a scene builds.

@@ -26,6 +26,16 @@ public:
                 int lineWidth, int stippleFactor, quint16 stipplePattern, uchar lineFlag, int linkType);
     ~SLinkObject() override;
 
+    // The object as a line, or null, read from the object's own first line.
+    static SLinkObject *cast(S3DObject *object)
+    {
+        return object && object->isLinkObject() ? static_cast<SLinkObject *>(object) : nullptr;
+    }
+    static const SLinkObject *cast(const S3DObject *object)
+    {
+        return object && object->isLinkObject() ? static_cast<const SLinkObject *>(object) : nullptr;
+    }
+
     // "Width n", "Factor n" or "Pattern n"; the text itself is not kept.
     bool setAttribute(const QString &text) override;
 
@@ -73,7 +83,7 @@ public:
     void setRubberBand(bool on) { m_rubberBand = on; }
     bool isRubberBand() const { return m_rubberBand; }
 
-    SLinkObjectGroup *group() const { return m_group.data(); }
+    SLinkObjectGroup *group() const { return m_group; }
     void setGroup(SLinkObjectGroup *group);
 
     static SAbstractPoint *visibleIn(SAbstractPoint *end, SHierarchy *hierarchy);
@@ -112,7 +122,10 @@ private:
     int m_linkType;
     SVector3 m_point;
     bool m_rubberBand = false;
-    QPointer<SLinkObjectGroup> m_group;
+    // Unguarded: a group clears it in every object it still lists when it
+    // goes, and only a group's addLinkObject sets it, so it never names a
+    // dead group. A guard would cost a block of its own for every group.
+    SLinkObjectGroup *m_group = nullptr;
 };
 
 // The link objects of one scene drawn between the same two shown ends: one

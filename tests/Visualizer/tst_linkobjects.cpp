@@ -42,6 +42,16 @@ SLinkObject *makeObject(SAbstractLink *link, quint16 pattern = 0xFFFF, const QCo
     return object;
 }
 
+// A model object: tag 0 like a line, but no line.
+class SModelObjectProbe : public S3DModelObject
+{
+public:
+    SModelObjectProbe()
+        : S3DModelObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 0, 7, 1, QString())
+    {
+    }
+};
+
 // Counts the draws of kinds 8 and 9 (wired and wireless subnet models).
 class CountingResource : public S3DResource
 {
@@ -102,6 +112,8 @@ private slots:
     void removingFromGroup_data();
     void removingFromGroup();
     void addingKeepsHiddenKindsOut();
+    void groupsAndObjectsGoInEitherOrder();
+    void castTellsLinesApart();
     void setShownLinkCarriesSelection();
     void ensureShownKindAfterSwitches();
     void endsInNestedHierarchies();
@@ -279,6 +291,61 @@ void TestLinkObjects::addingKeepsHiddenKindsOut()
     first.reset();
     app.reset();
     delete application;
+}
+
+void TestLinkObjects::groupsAndObjectsGoInEitherOrder()
+{
+    auto *link = new SLink3D(m_a, m_b, 13);
+    m_scenario->addLink(link, true);
+    // A group that goes first leaves its objects without a group, so their
+    // own deletion later touches nothing of it.
+    std::unique_ptr<SLinkObject> object(makeObject(link));
+    auto first = std::make_unique<SLinkObjectGroup>();
+    first->addLinkObject(object.get());
+    QCOMPARE(object->group(), first.get());
+    first.reset();
+    QVERIFY(!object->group());
+    object.reset();
+
+    // Moved to a second group while the first still lists it: each group
+    // may go first, and the object leaves only the group it names.
+    object.reset(makeObject(link));
+    auto a = std::make_unique<SLinkObjectGroup>();
+    auto b = std::make_unique<SLinkObjectGroup>();
+    a->addLinkObject(object.get());
+    b->addLinkObject(object.get());
+    QCOMPARE(object->group(), b.get());
+    a.reset();
+    QCOMPARE(object->group(), b.get());
+    object.reset();
+    QCOMPARE(b->count(), 0);
+
+    object.reset(makeObject(link));
+    a = std::make_unique<SLinkObjectGroup>();
+    b = std::make_unique<SLinkObjectGroup>();
+    a->addLinkObject(object.get());
+    b->addLinkObject(object.get());
+    b.reset();
+    QVERIFY(!object->group());
+    object.reset();
+    QCOMPARE(a->count(), 1);
+    QCOMPARE(a->links(), QList<SLinkObject *>{nullptr});
+}
+
+void TestLinkObjects::castTellsLinesApart()
+{
+    auto *link = new SLink3D(m_a, m_b, 13);
+    m_scenario->addLink(link, true);
+    std::unique_ptr<SLinkObject> line(makeObject(link));
+    S3DObject plain(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 0, QString(), 23);
+    SModelObjectProbe model;
+    const QList<QPair<S3DObject *, bool>> cases{{line.get(), true}, {&plain, false}, {&model, false}, {nullptr, false}};
+    for (const auto &[object, isLine] : cases) {
+        QCOMPARE(SLinkObject::cast(object) != nullptr, isLine);
+        QCOMPARE(SLinkObject::cast(object), qobject_cast<SLinkObject *>(object));
+        QCOMPARE(SLinkObject::cast(static_cast<const S3DObject *>(object)),
+                 qobject_cast<const SLinkObject *>(object));
+    }
 }
 
 void TestLinkObjects::setShownLinkCarriesSelection()
