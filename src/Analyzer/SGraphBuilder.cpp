@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <numeric>
 #include <span>
 #include <vector>
@@ -61,7 +59,7 @@ struct BuildScratch
     std::vector<qint32> barOfOwner, barOfSeries, portOfSeries;
     std::vector<int> numbers, order;
     std::vector<quint64> items, spare;
-    std::vector<qint32> rankOf, ownerAt, slotAt, seriesFrom, next, nextPlace;
+    std::vector<qint32> rankOf, ownerAt, slotAt, seriesFrom, counts, nextPlace;
     std::vector<Value> values;
     struct Place
     {
@@ -72,7 +70,7 @@ struct BuildScratch
     // The last build's bars and the block of their segments, filled again
     // by the next build once no caller holds them.
     GraphDataVector bars;
-    std::shared_ptr<PortConList::Block> pool;
+    PortConList::BlockPointer pool;
 
     // The bytes the arrays hold.
     size_t capacityBytes() const
@@ -85,7 +83,7 @@ struct BuildScratch
                        + (items.capacity() + spare.capacity()) * sizeof(quint64)
                        + (numbers.capacity() + order.capacity()) * sizeof(int);
         for (const std::vector<qint32> *v : {&seriesOfKey, &seriesKeys, &seriesOf, &barOfOwner, &barOfSeries,
-                                             &portOfSeries, &rankOf, &ownerAt, &slotAt, &seriesFrom, &next,
+                                             &portOfSeries, &rankOf, &ownerAt, &slotAt, &seriesFrom, &counts,
                                              &nextPlace})
             bytes += v->capacity() * sizeof(qint32);
         return bytes;
@@ -318,11 +316,11 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // rank, place and first value are worked out once, and a place keeps its
     // interface id and where its values start side by side, so a series
     // costs few scattered steps and an entry one.
-    std::vector<qint32> &cursor = scratch.next; // per series: its values, then where the next goes
-    cursor.assign(seriesCount, 0);
+    std::vector<qint32> &counts = scratch.counts; // per series: its values
+    counts.assign(seriesCount, 0);
     for (const qint32 s : seriesOf) {
         if (s >= 0)
-            ++cursor[size_t(s)];
+            ++counts[size_t(s)];
     }
     std::vector<qint32> &seriesFrom = scratch.seriesFrom;
     seriesFrom.assign(barCount + 1, 0);
@@ -351,8 +349,8 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     for (size_t s = 0; s < seriesCount; ++s) {
         const qint32 place = nextPlace[size_t(rankOfSeries[s])]++;
         placeOf[s] = place;
-        places[size_t(place)] = Place{portOfSeries[s], cursor[s]};
-        oneValueEach = oneValueEach && cursor[s] == 1;
+        places[size_t(place)] = Place{portOfSeries[s], counts[s]};
+        oneValueEach = oneValueEach && counts[s] == 1;
     }
     qint32 valueCount = 0;
     for (size_t p = 0; p < seriesCount; ++p) {
@@ -361,13 +359,14 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         valueCount += count;
     }
     places[seriesCount] = Place{0, valueCount};
-    // When every series has one value, as is common, a series' value lies
-    // at its place, with no scattered look-up.
-    if (oneValueEach)
-        cursor.assign(placeOf.begin(), placeOf.end());
-    else
+    // From here on, per series where its next value goes: its place is not
+    // needed again. When every series has one value, as is common, that is
+    // its place, with no scattered look-up.
+    std::vector<qint32> &cursor = placeOf;
+    if (!oneValueEach) {
         for (size_t s = 0; s < seriesCount; ++s)
-            cursor[s] = places[size_t(placeOf[s])].valuesFrom;
+            cursor[s] = places[size_t(cursor[s])].valuesFrom;
+    }
     std::vector<Value> &values = scratch.values;
     values.resize(size_t(valueCount));
     for (size_t e = 0; e < entryCount; ++e) {
@@ -385,14 +384,22 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // place: freed, a big graph's megabytes went back to the system and were
     // faulted in again page by page, which cost more than making the bars.
     GraphDataVector &made = scratch.bars;
-    made.clear(); // keeps its capacity unless a caller still holds the bars
-    if (size_t(made.capacity()) > 2 * barCount + 1024)
+    // Kept bars of the wrong size are let go (a caller may still hold them),
+    // others emptied, which changes nothing a caller holds: a held list gets
+    // new storage, one no caller holds is emptied in place and so lets go
+    // of its segments.
+    const size_t kept = size_t(made.capacity());
+    if (kept < barCount || kept > 2 * barCount + 1024)
         made = GraphDataVector();
+    else
+        made.clear();
     made.reserve(qsizetype(barCount));
-    std::shared_ptr<PortConList::Block> &pool = scratch.pool;
-    if (pool.use_count() != 1 || pool->capacity() > 2 * seriesCount + 4096)
-        pool = std::make_shared<PortConList::Block>();
-    std::atomic_thread_fence(std::memory_order_acquire); // pairs with a copy dropped elsewhere
+    // A block too small for this build is replaced too: growing it would
+    // move the previous build's segments only to overwrite them.
+    PortConList::BlockPointer &pool = scratch.pool;
+    if (!PortConList::soleHolder(pool) || pool->capacity() > 2 * seriesCount + 4096
+        || pool->capacity() < seriesCount)
+        pool.reset(new PortConList::Block);
     PortConList::Block &block = *pool;
     block.reserve(seriesCount); // a series makes at most one segment
     size_t used = 0;
@@ -468,7 +475,6 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
             bar.label = label;
             bar.nodeName = hostNameOf(label);
         }
-        bar.xPos = -1.0;
         const size_t first = used;
         for (qint32 p = seriesFrom[r]; p < seriesFrom[r + 1]; ++p) {
             const Place &place = places[size_t(p)];
@@ -478,8 +484,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         }
         bar.segments = PortConList(pool, qsizetype(first), qsizetype(used - first));
     }
-    if (used < block.size())
-        block.resize(used);
+    block.resize(used);
     bars = made;
     // Besides the bars kept on purpose, label texts are the only thing of
     // the scratch that holds on to blocks.

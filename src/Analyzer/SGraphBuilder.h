@@ -42,6 +42,8 @@ QList<QColor> presetColors();
 // Builds keep their work arrays, and the storage of the bars they made, for
 // the next build on the same thread (a big graph's are megabytes, and fresh
 // ones are slow to fault in); bars a caller still holds are never touched.
+// The bars come back shared with the builder's copy, so a caller's first
+// change to them copies them first.
 // Hands the calling thread's back; called once no file is left to build from.
 void releaseScratch();
 // The bytes the calling thread's work arrays hold.

@@ -1,7 +1,6 @@
 #include "Analyzer/SGraphRecords.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -17,15 +16,14 @@ ClientValueList::ClientValueList(std::initializer_list<ClientValue> values)
     if (values.size() == 0)
         return;
     m_d = new Values;
-    m_d->values = QList<ClientValue>(values);
+    m_d->values.assign(values);
 }
 
-void ClientValueList::append(const ClientValue &value)
+void ClientValueList::append(ClientValue value)
 {
-    const ClientValue copy = value; // may be one of ours, which a copy on write moves
     if (!m_d)
         m_d = new Values;
-    m_d->values.append(copy);
+    m_d->values.push_back(std::move(value));
 }
 
 bool ClientValueList::operator==(const ClientValueList &other) const
@@ -37,7 +35,7 @@ PortConList::PortConList(const QVector<PortConData> &segments)
 {
     if (segments.isEmpty())
         return;
-    m_block = std::make_shared<Block>(segments.cbegin(), segments.cend());
+    m_block.reset(new Block(segments.cbegin(), segments.cend()));
     m_count = qint32(m_block->size());
 }
 
@@ -45,12 +43,12 @@ PortConList::PortConList(std::initializer_list<PortConData> segments)
 {
     if (segments.size() == 0)
         return;
-    m_block = std::make_shared<Block>(segments);
+    m_block.reset(new Block(segments));
     m_count = qint32(m_block->size());
 }
 
-PortConList::PortConList(std::shared_ptr<Block> block, qsizetype from, qsizetype count)
-    : m_block(count > 0 ? std::move(block) : nullptr)
+PortConList::PortConList(BlockPointer block, qsizetype from, qsizetype count)
+    : m_block(count > 0 ? std::move(block) : BlockPointer())
     , m_from(count > 0 ? qint32(from) : 0)
     , m_count(count > 0 ? qint32(count) : 0)
 {
@@ -60,16 +58,12 @@ PortConList::PortConList(std::shared_ptr<Block> block, qsizetype from, qsizetype
 bool PortConList::ownsBlock() const
 {
     // Only a block no other list sees, all of it ours, may change in place.
-    // The fence pairs with the release of a copy dropped on another thread.
-    if (m_block.use_count() != 1)
-        return false;
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return m_from == 0 && size_t(m_count) == m_block->size();
+    return soleHolder(m_block) && m_from == 0 && size_t(m_count) == m_block->size();
 }
 
 void PortConList::takeOwnBlock(qsizetype capacity)
 {
-    auto own = std::make_shared<Block>();
+    BlockPointer own(new Block);
     own->reserve(size_t(std::max<qsizetype>(capacity, m_count)));
     own->assign(constData(), constData() + m_count);
     m_block = std::move(own);
@@ -91,16 +85,6 @@ void PortConList::append(PortConData segment)
         takeOwnBlock(m_count + 1);
     m_block->push_back(std::move(segment));
     ++m_count;
-}
-
-void PortConList::reserve(qsizetype n)
-{
-    if (n <= m_count)
-        return;
-    if (!ownsBlock())
-        takeOwnBlock(n);
-    else
-        m_block->reserve(size_t(n));
 }
 
 void PortConList::clear()

@@ -11,7 +11,6 @@
 #include <QVector>
 
 #include <initializer_list>
-#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -47,23 +46,19 @@ public:
     ClientValueList() = default;
     ClientValueList(std::initializer_list<ClientValue> values);
 
-    qsizetype size() const { return m_d ? m_d->values.size() : 0; }
-    qsizetype count() const { return size(); }
+    qsizetype size() const { return m_d ? qsizetype(m_d->values.size()) : 0; }
     bool isEmpty() const { return size() == 0; }
 
-    const ClientValue *begin() const { return m_d ? m_d->values.constData() : nullptr; }
+    const ClientValue *begin() const { return m_d ? m_d->values.data() : nullptr; }
     const ClientValue *end() const { return begin() + size(); }
-    const ClientValue *cbegin() const { return begin(); }
-    const ClientValue *cend() const { return end(); }
     const ClientValue &operator[](qsizetype i) const { return begin()[i]; }
-    const ClientValue &at(qsizetype i) const { return begin()[i]; }
 
     // Writable access copies values still shared with another list first.
     ClientValue *begin() { return m_d ? m_d->values.data() : nullptr; }
     ClientValue *end() { return begin() + size(); }
     ClientValue &operator[](qsizetype i) { return begin()[i]; }
 
-    void append(const ClientValue &value);
+    void append(ClientValue value);
     void clear() { m_d.reset(); }
 
     bool operator==(const ClientValueList &other) const;
@@ -71,7 +66,7 @@ public:
 private:
     struct Values : QSharedData
     {
-        QList<ClientValue> values;
+        std::vector<ClientValue> values;
     };
     QSharedDataPointer<Values> m_d;
 };
@@ -94,37 +89,40 @@ struct PortConData
 class PortConList
 {
 public:
-    using Block = std::vector<PortConData>;
-    using value_type = PortConData;
-    using iterator = PortConData *;
-    using const_iterator = const PortConData *;
+    struct Block : QSharedData, std::vector<PortConData>
+    {
+        using std::vector<PortConData>::vector;
+    };
+    using BlockPointer = QExplicitlySharedDataPointer<Block>;
 
     PortConList() = default;
     PortConList(const QVector<PortConData> &segments);
     PortConList(std::initializer_list<PortConData> segments);
     // The run [from, from + count) of a block other lists may share.
-    PortConList(std::shared_ptr<Block> block, qsizetype from, qsizetype count);
+    PortConList(BlockPointer block, qsizetype from, qsizetype count);
+
+    // Whether the block may change in place: the given pointer is its only
+    // holder. Only a holder can make another, and a build's results stay on
+    // the thread that built them, so a count of one stays one while the
+    // block changes; the acquire makes the release of a copy dropped
+    // elsewhere happen before that change.
+    static bool soleHolder(const BlockPointer &block) { return block && block->ref.loadAcquire() == 1; }
 
     qsizetype size() const { return m_count; }
-    qsizetype count() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
 
     const PortConData *constData() const { return m_block ? m_block->data() + m_from : nullptr; }
-    const_iterator begin() const { return constData(); }
-    const_iterator end() const { return constData() + m_count; }
-    const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
+    const PortConData *begin() const { return constData(); }
+    const PortConData *end() const { return constData() + m_count; }
     const PortConData &operator[](qsizetype i) const { return constData()[i]; }
-    const PortConData &at(qsizetype i) const { return constData()[i]; }
 
     // Writable access gives the list a block of its own first.
     PortConData *data();
-    iterator begin() { return data(); }
-    iterator end() { return data() + m_count; }
+    PortConData *begin() { return data(); }
+    PortConData *end() { return data() + m_count; }
     PortConData &operator[](qsizetype i) { return data()[i]; }
 
     void append(PortConData segment);
-    void reserve(qsizetype n);
     void clear();
     QVector<PortConData> toVector() const;
 
@@ -134,7 +132,7 @@ private:
     bool ownsBlock() const;
     void takeOwnBlock(qsizetype capacity);
 
-    std::shared_ptr<Block> m_block;
+    BlockPointer m_block;
     qint32 m_from = 0;
     qint32 m_count = 0;
 };

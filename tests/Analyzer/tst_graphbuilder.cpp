@@ -478,7 +478,7 @@ void TestGraphBuilder::segmentListsCopyOnWrite()
 {
     // Lists seeing runs of one shared block, and client lists shared by
     // copies: a change through one list reaches no other.
-    auto block = std::make_shared<PortConList::Block>(PortConList::Block{
+    const PortConList::BlockPointer block(new PortConList::Block{
         {1, 10, 10, {}}, {2, 20, 20, {}}, {3, 30, 30, {}}, {4, 40, 40, {}}});
     const PortConList middle(block, 1, 2);
     const PortConList last(block, 3, 1);
@@ -493,7 +493,7 @@ void TestGraphBuilder::segmentListsCopyOnWrite()
     QCOMPARE(changed[1].value, 99.0);
 
     PortConList grown = last;
-    grown.append(grown[0]); // an element of the shared block itself
+    grown.append(std::as_const(grown)[0]); // an element of the shared block itself
     grown.append({5, 50, 50, {}});
     QCOMPARE(grown.size(), 3);
     QCOMPARE(grown[1].portConId, 4);
@@ -502,7 +502,7 @@ void TestGraphBuilder::segmentListsCopyOnWrite()
     QCOMPARE(last.size(), 1);
 
     // The last list seeing a block may still not change the others' parts.
-    PortConList alone(std::make_shared<PortConList::Block>(*block), 1, 1);
+    PortConList alone(PortConList::BlockPointer(new PortConList::Block(*block)), 1, 1);
     for (PortConData &segment : alone)
         segment.drawValue = -1;
     QCOMPARE(alone[0].drawValue, -1.0);
