@@ -22,26 +22,20 @@ S3DResource::~S3DResource()
     }
 }
 
-void S3DResource::setKind(int kind)
+void S3DResource::setKey(int kind, const QString &text)
 {
+    if (kind == m_kind && text == m_text)
+        return;
     if (!m_prevSameKey && !m_pendingIndex) {
         m_kind = kind;
-        return;
-    }
-    S3DResourceManager::instance()->unindexResource(this);
-    m_kind = kind;
-    S3DResourceManager::instance()->indexResource(this, S3DResourceManager::textHash(m_text));
-}
-
-void S3DResource::setText(const QString &text)
-{
-    if (!m_prevSameKey && !m_pendingIndex) {
         m_text = text;
         return;
     }
-    S3DResourceManager::instance()->unindexResource(this);
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    cache->unindexResource(this);
+    m_kind = kind;
     m_text = text;
-    S3DResourceManager::instance()->indexResource(this, S3DResourceManager::textHash(m_text));
+    cache->indexResource(this, S3DResourceManager::textHash(m_text));
 }
 
 QString S3DResource::answerQuery(const QString &) const
@@ -57,8 +51,8 @@ bool S3DResource::groundPoint(const SVector3 &, SVector3 &, SVector3 &) const
 QList<QPair<int, int>> S3DResource::users() const
 {
     QList<QPair<int, int>> out;
-    out.reserve(listedUserCount());
-    if (m_hasFirstUser)
+    out.reserve(m_userCount);
+    if (m_userCount > 0)
         out.append(m_firstUser);
     out.append(m_moreUsers);
     return out;
@@ -67,16 +61,15 @@ QList<QPair<int, int>> S3DResource::users() const
 bool S3DResource::hasUser(int userScene, int userIndex) const
 {
     const QPair<int, int> user(userScene, userIndex);
-    return (m_hasFirstUser && m_firstUser == user) || m_moreUsers.contains(user);
+    return (m_userCount > 0 && m_firstUser == user) || m_moreUsers.contains(user);
 }
 
 void S3DResource::addUser(int userScene, int userIndex)
 {
     // The first slot is empty only while no user is listed, so the order
     // of addition is kept.
-    if (!m_hasFirstUser) {
+    if (m_userCount == 0) {
         m_firstUser = qMakePair(userScene, userIndex);
-        m_hasFirstUser = true;
     } else {
         m_moreUsers.append(qMakePair(userScene, userIndex));
     }
@@ -86,9 +79,8 @@ void S3DResource::addUser(int userScene, int userIndex)
 bool S3DResource::removeUser(int userScene, int userIndex)
 {
     const QPair<int, int> user(userScene, userIndex);
-    if (m_hasFirstUser && m_firstUser == user) {
-        m_hasFirstUser = !m_moreUsers.isEmpty();
-        if (m_hasFirstUser)
+    if (m_userCount > 0 && m_firstUser == user) {
+        if (!m_moreUsers.isEmpty())
             m_firstUser = m_moreUsers.takeFirst();
         --m_userCount;
         return true;

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 
-class S3DResourceManager;
 struct SVector3;
 
 // Heavy drawable data that several scene objects share (a model, a terrain
@@ -38,7 +37,6 @@ public:
     int userCount() const { return m_userCount; }
     // The listed users in the order they were added.
     QList<QPair<int, int>> users() const;
-    qsizetype listedUserCount() const { return (m_hasFirstUser ? 1 : 0) + m_moreUsers.size(); }
     bool hasUser(int userScene, int userIndex) const;
 
     // Used by the cache only.
@@ -53,12 +51,14 @@ public:
 protected:
     // A resource the cache already holds is found under its new kind or
     // text from then on.
-    void setKind(int kind);
-    void setText(const QString &text);
+    void setKind(int kind) { setKey(kind, m_text); }
+    void setText(const QString &text) { setKey(m_kind, text); }
     void setValid(bool valid) { m_valid = valid; }
 
 private:
     friend class S3DResourceManager;
+
+    void setKey(int kind, const QString &text);
 
     // Laid out small: the cache makes and frees one per request for the
     // per-request kinds, and the base is most of what a small resource is.
@@ -66,7 +66,7 @@ private:
     int m_kind = -1;
     // Most resources have one user for life: it sits in the object, and
     // only further users cost an allocation. The list order is the first
-    // user (while present) followed by the others.
+    // user (present while any user is) followed by the others.
     QPair<int, int> m_firstUser;
     QString m_text;
     QList<QPair<int, int>> m_moreUsers;
@@ -80,6 +80,5 @@ private:
     // Made by the cache and not yet in its key table: the neighbours are
     // then those waiting with it.
     bool m_pendingIndex = false;
-    bool m_hasFirstUser = false;
     bool m_valid = true;
 };

@@ -4,14 +4,12 @@
 #include "Visualizer/S3DScene.h"
 #include "Visualizer/SVector3.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 namespace {
 QHash<int, S3DResourceManager::Factory> &resourceManagerRegistry()
@@ -27,25 +25,8 @@ QString resourceManagerFixed(double v)
 } // namespace
 
 S3DResourceManager::S3DResourceManager() = default;
-S3DResourceManager::~S3DResourceManager()
-{
-    // Taken out of the tables first: a resource's destructor looks for
-    // itself there.
-    const QHash<int, IdPage *> pages = std::exchange(m_pages, {});
-    for (IdPage *page : pages) {
-        for (S3DResource *r : page->entries) {
-            if (!r)
-                continue;
-            r->m_prevSameKey = nullptr;
-            r->m_nextSameKey = nullptr;
-            r->m_pendingIndex = false;
-            delete r;
-        }
-        delete page;
-    }
-    for (IdPage *page : m_sparePages)
-        delete page;
-}
+// Never runs: instance() keeps the cache for the life of the process.
+S3DResourceManager::~S3DResourceManager() = default;
 
 S3DResourceManager *S3DResourceManager::instance()
 {
@@ -80,6 +61,10 @@ QString S3DResourceManager::userText(int userScene, int userIndex)
 
 std::size_t S3DResourceManager::textHash(const QString &text)
 {
+    // Seed 0 on purpose: a seeded hash takes the vector-unit path, which
+    // alone is faster but made whole get/release runs over twice as slow
+    // where look-ups dominate. Nothing ordered depends on these values: ids
+    // and chains follow creation order.
     return qHash(text, 0);
 }
 
@@ -150,16 +135,19 @@ std::size_t S3DResourceManager::slotOf(std::size_t hash, int kind, const QString
     }
 }
 
-std::size_t S3DResourceManager::slotHolding(const S3DResource *first) const
+std::size_t S3DResourceManager::slotOfEnd(const S3DResource *end) const
 {
+    // The slot whose chain starts or ends with this resource; the last one
+    // of a chain is its first one's previous.
     if (m_slots.empty())
         return NoSlot;
+    const std::size_t hash = end->m_keyHash;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = bucketOf(first->m_keyHash);; at = (at + 1) & mask) {
+    for (std::size_t at = bucketOf(hash);; at = (at + 1) & mask) {
         const KeySlot &slot = m_slots[at];
         if (!slot.first)
             return NoSlot;
-        if (slot.first == first)
+        if (slot.first == end || (slot.hash == hash && slot.first->m_prevSameKey == end))
             return at;
     }
 }
@@ -208,9 +196,14 @@ void S3DResourceManager::eraseSlot(std::size_t slot)
 
 void S3DResourceManager::indexResource(S3DResource *resource, std::size_t hashOfText)
 {
+    ++m_heldPerKind[resource->m_kind];
+    linkResource(resource, hashOfText);
+}
+
+void S3DResourceManager::linkResource(S3DResource *resource, std::size_t hashOfText)
+{
     const std::size_t hash = keyHash(resource->m_kind, hashOfText);
     resource->m_keyHash = hash;
-    ++m_heldPerKind[resource->m_kind];
     resource->m_nextSameKey = nullptr;
     // A first resource under a key is its own last one.
     resource->m_prevSameKey = resource;
@@ -257,7 +250,6 @@ void S3DResourceManager::deferIndex(S3DResource *resource)
     else
         m_pendingFirst = resource;
     m_pendingLast = resource;
-    ++m_pendingCount;
     ++m_heldPerKind[resource->m_kind];
 }
 
@@ -266,9 +258,8 @@ void S3DResourceManager::indexPending()
     while (S3DResource *resource = m_pendingFirst) {
         m_pendingFirst = resource->m_nextSameKey;
         resource->m_pendingIndex = false;
-        --m_pendingCount;
-        --m_heldPerKind[resource->m_kind];
-        indexResource(resource, textHash(resource->m_text));
+        // Already counted as held while it waited.
+        linkResource(resource, textHash(resource->m_text));
     }
     m_pendingLast = nullptr;
 }
@@ -283,7 +274,6 @@ void S3DResourceManager::unindexResource(S3DResource *resource)
         resource->m_pendingIndex = false;
         resource->m_prevSameKey = nullptr;
         resource->m_nextSameKey = nullptr;
-        --m_pendingCount;
         --m_heldPerKind[resource->m_kind];
         return;
     }
@@ -300,14 +290,15 @@ void S3DResourceManager::unindexResource(S3DResource *resource)
         if (next) {
             next->m_prevSameKey = prev;
         } else {
-            const std::size_t at = slotOf(resource->m_keyHash, resource->m_kind, resource->m_text);
+            // The last one: the first one's previous still names it.
+            const std::size_t at = slotOfEnd(resource);
             if (at != NoSlot)
                 m_slots[at].first->m_prevSameKey = prev;
         }
         return;
     }
     // The first under its key: the next one takes the slot over.
-    const std::size_t at = slotHolding(resource);
+    const std::size_t at = slotOfEnd(resource);
     if (at == NoSlot)
         return;
     if (next) {
@@ -325,7 +316,7 @@ S3DResource *S3DResourceManager::findByKey(int kind, const QString &text) const
     // Indexing what waits is part of looking up: the table is the same
     // cache seen from outside, whenever it is brought up to date. The cache
     // is never made const.
-    if (m_pendingCount > 0)
+    if (m_pendingFirst)
         const_cast<S3DResourceManager *>(this)->indexPending();
     const std::size_t at = slotOf(keyHash(kind, textHash(text)), kind, text);
     return at == NoSlot ? nullptr : m_slots[at].first;
@@ -340,13 +331,10 @@ bool S3DResourceManager::findResource(int kind, const QString &text, int &id) co
     return true;
 }
 
-S3DResource *S3DResourceManager::create(int kind, const QString &text, int userScene, int userIndex, int &id)
+S3DResource *S3DResourceManager::create(const Factory &factory, const QString &text, int userScene, int userIndex, int &id)
 {
     id = 0;
-    if (!isKindRegistered(kind))
-        return nullptr;
-    const auto factory = resourceManagerRegistry().constFind(kind);
-    S3DResource *made = (*factory)(userScene, userIndex, text);
+    S3DResource *made = factory(userScene, userIndex, text);
     if (!made)
         return nullptr;
     id = ++m_idCounter;
@@ -358,14 +346,18 @@ S3DResource *S3DResourceManager::create(int kind, const QString &text, int userS
 
 int S3DResourceManager::getResource(int kind, const QString &text, int userScene, int userIndex)
 {
-    if (!isKindRegistered(kind))
+    if (kind == 14 || kind == 23)
+        return 0;
+    const auto &registry = resourceManagerRegistry();
+    const auto factory = registry.constFind(kind);
+    if (factory == registry.cend())
         return 0;
     if (S3DResource *found = findByKey(kind, text)) {
         found->addUser(userScene, userIndex);
         return found->m_cacheId;
     }
     int id = 0;
-    create(kind, text, userScene, userIndex, id);
+    create(*factory, text, userScene, userIndex, id);
     return id;
 }
 
@@ -374,7 +366,7 @@ int S3DResourceManager::updateResource(int id, const QString &text, int userScen
     S3DResource *current = resource(id);
     if (!current)
         return id;
-    if (current->listedUserCount() >= 2) {
+    if (current->userCount() >= 2) {
         current->removeUser(userScene, userIndex);
         return getResource(kind, text, userScene, userIndex);
     }
@@ -384,23 +376,36 @@ int S3DResourceManager::updateResource(int id, const QString &text, int userScen
         return found->m_cacheId;
     }
     const int stored = current->kind();
-    if (stored != 14 && stored <= 16) {
-        unindexResource(current);
+    // The resource re-keys itself while it stays linked, so the cache is
+    // never out of step with it, even if loading lets it be deleted; it is
+    // not touched again here.
+    if (stored != 14 && stored <= 16)
         current->setAttribute(text);
-        indexResource(current, textHash(current->m_text));
-    }
     return id;
 }
 
 void S3DResourceManager::releaseResource(int id, const QString &userText)
 {
     S3DResource *r = resource(id);
-    if (!r || !r->removeUser(userText))
+    if (r && r->removeUser(userText))
+        dropIfUnused(r);
+}
+
+void S3DResourceManager::releaseResource(int id, int userScene, int userIndex)
+{
+    if (userScene < 0 || userIndex < 0)
         return;
+    S3DResource *r = resource(id);
+    if (r && r->removeUser(userScene, userIndex))
+        dropIfUnused(r);
+}
+
+void S3DResourceManager::dropIfUnused(S3DResource *r)
+{
     if (r->userCount() > 0)
         return;
     unindexResource(r);
-    forgetResource(id);
+    forgetResource(r->m_cacheId);
     delete r;
 }
 
@@ -440,18 +445,19 @@ QString S3DResourceManager::queryResources(int kind, const QString &text) const
         const SVector3 point(parts.at(0).toDouble(&okX), parts.at(1).toDouble(&okY), parts.at(2).toDouble(&okZ));
         if (!okX || !okY || !okZ)
             return {};
+        const auto inCurrentScenario = [](const QPair<int, int> &user) {
+            return S3DScene::isSceneOfCurrentScenario(user.first);
+        };
         for (S3DResource *r : resourcesOfKind(2)) {
             const QList<QPair<int, int>> users = r->users();
-            for (const QPair<int, int> &user : users) {
-                if (!S3DScene::isSceneOfCurrentScenario(user.first))
-                    continue;
-                SVector3 ground, normal;
-                if (r->groundPoint(point, ground, normal))
-                    return QStringLiteral("%1 %2 %3 %4 %5 %6")
-                        .arg(resourceManagerFixed(ground.x), resourceManagerFixed(ground.y),
-                             resourceManagerFixed(ground.z), resourceManagerFixed(normal.x),
-                             resourceManagerFixed(normal.y), resourceManagerFixed(normal.z));
-            }
+            if (!std::any_of(users.cbegin(), users.cend(), inCurrentScenario))
+                continue;
+            SVector3 ground, normal;
+            if (r->groundPoint(point, ground, normal))
+                return QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(resourceManagerFixed(ground.x), resourceManagerFixed(ground.y),
+                         resourceManagerFixed(ground.z), resourceManagerFixed(normal.x),
+                         resourceManagerFixed(normal.y), resourceManagerFixed(normal.z));
         }
         return {};
     }

@@ -32,6 +32,8 @@ public:
     bool findResource(int kind, const QString &text, int &id) const;
     int updateResource(int id, const QString &text, int userScene, int userIndex, int kind);
     void releaseResource(int id, const QString &userText);
+    // A negative scene or index names no user, as "-1 7" does not.
+    void releaseResource(int id, int userScene, int userIndex);
     void drawResource(int id, int mode, double value);
     // In id order.
     QList<S3DResource *> resourcesOfKind(int kind) const;
@@ -66,7 +68,7 @@ private:
     // key's hash beside the first resource under it, which holds the kind
     // and the text. Probing compares hashes in one run of memory and reads
     // a resource only on a hash match; a release finds its slot by pointer
-    // without reading the text at all.
+    // (as the first or the last under the key) without reading the text.
     struct KeySlot
     {
         std::size_t hash = 0;
@@ -79,18 +81,20 @@ private:
 
     std::size_t bucketOf(std::size_t hash) const;
     std::size_t slotOf(std::size_t hash, int kind, const QString &text) const;
-    std::size_t slotHolding(const S3DResource *first) const;
+    std::size_t slotOfEnd(const S3DResource *end) const;
     void insertSlot(std::size_t hash, S3DResource *first);
     void eraseSlot(std::size_t slot);
     void growSlots();
     void indexResource(S3DResource *resource, std::size_t hashOfText);
+    void linkResource(S3DResource *resource, std::size_t hashOfText);
     void unindexResource(S3DResource *resource);
     void deferIndex(S3DResource *resource);
     void indexPending();
     S3DResource *findByKey(int kind, const QString &text) const;
     void storeResource(int id, S3DResource *resource);
     void forgetResource(int id);
-    S3DResource *create(int kind, const QString &text, int userScene, int userIndex, int &id);
+    S3DResource *create(const Factory &factory, const QString &text, int userScene, int userIndex, int &id);
+    void dropIfUnused(S3DResource *resource);
 
     bool m_batchDraw = false;
     int m_idCounter = 0;
@@ -114,7 +118,6 @@ private:
     // the same neighbour fields as a key's resources.
     S3DResource *m_pendingFirst = nullptr;
     S3DResource *m_pendingLast = nullptr;
-    int m_pendingCount = 0;
     // Resources held (indexed or waiting) per stored kind. The per-request
     // kinds are never stored, so their requests skip the look-up instead of
     // probing for a key that cannot be there.

@@ -26,6 +26,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace {
 // Records what the cache asks of it; stores the kind it is made with.
@@ -77,6 +78,22 @@ public:
 };
 int RecordingResource::alive = 0;
 
+// Loading its new text ends in its own release, as a load that lets the
+// last user go (a failed file, a scene closed from a nested event loop)
+// would; nothing of the resource may be touched after that.
+class SelfReleasingResource : public RecordingResource
+{
+public:
+    using RecordingResource::RecordingResource;
+    void setAttribute(const QString &text) override
+    {
+        setText(text);
+        S3DResourceManager::instance()->releaseResource(ownId, 1, 1);
+    }
+    static int ownId;
+};
+int SelfReleasingResource::ownId = 0;
+
 S3DResourceManager::Factory storing(int storedKind)
 {
     return [storedKind](int s, int i, const QString &t) { return new RecordingResource(storedKind, s, t.isNull() ? i : i, t); };
@@ -123,6 +140,7 @@ private slots:
     void unregisteredKindsGiveZero();
     void updateWithOneAndTwoUsers();
     void updateMovesToAnExistingResource();
+    void resourceReleasedWhileReloading();
     void releaseOfUnlistedUserChangesNothing();
     void userTexts_data();
     void userTexts();
@@ -289,6 +307,26 @@ void TestSceneResources::updateMovesToAnExistingResource()
     QCOMPARE(RecordingResource::alive, 0);
 }
 
+void TestSceneResources::resourceReleasedWhileReloading()
+{
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    S3DResourceManager::registerKind(9, [](int s, int i, const QString &t) { return new SelfReleasingResource(9, s, i, t); });
+    const int before = cache->resourceCount();
+    const int id = cache->getResource(9, QStringLiteral("old"), 1, 1);
+    SelfReleasingResource::ownId = id;
+    QCOMPARE(cache->updateResource(id, QStringLiteral("new"), 1, 1, 9), id);
+    QCOMPARE(RecordingResource::alive, 0);
+    QVERIFY(!cache->resource(id));
+    QCOMPARE(cache->resourceCount(), before);
+    int found = 0;
+    QVERIFY(!cache->findResource(9, QStringLiteral("new"), found));
+    QVERIFY(!cache->findResource(9, QStringLiteral("old"), found));
+    const int again = cache->getResource(9, QStringLiteral("new"), 2, 1);
+    QVERIFY(again > id);
+    cache->releaseResource(again, 2, 1);
+    QCOMPARE(cache->resourceCount(), before);
+}
+
 void TestSceneResources::releaseOfUnlistedUserChangesNothing()
 {
     S3DResourceManager *cache = S3DResourceManager::instance();
@@ -303,6 +341,24 @@ void TestSceneResources::releaseOfUnlistedUserChangesNothing()
     cache->releaseResource(id + 1000, QStringLiteral("4 10"));
     cache->releaseResource(id, QStringLiteral("4 10"));
     QVERIFY(!cache->resource(id));
+
+    // The numeric form names users as the text form does: a negative field
+    // names nobody, even a user listed with it.
+    S3DResourceManager::registerKind(19, storing(19));
+    const int odd = cache->getResource(19, QStringLiteral("odd.png"), -1, 7);
+    QCOMPARE(cache->getResource(19, QStringLiteral("odd.png"), 7, -1), odd);
+    for (const auto &[scene, index] : {std::pair(-1, 7), std::pair(7, -1), std::pair(7, 1), std::pair(1, 7)}) {
+        cache->releaseResource(odd, scene, index);
+        QCOMPARE(recorded(odd)->userCount(), 2);
+    }
+    cache->releaseResource(odd, QStringLiteral("-1 7"));
+    QCOMPARE(recorded(odd)->userCount(), 2);
+    cache->getResource(19, QStringLiteral("odd.png"), 4, 10);
+    cache->releaseResource(odd, 4, 10);
+    QCOMPARE(recorded(odd)->userCount(), 2);
+    // Users no release can name leave only by deletion.
+    delete recorded(odd);
+    QVERIFY(!cache->resource(odd));
 }
 
 void TestSceneResources::userTexts_data()
