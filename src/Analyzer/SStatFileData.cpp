@@ -75,14 +75,25 @@ void *statAllocateSlots(size_t bytes)
     return memory;
 }
 
+#if defined(__linux__)
+namespace {
+
+// The whole pages within [from, from + bytes): a page the block shares with
+// its neighbours in memory is never the block's alone to act on.
+std::pair<quintptr, quintptr> wholePages(void *from, size_t bytes)
+{
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<quintptr>(from);
+    return {(first + page - 1) & ~(page - 1), (first + bytes) & ~(page - 1)};
+}
+
+} // namespace
+#endif
+
 bool statPrefault(void *from, size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    // madvise wants a page-aligned start; the page the block starts in is
-    // its owner's already.
-    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const auto start = (reinterpret_cast<quintptr>(from) + page - 1) & ~quintptr(page - 1);
-    const auto end = reinterpret_cast<quintptr>(from) + bytes;
+    const auto [start, end] = wholePages(from, bytes);
     if (end <= start)
         return true;
     return madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE) == 0;
@@ -90,6 +101,18 @@ bool statPrefault(void *from, size_t bytes)
     Q_UNUSED(from);
     Q_UNUSED(bytes);
     return false;
+#endif
+}
+
+void statDiscard(void *from, size_t bytes)
+{
+#if defined(__linux__)
+    const auto [start, end] = wholePages(from, bytes);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(bytes);
 #endif
 }
 
@@ -435,8 +458,14 @@ void StatEntries::reallocate(qsizetype capacity)
 void StatEntries::squeeze()
 {
     statShrinkSmall(m_others);
-    if (!statWorthSqueezing(sizeof(Packed), size_t(m_size), size_t(m_capacity)))
+    if (!statWorthSqueezing(sizeof(Packed), size_t(m_size), size_t(m_capacity))) {
+        // A large list keeps its block, as copying it would touch as many
+        // fresh pages again; but its spare room may have been made present
+        // ahead of entries that never came, so those pages go back.
+        if (m_capacity > m_size)
+            statDiscard(m_data + m_size, size_t(m_capacity - m_size) * sizeof(Packed));
         return;
+    }
     if (m_size == 0) {
         std::free(m_data);
         m_data = nullptr;

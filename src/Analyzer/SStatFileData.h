@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <type_traits>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -19,6 +18,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 // A map that keeps its keys in order of first insertion. Values live in a
 // deque, so references to them stay valid while the map grows (the reader
@@ -86,23 +88,20 @@ void statShrinkSmall(C &c)
 
 // Memory for a slot table, freed with std::free; throws std::bad_alloc.
 void *statAllocateSlots(size_t bytes);
-// Makes the pages of a block present and writable without writing to them,
-// so another thread may take the cost of the first touch while the owner
-// fills the block. False when the system cannot do it.
+// Whether statPrefault can work here at all: where it cannot, no helper
+// is worth starting.
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+inline constexpr bool statCanPrefault = true;
+#else
+inline constexpr bool statCanPrefault = false;
+#endif
+// Makes the whole pages of a block present and writable without writing to
+// them, so another thread may take the cost of the first touch while the
+// owner fills the block. False when the system cannot do it.
 bool statPrefault(void *from, size_t bytes);
-
-// Blocks of reserved room, for a helper to prefault.
-using StatRooms = std::vector<std::pair<char *, size_t>>;
-
-template<typename C>
-void statAppendRoom(StatRooms &rooms, const C &c)
-{
-    using T = std::remove_cv_t<std::remove_reference_t<decltype(*c.data())>>;
-    // Only the address is handed on: the pages are made present, never
-    // written, so the owner may go on filling them.
-    auto *end = const_cast<T *>(c.data() + c.size());
-    rooms.emplace_back(reinterpret_cast<char *>(end), size_t(c.capacity() - c.size()) * sizeof(T));
-}
+// Hands the whole pages of a block back to the system: they read as zeros
+// when next touched. For room that holds nothing yet.
+void statDiscard(void *from, size_t bytes);
 
 // The slot table of an open-addressing index. Big tables are probed at
 // random, so they ask for large pages: one page-table walk then covers
@@ -221,12 +220,6 @@ public:
     // Takes index as the look-up table when it has more room than the one
     // in use, and places the texts known so far in it.
     void adoptIndex(Index &&index);
-    // The reserved room of the text arrays.
-    void appendRooms(StatRooms &rooms) const
-    {
-        statAppendRoom(rooms, m_bytes);
-        statAppendRoom(rooms, m_ends);
-    }
     // Drops the spare room growth left (small stores only).
     void squeeze();
     // Drops the look-up table of a store that is done with look-ups: find()
@@ -256,16 +249,6 @@ public:
     QString text(qint32 key) const;
     qint32 insert(qint32 owner, qint32 port);
     void reserve(size_t keys, size_t owners);
-    // The reserved room of the key arrays and of both text stores.
-    void appendRooms(StatRooms &rooms) const
-    {
-        statAppendRoom(rooms, m_parts);
-        statAppendRoom(rooms, m_previous);
-        statAppendRoom(rooms, m_newest);
-        statAppendRoom(rooms, m_count);
-        owners.appendRooms(rooms);
-        ports.appendRooms(rooms);
-    }
     // Drops spare room and the interface texts' look-up table (the next
     // insertion makes it again).
     void squeeze();
@@ -362,8 +345,11 @@ public:
     // Room for count entries in all: a reader that foresees a list's size
     // sets it once, so the room can be made ready ahead of the entries.
     void reserve(qsizetype count);
-    // Drops spare room of a small list (a large one's was never touched).
+    // Drops spare room of a small list; a large one keeps its block but
+    // hands the spare room's pages back.
     void squeeze();
+    // The next entry needs a bigger block, so the entries will move.
+    bool full() const { return m_size == m_capacity; }
     // The room after the last entry, where the next entries go.
     std::pair<char *, size_t> spareRoom() const
     {
@@ -487,7 +473,6 @@ public:
     void mapAddress(qint32 addressId, std::string_view node);
     void mapEmptyAddress(std::string_view node);
     void reserve(size_t addresses);
-    void appendRooms(StatRooms &rooms) const { statAppendRoom(rooms, m_nodeOf); }
     void clear();
     void squeeze();
 

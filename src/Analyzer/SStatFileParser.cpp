@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #if defined(__SSE2__)
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <memory>
 #include <string>
@@ -330,8 +333,7 @@ void appendFeeds(const char *data, qint64 from, qint64 to, std::vector<quint32> 
         // The block was just written by the read on another thread, so
         // this is the first look at its bytes: they are asked for well
         // ahead, as a prefetch that crosses pages the hardware's does not.
-        // (A prefetch past the end is harmless: it never faults.)
-        __builtin_prefetch(p + PrefetchAhead);
+        __builtin_prefetch(data + std::min(i + PrefetchAhead, to - 1));
         const quint64 m0 = feedsIn16(p);
         const quint64 m1 = feedsIn16(p + 16);
         const quint64 m2 = feedsIn16(p + 32);
@@ -601,6 +603,112 @@ struct SStatFileParser::Private
         lastAheadAddress.clear();
     }
 
+    // The first touch of the value lists' room (the system's zeroing and
+    // mapping of fresh pages) cost the reader a fifth of its time: once the
+    // lists are sized, a helper makes their pages present a fixed distance
+    // ahead of what the reader has filled. It only asks the system for
+    // pages, never writes, and only ever in a list's block as reserved: a
+    // list about to move to a bigger block stops it first.
+    struct PrefaultRoom
+    {
+        const StatEntries *list = nullptr;
+        char *from = nullptr; // on a boundary of every page size in use
+        size_t bytes = 0;
+        // How far from 'from' the reader has filled, as of its last block.
+        std::atomic<size_t> filled{0};
+    };
+    std::deque<PrefaultRoom> prefaultRooms; // stable: the helper reads them
+    std::atomic_bool prefaultStop{false};
+    std::future<void> prefaulting;
+
+    // Hands the spare room of list to the helper to come, if big enough to
+    // be worth it.
+    void addPrefaultRoom(const StatEntries &list)
+    {
+        static constexpr size_t From = size_t(1) << 20;
+        static constexpr quintptr Align = quintptr(64) << 10;
+        const auto [room, bytes] = list.spareRoom();
+        const quintptr start = (reinterpret_cast<quintptr>(room) + Align - 1) & ~(Align - 1);
+        const quintptr end = reinterpret_cast<quintptr>(room) + bytes;
+        if (bytes < From || end < start + From)
+            return;
+        PrefaultRoom &r = prefaultRooms.emplace_back();
+        r.list = &list;
+        r.from = reinterpret_cast<char *>(start);
+        r.bytes = size_t(end - start);
+    }
+
+    // Publishes how far each room is filled; once per block read is often
+    // enough, as the helper keeps a block's worth ahead.
+    void publishFill()
+    {
+        for (PrefaultRoom &r : prefaultRooms) {
+            const char *at = r.list->spareRoom().first;
+            r.filled.store(at > r.from ? size_t(at - r.from) : 0, std::memory_order_relaxed);
+        }
+    }
+
+    void startPrefault(size_t ahead)
+    {
+        if (!statCanPrefault || prefaultRooms.empty()) {
+            prefaultRooms.clear();
+            return;
+        }
+        const auto work = [this, ahead] {
+            static constexpr size_t Slice = size_t(256) << 10;
+            std::vector<size_t> at(prefaultRooms.size(), 0);
+            while (!prefaultStop.load(std::memory_order_relaxed)) {
+                bool left = false;
+                bool worked = false;
+                for (size_t i = 0; i < prefaultRooms.size(); ++i) {
+                    const PrefaultRoom &r = prefaultRooms[i];
+                    left = left || at[i] < r.bytes;
+                    const size_t target = std::min(r.bytes, r.filled.load(std::memory_order_relaxed) + ahead);
+                    if (at[i] >= target)
+                        continue;
+                    const size_t n = std::min(Slice, target - at[i]);
+                    if (!statPrefault(r.from + at[i], n))
+                        return;
+                    at[i] += n;
+                    worked = true;
+                }
+                if (!left)
+                    return;
+                if (!worked)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        try {
+            prefaulting = std::async(std::launch::async, work);
+        } catch (const std::system_error &) {
+            // No thread to be had: the reader takes its own faults.
+            prefaultRooms.clear();
+        }
+    }
+
+    void stopPrefault()
+    {
+        prefaultStop.store(true, std::memory_order_relaxed);
+        if (prefaulting.valid())
+            prefaulting.wait();
+        prefaulting = {};
+        prefaultRooms.clear();
+        prefaultStop.store(false, std::memory_order_relaxed);
+    }
+
+    // A full list is about to move: the helper must be done with its block.
+    // Only the helper's own lists stop it: lists made after the sizing
+    // start empty, so they are full at their first entry.
+    [[gnu::noinline]] void listFull(const StatEntries &list)
+    {
+        for (const PrefaultRoom &r : prefaultRooms) {
+            if (r.list == &list) {
+                stopPrefault();
+                return;
+            }
+        }
+    }
+
     // The id of an interface text. "[<n>]" with n written plainly (no sign,
     // no leading zero) names one text per n, so its id is kept by n.
     qint32 portFor(TableState &t, Bytes port)
@@ -639,6 +747,8 @@ struct SStatFileParser::Private
                                              quint32 line, bool server, bool sameKeys)
     {
         const qint32 key = sameKeys ? t.lastKey : keyFor(t, owner, port);
+        if (m->entries.full()) [[unlikely]]
+            listFull(m->entries);
         m->entries.append(value, line, key);
         pairEntry(m, server);
     }
@@ -648,6 +758,8 @@ struct SStatFileParser::Private
     [[gnu::always_inline]] inline void storeWhole(TableState &t, StatMetric *m, quint64 count, quint32 line,
                                                   bool server)
     {
+        if (m->entries.full()) [[unlikely]]
+            listFull(m->entries);
         m->entries.appendWhole(count, line, t.lastKey);
         pairEntry(m, server);
     }
@@ -1190,80 +1302,19 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             // The table in use goes on growing step by step.
         }
     };
-    // The first touch of the value lists' room (the system's zeroing and
-    // mapping of fresh pages) cost the reader a fifth of its time: once
-    // the lists are sized, a helper makes their pages present ahead of the
-    // reader. It only asks the system for pages, never writes, and stops
-    // with the parse, whatever way that ends. The room is a guess from the
-    // start of the file, so the helper keeps pace with the reading (a
-    // sixteenth of each room ahead) and makes half the file's size present
-    // at most: a file whose start misleads costs no more than that.
-    static constexpr size_t PrefaultFrom = size_t(1) << 20;
-    std::atomic_bool prefaultStop{false};
-    std::atomic<qint64> readSoFar{0};
-    std::future<void> prefaulting;
-    struct StopPrefault
-    {
-        std::atomic_bool &stop;
-        ~StopPrefault() { stop.store(true, std::memory_order_relaxed); }
-    } stopPrefault{prefaultStop};
-    const auto prefaultRoom = [&] {
-        StatRooms all;
+    // However the parse ends, the helper making the lists' pages present
+    // is done before the lists are trimmed or handed over.
+    const auto stopPrefaultOnExit = qScopeGuard([this] { d->stopPrefault(); });
+    const auto forEachMetric = [&](auto &&f) {
         for (StatTable *table : {&data->byNodeTable, &data->byAddressTable}) {
-            table->keys.appendRooms(all);
             for (int l = 0; l < table->layers.size(); ++l) {
                 StatProtocolMap &protocols = table->layers.at(l);
                 for (int p = 0; p < protocols.size(); ++p) {
                     StatMetricMap &metrics = protocols.at(p);
-                    for (int m = 0; m < metrics.size(); ++m) {
-                        all.push_back(metrics.at(m).entries.spareRoom());
-                        statAppendRoom(all, metrics.at(m).clients);
-                    }
+                    for (int m = 0; m < metrics.size(); ++m)
+                        f(metrics.at(m));
                 }
             }
-        }
-        data->addressNodeMap.appendRooms(all);
-        StatRooms rooms;
-        std::copy_if(all.cbegin(), all.cend(), std::back_inserter(rooms),
-                     [](const auto &room) { return room.second >= PrefaultFrom; });
-        if (rooms.empty())
-            return;
-        const double sizedAt = double(readSoFar.load(std::memory_order_relaxed)) / double(total);
-        const size_t budget = size_t(total / 2);
-        // The lists fill at one pace, so their rooms are made present a
-        // slice of each at a time: the helper stays ahead in all of them.
-        const auto work = [rooms = std::move(rooms), &prefaultStop, &readSoFar, sizedAt, budget, total] {
-            static constexpr size_t Slice = size_t(256) << 10;
-            std::vector<size_t> at(rooms.size(), 0);
-            size_t done = 0;
-            while (!prefaultStop.load(std::memory_order_relaxed)) {
-                const double read = double(readSoFar.load(std::memory_order_relaxed)) / double(total);
-                const double share = std::min(1.0, (read - sizedAt) / std::max(1.0 - sizedAt, 1e-6) + 1.0 / 16);
-                bool left = false;
-                bool worked = false;
-                for (size_t i = 0; i < rooms.size() && done < budget; ++i) {
-                    const auto &[from, bytes] = rooms[i];
-                    left = left || at[i] < bytes;
-                    const size_t allowed = std::min(bytes, size_t(double(bytes) * share));
-                    if (at[i] >= allowed)
-                        continue;
-                    const size_t n = std::min({Slice, allowed - at[i], budget - done});
-                    if (!statPrefault(from + at[i], n))
-                        return;
-                    at[i] += n;
-                    done += n;
-                    worked = true;
-                }
-                if (!left || done >= budget)
-                    return;
-                if (!worked)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        };
-        try {
-            prefaulting = std::async(std::launch::async, work);
-        } catch (const std::system_error &) {
-            // No thread to be had: the reader takes its own faults.
         }
     };
     const auto reserveFor = [&](double scale) {
@@ -1289,20 +1340,12 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         data->addressNodeMap.reserve(grown(size_t(d->addresses.table->keys.owners.size()), 1.25));
         // The value lists take most of the memory: sized once here, they
         // are filled in place to the end.
-        for (StatTable *table : {&data->byNodeTable, &data->byAddressTable}) {
-            for (int l = 0; l < table->layers.size(); ++l) {
-                StatProtocolMap &protocols = table->layers.at(l);
-                for (int p = 0; p < protocols.size(); ++p) {
-                    StatMetricMap &metrics = protocols.at(p);
-                    for (int m = 0; m < metrics.size(); ++m) {
-                        StatMetric &metric = metrics.at(m);
-                        metric.entries.reserve(qsizetype(grown(size_t(metric.entries.size()), 1.1)));
-                        if (!metric.clients.isEmpty())
-                            metric.clients.reserve(qsizetype(grown(size_t(metric.clients.size()), 1.1)));
-                    }
-                }
-            }
-        }
+        forEachMetric([&](StatMetric &metric) {
+            metric.entries.reserve(qsizetype(grown(size_t(metric.entries.size()), 1.1)));
+            d->addPrefaultRoom(metric.entries);
+            if (!metric.clients.isEmpty())
+                metric.clients.reserve(qsizetype(grown(size_t(metric.clients.size()), 1.1)));
+        });
     };
 
     while (!cancelled) {
@@ -1363,11 +1406,14 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         nextFeed = 0;
         scanned = filled;
         d->forgetAhead();
-        readSoFar.store(consumed, std::memory_order_relaxed);
         if (!reserved && total >= ReserveFrom && consumed >= total / 32) {
             reserveFor(double(total) / double(consumed));
             reserved = true;
-            prefaultRoom();
+            // A block's lines add about the block's size to one list at
+            // most, so that much room ahead keeps the helper in front.
+            d->startPrefault(size_t(readBytes));
+        } else {
+            d->publishFill();
         }
         adoptAddressIndex();
         if (n <= 0) {
@@ -1380,11 +1426,8 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             readAhead();
         }
     }
-    // The room is filled as far as it will be: the helper is done before
-    // the lists are trimmed.
-    prefaultStop.store(true, std::memory_order_relaxed);
-    if (prefaulting.valid())
-        prefaulting.wait();
+    // The room is filled as far as it will be.
+    d->stopPrefault();
     if (cancelled) {
         flushLog();
         return Cancelled;
@@ -1408,19 +1451,12 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         data->hasHostNames = !data->hostNamesRef().isEmpty();
     }
     // Reader bookkeeping is of no use once the file is read.
-    for (StatTable *table : {&data->byNodeTable, &data->byAddressTable}) {
-        for (int l = 0; l < table->layers.size(); ++l) {
-            StatProtocolMap &protocols = table->layers.at(l);
-            for (int p = 0; p < protocols.size(); ++p) {
-                StatMetricMap &metrics = protocols.at(p);
-                for (int m = 0; m < metrics.size(); ++m) {
-                    metrics.at(m).entries.squeeze();
-                    statShrinkSmall(metrics.at(m).clients);
-                }
-            }
-        }
+    forEachMetric([](StatMetric &metric) {
+        metric.entries.squeeze();
+        statShrinkSmall(metric.clients);
+    });
+    for (StatTable *table : {&data->byNodeTable, &data->byAddressTable})
         table->keys.squeeze();
-    }
     data->addressNodeMap.squeeze();
     if (outcome == Parsed)
         data->indexHostNames();
