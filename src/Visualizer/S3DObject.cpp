@@ -36,7 +36,7 @@ struct S3DObjectBlockHeader
     S3DObjectPool *pool;
     std::size_t bytes;
 };
-constexpr std::size_t kObjectHeaderBytes = alignof(std::max_align_t);
+constexpr std::size_t kObjectHeaderBytes = S3DObjectPool::kBlockHeaderBytes;
 static_assert(kObjectHeaderBytes >= sizeof(S3DObjectBlockHeader));
 
 thread_local S3DObjectPool *s3dObjectCurrentPool = nullptr;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class QOpenGLWidget;
@@ -47,6 +48,22 @@ public:
     // current pool, or from the general heap outside any scope.
     static void *allocateObject(std::size_t size);
     static void freeObject(void *pointer) noexcept;
+    // What every block keeps before its object: the pool it came from and
+    // its size, at the allocator's own alignment.
+    static constexpr std::size_t kBlockHeaderBytes = alignof(std::max_align_t);
+    // Asks for every line that deleting an object whose first `bytes` bytes
+    // the destructors read will touch, the block's header included. Only
+    // addresses inside the block are named, each line once.
+    static void prefetchForDelete(const void *object, std::size_t bytes)
+    {
+        if (!object)
+            return;
+        const auto start = reinterpret_cast<std::uintptr_t>(object) - kBlockHeaderBytes;
+        const auto end = reinterpret_cast<std::uintptr_t>(object) + bytes;
+        __builtin_prefetch(reinterpret_cast<const void *>(start), 0, 3);
+        for (std::uintptr_t line = (start | 63u) + 1; line < end; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void *>(line), 0, 3);
+    }
     // Objects placed in the pool and not yet deleted (tests).
     int liveObjects() const { return m_holders - 1; }
 
@@ -130,6 +147,7 @@ public:
     // Whether this is a link's line (SLinkObject). Asked of every object a
     // scene removes or walks; a cast through the meta-object would read the
     // object's private data, kept apart from the object, once per object.
+    // False again once the line's own part is destroyed.
     bool isLinkObject() const { return m_linkObject; }
 
     // The element, or null once it has been destroyed. An element's guard
@@ -158,7 +176,6 @@ public:
     static quint64 elementDeaths() { return s_elementDeaths; }
 
 protected:
-    void markAsLinkObject() { m_linkObject = true; }
     // Lists the object among those whose guards are still to be made, for
     // pointers a subclass remembers the same way (see component()).
     void awaitGuards();
@@ -169,6 +186,10 @@ protected:
 private:
     // The scene lists the object and hands it the scene's change count.
     friend class S3DScene;
+    // Only a line says it is one, for as long as its own part lives.
+    friend class SLinkObject;
+    void markAsLinkObject() { m_linkObject = true; }
+    void unmarkLinkObject() { m_linkObject = false; }
 
     void recheckComponent() const;
     void leaveUnguarded();
@@ -202,9 +223,10 @@ private:
     int m_animationFrames = -1;
     // Read with the flag, whenever select-all sets it.
     quint64 *m_changeCount = nullptr;
-    // What deleting the object reads, next to the first line: a scene that
-    // ages thousands of transient objects then waits on two lines of each,
-    // not on lines spread over the whole object.
+    // What deleting the object reads ends with the colour stack's data
+    // pointer, in its first 120 bytes: with the block's header before them,
+    // a scene that ages thousands of transient objects waits on three lines
+    // of each, not on lines spread over the whole object.
     QPointer<SAbstractComponent> m_component;
     // This object's place among the objects whose guards are still to be
     // made, -1 when none are waiting.

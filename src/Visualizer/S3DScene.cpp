@@ -94,9 +94,12 @@ constexpr qsizetype kBuildAheadNear = 5;
 constexpr qsizetype kBuildAheadLight = 16;
 // The selection query reads an object's first line.
 constexpr qsizetype kSelectAheadObject = 24;
-// A removal asks for the objects this far on, each object's first two
-// lines: what a walk reads of it and what deleting it reads.
+// A removal asks for a few objects this far on: what a walk reads of each
+// and what deleting it reads, the block's header and the object's first
+// bytes up to the colour stack's data pointer (three lines).
 constexpr qsizetype kRemoveAhead = 8;
+constexpr qsizetype kRemoveAheadCount = 3;
+constexpr std::size_t kRemoveReadBytes = 120;
 
 // An element's lines every walk reads: its class, type, id and owning
 // hierarchy lie in the first four. The rest of a large element is asked
@@ -175,7 +178,6 @@ S3DScene::~S3DScene()
     m_linkGroups.clear();
     std::sort(groups.begin(), groups.end(), std::less<SLinkObjectGroup *>());
     qDeleteAll(groups);
-    m_broadcastObjects.clear();
     m_polygonVertices.clear();
     if (m_objectPool)
         m_objectPool->release();
@@ -310,16 +312,11 @@ void S3DScene::setSelectedAt(qsizetype index, bool selected)
         m_marksChanges = m_objectChanges;
 }
 
-QString S3DScene::resourceUserText(const S3DObject *object) const
-{
-    return S3DResourceManager::userText(m_id, int(object->serial()));
-}
-
 void S3DScene::releaseObjectResource(S3DObject *object)
 {
     if (!object || object->resourceId() == 0)
         return;
-    S3DResourceManager::instance()->releaseResource(object->resourceId(), resourceUserText(object));
+    S3DResourceManager::instance()->releaseResource(object->resourceId(), m_id, int(object->serial()));
     object->setResourceId(0);
 }
 
@@ -569,30 +566,13 @@ void S3DScene::canvasClicked(const SVector3 &, QMouseEvent *event, SAbstractPoin
 
 // ---- removal ----
 
-void S3DScene::dropEmptyGroup(SLinkObjectGroup *group, SLinkObject *object)
+void S3DScene::dropEmptyGroup(SLinkObjectGroup *group)
 {
     if (!group || group->count() > 0)
         return;
-    bool removed = false;
-    if (m_hierarchy) {
-        SAbstractPoint *a = nullptr;
-        SAbstractPoint *b = nullptr;
-        object->visibleEnds(m_hierarchy.data(), a, b);
-        const EndPair key = groupKey(a, b);
-        if (m_linkGroups.value(key) == group) {
-            m_linkGroups.remove(key);
-            removed = true;
-        }
-    }
-    if (!removed) {
-        // An end has gone or moved since the group was filed.
-        for (auto it = m_linkGroups.begin(); it != m_linkGroups.end(); ++it) {
-            if (it.value() == group) {
-                m_linkGroups.erase(it);
-                break;
-            }
-        }
-    }
+    const auto it = m_linkGroups.constFind(group->key());
+    if (it != m_linkGroups.cend() && it.value() == group)
+        m_linkGroups.erase(it);
     delete group;
 }
 
@@ -603,13 +583,14 @@ void S3DScene::removeObjectAt(int index)
     // Views age transient objects walking the list from the front, reading
     // every object and deleting some: the objects a few places on are
     // asked for now, so that their waits overlap with this deletion.
-    for (qsizetype i = index + kRemoveAhead, end = std::min(index + kRemoveAhead + 3, m_objects.size()); i < end; ++i)
-        prefetchLines(m_objects.at(i), 128);
+    for (qsizetype i = index + kRemoveAhead, end = std::min(index + kRemoveAhead + kRemoveAheadCount, m_objects.size());
+         i < end; ++i)
+        S3DObjectPool::prefetchForDelete(m_objects.at(i), kRemoveReadBytes);
     S3DObject *object = m_objects.at(index);
     if (auto *link = SLinkObject::cast(object)) {
         if (SLinkObjectGroup *group = link->group()) {
             group->removeLinkObject(link);
-            dropEmptyGroup(group, link);
+            dropEmptyGroup(group);
         }
     }
     releaseObjectResource(object);
@@ -617,14 +598,6 @@ void S3DScene::removeObjectAt(int index)
     object->setChangeCount(nullptr);
     countTag(object, -1);
     updateSelectAllAction();
-    if (object->kind() == 1) {
-        for (auto it = m_broadcastObjects.begin(); it != m_broadcastObjects.end(); ++it) {
-            if (it.value() == object) {
-                m_broadcastObjects.erase(it);
-                break;
-            }
-        }
-    }
     delete object;
 }
 
@@ -660,18 +633,10 @@ void S3DScene::removeObjectsByTag(int tag)
         if (auto *link = SLinkObject::cast(object)) {
             if (SLinkObjectGroup *group = link->group()) {
                 group->removeLinkObject(link);
-                dropEmptyGroup(group, link);
+                dropEmptyGroup(group);
             }
         }
         releaseObjectResource(object);
-        if (object->kind() == 1) {
-            for (auto it = m_broadcastObjects.begin(); it != m_broadcastObjects.end(); ++it) {
-                if (it.value() == object) {
-                    m_broadcastObjects.erase(it);
-                    break;
-                }
-            }
-        }
     }
     updateSelectAllAction();
     qDeleteAll(doomed);
@@ -723,7 +688,6 @@ void S3DScene::removeEventObjects(int kind, const QString &text)
         for (qsizetype i = 0; i < m_objects.size(); ++i) {
             S3DObject *object = m_objects.at(i);
             if (object->kind() == 1 && object->component() && uint(object->component()->id()) == nodeId) {
-                m_broadcastObjects.remove(int(nodeId));
                 removeObjectAt(int(i));
                 return;
             }
@@ -1365,11 +1329,13 @@ void S3DScene::addToLinkGroup(SLinkObject *object)
 void S3DScene::addToLinkGroup(SLinkObject *object, SAbstractPoint *a, SAbstractPoint *b)
 {
     // One probe: a missing entry is made in place.
-    SLinkObjectGroup *&slot = m_linkGroups[groupKey(a, b)];
-    if (!slot)
+    const EndPair key = groupKey(a, b);
+    SLinkObjectGroup *&slot = m_linkGroups[key];
+    if (!slot) {
         slot = new SLinkObjectGroup(this);
-    SLinkObjectGroup *group = slot;
-    group->addLinkObject(object);
+        slot->setKey(key);
+    }
+    slot->addLinkObject(object);
 }
 
 void S3DScene::addLinkObject(SAbstractLink *link, bool repaint)
@@ -1412,8 +1378,10 @@ void S3DScene::addLinkObject(SAbstractLink *link, bool repaint)
             object->setObjectName(link->name());
         object->setComponent(link);
         scene->appendObject(object);
-        if (!link3d || !link3d->isEventLink())
-            scene->addToLinkGroup(object);
+        // The ends are at hand, as the build has them.
+        if ((!link3d || !link3d->isEventLink()) && scene->m_hierarchy)
+            scene->addToLinkGroup(object, SLinkObject::visibleIn(source, scene->m_hierarchy.data()),
+                                  SLinkObject::visibleIn(destination, scene->m_hierarchy.data()));
         link->drawing().append({scene, object});
         if (repaint)
             scene->updateViews();
@@ -1648,7 +1616,8 @@ void S3DScene::createApplicationObjects()
         object->setColor(s3dScenePurple);
         object->setComponent(application.data());
         appendObject(object);
-        addToLinkGroup(object);
+        addToLinkGroup(object, SLinkObject::visibleIn(source, m_hierarchy.data()),
+                       SLinkObject::visibleIn(destination, m_hierarchy.data()));
     }
 }
 

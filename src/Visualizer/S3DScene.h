@@ -78,8 +78,6 @@ public:
     SHUDisplayObject *legendObject() const;
     // Appends an object the scene now owns and updates the select-all entry.
     void appendObject(S3DObject *object);
-    // The user text under which an object of this scene holds a resource.
-    QString resourceUserText(const S3DObject *object) const;
 
     // View box, light and background (shared with the views).
     SVector3 sceneBox(int corner) const { return corner == 0 ? m_viewBox[0] : m_viewBox[1]; }
@@ -371,9 +369,9 @@ private:
     bool showsHierarchyDisplay() const;
     // Files the object under its two visible ends, known to the caller.
     void addToLinkGroup(SLinkObject *object, SAbstractPoint *first, SAbstractPoint *second);
-    // Removes the group entry that holds the object's group and deletes the
-    // group when it has become empty.
-    void dropEmptyGroup(SLinkObjectGroup *group, SLinkObject *object);
+    // Once the group is empty: removes its entry, when the entry under its
+    // key is still this group, and deletes it.
+    void dropEmptyGroup(SLinkObjectGroup *group);
     void scheduleTableRefresh();
 
     int m_id;
@@ -418,7 +416,6 @@ private:
     QVector<SVector3> m_polygonVertices;
     QPointer<SAbstractPoint> m_movedPoint;
     QHash<EndPair, SLinkObjectGroup *> m_linkGroups;
-    QHash<int, S3DObject *> m_broadcastObjects;
     QPointer<SHUDisplayObject> m_legend;
     bool m_resourcesAcquired = false;
     QList<QPointer<S3DObject>> m_pendingResources;

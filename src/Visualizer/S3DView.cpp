@@ -91,7 +91,7 @@ bool isLinkTool(const QString &tool)
            tool == QLatin1String("Dynamic Address Applications");
 }
 
-bool isLinkObject(const S3DObject *object)
+bool drawsAsLine(const S3DObject *object)
 {
     return object && object->resourceKind() == 23 && object->tag() == 0;
 }
@@ -905,10 +905,10 @@ bool S3DView::selectAt(int x, int y)
             continue;
         S3DObject *current = candidate >= 0 ? s->objectAt(candidate) : nullptr;
         bool take = !current;
-        if (!take && hit.minDepth < depth && isLinkObject(object) && !isModelObject(current))
+        if (!take && hit.minDepth < depth && drawsAsLine(object) && !isModelObject(current))
             take = true;
         // An element beats a link wherever either lies, as in every view.
-        else if (!take && isLinkObject(current) && isModelObject(object))
+        else if (!take && drawsAsLine(current) && isModelObject(object))
             take = true;
         if (take) {
             candidate = hit.index;

@@ -269,7 +269,7 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
 bool SBaseView::missesPickSquare(S3DObject *object, SViewPickSquare &square)
 {
     if (object->kind() == 0) {
-        auto *link = qobject_cast<SLinkObject *>(object);
+        auto *link = SLinkObject::cast(object);
         if (!link || !link->component())
             return false;
         SVector3 a;
@@ -827,7 +827,7 @@ void SBaseView::drawSubnetLabel(S3DObject *object)
 void SBaseView::drawLinkAddressLabels(S3DObject *object, bool full)
 {
     SGuiStates *states = guiStates();
-    auto *link = qobject_cast<SLinkObject *>(object);
+    auto *link = SLinkObject::cast(object);
     if (!states || !link || !(states->showIpAddresses() || states->showInterfaceNames()))
         return;
     SHierarchy *first = m_scene->hierarchy().data();
@@ -889,7 +889,7 @@ void pushLinkLineState()
 
 void SBaseView::drawLinkObject(S3DObject *object, bool full)
 {
-    auto *link = qobject_cast<SLinkObject *>(object);
+    auto *link = SLinkObject::cast(object);
     SAbstractComponent *element = link ? link->component() : nullptr;
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;

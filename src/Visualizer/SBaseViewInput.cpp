@@ -132,8 +132,8 @@ void SBaseView::pickHoverKey(const QPoint &position)
     S3DObject *object = m_scene ? m_scene->objectAt(index) : nullptr;
     QString key;
     if (object) {
-        if (object->kind() == 0 && qobject_cast<SLinkObject *>(object))
-            key = linkKey(static_cast<SLinkObject *>(object));
+        if (auto *link = object->kind() == 0 ? SLinkObject::cast(object) : nullptr)
+            key = linkKey(link);
         else if (object->component())
             key = componentKey(object->component());
     }

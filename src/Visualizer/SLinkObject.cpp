@@ -56,6 +56,9 @@ SLinkObject::~SLinkObject()
 {
     if (m_group)
         m_group->removeLinkObject(this);
+    // What remains of the object is no line: cast must not hand the
+    // destroyed part out to whatever the base destructors reach.
+    unmarkLinkObject();
 }
 
 bool SLinkObject::setAttribute(const QString &text)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 
 class QAction;
@@ -84,7 +85,6 @@ public:
     bool isRubberBand() const { return m_rubberBand; }
 
     SLinkObjectGroup *group() const { return m_group; }
-    void setGroup(SLinkObjectGroup *group);
 
     static SAbstractPoint *visibleIn(SAbstractPoint *end, SHierarchy *hierarchy);
     // Both ends at once, as sourceVisibleIn and destinationVisibleIn give
@@ -95,6 +95,11 @@ protected:
     void makeGuards() override;
 
 private:
+    // The group's alone: it names itself here on adding the object and
+    // clears itself on letting it go, which keeps the plain pointer true.
+    friend class SLinkObjectGroup;
+    void setGroup(SLinkObjectGroup *group);
+
     void refreshEnds() const
     {
         const quint64 deaths = elementDeaths();
@@ -161,6 +166,13 @@ public:
     static bool isLinkTypeShown(const SLinkObject *object);
     static QString entryText(const SLinkObject *object);
 
+    // The ends the scene filed the group under, in the scene's order. Kept
+    // here because an end may have gone or moved by the time the group is
+    // dropped; the pointers only name the entry and are never followed.
+    using Key = QPair<SAbstractPoint *, SAbstractPoint *>;
+    Key key() const { return m_key; }
+    void setKey(Key key) { m_key = key; }
+
 public slots:
     void slotActivateLink();
 
@@ -171,4 +183,5 @@ private:
     QPointer<SLinkObject> m_shown;
     QPointer<S3DScene> m_scene;
     QList<QPointer<QAction>> m_actions;
+    Key m_key;
 };

@@ -42,16 +42,6 @@ SLinkObject *makeObject(SAbstractLink *link, quint16 pattern = 0xFFFF, const QCo
     return object;
 }
 
-// A model object: tag 0 like a line, but no line.
-class SModelObjectProbe : public S3DModelObject
-{
-public:
-    SModelObjectProbe()
-        : S3DModelObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 0, 7, 1, QString())
-    {
-    }
-};
-
 // Counts the draws of kinds 8 and 9 (wired and wireless subnet models).
 class CountingResource : public S3DResource
 {
@@ -338,7 +328,8 @@ void TestLinkObjects::castTellsLinesApart()
     m_scenario->addLink(link, true);
     std::unique_ptr<SLinkObject> line(makeObject(link));
     S3DObject plain(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 0, QString(), 23);
-    SModelObjectProbe model;
+    // A model object: tag 0 like a line, but no line.
+    S3DModelObject model(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 0, 7, 1, QString());
     const QList<QPair<S3DObject *, bool>> cases{{line.get(), true}, {&plain, false}, {&model, false}, {nullptr, false}};
     for (const auto &[object, isLine] : cases) {
         QCOMPARE(SLinkObject::cast(object) != nullptr, isLine);
