@@ -18,6 +18,16 @@ QHash<int, S3DResourceManager::Factory> &resourceManagerRegistry()
     return registry;
 }
 
+// The factory of a kind requests may name; 14 and 23 never make one.
+const S3DResourceManager::Factory *resourceManagerFactory(int kind)
+{
+    if (kind == 14 || kind == 23)
+        return nullptr;
+    const auto &registry = resourceManagerRegistry();
+    const auto it = registry.constFind(kind);
+    return it == registry.cend() ? nullptr : &it.value();
+}
+
 QString resourceManagerFixed(double v)
 {
     return QString::number(v, 'f', 14);
@@ -46,7 +56,7 @@ void S3DResourceManager::registerKind(int kind, Factory factory)
 
 bool S3DResourceManager::isKindRegistered(int kind)
 {
-    return kind != 14 && kind != 23 && resourceManagerRegistry().contains(kind);
+    return resourceManagerFactory(kind) != nullptr;
 }
 
 QString S3DResourceManager::userText(int userScene, int userIndex)
@@ -346,11 +356,8 @@ S3DResource *S3DResourceManager::create(const Factory &factory, const QString &t
 
 int S3DResourceManager::getResource(int kind, const QString &text, int userScene, int userIndex)
 {
-    if (kind == 14 || kind == 23)
-        return 0;
-    const auto &registry = resourceManagerRegistry();
-    const auto factory = registry.constFind(kind);
-    if (factory == registry.cend())
+    const Factory *factory = resourceManagerFactory(kind);
+    if (!factory)
         return 0;
     if (S3DResource *found = findByKey(kind, text)) {
         found->addUser(userScene, userIndex);
