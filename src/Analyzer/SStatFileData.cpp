@@ -63,10 +63,7 @@ void *statAllocateSlots(size_t bytes)
     void *memory = nullptr;
     if (bytes >= 2 * LargePage) {
         memory = std::aligned_alloc(LargePage, (bytes + LargePage - 1) / LargePage * LargePage);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (memory)
-            madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
+        statLargePages(memory, bytes);
     } else {
         memory = std::malloc(std::max<size_t>(bytes, 1));
     }
@@ -116,6 +113,23 @@ void statDiscard(void *from, size_t bytes)
 #endif
 }
 
+void statLargePages(void *from, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    static constexpr quintptr LargePage = quintptr(2) << 20;
+    if (!from || bytes < 2 * LargePage)
+        return;
+    const auto first = reinterpret_cast<quintptr>(from);
+    const quintptr start = (first + LargePage - 1) & ~(LargePage - 1);
+    const quintptr end = (first + bytes) & ~(LargePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(bytes);
+#endif
+}
+
 // Slots hold a part of the hash beside the id, so a probe compares texts
 // only on a likely match: most probes then touch the slot table alone.
 qint32 StatStringStore::find(std::string_view bytes) const
@@ -133,10 +147,33 @@ qint32 StatStringStore::find(std::string_view bytes) const
     }
 }
 
+namespace {
+
+// Whether a table of that many slots may hold count texts. Kept at most
+// five-eighths full: probes stay short (a slot is eight bytes, so most end
+// in the cache line they start in), while the table of a big file's
+// addresses, reached at random for each new address, often needs half the
+// slots (whenever its count lies between a half and five-eighths of a power
+// of two).
+bool roomFor(size_t count, size_t slotCount)
+{
+    return count * 8 <= slotCount * 5;
+}
+
+size_t slotsFor(size_t count, size_t atLeast)
+{
+    size_t wanted = std::max<size_t>(16, atLeast);
+    while (!roomFor(count + 1, wanted))
+        wanted *= 2;
+    return wanted;
+}
+
+} // namespace
+
 void StatStringStore::reserve(size_t count, size_t bytes)
 {
     reserveTexts(count, bytes);
-    if (count * 2 > m_slots.size())
+    if (!roomFor(count, m_slots.size()))
         grow(count);
 }
 
@@ -144,20 +181,9 @@ void StatStringStore::reserveTexts(size_t count, size_t bytes)
 {
     m_bytes.reserve(bytes);
     m_ends.reserve(count);
+    statLargePagesFor(m_bytes);
+    statLargePagesFor(m_ends);
 }
-
-namespace {
-
-// Kept at most half full, so probes stay short.
-size_t slotsFor(size_t count, size_t atLeast)
-{
-    size_t wanted = std::max<size_t>(16, atLeast);
-    while (wanted < (count + 1) * 2)
-        wanted *= 2;
-    return wanted;
-}
-
-} // namespace
 
 StatStringStore::Index StatStringStore::makeIndex(size_t count)
 {
@@ -168,7 +194,7 @@ StatStringStore::Index StatStringStore::makeIndex(size_t count)
 
 void StatStringStore::adoptIndex(Index &&index)
 {
-    if (index.table.size() <= m_slots.size() || index.table.size() < (m_ends.size() + 1) * 2)
+    if (index.table.size() <= m_slots.size() || !roomFor(m_ends.size() + 1, index.table.size()))
         return;
     rehashInto(index.table);
 }
@@ -218,7 +244,7 @@ qint32 StatStringStore::insert(std::string_view bytes, bool *inserted)
 
 qint32 StatStringStore::insertHashed(std::string_view bytes, quint64 hash, bool *inserted)
 {
-    if ((m_ends.size() + 1) * 2 > m_slots.size())
+    if (!roomFor(m_ends.size() + 1, m_slots.size()))
         grow();
     const quint32 tag = quint32(hash);
     const size_t mask = m_slots.size() - 1;
@@ -329,6 +355,8 @@ void StatKeys::reserve(size_t keys, size_t owners)
     m_previous.reserve(keys);
     m_newest.reserve(owners);
     m_count.reserve(owners);
+    statLargePagesFor(m_parts);
+    statLargePagesFor(m_previous);
 }
 
 qint32 StatKeys::insert(qint32 owner, qint32 port)
@@ -441,8 +469,13 @@ void StatEntries::grow()
 
 void StatEntries::reserve(qsizetype count)
 {
-    if (count > m_capacity)
-        reallocate(count);
+    if (count <= m_capacity)
+        return;
+    reallocate(count);
+    // Only a list sized up front asks for large pages: the advice splits
+    // the block's mapping, after which realloc can no longer move its pages
+    // and copies the whole list instead, at twice the memory while it does.
+    statLargePages(m_data, size_t(m_capacity) * sizeof(Packed));
 }
 
 void StatEntries::reallocate(qsizetype capacity)
@@ -637,6 +670,7 @@ void StatAddressMap::clear()
 void StatAddressMap::reserve(size_t addresses)
 {
     m_nodeOf.reserve(addresses);
+    statLargePagesFor(m_nodeOf);
 }
 
 void StatAddressMap::squeeze()

@@ -102,6 +102,20 @@ bool statPrefault(void *from, size_t bytes);
 // Hands the whole pages of a block back to the system: they read as zeros
 // when next touched. For room that holds nothing yet.
 void statDiscard(void *from, size_t bytes);
+// Asks for large pages for the whole large pages within a big block that
+// is filled front to back: one fault and one address-cache entry then cover
+// megabytes. The reader's lists are written in many places at once, and with
+// small pages every one of them missed the address cache at each page.
+// Blocks under a few megabytes are left as they are.
+void statLargePages(void *from, size_t bytes);
+// For std::vector and std::string, whose room starts at data(). Only for
+// containers sized once: ones that outgrow their room move to a block of
+// small pages again.
+template<typename C>
+void statLargePagesFor(C &c)
+{
+    statLargePages(c.data(), size_t(c.capacity()) * sizeof(*c.data()));
+}
 
 // The slot table of an open-addressing index. Big tables are probed at
 // random, so they ask for large pages: one page-table walk then covers

@@ -1182,13 +1182,20 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     // in front of the next block, in the room kept there for it.
     // A file of one block or less is read with no helper: there is
     // nothing to overlap, and a thread would cost more than the read.
-    static constexpr qint64 ReadBytes = qint64(4) << 20;
+    // Both blocks are written in full once the file is over two blocks
+    // long, so for a file of some megabytes blocks of the big files' size
+    // would take nearly its size again on top of the record: a file under
+    // SmallFileBytes is read in small blocks.
+    static constexpr qint64 SmallReadBytes = qint64(1) << 20;
+    static constexpr qint64 SmallFileBytes = qint64(64) << 20;
+    static constexpr qint64 BigReadBytes = qint64(4) << 20;
+    const qint64 smallestBlock = total < SmallFileBytes ? SmallReadBytes : BigReadBytes;
     // A big file is read in bigger blocks (a sixty-fourth of it, up to
     // MaxReadBytes): a read that the busy system starts late then still
     // lands before its block is needed, and fewer helpers are started.
     static constexpr qint64 MaxReadBytes = qint64(16) << 20;
     const qint64 readBytes = std::clamp<qint64>(total + 1, qint64(64) << 10,
-                                                std::clamp<qint64>(total / 64, ReadBytes, MaxReadBytes));
+                                                std::clamp<qint64>(total / 64, smallestBlock, MaxReadBytes));
     const std::launch readPolicy = total > readBytes ? std::launch::async : std::launch::deferred;
     // A line carried over is never longer than MaxLineBytes: a longer one
     // is handled as incomplete before the next block is taken.
@@ -1196,6 +1203,10 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     // Left unset: a small file touches only the pages it is read into.
     std::unique_ptr<char[]> blocks[2] = {std::unique_ptr<char[]>(new char[size_t(CarryRoom + readBytes)]),
                                          std::unique_ptr<char[]>(new char[size_t(CarryRoom + readBytes)])};
+    // The read areas of a big file's blocks are written in full each time:
+    // large pages, where a small file's blocks are left to small ones.
+    for (const auto &block : blocks)
+        statLargePages(block.get() + CarryRoom, size_t(readBytes));
     int current = 0; // the block buf lies in
     char *buf = blocks[current].get() + CarryRoom;
     std::vector<quint32> feeds; // buf offsets, ascending, all at or after pos
