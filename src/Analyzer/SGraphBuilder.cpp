@@ -44,10 +44,19 @@ struct BuildScratch
     {
         qint32 owner = -1;
         qint32 label = -1; // into labels
+        qint32 from = 0; // the first of its samples (plain shape only)
     };
     struct Value
     {
         double value;
+        qint32 client;
+    };
+    // One entry of a file of the plain shape: its value, the interface id of
+    // its series and its client.
+    struct Sample
+    {
+        double value;
+        qint32 port;
         qint32 client;
     };
     // Per key its series, or -1: all -1 between builds, so only the keys a
@@ -61,6 +70,8 @@ struct BuildScratch
     std::vector<quint64> items, spare;
     std::vector<qint32> rankOf, ownerAt, slotAt, seriesFrom, counts, nextPlace;
     std::vector<Value> values;
+    std::vector<Sample> samples;
+    std::vector<qint32> barOfPort, barAtSlot;
     struct Place
     {
         qint32 port;
@@ -76,7 +87,7 @@ struct BuildScratch
     size_t capacityBytes() const
     {
         size_t bytes = arrival.capacity() * sizeof(PendingBar) + labels.capacity() * sizeof(QString)
-                       + values.capacity() * sizeof(Value)
+                       + values.capacity() * sizeof(Value) + samples.capacity() * sizeof(Sample)
                        + places.capacity() * sizeof(Place)
                        + size_t(bars.capacity()) * sizeof(GraphData)
                        + (pool ? pool->capacity() * sizeof(PortConData) : 0)
@@ -84,7 +95,7 @@ struct BuildScratch
                        + (numbers.capacity() + order.capacity()) * sizeof(int);
         for (const std::vector<qint32> *v : {&seriesOfKey, &seriesKeys, &seriesOf, &barOfOwner, &barOfSeries,
                                              &portOfSeries, &rankOf, &ownerAt, &slotAt, &seriesFrom, &counts,
-                                             &nextPlace})
+                                             &nextPlace, &barOfPort, &barAtSlot})
             bytes += v->capacity() * sizeof(qint32);
         return bytes;
     }
@@ -145,6 +156,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     BuildScratch &scratch = t_scratch;
     using PendingBar = BuildScratch::PendingBar;
     using Value = BuildScratch::Value;
+    using Sample = BuildScratch::Sample;
 
     // Host names by owner id, the first name of a node winning; a label that
     // is not an owner's text (rare) looks its name up by text.
@@ -157,17 +169,14 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         }
         return label;
     };
+    const auto ownerLabel = [&](qint32 owner) {
+        const qint32 host = SStatFileData::hostOf(hostIndex, owner);
+        return host >= 0 ? hostPairs[host].first : keys.owners.text(owner);
+    };
 
     const bool server = containsServer(protocol);
-
-    // Per entry its series (a series is the run of entries with one key, in
-    // order of the key's first entry), and the series' keys.
     const StatEntries &entries = metric->entries;
     const size_t entryCount = size_t(entries.size());
-    std::vector<qint32> &seriesOf = scratch.seriesOf;
-    std::vector<qint32> &seriesKeys = scratch.seriesKeys;
-    metric->seriesOf(keys.size(), seriesOf, seriesKeys, scratch.seriesOfKey);
-    const size_t seriesCount = seriesKeys.size();
 
     // A key reads "<owner> <interface text>" and splits at its last blank,
     // so the bar is the owner whenever the interface text has no blank:
@@ -198,11 +207,10 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     };
 
     // The bars are worked out in the order of their first series, but made
-    // in the order they are shown, each from values laid out in that order:
-    // a big file's bars are then made, and later freed, walking memory
-    // straight through. Scattered reads of a big graph wait for memory at
-    // every bar; scattered writes, done below while reading in order, cost
-    // little. A bar of an owner needs no text of its own until it is made.
+    // in the order they are shown, walking the bars and their segments
+    // straight through: a big file's bars are then made, and later freed,
+    // in the order they lie in memory. A bar of an owner needs no text of
+    // its own until it is made.
     std::vector<PendingBar> &arrival = scratch.arrival;
     std::vector<QString> &labels = scratch.labels;
     arrival.clear();
@@ -210,170 +218,275 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     const auto labelOf = [&](const PendingBar &bar) -> const QString & { return labels[size_t(bar.label)]; };
     std::vector<qint32> &barOfOwner = scratch.barOfOwner;
     barOfOwner.assign(size_t(keys.owners.size()), -1);
-    std::vector<qint32> &barOfSeries = scratch.barOfSeries;
-    std::vector<qint32> &portOfSeries = scratch.portOfSeries;
-    barOfSeries.resize(seriesCount);
-    portOfSeries.resize(seriesCount);
-    // Bars by label: made only once a label that is not an owner's text
-    // turns up, as such a label may still equal one.
-    QHash<QString, int> barOfLabel;
-    bool byLabel = false;
-
-    const auto ownerLabel = [&](qint32 owner) {
-        const qint32 host = SStatFileData::hostOf(hostIndex, owner);
-        return host >= 0 ? hostPairs[host].first : keys.owners.text(owner);
-    };
-    const auto newBar = [&](qint32 owner, QString label) {
-        const int index = int(arrival.size());
-        if (byLabel)
-            barOfLabel.insert(owner >= 0 ? ownerLabel(owner) : label, index);
-        if (owner >= 0) {
-            arrival.push_back(PendingBar{owner, -1});
-        } else {
-            arrival.push_back(PendingBar{-1, qint32(labels.size())});
-            labels.push_back(std::move(label));
-        }
-        return index;
-    };
-    const auto ownerBar = [&](qint32 owner) {
-        qint32 &cached = barOfOwner[size_t(owner)];
-        if (cached >= 0)
-            return int(cached);
-        if (byLabel) {
-            const auto it = barOfLabel.constFind(ownerLabel(owner));
-            if (it != barOfLabel.cend())
-                return int(cached = *it);
-        }
-        return int(cached = newBar(owner, QString()));
-    };
-    const auto labelBar = [&](const QString &label) {
-        if (!byLabel) {
-            byLabel = true;
-            for (size_t i = 0; i < arrival.size(); ++i)
-                barOfLabel.insert(arrival[i].owner >= 0 ? ownerLabel(arrival[i].owner) : labelOf(arrival[i]), int(i));
-        }
-        const auto it = barOfLabel.constFind(label);
-        return it != barOfLabel.cend() ? *it : newBar(-1, label);
-    };
-
-    for (size_t s = 0; s < seriesCount; ++s) {
-        const qint32 keyId = seriesKeys[s];
-        const qint32 owner = keys.owner(keyId);
-        const Port &port = resolvePort(keyId);
-        portOfSeries[s] = port.id;
-        if (port.blank < 0) {
-            barOfSeries[s] = ownerBar(owner);
-        } else {
-            const QString interfaceText = port.text.mid(port.blank + 1);
-            if (!knownKeys.contains(interfaceText)) {
-                knownKeys.insert(interfaceText);
-                legendKeys.append(interfaceText);
-            }
-            barOfSeries[s] = labelBar(keys.owners.text(owner) + QLatin1Char(' ') + port.text.left(port.blank));
-        }
-    }
-    const size_t barCount = arrival.size();
-
-    // Shown order: ascending node order, equal numbers in arrival order
-    // (what inserting each new bar after the bars whose number is not
-    // larger gives), or arrival order for addresses.
-    std::vector<int> &order = scratch.order;
-    if (compareBy == 0) {
-        std::vector<int> &numbers = scratch.numbers;
-        numbers.resize(barCount);
-        for (size_t i = 0; i < barCount; ++i)
-            numbers[i] = arrival[i].owner >= 0 ? statOwnerNumber(keys.owners, arrival[i].owner)
-                                               : labelOf(arrival[i]).toInt();
-        orderByNumber(numbers, scratch);
-    } else {
-        order.resize(barCount);
-        std::iota(order.begin(), order.end(), 0);
-    }
-    std::vector<qint32> &rankOf = scratch.rankOf;
-    rankOf.resize(barCount);
-    for (size_t r = 0; r < barCount; ++r)
-        rankOf[size_t(order[r])] = qint32(r);
-
     // Node bars share the file's bar texts, which lie in node order as the
     // bars do; address bars have texts of their own, made in their order.
     const SStatFileData::BarTexts *nodeTexts = compareBy == 0 ? &file.nodeBarTexts() : nullptr;
-    std::vector<qint32> &ownerAt = scratch.ownerAt;
+    // Per shown bar: its index in arrival order, and its place in the bar
+    // texts (or -1) or its owner.
+    std::vector<int> &order = scratch.order;
     std::vector<qint32> &slotAt = scratch.slotAt;
-    ownerAt.resize(barCount);
-    slotAt.assign(barCount, -1);
-    for (size_t i = 0; i < barCount; ++i) {
-        const qint32 owner = arrival[i].owner;
-        const size_t r = size_t(rankOf[i]);
-        ownerAt[r] = owner;
-        if (owner >= 0 && nodeTexts)
-            slotAt[r] = nodeTexts->slotOf[size_t(owner)];
-    }
+    std::vector<qint32> &ownerAt = scratch.ownerAt;
 
-    // The series by the rank of their bar, each bar's in their own order,
-    // and each series' values (with their clients) in a run of their own.
-    // Series come in file order and places in shown order, so going from
-    // one to the other reads or writes at scattered places: each series'
-    // rank, place and first value are worked out once, and a place keeps its
-    // interface id and where its values start side by side, so a series
-    // costs few scattered steps and an entry one.
-    std::vector<qint32> &counts = scratch.counts; // per series: its values
-    counts.assign(seriesCount, 0);
-    for (const qint32 s : seriesOf) {
-        if (s >= 0)
-            ++counts[size_t(s)];
-    }
-    std::vector<qint32> &seriesFrom = scratch.seriesFrom;
-    seriesFrom.assign(barCount + 1, 0);
-    // A bar's series mostly follow each other: its rank is looked up once.
-    std::vector<qint32> &rankOfSeries = barOfSeries;
-    qint32 lastBar = -1;
-    qint32 rank = -1;
-    for (size_t s = 0; s < seriesCount; ++s) {
-        if (barOfSeries[s] != lastBar) {
-            lastBar = barOfSeries[s];
-            rank = rankOf[size_t(lastBar)];
+    // The shown order of the bars, from a number per bar: ascending node
+    // order, equal numbers in arrival order (what inserting each new bar
+    // after the bars whose number is not larger gives).
+    const auto orderByNodeNumber = [&] {
+        std::vector<int> &numbers = scratch.numbers;
+        numbers.resize(arrival.size());
+        for (size_t i = 0; i < arrival.size(); ++i)
+            numbers[i] = arrival[i].owner >= 0 ? statOwnerNumber(keys.owners, arrival[i].owner)
+                                               : labelOf(arrival[i]).toInt();
+        orderByNumber(numbers, scratch);
+    };
+
+    // The shape nearly every file has: no interface text with a blank, one
+    // value per series, and an owner's series one after another. Each entry
+    // is then a series of its own and each bar a run of entries, so the
+    // entries are read once, straight through, into samples, and each bar
+    // later takes its run; nothing is sorted by series or moved per value.
+    // Any other shape is left to the general way below, from the start.
+    std::vector<Sample> &samples = scratch.samples;
+    const auto layOutPlain = [&]() -> bool {
+        const int keyCount = keys.size();
+        samples.resize(entryCount);
+        // Per interface text the bar that last used it: seen again in the
+        // same bar, its series has a second value.
+        std::vector<qint32> &barOfPort = scratch.barOfPort;
+        barOfPort.assign(size_t(keys.ports.size()), -1);
+        qint32 owner = -1;
+        qint32 bar = -1;
+        // Whether new bars come in ascending owner id, the order of the bar
+        // texts among equal node numbers.
+        bool rising = true;
+        for (size_t e = 0; e < entryCount; ++e) {
+            const StatEntry entry = entries[qsizetype(e)];
+            if (entry.key < 0 || entry.key >= keyCount)
+                return false;
+            const qint32 keyOwner = keys.owner(entry.key);
+            if (keyOwner != owner) {
+                if (barOfOwner[size_t(keyOwner)] >= 0)
+                    return false; // the owner's series do not follow each other
+                rising = rising && keyOwner > owner;
+                owner = keyOwner;
+                bar = qint32(arrival.size());
+                barOfOwner[size_t(owner)] = bar;
+                arrival.push_back(PendingBar{owner, -1, qint32(e)});
+            }
+            qint32 &lastBar = barOfPort[size_t(keys.port(entry.key))];
+            if (lastBar == bar)
+                return false;
+            lastBar = bar;
+            const Port &port = resolvePort(entry.key);
+            if (port.blank >= 0)
+                return false;
+            samples[e] = Sample{entry.value, port.id, metric->clientOf(qsizetype(e))};
         }
-        rankOfSeries[s] = rank;
-        ++seriesFrom[size_t(rank) + 1];
-    }
-    for (size_t r = 1; r <= barCount; ++r)
-        seriesFrom[r] += seriesFrom[r - 1];
-    std::vector<qint32> &nextPlace = scratch.nextPlace;
-    nextPlace.assign(seriesFrom.begin(), seriesFrom.end() - 1);
-    // From here on, per series its place among the series.
-    std::vector<qint32> &placeOf = barOfSeries;
+
+        const size_t barCount = arrival.size();
+        order.resize(barCount);
+        slotAt.resize(barCount);
+        if (!nodeTexts) {
+            std::iota(order.begin(), order.end(), 0);
+            std::fill(slotAt.begin(), slotAt.end(), -1);
+        } else if (rising) {
+            // The bar texts lie in node order, equal numbers by owner id,
+            // which is the bars' arrival order: the bars take the order of
+            // their texts, found by a walk over the texts, not a sort.
+            const std::vector<qint32> &slotOf = nodeTexts->slotOf;
+            if (barCount == slotOf.size()) {
+                for (size_t b = 0; b < barCount; ++b)
+                    order[size_t(slotOf[size_t(arrival[b].owner)])] = int(b);
+                std::iota(slotAt.begin(), slotAt.end(), 0);
+            } else {
+                std::vector<qint32> &barAtSlot = scratch.barAtSlot;
+                barAtSlot.assign(slotOf.size(), -1);
+                for (size_t b = 0; b < barCount; ++b)
+                    barAtSlot[size_t(slotOf[size_t(arrival[b].owner)])] = qint32(b);
+                size_t r = 0;
+                for (size_t slot = 0; slot < barAtSlot.size(); ++slot) {
+                    if (barAtSlot[slot] >= 0) {
+                        order[r] = barAtSlot[slot];
+                        slotAt[r++] = qint32(slot);
+                    }
+                }
+            }
+        } else {
+            orderByNodeNumber();
+            for (size_t r = 0; r < barCount; ++r)
+                slotAt[r] = nodeTexts->slotOf[size_t(arrival[size_t(order[r])].owner)];
+        }
+        return true;
+    };
+    const bool plain = layOutPlain();
+
+    // The general way: per entry its series (a series is the run of entries
+    // with one key, in order of the key's first entry), the series by the
+    // rank of their bar, each bar's in their own order, and each series'
+    // values (with their clients) in a run of their own.
+    std::vector<qint32> &seriesFrom = scratch.seriesFrom;
     using Place = BuildScratch::Place;
     std::vector<Place> &places = scratch.places;
-    places.resize(seriesCount + 1);
-    bool oneValueEach = true;
-    for (size_t s = 0; s < seriesCount; ++s) {
-        const qint32 place = nextPlace[size_t(rankOfSeries[s])]++;
-        placeOf[s] = place;
-        places[size_t(place)] = Place{portOfSeries[s], counts[s]};
-        oneValueEach = oneValueEach && counts[s] == 1;
-    }
-    qint32 valueCount = 0;
-    for (size_t p = 0; p < seriesCount; ++p) {
-        const qint32 count = places[p].valuesFrom;
-        places[p].valuesFrom = valueCount;
-        valueCount += count;
-    }
-    places[seriesCount] = Place{0, valueCount};
-    // From here on, per series where its next value goes: its place is not
-    // needed again. When every series has one value, as is common, that is
-    // its place, with no scattered look-up.
-    std::vector<qint32> &cursor = placeOf;
-    if (!oneValueEach) {
-        for (size_t s = 0; s < seriesCount; ++s)
-            cursor[s] = places[size_t(cursor[s])].valuesFrom;
-    }
     std::vector<Value> &values = scratch.values;
-    values.resize(size_t(valueCount));
-    for (size_t e = 0; e < entryCount; ++e) {
-        const qint32 s = seriesOf[e];
-        if (s >= 0)
-            values[size_t(cursor[size_t(s)]++)] = Value{entries[qsizetype(e)].value, metric->clientOf(qsizetype(e))};
+    size_t segmentBound = entryCount;
+    if (!plain) {
+        // Nothing of the plain attempt is kept: the legend keys come in the
+        // order this way meets them.
+        legendKeys.clear();
+        knownKeys.clear();
+        std::fill(ports.begin(), ports.end(), Port());
+        arrival.clear();
+        barOfOwner.assign(size_t(keys.owners.size()), -1);
+
+        std::vector<qint32> &seriesOf = scratch.seriesOf;
+        std::vector<qint32> &seriesKeys = scratch.seriesKeys;
+        metric->seriesOf(keys.size(), seriesOf, seriesKeys, scratch.seriesOfKey);
+        const size_t seriesCount = seriesKeys.size();
+        segmentBound = seriesCount; // a series makes at most one segment
+
+        std::vector<qint32> &barOfSeries = scratch.barOfSeries;
+        std::vector<qint32> &portOfSeries = scratch.portOfSeries;
+        barOfSeries.resize(seriesCount);
+        portOfSeries.resize(seriesCount);
+        // Bars by label: made only once a label that is not an owner's text
+        // turns up, as such a label may still equal one.
+        QHash<QString, int> barOfLabel;
+        bool byLabel = false;
+
+        const auto newBar = [&](qint32 owner, QString label) {
+            const int index = int(arrival.size());
+            if (byLabel)
+                barOfLabel.insert(owner >= 0 ? ownerLabel(owner) : label, index);
+            if (owner >= 0) {
+                arrival.push_back(PendingBar{owner, -1});
+            } else {
+                arrival.push_back(PendingBar{-1, qint32(labels.size())});
+                labels.push_back(std::move(label));
+            }
+            return index;
+        };
+        const auto ownerBar = [&](qint32 owner) {
+            qint32 &cached = barOfOwner[size_t(owner)];
+            if (cached >= 0)
+                return int(cached);
+            if (byLabel) {
+                const auto it = barOfLabel.constFind(ownerLabel(owner));
+                if (it != barOfLabel.cend())
+                    return int(cached = *it);
+            }
+            return int(cached = newBar(owner, QString()));
+        };
+        const auto labelBar = [&](const QString &label) {
+            if (!byLabel) {
+                byLabel = true;
+                for (size_t i = 0; i < arrival.size(); ++i)
+                    barOfLabel.insert(arrival[i].owner >= 0 ? ownerLabel(arrival[i].owner) : labelOf(arrival[i]),
+                                      int(i));
+            }
+            const auto it = barOfLabel.constFind(label);
+            return it != barOfLabel.cend() ? *it : newBar(-1, label);
+        };
+
+        for (size_t s = 0; s < seriesCount; ++s) {
+            const qint32 keyId = seriesKeys[s];
+            const qint32 owner = keys.owner(keyId);
+            const Port &port = resolvePort(keyId);
+            portOfSeries[s] = port.id;
+            if (port.blank < 0) {
+                barOfSeries[s] = ownerBar(owner);
+            } else {
+                const QString interfaceText = port.text.mid(port.blank + 1);
+                if (!knownKeys.contains(interfaceText)) {
+                    knownKeys.insert(interfaceText);
+                    legendKeys.append(interfaceText);
+                }
+                barOfSeries[s] = labelBar(keys.owners.text(owner) + QLatin1Char(' ') + port.text.left(port.blank));
+            }
+        }
+        const size_t barCount = arrival.size();
+
+        // Shown order: node order, or arrival order for addresses.
+        if (compareBy == 0) {
+            orderByNodeNumber();
+        } else {
+            order.resize(barCount);
+            std::iota(order.begin(), order.end(), 0);
+        }
+        std::vector<qint32> &rankOf = scratch.rankOf;
+        rankOf.resize(barCount);
+        for (size_t r = 0; r < barCount; ++r)
+            rankOf[size_t(order[r])] = qint32(r);
+
+        ownerAt.resize(barCount);
+        slotAt.assign(barCount, -1);
+        for (size_t i = 0; i < barCount; ++i) {
+            const qint32 owner = arrival[i].owner;
+            const size_t r = size_t(rankOf[i]);
+            ownerAt[r] = owner;
+            if (owner >= 0 && nodeTexts)
+                slotAt[r] = nodeTexts->slotOf[size_t(owner)];
+        }
+
+        // Series come in file order and places in shown order, so going
+        // from one to the other scatters writes only: a series' place
+        // costs few scattered steps and an entry one. Scattered reads of a
+        // big graph wait for memory at every bar; scattered writes cost
+        // little.
+        std::vector<qint32> &counts = scratch.counts; // per series: its values
+        counts.assign(seriesCount, 0);
+        for (const qint32 s : seriesOf) {
+            if (s >= 0)
+                ++counts[size_t(s)];
+        }
+        seriesFrom.assign(barCount + 1, 0);
+        // A bar's series mostly follow each other: its rank is looked up once.
+        std::vector<qint32> &rankOfSeries = barOfSeries;
+        qint32 lastBar = -1;
+        qint32 rank = -1;
+        for (size_t s = 0; s < seriesCount; ++s) {
+            if (barOfSeries[s] != lastBar) {
+                lastBar = barOfSeries[s];
+                rank = rankOf[size_t(lastBar)];
+            }
+            rankOfSeries[s] = rank;
+            ++seriesFrom[size_t(rank) + 1];
+        }
+        for (size_t r = 1; r <= barCount; ++r)
+            seriesFrom[r] += seriesFrom[r - 1];
+        std::vector<qint32> &nextPlace = scratch.nextPlace;
+        nextPlace.assign(seriesFrom.begin(), seriesFrom.end() - 1);
+        // From here on, per series its place among the series.
+        std::vector<qint32> &placeOf = barOfSeries;
+        places.resize(seriesCount + 1);
+        bool oneValueEach = true;
+        for (size_t s = 0; s < seriesCount; ++s) {
+            const qint32 place = nextPlace[size_t(rankOfSeries[s])]++;
+            placeOf[s] = place;
+            places[size_t(place)] = Place{portOfSeries[s], counts[s]};
+            oneValueEach = oneValueEach && counts[s] == 1;
+        }
+        qint32 valueCount = 0;
+        for (size_t p = 0; p < seriesCount; ++p) {
+            const qint32 count = places[p].valuesFrom;
+            places[p].valuesFrom = valueCount;
+            valueCount += count;
+        }
+        places[seriesCount] = Place{0, valueCount};
+        // From here on, per series where its next value goes: its place is
+        // not needed again. When every series has one value, that is its
+        // place, with no scattered look-up.
+        std::vector<qint32> &cursor = placeOf;
+        if (!oneValueEach) {
+            for (size_t s = 0; s < seriesCount; ++s)
+                cursor[s] = places[size_t(cursor[s])].valuesFrom;
+        }
+        values.resize(size_t(valueCount));
+        for (size_t e = 0; e < entryCount; ++e) {
+            const qint32 s = seriesOf[e];
+            if (s >= 0)
+                values[size_t(cursor[size_t(s)]++)] = Value{entries[qsizetype(e)].value, metric->clientOf(qsizetype(e))};
+        }
     }
+    const size_t barCount = arrival.size();
 
     // A client's text, made once per client address.
     std::vector<QString> clientTexts(size_t(file.clientAddresses.size()));
@@ -397,11 +510,11 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // A block too small for this build is replaced too: growing it would
     // move the previous build's segments only to overwrite them.
     PortConList::BlockPointer &pool = scratch.pool;
-    if (!PortConList::soleHolder(pool) || pool->capacity() > 2 * seriesCount + 4096
-        || pool->capacity() < seriesCount)
+    if (!PortConList::soleHolder(pool) || pool->capacity() > 2 * segmentBound + 4096
+        || pool->capacity() < segmentBound)
         pool.reset(new PortConList::Block);
     PortConList::Block &block = *pool;
-    block.reserve(seriesCount); // a series makes at most one segment
+    block.reserve(segmentBound);
     size_t used = 0;
     const auto newSegment = [&](int id, double value) -> PortConData & {
         if (used < block.size()) {
@@ -414,6 +527,19 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         }
         ++used;
         return block.emplace_back(PortConData{id, value, value, {}});
+    };
+    // A value into the segment of its id among those of a bar, which start
+    // at first.
+    const auto add = [&](size_t first, int id, double v) {
+        for (size_t k = first; k < used; ++k) {
+            PortConData &seg = block[k];
+            if (seg.portConId == id) {
+                seg.value += v;
+                seg.drawValue += v;
+                return;
+            }
+        }
+        newSegment(id, v);
     };
 
     // One series' values into the segments of its bar, which start at first.
@@ -440,49 +566,80 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
             segment.value = total;
             segment.drawValue = total;
         } else {
-            const auto add = [&](double v) {
-                for (size_t k = first; k < used; ++k) {
-                    PortConData &seg = block[k];
-                    if (seg.portConId == id) {
-                        seg.value += v;
-                        seg.drawValue += v;
-                        return;
-                    }
-                }
-                newSegment(id, v);
-            };
             for (const Value &v : run) {
-                add(v.value);
+                add(first, id, v.value);
                 if (v.client >= 0)
-                    add(clientNumber(file.clientAddresses.value(v.client)));
+                    add(first, id, clientNumber(file.clientAddresses.value(v.client)));
             }
         }
     };
 
+    // Each bar's run of segments holds a reference to the block: they are
+    // counted in at once, not bar by bar, and those no bar took are handed
+    // back however the loop ends.
+    struct Counted
+    {
+        PortConList::Block &block;
+        size_t left;
+        ~Counted()
+        {
+            if (left > 0)
+                block.ref.fetchAndAddRelaxed(-int(left));
+        }
+    } counted{block, barCount};
+    block.ref.fetchAndAddRelaxed(int(barCount));
+
+    // How far ahead the memory of the bars to come is asked for: the runs
+    // of the plain way lie in file order, and the texts' blocks wherever
+    // the heap put them, so each is a fresh place in memory.
+    constexpr size_t Ahead = 8;
     for (size_t r = 0; r < barCount; ++r) {
+        if (nodeTexts && r + Ahead < barCount) {
+            if (const qint32 slot = slotAt[r + Ahead]; slot >= 0) {
+                __builtin_prefetch(nodeTexts->labels[size_t(slot)].constData(), 1);
+                __builtin_prefetch(nodeTexts->names[size_t(slot)].constData(), 1);
+            }
+        }
         GraphData &bar = made.emplaceBack();
+        const PendingBar &pending = arrival[size_t(order[r])];
         if (const qint32 slot = slotAt[r]; slot >= 0) {
             bar.label = nodeTexts->labels[size_t(slot)];
             bar.nodeName = nodeTexts->names[size_t(slot)];
-        } else if (const qint32 owner = ownerAt[r]; owner >= 0) {
+        } else if (const qint32 owner = plain ? pending.owner : ownerAt[r]; owner >= 0) {
             // A node with a host name shares the text of its id there (the
             // same bytes): one block fewer to make, and later to free.
             const qint32 host = SStatFileData::hostOf(hostIndex, owner);
             bar.label = ownerLabel(owner);
             bar.nodeName = host >= 0 ? hostPairs[host].second : bar.label;
         } else {
-            const QString &label = labelOf(arrival[size_t(order[r])]);
+            const QString &label = labelOf(pending);
             bar.label = label;
             bar.nodeName = hostNameOf(label);
         }
         const size_t first = used;
-        for (qint32 p = seriesFrom[r]; p < seriesFrom[r + 1]; ++p) {
-            const Place &place = places[size_t(p)];
-            const std::span<const Value> run(values.data() + place.valuesFrom,
-                                             size_t(places[size_t(p) + 1].valuesFrom - place.valuesFrom));
-            fillSeries(run, place.port, first);
+        if (plain) {
+            if (r + 2 * Ahead < barCount)
+                __builtin_prefetch(&arrival[size_t(order[r + 2 * Ahead])]);
+            if (r + Ahead < barCount)
+                __builtin_prefetch(&samples[size_t(arrival[size_t(order[r + Ahead])].from)]);
+            const size_t next = size_t(order[r]) + 1;
+            const size_t end = next < barCount ? size_t(arrival[next].from) : entryCount;
+            for (size_t e = size_t(pending.from); e < end; ++e) {
+                const Sample &sample = samples[e];
+                add(first, sample.port, sample.value);
+                if (sample.client >= 0)
+                    add(first, sample.port, clientNumber(file.clientAddresses.value(sample.client)));
+            }
+        } else {
+            for (qint32 p = seriesFrom[r]; p < seriesFrom[r + 1]; ++p) {
+                const Place &place = places[size_t(p)];
+                const std::span<const Value> run(values.data() + place.valuesFrom,
+                                                 size_t(places[size_t(p) + 1].valuesFrom - place.valuesFrom));
+                fillSeries(run, place.port, first);
+            }
         }
-        bar.segments = PortConList(pool, qsizetype(first), qsizetype(used - first));
+        bar.segments = PortConList(&block, qsizetype(first), qsizetype(used - first), QAdoptSharedDataTag());
+        --counted.left;
     }
     block.resize(used);
     bars = made;
@@ -512,64 +669,95 @@ void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int co
         remembered.append({file, metrics->find(metricName)});
     }
 
+    // A series' legend key is its key text from the character before the
+    // last '[' on, or the whole text when it has none. An interface text
+    // holding a '[' decides that alone, so its key is worked out once per
+    // file and shared by every owner's series; only keys whose '[' (if any)
+    // lies in the owner are made from their whole text.
     const auto interfaceOf = [](const QString &key) {
         const int bracket = key.lastIndexOf(QLatin1Char('['));
         return bracket < 0 ? key : key.mid(std::max(0, bracket - 1));
     };
+    QHash<QString, qint32> legendOf;
+    const auto legendIndex = [&](const QString &iface) {
+        const auto it = legendOf.constFind(iface);
+        if (it != legendOf.cend())
+            return *it;
+        const qint32 index = qint32(legendKeys.size());
+        legendOf.insert(iface, index);
+        legendKeys.append(iface);
+        return index;
+    };
 
-    // Per file: each metric's series keys and every entry's series.
+    // Per file: every entry's series, and per series its legend key.
     struct Grouped
     {
         std::vector<qint32> seriesKeys;
         std::vector<qint32> seriesOf;
+        std::vector<qint32> legendOfSeries;
     };
     std::vector<Grouped> grouped(size_t(remembered.size()));
     std::vector<qint32> seriesOfKey; // left all -1 by each file, so shared
-    for (qsizetype i = 0; i < remembered.size(); ++i) {
-        Grouped &g = grouped[size_t(i)];
-        if (remembered[i].metric)
-            remembered[i].metric->seriesOf(remembered[i].file->table(compareBy).keys.size(), g.seriesOf,
-                                           g.seriesKeys, seriesOfKey);
-    }
-    const auto keyInterface = [&](const StatKeys &keys, qint32 key) { return interfaceOf(keys.text(key)); };
-
-    QSet<QString> known;
+    constexpr qint32 Unknown = -2, PerKey = -1;
+    std::vector<qint32> legendOfPort;
     for (qsizetype i = 0; i < remembered.size(); ++i) {
         const Remembered &r = remembered[i];
         if (!r.metric)
             continue;
+        Grouped &g = grouped[size_t(i)];
         const StatKeys &keys = r.file->table(compareBy).keys;
-        for (const qint32 keyId : grouped[size_t(i)].seriesKeys) {
-            const QString iface = keyInterface(keys, keyId);
-            if (!known.contains(iface)) {
-                known.insert(iface);
-                legendKeys.append(iface);
+        r.metric->seriesOf(keys.size(), g.seriesOf, g.seriesKeys, seriesOfKey);
+        legendOfPort.assign(size_t(keys.ports.size()), Unknown);
+        g.legendOfSeries.resize(g.seriesKeys.size());
+        for (size_t s = 0; s < g.seriesKeys.size(); ++s) {
+            const qint32 keyId = g.seriesKeys[s];
+            qint32 &byPort = legendOfPort[size_t(keys.port(keyId))];
+            if (byPort == Unknown) {
+                const QString port = keys.ports.text(keys.port(keyId));
+                const qsizetype bracket = port.lastIndexOf(QLatin1Char('['));
+                if (bracket < 0)
+                    byPort = PerKey;
+                else
+                    byPort = legendIndex(bracket == 0 ? QString(QLatin1Char(' ') + port) : port.mid(bracket - 1));
             }
+            g.legendOfSeries[s] = byPort != PerKey ? byPort : legendIndex(interfaceOf(keys.text(keyId)));
         }
     }
 
+    const qsizetype legendCount = legendKeys.size();
+    const size_t legendSize = size_t(legendCount);
+    std::vector<int> legendIds(legendSize);
+    for (qsizetype k = 0; k < legendCount; ++k)
+        legendIds[size_t(k)] = interfaceId(legendKeys[k], 2);
+
+    // The segments of all bars in one block they share.
+    PortConList::BlockPointer block(new PortConList::Block);
+    block->reserve(size_t(remembered.size()) * size_t(legendCount));
+    bars.reserve(bars.size() + remembered.size());
+    std::vector<double> sums, totals(legendSize);
+    std::vector<int> counts(legendSize);
     for (qsizetype i = 0; i < remembered.size(); ++i) {
         const Remembered &r = remembered[i];
         // Sum and series count per legend key.
-        QHash<QString, QPair<double, int>> perInterface;
+        std::fill(totals.begin(), totals.end(), 0.0);
+        std::fill(counts.begin(), counts.end(), 0);
         if (r.metric) {
-            const StatKeys &keys = r.file->table(compareBy).keys;
             const Grouped &g = grouped[size_t(i)];
-            QVector<double> sums(qsizetype(g.seriesKeys.size()), 0.0);
+            sums.assign(g.seriesKeys.size(), 0.0);
             for (qsizetype e = 0; e < r.metric->entries.size(); ++e) {
                 // An entry whose key the table lacks belongs to no series.
                 const qint32 s = g.seriesOf[size_t(e)];
                 if (s < 0)
                     continue;
-                sums[s] += r.metric->entries[e].value;
+                sums[size_t(s)] += r.metric->entries[e].value;
                 const qint32 client = r.metric->clientOf(e);
                 if (client >= 0)
-                    sums[s] += clientNumber(r.file->clientAddresses.value(client));
+                    sums[size_t(s)] += clientNumber(r.file->clientAddresses.value(client));
             }
-            for (int s = 0; s < sums.size(); ++s) {
-                auto &slot = perInterface[keyInterface(keys, g.seriesKeys[size_t(s)])];
-                slot.first += sums[s];
-                slot.second += 1;
+            for (size_t s = 0; s < sums.size(); ++s) {
+                const size_t k = size_t(g.legendOfSeries[s]);
+                totals[k] += sums[s];
+                counts[k] += 1;
             }
         }
         GraphData bar;
@@ -578,16 +766,13 @@ void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int co
         bar.label = name;
         bar.nodeName = name;
         bar.xPos = -1.0;
-        for (const QString &key : std::as_const(legendKeys)) {
-            const auto slot = perInterface.value(key, {0.0, 0});
-            const int count = std::max(1, slot.second);
-            PortConData seg;
-            seg.portConId = interfaceId(key, 2);
-            seg.value = combineMode == 1 ? slot.first : slot.first / count;
-            seg.drawValue = seg.value;
-            bar.segments.append(seg);
+        const size_t first = block->size();
+        for (size_t k = 0; k < legendSize; ++k) {
+            const double value = combineMode == 1 ? totals[k] : totals[k] / std::max(1, counts[k]);
+            block->push_back(PortConData{legendIds[k], value, value, {}});
         }
-        bars.append(bar);
+        bar.segments = PortConList(block, qsizetype(first), legendCount);
+        bars.append(std::move(bar));
     }
 }
 

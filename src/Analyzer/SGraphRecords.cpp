@@ -55,6 +55,18 @@ PortConList::PortConList(BlockPointer block, qsizetype from, qsizetype count)
     Q_ASSERT(!m_block || (from >= 0 && size_t(from + count) <= m_block->size()));
 }
 
+PortConList::PortConList(Block *block, qsizetype from, qsizetype count, QAdoptSharedDataTag tag)
+    : m_block(block, tag)
+{
+    if (count <= 0) {
+        m_block.reset();
+        return;
+    }
+    Q_ASSERT(block && from >= 0 && size_t(from + count) <= block->size());
+    m_from = qint32(from);
+    m_count = qint32(count);
+}
+
 bool PortConList::ownsBlock() const
 {
     // Only a block no other list sees, all of it ours, may change in place.

@@ -100,6 +100,10 @@ public:
     PortConList(std::initializer_list<PortConData> segments);
     // The run [from, from + count) of a block other lists may share.
     PortConList(BlockPointer block, qsizetype from, qsizetype count);
+    // The same, taking over a reference to the block the caller counted in
+    // already: a builder making many runs of one block counts them in at
+    // once. A list with no run hands its reference back.
+    PortConList(Block *block, qsizetype from, qsizetype count, QAdoptSharedDataTag);
 
     // Whether the block may change in place: the given pointer is its only
     // holder. Only a holder can make another, and a build's results stay on

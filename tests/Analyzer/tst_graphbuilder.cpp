@@ -153,8 +153,9 @@ QByteArray randomStatFile(QRandomGenerator &rng)
 }
 
 // Nodes 1 to n in shuffled order, each with four interfaces and now and
-// then a second value or a client pair, and a few host names.
-QByteArray bigStatFile(QRandomGenerator &rng, int nodes)
+// then a second value (unless repeats is false) or a client pair, and a few
+// host names.
+QByteArray bigStatFile(QRandomGenerator &rng, int nodes, bool repeats = true)
 {
     QList<int> ids(nodes);
     std::iota(ids.begin(), ids.end(), 1);
@@ -167,8 +168,8 @@ QByteArray bigStatFile(QRandomGenerator &rng, int nodes)
             out += node + ", , , Misc, Node, Hostname = h" + node + '\n';
         for (int port = 0; port < 4; ++port) {
             const QByteArray head = node + ", " + address + ", [" + QByteArray::number(port) + "], ";
-            const int repeats = rng.bounded(8) == 0 ? 2 : 1;
-            for (int r = 0; r < repeats; ++r)
+            const int values = repeats && rng.bounded(8) == 0 ? 2 : 1;
+            for (int r = 0; r < values; ++r)
                 out += head + "Network, IP, Packets = " + QByteArray::number(rng.bounded(1000) / 4.0) + '\n';
             if (rng.bounded(10) == 0) {
                 out += head + "Application, CBR Server, Client Address = 10.1.0." + QByteArray::number(rng.bounded(1, 9))
@@ -442,7 +443,10 @@ void TestGraphBuilder::barsMatchTheSeriesReadAsText()
     GraphData heldBar, heldBarExpected;
     int build = 0;
     for (int round = 0; round < 150; ++round) {
-        const QByteArray content = round % 25 == 7 ? bigStatFile(rng, 1500) : randomStatFile(rng);
+        // Big files with one value per series take the builder's plain way.
+        const QByteArray content = round % 25 == 7    ? bigStatFile(rng, 1500)
+                                   : round % 25 == 19 ? bigStatFile(rng, 1500, false)
+                                                      : randomStatFile(rng);
         auto data = parse(QStringLiteral("random.stat"), content);
         QVERIFY(data);
         for (int compareBy = 0; compareBy < 2; ++compareBy) {
