@@ -152,17 +152,22 @@ QByteArray randomStatFile(QRandomGenerator &rng)
     return out;
 }
 
-// Nodes 1 to n in shuffled order, each with four interfaces and now and
-// then a second value (unless repeats is false) or a client pair, and a few
-// host names.
-QByteArray bigStatFile(QRandomGenerator &rng, int nodes, bool repeats = true)
+// Nodes 1 to n in shuffled order (or ascending), each with four interfaces
+// and now and then a second value (unless repeats is false) or a client
+// pair, and a few host names, some of nodes that have nothing else.
+QByteArray bigStatFile(QRandomGenerator &rng, int nodes, bool repeats = true, bool shuffled = true)
 {
     QList<int> ids(nodes);
     std::iota(ids.begin(), ids.end(), 1);
-    std::shuffle(ids.begin(), ids.end(), std::mt19937(rng.generate()));
+    if (shuffled)
+        std::shuffle(ids.begin(), ids.end(), std::mt19937(rng.generate()));
     QByteArray out;
     for (const int id : std::as_const(ids)) {
         const QByteArray node = QByteArray::number(id);
+        if (rng.bounded(40) == 0) {
+            const QByteArray named = QByteArray::number(id + nodes);
+            out += named + ", , , Misc, Node, Hostname = h" + named + '\n';
+        }
         const QByteArray address = "10.1." + QByteArray::number(id / 250) + '.' + QByteArray::number(id % 250);
         if (rng.bounded(20) == 0)
             out += node + ", , , Misc, Node, Hostname = h" + node + '\n';
@@ -446,6 +451,7 @@ void TestGraphBuilder::barsMatchTheSeriesReadAsText()
         // Big files with one value per series take the builder's plain way.
         const QByteArray content = round % 25 == 7    ? bigStatFile(rng, 1500)
                                    : round % 25 == 19 ? bigStatFile(rng, 1500, false)
+                                   : round % 25 == 13 ? bigStatFile(rng, 1500, false, false)
                                                       : randomStatFile(rng);
         auto data = parse(QStringLiteral("random.stat"), content);
         QVERIFY(data);
