@@ -559,7 +559,7 @@ void SSubnetAddress::addMember(SAbstractPoint *point)
         return;
     // The manager knows the networks of each point, so that a large pool
     // needs no scan of its members.
-    if (m_manager ? m_manager->m_memberOf.value(point).contains(this) : m_members.contains(point))
+    if (holdsMember(point))
         return;
     m_members.append(point);
     if (m_manager)

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <bitset>
 #include <cstdint>
@@ -461,7 +462,10 @@ private:
     qsizetype m_activeAtmCount = 0;
     qsizetype m_activeForeignCount = 0;
     QSet<SSubnetAddress *> m_loadedSet;
-    QHash<SAbstractPoint *, QList<SSubnetAddress *>> m_memberOf;
+    // Nearly every point is a member of one network, so that one is held
+    // in the entry: asking a large pool about a member then reads no list
+    // kept elsewhere in memory.
+    QHash<SAbstractPoint *, QVarLengthArray<SSubnetAddress *, 1>> m_memberOf;
     AddressIndex m_activeIndex;
     AddressIndex m_loadedIndex;
     // Every network this manager made, so that the ones no list owns are

@@ -124,6 +124,8 @@ private slots:
     void nextNetworkPair();
     void linkNetworks();
     void mergesAndReuse();
+    void releasedHostByProtocol_data();
+    void releasedHostByProtocol();
     void linkListingsAndCounts();
     void reusedAddressesNotReused();
     void splitOnlyWithoutOtherPath();
@@ -924,6 +926,34 @@ void TestNetworks::mergesAndReuse()
     QCOMPARE(next, switchNetwork);
     QCOMPARE(next->mask(), QStringLiteral("255.255.255.0"));
     QCOMPARE(next->prefixLength(), QStringLiteral("64"));
+}
+
+void TestNetworks::releasedHostByProtocol_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::newRow("IPv4") << QString();
+    QTest::newRow("IPv6") << QStringLiteral("IPv6");
+}
+
+// A device leaving a subnet frees the host its interface held, in the
+// family of the interface's protocol, for the next device to join.
+void TestNetworks::releasedHostByProtocol()
+{
+    QFETCH(QString, protocol);
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *subnet = addSubnet(scenario);
+    if (!protocol.isEmpty())
+        subnet->setVariable(new SModVariableEntry(QStringLiteral("NETWORK-PROTOCOL"), protocol, 0));
+    QList<SLink3D *> links;
+    for (int i = 0; i < 3; ++i)
+        links.append(linkUp(scenario, addDevice(scenario), subnet));
+    SInterface *leaving = links.at(1)->sourceInterface();
+    const QString ipv4 = leaving->ipv4Address();
+    const QString ipv6 = leaving->ipv6Address();
+    scenario->removeLink(links.at(1));
+    SLink3D *joining = linkUp(scenario, addDevice(scenario), subnet);
+    QCOMPARE(joining->sourceInterface()->ipv4Address(), ipv4);
+    QCOMPARE(joining->sourceInterface()->ipv6Address(), ipv6);
 }
 
 // A network's listing of a link (how often, and whether the link's ends
