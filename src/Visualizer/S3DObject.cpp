@@ -27,6 +27,8 @@ quint64 s3dObjectNextSerial()
 
 namespace {
 constexpr std::size_t kPoolChunkBytes = 64 * 1024;
+// How far ahead of the next free byte a pool asks for the lines it will write.
+constexpr std::size_t kPoolWriteAhead = 2048;
 
 // Each block starts with the pool it came from (null: the general heap) and
 // its size, so that deleting needs to know nothing else; the header keeps
@@ -84,6 +86,16 @@ void *S3DObjectPool::allocate(std::size_t bytes)
     m_next += bytes;
     m_left -= bytes;
     ++m_holders;
+    // A building scene fills its chunks from front to back, and in a large
+    // scene the memory it writes is out of the caches: the lines a few
+    // objects on are asked for now, as many as this block took, so that
+    // their waits overlap with the objects made meanwhile.
+    if (m_left > kPoolWriteAhead) {
+        const auto first = reinterpret_cast<std::uintptr_t>(m_next) + kPoolWriteAhead;
+        const auto last = first + std::min(bytes, m_left - kPoolWriteAhead);
+        for (std::uintptr_t line = first & ~std::uintptr_t(63); line < last; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void *>(line), 1, 3);
+    }
     return block;
 }
 

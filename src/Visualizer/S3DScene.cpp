@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
@@ -102,13 +103,17 @@ constexpr qsizetype kRemoveAheadCount = 3;
 constexpr std::size_t kRemoveReadBytes = 120;
 
 // An element's lines every walk reads: its class, type, id and owning
-// hierarchy lie in the first four. The rest of a large element is asked
-// for only where a walk reads it; prefetching a whole element in walks that
-// read little of it only crowds the memory traffic.
+// hierarchy lie in its first 256 bytes. The rest of a large element is
+// asked for only where a walk reads it; prefetching a whole element in walks
+// that read little of it only crowds the memory traffic.
 void s3dScenePrefetchHead(const QObject *object)
 {
     prefetchLines(object, 256);
 }
+
+// What the link walk reads of a link: its head and its ends and drawing
+// record, which follow the head.
+constexpr std::size_t kLinkReadBytes = sizeof(SAbstractLink);
 
 // The three application flags of an application element.
 struct S3DSceneApplicationFlags
@@ -1232,12 +1237,33 @@ QString S3DScene::modelText(const SAbstractPoint *element)
     return element->modelAndIconText() + QStringLiteral("\tfalse");
 }
 
+QString S3DScene::elementModelText(const SAbstractPoint *element)
+{
+    if (!m_buildNotes.active)
+        return modelText(element);
+    BuildNotes &notes = m_buildNotes;
+    const QString model = element->modelPath();
+    const QString icon = element->iconPath();
+    for (qsizetype i = 0; i < notes.modelTextCount; ++i) {
+        const BuildNotes::ModelText &known = notes.modelTexts[i];
+        if (known.model == model && known.icon == icon)
+            return known.text;
+    }
+    BuildNotes::ModelText &slot = notes.modelTexts[notes.nextModelText];
+    slot = {model, icon, modelText(element)};
+    // Filled in order, then the oldest is replaced.
+    notes.nextModelText = (notes.nextModelText + 1) % BuildNotes::kModelTexts;
+    if (notes.modelTextCount < BuildNotes::kModelTexts)
+        ++notes.modelTextCount;
+    return slot.text;
+}
+
 void S3DScene::addDeviceObject(SAbstractPoint *element)
 {
     if (!isShownInScene(element))
         return;
     auto *object = new S3DModelObject(elementPosition(element), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true,
-                                      8, 7, element->id(), modelText(element));
+                                      8, 7, element->id(), elementModelText(element));
     object->setComponent(element);
     appendObject(object);
 }
@@ -1248,7 +1274,7 @@ void S3DScene::addSubnetObject(SSubnet3D *subnet, int number)
         return;
     const int kind = subnet->type() == 6 ? 9 : 8;
     auto *object = new SSubnetObject(elementPosition(subnet), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8,
-                                     kind, number, modelText(subnet));
+                                     kind, number, elementModelText(subnet));
     object->setComponent(subnet);
     appendObject(object);
 }
@@ -1259,7 +1285,7 @@ void S3DScene::addHierarchyObject(SHierarchy *hierarchy)
         return;
     const int tag = hierarchy->isConstrained() ? 6 : 8;
     auto *object = new S3DModelObject(hierarchy->displayPosition(), s3dSceneOrigin, s3dSceneUnitScale, Qt::white,
-                                      true, tag, 17, hierarchy->id(), modelText(hierarchy));
+                                      true, tag, 17, hierarchy->id(), elementModelText(hierarchy));
     object->setComponent(hierarchy);
     appendObject(object);
 }
@@ -1269,7 +1295,7 @@ void S3DScene::addAnnotationObject(SAnnotation *annotation)
     if (!isShownInScene(annotation))
         return;
     auto *object = new S3DModelObject(elementPosition(annotation), s3dSceneOrigin, s3dSceneUnitScale, Qt::white,
-                                      true, 8, 22, 0, modelText(annotation));
+                                      true, 8, 22, 0, elementModelText(annotation));
     object->setComponent(annotation);
     appendObject(object);
     acquireObjectResource(int(m_objects.size()) - 1);
@@ -1280,7 +1306,7 @@ void S3DScene::addComponentObject(SAbstractPoint *element, bool selected)
     if (!isShownInScene(element))
         return;
     auto *object = new S3DModelObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 18,
-                                      element->id(), modelText(element));
+                                      element->id(), elementModelText(element));
     object->setComponent(element);
     object->setSelected(selected);
     appendObject(object);
@@ -1541,6 +1567,17 @@ void S3DScene::createLinkObjects()
         return;
     SSubnet3D *hidden = s->subnetAddressManager() ? s->subnetAddressManager()->existingPointToPointSubnet() : nullptr;
     const QList<SLink3D *> links = s->links();
+    // A link without a physical type of its own inherits one that depends
+    // only on its scenario and property type: the last pair's answer is
+    // kept, so a run of links of one pair (the usual order) looks it up once.
+    const QString phyKeyword = QStringLiteral("LINK-PHY-TYPE");
+    struct InheritedPhyType
+    {
+        S3DVisualizerScenario *scenario = nullptr;
+        QString propertyType;
+        bool wireless = false;
+        bool known = false;
+    } inherited;
     for (qsizetype i = 0, n = links.size(); i < n; ++i) {
         // In two steps, the second reading what the first asked for: the
         // link, then its ends.
@@ -1549,19 +1586,38 @@ void S3DScene::createLinkObjects()
                 // The lines the walk reads, not the whole link: a dozen
                 // requests per link fill the processor's queue of
                 // outstanding reads, and the walk then waits on its hints.
-                s3dScenePrefetchHead(ahead);
-                ahead->prefetchEnds();
-                __builtin_prefetch(&ahead->drawing(), 0, 3);
+                prefetchLines(ahead, kLinkReadBytes);
+                ahead->prefetchDrawingFields();
             }
         if (i + kBuildAheadNear < n) {
             if (SLink3D *ahead = links.at(i + kBuildAheadNear)) {
-                s3dScenePrefetchHead(ahead->source());
-                s3dScenePrefetchHead(ahead->destination());
+                // The ends as the link last confirmed them, read from the
+                // link alone; asking their guards would wait on memory here.
+                SAbstractComponent *aheadSource = nullptr;
+                SAbstractComponent *aheadDestination = nullptr;
+                if (!ahead->lastConfirmedEnds(aheadSource, aheadDestination)) {
+                    aheadSource = ahead->source();
+                    aheadDestination = ahead->destination();
+                }
+                s3dScenePrefetchHead(aheadSource);
+                s3dScenePrefetchHead(aheadDestination);
+                // The record is appended to, in place when it has room.
+                const auto &record = ahead->drawing();
+                if (record.size() < record.capacity())
+                    __builtin_prefetch(record.constData() + record.size(), 1, 3);
             }
         }
         SLink3D *link = links.at(i);
-        auto *source = qobject_cast<SAbstractPoint *>(link ? link->source() : nullptr);
-        auto *destination = qobject_cast<SAbstractPoint *>(link ? link->destination() : nullptr);
+        if (!link)
+            continue;
+        SAbstractComponent *sourceEnd = nullptr;
+        SAbstractComponent *destinationEnd = nullptr;
+        link->currentEnds(sourceEnd, destinationEnd);
+        // The same answer as qobject_cast, read from the ends' classes alone:
+        // the meta-object would be asked through each end's private data,
+        // which lies apart from the end and is read for nothing else here.
+        auto *source = dynamic_cast<SAbstractPoint *>(sourceEnd);
+        auto *destination = dynamic_cast<SAbstractPoint *>(destinationEnd);
         if (!source || !destination)
             continue;
         if (!drawsPathBetween(source, destination))
@@ -1576,7 +1632,18 @@ void S3DScene::createLinkObjects()
             object->setStipplePattern(0x4444);
         if (type == 16)
             object->setColor(s3dScenePurple);
-        if (link->effectiveVariable(QStringLiteral("LINK-PHY-TYPE")) == QLatin1String("WIRELESS"))
+        bool wireless = false;
+        if (QString own; link->getVariable(phyKeyword, 0, own)) {
+            wireless = own == QLatin1String("WIRELESS");
+        } else {
+            S3DVisualizerScenario *owner = link->lookupScenario();
+            const QString propertyType = link->propertyType();
+            if (!inherited.known || inherited.scenario != owner || inherited.propertyType != propertyType)
+                inherited = {owner, propertyType, link->inheritedVariable(phyKeyword) == QLatin1String("WIRELESS"),
+                             true};
+            wireless = inherited.wireless;
+        }
+        if (wireless)
             object->setStipplePattern(0x4444);
         object->setComponent(link);
         appendObject(object);

@@ -405,8 +405,23 @@ private:
         bool active = false;
         QList<SNode3D *> antennaDevices;
         QList<SNode3D *> queueDevices;
+        // The model texts made so far, by model and icon: most elements
+        // share one of a few, and their objects then share its string
+        // rather than each making (and later freeing) its own.
+        struct ModelText
+        {
+            QString model;
+            QString icon;
+            QString text;
+        };
+        static constexpr qsizetype kModelTexts = 4;
+        ModelText modelTexts[kModelTexts];
+        qsizetype modelTextCount = 0;
+        qsizetype nextModelText = 0;
     };
     BuildNotes m_buildNotes;
+    // modelText, shared with earlier objects of the build when it can be.
+    QString elementModelText(const SAbstractPoint *element);
     QPointer<SHierarchy> m_hierarchy;
     SVector3 m_viewBox[2] = {SVector3(-800, -800, -800), SVector3(800, 800, 800)};
     bool m_drawingPolygon = false;

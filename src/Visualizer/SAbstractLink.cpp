@@ -47,8 +47,30 @@ void SAbstractLink::removeLinkObjects()
     }
 }
 
+void SAbstractLink::currentEnds(SAbstractComponent *&source, SAbstractComponent *&destination) const
+{
+    const quint64 deaths = S3DObject::elementDeaths();
+    if (m_endsConfirmedAt != deaths) {
+        m_confirmedSource = m_source.data();
+        m_confirmedDestination = m_destination.data();
+        m_endsConfirmedAt = deaths;
+    }
+    source = m_confirmedSource;
+    destination = m_confirmedDestination;
+}
+
+bool SAbstractLink::lastConfirmedEnds(SAbstractComponent *&source, SAbstractComponent *&destination) const
+{
+    if (m_endsConfirmedAt != S3DObject::elementDeaths())
+        return false;
+    source = m_confirmedSource;
+    destination = m_confirmedDestination;
+    return true;
+}
+
 void SAbstractLink::setSource(SAbstractComponent *element)
 {
+    m_endsConfirmedAt = ~quint64(0);
     m_source = element;
     m_sourceId = element ? element->id() : 0;
     m_sourceType = element ? element->type() : -1;
@@ -56,6 +78,7 @@ void SAbstractLink::setSource(SAbstractComponent *element)
 
 void SAbstractLink::setDestination(SAbstractComponent *element)
 {
+    m_endsConfirmedAt = ~quint64(0);
     m_destination = element;
     m_destinationId = element ? element->id() : 0;
     m_destinationType = element ? element->type() : -1;
@@ -91,6 +114,12 @@ QString SAbstractLink::effectiveVariable(const QString &keyword) const
     QString value;
     if (getVariable(keyword, 0, value))
         return value;
+    return inheritedVariable(keyword);
+}
+
+QString SAbstractLink::inheritedVariable(const QString &keyword) const
+{
+    QString value;
     if (S3DVisualizerScenario *scenario = lookupScenario())
         if (scenario->configGlobal()->getVariable(keyword, 0, value))
             return value;

@@ -215,6 +215,9 @@ public:
     // Made by an animation event of a run.
     bool isEventLink() const { return m_eventLink; }
     void setEventLink(bool on) { m_eventLink = on; }
+    // Cache hint for the drawing fields above, which lie apart from the
+    // link's head.
+    void prefetchDrawingFields() const { __builtin_prefetch(&m_linkNumber); }
 
 private:
     int m_linkNumber = 0;

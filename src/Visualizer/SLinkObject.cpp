@@ -222,7 +222,7 @@ void SLinkObjectGroup::removeLinkObject(SLinkObject *object)
     }
     if (at < 0)
         return;
-    m_links.removeAt(at);
+    m_links.remove(at);
     if (m_shown.data() != object)
         return;
     SLinkObject *next = nullptr;

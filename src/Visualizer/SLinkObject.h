@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QVarLengthArray>
 
 class QAction;
 class QMenu;
@@ -179,7 +180,9 @@ public slots:
 private:
     void repaintEnds(SLinkObject *object);
 
-    QList<QPointer<SLinkObject>> m_links;
+    // Most groups hold one line: room for it in the group itself, so a
+    // large scene makes no list block per group.
+    QVarLengthArray<QPointer<SLinkObject>, 1> m_links;
     QPointer<SLinkObject> m_shown;
     QPointer<S3DScene> m_scene;
     QList<QPointer<QAction>> m_actions;

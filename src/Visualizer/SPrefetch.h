@@ -6,18 +6,21 @@
 // address and cannot fault, whatever lies there.
 
 #include <cstddef>
+#include <cstdint>
 
 // Locality 3 keeps the lines in every cache level; a walk that fetches
 // several objects' worth ahead asks for less (2: not the first level), so
 // that what it works on now stays there.
+// Every line the range touches: objects start wherever the allocator put
+// them, so a range seldom begins on a line.
 template<int Locality = 3>
 inline void prefetchLines(const void *start, std::size_t bytes)
 {
-    const char *base = static_cast<const char *>(start);
-    if (!base)
+    if (!start)
         return;
-    for (std::size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(base + offset, 0, Locality);
+    const auto first = reinterpret_cast<std::uintptr_t>(start);
+    for (std::uintptr_t line = first & ~std::uintptr_t(63); line < first + bytes; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(line), 0, Locality);
 }
 
 // Every line of an object of a known class.

@@ -104,6 +104,7 @@ private slots:
     void addingKeepsHiddenKindsOut();
     void groupsAndObjectsGoInEitherOrder();
     void castTellsLinesApart();
+    void linkEndsFollowChangesAndDeaths();
     void setShownLinkCarriesSelection();
     void ensureShownKindAfterSwitches();
     void endsInNestedHierarchies();
@@ -320,6 +321,49 @@ void TestLinkObjects::groupsAndObjectsGoInEitherOrder()
     object.reset();
     QCOMPARE(a->count(), 1);
     QCOMPARE(a->links(), QList<SLinkObject *>{nullptr});
+}
+
+void TestLinkObjects::linkEndsFollowChangesAndDeaths()
+{
+    auto *link = new SLink3D(m_a, m_b, 13);
+    m_scenario->addLink(link, true);
+    SAbstractComponent *source = nullptr;
+    SAbstractComponent *destination = nullptr;
+    link->currentEnds(source, destination);
+    QCOMPARE(source, static_cast<SAbstractComponent *>(m_a));
+    QCOMPARE(destination, static_cast<SAbstractComponent *>(m_b));
+    QVERIFY(link->lastConfirmedEnds(source, destination));
+
+    // A new end is seen at once, without any death in between. (Not listed
+    // in the scenario, so that deleting it below touches nothing else.)
+    auto *c = new SNode3D(0, m_scenario->rootHierarchy());
+    link->setDestination(c);
+    QVERIFY(!link->lastConfirmedEnds(source, destination));
+    link->currentEnds(source, destination);
+    QCOMPARE(destination, static_cast<SAbstractComponent *>(c));
+
+    // Any death makes the remembered ends unconfirmed; the dead one reads
+    // as missing and a live one stays.
+    delete c;
+    QVERIFY(!link->lastConfirmedEnds(source, destination));
+    link->currentEnds(source, destination);
+    QCOMPARE(source, static_cast<SAbstractComponent *>(m_a));
+    QVERIFY(!destination);
+    QCOMPARE(destination, link->destination());
+    QVERIFY(link->lastConfirmedEnds(source, destination));
+
+    // A scene built now draws no line for the link with a missing end.
+    {
+        S3DScene scene(m_scenario->rootHierarchy());
+        scene.buildScene();
+        int index = -1;
+        QVERIFY(!scene.findObjectForComponent(link, index));
+    }
+    // Back to the end the link is attached to, which closing the scenario
+    // detaches it from.
+    link->setDestination(m_b);
+    link->currentEnds(source, destination);
+    QCOMPARE(destination, static_cast<SAbstractComponent *>(m_b));
 }
 
 void TestLinkObjects::castTellsLinesApart()

@@ -137,6 +137,8 @@ private slots:
     void buildOrderAndObjects();
     void linkAppearance_data();
     void linkAppearance();
+    void inheritedLinkPhyType();
+    void modelTextsOfManyKinds();
     void applications_data();
     void applications();
     void queueOffsets();
@@ -1220,6 +1222,78 @@ void TestScene::linkAppearance()
     QCOMPARE(added->color(), colour);
     QCOMPARE(added->linkNumber(), 4);
     QCOMPARE(int(added->lineFlag()), addedLineFlag);
+}
+
+void TestScene::inheritedLinkPhyType()
+{
+    // Links without a value of their own take the scenario's, else their
+    // property type's default; the build must agree with the link's own
+    // answer for every mix of those, in any order.
+    OpenScenario open;
+    open.scenario->configGlobal()->addVariable(QStringLiteral("LINK-PHY-TYPE"), QStringLiteral("WIRELESS"));
+    struct Case
+    {
+        const char *own;
+        const char *propertyType;
+        bool stippled;
+    };
+    const Case cases[] = {
+        {"", "PtPLink", true},      {"WIRED", "PtPLink", false}, {"", "ATMLink", true},
+        {"", "PtPLink", true},      {"WIRELESS", "Custom", true}, {"", "Custom", true},
+        {"wireless", "PtPLink", false},
+    };
+    QList<SLink3D *> links;
+    int id = 1;
+    for (const Case &c : cases) {
+        SLink3D *link = open.link(open.device(id), open.device(id + 1), 13);
+        id += 2;
+        link->setPropertyType(QLatin1String(c.propertyType));
+        if (*c.own)
+            link->addVariable(QStringLiteral("LINK-PHY-TYPE"), QLatin1String(c.own));
+        links.append(link);
+    }
+    open.root()->createScene();
+    S3DScene *scene = open.root()->scene();
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        int index = -1;
+        auto *object = SLinkObject::cast(scene->findObjectForComponent(links.at(i), index));
+        QVERIFY(object);
+        const bool wireless = links.at(i)->effectiveVariable(QStringLiteral("LINK-PHY-TYPE")) == "WIRELESS";
+        QCOMPARE(wireless, cases[i].stippled);
+        QCOMPARE(object->stipplePattern(), quint16(wireless ? 0x4444 : 0xFFFF));
+    }
+}
+
+void TestScene::modelTextsOfManyKinds()
+{
+    // More distinct model and icon pairs than a build keeps at hand, coming
+    // back in turn: every object still carries its own element's text.
+    OpenScenario open;
+    QList<SAbstractPoint *> elements;
+    for (int i = 0; i < 12; ++i) {
+        SNode3D *device = open.device(i + 1);
+        device->setModelPath(QStringLiteral("m%1.3ds").arg(i % 6));
+        device->setIconPath(QStringLiteral("i%1.png").arg(i % 5));
+        auto *waypoint = new SWayPoint;
+        waypoint->setHierarchy(open.root());
+        device->addWaypoint(waypoint);
+        elements << device << waypoint;
+    }
+    open.root()->createScene();
+    S3DScene *scene = open.root()->scene();
+    for (SAbstractPoint *element : std::as_const(elements)) {
+        int index = -1;
+        S3DObject *object = scene->findObjectForComponent(element, index);
+        QVERIFY(object);
+        QCOMPARE(object->text(), S3DScene::modelText(element));
+    }
+    // Outside a build the text is made afresh.
+    SNode3D *late = open.device(99);
+    late->setModelPath(QStringLiteral("late.3ds"));
+    scene->addDeviceObject(late);
+    int index = -1;
+    QCOMPARE(scene->findObjectForComponent(late, index)->text(), S3DScene::modelText(late));
+    QVERIFY(S3DScene::modelText(late).startsWith(QLatin1String("late.3ds\t")));
 }
 
 void TestScene::applications_data()
