@@ -68,7 +68,7 @@ struct BuildScratch
     std::vector<qint32> barOfOwner, barOfSeries, portOfSeries;
     std::vector<int> numbers, order;
     std::vector<quint64> items, spare;
-    std::vector<qint32> rankOf, ownerAt, slotAt, seriesFrom, counts, nextPlace;
+    std::vector<qint32> rankOf, slotAt, seriesFrom, counts, nextPlace;
     std::vector<Value> values;
     std::vector<Sample> samples;
     std::vector<qint32> barOfPort, barAtSlot;
@@ -94,7 +94,7 @@ struct BuildScratch
                        + (items.capacity() + spare.capacity()) * sizeof(quint64)
                        + (numbers.capacity() + order.capacity()) * sizeof(int);
         for (const std::vector<qint32> *v : {&seriesOfKey, &seriesKeys, &seriesOf, &barOfOwner, &barOfSeries,
-                                             &portOfSeries, &rankOf, &ownerAt, &slotAt, &seriesFrom, &counts,
+                                             &portOfSeries, &rankOf, &slotAt, &seriesFrom, &counts,
                                              &nextPlace, &barOfPort, &barAtSlot})
             bytes += v->capacity() * sizeof(qint32);
         return bytes;
@@ -225,7 +225,6 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // texts (or -1) or its owner.
     std::vector<int> &order = scratch.order;
     std::vector<qint32> &slotAt = scratch.slotAt;
-    std::vector<qint32> &ownerAt = scratch.ownerAt;
 
     // The shown order of the bars, from a number per bar: ascending node
     // order, equal numbers in arrival order (what inserting each new bar
@@ -416,14 +415,11 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         for (size_t r = 0; r < barCount; ++r)
             rankOf[size_t(order[r])] = qint32(r);
 
-        ownerAt.resize(barCount);
         slotAt.assign(barCount, -1);
         for (size_t i = 0; i < barCount; ++i) {
             const qint32 owner = arrival[i].owner;
-            const size_t r = size_t(rankOf[i]);
-            ownerAt[r] = owner;
             if (owner >= 0 && nodeTexts)
-                slotAt[r] = nodeTexts->slotOf[size_t(owner)];
+                slotAt[size_t(rankOf[i])] = nodeTexts->slotOf[size_t(owner)];
         }
 
         // Series come in file order and places in shown order, so going
@@ -605,7 +601,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         if (const qint32 slot = slotAt[r]; slot >= 0) {
             bar.label = nodeTexts->labels[size_t(slot)];
             bar.nodeName = nodeTexts->names[size_t(slot)];
-        } else if (const qint32 owner = plain ? pending.owner : ownerAt[r]; owner >= 0) {
+        } else if (const qint32 owner = pending.owner; owner >= 0) {
             // A node with a host name shares the text of its id there (the
             // same bytes): one block fewer to make, and later to free.
             const qint32 host = SStatFileData::hostOf(hostIndex, owner);
