@@ -44,19 +44,11 @@ struct BuildScratch
     {
         qint32 owner = -1;
         qint32 label = -1; // into labels
-        qint32 from = 0; // the first of its samples (plain shape only)
+        qint32 from = 0; // the first of its segments (plain shape only)
     };
     struct Value
     {
         double value;
-        qint32 client;
-    };
-    // One entry of a file of the plain shape: its value, the interface id of
-    // its series and its client.
-    struct Sample
-    {
-        double value;
-        qint32 port;
         qint32 client;
     };
     // Per key its series, or -1: all -1 between builds, so only the keys a
@@ -70,7 +62,6 @@ struct BuildScratch
     std::vector<quint64> items, spare;
     std::vector<qint32> rankOf, slotAt, seriesFrom, counts, nextPlace;
     std::vector<Value> values;
-    std::vector<Sample> samples;
     std::vector<qint32> barOfPort, barAtSlot;
     struct Place
     {
@@ -82,12 +73,14 @@ struct BuildScratch
     // by the next build once no caller holds them.
     GraphDataVector bars;
     PortConList::BlockPointer pool;
+    // The references to the pool those bars hold (one per bar with a run).
+    size_t poolRefsOfBars = 0;
 
     // The bytes the arrays hold.
     size_t capacityBytes() const
     {
         size_t bytes = arrival.capacity() * sizeof(PendingBar) + labels.capacity() * sizeof(QString)
-                       + values.capacity() * sizeof(Value) + samples.capacity() * sizeof(Sample)
+                       + values.capacity() * sizeof(Value)
                        + places.capacity() * sizeof(Place)
                        + size_t(bars.capacity()) * sizeof(GraphData)
                        + (pool ? pool->capacity() * sizeof(PortConData) : 0)
@@ -136,6 +129,20 @@ void orderByNumber(const std::vector<int> &numbers, BuildScratch &scratch)
         scratch.order[i] = int(quint32(items[i]));
 }
 
+// Whether two texts are the very same: same characters at the same place.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size() && a.isNull() == b.isNull();
+}
+
+// Gives to the text of from unless it holds that text already: a bar built
+// again mostly keeps its texts, and copying one touches its count.
+void shareText(QString &to, const QString &from)
+{
+    if (!sameText(to, from))
+        to = from;
+}
+
 int interfaceId(QStringView interfaceText, int dropFront)
 {
     bool ok = false;
@@ -156,7 +163,6 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     BuildScratch &scratch = t_scratch;
     using PendingBar = BuildScratch::PendingBar;
     using Value = BuildScratch::Value;
-    using Sample = BuildScratch::Sample;
 
     // Host names by owner id, the first name of a node winning; a label that
     // is not an owner's text (rare) looks its name up by text.
@@ -238,16 +244,57 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         orderByNumber(numbers, scratch);
     };
 
+    // The segments of all bars lie in one block they share, kept from the
+    // previous build and filled again in place once no one else sees it. A
+    // block too small for this build is replaced too: growing it would move
+    // the previous build's segments only to overwrite them. The kept bars
+    // may still see the block: while no caller holds them, those references
+    // are this builder's own.
+    GraphDataVector &made = scratch.bars;
+    PortConList::BlockPointer &pool = scratch.pool;
+    // Whether no caller still shares the kept bars' list.
+    const bool ownBars = made.isDetached();
+    const size_t poolRefsOfBars = ownBars ? scratch.poolRefsOfBars : 0;
+    if (!pool || pool->ref.loadAcquire() != int(1 + poolRefsOfBars) || pool->capacity() > 2 * entryCount + 4096
+        || pool->capacity() < entryCount)
+        pool.reset(new PortConList::Block);
+    PortConList::Block &block = *pool;
+    block.reserve(entryCount); // an entry makes at most one segment
+    size_t used = 0;
+    const auto newSegment = [&](int id, double value) -> PortConData & {
+        if (used < block.size()) {
+            PortConData &segment = block[used++];
+            segment.portConId = id;
+            segment.value = value;
+            segment.drawValue = value;
+            segment.clients.clear();
+            return segment;
+        }
+        ++used;
+        return block.emplace_back(PortConData{id, value, value, {}});
+    };
+    // A value into the segment of its id among those of a bar, which start
+    // at first.
+    const auto add = [&](size_t first, int id, double v) {
+        for (size_t k = first; k < used; ++k) {
+            PortConData &seg = block[k];
+            if (seg.portConId == id) {
+                seg.value += v;
+                seg.drawValue += v;
+                return;
+            }
+        }
+        newSegment(id, v);
+    };
     // The shape nearly every file has: no interface text with a blank, one
     // value per series, and an owner's series one after another. Each entry
     // is then a series of its own and each bar a run of entries, so the
-    // entries are read once, straight through, into samples, and each bar
-    // later takes its run; nothing is sorted by series or moved per value.
-    // Any other shape is left to the general way below, from the start.
-    std::vector<Sample> &samples = scratch.samples;
+    // entries are read once, straight through, straight into the bars'
+    // segments, and each bar later takes its run of the block wherever it
+    // lies; nothing is sorted by series or moved per value. Any other shape
+    // is left to the general way below, from the start.
     const auto layOutPlain = [&]() -> bool {
         const int keyCount = keys.size();
-        samples.resize(entryCount);
         // Per interface text the bar that last used it: seen again in the
         // same bar, its series has a second value.
         std::vector<qint32> &barOfPort = scratch.barOfPort;
@@ -269,7 +316,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
                 owner = keyOwner;
                 bar = qint32(arrival.size());
                 barOfOwner[size_t(owner)] = bar;
-                arrival.push_back(PendingBar{owner, -1, qint32(e)});
+                arrival.push_back(PendingBar{owner, -1, qint32(used)});
             }
             qint32 &lastBar = barOfPort[size_t(keys.port(entry.key))];
             if (lastBar == bar)
@@ -278,7 +325,10 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
             const Port &port = resolvePort(entry.key);
             if (port.blank >= 0)
                 return false;
-            samples[e] = Sample{entry.value, port.id, metric->clientOf(qsizetype(e))};
+            const size_t first = size_t(arrival.back().from);
+            add(first, port.id, entry.value);
+            if (const qint32 client = metric->clientOf(qsizetype(e)); client >= 0)
+                add(first, port.id, clientNumber(file.clientAddresses.value(client)));
         }
 
         const size_t barCount = arrival.size();
@@ -326,7 +376,6 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     using Place = BuildScratch::Place;
     std::vector<Place> &places = scratch.places;
     std::vector<Value> &values = scratch.values;
-    size_t segmentBound = entryCount;
     if (!plain) {
         // Nothing of the plain attempt is kept: the legend keys come in the
         // order this way meets them.
@@ -340,7 +389,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         std::vector<qint32> &seriesKeys = scratch.seriesKeys;
         metric->seriesOf(keys.size(), seriesOf, seriesKeys, scratch.seriesOfKey);
         const size_t seriesCount = seriesKeys.size();
-        segmentBound = seriesCount; // a series makes at most one segment
+        used = 0; // the plain attempt's segments are let go
 
         std::vector<qint32> &barOfSeries = scratch.barOfSeries;
         std::vector<qint32> &portOfSeries = scratch.portOfSeries;
@@ -487,57 +536,28 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // A client's text, made once per client address.
     std::vector<QString> clientTexts(size_t(file.clientAddresses.size()));
 
-    // The bars, and their segments in one block they share, are made into
-    // storage kept from the previous build. A caller that let go of that
-    // build's bars hands both back whole, and they are filled again in
-    // place: freed, a big graph's megabytes went back to the system and were
-    // faulted in again page by page, which cost more than making the bars.
-    GraphDataVector &made = scratch.bars;
-    // Kept bars of the wrong size are let go (a caller may still hold them),
-    // others emptied, which changes nothing a caller holds: a held list gets
-    // new storage, one no caller holds is emptied in place and so lets go
-    // of its segments.
+    // The bars, like their block, are made into storage kept from the
+    // previous build: a caller that let go of that build's bars hands them
+    // back whole, and freed, a big graph's megabytes went back to the system
+    // and were faulted in again page by page, which cost more than making
+    // the bars. Bars no caller holds are filled again where they lie rather
+    // than destroyed and made anew: a big graph's bars are then walked once,
+    // not twice, and a bar keeping its text or its run of the block touches
+    // neither that text's nor the block's count. Kept bars of the wrong size
+    // are let go (a caller may still hold them), others emptied, which
+    // changes nothing a caller holds: a held list gets new storage.
     const size_t kept = size_t(made.capacity());
-    if (kept < barCount || kept > 2 * barCount + 1024)
-        made = GraphDataVector();
-    else
-        made.clear();
-    made.reserve(qsizetype(barCount));
-    // A block too small for this build is replaced too: growing it would
-    // move the previous build's segments only to overwrite them.
-    PortConList::BlockPointer &pool = scratch.pool;
-    if (!PortConList::soleHolder(pool) || pool->capacity() > 2 * segmentBound + 4096
-        || pool->capacity() < segmentBound)
-        pool.reset(new PortConList::Block);
-    PortConList::Block &block = *pool;
-    block.reserve(segmentBound);
-    size_t used = 0;
-    const auto newSegment = [&](int id, double value) -> PortConData & {
-        if (used < block.size()) {
-            PortConData &segment = block[used++];
-            segment.portConId = id;
-            segment.value = value;
-            segment.drawValue = value;
-            segment.clients.clear();
-            return segment;
-        }
-        ++used;
-        return block.emplace_back(PortConData{id, value, value, {}});
-    };
-    // A value into the segment of its id among those of a bar, which start
-    // at first.
-    const auto add = [&](size_t first, int id, double v) {
-        for (size_t k = first; k < used; ++k) {
-            PortConData &seg = block[k];
-            if (seg.portConId == id) {
-                seg.value += v;
-                seg.drawValue += v;
-                return;
-            }
-        }
-        newSegment(id, v);
-    };
-
+    const bool fits = kept >= barCount && kept <= 2 * barCount + 1024;
+    const bool refill = ownBars && fits;
+    if (refill) {
+        made.resize(qsizetype(barCount));
+    } else {
+        if (!fits)
+            made = GraphDataVector();
+        else
+            made.clear();
+        made.reserve(qsizetype(barCount));
+    }
     // One series' values into the segments of its bar, which start at first.
     const auto fillSeries = [&](std::span<const Value> run, int id, size_t first) {
         // A series element count: the key, its values and their clients.
@@ -585,58 +605,69 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     } counted{block, barCount};
     block.ref.fetchAndAddRelaxed(int(barCount));
 
-    // How far ahead the memory of the bars to come is asked for: the runs
-    // of the plain way lie in file order, and the texts' blocks wherever
-    // the heap put them, so each is a fresh place in memory.
+    // How far ahead the memory of the bars to come is asked for: the bar
+    // records of the plain way lie in file order, and the texts' blocks
+    // wherever the heap put them, so each is a fresh place in memory.
     constexpr size_t Ahead = 8;
+    GraphData *const refilled = refill ? made.data() : nullptr;
+    size_t barRefs = 0;
     for (size_t r = 0; r < barCount; ++r) {
         if (nodeTexts && r + Ahead < barCount) {
             if (const qint32 slot = slotAt[r + Ahead]; slot >= 0) {
-                __builtin_prefetch(nodeTexts->labels[size_t(slot)].constData(), 1);
-                __builtin_prefetch(nodeTexts->names[size_t(slot)].constData(), 1);
+                // Only a text the bar does not hold yet has its count touched.
+                const QString &label = nodeTexts->labels[size_t(slot)];
+                const QString &name = nodeTexts->names[size_t(slot)];
+                if (!refilled || !sameText(refilled[r + Ahead].label, label))
+                    __builtin_prefetch(label.constData(), 1);
+                if (!refilled || !sameText(refilled[r + Ahead].nodeName, name))
+                    __builtin_prefetch(name.constData(), 1);
             }
         }
-        GraphData &bar = made.emplaceBack();
+        GraphData &bar = refilled ? refilled[r] : made.emplaceBack();
         const PendingBar &pending = arrival[size_t(order[r])];
         if (const qint32 slot = slotAt[r]; slot >= 0) {
-            bar.label = nodeTexts->labels[size_t(slot)];
-            bar.nodeName = nodeTexts->names[size_t(slot)];
+            shareText(bar.label, nodeTexts->labels[size_t(slot)]);
+            shareText(bar.nodeName, nodeTexts->names[size_t(slot)]);
         } else if (const qint32 owner = pending.owner; owner >= 0) {
             // A node with a host name shares the text of its id there (the
             // same bytes): one block fewer to make, and later to free.
             const qint32 host = SStatFileData::hostOf(hostIndex, owner);
-            bar.label = ownerLabel(owner);
-            bar.nodeName = host >= 0 ? hostPairs[host].second : bar.label;
+            shareText(bar.label, ownerLabel(owner));
+            shareText(bar.nodeName, host >= 0 ? hostPairs[host].second : bar.label);
         } else {
             const QString &label = labelOf(pending);
-            bar.label = label;
-            bar.nodeName = hostNameOf(label);
+            shareText(bar.label, label);
+            shareText(bar.nodeName, hostNameOf(label));
         }
-        const size_t first = used;
+        bar.xPos = -1.0;
+        qsizetype from = 0;
+        qsizetype count = 0;
         if (plain) {
-            if (r + 2 * Ahead < barCount)
-                __builtin_prefetch(&arrival[size_t(order[r + 2 * Ahead])]);
+            // The bar's segments were made with its entries: it takes the
+            // run up to the next bar's in file order.
             if (r + Ahead < barCount)
-                __builtin_prefetch(&samples[size_t(arrival[size_t(order[r + Ahead])].from)]);
+                __builtin_prefetch(&arrival[size_t(order[r + Ahead])]);
             const size_t next = size_t(order[r]) + 1;
-            const size_t end = next < barCount ? size_t(arrival[next].from) : entryCount;
-            for (size_t e = size_t(pending.from); e < end; ++e) {
-                const Sample &sample = samples[e];
-                add(first, sample.port, sample.value);
-                if (sample.client >= 0)
-                    add(first, sample.port, clientNumber(file.clientAddresses.value(sample.client)));
-            }
+            from = pending.from;
+            count = (next < barCount ? qsizetype(arrival[next].from) : qsizetype(used)) - from;
         } else {
+            const size_t first = used;
             for (qint32 p = seriesFrom[r]; p < seriesFrom[r + 1]; ++p) {
                 const Place &place = places[size_t(p)];
                 const std::span<const Value> run(values.data() + place.valuesFrom,
                                                  size_t(places[size_t(p) + 1].valuesFrom - place.valuesFrom));
                 fillSeries(run, place.port, first);
             }
+            from = qsizetype(first);
+            count = qsizetype(used - first);
         }
-        bar.segments = PortConList(&block, qsizetype(first), qsizetype(used - first), QAdoptSharedDataTag());
-        --counted.left;
+        barRefs += count > 0 ? 1 : 0;
+        if (!bar.segments.moveRun(&block, from, count)) {
+            bar.segments = PortConList(&block, from, count, QAdoptSharedDataTag());
+            --counted.left;
+        }
     }
+    scratch.poolRefsOfBars = barRefs;
     block.resize(used);
     bars = made;
     // Besides the bars kept on purpose, label texts are the only thing of

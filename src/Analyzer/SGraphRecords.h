@@ -115,6 +115,22 @@ public:
     qsizetype size() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
 
+    // Whether the list sees a run of the given block.
+    bool sees(const Block *block) const { return block && m_block.data() == block; }
+    // Makes a list that sees a run of the given block see [from, from +
+    // count) of it instead, leaving the block's count alone; false, and
+    // nothing changed, when the list sees another block or none, or the
+    // run is empty.
+    bool moveRun(const Block *block, qsizetype from, qsizetype count)
+    {
+        if (count <= 0 || !sees(block))
+            return false;
+        Q_ASSERT(from >= 0 && size_t(from + count) <= block->size());
+        m_from = qint32(from);
+        m_count = qint32(count);
+        return true;
+    }
+
     const PortConData *constData() const { return m_block ? m_block->data() + m_from : nullptr; }
     const PortConData *begin() const { return constData(); }
     const PortConData *end() const { return constData() + m_count; }
