@@ -246,11 +246,15 @@ bool SSDTableTakesTextEditor(const QString &className)
     return className == kSSDTableTextEditor || !SSDCustomTableWidgetPropEditor::isEditorClassBuilt(className);
 }
 
-// The editor class of a parameter's row, by its type and whether it is an
-// embedded array.
-QString SSDTableEditorClassOf(const SVariable *variable)
+// What a row's filling asks of its parameter's type besides the editor
+// class: whether it is text or a file.
+enum SSDTableTypeKind : quint8 { SSDTableOtherType, SSDTableTextType, SSDTableFileType };
+
+SSDTableTypeKind SSDTableTypeKindOf(const QString &type)
 {
-    return SSDCustomTableWidgetPropEditor::editorClassFor(variable->typeAttribute(), variable->isEmbeddedArray());
+    if (SSDTableSame(type, "Text"))
+        return SSDTableTextType;
+    return SSDTableSame(type, "File") ? SSDTableFileType : SSDTableOtherType;
 }
 } // namespace
 
@@ -338,15 +342,16 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
 {
     if (!variable || row < 0 || row >= rowCount())
         return;
-    fillRow(variable, row, SSDTableEditorClassOf(variable), nullptr, nullptr);
+    const QString type = variable->typeAttribute();
+    fillRow(variable, row, editorClassFor(type, variable->isEmbeddedArray()), SSDTableTypeKindOf(type), nullptr,
+            nullptr);
 }
 
-void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const QString &className,
+void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const QString &className, int typeKind,
                                              QTableWidgetItem *reusedLabel, SSDCustomTextPropEditor *reused)
 {
     if (!m_rebuilding)
         doItemsLayout();
-    const QString type = variable->typeAttribute();
     const bool textEditorRow = SSDTableTakesTextEditor(className);
 
     QString text;
@@ -388,8 +393,8 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     m_rowIndex.insert(variable->serial(), label);
     m_itemSerial.insert(label, variable->serial());
 
-    const bool textRow = SSDTableSame(type, "Text");
-    const bool fileRow = SSDTableSame(type, "File");
+    const bool textRow = typeKind == SSDTableTextType;
+    const bool fileRow = typeKind == SSDTableFileType;
 
     // Until every editor class exists the text editor stands in, and says
     // for which, so that each new editor replaces exactly one row here.
@@ -467,9 +472,11 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     // rebuild started from within this one works on lists of its own.
     QList<SVariable *> shown;
     QList<QString> classes;
+    QList<quint8> kinds;
     QList<SSDCustomTextPropEditor *> reused;
     shown.swap(m_shownRows);
     classes.swap(m_rowClasses);
+    kinds.swap(m_rowKinds);
     reused.swap(m_keptEditors);
     // Each shown parameter with its editor class, worked out once here while
     // the parameter's description is at hand.
@@ -477,6 +484,12 @@ void SSDCustomTableWidgetPropEditor::rebuild()
         const QList<SVariable *> &variables = *m_variables;
         shown.reserve(variables.size());
         classes.reserve(variables.size());
+        kinds.reserve(variables.size());
+        // The parameters of one option come one after the other and share
+        // its verdict: only the first of them reads the option's value.
+        QDomNode lastOption;
+        const SVariable *lastSelection = nullptr;
+        bool lastOnPath = true;
         for (qsizetype i = 0; i < variables.size(); ++i) {
             if (const qsizetype ahead = i + kSSDTablePrefetchRows; ahead < variables.size())
                 prefetchLines(variables.at(ahead), kSSDTableVariableBytes);
@@ -484,10 +497,24 @@ void SSDCustomTableWidgetPropEditor::rebuild()
             SVariable *parent = variable->arrayParent();
             if (parent && parent->isEmbeddedArray())
                 continue;
-            if (!isOnSelectedPath(variable) || !variable->checkRequires())
+            bool onPath = true;
+            if (parent) {
+                const QDomNode option = variable->element().parentNode();
+                if (option.isNull() || option != lastOption || parent != lastSelection) {
+                    lastOption = option;
+                    lastSelection = parent;
+                    lastOnPath = isOnSelectedPath(variable);
+                }
+                onPath = lastOnPath;
+            }
+            if (!onPath || !variable->checkRequires())
                 continue;
             shown.append(variable);
-            classes.append(SSDTableEditorClassOf(variable));
+            // The type is read once, here: by the time its row is filled a
+            // large table has long pushed it out of the caches.
+            const QString type = variable->typeAttribute();
+            classes.append(editorClassFor(type, variable->isEmbeddedArray()));
+            kinds.append(SSDTableTypeKindOf(type));
         }
     }
 
@@ -564,7 +591,7 @@ void SSDCustomTableWidgetPropEditor::rebuild()
         SSDCustomTextPropEditor *kept = reused.at(row);
         if (kept)
             kept->prepareForRow();
-        fillRow(shown.at(row), row, classes.at(row), row < keptRows ? item(row, 0) : nullptr, kept);
+        fillRow(shown.at(row), row, classes.at(row), kinds.at(row), row < keptRows ? item(row, 0) : nullptr, kept);
     }
     m_rebuilding = false;
     // The same rows with the same editors at the same heights: every editor
@@ -580,9 +607,11 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     // Emptied, not freed: clearing an unshared list keeps its room.
     shown.clear();
     classes.clear();
+    kinds.clear();
     reused.clear();
     m_shownRows.swap(shown);
     m_rowClasses.swap(classes);
+    m_rowKinds.swap(kinds);
     m_keptEditors.swap(reused);
 }
 

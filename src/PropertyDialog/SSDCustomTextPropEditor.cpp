@@ -79,23 +79,28 @@ bool SSDCustomTextPropEditor::isRequiredParameter() const
 void SSDCustomTextPropEditor::setValue(const QString &value)
 {
     setReportChanges(false);
-    if (m_firstValue) {
-        m_firstValue = false;
-        // As an empty field would: a change only to a text that is not
-        // empty, and a change even to the text the field still holds.
-        if (value.isEmpty()) {
-            const QSignalBlocker quiet(m_lineEdit);
+    // The field takes the text with its own signals quiet: this editor is
+    // their only listener, and in a table of thousands of rows each one
+    // sent reads the field's connections from memory. What the change of
+    // text would have set off is done here directly instead.
+    bool changed = false;
+    {
+        const QSignalBlocker quiet(m_lineEdit);
+        if (m_firstValue) {
+            m_firstValue = false;
+            // As an empty field would: a change only to a text that is not
+            // empty, and a change even to the text the field still holds.
             m_lineEdit->setText(value);
-        } else if (m_lineEdit->text() == value) {
-            m_lineEdit->setText(value);
-            emit m_lineEdit->textChanged(value);
+            changed = !value.isEmpty();
         } else {
+            const QString before = m_lineEdit->text();
             m_lineEdit->setText(value);
+            changed = m_lineEdit->text() != before;
         }
-    } else {
-        m_lineEdit->setText(value);
+        m_lineEdit->setCursorPosition(0);
     }
-    m_lineEdit->setCursorPosition(0);
+    if (changed)
+        slotTextChanged(m_lineEdit->text());
     // Setting a tool tip announces it to the field even when it stays the
     // same, as it does whenever a row shows its parameter's value again.
     if (m_lineEdit->toolTip() != value)

@@ -34,6 +34,8 @@ public:
     // parameter, reports nothing and keeps no table's required values.
     void releaseRow();
 
+    // Values given through setValue reach the field with its signals
+    // blocked; listen to the editor's reports, not to the field, for them.
     QLineEdit *lineEdit() const { return m_lineEdit; }
 
     QSize sizeHint() const override;

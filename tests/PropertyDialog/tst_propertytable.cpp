@@ -12,6 +12,7 @@
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -123,6 +124,7 @@ private slots:
     void rebuildAfterRowsChangedOutside();
     void rebuildDropsFocusAndEdit();
     void rebuildLeavesEditorsPlaced();
+    void rebuildTellsThePage();
     void keptAttributesFollowTheElement();
 
 private:
@@ -474,6 +476,59 @@ void TestPropertyTable::rebuildLeavesEditorsPlaced()
     helped->setValue(QStringLiteral("other"));
     QCOMPARE(helped->lineEdit()->height(), qMin(helped->height(), helped->lineEdit()->sizeHint().height()));
     delete table;
+}
+
+void TestPropertyTable::rebuildTellsThePage()
+{
+    // What the page learns from a rebuild, spelled out rather than compared
+    // with a fresh table: the placeholders the required rows report, in
+    // row order, and the rows that still lack a value. A required value
+    // typed in another case is missing all the same, but only the field's
+    // change of text tells the table so.
+    SVariable *a2 = variable(QStringLiteral("A2"));
+    SVariable *req = variable(QStringLiteral("REQ"));
+    const struct
+    {
+        const char *step;
+        QString a2;
+        QString req;
+        QStringList reports;
+        QStringList required;
+    } steps[] = {
+        {"placeholders", QStringLiteral("[Required]"), QStringLiteral("[Required]"),
+         {QStringLiteral("A2=[Required]"), QStringLiteral("REQ=[Required]")},
+         {QStringLiteral("A Two"), QStringLiteral("Required")}},
+        {"one given, one emptied", QString(), QStringLiteral("given"), {}, {QStringLiteral("A Two")}},
+        {"placeholder in lower case", QStringLiteral("a2"), QStringLiteral("[required]"),
+         {QStringLiteral("REQ=[required]")}, {QStringLiteral("Required")}},
+        {"the same again", QStringLiteral("a2"), QStringLiteral("[required]"),
+         {QStringLiteral("REQ=[required]")}, {QStringLiteral("Required")}},
+        {"all given", QStringLiteral("a2"), QStringLiteral("r"), {}, {}},
+    };
+    for (const auto &s : steps) {
+        a2->setValue(s.a2);
+        req->setValue(s.req);
+        m_container->reports.clear();
+        m_table->rebuild();
+        QVERIFY2(m_container->reports == s.reports, qPrintable(s.step + QLatin1Char(' ') + m_container->reports.join(QLatin1Char(','))));
+        const QStringList required = m_table->requiredValues().keys();
+        QVERIFY2(required == s.required, qPrintable(s.step + QLatin1Char(' ') + required.join(QLatin1Char(','))));
+    }
+
+    // After a rebuild the fields speak again: typing, and the default
+    // button, reach the page.
+    auto *a1 = qobject_cast<SSDCustomTextPropEditor *>(variable(QStringLiteral("A1"))->editor());
+    QVERIFY(a1);
+    QSignalSpy edited(a1->lineEdit(), &QLineEdit::textChanged);
+    m_container->reports.clear();
+    a1->lineEdit()->setText(QStringLiteral("typed"));
+    QCOMPARE(edited.size(), 1);
+    QVERIFY(a1->modified());
+    QVERIFY(!a1->defaultButton()->isHidden());
+    a1->defaultButton()->click();
+    QCOMPARE(m_container->reports, QStringList({QStringLiteral("A1=typed"), QStringLiteral("A1=x")}));
+    QCOMPARE(a1->lineEdit()->text(), QStringLiteral("x"));
+    QCOMPARE(a1->lineEdit()->cursorPosition(), 0);
 }
 
 void TestPropertyTable::keptAttributesFollowTheElement()
