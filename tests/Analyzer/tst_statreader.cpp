@@ -103,6 +103,8 @@ private slots:
     void pagesActedOnLieWhollyInTheBlock_data();
     void pagesActedOnLieWhollyInTheBlock();
     void linesLikeTheLastReadAsAnyOther();
+    void repeatedLinesReadTheirValuesExactly_data();
+    void repeatedLinesReadTheirValuesExactly();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -981,6 +983,79 @@ void TestStatReader::linesLikeTheLastReadAsAnyOther()
             qWarning().noquote() << "round" << round << '\n' << plain;
         QCOMPARE(dumpRecord(fast), dumpRecord(cut));
         QCOMPARE(fast.clientAddresses, cut.clientAddresses);
+    }
+}
+
+void TestStatReader::repeatedLinesReadTheirValuesExactly_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("stored");
+    // A line repeating the keys of the one before is read a shorter way than
+    // a line that must be cut up; both must give the same value: counts of
+    // many lengths, leading zeros, texts that are nearly counts, and values
+    // kept bit for bit (17 digits, exponents, negative zero, the least
+    // denormal, the largest double).
+    const std::pair<const char *, bool> rows[] = {
+        {"0", true}, {"7", true}, {"42", true}, {"1234567", true}, {"12345678", true}, {"99999999", true},
+        {"00000000", true}, {"00000001", true}, {"10000000", true}, {"123456789", true}, {"2147483647", true},
+        {"2147483648", true}, {"999999999999999", true}, {"1234567890123456", true}, {"12345678901234567", true},
+        {"0.30000000000000004", true}, {"1.7976931348623157e308", true}, {"4.9406564584124654e-324", true},
+        {"2.2250738585072011e-308", true}, {"1e300", true}, {"1.5e2", true}, {"2.5", true}, {"-0", true},
+        {"-1", true}, {"+12", true}, {"\t42", true}, {"12345678  ", true}, {"1234567a", false}, {"a1234567", false},
+        {"1234 5678", false}, {"1,5", false}, {"1.2.3", false}, {"inf", false}, {"nan", false}, {"-inf", false},
+        {"1e400", false}, {"", false},
+    };
+    for (const auto &[value, stored] : rows)
+        QTest::newRow(value) << QByteArray(value) << stored;
+}
+
+void TestStatReader::repeatedLinesReadTheirValuesExactly()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, stored);
+    // Lines 4 and 6 have the keys of the line before and the part that
+    // followed that line's part last: they are read without being cut up.
+    // In the second file the blanks after the address change from line to
+    // line, so every line is cut up; both must give the same entries.
+    const QByteArray values[] = {"5", "6", "7", value, "8", value};
+    QByteArray quick, cut;
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray part = i % 2 ? "Network, IP, Bytes" : "Network, IP, Packets";
+        quick += "1, 10.0.0.1, [0], " + part + " = " + values[i] + '\n';
+        cut += "1, 10.0.0.1," + QByteArray(1 + i % 2, ' ') + "[0], " + part + " = " + values[i] + '\n';
+    }
+    SStatFileData read[2];
+    read[0].setFilePath(write(QStringLiteral("quick.stat"), quick));
+    read[1].setFilePath(write(QStringLiteral("cut.stat"), cut));
+    for (SStatFileData &data : read)
+        QCOMPARE(SStatFileParser().parse(&data), SStatFileParser::Parsed);
+    QCOMPARE(dumpRecord(read[0]), dumpRecord(read[1]));
+
+    double expected = 0;
+    if (stored) {
+        const QByteArray text = value.trimmed();
+        const char *from = text.constData() + (text.startsWith('+') ? 1 : 0);
+        const auto r = std::from_chars(from, text.constData() + text.size(), expected);
+        QVERIFY(r.ec == std::errc() && r.ptr == text.constData() + text.size());
+    }
+    for (int kind : {0, 1}) {
+        const StatMetric *metrics[2];
+        for (int f = 0; f < 2; ++f) {
+            metrics[f] = read[f].table(kind).metric(QStringLiteral("Network"), QStringLiteral("IP"),
+                                                    QStringLiteral("Bytes"));
+            QVERIFY(metrics[f]);
+        }
+        QCOMPARE(metrics[0]->entries.size(), stored ? 3 : 1);
+        QCOMPARE(metrics[1]->entries.size(), metrics[0]->entries.size());
+        for (qsizetype i = 0; i < metrics[0]->entries.size(); ++i) {
+            const StatEntry a = metrics[0]->entries[i];
+            const StatEntry b = metrics[1]->entries[i];
+            const double want = i == 0 ? 6.0 : expected;
+            QVERIFY2(std::memcmp(&a.value, &want, sizeof(double)) == 0, qPrintable(QString::number(a.value, 'g', 17)));
+            QVERIFY(std::memcmp(&a.value, &b.value, sizeof(double)) == 0);
+            QCOMPARE(a.line, b.line);
+            QCOMPARE(a.key, b.key);
+        }
     }
 }
 

@@ -118,6 +118,7 @@ private slots:
     void widenedMaskFollowsMovedParameters();
     void readdressIsStable();
     void poolNumberingDoesNotDrift();
+    void deviceListInFirstAddressOrder();
     void networkAddressChangeWhileLoading();
 
     // allocation
@@ -791,6 +792,31 @@ void TestNetworks::poolNumberingDoesNotDrift()
     // A member that leaves makes room: the ones after it move down.
     scenario->removeNode(devices.at(1));
     QCOMPARE(devices.at(2)->defaultInterface()->ipv4Address(), QStringLiteral("13.0.0.2"));
+}
+
+void TestNetworks::deviceListInFirstAddressOrder()
+{
+    // Each device once, in the order of its first address, whichever
+    // place it holds: the first one included. A device gone leaves the
+    // list; one made afterwards is listed at the end.
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    SNode3D *first = addDevice(scenario);
+    SNode3D *second = addDevice(scenario);
+    SNode3D *third = addDevice(scenario);
+    const QList<SAbstractPoint *> all{first, second, third};
+    QCOMPARE(manager->deviceList(), all);
+    for (SNode3D *device : {third, first, second})
+        manager->assignPointAddress(device);
+    QCOMPARE(manager->deviceList(), all);
+
+    // The removal deletes the device.
+    scenario->removeNode(second);
+    QCOMPARE(manager->deviceList(), (QList<SAbstractPoint *>{first, third}));
+    SNode3D *fourth = addDevice(scenario);
+    manager->assignPointAddress(first);
+    manager->assignPointAddress(fourth);
+    QCOMPARE(manager->deviceList(), (QList<SAbstractPoint *>{first, third, fourth}));
 }
 
 void TestNetworks::networkAddressChangeWhileLoading()

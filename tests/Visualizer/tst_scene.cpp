@@ -145,6 +145,7 @@ private slots:
     void hierarchyDisplayOff();
     void destructorReleasesUsers();
     void objectPoolLifetime();
+    void linkEndsOfManyClasses();
     void builtObjectsLieInBuildOrder();
     void sceneLeavesNoDrawingRecords();
 
@@ -1451,6 +1452,31 @@ void TestScene::destructorReleasesUsers()
     }
     QVERIFY(!S3DResourceManager::instance()->resource(id));
     S3DResourceManager::registerKind(7, {});
+}
+
+void TestScene::linkEndsOfManyClasses()
+{
+    // One build meets ends of several element classes, in no order: every
+    // line joins its own link's ends.
+    OpenScenario open;
+    SHierarchy *root = open.root();
+    SNode3D *a = open.device(1);
+    SNode3D *b = open.device(2);
+    auto *sw = new SSwitch3D(3, root);
+    open.scenario->addSwitch(sw);
+    auto *subnet = new SSubnet3D(5, root);
+    open.scenario->addSubnet(subnet);
+    const QList<SLink3D *> drawn{open.link(a, sw, 13), open.link(sw, subnet, 13), open.link(b, a, 13),
+                                 open.link(subnet, b, 13), open.link(a, subnet, 13), open.link(sw, b, 13)};
+    root->createScene();
+    S3DScene *scene = root->scene();
+    for (SLink3D *link : drawn) {
+        int index = -1;
+        const SLinkObject *line = SLinkObject::cast(scene->findObjectForComponent(link, index));
+        QVERIFY(line);
+        QCOMPARE(static_cast<SAbstractComponent *>(line->sourceNode()), link->source());
+        QCOMPARE(static_cast<SAbstractComponent *>(line->destinationNode()), link->destination());
+    }
 }
 
 void TestScene::objectPoolLifetime()
