@@ -254,9 +254,8 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     PortConList::BlockPointer &pool = scratch.pool;
     // Whether no caller still shares the kept bars' list.
     const bool ownBars = made.isDetached();
-    const size_t poolRefsOfBars = ownBars ? scratch.poolRefsOfBars : 0;
-    if (!pool || pool->ref.loadAcquire() != int(1 + poolRefsOfBars) || pool->capacity() > 2 * entryCount + 4096
-        || pool->capacity() < entryCount)
+    if (!PortConList::heldOnlyBy(pool, ownBars ? scratch.poolRefsOfBars : 0)
+        || pool->capacity() > 2 * entryCount + 4096 || pool->capacity() < entryCount)
         pool.reset(new PortConList::Block);
     PortConList::Block &block = *pool;
     block.reserve(entryCount); // an entry makes at most one segment

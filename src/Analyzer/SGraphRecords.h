@@ -105,25 +105,28 @@ public:
     // once. A list with no run hands its reference back.
     PortConList(Block *block, qsizetype from, qsizetype count, QAdoptSharedDataTag);
 
-    // Whether the block may change in place: the given pointer is its only
-    // holder. Only a holder can make another, and a build's results stay on
-    // the thread that built them, so a count of one stays one while the
-    // block changes; the acquire makes the release of a copy dropped
-    // elsewhere happen before that change.
-    static bool soleHolder(const BlockPointer &block) { return block && block->ref.loadAcquire() == 1; }
+    // Whether the block may change in place: the given pointer and the
+    // given number of lists known to the caller are its only holders. Only a
+    // holder can make another, and a build's results stay on the thread that
+    // built them, so the count stays put while the block changes; the
+    // acquire makes the release of a copy dropped elsewhere happen before
+    // that change.
+    static bool heldOnlyBy(const BlockPointer &block, size_t knownLists)
+    {
+        return block && block->ref.loadAcquire() == int(1 + knownLists);
+    }
+    static bool soleHolder(const BlockPointer &block) { return heldOnlyBy(block, 0); }
 
     qsizetype size() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
 
-    // Whether the list sees a run of the given block.
-    bool sees(const Block *block) const { return block && m_block.data() == block; }
     // Makes a list that sees a run of the given block see [from, from +
     // count) of it instead, leaving the block's count alone; false, and
     // nothing changed, when the list sees another block or none, or the
     // run is empty.
     bool moveRun(const Block *block, qsizetype from, qsizetype count)
     {
-        if (count <= 0 || !sees(block))
+        if (count <= 0 || !block || m_block.data() != block)
             return false;
         Q_ASSERT(from >= 0 && size_t(from + count) <= block->size());
         m_from = qint32(from);
