@@ -1033,6 +1033,12 @@ void TestBinding::keyboardStepping()
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     // Focus moves only inside the active window (a real display has others).
     dialog->activateWindow();
+    // Without a window manager the first request can race the mapping of
+    // the window on a busy display; ask once more before giving up.
+    if (!QTest::qWaitForWindowActive(dialog, 1000)) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     SSDCustomTableWidgetPropEditor *table = firstTable(dialog);
     table->rebuild();
