@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QTextStream>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <vector>
@@ -352,8 +353,9 @@ private:
         int fewCount = 0;
         std::pair<int, int> fewKeys[2] = {};
         QHash<int, int> manyKeys;
-        // Its links, each once.
-        QList<SLink3D *> links;
+        // Its links, each once. Most devices have one link, held in place:
+        // a heap block per linked device cost more than the larger record.
+        QVarLengthArray<SLink3D *, 1> links;
         int endsTowards(int orderNumber) const;
         void countTowards(int orderNumber, int delta);
         bool isEmpty() const

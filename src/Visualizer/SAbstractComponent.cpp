@@ -13,11 +13,11 @@ SAbstractComponent::SAbstractComponent(QObject *parent)
 
 SAbstractComponent::SAbstractComponent(const SAbstractComponent &other)
     : SModVariables(other)
-    , m_type(other.m_type)
-    , m_id(other.m_id)
     , m_name(other.m_name)
     , m_propertyType(other.m_propertyType)
     , m_networkProtocol(other.m_networkProtocol)
+    , m_type(other.m_type)
+    , m_id(other.m_id)
     , m_hierarchy(other.m_hierarchy)
 {
     SHierarchy::noteMembership(this, nullptr, m_hierarchy.data());

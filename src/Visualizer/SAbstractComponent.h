@@ -67,12 +67,13 @@ protected:
 private:
     QString m_caption;
     QString m_kindLabel;
-    int m_type = 42;
-    int m_id = 0;
     QString m_name;
     QString m_propertyType = QStringLiteral("AbstractComponent");
     QString m_networkProtocol = QStringLiteral("IP");
-    QPointer<SHierarchy> m_hierarchy;
+    // What a link or address change reads of every element it reaches
+    // (identity, hierarchy, index places) lies together at the end, next to
+    // the derived classes' most used fields: one cold line per element
+    // rather than one per field once scenarios outgrow the caches.
     // This element's position in its hierarchy's member index, -1 when not
     // listed there.
     friend class SHierarchy;
@@ -83,9 +84,12 @@ private:
     // by element, whose look-ups miss the cache once scenarios grow large.
     friend class S3DVisualizerScenario;
     quint64 m_registrySerial = 0;
-    int m_registryType = 0;
     qsizetype m_registryPosition = -1;
+    int m_registryType = 0;
+    int m_type = 42;
+    int m_id = 0;
     int m_networkOrderNumber = 0;
     bool m_commandFlag = false;
     bool m_deactivated = false;
+    QPointer<SHierarchy> m_hierarchy;
 };

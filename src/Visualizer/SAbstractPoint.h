@@ -137,8 +137,6 @@ private:
     void registerPoint();
     void unregisterPoint();
 
-    QList<SLink3D *> m_links;
-    SNetworkLinkCounts m_networkLinks;
     QList<SAbstractLink *> m_applicationLinks;
     QList<SFaults *> m_faults;
     QList<SFaults *> m_tempFaults;
@@ -153,4 +151,8 @@ private:
     // that joining and leaving it allocate nothing.
     SAbstractPoint *m_previousPoint = nullptr;
     SAbstractPoint *m_nextPoint = nullptr;
+    // Last, next to a device's default interface: a new link reads and
+    // writes these of a device made long before.
+    QList<SLink3D *> m_links;
+    SNetworkLinkCounts m_networkLinks;
 };

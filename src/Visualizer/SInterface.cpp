@@ -370,9 +370,9 @@ void SInterface::setAddressAndMask(const QString &address, const QString &mask)
     m_ipv4Address = address;
     m_assignedIpv4Address = address;
     m_runtimeIpv4Address = address;
-    storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), address, 0));
+    storeValue(QStringLiteral("IP-ADDRESS"), address);
     if (!mask.isEmpty()) {
-        storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
+        storeValue(QStringLiteral("IP-SUBNET-MASK"), mask);
         m_maskSlot.noteStored(*this, QLatin1StringView("IP-SUBNET-MASK"));
     }
 }
@@ -383,7 +383,7 @@ void SInterface::setIpv6Address(const QString &address)
     m_ipv6Address = address;
     m_assignedIpv6Address = address;
     m_runtimeIpv6Address = address;
-    storeVariable(new SModVariableEntry(QStringLiteral("IPV6-ADDRESS"), address, 0));
+    storeValue(QStringLiteral("IPV6-ADDRESS"), address);
 }
 
 void SInterface::removeFault(SFaults *fault)

@@ -137,16 +137,20 @@ private:
     void notePoolAddressChange();
     void registerWith(S3DVisualizerScenario *scenario);
 
-    QString m_ipv4Address = QStringLiteral("INVALID");
-    QString m_ipv6Address = QStringLiteral("INVALID");
-    QString m_assignedIpv4Address = QStringLiteral("INVALID");
-    QString m_assignedIpv6Address = QStringLiteral("INVALID");
+    // What addressing the interface reads and writes comes first, next to
+    // the element's identity (see SAbstractComponent).
     QPointer<SAbstractPoint> m_node;
+    // Where the mask is among the parameters (see takeWidenedMask).
+    SParameterSlot m_maskSlot;
+    QString m_ipv4Address = QStringLiteral("INVALID");
+    QString m_assignedIpv4Address = QStringLiteral("INVALID");
+    QString m_runtimeIpv4Address;
+    QString m_ipv6Address = QStringLiteral("INVALID");
+    QString m_assignedIpv6Address = QStringLiteral("INVALID");
+    QString m_runtimeIpv6Address;
     QList<SFaults *> m_faults;
     QList<SFaults *> m_savedFaults;
     bool m_active = true;
-    QString m_runtimeIpv4Address;
-    QString m_runtimeIpv6Address;
     QString m_macProtocol = QStringLiteral("MACDOT11");
     QString m_networkProtocol = QStringLiteral("IP");
     QString m_routingProtocol = QStringLiteral("BELLMANFORD");
@@ -159,6 +163,4 @@ private:
     // The scenario this interface is registered with, so that it can
     // unregister itself even after its device is gone.
     QPointer<S3DVisualizerScenario> m_registeredWith;
-    // Where the mask is among the parameters (see takeWidenedMask).
-    SParameterSlot m_maskSlot;
 };

@@ -18,6 +18,7 @@
 #include "Visualizer/SVisualizerApp.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -167,15 +168,16 @@ SLink3D::SLink3D(const SAddLinkRecord *record, S3DVisualizerScenario *scenario)
         setDestination(destination);
         setType(record->type);
         if (record->hasAddress) {
+            m_runtimeAddress = std::make_unique<RuntimeAddress>();
             if (record->addressText.contains(QLatin1Char(':'))) {
                 unsigned char bytes[16] = {};
                 IO_ParseIpv6AddressOnly(record->addressText.trimmed().toLatin1().constData(), bytes);
-                std::memcpy(&m_runtimeAddress[0], bytes, 16);
-                m_runtimeAddress[4] = record->prefixText.trimmed().toUInt();
+                std::memcpy(m_runtimeAddress->data(), bytes, 16);
+                (*m_runtimeAddress)[4] = record->prefixText.trimmed().toUInt();
             } else {
                 const quint32 bits = record->prefixText.trimmed().toUInt() % 32u;
-                m_runtimeAddress[1] = 0xFFFFFFFFu << bits;
-                m_runtimeAddress[2] = record->addressText.trimmed().toUInt();
+                (*m_runtimeAddress)[1] = 0xFFFFFFFFu << bits;
+                (*m_runtimeAddress)[2] = record->addressText.trimmed().toUInt();
             }
         }
         m_pointToPoint = true;
@@ -305,11 +307,12 @@ void SLink3D::attachEnd(SAbstractPoint *point, bool asSource)
 {
     if (!point)
         return;
-    SInterface *interface = nullptr;
+    // Kept guarded throughout (see setSourceInterface).
+    QPointer<SInterface> interface;
     if (point->type() == 3) {
         if (point->links().isEmpty())
             point->links().append(this);
-        interface = point->defaultInterface().data();
+        interface = point->defaultInterface();
     } else {
         S3DVisualizerScenario *scenario = linkCurrentScenario();
         if (!scenario)
@@ -330,13 +333,17 @@ void SLink3D::attachEnd(SAbstractPoint *point, bool asSource)
                 sw->addPort(port);
             }
         QPointer<SInterface> fallback = point->defaultInterface();
-        if (fallback)
-            interface = n <= 1 ? fallback.data() : new SInterface(point, int(n));
+        if (fallback) {
+            if (n <= 1)
+                interface = std::move(fallback);
+            else
+                interface = new SInterface(point, int(n));
+        }
     }
     if (asSource)
-        setSourceInterface(interface);
+        setSourceInterface(std::move(interface));
     else
-        setDestinationInterface(interface);
+        setDestinationInterface(std::move(interface));
 }
 
 void SLink3D::releaseEndpoint(SAbstractPoint *point, SInterface *interface)
@@ -422,9 +429,18 @@ int SLink3D::newRuntimeInterface(int nodeId)
 void SLink3D::setDefaultName()
 {
     switch (type()) {
-    case 13: case 14: case 16: case 17: case 18:
-        setName(QStringLiteral("Link") + QString::number(id()));
+    case 13: case 14: case 16: case 17: case 18: {
+        // Made in one text: every new link is named, and a scratch number
+        // text would be one more allocation per link.
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, id()).ptr;
+        const qsizetype n = end - digits;
+        QString name;
+        name.reserve(4 + n);
+        name.append(QLatin1StringView("Link")).append(QLatin1StringView(digits, n));
+        setName(name);
         break;
+    }
     default:
         break;
     }
@@ -619,9 +635,13 @@ void SLink3D::setLinkAddress(SSubnetAddress *network)
     recountNetwork();
     if (!network)
         return;
-    storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), network->ipv4Address(), 0));
-    storeVariable(new SModVariableEntry(QStringLiteral("IPV6-ADDRESS"), network->ipv6Address(), 0));
-    storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), network->mask(), 0));
+    // A link made for a network holds no parameters yet: its list is made
+    // at its final length rather than grown entry by entry.
+    if (variables().isEmpty())
+        reserveVariables(3);
+    storeValue(QStringLiteral("IP-ADDRESS"), network->ipv4Address());
+    storeValue(QStringLiteral("IPV6-ADDRESS"), network->ipv6Address());
+    storeValue(QStringLiteral("IP-SUBNET-MASK"), network->mask());
     // Noted while the list is at hand, for the mask widenings to come.
     m_addressSlot.noteStored(*this, QLatin1StringView("IP-ADDRESS"));
     m_maskSlot.noteStored(*this, QLatin1StringView("IP-SUBNET-MASK"));

@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <memory>
 
 class SAbstractPoint;
 class SBackgroundTraffic;
@@ -83,17 +84,20 @@ public:
 
     SInterface *sourceInterface() const { return m_sourceInterface.data(); }
     SInterface *destinationInterface() const { return m_destinationInterface.data(); }
-    void setSourceInterface(SInterface *interface)
+    // Taken as a guard: a caller handing over a guard it holds spares the
+    // reading of the interface's private data that guarding a bare pointer
+    // costs, cold in a large scenario.
+    void setSourceInterface(QPointer<SInterface> interface)
     {
-        m_sourceInterface = interface;
-        m_sourceInterfaceHint = interface;
+        m_sourceInterfaceHint = interface.data();
         m_sourceMaskSlotHint = interface ? &interface->maskSlot() : nullptr;
+        m_sourceInterface = std::move(interface);
     }
-    void setDestinationInterface(SInterface *interface)
+    void setDestinationInterface(QPointer<SInterface> interface)
     {
-        m_destinationInterface = interface;
-        m_destinationInterfaceHint = interface;
+        m_destinationInterfaceHint = interface.data();
         m_destinationMaskSlotHint = interface ? &interface->maskSlot() : nullptr;
+        m_destinationInterface = std::move(interface);
     }
 
     // The network; binding stores its three parameters without reactions.
@@ -135,7 +139,7 @@ public:
     void setRuntimeKey(int key) { m_runtimeKey = key; }
     QColor lineColor() const { return m_lineColor; }
     void setLineColor(const QColor &c) { m_lineColor = c; }
-    RuntimeAddress runtimeAddress() const { return m_runtimeAddress; }
+    RuntimeAddress runtimeAddress() const { return m_runtimeAddress ? *m_runtimeAddress : RuntimeAddress{}; }
 
     QList<SFaults *> &faults() { return m_faults; }
     QList<SBackgroundTraffic *> &backgroundTraffic() { return m_backgroundTraffic; }
@@ -154,8 +158,9 @@ private:
     void removeBgpNeighbors();
     void nameAtmInterfaces();
 
-    RuntimeAddress m_runtimeAddress{};
-    double m_unused = 0.0;
+    // Only a link a run adds from a record with an address has one: kept
+    // apart, so that the many links drawn by hand are that much smaller.
+    std::unique_ptr<RuntimeAddress> m_runtimeAddress;
     QColor m_lineColor = Qt::red;
     int m_runtimeKey = 0;
     bool m_pointToPoint = false;

@@ -101,12 +101,35 @@ void SModVariables::setVariable(SModVariableEntry *entry)
         delete entry;
         return;
     }
+    appendEntry(entry);
+}
+
+void SModVariables::appendEntry(SModVariableEntry *entry)
+{
     m_entries.append(entry);
     m_tags.append(tagOf(entry->keyword, entry->index));
     if (!m_index.isEmpty())
         m_index.insert(Key{entry->keyword, entry->index}, entry);
     else if (m_entries.size() > kIndexFrom)
         rebuildIndex();
+}
+
+void SModVariables::storeValue(const QString &keyword, const QString &value, int index)
+{
+    // The protocol keyword has its value edited on the way in.
+    if (keyword == kNetworkProtocol) {
+        storeVariable(new SModVariableEntry(keyword, value, index));
+        return;
+    }
+    if (value.isEmpty())
+        return;
+    if (S3DVisualizerScenario *scenario = scenarioToMarkModified())
+        scenario->setModified(true);
+    if (SModVariableEntry *existing = find(keyword, index)) {
+        existing->value = value;
+        return;
+    }
+    appendEntry(new SModVariableEntry(keyword, value, index));
 }
 
 bool SModVariables::holdsValue(const QString &keyword, int index, const QString &value) const

@@ -81,6 +81,11 @@ protected:
     virtual S3DVisualizerScenario *scenarioToMarkModified() const;
     // Stores without the reactions of an override.
     void storeVariable(SModVariableEntry *entry) { SModVariables::setVariable(entry); }
+    // What storeVariable does with a fresh entry of these fields, without
+    // making one when the pair is held already (its value is overwritten).
+    void storeValue(const QString &keyword, const QString &value, int index = 0);
+    // Room for that many entries, for lists whose length is known ahead.
+    void reserveVariables(qsizetype count) { m_entries.reserve(count); }
     // Overwrites the value of a pair already held, in place and as given:
     // no reactions, nothing marked modified. False, with nothing done, when
     // the pair is absent or the value empty.
@@ -95,6 +100,8 @@ private:
     };
     friend size_t qHash(const Key &key, size_t seed) { return qHashMulti(seed, key.keyword, key.index); }
 
+    // Appends a pair not held yet, keeping the tags and the index in step.
+    void appendEntry(SModVariableEntry *entry);
     void removeAt(qsizetype position);
     void rebuildIndex();
     // Where the first entry of the pair is, by the tags alone.
@@ -107,9 +114,10 @@ private:
     // A short hash of each entry's pair, in list order: a scan reads this
     // one small array and opens only the entry whose tag matches, instead
     // of every entry in its own corner of the heap.
-    // Held in place up to a few entries, as most lists are that short: one
-    // heap block fewer per element to make and free.
-    QVarLengthArray<quint32, 4> m_tags;
+    // Held in place up to a few entries, as most lists are that short (an
+    // addressed interface holds five): one heap block fewer per element to
+    // make and free.
+    QVarLengthArray<quint32, 6> m_tags;
     // Exact keyword and index -> the first entry of that pair. Most
     // elements hold a few dozen parameters, for which a scan is as quick
     // and a hash per element costs kilobytes; so the index is only built

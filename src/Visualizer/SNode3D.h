@@ -91,6 +91,8 @@ private:
     bool isInDesignMode() const;
     void spreadCellularProtocol();
 
+    // First, next to the links of the point (see SAbstractPoint).
+    QPointer<SInterface> m_defaultInterface;
     QList<QPointer<SLink3D>> m_bgpLinks;
     bool m_broadcastStatus = true;
     bool m_multicastStatus = true;
@@ -111,7 +113,6 @@ private:
     int m_lastInterfaceIndex = -1;
     QList<SQueue *> m_queues;
     QList<SInterface *> m_interfaces;
-    QPointer<SInterface> m_defaultInterface;
     QList<QPointer<SWayPoint>> m_waypoints;
     QList<QPointer<SBgpNeighbor>> m_bgpNeighbors;
     QStringList m_excludedNetworks;

@@ -128,6 +128,7 @@ private slots:
     void interfaceNamesFollowNetworkOrder();
     void interfaceRenumberingByLinkOrSubnet();
     void interfaceChainAndTexts();
+    void interfaceAddressesStoredInPlace();
     void interfaceLabel();
     void bgpNeighbors();
 
@@ -1165,6 +1166,58 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
     QCOMPARE(device->defaultInterface().data(), b);
     QVERIFY(!unlinkedDefault);
     open.scenario->removeLink(toPeer);
+}
+
+void TestModelElements::interfaceAddressesStoredInPlace()
+{
+    OpenScenario open;
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    QPointer<SInterface> interface = device->defaultInterface();
+    auto entryOf = [&](const QString &keyword) -> const SModVariableEntry * {
+        const qsizetype at = interface->positionOf(keyword, 0);
+        return at < 0 ? nullptr : interface->variables().at(at);
+    };
+
+    // A held address is overwritten where it is, and still marks the
+    // scenario modified.
+    interface->setAddressAndMask(QStringLiteral("10.1.0.5"), QStringLiteral("255.255.0.0"));
+    const SModVariableEntry *address = entryOf(QStringLiteral("IP-ADDRESS"));
+    const SModVariableEntry *mask = entryOf(QStringLiteral("IP-SUBNET-MASK"));
+    QVERIFY(address && mask);
+    const qsizetype addressAt = interface->positionOf(QStringLiteral("IP-ADDRESS"), 0);
+    const qsizetype count = interface->variables().size();
+    open.scenario->setModified(false);
+    interface->setAddressAndMask(QStringLiteral("10.1.0.6"), QStringLiteral("255.255.255.0"));
+    QVERIFY(open.scenario->isModified());
+    QCOMPARE(interface->variables().size(), count);
+    QCOMPARE(entryOf(QStringLiteral("IP-ADDRESS")), address);
+    QCOMPARE(interface->positionOf(QStringLiteral("IP-ADDRESS"), 0), addressAt);
+    QCOMPARE(address->value, QStringLiteral("10.1.0.6"));
+    QCOMPARE(mask->value, QStringLiteral("255.255.255.0"));
+    QCOMPARE(interface->ipv4Address(), QStringLiteral("10.1.0.6"));
+
+    // An empty address leaves the parameter as it was; an empty mask
+    // stores none.
+    interface->setAddressAndMask(QString(), QString());
+    QCOMPARE(address->value, QStringLiteral("10.1.0.6"));
+    QCOMPARE(mask->value, QStringLiteral("255.255.255.0"));
+    QCOMPARE(interface->ipv4Address(), QString());
+
+    // A pair not held yet is appended, also to a list long enough to keep
+    // an index of its pairs.
+    interface->removeVariable(QStringLiteral("IPV6-ADDRESS"));
+    for (int i = 0; i < 40; ++i)
+        interface->addVariable(QStringLiteral("FILLER-%1").arg(i), QStringLiteral("x"));
+    interface->setIpv6Address(QStringLiteral("2000::7"));
+    QCOMPARE(interface->variables().last()->keyword, QStringLiteral("IPV6-ADDRESS"));
+    QString value;
+    QVERIFY(interface->getVariable(QStringLiteral("IPV6-ADDRESS"), 0, value));
+    QCOMPARE(value, QStringLiteral("2000::7"));
+    interface->setIpv6Address(QStringLiteral("2000::8"));
+    QVERIFY(interface->getVariable(QStringLiteral("IPV6-ADDRESS"), 0, value));
+    QCOMPARE(value, QStringLiteral("2000::8"));
+    QCOMPARE(interface->variables().last()->value, QStringLiteral("2000::8"));
 }
 
 void TestModelElements::interfaceChainAndTexts()
