@@ -30,16 +30,20 @@ constexpr std::size_t kPoolChunkBytes = 64 * 1024;
 // How far ahead of the next free byte a pool asks for the lines it will write.
 constexpr std::size_t kPoolWriteAhead = 2048;
 
-// Each block starts with the pool it came from (null: the general heap) and
-// its size, so that deleting needs to know nothing else; the header keeps
-// the object at the allocator's own alignment.
+// Each block starts with the pool it came from (null: the general heap), so
+// that deleting needs to know nothing but the object's size.
 struct S3DObjectBlockHeader
 {
     S3DObjectPool *pool;
-    std::size_t bytes;
 };
 constexpr std::size_t kObjectHeaderBytes = S3DObjectPool::kBlockHeaderBytes;
 static_assert(kObjectHeaderBytes >= sizeof(S3DObjectBlockHeader));
+static_assert(kObjectHeaderBytes % S3DObjectPool::kBlockAlignment == 0);
+// Every pooled class, as blocks keep no more than a pointer's alignment
+// (the line classes are checked where they are made).
+static_assert(S3DObjectPool::fitsBlockAlignment<S3DObject, S3DModelObject, SSubnetObject, SWeatherObject,
+                                                SAntennaObject, SEnvironmentObject, SQueueObject, SHUDisplayObject,
+                                                SVisualizationObject>);
 
 thread_local S3DObjectPool *s3dObjectCurrentPool = nullptr;
 
@@ -71,7 +75,7 @@ void S3DObjectPool::release()
 
 void *S3DObjectPool::allocate(std::size_t bytes)
 {
-    constexpr std::size_t align = alignof(std::max_align_t);
+    constexpr std::size_t align = kBlockAlignment;
     bytes = (bytes + align - 1) / align * align;
     if (m_left < bytes) {
         const std::size_t size = std::max(bytes, kPoolChunkBytes);
@@ -120,11 +124,11 @@ void *S3DObjectPool::allocateObject(std::size_t size)
     S3DObjectPool *pool = s3dObjectCurrentPool;
     const std::size_t bytes = size + kObjectHeaderBytes;
     void *block = pool ? pool->allocate(bytes) : ::operator new(bytes);
-    *static_cast<S3DObjectBlockHeader *>(block) = {pool, bytes};
+    *static_cast<S3DObjectBlockHeader *>(block) = {pool};
     return static_cast<char *>(block) + kObjectHeaderBytes;
 }
 
-void S3DObjectPool::freeObject(void *pointer) noexcept
+void S3DObjectPool::freeObject(void *pointer, std::size_t size) noexcept
 {
     if (!pointer)
         return;
@@ -134,7 +138,7 @@ void S3DObjectPool::freeObject(void *pointer) noexcept
         ::operator delete(block);
         return;
     }
-    s3dObjectRetireBlock(block, header.bytes);
+    s3dObjectRetireBlock(block, size + kObjectHeaderBytes);
     header.pool->release();
 }
 
@@ -197,7 +201,7 @@ void S3DObject::awaitGuards()
     if (m_unguardedSlot >= 0)
         return;
     std::vector<S3DObject *> &unguarded = s3dObjectUnguarded();
-    m_unguardedSlot = qsizetype(unguarded.size());
+    m_unguardedSlot = int(unguarded.size());
     unguarded.push_back(this);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 class QOpenGLWidget;
@@ -47,10 +48,16 @@ public:
     // What the pooled classes' operator new and delete do: a block from the
     // current pool, or from the general heap outside any scope.
     static void *allocateObject(std::size_t size);
-    static void freeObject(void *pointer) noexcept;
-    // What every block keeps before its object: the pool it came from and
-    // its size, at the allocator's own alignment.
-    static constexpr std::size_t kBlockHeaderBytes = alignof(std::max_align_t);
+    // The size is the one the object was made with.
+    static void freeObject(void *pointer, std::size_t size) noexcept;
+    // What every block keeps before its object: the pool it came from. The
+    // pooled classes need no more than a pointer's alignment, so blocks are
+    // laid one after another at that alignment: a large scene writes fewer
+    // fresh lines per object than at the allocator's own.
+    static constexpr std::size_t kBlockHeaderBytes = sizeof(void *);
+    static constexpr std::size_t kBlockAlignment = alignof(void *);
+    template<typename... Pooled>
+    static constexpr bool fitsBlockAlignment = ((alignof(Pooled) <= kBlockAlignment) && ...);
     // Asks for every line that deleting an object whose first `bytes` bytes
     // the destructors read will touch, the block's header included. Only
     // addresses inside the block are named, each line once.
@@ -92,8 +99,16 @@ class S3DPooled
 {
 public:
     static void *operator new(std::size_t size) { return S3DObjectPool::allocateObject(size); }
-    static void operator delete(void *pointer) noexcept { S3DObjectPool::freeObject(pointer); }
+    // Sized: the pool's blocks do not record their size, which the
+    // destructor of the object's own class hands over.
+    static void operator delete(void *pointer, std::size_t size) noexcept
+    {
+        S3DObjectPool::freeObject(pointer, size);
+    }
     static void *operator new(std::size_t, void *where) noexcept { return where; }
+    // Blocks keep a pointer's alignment only: a class that needs more cannot
+    // be pooled.
+    static void *operator new(std::size_t, std::align_val_t) = delete;
     static void operator delete(void *, void *) noexcept {}
 };
 
@@ -228,9 +243,6 @@ private:
     // a scene that ages thousands of transient objects waits on three lines
     // of each, not on lines spread over the whole object.
     QPointer<SAbstractComponent> m_component;
-    // This object's place among the objects whose guards are still to be
-    // made, -1 when none are waiting.
-    qsizetype m_unguardedSlot = -1;
     QString m_text;
     QList<QColor> m_colorStack;
     quint64 m_serial;
@@ -238,6 +250,10 @@ private:
     SVector3 m_orientation;
     SVector3 m_scale;
     QColor m_color;
+    // This object's place among the objects whose guards are still to be
+    // made, -1 when none are waiting. Last and 32 bits wide: a subclass's
+    // first members fill the rest of the object's last 8 bytes.
+    int m_unguardedSlot = -1;
 };
 
 // The 3D model (or icon) of one element.

@@ -179,7 +179,10 @@ S3DScene::~S3DScene()
     // allocator hands freed blocks out again in the order it got them, and
     // blocks scattered at random would scatter whatever the next scene
     // builds (the object's private data, texts, guards) over the heap.
-    QList<SLinkObjectGroup *> groups = m_linkGroups.values();
+    QList<SLinkObjectGroup *> groups;
+    for (const LinkGroupEntry &entry : std::as_const(m_linkGroups))
+        if (SLinkObjectGroup *group = entry.group())
+            groups.append(group);
     m_linkGroups.clear();
     std::sort(groups.begin(), groups.end(), std::less<SLinkObjectGroup *>());
     qDeleteAll(groups);
@@ -576,9 +579,40 @@ void S3DScene::dropEmptyGroup(SLinkObjectGroup *group)
     if (!group || group->count() > 0)
         return;
     const auto it = m_linkGroups.constFind(group->key());
-    if (it != m_linkGroups.cend() && it.value() == group)
+    if (it != m_linkGroups.cend() && it.value().group() == group)
         m_linkGroups.erase(it);
     delete group;
+}
+
+SLinkObjectGroup *S3DScene::groupOfEntry(LinkGroupEntry &entry, const EndPair &key) const
+{
+    SLinkObject *line = entry.soleLine();
+    if (!line)
+        return entry.group();
+    auto *group = new SLinkObjectGroup(const_cast<S3DScene *>(this));
+    group->setKey(key);
+    line->m_soleInEntry = false;
+    group->adoptSoleLine(line, entry.soleLineShown());
+    entry = LinkGroupEntry(group);
+    return group;
+}
+
+void S3DScene::leaveLinkGroup(SLinkObject *line)
+{
+    if (SLinkObjectGroup *group = line->group()) {
+        group->removeLinkObject(line);
+        dropEmptyGroup(group);
+        return;
+    }
+    if (!line->m_soleInEntry)
+        return;
+    line->m_soleInEntry = false;
+    // What the group would do: hide the line, and drop the entry it leaves
+    // empty.
+    line->setVisible(false);
+    const auto it = m_linkGroups.constFind(line->m_soleKey);
+    if (it != m_linkGroups.cend() && it.value().soleLine() == line)
+        m_linkGroups.erase(it);
 }
 
 void S3DScene::removeObjectAt(int index)
@@ -592,12 +626,8 @@ void S3DScene::removeObjectAt(int index)
          i < end; ++i)
         S3DObjectPool::prefetchForDelete(m_objects.at(i), kRemoveReadBytes);
     S3DObject *object = m_objects.at(index);
-    if (auto *link = SLinkObject::cast(object)) {
-        if (SLinkObjectGroup *group = link->group()) {
-            group->removeLinkObject(link);
-            dropEmptyGroup(group);
-        }
-    }
+    if (auto *link = SLinkObject::cast(object))
+        leaveLinkGroup(link);
     releaseObjectResource(object);
     m_objects.removeAt(index);
     object->setChangeCount(nullptr);
@@ -635,12 +665,8 @@ void S3DScene::removeObjectsByTag(int tag)
     for (S3DObject *object : doomed) {
         object->setChangeCount(nullptr);
         countTag(object, -1);
-        if (auto *link = SLinkObject::cast(object)) {
-            if (SLinkObjectGroup *group = link->group()) {
-                group->removeLinkObject(link);
-                dropEmptyGroup(group);
-            }
-        }
+        if (auto *link = SLinkObject::cast(object))
+            leaveLinkGroup(link);
         releaseObjectResource(object);
     }
     updateSelectAllAction();
@@ -785,14 +811,22 @@ void S3DScene::updateEnvironment(int kind, const QString &text, bool flag)
 
 void S3DScene::refreshLinkGroups()
 {
-    for (SLinkObjectGroup *group : std::as_const(m_linkGroups))
-        if (group)
+    for (auto it = m_linkGroups.begin(); it != m_linkGroups.end(); ++it) {
+        // A line alone changes only when its kind is shown and it is not:
+        // its group is made to show it, as the group would have.
+        if (SLinkObject *line = it.value().soleLine())
+            if (it.value().soleLineShown() || !SLinkObjectGroup::isLinkTypeShown(line))
+                continue;
+        if (SLinkObjectGroup *group = groupOfEntry(it.value(), it.key()))
             group->updateShownLink();
+    }
 }
 
 SLinkObjectGroup *S3DScene::linkGroup(SAbstractPoint *a, SAbstractPoint *b) const
 {
-    return m_linkGroups.value(groupKey(a, b));
+    const EndPair key = groupKey(a, b);
+    const auto it = m_linkGroups.find(key);
+    return it == m_linkGroups.end() ? nullptr : groupOfEntry(it.value(), key);
 }
 
 // ---- selection ----
@@ -1356,12 +1390,22 @@ void S3DScene::addToLinkGroup(SLinkObject *object, SAbstractPoint *a, SAbstractP
 {
     // One probe: a missing entry is made in place.
     const EndPair key = groupKey(a, b);
-    SLinkObjectGroup *&slot = m_linkGroups[key];
-    if (!slot) {
-        slot = new SLinkObjectGroup(this);
-        slot->setKey(key);
+    LinkGroupEntry &slot = m_linkGroups[key];
+    // The first line of a key is filed alone, with what the group's
+    // addLinkObject would have set: shown when its kind is. A line that is
+    // some group's already takes the group path, which names the new one.
+    if (slot.isEmpty() && !object->group() && !object->m_soleInEntry) {
+        slot = LinkGroupEntry(object, SLinkObjectGroup::isLinkTypeShown(object));
+        object->m_soleInEntry = true;
+        object->m_soleKey = key;
+        return;
     }
-    slot->addLinkObject(object);
+    if (slot.isEmpty()) {
+        auto *group = new SLinkObjectGroup(this);
+        group->setKey(key);
+        slot = LinkGroupEntry(group);
+    }
+    groupOfEntry(slot, key)->addLinkObject(object);
 }
 
 void S3DScene::addLinkObject(SAbstractLink *link, bool repaint)

@@ -372,6 +372,51 @@ private:
     // Once the group is empty: removes its entry, when the entry under its
     // key is still this group, and deletes it.
     void dropEmptyGroup(SLinkObjectGroup *group);
+
+    // Most pairs of ends are joined by a single line, and a group (a QObject
+    // with private data of its own, apart from the scene's objects) made
+    // for each of them would cost a large scene thousands of allocations.
+    // Until a second line joins it or the group is asked for, the entry
+    // names its line, with whether the group would show it.
+    class LinkGroupEntry
+    {
+    public:
+        LinkGroupEntry() = default;
+        // Both kinds of object lie at least at a pointer's alignment (see
+        // S3DObjectPool), which leaves the two low bits free.
+        explicit LinkGroupEntry(SLinkObjectGroup *group)
+            : m_bits(reinterpret_cast<quintptr>(group))
+        {
+            Q_ASSERT((m_bits & kTagBits) == 0);
+        }
+        LinkGroupEntry(SLinkObject *line, bool shown)
+            : m_bits(reinterpret_cast<quintptr>(line) | kSoleLine | (shown ? kShown : 0))
+        {
+            Q_ASSERT((reinterpret_cast<quintptr>(line) & kTagBits) == 0);
+        }
+        bool isEmpty() const { return m_bits == 0; }
+        SLinkObjectGroup *group() const
+        {
+            return (m_bits & kSoleLine) ? nullptr : reinterpret_cast<SLinkObjectGroup *>(m_bits);
+        }
+        SLinkObject *soleLine() const
+        {
+            return (m_bits & kSoleLine) ? reinterpret_cast<SLinkObject *>(m_bits & ~kTagBits) : nullptr;
+        }
+        bool soleLineShown() const { return (m_bits & kShown) != 0; }
+
+    private:
+        static constexpr quintptr kSoleLine = 1;
+        static constexpr quintptr kShown = 2;
+        static constexpr quintptr kTagBits = kSoleLine | kShown;
+        quintptr m_bits = 0;
+    };
+    // The group of an entry that names its line alone, made now with the
+    // state the group would have had all along.
+    SLinkObjectGroup *groupOfEntry(LinkGroupEntry &entry, const EndPair &key) const;
+    // A line leaving the scene: out of its group, or its entry when it had
+    // the entry to itself.
+    void leaveLinkGroup(SLinkObject *line);
     void scheduleTableRefresh();
 
     int m_id;
@@ -430,7 +475,8 @@ private:
     SVector3 m_pastePosition;
     QVector<SVector3> m_polygonVertices;
     QPointer<SAbstractPoint> m_movedPoint;
-    QHash<EndPair, SLinkObjectGroup *> m_linkGroups;
+    // Groups are made on first request, which a const look-up may be.
+    mutable QHash<EndPair, LinkGroupEntry> m_linkGroups;
     QPointer<SHUDisplayObject> m_legend;
     bool m_resourcesAcquired = false;
     QList<QPointer<S3DObject>> m_pendingResources;

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QSet>
 
+static_assert(S3DObjectPool::fitsBlockAlignment<SLinkObject, SLinkObjectGroup>);
+
 SLinkObject::SLinkObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
                          const QColor &color, bool visible, int kind, int resourceKind, int layer,
                          SAbstractPoint *first, SAbstractPoint *second, int lineWidth, int stippleFactor,
@@ -30,9 +32,9 @@ SLinkObject::SLinkObject(const SVector3 &position, const SVector3 &orientation, 
       m_secondId(second ? second->id() : 0),
       m_lineWidth(unsigned(lineWidth)),
       m_stippleFactor(stippleFactor),
+      m_linkType(linkType),
       m_stipplePattern(stipplePattern),
-      m_lineFlag(lineFlag),
-      m_linkType(linkType)
+      m_lineFlag(lineFlag)
 {
     markAsLinkObject();
     setLifetime(-1);
@@ -204,6 +206,14 @@ void SLinkObjectGroup::addLinkObject(SLinkObject *object)
     if (m_shown && m_shown.data() != object)
         m_shown->setVisible(false);
     m_shown = object;
+}
+
+void SLinkObjectGroup::adoptSoleLine(SLinkObject *object, bool shown)
+{
+    m_links.append(object);
+    object->setGroup(this);
+    if (shown)
+        m_shown = object;
 }
 
 void SLinkObjectGroup::removeLinkObject(SLinkObject *object)

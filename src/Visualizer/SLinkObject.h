@@ -100,6 +100,9 @@ private:
     // clears itself on letting it go, which keeps the plain pointer true.
     friend class SLinkObjectGroup;
     void setGroup(SLinkObjectGroup *group);
+    // The scene files a line that has its ends to itself without a group,
+    // and must find its entry again when the line leaves.
+    friend class S3DScene;
 
     void refreshEnds() const
     {
@@ -113,25 +116,33 @@ private:
     SAbstractPoint *startElement(bool source) const;
     void startElements(SAbstractPoint *&source, SAbstractPoint *&destination) const;
 
+    // First: it fills the rest of the object part's last 8 bytes. Then the
+    // 8-byte members, then the narrow ones, so that no padding lies between.
     int m_linkNumber;
     mutable SAbstractPoint *m_firstEnd;
     mutable SAbstractPoint *m_secondEnd;
     mutable quint64 m_endsCheckedAt;
     QPointer<SAbstractPoint> m_first;
     QPointer<SAbstractPoint> m_second;
+    SVector3 m_point;
+    // Unguarded: a group clears it in every object it still lists when it
+    // goes, and only a group's addLinkObject or adoptSoleLine sets it, so it
+    // never names a dead group. A guard would cost a block of its own for
+    // every group.
+    SLinkObjectGroup *m_group = nullptr;
     int m_firstId;
     int m_secondId;
     unsigned int m_lineWidth;
     int m_stippleFactor;
+    int m_linkType;
     quint16 m_stipplePattern;
     uchar m_lineFlag;
-    int m_linkType;
-    SVector3 m_point;
+    // Whether a scene's group entry names this line alone (see
+    // S3DScene::LinkGroupEntry), and the ends it is filed under: its ends
+    // may show otherwise, or be gone, by the time it leaves.
+    bool m_soleInEntry = false;
+    QPair<SAbstractPoint *, SAbstractPoint *> m_soleKey;
     bool m_rubberBand = false;
-    // Unguarded: a group clears it in every object it still lists when it
-    // goes, and only a group's addLinkObject sets it, so it never names a
-    // dead group. A guard would cost a block of its own for every group.
-    SLinkObjectGroup *m_group = nullptr;
 };
 
 // The link objects of one scene drawn between the same two shown ends: one
@@ -179,6 +190,10 @@ public slots:
 
 private:
     void repaintEnds(SLinkObject *object);
+    // The scene hands a line it filed alone to the group made for it, with
+    // the state addLinkObject gave the line then.
+    friend class S3DScene;
+    void adoptSoleLine(SLinkObject *object, bool shown);
 
     // Most groups hold one line: room for it in the group itself, so a
     // large scene makes no list block per group.

@@ -108,6 +108,9 @@ private slots:
     void removal();
     void linkGroupDropsWithLastObject_data();
     void linkGroupDropsWithLastObject();
+    void lineAloneBetweenItsEnds_data();
+    void lineAloneBetweenItsEnds();
+    void lineAloneShownOnceItsKindIs();
     void eventTexts_data();
     void eventTexts();
     void broadcastRemovalDeletes();
@@ -272,6 +275,108 @@ void TestScene::linkGroupDropsWithLastObject()
     QCOMPARE(scene.linkGroupCount(), 0);
     QVERIFY(!scene.linkGroup(a, b));
     QCOMPARE(scene.objectCount(), 0);
+}
+
+void TestScene::lineAloneBetweenItsEnds_data()
+{
+    QTest::addColumn<bool>("askGroup");
+    QTest::addColumn<bool>("endsShowOtherwise");
+    QTest::newRow("group asked for, then removed") << true << false;
+    QTest::newRow("removed without a group") << false << false;
+    QTest::newRow("ends shown otherwise since") << false << true;
+    QTest::newRow("group asked for, ends shown otherwise") << true << true;
+}
+
+// A line that has its ends to itself behaves as the only line of a group,
+// and leaves no entry behind, whether or not its group was ever asked for
+// and however its ends show by the time it goes.
+void TestScene::lineAloneBetweenItsEnds()
+{
+    QFETCH(bool, askGroup);
+    QFETCH(bool, endsShowOtherwise);
+    OpenScenario open;
+    SHierarchy *inner = open.child(open.root());
+    SNode3D *a = open.device(1);
+    SNode3D *b = open.device(2, inner);
+    SNode3D *c = open.device(3);
+    // Filed under a and the hierarchy that holds b.
+    SLink3D *alone = open.link(a, b, 13, 1);
+    SLink3D *other = open.link(c, a, 13, 2);
+    S3DScene scene(open.root());
+    scene.createLinkObjects();
+    QCOMPARE(scene.linkGroupCount(), 2);
+    int index = -1;
+    auto *line = SLinkObject::cast(scene.findObjectForComponent(alone, index));
+    auto *otherLine = SLinkObject::cast(scene.findObjectForComponent(other, index));
+    QVERIFY(line && otherLine);
+    QVERIFY(line->isVisible());
+
+    if (askGroup) {
+        SLinkObjectGroup *group = scene.linkGroup(inner, a);
+        QVERIFY(group);
+        QCOMPARE(group->count(), 1);
+        QCOMPARE(group->shownLink(), line);
+        QCOMPARE(line->group(), group);
+        QCOMPARE(scene.linkGroup(a, inner), group);
+        QCOMPARE(scene.linkGroupCount(), 2);
+    }
+    // With the hierarchy display off, b shows as itself: the line's entry
+    // is no longer under the ends as they show.
+    if (endsShowOtherwise)
+        open.scenario->guiStates()->setShowHierarchyDisplay(false);
+    scene.removeObject(line);
+    open.scenario->guiStates()->setShowHierarchyDisplay(true);
+    QCOMPARE(scene.linkGroupCount(), 1);
+    QVERIFY(!scene.linkGroup(a, inner));
+    SLinkObjectGroup *left = scene.linkGroup(a, c);
+    QVERIFY(left);
+    QCOMPARE(left->count(), 1);
+    QCOMPARE(left->shownLink(), otherLine);
+    QVERIFY(otherLine->isVisible());
+
+    // A second line between the same ends joins the first's group.
+    SLink3D *second = open.link(a, c, 13, 3);
+    auto *secondLine = new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 3, a, c, 2,
+                                       5, 0xFFFF, 1, 13);
+    secondLine->setComponent(second);
+    scene.appendObject(secondLine);
+    scene.addToLinkGroup(secondLine);
+    QCOMPARE(scene.linkGroupCount(), 1);
+    QCOMPARE(scene.linkGroup(c, a), left);
+    QCOMPARE(left->count(), 2);
+    QCOMPARE(left->shownLink(), secondLine);
+    QCOMPARE(otherLine->group(), left);
+    QVERIFY(!otherLine->isVisible());
+}
+
+void TestScene::lineAloneShownOnceItsKindIs()
+{
+    OpenScenario open;
+    SNode3D *a = open.device(1);
+    SNode3D *b = open.device(2);
+    SLink3D *link = open.link(a, b, 13, 1);
+    SGuiStates *states = open.scenario->guiStates();
+    QVERIFY(states);
+    states->setShowWiredLinks(false);
+    S3DScene scene(open.root());
+    scene.createLinkObjects();
+    int index = -1;
+    auto *line = SLinkObject::cast(scene.findObjectForComponent(link, index));
+    QVERIFY(line);
+    line->setSelected(true);
+
+    // Its kind still hidden: nothing changes.
+    scene.refreshLinkGroups();
+    QVERIFY(line->isSelected());
+
+    states->setShowWiredLinks(true);
+    scene.refreshLinkGroups();
+    SLinkObjectGroup *group = scene.linkGroup(a, b);
+    QVERIFY(group);
+    QCOMPARE(group->shownLink(), line);
+    QVERIFY(line->isVisible());
+    // Shown as the group shows a line: without a selection of its own.
+    QVERIFY(!line->isSelected());
 }
 
 void TestScene::eventTexts_data()
