@@ -1388,13 +1388,22 @@ void S3DScene::addToLinkGroup(SLinkObject *object)
 
 void S3DScene::addToLinkGroup(SLinkObject *object, SAbstractPoint *a, SAbstractPoint *b)
 {
-    // One probe: a missing entry is made in place.
     const EndPair key = groupKey(a, b);
+    // A line filed again (under other ends) stays listed where it was, as
+    // in a group, which guards what it lists: its entry alone would name
+    // it unguarded after it is gone.
+    if (object->m_soleInEntry) {
+        const auto filed = m_linkGroups.find(object->m_soleKey);
+        if (filed != m_linkGroups.end() && filed.value().soleLine() == object)
+            groupOfEntry(filed.value(), filed.key());
+        object->m_soleInEntry = false;
+    }
+    // One probe: a missing entry is made in place.
     LinkGroupEntry &slot = m_linkGroups[key];
     // The first line of a key is filed alone, with what the group's
     // addLinkObject would have set: shown when its kind is. A line that is
     // some group's already takes the group path, which names the new one.
-    if (slot.isEmpty() && !object->group() && !object->m_soleInEntry) {
+    if (slot.isEmpty() && !object->group()) {
         slot = LinkGroupEntry(object, SLinkObjectGroup::isLinkTypeShown(object));
         object->m_soleInEntry = true;
         object->m_soleKey = key;

@@ -111,6 +111,7 @@ private slots:
     void lineAloneBetweenItsEnds_data();
     void lineAloneBetweenItsEnds();
     void lineAloneShownOnceItsKindIs();
+    void lineFiledAgainLeavesNoStaleEntry();
     void eventTexts_data();
     void eventTexts();
     void broadcastRemovalDeletes();
@@ -377,6 +378,36 @@ void TestScene::lineAloneShownOnceItsKindIs()
     QVERIFY(line->isVisible());
     // Shown as the group shows a line: without a selection of its own.
     QVERIFY(!line->isSelected());
+}
+
+// A line filed a second time, under the ends as they show since, stays
+// listed under the first ends too, guarded as a group guards its lines:
+// once it is gone, no entry names it (a sanitizer build sees any read).
+void TestScene::lineFiledAgainLeavesNoStaleEntry()
+{
+    OpenScenario open;
+    SHierarchy *inner = open.child(open.root());
+    SNode3D *a = open.device(1);
+    SNode3D *b = open.device(2, inner);
+    SLink3D *link = open.link(a, b, 13, 1);
+    S3DScene scene(open.root());
+    scene.createLinkObjects();
+    int index = -1;
+    auto *line = SLinkObject::cast(scene.findObjectForComponent(link, index));
+    QVERIFY(line);
+
+    open.scenario->guiStates()->setShowHierarchyDisplay(false);
+    scene.addToLinkGroup(line);
+    QCOMPARE(scene.linkGroupCount(), 2);
+    QVERIFY(scene.linkGroup(a, b));
+    QCOMPARE(scene.linkGroup(a, b)->shownLink(), line);
+
+    scene.removeObject(line);
+    open.scenario->guiStates()->setShowHierarchyDisplay(true);
+    scene.refreshLinkGroups();
+    QVERIFY(!scene.linkGroup(a, b));
+    const SLinkObjectGroup *first = scene.linkGroup(a, inner);
+    QVERIFY(!first || !first->shownLink());
 }
 
 void TestScene::eventTexts_data()
