@@ -246,17 +246,14 @@ bool SSDTableTakesTextEditor(const QString &className)
     return className == kSSDTableTextEditor || !SSDCustomTableWidgetPropEditor::isEditorClassBuilt(className);
 }
 
-// What a row's filling asks of its parameter's type besides the editor
-// class: whether it is text or a file.
-enum SSDTableTypeKind : quint8 { SSDTableOtherType, SSDTableTextType, SSDTableFileType };
+} // namespace
 
-SSDTableTypeKind SSDTableTypeKindOf(const QString &type)
+SSDCustomTableWidgetPropEditor::RowTypeKind SSDCustomTableWidgetPropEditor::rowTypeKindOf(const QString &type)
 {
     if (SSDTableSame(type, "Text"))
-        return SSDTableTextType;
-    return SSDTableSame(type, "File") ? SSDTableFileType : SSDTableOtherType;
+        return RowTypeKind::Text;
+    return SSDTableSame(type, "File") ? RowTypeKind::File : RowTypeKind::Other;
 }
-} // namespace
 
 SSDAbstractPropEditorWidgetContainer *SSDCustomTableWidgetPropEditor::container() const
 {
@@ -343,11 +340,11 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
     if (!variable || row < 0 || row >= rowCount())
         return;
     const QString type = variable->typeAttribute();
-    fillRow(variable, row, editorClassFor(type, variable->isEmbeddedArray()), SSDTableTypeKindOf(type), nullptr,
+    fillRow(variable, row, editorClassFor(type, variable->isEmbeddedArray()), rowTypeKindOf(type), nullptr,
             nullptr);
 }
 
-void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const QString &className, int typeKind,
+void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const QString &className, RowTypeKind typeKind,
                                              QTableWidgetItem *reusedLabel, SSDCustomTextPropEditor *reused)
 {
     if (!m_rebuilding)
@@ -393,8 +390,8 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     m_rowIndex.insert(variable->serial(), label);
     m_itemSerial.insert(label, variable->serial());
 
-    const bool textRow = typeKind == SSDTableTextType;
-    const bool fileRow = typeKind == SSDTableFileType;
+    const bool textRow = typeKind == RowTypeKind::Text;
+    const bool fileRow = typeKind == RowTypeKind::File;
 
     // Until every editor class exists the text editor stands in, and says
     // for which, so that each new editor replaces exactly one row here.
@@ -472,7 +469,7 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     // rebuild started from within this one works on lists of its own.
     QList<SVariable *> shown;
     QList<QString> classes;
-    QList<quint8> kinds;
+    QList<RowTypeKind> kinds;
     QList<SSDCustomTextPropEditor *> reused;
     shown.swap(m_shownRows);
     classes.swap(m_rowClasses);
@@ -514,7 +511,7 @@ void SSDCustomTableWidgetPropEditor::rebuild()
             // large table has long pushed it out of the caches.
             const QString type = variable->typeAttribute();
             classes.append(editorClassFor(type, variable->isEmbeddedArray()));
-            kinds.append(SSDTableTypeKindOf(type));
+            kinds.append(rowTypeKindOf(type));
         }
     }
 

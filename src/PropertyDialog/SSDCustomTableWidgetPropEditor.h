@@ -106,9 +106,12 @@ private:
     // Fills a row with the editor of the given class. A label item and a
     // text editor already in the row are made afresh in place rather than
     // replaced (the editor when the class is one a text editor serves).
-    // typeKind tells a text and a file parameter from the others.
-    void fillRow(SVariable *variable, int row, const QString &className, int typeKind, QTableWidgetItem *reusedLabel,
-                 SSDCustomTextPropEditor *reused);
+    // What a row's filling asks of its parameter's type besides the editor
+    // class: whether it is text or a file.
+    enum class RowTypeKind : quint8 { Other, Text, File };
+    static RowTypeKind rowTypeKindOf(const QString &type);
+    void fillRow(SVariable *variable, int row, const QString &className, RowTypeKind typeKind,
+                 QTableWidgetItem *reusedLabel, SSDCustomTextPropEditor *reused);
     void forgetRow(int row);
     void forgetAllRows();
     void updateMinimumHeight();
@@ -134,7 +137,7 @@ private:
     // for the room they hold.
     QList<SVariable *> m_shownRows;
     QList<QString> m_rowClasses;
-    QList<quint8> m_rowKinds;
+    QList<RowTypeKind> m_rowKinds;
     QList<SSDCustomTextPropEditor *> m_keptEditors;
     // Variable serial -> the label item of its row.
     QHash<int, QTableWidgetItem *> m_rowIndex;
