@@ -604,8 +604,8 @@ void SFileOutputHandler::writeFaultFile()
         for (const QPointer<SLink3D> &link : std::as_const(links)) {
             if (!link)
                 continue;
-            if (!link->faults().isEmpty())
-                writeLinkFaults(link, link->faults(), out);
+            if (!std::as_const(*link).faults().isEmpty())
+                writeLinkFaults(link, std::as_const(*link).faults(), out);
             for (SInterface *end : {link->sourceInterface(), link->destinationInterface()}) {
                 if (!end)
                     continue;
@@ -741,7 +741,7 @@ void SFileOutputHandler::writeBackgroundTrafficFile()
         QList<QPointer<SLink3D>> links;
         hierarchy->memberLinks(links);
         for (const QPointer<SLink3D> &link : std::as_const(links)) {
-            if (!link || link->backgroundTraffic().isEmpty())
+            if (!link || std::as_const(*link).backgroundTraffic().isEmpty())
                 continue;
             QHash<QString, int> counters;
             const QList<SVariable *> &variables =
@@ -754,7 +754,7 @@ void SFileOutputHandler::writeBackgroundTrafficFile()
                                 .arg(label, link->propertyType()));
                 continue;
             }
-            for (SBackgroundTraffic *entry : link->backgroundTraffic()) {
+            for (SBackgroundTraffic *entry : std::as_const(*link).backgroundTraffic()) {
                 if (!entry)
                     continue;
                 bool writable = true;

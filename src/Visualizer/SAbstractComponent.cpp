@@ -35,6 +35,25 @@ SAbstractComponent::~SAbstractComponent()
     S3DObject::noteElementDestroyed();
 }
 
+void SAbstractComponent::setCaption(const QString &caption)
+{
+    // A null text is what an element without the block reads.
+    if (!m_labels && caption.isNull())
+        return;
+    if (!m_labels)
+        m_labels = std::make_unique<Labels>();
+    m_labels->caption = caption;
+}
+
+void SAbstractComponent::setKindLabel(const QString &label)
+{
+    if (!m_labels && label.isNull())
+        return;
+    if (!m_labels)
+        m_labels = std::make_unique<Labels>();
+    m_labels->kindLabel = label;
+}
+
 SHierarchy *SAbstractComponent::hierarchy() const
 {
     return m_hierarchy.data();

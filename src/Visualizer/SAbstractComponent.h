@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class SHierarchy;
 
 // Base of every scenario element: identity (type code, id, name), the key
@@ -34,10 +36,10 @@ public:
     QString networkProtocol() const { return m_networkProtocol; }
     QString propertyType() const { return m_propertyType; }
     void setPropertyType(const QString &key) { m_propertyType = key; }
-    QString caption() const { return m_caption; }
-    void setCaption(const QString &caption) { m_caption = caption; }
-    QString kindLabel() const { return m_kindLabel; }
-    void setKindLabel(const QString &label) { m_kindLabel = label; }
+    QString caption() const { return m_labels ? m_labels->caption : QString(); }
+    void setCaption(const QString &caption);
+    QString kindLabel() const { return m_labels ? m_labels->kindLabel : QString(); }
+    void setKindLabel(const QString &label);
     int networkOrderNumber() const { return m_networkOrderNumber; }
     SHierarchy *hierarchy() const;
     void setHierarchy(SHierarchy *hierarchy);
@@ -65,8 +67,15 @@ protected:
     virtual bool isDefaultSubnetElement() const { return false; }
 
 private:
-    QString m_caption;
-    QString m_kindLabel;
+    // Texts most elements never have (links drawn by hand, interfaces):
+    // kept apart and made when one is set, so that every element is that
+    // much smaller.
+    struct Labels
+    {
+        QString caption;
+        QString kindLabel;
+    };
+    std::unique_ptr<Labels> m_labels;
     QString m_name;
     QString m_propertyType = QStringLiteral("AbstractComponent");
     QString m_networkProtocol = QStringLiteral("IP");

@@ -26,8 +26,11 @@ QString orNotAvailable(const QString &text)
 }
 } // namespace
 
+std::ptrdiff_t SInterface::s_maskSlotOffset = 0;
+
 SInterface::SInterface(SAbstractPoint *owner, int index)
 {
+    s_maskSlotOffset = reinterpret_cast<const char *>(&m_maskSlot) - reinterpret_cast<const char *>(this);
     setType(23);
     m_node = owner;
     if (owner) {
@@ -49,6 +52,7 @@ SInterface::SInterface(const SInterface &other)
     , m_virtualNode(other.m_virtualNode)
     , m_phyModel(other.m_phyModel)
 {
+    s_maskSlotOffset = reinterpret_cast<const char *>(&m_maskSlot) - reinterpret_cast<const char *>(this);
     S3DVisualizerScenario *scenario = currentScenario();
     setHierarchy(scenario ? scenario->rootHierarchy() : nullptr);
     setType(other.type());

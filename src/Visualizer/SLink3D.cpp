@@ -168,16 +168,18 @@ SLink3D::SLink3D(const SAddLinkRecord *record, S3DVisualizerScenario *scenario)
         setDestination(destination);
         setType(record->type);
         if (record->hasAddress) {
-            m_runtimeAddress = std::make_unique<RuntimeAddress>();
+            Extras &side = extras();
+            side.hasRuntimeAddress = true;
+            RuntimeAddress &address = side.runtimeAddress;
             if (record->addressText.contains(QLatin1Char(':'))) {
                 unsigned char bytes[16] = {};
                 IO_ParseIpv6AddressOnly(record->addressText.trimmed().toLatin1().constData(), bytes);
-                std::memcpy(m_runtimeAddress->data(), bytes, 16);
-                (*m_runtimeAddress)[4] = record->prefixText.trimmed().toUInt();
+                std::memcpy(address.data(), bytes, 16);
+                address[4] = record->prefixText.trimmed().toUInt();
             } else {
                 const quint32 bits = record->prefixText.trimmed().toUInt() % 32u;
-                (*m_runtimeAddress)[1] = 0xFFFFFFFFu << bits;
-                (*m_runtimeAddress)[2] = record->addressText.trimmed().toUInt();
+                address[1] = 0xFFFFFFFFu << bits;
+                address[2] = record->addressText.trimmed().toUInt();
             }
         }
         m_pointToPoint = true;
@@ -189,7 +191,7 @@ SLink3D::SLink3D(const SAddLinkRecord *record, S3DVisualizerScenario *scenario)
             setPropertyType(QStringLiteral("PtPLink"));
             setType(13);
         }
-        m_lineColor = Qt::green;
+        m_lineColorCode = GreenLine;
         setCaption(tr("Link ") + QString::number(scenario ? scenario->links().size() : 0));
         setKindLabel(tr("Link"));
     }
@@ -216,18 +218,20 @@ SLink3D *SLink3D::fromAddLinkRecord(const SAddLinkRecord &record, S3DVisualizerS
 
 SLink3D::SLink3D(const SLink3D &other)
     : SAbstractLink(other)
-    , m_lineColor(other.m_lineColor)
     , m_pointToPoint(other.m_pointToPoint)
     , m_transient(other.m_transient)
+    , m_lineColorCode(other.m_lineColorCode)
 {
     setId(newComponentId(type()));
     setDefaultName();
-    for (SFaults *fault : other.m_faults)
-        m_faults.append(new SFaults(*fault));
-    for (SBackgroundTraffic *entry : other.m_backgroundTraffic) {
+    if (other.m_lineColorCode == OtherLine)
+        extras().lineColor = other.m_extras->lineColor;
+    for (SFaults *fault : other.faults())
+        faults().append(new SFaults(*fault));
+    for (SBackgroundTraffic *entry : other.backgroundTraffic()) {
         auto *copy = new SBackgroundTraffic(*entry);
         copy->setLink(this);
-        m_backgroundTraffic.append(copy);
+        backgroundTraffic().append(copy);
     }
     assignNetworkOrderNumber();
 }
@@ -285,15 +289,17 @@ SLink3D::~SLink3D()
             m_endpointDeleted = true;
         releaseEndpoint(destination, scenario ? m_destinationInterface.data() : nullptr);
     }
-    // Entries held only in the saved lists of an open dialog are freed too.
-    for (SFaults *fault : std::as_const(m_savedFaults))
-        if (!m_faults.contains(fault))
-            delete fault;
-    for (SBackgroundTraffic *entry : std::as_const(m_savedBackgroundTraffic))
-        if (!m_backgroundTraffic.contains(entry))
-            delete entry;
-    qDeleteAll(m_faults);
-    qDeleteAll(m_backgroundTraffic);
+    if (Extras *side = m_extras.get()) {
+        // Entries held only in the saved lists of an open dialog are freed too.
+        for (SFaults *fault : std::as_const(side->savedFaults))
+            if (!side->faults.contains(fault))
+                delete fault;
+        for (SBackgroundTraffic *entry : std::as_const(side->savedBackgroundTraffic))
+            if (!side->backgroundTraffic.contains(entry))
+                delete entry;
+        qDeleteAll(side->faults);
+        qDeleteAll(side->backgroundTraffic);
+    }
     m_linkAddress = nullptr;
     recountNetwork();
 }
@@ -595,38 +601,66 @@ void SLink3D::recountNetwork()
             end->countNetworkLink(now, +1);
 }
 
+// A slot never used holds generation 0, which no network has, and no
+// count, so it reads as vacant: the same as a slot not there.
 int SLink3D::timesListedBy(const SSubnetAddress *network) const
 {
-    for (const Listing &listing : m_listings)
-        if (listing.generation == network->m_listingGeneration)
-            return listing.times;
+    const quint64 generation = network->m_listingGeneration;
+    for (int i = 0; i < 2; ++i)
+        if (m_listingGenerations[i] == generation)
+            return m_listingTimes[i];
+    if (m_extras)
+        for (const Extras::Listing &listing : std::as_const(m_extras->listings))
+            if (listing.generation == generation)
+                return listing.times;
     return 0;
 }
 
 qsizetype SLink3D::listingCount() const
 {
-    return std::count_if(m_listings.cbegin(), m_listings.cend(), [](const Listing &l) { return l.times > 0; });
+    qsizetype n = (m_listingTimes[0] > 0) + (m_listingTimes[1] > 0);
+    if (m_extras)
+        n += std::count_if(m_extras->listings.cbegin(), m_extras->listings.cend(),
+                           [](const Extras::Listing &l) { return l.times > 0; });
+    return n;
 }
 
 void SLink3D::countListing(const SSubnetAddress *network, int delta)
 {
     const quint64 generation = network->m_listingGeneration;
-    Listing *vacant = nullptr;
-    for (Listing &listing : m_listings) {
-        if (listing.generation == generation) {
-            listing.times = std::max(0, listing.times + delta);
+    quint64 *vacantGeneration = nullptr;
+    int *vacantTimes = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        if (m_listingGenerations[i] == generation) {
+            m_listingTimes[i] = std::max(0, m_listingTimes[i] + delta);
             return;
         }
-        if (!vacant && listing.times <= 0)
-            vacant = &listing;
+        if (!vacantTimes && m_listingTimes[i] <= 0) {
+            vacantGeneration = &m_listingGenerations[i];
+            vacantTimes = &m_listingTimes[i];
+        }
+    }
+    if (m_extras) {
+        for (Extras::Listing &listing : m_extras->listings) {
+            if (listing.generation == generation) {
+                listing.times = std::max(0, listing.times + delta);
+                return;
+            }
+            if (!vacantTimes && listing.times <= 0) {
+                vacantGeneration = &listing.generation;
+                vacantTimes = &listing.times;
+            }
+        }
     }
     if (delta <= 0)
         return;
-    if (!vacant) {
-        m_listings.append(Listing{});
-        vacant = &m_listings.last();
+    if (!vacantTimes) {
+        Extras::Listing &added = extras().listings.emplace_back();
+        vacantGeneration = &added.generation;
+        vacantTimes = &added.times;
     }
-    *vacant = Listing{generation, delta};
+    *vacantGeneration = generation;
+    *vacantTimes = delta;
 }
 
 void SLink3D::setLinkAddress(SSubnetAddress *network)
@@ -692,7 +726,7 @@ void SLink3D::prefetchForMask(int stage) const
 {
     switch (stage) {
     case 0:
-        // Only the lines the mask walk reads: the whole link is eleven
+        // Only the lines the mask walk reads: the whole link is nine
         // lines, and asking for all of them sixteen links ahead filled the
         // core's miss queue with lines nobody reads.
         __builtin_prefetch(this);
@@ -716,8 +750,8 @@ void SLink3D::prefetchForMask(int stage) const
         // may be gone.
         prefetchLines(m_sourceInterfaceHint, sizeof(SAbstractComponent));
         prefetchLines(m_destinationInterfaceHint, sizeof(SAbstractComponent));
-        prefetchLines(m_sourceMaskSlotHint, sizeof(SParameterSlot));
-        prefetchLines(m_destinationMaskSlotHint, sizeof(SParameterSlot));
+        prefetchLines(SInterface::maskSlotHintOf(m_sourceInterfaceHint), sizeof(SParameterSlot));
+        prefetchLines(SInterface::maskSlotHintOf(m_destinationInterfaceHint), sizeof(SParameterSlot));
         break;
     case 2:
         if (m_addressSlot.position >= 0 || m_maskSlot.position >= 0) {
@@ -771,44 +805,90 @@ QString SLink3D::linkAddressText() const
     return QStringLiteral("No Link Address assigned");
 }
 
+SLink3D::Extras &SLink3D::extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+const SLink3D::Extras &SLink3D::emptyExtras()
+{
+    static const Extras none;
+    return none;
+}
+
+QColor SLink3D::lineColor() const
+{
+    switch (m_lineColorCode) {
+    case RedLine: return QColor(Qt::red);
+    case GreenLine: return QColor(Qt::green);
+    default: return m_extras->lineColor;
+    }
+}
+
+void SLink3D::setLineColor(const QColor &c)
+{
+    // QColor's equality compares every component and the spec, so a colour
+    // equal to one of the two coded ones reads back exactly as given.
+    if (c == QColor(Qt::red)) {
+        m_lineColorCode = RedLine;
+    } else if (c == QColor(Qt::green)) {
+        m_lineColorCode = GreenLine;
+    } else {
+        extras().lineColor = c;
+        m_lineColorCode = OtherLine;
+    }
+}
+
 void SLink3D::backupFaults()
 {
-    m_savedFaults.append(m_faults);
+    if (m_extras)
+        m_extras->savedFaults.append(m_extras->faults);
 }
 
 void SLink3D::backupBackgroundTraffic()
 {
-    m_savedBackgroundTraffic.append(m_backgroundTraffic);
+    if (m_extras)
+        m_extras->savedBackgroundTraffic.append(m_extras->backgroundTraffic);
 }
 
 void SLink3D::removeBackgroundTraffic(SBackgroundTraffic *entry)
 {
-    if (!m_backgroundTraffic.removeOne(entry))
+    if (!m_extras || !m_extras->backgroundTraffic.removeOne(entry))
         return;
-    if (!m_savedBackgroundTraffic.contains(entry))
+    if (!m_extras->savedBackgroundTraffic.contains(entry))
         delete entry;
 }
 
 void SLink3D::restoreBackgroundTraffic()
 {
-    m_backgroundTraffic.clear();
-    m_backgroundTraffic.append(m_savedBackgroundTraffic);
+    if (!m_extras)
+        return;
+    m_extras->backgroundTraffic.clear();
+    m_extras->backgroundTraffic.append(m_extras->savedBackgroundTraffic);
 }
 
 void SLink3D::discardBackgroundTrafficBackup()
 {
-    while (!m_savedBackgroundTraffic.isEmpty()) {
-        SBackgroundTraffic *entry = m_savedBackgroundTraffic.takeLast();
-        if (!m_backgroundTraffic.contains(entry))
+    if (!m_extras)
+        return;
+    QList<SBackgroundTraffic *> &saved = m_extras->savedBackgroundTraffic;
+    while (!saved.isEmpty()) {
+        SBackgroundTraffic *entry = saved.takeLast();
+        if (!m_extras->backgroundTraffic.contains(entry))
             delete entry;
     }
 }
 
 void SLink3D::discardFaultBackup()
 {
-    while (!m_savedFaults.isEmpty()) {
-        SFaults *fault = m_savedFaults.takeLast();
-        if (!m_faults.contains(fault))
+    if (!m_extras)
+        return;
+    QList<SFaults *> &saved = m_extras->savedFaults;
+    while (!saved.isEmpty()) {
+        SFaults *fault = saved.takeLast();
+        if (!m_extras->faults.contains(fault))
             delete fault;
     }
 }

@@ -90,13 +90,11 @@ public:
     void setSourceInterface(QPointer<SInterface> interface)
     {
         m_sourceInterfaceHint = interface.data();
-        m_sourceMaskSlotHint = interface ? &interface->maskSlot() : nullptr;
         m_sourceInterface = std::move(interface);
     }
     void setDestinationInterface(QPointer<SInterface> interface)
     {
         m_destinationInterfaceHint = interface.data();
-        m_destinationMaskSlotHint = interface ? &interface->maskSlot() : nullptr;
         m_destinationInterface = std::move(interface);
     }
 
@@ -137,14 +135,27 @@ public:
     void setPointToPoint(bool on) { m_pointToPoint = on; }
     int runtimeKey() const { return m_runtimeKey; }
     void setRuntimeKey(int key) { m_runtimeKey = key; }
-    QColor lineColor() const { return m_lineColor; }
-    void setLineColor(const QColor &c) { m_lineColor = c; }
-    RuntimeAddress runtimeAddress() const { return m_runtimeAddress ? *m_runtimeAddress : RuntimeAddress{}; }
+    QColor lineColor() const;
+    void setLineColor(const QColor &c);
+    RuntimeAddress runtimeAddress() const
+    {
+        return m_extras && m_extras->hasRuntimeAddress ? m_extras->runtimeAddress : RuntimeAddress{};
+    }
 
-    QList<SFaults *> &faults() { return m_faults; }
-    QList<SBackgroundTraffic *> &backgroundTraffic() { return m_backgroundTraffic; }
-    const QList<SFaults *> &savedFaults() const { return m_savedFaults; }
-    const QList<SBackgroundTraffic *> &savedBackgroundTraffic() const { return m_savedBackgroundTraffic; }
+    // The lists for changing; reading through the const ones makes no
+    // side block for a link that has none.
+    QList<SFaults *> &faults() { return extras().faults; }
+    const QList<SFaults *> &faults() const { return m_extras ? m_extras->faults : emptyExtras().faults; }
+    QList<SBackgroundTraffic *> &backgroundTraffic() { return extras().backgroundTraffic; }
+    const QList<SBackgroundTraffic *> &backgroundTraffic() const
+    {
+        return m_extras ? m_extras->backgroundTraffic : emptyExtras().backgroundTraffic;
+    }
+    const QList<SFaults *> &savedFaults() const { return m_extras ? m_extras->savedFaults : emptyExtras().savedFaults; }
+    const QList<SBackgroundTraffic *> &savedBackgroundTraffic() const
+    {
+        return m_extras ? m_extras->savedBackgroundTraffic : emptyExtras().savedBackgroundTraffic;
+    }
     void backupFaults();
     void backupBackgroundTraffic();
     void removeBackgroundTraffic(SBackgroundTraffic *entry);
@@ -158,29 +169,47 @@ private:
     void removeBgpNeighbors();
     void nameAtmInterfaces();
 
-    // Only a link a run adds from a record with an address has one: kept
-    // apart, so that the many links drawn by hand are that much smaller.
-    std::unique_ptr<RuntimeAddress> m_runtimeAddress;
-    QColor m_lineColor = Qt::red;
-    int m_runtimeKey = 0;
-    bool m_pointToPoint = false;
+    // What few links have: kept apart and made on first use, so that the
+    // many links drawn by hand are that much smaller (every line of a new
+    // link is written while it is made, cold once scenarios grow large).
+    struct Extras
+    {
+        QList<SBackgroundTraffic *> backgroundTraffic;
+        QList<SFaults *> faults;
+        QList<SFaults *> savedFaults;
+        QList<SBackgroundTraffic *> savedBackgroundTraffic;
+        // Only a link a run adds from a record with an address has one.
+        bool hasRuntimeAddress = false;
+        RuntimeAddress runtimeAddress{};
+        // A line colour other than the two kept as a code.
+        QColor lineColor;
+        // The listing counts past the two held in the link.
+        struct Listing
+        {
+            quint64 generation = 0;
+            int times = 0;
+        };
+        QList<Listing> listings;
+    };
+    Extras &extras();
+    static const Extras &emptyExtras();
+    std::unique_ptr<Extras> m_extras;
     // The link's place in its counted network's list of counting links,
     // so that leaving the list needs no search; it sits ahead of the
     // network so that a recount reads one run of lines and the network
     // stays next to the interfaces for the mask walk.
-    qsizetype m_countingPlace = -1;
+    int m_countingPlace = -1;
+    // Here, where it fills what would be padding.
+    int m_runtimeKey = 0;
     // How often each network lists the link, per listing generation (see
     // SSubnetAddress). A generation names one network and one round of its
     // list, so no network pointer is kept that could outlive the network.
     // A link is listed by one network but while it moves; a count that
     // fell to 0 is vacant, and one of an ended generation stays (only a
     // deleted network ends a generation without giving its counts back).
-    struct Listing
-    {
-        quint64 generation = 0;
-        int times = 0;
-    };
-    QVarLengthArray<Listing, 2> m_listings;
+    // The first two are held here, any further ones in the side block.
+    quint64 m_listingGenerations[2] = {0, 0};
+    int m_listingTimes[2] = {0, 0};
     int timesListedBy(const SSubnetAddress *network) const;
     void countListing(const SSubnetAddress *network, int delta);
     friend class SSubnetAddress;
@@ -191,25 +220,23 @@ private:
     QPointer<SInterface> m_sourceInterface;
     QPointer<SInterface> m_destinationInterface;
     // The interfaces as last set, for cache hints only: never dereferenced,
-    // as an interface may be gone (its guarded pointer above knows).
+    // as an interface may be gone (its guarded pointer above knows); their
+    // mask slots' places follow from them (SInterface::maskSlotHintOf).
     const SInterface *m_sourceInterfaceHint = nullptr;
     const SInterface *m_destinationInterfaceHint = nullptr;
-    // Their mask slots, taken while they were alive, likewise hints only.
-    const void *m_sourceMaskSlotHint = nullptr;
-    const void *m_destinationMaskSlotHint = nullptr;
     // Where the network address and the mask are among the parameters (see
     // takeExtendedMask).
     SParameterSlot m_addressSlot;
     SParameterSlot m_maskSlot;
-    QList<SBackgroundTraffic *> m_backgroundTraffic;
-    QList<SFaults *> m_faults;
-    QList<SFaults *> m_savedFaults;
-    QList<SBackgroundTraffic *> m_savedBackgroundTraffic;
-    bool m_endpointDeleted = false;
-    bool m_transient = false;
-    bool m_visited = false;
     // Only compared, never dereferenced.
     const SAbstractPoint *m_dyingEndpoint = nullptr;
+    // How often the scenario with this registry serial lists the link, and
+    // its membership entry there: kept with the link, which every change
+    // of the listing touches anyway, rather than in tables keyed by link.
+    friend class S3DVisualizerScenario;
+    quint64 m_listingSerial = 0;
+    int m_listingUses = 0;
+    SLinkMembership m_listingEntry;
 
     // What the scene draws a link with (scene core).
 public:
@@ -228,11 +255,12 @@ private:
     int m_linkNumber = 0;
     uchar m_lineFlag = 1;
     bool m_eventLink = false;
-    // How often the scenario with this registry serial lists the link, and
-    // its membership entry there: kept with the link, which every change
-    // of the listing touches anyway, rather than in tables keyed by link.
-    friend class S3DVisualizerScenario;
-    quint64 m_listingSerial = 0;
-    int m_listingUses = 0;
-    SLinkMembership m_listingEntry;
+    // The flags last, where they fill what would be the object's padding.
+    bool m_pointToPoint = false;
+    bool m_endpointDeleted = false;
+    bool m_transient = false;
+    bool m_visited = false;
+    // The line colour: red, green, or the one in the side block.
+    enum : uchar { RedLine, GreenLine, OtherLine };
+    uchar m_lineColorCode = RedLine;
 };

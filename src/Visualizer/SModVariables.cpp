@@ -3,6 +3,10 @@
 #include "PropertyDialog/SModVariableEntry.h"
 #include "Visualizer/S3DVisualizerScenario.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 const QString kNetworkProtocol = QStringLiteral("NETWORK-PROTOCOL");
 
@@ -12,15 +16,52 @@ bool isLookupIndex(int index)
 }
 } // namespace
 
+SModVariables::Tags::Tags(const Tags &other)
+    : m_size(other.m_size)
+    , m_capacity(std::max(other.m_size, kInline))
+{
+    if (onHeap()) {
+        m_heap = static_cast<quint32 *>(std::malloc(sizeof(quint32) * size_t(m_capacity)));
+        Q_CHECK_PTR(m_heap);
+    }
+    if (m_size > 0)
+        std::memcpy(onHeap() ? m_heap : m_inline, other.constData(), sizeof(quint32) * size_t(m_size));
+}
+
+SModVariables::Tags::~Tags()
+{
+    if (onHeap())
+        std::free(m_heap);
+}
+
+void SModVariables::Tags::grow()
+{
+    const int capacity = m_capacity * 2;
+    auto *heap = static_cast<quint32 *>(std::malloc(sizeof(quint32) * size_t(capacity)));
+    Q_CHECK_PTR(heap);
+    std::memcpy(heap, constData(), sizeof(quint32) * size_t(m_size));
+    if (onHeap())
+        std::free(m_heap);
+    m_heap = heap;
+    m_capacity = capacity;
+}
+
+void SModVariables::Tags::remove(qsizetype i)
+{
+    quint32 *tags = onHeap() ? m_heap : m_inline;
+    std::memmove(tags + i, tags + i + 1, sizeof(quint32) * size_t(m_size - i - 1));
+    --m_size;
+}
+
 SModVariables::SModVariables() = default;
 
 SModVariables::SModVariables(const SModVariables &other)
     : QObject(nullptr)
+    , m_tags(other.m_tags)
 {
     m_entries.reserve(other.m_entries.size());
     for (const SModVariableEntry *entry : other.m_entries)
         m_entries.append(new SModVariableEntry(*entry));
-    m_tags = other.m_tags;
     if (m_entries.size() > kIndexFrom)
         rebuildIndex();
 }

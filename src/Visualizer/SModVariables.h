@@ -116,8 +116,39 @@ private:
     // of every entry in its own corner of the heap.
     // Held in place up to a few entries, as most lists are that short (an
     // addressed interface holds five): one heap block fewer per element to
-    // make and free.
-    QVarLengthArray<quint32, 6> m_tags;
+    // make and free. The in-place tags share their room with the pointer
+    // to the heap ones, which keeps every element a quarter line smaller
+    // than a general small array would.
+    class Tags
+    {
+    public:
+        Tags() {}
+        Tags(const Tags &other);
+        Tags &operator=(const Tags &) = delete;
+        ~Tags();
+        const quint32 *constData() const { return onHeap() ? m_heap : m_inline; }
+        qsizetype size() const { return m_size; }
+        quint32 &operator[](qsizetype i) { return (onHeap() ? m_heap : m_inline)[i]; }
+        void append(quint32 tag)
+        {
+            if (m_size == m_capacity)
+                grow();
+            (onHeap() ? m_heap : m_inline)[m_size++] = tag;
+        }
+        void remove(qsizetype i);
+
+    private:
+        static constexpr int kInline = 6;
+        bool onHeap() const { return m_capacity > kInline; }
+        void grow();
+        union {
+            quint32 m_inline[kInline];
+            quint32 *m_heap;
+        };
+        int m_size = 0;
+        int m_capacity = kInline;
+    };
+    Tags m_tags;
     // Exact keyword and index -> the first entry of that pair. Most
     // elements hold a few dozen parameters, for which a scan is as quick
     // and a hash per element costs kilobytes; so the index is only built

@@ -22,6 +22,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -62,6 +63,19 @@ const DefaultDevicePaths &defaultDevicePaths()
 }
 } // namespace
 
+// The caption of device id: made in one text at its final length, without
+// a scratch number text and a sum of the two.
+QString SNode3D::captionFor(int id)
+{
+    const QString prefix = tr("Node ");
+    char digits[16];
+    const qsizetype n = std::to_chars(digits, digits + sizeof digits, id).ptr - digits;
+    QString caption;
+    caption.reserve(prefix.size() + n);
+    caption.append(prefix).append(QLatin1StringView(digits, n));
+    return caption;
+}
+
 SNode3D::SNode3D(int id, SHierarchy *hierarchy)
 {
     sNode3DInitResources();
@@ -77,7 +91,7 @@ SNode3D::SNode3D(int id, SHierarchy *hierarchy)
         id = newComponentId(0);
     setId(id);
     setDefaultName();
-    setCaption(tr("Node ") + QString::number(this->id()));
+    setCaption(captionFor(this->id()));
     setPropertyType(QStringLiteral("Device"));
     addVariable(QStringLiteral("HOSTNAME"), name());
     const DefaultDevicePaths &paths = defaultDevicePaths();
@@ -95,7 +109,7 @@ SNode3D::SNode3D(const SNode3D &other)
     if (!(app && app->isCutInProgress()))
         setId(newComponentId(type()));
     setDefaultName();
-    setCaption(tr("Node ") + QString::number(id()));
+    setCaption(captionFor(id()));
     m_azimuth = other.m_azimuth;
     m_elevation = other.m_elevation;
     m_initialAzimuth = other.m_initialAzimuth;

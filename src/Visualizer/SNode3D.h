@@ -90,6 +90,7 @@ public:
 private:
     bool isInDesignMode() const;
     void spreadCellularProtocol();
+    static QString captionFor(int id);
 
     // First, next to the links of the point (see SAbstractPoint).
     QPointer<SInterface> m_defaultInterface;

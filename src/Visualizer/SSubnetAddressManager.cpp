@@ -534,7 +534,7 @@ void SSubnetAddress::clearLiveLinks()
 
 void SSubnetAddress::addCountingLink(SLink3D *link)
 {
-    link->m_countingPlace = m_countingLinks.size();
+    link->m_countingPlace = int(m_countingLinks.size());
     m_countingLinks.append(link);
 }
 
@@ -549,7 +549,7 @@ void SSubnetAddress::dropCountingLink(SLink3D *link)
     m_countingLinks.removeLast();
     if (last != link) {
         m_countingLinks[at] = last;
-        last->m_countingPlace = at;
+        last->m_countingPlace = int(at);
     }
 }
 

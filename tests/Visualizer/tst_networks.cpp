@@ -150,6 +150,7 @@ private slots:
     void addLinkRecordWithoutNode();
     void selfLinkRecordRemoved();
     void backgroundTrafficBackup();
+    void linkKeptApartValues();
     void dyingSatelliteTakesAllLinks();
 
     // link and subnet parameters
@@ -1588,6 +1589,51 @@ void TestNetworks::backgroundTrafficBackup()
     link->faults().clear();
     link->discardFaultBackup();
     QVERIFY(link->savedFaults().isEmpty());
+}
+
+// What a link keeps apart reads the same whether it was ever set or not:
+// the lists (read without being made), the line colour in every spec, and
+// what a copy takes along.
+void TestNetworks::linkKeptApartValues()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *a = addDevice(scenario);
+    auto *b = addDevice(scenario);
+    SLink3D *link = linkUp(scenario, a, b);
+    const SLink3D &view = *link;
+    QVERIFY(view.faults().isEmpty());
+    QVERIFY(view.backgroundTraffic().isEmpty());
+    link->backupFaults();
+    link->backupBackgroundTraffic();
+    link->restoreBackgroundTraffic();
+    link->removeBackgroundTraffic(nullptr);
+    link->discardFaultBackup();
+    link->discardBackgroundTrafficBackup();
+    QVERIFY(view.savedFaults().isEmpty() && view.savedBackgroundTraffic().isEmpty());
+    QCOMPARE(link->runtimeAddress(), SLink3D::RuntimeAddress{});
+    QCOMPARE(link->lineColor(), QColor(Qt::red));
+
+    const QList<QColor> colors{QColor(Qt::green), QColor(10, 20, 30, 40), QColor::fromHsv(120, 200, 100),
+                               QColor(Qt::red),   QColor(),              QColor::fromRgbF(1, 0, 0, 0.5f),
+                               QColor(Qt::green).toHsv()};
+    for (const QColor &color : colors) {
+        link->setLineColor(color);
+        QCOMPARE(link->lineColor(), color);
+        QCOMPARE(link->lineColor().spec(), color.spec());
+    }
+
+    const QColor custom = QColor::fromHsv(200, 50, 60);
+    link->setLineColor(custom);
+    link->setTransient(true);
+    link->faults().append(new SFaults);
+    link->backgroundTraffic().append(new SBackgroundTraffic);
+    SLink3D copy(*link);
+    QCOMPARE(copy.lineColor(), custom);
+    QVERIFY(copy.isTransient());
+    QCOMPARE(copy.faults().size(), 1);
+    QVERIFY(copy.faults().first() != view.faults().first());
+    QCOMPARE(copy.backgroundTraffic().size(), 1);
+    QCOMPARE(copy.backgroundTraffic().first()->link(), &copy);
 }
 
 void TestNetworks::dyingSatelliteTakesAllLinks()
