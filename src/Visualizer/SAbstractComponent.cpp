@@ -35,23 +35,24 @@ SAbstractComponent::~SAbstractComponent()
     S3DObject::noteElementDestroyed();
 }
 
-void SAbstractComponent::setCaption(const QString &caption)
+SAbstractComponent::Labels *SAbstractComponent::labelsToHold(const QString &text)
 {
     // A null text is what an element without the block reads.
-    if (!m_labels && caption.isNull())
-        return;
-    if (!m_labels)
+    if (!m_labels && !text.isNull())
         m_labels = std::make_unique<Labels>();
-    m_labels->caption = caption;
+    return m_labels.get();
+}
+
+void SAbstractComponent::setCaption(const QString &caption)
+{
+    if (Labels *labels = labelsToHold(caption))
+        labels->caption = caption;
 }
 
 void SAbstractComponent::setKindLabel(const QString &label)
 {
-    if (!m_labels && label.isNull())
-        return;
-    if (!m_labels)
-        m_labels = std::make_unique<Labels>();
-    m_labels->kindLabel = label;
+    if (Labels *labels = labelsToHold(label))
+        labels->kindLabel = label;
 }
 
 SHierarchy *SAbstractComponent::hierarchy() const

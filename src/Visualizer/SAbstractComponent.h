@@ -76,6 +76,8 @@ private:
         QString kindLabel;
     };
     std::unique_ptr<Labels> m_labels;
+    // The block, made when a text that is not null is to be kept in it.
+    Labels *labelsToHold(const QString &text);
     QString m_name;
     QString m_propertyType = QStringLiteral("AbstractComponent");
     QString m_networkProtocol = QStringLiteral("IP");

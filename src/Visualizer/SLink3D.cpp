@@ -869,26 +869,27 @@ void SLink3D::restoreBackgroundTraffic()
     m_extras->backgroundTraffic.append(m_extras->savedBackgroundTraffic);
 }
 
-void SLink3D::discardBackgroundTrafficBackup()
+namespace {
+// Empties a backup, freeing the entries that only it still holds.
+template<typename Entry>
+void discardBackup(QList<Entry *> &saved, const QList<Entry *> &live)
 {
-    if (!m_extras)
-        return;
-    QList<SBackgroundTraffic *> &saved = m_extras->savedBackgroundTraffic;
     while (!saved.isEmpty()) {
-        SBackgroundTraffic *entry = saved.takeLast();
-        if (!m_extras->backgroundTraffic.contains(entry))
+        Entry *entry = saved.takeLast();
+        if (!live.contains(entry))
             delete entry;
     }
+}
+} // namespace
+
+void SLink3D::discardBackgroundTrafficBackup()
+{
+    if (m_extras)
+        discardBackup(m_extras->savedBackgroundTraffic, m_extras->backgroundTraffic);
 }
 
 void SLink3D::discardFaultBackup()
 {
-    if (!m_extras)
-        return;
-    QList<SFaults *> &saved = m_extras->savedFaults;
-    while (!saved.isEmpty()) {
-        SFaults *fault = saved.takeLast();
-        if (!m_extras->faults.contains(fault))
-            delete fault;
-    }
+    if (m_extras)
+        discardBackup(m_extras->savedFaults, m_extras->faults);
 }
