@@ -10,8 +10,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QTableWidgetItem>
 #include <QValidator>
+
+#include <utility>
 
 // Leaving the field must end the edit even when the line edit does not say
 // so again for an unchanged text. Told by the field itself rather than
@@ -41,6 +44,9 @@ namespace {
 const QString kSSDTextRequired = QStringLiteral("[Required]");
 // The default button's fixed size (its maximum width and height).
 constexpr int kSSDTextButtonSize = 15;
+// The longest text a line edit takes whole; a longer one is cut short, which
+// only the field itself can say.
+constexpr qsizetype kSSDTextFieldLength = 32767;
 }
 
 SSDCustomTextPropEditor::SSDCustomTextPropEditor()
@@ -64,8 +70,10 @@ void SSDCustomTextPropEditor::setTable(SSDCustomTableWidgetPropEditor *table)
 
 void SSDCustomTextPropEditor::setValidator(QValidator *validator)
 {
-    if (validator)
+    if (validator) {
         validator->setParent(this);
+        m_fieldMayValidate = true;
+    }
     m_lineEdit->setValidator(validator);
 }
 
@@ -84,27 +92,43 @@ void SSDCustomTextPropEditor::setValue(const QString &value)
     // sent reads the field's connections from memory. What the change of
     // text would have set off is done here directly instead.
     bool changed = false;
-    {
-        const QSignalBlocker quiet(m_lineEdit);
-        if (m_firstValue) {
-            m_firstValue = false;
-            // As an empty field would: a change only to a text that is not
-            // empty, and a change even to the text the field still holds.
-            m_lineEdit->setText(value);
+    if (!isVisible() && value.size() <= kSSDTextFieldLength) {
+        // Compared with what the field will hold once shown.
+        if (m_firstValue)
             changed = !value.isEmpty();
-        } else {
-            const QString before = m_lineEdit->text();
-            m_lineEdit->setText(value);
-            changed = m_lineEdit->text() != before;
+        else
+            changed = value != (m_textPending ? m_pendingText : m_lineEdit->text());
+        m_firstValue = false;
+        m_pendingText = value;
+        m_textPending = true;
+        if (changed)
+            slotTextChanged(value);
+    } else {
+        showPendingText();
+        {
+            const QSignalBlocker quiet(m_lineEdit);
+            if (m_firstValue) {
+                m_firstValue = false;
+                // As an empty field would: a change only to a text that is
+                // not empty, and a change even to the text the field still
+                // holds.
+                m_lineEdit->setText(value);
+                changed = !value.isEmpty();
+            } else {
+                const QString before = m_lineEdit->text();
+                m_lineEdit->setText(value);
+                changed = m_lineEdit->text() != before;
+            }
+            m_lineEdit->setCursorPosition(0);
         }
-        m_lineEdit->setCursorPosition(0);
+        if (changed)
+            slotTextChanged(m_lineEdit->text());
+        // Setting a tool tip announces it to the field even when it stays
+        // the same, as it does whenever a row shows its parameter's value
+        // again.
+        if (m_lineEdit->toolTip() != value)
+            m_lineEdit->setToolTip(value);
     }
-    if (changed)
-        slotTextChanged(m_lineEdit->text());
-    // Setting a tool tip announces it to the field even when it stays the
-    // same, as it does whenever a row shows its parameter's value again.
-    if (m_lineEdit->toolTip() != value)
-        m_lineEdit->setToolTip(value);
     setCurrentValue(value);
     updateDefaultButton();
     placeControls();
@@ -113,6 +137,33 @@ void SSDCustomTextPropEditor::setValue(const QString &value)
     // once, so that the page knows it is missing.
     if (isRequiredParameter() && value.compare(kSSDTextRequired, Qt::CaseInsensitive) == 0)
         reportToContainer(value);
+}
+
+void SSDCustomTextPropEditor::showPendingText() const
+{
+    if (!m_textPending)
+        return;
+    m_textPending = false;
+    const QString text = std::exchange(m_pendingText, QString());
+    const QSignalBlocker quiet(m_lineEdit);
+    m_lineEdit->setText(text);
+    m_lineEdit->setCursorPosition(0);
+    if (m_lineEdit->toolTip() != text)
+        m_lineEdit->setToolTip(text);
+}
+
+QLineEdit *SSDCustomTextPropEditor::lineEdit() const
+{
+    showPendingText();
+    // Whoever holds the field may give it a validator of their own.
+    m_fieldMayValidate = true;
+    return m_lineEdit;
+}
+
+void SSDCustomTextPropEditor::showEvent(QShowEvent *event)
+{
+    showPendingText();
+    SSDAbstractCustomWidgetPropEditor::showEvent(event);
 }
 
 void SSDCustomTextPropEditor::releaseRow()
@@ -130,13 +181,20 @@ void SSDCustomTextPropEditor::prepareForRow()
     // each editor's state in from memory twice.
     m_table = nullptr;
     resetAsNew();
-    const QSignalBlocker quiet(m_lineEdit);
-    if (isAncestorOf(QApplication::focusWidget()))
-        QApplication::focusWidget()->clearFocus();
-    if (const QValidator *old = m_lineEdit->validator()) {
-        m_lineEdit->setValidator(nullptr);
-        if (old->parent() == this)
-            delete old;
+    // The field is left alone when there is nothing to undo in it: in a
+    // large table most rows have neither the focus nor a validator.
+    QWidget *focus = QApplication::focusWidget();
+    const bool hasFocus = focus && isAncestorOf(focus);
+    if (hasFocus || m_fieldMayValidate) {
+        const QSignalBlocker quiet(m_lineEdit);
+        if (hasFocus)
+            focus->clearFocus();
+        if (const QValidator *old = m_lineEdit->validator()) {
+            m_lineEdit->setValidator(nullptr);
+            if (old->parent() == this)
+                delete old;
+        }
+        m_fieldMayValidate = false;
     }
     // The text stays until the next setValue, which puts the new one in as
     // into an empty field: emptying it here would lay out and announce one
@@ -146,6 +204,7 @@ void SSDCustomTextPropEditor::prepareForRow()
 
 void SSDCustomTextPropEditor::setEditorFocus()
 {
+    showPendingText();
     if (m_lineEdit->hasFocus())
         defaultButton()->setFocus();
     else
@@ -174,6 +233,7 @@ void SSDCustomTextPropEditor::slotTextChanged(const QString &text)
 
 void SSDCustomTextPropEditor::slotEditingFinished()
 {
+    showPendingText();
     if (!modified())
         return;
     setModified(false);

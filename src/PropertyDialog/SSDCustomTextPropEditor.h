@@ -36,7 +36,9 @@ public:
 
     // Values given through setValue reach the field with its signals
     // blocked; listen to the editor's reports, not to the field, for them.
-    QLineEdit *lineEdit() const { return m_lineEdit; }
+    // A value given while the editor is hidden reaches the field when the
+    // editor is shown, or here, whichever comes first.
+    QLineEdit *lineEdit() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -48,6 +50,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class SSDCustomTextPropEditorLine;
@@ -55,11 +58,21 @@ private:
     bool isRequiredParameter() const;
     void placeControls();
     void lineEditFocusLeft();
+    // Puts a value held back while the editor was hidden into the field.
+    void showPendingText() const;
 
     QLineEdit *m_lineEdit = nullptr;
     QPointer<SSDCustomTableWidgetPropEditor> m_table;
     // Set by prepareForRow until the next value is shown.
     bool m_firstValue = false;
+    // Whether the field may hold a validator: set with one, or handed out.
+    mutable bool m_fieldMayValidate = false;
+    // A value shown while the editor was hidden, not yet in the field. A
+    // table rebinds every one of its rows, most of them on tabs not shown;
+    // a field takes a text by laying it out, and the thousands of fields of
+    // a large table are each brought in from memory to do so.
+    mutable bool m_textPending = false;
+    mutable QString m_pendingText;
     // The editor size and button width the controls were last placed for;
     // an invalid size until they are first placed.
     QSize m_placedSize;

@@ -124,6 +124,7 @@ private slots:
     void rebuildAfterRowsChangedOutside();
     void rebuildDropsFocusAndEdit();
     void rebuildLeavesEditorsPlaced();
+    void fieldsShowValuesOnceShown();
     void rebuildTellsThePage();
     void keptAttributesFollowTheElement();
 
@@ -476,6 +477,50 @@ void TestPropertyTable::rebuildLeavesEditorsPlaced()
     helped->setValue(QStringLiteral("other"));
     QCOMPARE(helped->lineEdit()->height(), qMin(helped->height(), helped->lineEdit()->sizeHint().height()));
     delete table;
+}
+
+void TestPropertyTable::fieldsShowValuesOnceShown()
+{
+    // A table rebuilt while hidden shows its values once it is shown, and a
+    // shown table at once: read from the fields themselves, not through
+    // their editors, which bring a held-back value in on the way.
+    QWidget window;
+    SSDCustomTableWidgetPropEditor *table = nullptr;
+    auto fieldsShowValues = [&](const char *step) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            auto *text = qobject_cast<SSDCustomTextPropEditor *>(table->editorAt(row));
+            if (!text || !text->isVisible())
+                continue;
+            const QLineEdit *field = text->findChild<QLineEdit *>();
+            const QString value = text->variable()->value();
+            if (field->text() != value || field->toolTip() != value || field->cursorPosition() != 0) {
+                qWarning() << step << "row" << row << field->text() << field->toolTip() << field->cursorPosition()
+                           << "for" << value;
+                return false;
+            }
+        }
+        return true;
+    };
+
+    variable(QStringLiteral("HELPED"))->setValue(QStringLiteral("before showing"));
+    QVERIFY(showTableIn(window, table));
+    QVERIFY(fieldsShowValues("shown after a rebuild while hidden"));
+
+    variable(QStringLiteral("HELPED"))->setValue(QStringLiteral("while shown"));
+    variable(QStringLiteral("A1"))->setValue(QStringLiteral("x"));
+    table->rebuild();
+    QVERIFY(fieldsShowValues("rebuilt while shown"));
+
+    window.hide();
+    variable(QStringLiteral("HELPED"))->setValue(QStringLiteral("while hidden"));
+    variable(QStringLiteral("A1"))->setValue(QStringLiteral("changed while hidden"));
+    m_container->reports.clear();
+    table->rebuild();
+    // The page hears of the rows as from a shown table.
+    QCOMPARE(m_container->reports, QStringList({QStringLiteral("A2=[Required]"), QStringLiteral("REQ=[Required]")}));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(fieldsShowValues("shown again"));
 }
 
 void TestPropertyTable::rebuildTellsThePage()
