@@ -29,7 +29,7 @@ public:
     void setDescription(const QDomNode &element);
     QDomElement descriptionNode() const { return m_element.cloneNode(true).toElement(); }
     // The element itself, for code that walks the catalogue around it.
-    QDomElement element() const { return m_element; }
+    const QDomElement &element() const { return m_element; }
     // The attribute text, empty when absent; a text that is exactly
     // "[array_index]" reads as this parameter's array index.
     QString attribute(const QString &name) const;
