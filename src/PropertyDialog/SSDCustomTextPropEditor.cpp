@@ -90,45 +90,24 @@ void SSDCustomTextPropEditor::setValue(const QString &value)
     // The field takes the text with its own signals quiet: this editor is
     // their only listener, and in a table of thousands of rows each one
     // sent reads the field's connections from memory. What the change of
-    // text would have set off is done here directly instead.
-    bool changed = false;
-    if (!isVisible() && value.size() <= kSSDTextFieldLength) {
-        // Compared with what the field will hold once shown.
-        if (m_firstValue)
-            changed = !value.isEmpty();
-        else
-            changed = value != (m_textPending ? m_pendingText : m_lineEdit->text());
-        m_firstValue = false;
-        m_pendingText = value;
-        m_textPending = true;
-        if (changed)
-            slotTextChanged(value);
-    } else {
+    // text would have set off is done here directly instead. A hidden
+    // editor's field takes the text when it is shown (showPendingText).
+    //
+    // Compared with what the field holds, or will hold once shown; after
+    // prepareForRow, as an empty field would: a change only to a text that
+    // is not empty, and a change even to the text the field still holds.
+    const QString before =
+        m_firstValue ? QString() : (m_textPending ? m_pendingText : m_lineEdit->text());
+    m_firstValue = false;
+    m_pendingText = value;
+    m_textPending = true;
+    QString shown = value;
+    if (isVisible() || value.size() > kSSDTextFieldLength) {
         showPendingText();
-        {
-            const QSignalBlocker quiet(m_lineEdit);
-            if (m_firstValue) {
-                m_firstValue = false;
-                // As an empty field would: a change only to a text that is
-                // not empty, and a change even to the text the field still
-                // holds.
-                m_lineEdit->setText(value);
-                changed = !value.isEmpty();
-            } else {
-                const QString before = m_lineEdit->text();
-                m_lineEdit->setText(value);
-                changed = m_lineEdit->text() != before;
-            }
-            m_lineEdit->setCursorPosition(0);
-        }
-        if (changed)
-            slotTextChanged(m_lineEdit->text());
-        // Setting a tool tip announces it to the field even when it stays
-        // the same, as it does whenever a row shows its parameter's value
-        // again.
-        if (m_lineEdit->toolTip() != value)
-            m_lineEdit->setToolTip(value);
+        shown = m_lineEdit->text();
     }
+    if (shown != before)
+        slotTextChanged(shown);
     setCurrentValue(value);
     updateDefaultButton();
     placeControls();
@@ -148,6 +127,8 @@ void SSDCustomTextPropEditor::showPendingText() const
     const QSignalBlocker quiet(m_lineEdit);
     m_lineEdit->setText(text);
     m_lineEdit->setCursorPosition(0);
+    // Setting a tool tip announces it to the field even when it stays the
+    // same, as it does whenever a row shows its parameter's value again.
     if (m_lineEdit->toolTip() != text)
         m_lineEdit->setToolTip(text);
 }

@@ -49,6 +49,17 @@ int linkCountOfKind(const SAbstractPoint *point, bool plain)
             ++n;
     return n;
 }
+
+// Empties a backup, freeing the entries that only it still holds.
+template<typename Entry>
+void discardBackup(QList<Entry *> &saved, const QList<Entry *> &live)
+{
+    while (!saved.isEmpty()) {
+        Entry *entry = saved.takeLast();
+        if (!live.contains(entry))
+            delete entry;
+    }
+}
 } // namespace
 
 SLink3D::SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type, bool createBgpNeighbors)
@@ -291,12 +302,8 @@ SLink3D::~SLink3D()
     }
     if (Extras *side = m_extras.get()) {
         // Entries held only in the saved lists of an open dialog are freed too.
-        for (SFaults *fault : std::as_const(side->savedFaults))
-            if (!side->faults.contains(fault))
-                delete fault;
-        for (SBackgroundTraffic *entry : std::as_const(side->savedBackgroundTraffic))
-            if (!side->backgroundTraffic.contains(entry))
-                delete entry;
+        discardBackup(side->savedFaults, side->faults);
+        discardBackup(side->savedBackgroundTraffic, side->backgroundTraffic);
         qDeleteAll(side->faults);
         qDeleteAll(side->backgroundTraffic);
     }
@@ -868,19 +875,6 @@ void SLink3D::restoreBackgroundTraffic()
     m_extras->backgroundTraffic.clear();
     m_extras->backgroundTraffic.append(m_extras->savedBackgroundTraffic);
 }
-
-namespace {
-// Empties a backup, freeing the entries that only it still holds.
-template<typename Entry>
-void discardBackup(QList<Entry *> &saved, const QList<Entry *> &live)
-{
-    while (!saved.isEmpty()) {
-        Entry *entry = saved.takeLast();
-        if (!live.contains(entry))
-            delete entry;
-    }
-}
-} // namespace
 
 void SLink3D::discardBackgroundTrafficBackup()
 {
