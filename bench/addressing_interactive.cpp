@@ -3,12 +3,12 @@
 // subnet), then N - 1 links chaining them, each addressed and added with a
 // membership refresh. The cost per element must stay flat as N grows.
 
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSubnetAddressManager.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 

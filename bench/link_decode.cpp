@@ -2,10 +2,10 @@
 // through SEventGenerator::createEvent, against a plain split of the same
 // lines at blanks, in the same run.
 
-#include "Visualizer/SEvent.h"
-#include "Visualizer/SEventGenerator.h"
-#include "Visualizer/SEventLinkState.h"
-#include "Visualizer/SEventProcessor.h"
+#include "Visualizer/SimLink/SEvent.h"
+#include "Visualizer/SimLink/SEventGenerator.h"
+#include "Visualizer/SimLink/SEventLinkState.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

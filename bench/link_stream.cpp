@@ -10,20 +10,20 @@
 // clock's time: a stand-in slowed by back-pressure sends less than its rate,
 // and what it did not send is no loss of the link's.
 
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SAnimationTBEventHandler.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SEventLinkState.h"
-#include "Visualizer/SEventProcessor.h"
-#include "Visualizer/SEventQueueHandler.h"
-#include "Visualizer/SEventReceiver.h"
-#include "Visualizer/SGuiControls.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSocketHandler.h"
-#include "Visualizer/SSplitViewWidget.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/SimLink/SAnimationTBEventHandler.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/SimLink/SEventLinkState.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
+#include "Visualizer/SimLink/SEventQueueHandler.h"
+#include "Visualizer/SimLink/SEventReceiver.h"
+#include "Visualizer/SimLink/SGuiControls.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/SimLink/SSocketHandler.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Setting and reading back k distinct parameters of one element: look-ups
 // and in-place replacement must not scan the list.
 
-#include "PropertyDialog/SModVariableEntry.h"
-#include "Visualizer/SModVariables.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariables.h"
 
 #include <QStringList>
 

@@ -6,7 +6,7 @@
 #include "PropertyDialog/SDomDocumentHolder.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
-#include "Visualizer/SNode3D.h"
+#include "Visualizer/Elements/SNode3D.h"
 
 #include <benchmark/benchmark.h>
 

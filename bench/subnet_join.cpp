@@ -1,14 +1,14 @@
 // A wired subnet (its network with room) joined by M devices one by one:
 // each join addresses one link on the subnet's network.
 
-#include "PropertyDialog/SModVariableEntry.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSubnet3D.h"
-#include "Visualizer/SSubnetAddressManager.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
 // Add-link records as a run sends them: any end ids, link type, address
 // and prefix texts. A record naming no node is dropped; one that names two
 // devices makes a link; nothing may crash or grow across records.
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSwitch3D.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 #include <QByteArray>

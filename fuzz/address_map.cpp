@@ -2,7 +2,7 @@
 #include "ConfigFileParser/AddressMap.h"
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 
 #include <QByteArray>
 #include <QList>

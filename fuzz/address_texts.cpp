@@ -1,7 +1,7 @@
 // Every address reader, then print and read back.
 #include "ConfigFileParser/AddressStrings.h"
 #include "ConfigFileParser/ConfigLog.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SVariable.h"
-#include "Visualizer/SNode3D.h"
+#include "Visualizer/Elements/SNode3D.h"
 
 #include <QApplication>
 #include <QDomDocument>

@@ -3,7 +3,7 @@
 // files named f1.txt to f4.txt, which the lines may name.
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // beyond 16 bits, is read without crashing and keeps the models already
 // read; once changed, the file is rewritten and reads back to the same
 // models, with the blocks that were not loaded kept.
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "Wizards/SRouterModelLibrary.h"
 
 #include <QFile>

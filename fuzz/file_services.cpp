@@ -3,11 +3,11 @@
 // addresses, a link network's IPv4 and IPv6 addresses and mask, and the
 // link's network protocol.
 #include "ConfigFileParser/ConfigLog.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
-#include "Visualizer/SInterface.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
 
 #include <QList>
 #include <QString>

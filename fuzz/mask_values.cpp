@@ -1,7 +1,7 @@
 // Channel list texts: any value, with a scenario of a few named channels or
 // a huge channel count, normalises without hanging and normalising again
 // gives the same list.
-#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Wizards/SPhyChannelMaskWizard.h"
 
 #include <QApplication>

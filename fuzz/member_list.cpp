@@ -1,6 +1,6 @@
 // Subnet member list texts as a configuration file or a run gives them:
 // reading never grows without bound, and what is read writes back whole.
-#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 // Multicast group address texts: validity, kind, padding and expansion of
 // any text, and proposals next to any listed groups, never crash or hang;
 // a proposal is valid and listed nowhere.
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
 #include "Wizards/SMulticast.h"
 
 #include <QApplication>

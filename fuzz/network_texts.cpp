@@ -1,7 +1,7 @@
 // Network texts typed into property dialogs: masks, network addresses,
 // host bit counts, IPv6 expansion and setting a network's addresses; and
 // the used-address set, which keys address texts read from loaded files.
-#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // Coordinate pair texts typed into the property dialog.
-#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 // Any text as a live or a recorded animation record, the tokenizer and the
 // effect reader: no crash, hang or overrun.
 
-#include "Visualizer/SEvent.h"
-#include "Visualizer/SEventGenerator.h"
-#include "Visualizer/SEventLinkState.h"
-#include "Visualizer/SEventProcessor.h"
+#include "Visualizer/SimLink/SEvent.h"
+#include "Visualizer/SimLink/SEventGenerator.h"
+#include "Visualizer/SimLink/SEventLinkState.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
 
 #include <QCoreApplication>
 

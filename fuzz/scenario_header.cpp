@@ -1,5 +1,5 @@
 // The scenario header line the simulator sends when a live run starts.
-#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "PropertyDialog/SSDCustomTextPropEditor.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SVariable.h"
-#include "Visualizer/SNode3D.h"
+#include "Visualizer/Elements/SNode3D.h"
 
 #include <QApplication>
 #include <QDomDocument>

@@ -6,8 +6,8 @@
 #include "ConfigFileParser/ConfigLog.h"
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/SDomDocumentHolder.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 #include <QMessageBox>

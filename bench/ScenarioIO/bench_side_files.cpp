@@ -5,12 +5,12 @@
 #include "PropertyDialog/SDomDocumentHolder.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SInterface.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSubnetAddressManager.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 #include <QFile>

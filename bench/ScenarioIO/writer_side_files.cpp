@@ -6,18 +6,18 @@
 // tenth BGP routers; a tenth base stations linked to 20 centres.
 
 #include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "ScenarioIO/SFileOutputHandler.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SApplicationLink.h"
-#include "Visualizer/SBgpNeighbor.h"
-#include "Visualizer/SFaults.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSubnetAddressManager.h"
-#include "Visualizer/SVisualizerApp.h"
-#include "Visualizer/SWayPoint.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Elements/SApplicationLink.h"
+#include "Visualizer/Elements/SBgpNeighbor.h"
+#include "Visualizer/Scenario/SFaults.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SWayPoint.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,24 +7,24 @@
 // from the camera a user has after loading the scene: the home view that
 // frames the scenario's extent. Needs an X server with GLX (Xvfb).
 
-#include "Visualizer/S3DObject.h"
-#include "Visualizer/S3DResource.h"
-#include "Visualizer/S3DResourceManager.h"
-#include "Visualizer/S3DScene.h"
-#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/Scene/S3DObject.h"
+#include "Visualizer/Scene/S3DResource.h"
+#include "Visualizer/Scene/S3DResourceManager.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "BenchViewScene.h"
 
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DView.h"
-#include "Visualizer/SBaseView.h"
-#include "Visualizer/SCamera.h"
-#include "Visualizer/S3dsModelResource.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SLinkObject.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SViewGeometry.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Views/S3DView.h"
+#include "Visualizer/Views/SBaseView.h"
+#include "Visualizer/Views/SCamera.h"
+#include "Visualizer/Scene/S3dsModelResource.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Scene/SLinkObject.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Views/SViewGeometry.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 #include <QFrame>

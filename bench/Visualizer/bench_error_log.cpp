@@ -1,7 +1,7 @@
 // Error log: appending many messages to the pane, hidden (as when another
 // page of its region is current) and on screen.
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SLogPanes.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SLogPanes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SGuiStates.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <benchmark/benchmark.h>
 

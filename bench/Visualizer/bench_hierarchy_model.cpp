@@ -1,10 +1,10 @@
 // Filling a hierarchy from a platform whose one unit makes N devices on a
 // grid: the cost per device must stay flat as N grows.
 
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 #include <QDir>

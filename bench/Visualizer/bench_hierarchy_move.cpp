@@ -1,11 +1,11 @@
 // Moving a constrained hierarchy of 100 members while the process holds
 // many other positioned elements: the move must only visit the members.
 
-#include "PropertyDialog/SModVariableEntry.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 

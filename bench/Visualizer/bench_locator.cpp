@@ -1,6 +1,6 @@
 // Resource locator: cold look-ups of distinct names (every probe misses the
 // cache) and warm look-ups against a plain hash of the same answers.
-#include "Visualizer/SResourceLocator.h"
+#include "Visualizer/App/SResourceLocator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 // once and let go, beside one load of that model and 2,000 draws of it: the
 // resources share one decoded copy (run under Xvfb with GLX).
 
-#include "Visualizer/S3DResourceManager.h"
-#include "Visualizer/S3dsReader.h"
-#include "Visualizer/SEnvironmentResources.h"
-#include "Visualizer/SMaoModel.h"
+#include "Visualizer/Scene/S3DResourceManager.h"
+#include "Visualizer/Scene/S3dsReader.h"
+#include "Visualizer/Scene/SEnvironmentResources.h"
+#include "Visualizer/Scene/SMaoModel.h"
 
 #include "../../tests/Visualizer/SGLScope.h"
 #include "../../tests/Visualizer/SModelFileWriters.h"

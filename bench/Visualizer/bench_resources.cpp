@@ -2,8 +2,8 @@
 // 18 (one resource per request) and shared texts under kind 7. The find
 // goes through the (kind, text) index, so 10x the pairs cost about 10x.
 
-#include "Visualizer/S3DResource.h"
-#include "Visualizer/S3DResourceManager.h"
+#include "Visualizer/Scene/S3DResource.h"
+#include "Visualizer/Scene/S3DResourceManager.h"
 
 #include <QCoreApplication>
 

@@ -1,15 +1,15 @@
 // Scene building, select-all with the selection query, and removing
 // transient objects, at two sizes (10x the input should cost about 10x).
 
-#include "Visualizer/S3DObject.h"
-#include "Visualizer/S3DScene.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSubnet3D.h"
-#include "Visualizer/SVisualizerApp.h"
-#include "Visualizer/SWayPoint.h"
+#include "Visualizer/Scene/S3DObject.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SWayPoint.h"
 
 #include <QApplication>
 

@@ -3,14 +3,14 @@
 // device the time must stay flat as N grows.
 
 #include "Manager/SMessageBox.h"
-#include "Visualizer/S3DScene.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SGuiStates.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSubnet3D.h"
-#include "Visualizer/SSubnetAddressManager.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 #include <QWidget>

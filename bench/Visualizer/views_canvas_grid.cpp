@@ -4,14 +4,14 @@
 
 #include "BenchViewScene.h"
 
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DObject.h"
-#include "Visualizer/S3DScene.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SBaseView.h"
-#include "Visualizer/SGuiStates.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scene/S3DObject.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Views/SBaseView.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 

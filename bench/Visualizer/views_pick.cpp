@@ -5,17 +5,17 @@
 
 #include "BenchViewScene.h"
 
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DObject.h"
-#include "Visualizer/S3DScene.h"
-#include "Visualizer/S3DView.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SFlatViews.h"
-#include "Visualizer/SGuiStates.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SViewRulers.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scene/S3DObject.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Views/S3DView.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Views/SFlatViews.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Views/SViewRulers.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 #include <QPoint>

@@ -3,7 +3,7 @@
 
 #include "BenchApplication.h"
 
-#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Wizards/SPhyChannelMaskWizard.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 
 #include "fuzz_canvas_load.h"
 
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "Wizards/SAntennaModelHandler.h"
 
 #include <QDir>

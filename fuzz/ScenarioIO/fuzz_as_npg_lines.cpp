@@ -4,8 +4,8 @@
 
 #include "fuzz_side_scenario.h"
 
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Elements/SSubnet3D.h"
 
 #include <QStringList>
 

@@ -5,11 +5,11 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "Manager/SMessageBox.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 #include <QDir>

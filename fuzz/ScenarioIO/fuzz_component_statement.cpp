@@ -3,10 +3,10 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
-#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "fuzz_side_scenario.h"
 
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Wizards/SMulticast.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "ConfigFileParser/AddressMap.h"
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileInputHandler.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 // Any bytes as the router-model file the writer reads for model keys.
 #include "ConfigFileParser/ConfigLog.h"
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "ScenarioIO/SFileOutputHandler.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SConfigGlobal.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The chunked mesh reader on arbitrary bytes: never reads outside the
 // buffer; a refused file leaves the model empty; a read one has every face
 // inside its vertices and no NaN in normals or dimension.
-#include "Visualizer/S3dsReader.h"
+#include "Visualizer/Scene/S3dsReader.h"
 
 #include <QByteArray>
 

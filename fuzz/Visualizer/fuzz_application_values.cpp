@@ -2,8 +2,8 @@
 
 #include "fuzz_element_values.h"
 
-#include "PropertyDialog/SModVariableEntry.h"
-#include "Visualizer/SApplicationLink.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Elements/SApplicationLink.h"
 
 #include <QCoreApplication>
 

@@ -2,8 +2,8 @@
 // A load never takes an incomplete record or a non-finite number into the
 // camera, and leaves it unchanged when nothing complete is on file; a save
 // always answers a slot from -1 to 8.
-#include "Visualizer/SCamera.h"
-#include "Visualizer/SSavedCameraViews.h"
+#include "Visualizer/Views/SCamera.h"
+#include "Visualizer/Views/SSavedCameraViews.h"
 
 #include <QByteArray>
 #include <QDir>

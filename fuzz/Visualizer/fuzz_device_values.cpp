@@ -2,12 +2,12 @@
 
 #include "fuzz_element_values.h"
 
-#include "PropertyDialog/SModVariableEntry.h"
-#include "Visualizer/SATM.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSatellite.h"
-#include "Visualizer/SSubnetAddressManager.h"
-#include "Visualizer/SSwitch3D.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Elements/SATM.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSatellite.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/Elements/SSwitch3D.h"
 
 #include <QCoreApplication>
 

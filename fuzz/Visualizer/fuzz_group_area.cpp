@@ -1,8 +1,8 @@
 // A node group's GROUP-AREA-DIMENSION and GROUP-AREA-ORIGIN texts and a
 // release point: anything but two finite numbers in each gives no area and
 // no write; a write always holds the point and reads back.
-#include "Visualizer/SGroupAreaRelease.h"
-#include "Visualizer/SGroupData.h"
+#include "Visualizer/Views/SGroupAreaRelease.h"
+#include "Visualizer/Scenario/SGroupData.h"
 
 #include <QByteArray>
 #include <QString>

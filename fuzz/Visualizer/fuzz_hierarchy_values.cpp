@@ -2,8 +2,8 @@
 
 #include "fuzz_element_values.h"
 
-#include "PropertyDialog/SModVariableEntry.h"
-#include "Visualizer/SHierarchy.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // The resource locator on arbitrary names (NUL, "..", very long): always an
 // answer, after a bounded number of file system probes.
-#include "Visualizer/SResourceLocator.h"
+#include "Visualizer/App/SResourceLocator.h"
 
 #include <QString>
 

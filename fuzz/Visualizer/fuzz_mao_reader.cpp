@@ -1,7 +1,7 @@
 // The binary model reader on arbitrary bytes: never reads outside the
 // buffer; a refused file leaves the model empty; a read one names only
 // vertices, texture coordinates, material names and bones it holds.
-#include "Visualizer/SMaoModel.h"
+#include "Visualizer/Scene/SMaoModel.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 // File names and paths from users and command lines: the save-name cleaning,
 // the suffix dispatch and the batch mirror path on arbitrary text.
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // The recent-files list as read from the per-user folder: any junk in the
 // file, and any path added to it or removed from it.
-#include "Visualizer/SFileMenuEventHandler.h"
+#include "Visualizer/App/SFileMenuEventHandler.h"
 
 #include <QDir>
 #include <QString>

@@ -1,14 +1,14 @@
 // Texts that reach a scene from simulator records and settings: the
 // event-removal texts, the environment texts, the terrain attributes and
 // the ground query. Malformed text matches nothing and changes nothing.
-#include "Visualizer/S3DObject.h"
-#include "Visualizer/S3DResourceManager.h"
-#include "Visualizer/S3DScene.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SLinkObject.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scene/S3DObject.h"
+#include "Visualizer/Scene/S3DResourceManager.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scene/SLinkObject.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 

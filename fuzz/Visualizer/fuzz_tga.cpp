@@ -1,6 +1,6 @@
 // The TGA decoder on arbitrary bytes: never reads or writes outside its
 // buffers, and a decoded picture has exactly width x height pixels.
-#include "Visualizer/STexture.h"
+#include "Visualizer/Scene/STexture.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 // The escaping of warning texts: whatever comes in, the only tag that comes
 // out (inside the wrapping) is "<br>".
-#include "Visualizer/S3DGui.h"
+#include "Visualizer/App/S3DGui.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "Analyzer/SAnalyzerApp.h"
 #include "Analyzer/SLegendView.h"
-#include "Visualizer/CColorGradient.h"
+#include "Analyzer/CColorGradient.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "Analyzer/SThumbnailView.h"
 
 #include "Analyzer/SLegendView.h"
-#include "Visualizer/CColorGradient.h"
+#include "Analyzer/CColorGradient.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/ParameterLookup.h"
 #include "ConfigFileParser/SpecialSearches.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
 #include "ConfigFileParser/TextUtilities.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 
 #include <QCoreApplication>
 

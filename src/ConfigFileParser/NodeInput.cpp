@@ -5,7 +5,7 @@
 #include "ConfigFileParser/ParameterLookup.h"
 #include "ConfigFileParser/ParameterMigration.h"
 #include "ConfigFileParser/TextUtilities.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 
 #include <QFile>

@@ -5,10 +5,10 @@
 #include "ConfigFileParser/ParameterLookup.h"
 #include "ConfigFileParser/SNodePlacementEngine.h"
 #include "ConfigFileParser/TextUtilities.h"
-#include "ScenarioIO/SFileIOException.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "ConfigFileParser/SFileIOException.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,11 +3,11 @@
 #include "ConfigFileParser/ConfigLog.h"
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSwitch3D.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QFile>
 #include <QMap>

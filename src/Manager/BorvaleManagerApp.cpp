@@ -10,9 +10,9 @@
 #include "Manager/StartUp.h"
 #include "PacketTracer/SPacketTracerApp.h"
 #include "PropertyDialog/SDomDocumentHolder.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -5,9 +5,9 @@
 #include "ConfigFileParser/TextUtilities.h"
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,12 +1,12 @@
 #include "PropertyDialog/SPropagationChannelNames.h"
 
 #include "ConfigFileParser/ConfigLog.h"
-#include "PropertyDialog/SModVariableEntry.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SModVariables.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Elements/SModVariables.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QMap>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "PropertyDialog/SDomDocumentHolder.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SVariable.h"
-#include "Visualizer/SAbstractComponent.h"
+#include "Visualizer/Elements/SAbstractComponent.h"
 
 #include <QDomDocument>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
 
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/SVariable.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QIcon>
 #include <QLayout>

@@ -1,6 +1,6 @@
 #include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
 
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 
 #include <QDomNode>
 

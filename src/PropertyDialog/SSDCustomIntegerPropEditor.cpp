@@ -3,9 +3,9 @@
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/SSDCustomLineEditPropEditor.h"
 #include "PropertyDialog/SVariable.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>

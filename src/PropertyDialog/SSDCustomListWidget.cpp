@@ -1,6 +1,6 @@
 #include "PropertyDialog/SSDCustomListWidget.h"
 
-#include "Visualizer/SAbstractComponent.h"
+#include "Visualizer/Elements/SAbstractComponent.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -9,10 +9,10 @@
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/SVariable.h"
-#include "Visualizer/SAbstractComponent.h"
-#include "Visualizer/SInterface.h"
+#include "Visualizer/Elements/SAbstractComponent.h"
+#include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/SPrefetch.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

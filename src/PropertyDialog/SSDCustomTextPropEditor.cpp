@@ -1,6 +1,6 @@
 #include "PropertyDialog/SSDCustomTextPropEditor.h"
 
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/SVariable.h"

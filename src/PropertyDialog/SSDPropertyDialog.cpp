@@ -1,12 +1,12 @@
 #include "PropertyDialog/SSDPropertyDialog.h"
 
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SSDCustomTabWidget.h"
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SDesignerPanes.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SDesignerPanes.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QAction>
 #include <QCloseEvent>

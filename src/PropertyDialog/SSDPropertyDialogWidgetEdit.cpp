@@ -3,7 +3,7 @@
 
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
 
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/SSDCustomGroupBox.h"
 #include "PropertyDialog/SSDCustomScrollArea.h"
@@ -15,17 +15,17 @@
 #include "PropertyDialog/SSDPropertyMessage.h"
 #include "PropertyDialog/SVariable.h"
 #include "ScenarioIO/SFileIOHandler.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SAnnotation.h"
-#include "Visualizer/SAbstractLink.h"
-#include "Visualizer/SAbstractPoint.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SGroupData.h"
-#include "Visualizer/SInterface.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SSubnet3D.h"
-#include "Visualizer/SSubnetAddressManager.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SAnnotation.h"
+#include "Visualizer/Elements/SAbstractLink.h"
+#include "Visualizer/Elements/SAbstractPoint.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SGroupData.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "PropertyDialog/SSDCustomTreeWidgetPropEditor.h"
 #include "PropertyDialog/SSDPropertyDialogWidget_p.h"
 #include "PropertyDialog/SVariable.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QPushButton>
 

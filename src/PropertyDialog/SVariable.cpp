@@ -4,7 +4,7 @@
 #include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
-#include "Visualizer/SAbstractComponent.h"
+#include "Visualizer/Elements/SAbstractComponent.h"
 
 #include <QSet>
 

@@ -10,12 +10,12 @@
 #include "PropertyDialog/SVariableScriptPrototype.h"
 
 #include "ConfigFileParser/TextUtilities.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SAbstractComponent.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SInterface.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Elements/SAbstractComponent.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>

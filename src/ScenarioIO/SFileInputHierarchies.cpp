@@ -2,14 +2,14 @@
 
 #include "ConfigFileParser/AddressStrings.h"
 #include "ScenarioIO/SFileIOHandler.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SAbstractLink.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SInterface.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSubnet3D.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Elements/SAbstractLink.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "ConfigFileParser/AddressStrings.h"
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
-#include "ScenarioIO/SFileIOException.h"
-#include "PropertyDialog/SModVariableEntry.h"
+#include "ConfigFileParser/SFileIOException.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 #include "ConfigFileParser/ParameterLookup.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SVariable.h"
-#include "Visualizer/SAbstractComponent.h"
+#include "Visualizer/Elements/SAbstractComponent.h"
 
 #include <QDomElement>
 #include <QDomNode>

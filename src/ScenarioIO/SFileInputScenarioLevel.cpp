@@ -4,12 +4,12 @@
 #include "ConfigFileParser/ParameterLookup.h"
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/TextUtilities.h"
-#include "ScenarioIO/SFileIOException.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SDtedTerrain.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SNodeGroup.h"
+#include "ConfigFileParser/SFileIOException.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scene/SDtedTerrain.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scenario/SNodeGroup.h"
 
 #include <QFileInfo>
 #include <QPointer>

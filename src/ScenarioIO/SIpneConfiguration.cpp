@@ -1,9 +1,9 @@
 #include "ScenarioIO/SIpneConfiguration.h"
 
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SInterface.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "Wizards/SAnnotationDialog.h"
 
-#include "Visualizer/SAnnotation.h"
-#include "Visualizer/SHierarchy.h"
+#include "Visualizer/Scenario/SAnnotation.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 
 #include <QDialogButtonBox>
 #include <QTextEdit>

@@ -4,7 +4,7 @@
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -2,8 +2,8 @@
 
 #include "ConfigFileParser/NodeInput.h"
 #include "Framework/BUFMainWindow.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Wizards/SKelioEmulationData.h"
 
 #include <QTextStream>

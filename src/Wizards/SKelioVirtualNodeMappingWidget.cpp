@@ -3,8 +3,8 @@
 #include "ConfigFileParser/NodeInput.h"
 #include "Framework/BUFMainWindow.h"
 #include "ScenarioIO/SFileInputHandler.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Wizards/SKelioEmulationData.h"
 
 #include <QAbstractSocket>

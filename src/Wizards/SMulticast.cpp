@@ -2,11 +2,11 @@
 
 #include "ConfigFileParser/AddressStrings.h"
 #include "Manager/SMessageBox.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SInterface.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "Wizards/SPhyChannelMaskWizard.h"
 
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SModVariableEntry.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Wizards/SPlatformLibrary.h"
 
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
 #include "Wizards/SToolsetInfo.h"
 
 #include <QDir>

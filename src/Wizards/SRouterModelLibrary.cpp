@@ -1,9 +1,9 @@
 #include "Wizards/SRouterModelLibrary.h"
 
-#include "PropertyDialog/SModVariableEntry.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
 #include "Wizards/SToolsetInfo.h"
 
 #include <QDir>

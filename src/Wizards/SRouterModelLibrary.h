@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Visualizer/SAbstractComponent.h"
+#include "Visualizer/Elements/SAbstractComponent.h"
 
 #include <QHash>
 #include <QSet>

@@ -7,12 +7,12 @@
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
-#include "Visualizer/S3DGui.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SGuiStates.h"
-#include "Visualizer/SViewTBEventHandler.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/App/SViewTBEventHandler.h"
+#include "Visualizer/App/SVisualizerApp.h"
 #include "Wizards/SToolsetInfo.h"
 
 #include <QActionGroup>

@@ -1,8 +1,8 @@
 #include "Wizards/SToolsetInfo.h"
 
 #include "Manager/BorvaleManagerApp.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/SVisualizerApp.h"
 #include "Wizards/SPlatformLibrary.h"
 #include "Wizards/SRouterModelLibrary.h"
 

@@ -2,7 +2,7 @@
 #include "Analyzer/SGraphRecords.h"
 #include "Analyzer/SLegendView.h"
 #include "Analyzer/SThumbnailView.h"
-#include "Visualizer/CColorGradient.h"
+#include "Analyzer/CColorGradient.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>

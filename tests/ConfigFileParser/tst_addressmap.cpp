@@ -2,7 +2,7 @@
 #include "ConfigFileParser/AddressStrings.h"
 #include "ConfigFileParser/NodeInput.h"
 #include "ConfigFileParser/SpecialSearches.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 
 #include "LogCapture.h"
 #include "StoreBuilder.h"

@@ -1,5 +1,5 @@
 #include "ConfigFileParser/AddressStrings.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 
 #include "LogCapture.h"
 

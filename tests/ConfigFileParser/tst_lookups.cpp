@@ -3,7 +3,7 @@
 #include "ConfigFileParser/NodeInput.h"
 #include "ConfigFileParser/ParameterLookup.h"
 #include "ConfigFileParser/SpecialSearches.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 
 #include "LogCapture.h"

@@ -1,7 +1,7 @@
 #include "ConfigFileParser/NodeInput.h"
 #include "ConfigFileParser/SConfigLine.h"
 #include "ConfigFileParser/TextUtilities.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 
 #include "LogCapture.h"
 

@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
-#include "Visualizer/SFunctionProfile.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/App/SFunctionProfile.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,15 +1,15 @@
 // The checking number field and the integer editor: range checks on leaving
 // the field, what is reported, placeholders, AS numbers and the factory row.
 
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/SSDCustomIntegerPropEditor.h"
 #include "PropertyDialog/SSDCustomLineEditPropEditor.h"
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/SVariable.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/App/SVisualizerApp.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

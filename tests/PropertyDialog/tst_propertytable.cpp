@@ -2,7 +2,7 @@
 // leaves must be the one a fresh table would show for the same parameters —
 // values, labels, editors and their state, what the page is told.
 
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/SSDCustomTextPropEditor.h"

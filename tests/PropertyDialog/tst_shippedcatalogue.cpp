@@ -2,7 +2,7 @@
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/SSDCustomTabWidget.h"
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"

@@ -1,18 +1,18 @@
 #include "support/TestSupport.h"
 
 #include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SModVariableEntry.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SConfigGlobal.h"
-#include "Visualizer/SInterface.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSubnet3D.h"
-#include "Visualizer/SSubnetAddressManager.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QFile>
 #include <QTemporaryDir>

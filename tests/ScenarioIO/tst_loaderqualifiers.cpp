@@ -2,13 +2,13 @@
 #include "ConfigFileParser/LogCapture.h"
 #include "ConfigFileParser/NodeInput.h"
 #include "ConfigFileParser/StoreBuilder.h"
-#include "PropertyDialog/SModVariableEntry.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SVariable.h"
-#include "ScenarioIO/SFileIOException.h"
+#include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
-#include "Visualizer/SNode3D.h"
+#include "Visualizer/Elements/SNode3D.h"
 
 #include <QDomDocument>
 #include <QtTest>

@@ -2,13 +2,13 @@
 
 #include "PropertyDialog/SDomDocumentHolder.h"
 #include "ScenarioIO/SFileOutputHandler.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SBgpNeighbor.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SInterface.h"
-#include "Visualizer/SLink3D.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SSubnetAddressManager.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Elements/SBgpNeighbor.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -9,14 +9,14 @@
 #include "STestOrthoView.h"
 #include "support/TestSupport.h"
 
-#include "Visualizer/S3DObject.h"
-#include "Visualizer/S3DResource.h"
-#include "Visualizer/S3DResourceManager.h"
-#include "Visualizer/S3DScene.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SGuiStates.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SNode3D.h"
+#include "Visualizer/Scene/S3DObject.h"
+#include "Visualizer/Scene/S3DResource.h"
+#include "Visualizer/Scene/S3DResourceManager.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SNode3D.h"
 
 #include <QTest>
 #include <QWidget>

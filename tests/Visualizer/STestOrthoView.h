@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Visualizer/SBaseView.h"
+#include "Visualizer/Views/SBaseView.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

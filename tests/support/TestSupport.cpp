@@ -5,10 +5,10 @@
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/SDomDocumentHolder.h"
 #include "ScenarioIO/SFileInputHandler.h"
-#include "Visualizer/S3DVisualizerScenario.h"
-#include "Visualizer/SHierarchy.h"
-#include "Visualizer/SNode3D.h"
-#include "Visualizer/SVisualizerApp.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QAbstractButton>
 #include <QDir>

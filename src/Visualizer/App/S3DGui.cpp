@@ -1,0 +1,938 @@
+#include "Visualizer/App/S3DGui.h"
+
+#include "Framework/BUFGUILayout.h"
+#include "Framework/BUFMainWindow.h"
+#include "Framework/BUFUIFramework.h"
+#include "Manager/SMessageBox.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/SActionStates.h"
+#include "Visualizer/SimLink/SAnimationTBEventHandler.h"
+#include "Visualizer/Views/SCameraPreviewImages.h"
+#include "Visualizer/Views/SCameraPreviewMenu.h"
+#include "Visualizer/Views/SCentralTabWidget.h"
+#include "Visualizer/App/SDesignerPanes.h"
+#include "Visualizer/App/SEmulationPanes.h"
+#include "Visualizer/App/SLogPanes.h"
+#include "Visualizer/App/SMonitoringPanes.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/App/SViewTBEventHandler.h"
+#include "Visualizer/App/SVisualizerApp.h"
+
+#include <QAction>
+#include <QOpenGLContext>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QSignalBlocker>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QOpenGLWidget>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QSurfaceFormat>
+#include <QThread>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+const char *const S3DGui::kYellowBlink = "#EEC900";
+const char *const S3DGui::kRedBlink = "#CA2E32";
+
+namespace {
+QWidget *s3dGuiMainWindow()
+{
+    return BUFMainWindow::instance();
+}
+
+// A looked-up object counts only when the description made it; the layout's
+// placeholders for unknown names do not.
+bool s3dGuiIsDescribed(BUFGUILayout *layout, QToolBar *toolBar)
+{
+    return layout && toolBar && layout->toolBars().contains(toolBar);
+}
+} // namespace
+
+S3DGui::S3DGui(QObject *parent)
+    : QObject(parent)
+{
+    QWidget *window = s3dGuiMainWindow();
+    m_progressDialog =
+        new QProgressDialog(window, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    m_progressDialog->setModal(true);
+    m_progressDialog->setCancelButton(nullptr);
+    m_progressDialog->setRange(0, 100);
+    m_progressDialog->setAutoClose(true);
+    m_progressDialog->setAutoReset(true);
+    m_progressDialog->setMinimumWidth(250);
+    // The dialog shows itself only when a caller asks for it, never on the
+    // timer QProgressDialog starts at construction.
+    m_progressDialog->reset();
+    m_progressDialog->hide();
+    connect(m_progressDialog, &QProgressDialog::canceled, this, &S3DGui::slotProgressBarCanceled);
+
+    if (auto *mainWindow = qobject_cast<BUFMainWindow *>(window))
+        connect(mainWindow, &BUFMainWindow::tabBlinkingStopped, this, &S3DGui::clearErrorLogged);
+}
+
+S3DGui::~S3DGui()
+{
+    delete m_cameraPreviews;
+    delete m_batchExperiment.data();
+    delete m_tableView.data();
+    delete m_toolSet.data();
+    delete m_alertTable.data();
+    delete m_watchWindow.data();
+    delete m_errorLog.data();
+    delete m_animationFilterView.data();
+    delete m_propertyListView.data();
+    delete m_shareGLWidget;
+    delete m_toolButtonGroup;
+}
+
+void S3DGui::prepareSharedOpenGL()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    // Depth for the 3D view, stencil for the lens, alpha for the snapshots;
+    // no multisampling, so read-back pixels are the drawn colours.
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setAlphaBufferSize(8);
+    format.setSamples(0);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+bool S3DGui::openGLAvailable()
+{
+    static const bool available = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
+}
+
+// ---- accessors ----
+
+QAction *S3DGui::playAction() const
+{
+    return m_play;
+}
+
+QAction *S3DGui::rewindAction() const
+{
+    return m_rewind;
+}
+
+QAction *S3DGui::rewindToStartAction() const
+{
+    return m_rewindToStart;
+}
+
+QAction *S3DGui::stopAction() const
+{
+    return m_stop;
+}
+
+QAction *S3DGui::forwardAction() const
+{
+    return m_forward;
+}
+
+QAction *S3DGui::forwardToEndAction() const
+{
+    return m_forwardToEnd;
+}
+
+QAction *S3DGui::analyzeStatFileAction() const
+{
+    return m_analyzeStatFile;
+}
+
+QAction *S3DGui::switchToDesignerAction() const
+{
+    return m_switchToDesigner;
+}
+
+QAction *S3DGui::stepAction() const
+{
+    return m_step;
+}
+
+QAction *S3DGui::liveTraceAction() const
+{
+    return m_liveTrace;
+}
+
+QAction *S3DGui::recordTraceAction() const
+{
+    return m_recordTrace;
+}
+
+QAction *S3DGui::toggleTimerAction() const
+{
+    return m_toggleTimer;
+}
+
+QAction *S3DGui::globalDynamicStatisticsAction() const
+{
+    return m_globalDynamicStatistics;
+}
+
+QAction *S3DGui::communicationIntervalAction() const
+{
+    return m_communicationInterval;
+}
+
+QLabel *S3DGui::simulationTimeLabel() const
+{
+    return m_simulationTimeLabel;
+}
+
+QLabel *S3DGui::realTimeLabel() const
+{
+    return m_realTimeLabel;
+}
+
+QSlider *S3DGui::speedSlider() const
+{
+    return m_speedSlider;
+}
+
+QProgressBar *S3DGui::progressBar() const
+{
+    return m_progressBar;
+}
+
+QAbstractButton *S3DGui::sendCommandButton() const
+{
+    return m_sendCommandButton;
+}
+
+QLineEdit *S3DGui::commandLineEdit() const
+{
+    return m_commandLineEdit;
+}
+
+QWidget *S3DGui::openGLCanvas() const
+{
+    return m_openGLCanvas;
+}
+
+SCentralTabWidget *S3DGui::centralTabWidget() const
+{
+    return m_centralTabWidget;
+}
+
+S3DWatchVariableTable *S3DGui::watchWindow() const
+{
+    return m_watchWindow;
+}
+
+S3DSimulationAlertTable *S3DGui::alertTable() const
+{
+    return m_alertTable;
+}
+
+SSDCustomTabWidgetTableView *S3DGui::tableView() const
+{
+    return m_tableView;
+}
+
+SSDBatchExperimentPropertyTableContainer *S3DGui::batchExperimentWidget() const
+{
+    return m_batchExperiment;
+}
+
+SLeftScenarioPropertyWidget *S3DGui::propertyListView() const
+{
+    return m_propertyListView;
+}
+
+SSDToolSetWidget *S3DGui::toolSetWidget() const
+{
+    return m_toolSet;
+}
+
+SRightAnimationFilterWidget *S3DGui::animationFilterWidget() const
+{
+    return m_animationFilterView;
+}
+
+QWidget *S3DGui::outputWindow() const
+{
+    return m_outputWindow;
+}
+
+SCustomTextBrowser *S3DGui::errorLog() const
+{
+    // Whoever asks for the pane reads what has been written so far.
+    if (m_errorLog)
+        m_errorLog->flushMessages();
+    return m_errorLog;
+}
+
+QDoubleSpinBox *S3DGui::xSpinBox() const
+{
+    return m_xSpin;
+}
+
+QDoubleSpinBox *S3DGui::ySpinBox() const
+{
+    return m_ySpin;
+}
+
+QDoubleSpinBox *S3DGui::zSpinBox() const
+{
+    return m_zSpin;
+}
+
+QComboBox *S3DGui::viewChooser() const
+{
+    return m_viewChooser;
+}
+
+QPushButton *S3DGui::resetViewButton() const
+{
+    return m_resetViewButton;
+}
+
+SCameraPreviewImages *S3DGui::cameraPreviewImages()
+{
+    if (!m_cameraPreviews)
+        m_cameraPreviews = new SCameraPreviewImages;
+    return m_cameraPreviews;
+}
+
+QPushButton *S3DGui::savedViewsButton() const
+{
+    return m_savedViewsButton;
+}
+
+QPushButton *S3DGui::overviewButton() const
+{
+    return m_overviewButton;
+}
+
+QToolBar *S3DGui::emulationToolBar() const
+{
+    return m_emulationToolBar;
+}
+
+QComboBox *S3DGui::emulationStateCombo() const
+{
+    return m_emulationStateCombo;
+}
+
+SKelioPASWidget *S3DGui::packetSnifferWidget() const
+{
+    return m_packetSniffer;
+}
+
+QProgressDialog *S3DGui::progressDialog() const
+{
+    return m_progressDialog;
+}
+
+SSplitViewWidget *S3DGui::currentSplitView() const
+{
+    return m_currentSplitView;
+}
+
+SMessageBox *S3DGui::warningBox() const
+{
+    return m_warningBox;
+}
+
+// ---- bindings ----
+
+void S3DGui::setPlayAction(QAction *a)
+{
+    m_play = a;
+}
+
+void S3DGui::setRewindAction(QAction *a)
+{
+    m_rewind = a;
+}
+
+void S3DGui::setRewindToStartAction(QAction *a)
+{
+    m_rewindToStart = a;
+}
+
+void S3DGui::setStopAction(QAction *a)
+{
+    m_stop = a;
+}
+
+void S3DGui::setForwardAction(QAction *a)
+{
+    m_forward = a;
+}
+
+void S3DGui::setForwardToEndAction(QAction *a)
+{
+    m_forwardToEnd = a;
+}
+
+void S3DGui::setSwitchToDesignerAction(QAction *a)
+{
+    m_switchToDesigner = a;
+}
+
+void S3DGui::setStepAction(QAction *a)
+{
+    m_step = a;
+}
+
+void S3DGui::setLiveTraceAction(QAction *a)
+{
+    m_liveTrace = a;
+}
+
+void S3DGui::setRecordTraceAction(QAction *a)
+{
+    m_recordTrace = a;
+}
+
+void S3DGui::setToggleTimerAction(QAction *a)
+{
+    m_toggleTimer = a;
+}
+
+void S3DGui::setSimulationTimeLabel(QLabel *label)
+{
+    m_simulationTimeLabel = label;
+}
+
+void S3DGui::setRealTimeLabel(QLabel *label)
+{
+    m_realTimeLabel = label;
+}
+
+void S3DGui::setSendCommandButton(QAbstractButton *button)
+{
+    m_sendCommandButton = button;
+}
+
+void S3DGui::setCommandLineEdit(QLineEdit *edit)
+{
+    m_commandLineEdit = edit;
+}
+
+void S3DGui::setViewCommandTarget(QObject *target)
+{
+    m_viewCommandTarget = target;
+}
+
+void S3DGui::setAnalyzeStatFileAction(QAction *a)
+{
+    if (!a)
+        return;
+    m_analyzeStatFile = a;
+    a->setEnabled(false);
+}
+
+void S3DGui::setSpeedSlider(QSlider *slider)
+{
+    m_speedSlider = slider;
+    if (slider)
+        connect(slider, &QSlider::valueChanged, this, &S3DGui::slotSpeedSliderMoved);
+}
+
+void S3DGui::setProgressBar(QProgressBar *bar)
+{
+    m_progressBar = bar;
+    if (bar)
+        connect(bar, &QProgressBar::valueChanged, this, &S3DGui::slotSimulationProgressSliderMoved);
+}
+
+void S3DGui::setCommandText(const QString &text)
+{
+    if (m_commandLineEdit)
+        m_commandLineEdit->setText(text);
+}
+
+QString S3DGui::commandText() const
+{
+    return m_commandLineEdit ? m_commandLineEdit->text() : QString();
+}
+
+// ---- pane factories ----------------------------------------------------------
+
+QWidget *S3DGui::createOpenGLCanvas(QWidget *parent)
+{
+    if (m_openGLCanvas)
+        return m_openGLCanvas;
+    const auto makeBox = [] {
+        auto *box = new QDoubleSpinBox;
+        box->setRange(-999999999.99, 999999999.99);
+        box->setDecimals(2);
+        box->setMinimumWidth(80);
+        return box;
+    };
+    m_xSpin = makeBox();
+    m_ySpin = makeBox();
+    m_zSpin = makeBox();
+    auto *coordinates = new QHBoxLayout;
+    coordinates->setSpacing(3);
+    coordinates->setContentsMargins(0, 0, 0, 0);
+    coordinates->addStretch(10);
+    coordinates->addWidget(new QLabel(QStringLiteral(" X: ")));
+    coordinates->addWidget(m_xSpin);
+    coordinates->addWidget(new QLabel(QStringLiteral(" Y: ")));
+    coordinates->addWidget(m_ySpin);
+    coordinates->addWidget(new QLabel(QStringLiteral(" Z: ")));
+    coordinates->addWidget(m_zSpin);
+    connect(m_xSpin, &QDoubleSpinBox::editingFinished, this, &S3DGui::slotXSpinBoxEditingFinish);
+    connect(m_ySpin, &QDoubleSpinBox::editingFinished, this, &S3DGui::slotYSpinBoxEditingFinish);
+    connect(m_zSpin, &QDoubleSpinBox::editingFinished, this, &S3DGui::slotZSpinBoxEditingFinish);
+
+    if (!m_centralTabWidget)
+        m_centralTabWidget = new SCentralTabWidget(parent);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(1);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->addWidget(m_centralTabWidget);
+    column->addLayout(coordinates);
+    m_openGLCanvas = new QWidget(parent);
+    m_openGLCanvas->setLayout(column);
+    return m_openGLCanvas;
+}
+
+QWidget *S3DGui::createWatchWindow(QWidget *parent)
+{
+    if (!m_watchWindow)
+        m_watchWindow = new S3DWatchVariableTable(parent);
+    return m_watchWindow;
+}
+
+QWidget *S3DGui::createAlertTable(QWidget *parent)
+{
+    if (!m_alertTable)
+        m_alertTable = new S3DSimulationAlertTable(parent);
+    return m_alertTable;
+}
+
+QWidget *S3DGui::createTableView(QWidget *parent)
+{
+    if (!m_tableView)
+        m_tableView = new SSDCustomTabWidgetTableView(parent);
+    return m_tableView;
+}
+
+QWidget *S3DGui::createBatchExperimentWidget(QWidget *parent)
+{
+    if (!m_batchExperiment)
+        m_batchExperiment = new SSDBatchExperimentPropertyTableContainer(parent);
+    return m_batchExperiment;
+}
+
+QWidget *S3DGui::createPropertyListView(QWidget *parent)
+{
+    if (!m_propertyListView)
+        m_propertyListView = new SLeftScenarioPropertyWidget(parent);
+    return m_propertyListView;
+}
+
+QWidget *S3DGui::createToolSetWidget(QWidget *parent)
+{
+    if (!m_toolSet)
+        m_toolSet = new SSDToolSetWidget(parent, 0);
+    return m_toolSet;
+}
+
+QWidget *S3DGui::createAnimationFilterView(QWidget *parent)
+{
+    if (!m_animationFilterView)
+        m_animationFilterView = new SRightAnimationFilterWidget(parent);
+    return m_animationFilterView;
+}
+
+QWidget *S3DGui::createOutputWindow(QWidget *parent)
+{
+    if (!m_outputWindow) {
+        m_outputWindow = new QWidget(parent);
+        auto *layout = new QVBoxLayout(m_outputWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    return m_outputWindow;
+}
+
+QWidget *S3DGui::createErrorLog(QWidget *parent)
+{
+    if (!m_errorLog) {
+        m_errorLog = new SCustomTextBrowser(parent);
+        m_errorLog->ensureCursorVisible();
+        appendPending();
+    }
+    // The pane handed out is read as it stands.
+    m_errorLog->flushMessages();
+    return m_errorLog;
+}
+
+QTreeWidget *S3DGui::propertyTree() const
+{
+    return m_propertyListView ? m_propertyListView->tree() : nullptr;
+}
+
+// ---- toolbars ------------------------------------------------------------------
+
+void S3DGui::buildToolBars(BUFGUILayout *layout)
+{
+    if (!layout)
+        return;
+    const QString toolbarHelp = QStringLiteral("Dadorirov Toolbars");
+    QToolBar *viewToolBar = layout->toolBar(QStringLiteral("V3D.TB.viewToolBar"));
+    m_globalDynamicStatistics = layout->action(QStringLiteral("V3D.MN.globalDynamicStatistics"));
+    m_communicationInterval = layout->action(QStringLiteral("V3D.MN.communicationInterval"));
+    if (m_globalDynamicStatistics)
+        m_globalDynamicStatistics->setEnabled(false);
+    if (m_communicationInterval)
+        m_communicationInterval->setEnabled(false);
+
+    if (viewToolBar && !m_viewChooser) {
+        m_viewChooser = new QComboBox;
+        m_viewChooser->setToolTip(QStringLiteral("Change view"));
+        m_viewChooser->setStatusTip(QStringLiteral("Change view type"));
+        m_viewChooser->setWhatsThis(toolbarHelp);
+        m_viewChooser->setFocusPolicy(Qt::NoFocus);
+        viewToolBar->addWidget(m_viewChooser);
+        m_viewChooser->addItems({QStringLiteral("X-Y View"), QStringLiteral("Y-Z View"), QStringLiteral("X-Z View"),
+                                 QStringLiteral("3D View"), QStringLiteral("Split Screen")});
+        m_viewChooser->setCurrentIndex(0);
+
+        m_resetViewButton = new QPushButton(QStringLiteral("Reset View"));
+        m_resetViewButton->setStatusTip(QStringLiteral("Resets the current view to the initial view"));
+        m_resetViewButton->setWhatsThis(toolbarHelp);
+        m_resetViewButton->setToolTip(QStringLiteral("Reset current view"));
+        viewToolBar->addWidget(m_resetViewButton);
+        m_resetViewButton->setMinimumWidth(90);
+        connect(m_resetViewButton, &QPushButton::clicked, this, &S3DGui::slotResetViewClicked);
+
+        m_savedViewsButton = new QPushButton(QStringLiteral("Saved Views"));
+        m_savedViewsButton->setWhatsThis(toolbarHelp);
+        m_savedViewsButton->setStatusTip(QStringLiteral("Allows user to change the current view to the selected view"));
+        m_savedViewsButton->setToolTip(QStringLiteral("Change current camera view"));
+        viewToolBar->addWidget(m_savedViewsButton);
+        m_savedViewsButton->setMinimumWidth(90);
+        m_savedViewsButton->setMenu(new SCameraPreviewMenu(cameraPreviewImages(), m_savedViewsButton));
+
+        m_overviewButton = new QPushButton(QStringLiteral("Overview"));
+        m_overviewButton->setWhatsThis(toolbarHelp);
+        m_overviewButton->setToolTip(QStringLiteral("Toggle planar view On/Off"));
+        m_overviewButton->setStatusTip(QStringLiteral("Toggles planar view On/Off"));
+        viewToolBar->addWidget(m_overviewButton);
+        m_overviewButton->setMinimumWidth(90);
+        connect(m_overviewButton, &QPushButton::clicked, this, &S3DGui::slotPlanarViewClicked);
+    }
+
+    if (m_emulationToolBar)
+        return;
+    QToolBar *emulation = layout->toolBar(QStringLiteral("V3D.TB.kelioEmulationToolBar"));
+    if (!s3dGuiIsDescribed(layout, emulation))
+        return;
+    m_emulationToolBar = emulation;
+    if (auto *window = qobject_cast<QMainWindow *>(s3dGuiMainWindow()))
+        window->addToolBar(emulation);
+    m_emulationStateCombo = new QComboBox;
+    m_emulationStateCombo->addItem(QIcon(SVisualizerApp::locateResourceFile(QStringLiteral("dropdown_E.png"))),
+                                   QStringLiteral("Emulation"));
+    m_emulationStateCombo->addItem(QIcon(SVisualizerApp::locateResourceFile(QStringLiteral("dropdown_S.png"))),
+                                   QStringLiteral("Simulation"));
+    m_emulationStateCombo->setWhatsThis(toolbarHelp);
+    m_packetSniffer = new SKelioPASWidget(emulation);
+    emulation->addWidget(m_emulationStateCombo);
+    emulation->addWidget(m_packetSniffer);
+    emulation->addAction(layout->action(QStringLiteral("V3D.TB.kelioVirtualNodeMap")));
+    emulation->addAction(layout->action(QStringLiteral("V3D.TB.kelioAdvancedEmulation")));
+    emulation->addSeparator();
+    connect(m_emulationStateCombo, &QComboBox::currentIndexChanged, this, &S3DGui::slotKelioStateChanged);
+}
+
+// ---- small services ----------------------------------------------------------------
+
+void S3DGui::setProgressText(const QString &text)
+{
+    m_progressDialog->setLabelText(QLatin1String("<center>") + text + QLatin1String("</center>"));
+}
+
+void S3DGui::showStatusMessage(const QString &text)
+{
+    if (auto *window = qobject_cast<QMainWindow *>(s3dGuiMainWindow()))
+        window->statusBar()->showMessage(text);
+}
+
+void S3DGui::showOutputText(QWidget *text)
+{
+    if (!m_outputWindow)
+        return;
+    QLayout *layout = m_outputWindow->layout();
+    if (QLayoutItem *item = layout->itemAt(0)) {
+        if (QWidget *shown = item->widget()) {
+            shown->hide();
+            layout->removeWidget(shown);
+        }
+    }
+    if (text) {
+        layout->addWidget(text);
+        text->show();
+    }
+}
+
+void S3DGui::setCurrentSplitView(SSplitViewWidget *view)
+{
+    m_currentSplitView = view;
+    // A split view without a layout yet leaves the selector as it is.
+    if (view && view->layoutCode() >= 0 && m_viewChooser && m_viewChooser->currentIndex() != view->layoutCode())
+        m_viewChooser->setCurrentIndex(view->layoutCode());
+}
+
+void S3DGui::closePlanarView()
+{
+    delete m_planarViewFrame.data();
+    m_planarViewFrame = nullptr;
+}
+
+void S3DGui::setLastViewCommand(const QString &command, const QStringList &args)
+{
+    m_lastViewCommand = command;
+    m_lastViewCommandArgs = args;
+}
+
+void S3DGui::repeatViewCommand()
+{
+    if (m_lastViewCommand.isEmpty())
+        return;
+    QObject *target = m_viewCommandTarget ? m_viewCommandTarget.data() : SViewTBEventHandler::instance();
+    const QByteArray name = m_lastViewCommand.toLatin1();
+    if (m_lastViewCommandArgs.size() == 3) {
+        QMetaObject::invokeMethod(target, name.constData(), Qt::QueuedConnection,
+                                  Q_ARG(QString, m_lastViewCommandArgs.at(0)),
+                                  Q_ARG(QString, m_lastViewCommandArgs.at(1)),
+                                  Q_ARG(QString, m_lastViewCommandArgs.at(2)));
+    } else {
+        QMetaObject::invokeMethod(target, name.constData(), Qt::QueuedConnection);
+    }
+}
+
+void S3DGui::setViewToolsChecked(bool checked)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (!app)
+        return;
+    for (const char *name : {"V3D.TB.pan", "V3D.TB.rotate", "V3D.TB.zoom", "V3D.TB.areaZoom", "V3D.TB.selection",
+                             "V3D.TB.freeCamera"}) {
+        if (QAction *action = app->guiLayout()->action(QLatin1String(name)))
+            action->setChecked(checked);
+    }
+}
+
+QOpenGLWidget *S3DGui::shareGLWidget()
+{
+    if (!m_shareGLWidget) {
+        m_shareGLWidget = new QOpenGLWidget;
+        m_shareGLWidget->hide();
+    }
+    return m_shareGLWidget;
+}
+
+QButtonGroup *S3DGui::toolButtonGroup()
+{
+    if (!m_toolButtonGroup)
+        m_toolButtonGroup = new QButtonGroup;
+    return m_toolButtonGroup;
+}
+
+// ---- error log and warning box ----------------------------------------------------------
+
+void S3DGui::writeToErrorLog(const QString &message, bool isError)
+{
+    if (QThread::currentThread() != thread()) {
+        // Another thread's message is appended on the GUI thread, not lost.
+        QMetaObject::invokeMethod(
+            this, [this, message, isError] { writeToErrorLog(message, isError); }, Qt::QueuedConnection);
+        return;
+    }
+    m_errorLogMessages.append(message);
+    if (m_errorLog)
+        m_errorLog->appendMessage(message);
+    else
+        m_pendingMessages.append(message);
+
+    if (m_batchMode) {
+        if (SVisualizerApp *app = SVisualizerApp::existingInstance()) {
+            if (S3DVisualizerScenario *scenario = app->currentScenario())
+                scenario->writeErrorLog(message);
+        }
+        // Whoever runs the batch reads its messages from standard error.
+        if (!message.trimmed().isEmpty()) {
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
+    }
+
+    const bool yellow = !isError && !m_errorLogged;
+    m_lastBlinkColor = QLatin1String(yellow ? kYellowBlink : kRedBlink);
+    if (m_errorLog && BUFUIFramework::exists()) {
+        if (SVisualizerApp *app = SVisualizerApp::existingInstance())
+            app->startBlinkingPage(m_errorLog, m_lastBlinkColor);
+    }
+    if (isError)
+        m_errorLogged = true;
+}
+
+void S3DGui::appendPending()
+{
+    const QStringList pending = std::exchange(m_pendingMessages, {});
+    for (const QString &message : pending)
+        m_errorLog->appendMessage(message);
+}
+
+QString S3DGui::warningHtml(const QString &text)
+{
+    QString html = text;
+    html.replace(QLatin1String("<br>"), QLatin1String("$br$"));
+    html.replace(u'<', QLatin1String("&lt;"));
+    html.replace(u'>', QLatin1String("&gt;"));
+    html.replace(QLatin1String("$br$"), QLatin1String("<br>"));
+    return QLatin1String("<html>") + html + QLatin1String("</html>");
+}
+
+void S3DGui::showWarning(const QString &text, int unused)
+{
+    Q_UNUSED(unused)
+    if (m_batchMode) {
+        // Nobody is present to answer a box in a batch run; the log also
+        // echoes it to standard error.
+        writeToErrorLog(text);
+        return;
+    }
+    QString html = warningHtml(text);
+    if (!m_warningBox) {
+        m_warningBox = new SMessageBox(QMessageBox::Warning, QStringLiteral("Kelio"), QString(),
+                                       QMessageBox::Ok | QMessageBox::Cancel, s3dGuiMainWindow(),
+                                       Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        m_warningBox->setModal(true);
+    }
+    if (m_warningOpen) {
+        const QString current = m_warningBox->text();
+        if (!current.isEmpty())
+            html.prepend(QLatin1String("<br>"));
+        m_warningBox->setText(current + html);
+        return;
+    }
+    m_warningBox->setText(html);
+    m_warningOpen = true;
+    SMessageBox::run(*m_warningBox);
+    m_warningOpen = false;
+    if (m_warningBox)
+        m_warningBox->setText(QString());
+}
+
+// ---- slots ------------------------------------------------------------------------------------
+
+void S3DGui::slotPlanarViewClicked()
+{
+    // The overview map comes with the planar view of the scene.
+}
+
+void S3DGui::slotSpeedSliderMoved(int position)
+{
+    SAnimationTBEventHandler::instance()->speedSliderMoved(position);
+}
+
+void S3DGui::slotSimulationProgressSliderMoved(int position)
+{
+    SAnimationTBEventHandler::instance()->simulationProgressSliderMoved(position);
+}
+
+void S3DGui::slotResetViewClicked()
+{
+    SViewTBEventHandler::instance()->resetView();
+}
+
+void S3DGui::slotClearErrorLog()
+{
+    if (m_errorLog)
+        m_errorLog->clearLog();
+}
+
+void S3DGui::showSelectionCoordinates(double x, double y, double z)
+{
+    const auto show = [](QDoubleSpinBox *box, double value) {
+        if (!box)
+            return;
+        const QSignalBlocker quiet(box);
+        box->setValue(value);
+    };
+    show(m_xSpin, x);
+    show(m_ySpin, y);
+    show(m_zSpin, z);
+}
+
+void S3DGui::slotXSpinBoxEditingFinish() {}
+void S3DGui::slotYSpinBoxEditingFinish() {}
+void S3DGui::slotZSpinBoxEditingFinish() {}
+
+void S3DGui::slotErrorLogClicked() {}
+
+void S3DGui::slotWriteToErrorLog(QString string)
+{
+    writeToErrorLog(string, false);
+}
+
+void S3DGui::changeButtonStateAccordingToView(int layoutCode)
+{
+    SActionStates::applyView(this, layoutCode);
+    if (!m_viewChooser || layoutCode < 0 || layoutCode >= m_viewChooser->count()
+        || m_viewChooser->currentIndex() == layoutCode)
+        return;
+    const QSignalBlocker blocker(m_viewChooser);
+    m_viewChooser->setCurrentIndex(layoutCode);
+}
+
+void S3DGui::slotSetStateOfActionsInTransformGroup(bool on)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (!app)
+        return;
+    QActionGroup *group = app->guiLayout()->actionGroup(QStringLiteral("V3D.TB.transformGroup"));
+    if (!group)
+        return;
+    const QActionGroup::ExclusionPolicy policy = group->exclusionPolicy();
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (QAction *action : group->actions())
+        action->setChecked(on);
+    group->setExclusionPolicy(policy);
+}
+
+void S3DGui::slotProgressBarCanceled()
+{
+    // The loader polls the flag between its steps and rolls the load back.
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance()) {
+        if (S3DVisualizerScenario *scenario = app->currentScenario())
+            scenario->setLoadAborted(true);
+    }
+}
+
+void S3DGui::slotKelioStateChanged(int state)
+{
+    Q_UNUSED(state)
+}
+
+void S3DGui::slotSetKelioComboBoxEnabled(bool on)
+{
+    if (m_emulationStateCombo)
+        m_emulationStateCombo->setEnabled(on);
+}

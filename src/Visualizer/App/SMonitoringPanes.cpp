@@ -1,0 +1,113 @@
+#include "Visualizer/App/SMonitoringPanes.h"
+
+#include "Framework/BUFGUILayout.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+const char *const SRightAnimationFilterWidget::kInitialSimulationTime = "<center>000s:000ms:000us</center>";
+const char *const SRightAnimationFilterWidget::kInitialRealTime = "<center>00hr:00m:00s</center>";
+
+SRightAnimationFilterWidget::SRightAnimationFilterWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_simulationTime(new QLabel(QString::fromLatin1(kInitialSimulationTime)))
+    , m_realTime(new QLabel(QString::fromLatin1(kInitialRealTime)))
+    , m_speedSlider(new QSlider(Qt::Horizontal))
+    , m_progressBar(new QProgressBar)
+    , m_commandFrame(new QFrame(this))
+    , m_commandLine(new QLineEdit(m_commandFrame))
+    , m_sendButton(new QPushButton(QStringLiteral("Send"), m_commandFrame))
+{
+    m_simulationTime->setToolTip(QStringLiteral("Simulation time"));
+    m_realTime->setToolTip(QStringLiteral("Elapsed real time"));
+    m_speedSlider->setToolTip(QStringLiteral("Animation speed"));
+    m_progressBar->setRange(0, kProgressMaximum);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+
+    auto *commandLayout = new QHBoxLayout(m_commandFrame);
+    commandLayout->setContentsMargins(2, 2, 2, 2);
+    commandLayout->addWidget(m_commandLine, 1);
+    commandLayout->addWidget(m_sendButton);
+    m_commandFrame->setEnabled(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addStretch(1);
+    layout->addWidget(m_commandFrame);
+
+    // The displays live on the run toolbar when the description has one,
+    // otherwise at the top of the pane.
+    QToolBar *runToolBar = nullptr;
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance())
+        runToolBar = app->guiLayout()->toolBar(QStringLiteral("V3D.TB.runToolBar"));
+    if (runToolBar && !runToolBar->objectName().isEmpty() && runToolBar->parent()) {
+        runToolBar->addWidget(m_speedSlider);
+        runToolBar->addWidget(m_progressBar);
+        runToolBar->addWidget(m_simulationTime);
+        runToolBar->addWidget(m_realTime);
+    } else {
+        layout->insertWidget(0, m_realTime);
+        layout->insertWidget(0, m_simulationTime);
+        layout->insertWidget(0, m_progressBar);
+        layout->insertWidget(0, m_speedSlider);
+    }
+
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance()) {
+        S3DGui *gui = app->gui();
+        gui->setSimulationTimeLabel(m_simulationTime);
+        gui->setRealTimeLabel(m_realTime);
+        gui->setSpeedSlider(m_speedSlider);
+        gui->setProgressBar(m_progressBar);
+        gui->setSendCommandButton(m_sendButton);
+        gui->setCommandLineEdit(m_commandLine);
+    }
+}
+
+// The displays belong to the run toolbar or to the pane, whichever holds them.
+SRightAnimationFilterWidget::~SRightAnimationFilterWidget() = default;
+
+void SRightAnimationFilterWidget::setRunTimeFrameEnabled(bool enabled)
+{
+    m_commandFrame->setEnabled(enabled);
+}
+
+SLeftScenarioPropertyWidget::SLeftScenarioPropertyWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    m_tree = new QTreeWidget(splitter);
+    m_tree->setHeaderLabel(QStringLiteral("Scenario"));
+    m_table = new QTableWidget(0, 2, splitter);
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+}
+
+S3DWatchVariableTable::S3DWatchVariableTable(QWidget *parent)
+    : QTableWidget(0, 3, parent)
+{
+    setHorizontalHeaderLabels({QStringLiteral("Object"), QStringLiteral("Variable"), QStringLiteral("Value")});
+    horizontalHeader()->setStretchLastSection(true);
+}
+
+S3DSimulationAlertTable::S3DSimulationAlertTable(QWidget *parent)
+    : QTableWidget(0, 3, parent)
+{
+    setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Alert"), QStringLiteral("Object")});
+    horizontalHeader()->setStretchLastSection(true);
+}

@@ -1,0 +1,28 @@
+#include "Visualizer/App/SViewTBEventHandler.h"
+
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/App/SVisualizerApp.h"
+
+SViewTBEventHandler *SViewTBEventHandler::instance()
+{
+    static SViewTBEventHandler *const handler = new SViewTBEventHandler;
+    return handler;
+}
+
+void SViewTBEventHandler::slotComponentToolsetButtonClicked(const QString &categoryType, const QString &propertyType,
+                                                            const QString &userModel)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
+    if (!scenario)
+        return;
+    SGuiStates *states = scenario->guiStates();
+    // An armed palette item replaces whichever view tool was active.
+    states->clearViewToolModes();
+    states->setCurrentTool(categoryType);
+    states->setCurrentToolsetItem(propertyType);
+    states->setCurrentToolsetItemDetail(userModel);
+    states->setPlacingComponent(true);
+    emit signalCheckForCursor();
+}

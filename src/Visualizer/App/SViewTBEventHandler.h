@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Visualizer/SimLink/SEventHandlers.h"
+
+// The view toolbar's handler; the views connect to its signals when they are
+// built. A single object without parent, never destroyed.
+class SViewTBEventHandler : public SGuiBaseEventHandler
+{
+    Q_OBJECT
+public:
+    static SViewTBEventHandler *instance();
+
+    // Asks every view to return to its initial viewpoint.
+    void resetView() { emit signalResetView(); }
+
+public slots:
+    // Arms a palette tool for the canvas of the current scenario.
+    void slotComponentToolsetButtonClicked(const QString &categoryType, const QString &propertyType,
+                                           const QString &userModel);
+
+signals:
+    void signalCheckForCursor();
+    void signalResetView();
+    void signalZoomIn();
+    void signalZoomOut();
+
+private:
+    SViewTBEventHandler() = default;
+};

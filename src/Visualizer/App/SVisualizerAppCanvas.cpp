@@ -1,0 +1,18 @@
+// What the canvas and the palette ask of the visualizer.
+
+#include "Visualizer/App/SVisualizerApp.h"
+
+#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDPropertyDialog.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+
+void SVisualizerApp::slotGlobalSettings()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario)
+        return;
+    SAbstractComponent *settings = scenario->configGlobal();
+    if (SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialogForComponent(settings))
+        dialog->exec();
+}

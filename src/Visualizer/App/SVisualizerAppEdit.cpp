@@ -1,0 +1,171 @@
+// The Edit menu of the visualizer and the slots that keep the edit, file and
+// tools actions in line with the selection, the clipboard and the run state.
+
+#include "Framework/BUFGUILayout.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Elements/SAbstractPoint.h"
+#include "Visualizer/App/SDesignerPanes.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/App/SVisualizerApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+// Only the actions the description made count: the layout answers unknown
+// names with placeholders, which must not pass for real actions.
+QAction *editAction(BUFGUILayout *layout, const char *name)
+{
+    QAction *action = layout ? layout->action(QLatin1String(name)) : nullptr;
+    return action && layout->actions().contains(action) ? action : nullptr;
+}
+
+void setEditActionEnabled(BUFGUILayout *layout, const char *name, bool on)
+{
+    if (QAction *action = editAction(layout, name))
+        action->setEnabled(on);
+}
+
+S3DScene *currentScene(S3DVisualizerScenario *scenario)
+{
+    SHierarchy *hierarchy = scenario ? scenario->currentHierarchy().data() : nullptr;
+    return hierarchy ? hierarchy->scene() : nullptr;
+}
+
+bool inDesignMode(const S3DVisualizerScenario *scenario)
+{
+    return scenario && scenario->guiStates() && scenario->guiStates()->runState() == 1;
+}
+
+// The keyboard focus lies in the designer's table view.
+bool focusInTableView(S3DGui *gui)
+{
+    QWidget *table = gui->tableView();
+    for (QWidget *w = QApplication::focusWidget(); w && table; w = w->parentWidget())
+        if (w == table)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- edit slots ---------------------------------------------------------------------------
+
+// Cut, copy and paste are the scene's work; until the scene offers them the
+// menu entries keep their slots and do nothing.
+void SVisualizerApp::slotCut()
+{
+    if (!currentScenario())
+        return;
+}
+
+void SVisualizerApp::slotCopy()
+{
+    if (!currentScenario())
+        return;
+}
+
+void SVisualizerApp::slotPaste()
+{
+    if (!currentScenario())
+        return;
+}
+
+void SVisualizerApp::slotDelete()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    // A press or drag on the canvas is still going on.
+    if (!scenario || scenario->guiStates()->hasSelection())
+        return;
+    // With the focus in the table view the table's rows are meant, never the
+    // canvas selection; both deletions come with the table and the scene.
+    if (focusInTableView(m_gui))
+        return;
+}
+
+void SVisualizerApp::slotSelectAll()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario || scenario->guiStates()->hasSelection())
+        return;
+    if (S3DScene *scene = currentScene(scenario))
+        scene->slotSelectAll();
+}
+
+// ---- action states ------------------------------------------------------------------------
+
+void SVisualizerApp::slotUpdateForSelection(bool nonEmpty)
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario)
+        return;
+    BUFGUILayout *layout = guiLayout();
+    if (inDesignMode(scenario)) {
+        if (nonEmpty) {
+            QList<SAbstractComponent *> selected;
+            if (S3DScene *scene = currentScene(scenario))
+                scene->selectedComponents(selected);
+            bool anyPoint = false;
+            for (SAbstractComponent *component : std::as_const(selected))
+                anyPoint = anyPoint || qobject_cast<SAbstractPoint *>(component);
+            // Links alone cannot be copied; copy and cut keep their state.
+            if (anyPoint) {
+                setEditActionEnabled(layout, "V3D.MN.Edit.Copy", true);
+                setEditActionEnabled(layout, "V3D.MN.Edit.Cut", true);
+            }
+        } else {
+            setEditActionEnabled(layout, "V3D.MN.Edit.Copy", false);
+            setEditActionEnabled(layout, "V3D.MN.Edit.Cut", false);
+        }
+        setEditActionEnabled(layout, "V3D.MN.Edit.Delete", nonEmpty);
+        return;
+    }
+    if (!nonEmpty) {
+        for (const char *name : {"V3D.MN.Edit.Cut", "V3D.MN.Edit.Copy", "V3D.MN.Edit.Delete"})
+            setEditActionEnabled(layout, name, false);
+    }
+}
+
+void SVisualizerApp::slotUpdateStateForPasteButton()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario)
+        return;
+    setEditActionEnabled(guiLayout(), "V3D.MN.Edit.Paste",
+                         inDesignMode(scenario) && !m_clipboardHierarchies.isEmpty());
+}
+
+void SVisualizerApp::slotSetStateForSomeActions(bool enable)
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario)
+        return;
+    BUFGUILayout *layout = guiLayout();
+    // Saving follows the modified flag whatever the run state says.
+    setEditActionEnabled(layout, "V3D.MN.File.Save", scenario->isModified());
+    setEditActionEnabled(layout, "V3D.MN.File.SaveAll", anyScenarioModified());
+    for (const char *name :
+         {"V3D.MN.File.SaveAs", "V3D.MN.File.SaveAsPortable", "V3D.MN.Tools.NodePlacement",
+          "V3D.MN.Tools.NodePlacementManager", "V3D.MN.Tools.NetworkObject", "V3D.MN.Tools.HierarchyModel",
+          "V3D.MN.Tools.CustomizeToolset", "V3D.MN.Tools.CreateGroupMulticast", "V3D.MN.Tools.Settings",
+          "V3D.MN.Tools.RunSettings", "V3D.MN.Tools.liveTrace", "V3D.MN.Tools.AntennaModelEditor",
+          "V3D.MN.Tools.WeatherEditor"})
+        setEditActionEnabled(layout, name, enable);
+    // The synchronizer tool is not part of this installation.
+    setEditActionEnabled(layout, "V3D.MN.SynchronizerMenu", false);
+    setEditActionEnabled(layout, "V3D.MN.Tools.ScenarioOverview", enable);
+    // Federation is never available.
+    setEditActionEnabled(layout, "V3D.MN.JoinFederationMenu", false);
+    setEditActionEnabled(layout, "V3D.MN.LeaveFederationMenu", false);
+    if (inDesignMode(scenario)) {
+        if (S3DScene *scene = currentScene(scenario))
+            scene->updateSelectAllAction();
+    } else {
+        setEditActionEnabled(layout, "V3D.MN.Edit.SelectAll", enable);
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Visualizer/Elements/SAbstractLink.h"
+
+#include <QList>
+#include <QPointer>
+
+class SAbstractPoint;
+
+// An application (a traffic source of the scenario's application file): it
+// joins the node that runs it (SOURCE) with the node it talks to
+// (DESTINATION). Its property type is the application keyword.
+class SApplicationLink : public SAbstractLink
+{
+    Q_OBJECT
+    Q_PROPERTY(QString StartTime READ startTimeText)
+    Q_PROPERTY(QString EndTime READ endTimeText)
+    Q_PROPERTY(QString ApplicationName READ name)
+public:
+    // Either point may be null; the kind text marks dynamic-address
+    // applications ("Dynamic Address Applications" from the palette,
+    // "DEST_TYPE_DYNAMIC_ADDRESS" from the loader).
+    SApplicationLink(SAbstractPoint *source, SAbstractPoint *destination, const QString &destinationKind);
+    // Copies the parameters, the three flags and the label; no ends.
+    SApplicationLink(const SApplicationLink &other);
+    ~SApplicationLink() override;
+
+    // The name shown on the line and in the links menu.
+    QString applicationName() const { return name(); }
+
+    void setSource(SAbstractComponent *element) override;
+    void setDestination(SAbstractComponent *element) override;
+    void setVariable(SModVariableEntry *entry) override;
+
+    QString startTimeText() const;
+    QString endTimeText() const;
+    // END-TIME = START-TIME + CALL-DURATION, in START-TIME's unit.
+    void updateEndTime();
+
+    bool isMulticast() const { return m_multicast; }
+    bool isLoopback() const { return m_loopback; }
+    bool isDynamicAddress() const { return m_dynamicAddress; }
+    QString label() const { return m_label; }
+    void setLabel(const QString &label) { m_label = label; }
+
+private:
+    void listAt(SAbstractPoint *point);
+    QString destinationValue(SAbstractComponent *destination) const;
+    void removeServerFromClients();
+
+    bool m_multicast = false;
+    bool m_loopback = false;
+    bool m_dynamicAddress = false;
+    QString m_label;
+    // Every point whose application list holds this application.
+    QList<QPointer<SAbstractPoint>> m_listedAt;
+};

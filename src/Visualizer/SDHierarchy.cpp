@@ -1,6 +1,0 @@
-#include "Visualizer/SDHierarchy.h"
-
-SDHierarchy::SDHierarchy(int kind)
-    : m_kind(kind)
-{
-}

@@ -1,7 +1,0 @@
-#include "Visualizer/SGroupData.h"
-
-SGroupData::SGroupData()
-{
-    setType(34);
-    setPropertyType(QStringLiteral("GroupLevel"));
-}

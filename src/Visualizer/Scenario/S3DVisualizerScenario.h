@@ -1,0 +1,549 @@
+#pragma once
+
+#include "Visualizer/Scenario/SNodeGroup.h"
+#include "Visualizer/Elements/SVector3.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTextStream>
+#include <QVarLengthArray>
+
+#include <memory>
+#include <vector>
+
+class SAbstractComponent;
+class SAbstractLink;
+class SAbstractPoint;
+class SAnnotation;
+class SAntennaModelHandler;
+class SConfigGlobal;
+class SEventProcessor;
+class SGroupData;
+class SGuiControls;
+class SGuiStates;
+class SHierarchy;
+class SInterface;
+class SKelioAdvancedEmulationData;
+class SKelioVirtualNodeData;
+class SLink3D;
+struct SLinkMembership;
+class SNodeGroup;
+class SNode3D;
+class SRouterModelLibrary;
+class SSubnet3D;
+class SSubnetAddressManager;
+class SSwitch3D;
+class SWayPoint;
+class SMulticast;
+class SIpneConfiguration;
+struct SMulticastMembership;
+class SMulticastGroupTable;
+class SWeather3D;
+
+// The root of one open scenario: it lists and indexes the scenario's
+// elements, hands out their ids and keeps the scenario's file state and the
+// service objects of design and run.
+class S3DVisualizerScenario : public QObject
+{
+    Q_OBJECT
+public:
+    explicit S3DVisualizerScenario(QObject *parent = nullptr);
+    ~S3DVisualizerScenario() override;
+
+    // Registration.
+    void addNode(SNode3D *device);
+    void addSwitch(SSwitch3D *sw);
+    void addLink(SLink3D *link, bool noRefresh = false);
+    void addSubnet(SSubnet3D *subnet);
+    void addAnnotation(SAnnotation *annotation);
+    void addApplicationLink(SAbstractLink *application);
+    void addHierarchy(SHierarchy *hierarchy);
+    void registerComponent(SAbstractComponent *component);
+    void addComponent(SAbstractComponent *component) { registerComponent(component); }
+    void unregisterComponent(SAbstractComponent *component);
+
+    // Queries.
+    const QList<SNode3D *> &nodes() const { return m_nodes; }
+    const QList<SSwitch3D *> &switches() const { return m_switches; }
+    const QList<SSubnet3D *> &subnets() const { return m_subnets; }
+    const QList<SLink3D *> &links() const { return m_links; }
+    const QList<QPointer<SHierarchy>> &hierarchies() const { return m_hierarchies; }
+    const QList<QPointer<SAnnotation>> &annotations() const { return m_annotations; }
+    const QList<QPointer<SAbstractLink>> &applicationLinks() const { return m_applicationLinks; }
+    QList<SGroupData *> groups() const;
+    SGroupData *groupAt(int position) const;
+    QList<SAbstractComponent *> componentsOfType(int type) const;
+    void componentsInHierarchy(SHierarchy *hierarchy, QList<SAbstractComponent *> &out) const;
+    void positionedElements(QList<SAbstractComponent *> &out) const;
+    QList<SAbstractComponent *> indexedComponents() const;
+    void removeFromComponentIndex(SAbstractComponent *component);
+    void indexComponent(const QString &key, SAbstractComponent *component);
+    void rebuildInterfaceRegistry();
+    void refreshMemberships();
+    SAbstractComponent *getNodeById(int id) const;
+    bool isDeviceIdUsed(int id) const;
+    bool hasHierarchyWithId(int id) const;
+    SSubnet3D *subnetAt(int position) const;
+    static bool isAtmEndSystem(const SAbstractComponent *component);
+    // The type code of the link to make between two components, 33 when
+    // none may be made; two ATM end systems are refused with a warning.
+    int isLinkAllowed(const SAbstractComponent *first, const SAbstractComponent *second) const;
+    static int linkTypeBetween(const SAbstractComponent *first, const SAbstractComponent *second, bool warn);
+    // Counts every change of the devices, subnets and links, so that
+    // member sets built from them know when they are stale.
+    quint64 topologyVersion() const { return m_topologyVersion; }
+
+    // Ids.
+    int nextFreeNodeId();
+    int nextFreeHierarchyId();
+    int nextFreeAsId();
+    int nextSubnetOrLinkId();
+    int nextWeatherId() { return ++m_weatherIdCounter; }
+    int nextSpecialLinkId() { return ++m_specialLinkIdCounter; }
+    int nextNetworkOrderNumber() { return ++m_networkOrderCounter; }
+    void releaseComponentId(int id);
+    // 0 while a cut is in progress (the counter stays); else the lowest
+    // released id, else the next one.
+    int nextGsmCellId();
+    void releaseGsmCellId(int id);
+    void releaseAsId(int id);
+    void dropLastAsId();
+    const QList<int> &releasedComponentIds() const { return m_releasedDeviceIds; }
+
+    // Removal.
+    void removeComponent(SAbstractComponent *component);
+    void removeNode(SNode3D *device);
+    void removeSwitch(SSwitch3D *sw);
+    void removeSubnet(SSubnet3D *subnet);
+    void removeLink(SLink3D *link);
+    void removeHierarchy(SHierarchy *hierarchy);
+    void removeAnnotation(SAnnotation *annotation);
+    void removeApplicationLink(SAbstractLink *application);
+    void removeWaypoint(SWayPoint *waypoint, bool force = false);
+    void interfaceDestroyed(SInterface *interface);
+    // A listed device that may have no link left (its last link went).
+    void noteMaybeUnlinked(SNode3D *device);
+    // A join refused before its link was built leaves the devices as the
+    // built link's removal would: every listed device without links, the
+    // refused one included, hangs on the default wireless subnet again.
+    void settleRefusedJoin(SNode3D *device);
+
+    // Services and state.
+    SConfigGlobal *configGlobal();
+    void setConfigGlobal(SConfigGlobal *settings);
+    SHierarchy *rootHierarchy() const;
+    QPointer<SHierarchy> currentHierarchy() const { return m_currentHierarchy; }
+    void setCurrentHierarchy(SHierarchy *hierarchy);
+    SGuiStates *guiStates() const { return m_guiStates.get(); }
+    SGuiControls *guiControls() const { return m_guiControls.get(); }
+    SEventProcessor *eventProcessor() const { return m_eventProcessor.get(); }
+    SSubnetAddressManager *subnetAddressManager() const { return m_addressManager.get(); }
+    SRouterModelLibrary *routerModelLibrary();
+    // The library when something has asked for it; a save writes no
+    // library nobody loaded.
+    SRouterModelLibrary *loadedRouterModelLibrary() const { return m_routerModelLibrary.get(); }
+    // The position moved onto the terrain as the element requires; without
+    // ground data the position stays as given.
+    SVector3 alignToGround(const SVector3 &position, SAbstractPoint *element) const;
+
+    // Positions after loading.
+    void refreshNodeDisplayPositions(bool once = false);
+    void applyPendingPedestrianPlacement();
+
+    // File state.
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified);
+    QString fileName() const { return m_filePath; }
+    void setFileName(const QString &path);
+    void setTabTitle(const QString &name);
+    QString tabTitle() const { return m_tabTitle; }
+    // Never saved under a name of its own.
+    bool isUntitled() const { return m_filePath.startsWith(QLatin1String("untitled")); }
+    bool isUntitledAndClean() const;
+    QString recordedAnimationFile() const { return m_recordedAnimationFile; }
+    void setRecordedAnimationFile(const QString &name) { m_recordedAnimationFile = name; }
+    QString traceFilePath() const { return m_recordedAnimationFile; }
+    void writeErrorLog(const QString &message);
+    void closeErrorLog();
+    void loadPreferences();
+    bool hoverWhileAnimating() const { return m_hoverWhileAnimating; }
+    bool isLoadedFromFile() const { return m_loadedFromFile; }
+    void setLoadedFromFile(bool on) { m_loadedFromFile = on; }
+    bool isInteractive() const { return m_interactive; }
+    void setInteractive(bool on) { m_interactive = on; }
+    bool isCorrectedWhileLoading() const { return m_correctedWhileLoading; }
+    void setCorrectedWhileLoading(bool on) { m_correctedWhileLoading = on; }
+    bool isIncompleteSave() const { return m_incompleteSave; }
+    void setIncompleteSave(bool on) { m_incompleteSave = on; }
+    // Set by the writer when an application parameter still reads
+    // "[Required]" or "[please specify]": the saved file needs more work, so
+    // the scenario stays modified.
+    bool hasUnspecifiedRequiredValues() const { return m_unspecifiedRequiredValues; }
+    void setHasUnspecifiedRequiredValues(bool on) { m_unspecifiedRequiredValues = on; }
+    bool isSimulatorRunning() const { return m_deleteWhenRunEnds; }
+    void setDeleteWhenRunEnds(bool on) { m_deleteWhenRunEnds = on; }
+    bool isFederationJoined() const { return m_federationHandle != 0; }
+
+    // True while the destructor tears the scenario down.
+    bool isBeingDestroyed() const { return m_beingDestroyed; }
+    // A hierarchy that is being destroyed leaves the hierarchy list.
+    void forgetHierarchy(SHierarchy *hierarchy);
+
+public slots:
+    void HLAtick() {}
+    void slotDeleteScenario();
+
+private:
+    void openBatchErrorLog();
+    void setActionEnabled(const QString &name, bool on) const;
+
+    QList<SNode3D *> m_nodes;
+    QHash<int, SNode3D *> m_nodeIndex;
+    QList<SSwitch3D *> m_switches;
+    QList<SSubnet3D *> m_subnets;
+    QList<SLink3D *> m_links;
+    QList<SLink3D *> m_runLinks;
+    // Written for every placed device and read only when listed or an
+    // element leaves it, so entries are first appended, in order, and put
+    // in the index when it is next read: a sorted insert per placed device
+    // walked a tree far larger than the cache.
+    mutable QMap<QString, QPointer<SAbstractComponent>> m_componentIndex;
+    mutable QList<std::pair<QString, QPointer<SAbstractComponent>>> m_componentIndexPending;
+    void settleComponentIndex() const;
+    // The keys each component was indexed under, so that taking one out
+    // needs no walk of the index (closing a scenario takes out every link).
+    // Nearly every component has one key, held in place: a list per
+    // component would be one more heap block per element to make and free.
+    struct ComponentKeys
+    {
+        QString first;
+        QList<QString> more;
+        bool hasFirst = false;
+        bool contains(const QString &key) const { return (hasFirst && first == key) || more.contains(key); }
+    };
+    mutable QHash<const SAbstractComponent *, ComponentKeys> m_componentKeys;
+    QList<QPointer<SAnnotation>> m_annotations;
+    QList<QPointer<SAbstractLink>> m_applicationLinks;
+    QList<QPointer<SHierarchy>> m_hierarchies;
+    QSet<int> m_hierarchyIds; // see addHierarchy
+    QPointer<SHierarchy> m_currentHierarchy;
+    QList<QPointer<SGroupData>> m_groups;
+    // Type code -> registered components in order of registration. A
+    // removed entry leaves a null hole, so that taking one out needs no
+    // scan; the holes are squeezed out before a list is handed out and
+    // whenever they make up half of it.
+    mutable QMap<int, QList<SAbstractComponent *>> m_typeRegistry;
+    mutable QHash<int, qsizetype> m_registryHoles;
+    // Every element in the type registry carries this serial with its type
+    // code and position (see SAbstractComponent); the serial is this
+    // scenario's own, so an element that outlives a scenario is never taken
+    // for registered with another one.
+    quint64 m_registrySerial = 0;
+    static quint64 s_registrySerials;
+    bool isRegistered(const SAbstractComponent *component) const;
+    void compactRegistry(int type) const;
+
+    std::unique_ptr<SGuiStates> m_guiStates;
+    std::unique_ptr<SGuiControls> m_guiControls;
+    std::unique_ptr<SEventProcessor> m_eventProcessor;
+    std::unique_ptr<SSubnetAddressManager> m_addressManager;
+    std::unique_ptr<SRouterModelLibrary> m_routerModelLibrary;
+    SConfigGlobal *m_configGlobal = nullptr;
+
+    bool m_loadedFromFile = false;
+    QString m_filePath;
+    QString m_tabTitle;
+    QString m_recordedAnimationFile;
+    int m_mobilityGroupCounter = 0;
+    int m_deviceIdCounter = 0;
+    int m_subnetOrLinkIdCounter = 0;
+    int m_gsmCellIdCounter = 0;
+    int m_hierarchyIdCounter = -1;
+    int m_asIdCounter = 0;
+    QList<int> m_releasedDeviceIds;
+    QList<int> m_releasedGsmCellIds;
+    QList<int> m_releasedHierarchyIds;
+    QList<int> m_releasedAsIds;
+    int m_specialLinkIdCounter = 0;
+    int m_weatherIdCounter = -1;
+    int m_networkOrderCounter = 0;
+    bool m_modified = false;
+    bool m_interactive = true;
+    QFile m_errorLogFile;
+    QTextStream m_errorLogStream;
+    QString m_errorLogName = QStringLiteral("ErrorLog.txt");
+    bool m_correctedWhileLoading = false;
+    bool m_incompleteSave = false;
+    bool m_unspecifiedRequiredValues = false;
+    bool m_deleteWhenRunEnds = false;
+    bool m_hoverWhileAnimating = false;
+    int m_federationHandle = 0;
+    bool m_beingDestroyed = false;
+    bool m_positionsReapplied = false;
+    quint64 m_topologyVersion = 0;
+    // Devices and switches whose links changed since the last membership
+    // refresh, complete up to m_renameTrackedVersion: while that is the
+    // topology version, a refresh after a link change renames only their
+    // interfaces instead of those of every device.
+    QList<QPointer<SAbstractComponent>> m_renamePending;
+    quint64 m_renameTrackedVersion = 0;
+    void noteTopologyChangeAt(SAbstractComponent *first, SAbstractComponent *second);
+    void refreshMembershipsAfterLinkChange();
+    void refreshSubnetsAndRegistry(bool tracked);
+
+    // ---- membership index ----
+    // Kept in step with the link and device lists, so that a subnet's
+    // member set comes from its own links and a refresh after one change
+    // looks only at the ids that change touched, not at every link.
+    friend class SSubnet3D;
+    using LinkMembership = SLinkMembership;
+    // How often this scenario lists the link (its entry is indexed while
+    // the count is above 0); kept in the link.
+    int linkUses(const SLink3D *link) const;
+    void indexLinkMembership(SLink3D *link);
+    void takeListedLink(SLink3D *link);
+    QHash<int, int> m_subnetOrderNumbers;
+    // Every listed plain device (type 0) without links is among these, so
+    // that a removal hands the default subnet only them, in the order of
+    // the device list (the order the devices were added in). Noting a
+    // registered device appends it, with no look-up in a table of every
+    // device; repeats, devices gone and devices linked again are squeezed
+    // out whenever the list has doubled.
+    QList<QPointer<SNode3D>> m_maybeUnlinked;
+    qsizetype m_maybeUnlinkedSqueezed = 0;
+    void noteUnlinkedCandidate(SNode3D *device);
+    // Keeps each registered device without links once, in registry order.
+    void squeezeUnlinkedCandidates();
+    void attachUnlinkedDevices();
+    void unindexLinkMembership(SLink3D *link);
+    void touchHub(int key);
+    // Device ids with at least one link whose other end is not the hub
+    // with that order number.
+    int deviceLinksAwayFrom(int id, int orderNumber) const
+    {
+        const DeviceRecord *record = m_deviceRecords.find(id);
+        return record ? record->ends - record->endsTowards(orderNumber) : 0;
+    }
+    quint64 hubVersion(int orderNumber) const { return m_hubVersions.value(orderNumber); }
+    QHash<int, QSet<SLink3D *>> m_hubLinks;
+    QHash<int, QHash<int, int>> m_hubMemberCounts;
+    QHash<int, quint64> m_hubVersions;
+    quint64 m_hubVersionCounter = 0;
+    // What the scenario keeps per device id, in one record: a link change or
+    // a placed device reads and writes most of it at once, and one table per
+    // item cost a cache miss each once a scenario outgrows the caches.
+    struct DeviceRecord
+    {
+        // Listed devices (nodes and switches) with this id.
+        int listed = 0;
+        // Listed devices with this id that the default subnet takes when
+        // they have no other link (every kind but ATM devices and
+        // satellites).
+        int plain = 0;
+        // Link ends at a device (type 0) with this id, all and per network
+        // order number across: a few kept inline, a table once there are
+        // many. Kept small: records are paged by id, 512 to a page.
+        int ends = 0;
+        int fewCount = 0;
+        std::pair<int, int> fewKeys[2] = {};
+        QHash<int, int> manyKeys;
+        // Its links, each once. Most devices have one link, held in place:
+        // a heap block per linked device cost more than the larger record.
+        QVarLengthArray<SLink3D *, 1> links;
+        int endsTowards(int orderNumber) const;
+        void countTowards(int orderNumber, int delta);
+        bool isEmpty() const
+        {
+            return listed <= 0 && plain <= 0 && ends <= 0 && links.isEmpty() && fewCount == 0 && manyKeys.isEmpty();
+        }
+    };
+    // The records by id. Ids are handed out from 1 upward, so most of them
+    // sit in a vector at their id, where neighbouring devices share cache
+    // lines and a look-up costs no probe of a table far larger than the
+    // cache; an empty record there is an absent one. Other ids (zero,
+    // negative or far beyond the rest, as a file may give) go to a table.
+    class DeviceRecordTable
+    {
+    public:
+        DeviceRecord *find(int id)
+        {
+            if (isDense(id)) {
+                DeviceRecord *record = denseSlot(id);
+                return record && !record->isEmpty() ? record : nullptr;
+            }
+            auto it = m_sparse.find(id);
+            return it == m_sparse.end() ? nullptr : &*it;
+        }
+        const DeviceRecord *find(int id) const { return const_cast<DeviceRecordTable *>(this)->find(id); }
+        // The record of the id, made empty when absent.
+        DeviceRecord &obtain(int id);
+        // Drops the record of the id, as found by the caller, once nothing
+        // is kept in it.
+        void squeeze(int id, DeviceRecord &record);
+        void clear()
+        {
+            m_pages.clear();
+            m_pages.shrink_to_fit();
+            m_sparse.clear();
+        }
+
+    private:
+        // Far enough for any id a scenario hands out, near enough that the
+        // pages stay a few megabytes at most. Pages, so that growing never
+        // moves the records made before.
+        static constexpr int kDenseIds = 1 << 16;
+        static constexpr int kPageBits = 9;
+        static bool isDense(int id) { return id > 0 && id < kDenseIds; }
+        DeviceRecord *denseSlot(int id) const
+        {
+            const size_t page = size_t(id) >> kPageBits;
+            return page < m_pages.size() && m_pages[page] ? &m_pages[page][id & ((1 << kPageBits) - 1)] : nullptr;
+        }
+        std::vector<std::unique_ptr<DeviceRecord[]>> m_pages;
+        QHash<int, DeviceRecord> m_sparse;
+    };
+    DeviceRecordTable m_deviceRecords;
+    bool isPlainDeviceId(int id) const
+    {
+        const DeviceRecord *record = m_deviceRecords.find(id);
+        return record && record->plain > 0;
+    }
+    // Ids whose membership of the default subnet may have changed since the
+    // last refresh; complete while m_renameTrackedVersion is current.
+    QList<int> m_memberPending;
+    // Set when the interface registry may no longer list exactly the
+    // interfaces of the devices; rebuilt when next read.
+    mutable bool m_interfaceRegistryStale = false;
+    void ensureInterfaceRegistry() const;
+    void refreshDefaultMembership(bool tracked);
+
+    // ---- device kinds and hierarchies (look-ups used by placement and
+    // the web-server clean-up of applications) ----
+public:
+    // The scenario's current number of mobility groups.
+    int mobilityGroupCount() const { return m_mobilityGroupCounter; }
+    // Whether an interface of the scenario already has the address.
+    bool interfaceAddressExists(const QString &address) const;
+    // The interface at a link end whose address text is exactly the text.
+    SInterface *findLinkEndByName(const QString &address) const;
+
+    // ---- look-ups the scenes use (scene core) ----
+public:
+    // The unit direction from the device to the other end of its link on
+    // that interface; (0, 0, 0) when it has none.
+    SVector3 interfaceLinkDirection(int deviceId, int interfaceIndex) const;
+    // 0 gives 36, 1 gives 37, 2 gives 39, 3 gives 41, anything else 40.
+    static int linkTypeFromCode(const QString &text);
+    // Whether one of the scenario's hierarchies has a scene with that id.
+    bool hasScene(int sceneId) const;
+    // A new scene for the root hierarchy, shown in the scenario's tab; after
+    // loading or creating the scenario.
+    void createRootScene();
+
+    // ---- weather patterns (owned; deleted with the scenario) ----
+public:
+    const QList<QPointer<SWeather3D>> &weatherPatterns() const { return m_weatherPatterns; }
+    void addWeatherPattern(SWeather3D *pattern);
+    // Takes the pattern out of the list and deletes it.
+    void removeWeatherPattern(SWeather3D *pattern);
+
+private:
+    QList<QPointer<SWeather3D>> m_weatherPatterns;
+
+    // ---- load cancellation and emulation settings (scenario loader) ----
+public:
+    // Set by the progress dialog's cancel request; the loader polls it.
+    bool isLoadAborted() const { return m_loadAborted; }
+    void setLoadAborted(bool on) { m_loadAborted = on; }
+    // The advanced emulation settings, created on first use.
+    SKelioAdvancedEmulationData *advancedEmulationData();
+    QString packetSnifferCommand() const { return m_packetSnifferCommand; }
+    void setPacketSnifferCommand(const QString &command) { m_packetSnifferCommand = command; }
+    // The working and the committed virtual node mappings, created on first use.
+    SKelioVirtualNodeData *virtualNodeData();
+    SKelioVirtualNodeData *committedVirtualNodeData();
+    // ALE networks: name -> member texts.
+    QHash<QString, QStringList> aleNetworks() const { return m_aleNetworks; }
+    void setAleNetworks(const QHash<QString, QStringList> &networks) { m_aleNetworks = networks; }
+    // The node group with that id, appended to the group list when absent.
+    SNodeGroup *getOrCreateNodeGroup(int id);
+
+private:
+    bool m_loadAborted = false;
+    QHash<QString, QStringList> m_aleNetworks;
+    QString m_packetSnifferCommand;
+    // shared_ptr keeps the deleter of the complete type made where created.
+    std::shared_ptr<SKelioAdvancedEmulationData> m_advancedEmulationData;
+    std::shared_ptr<SKelioVirtualNodeData> m_virtualNodeData;
+    std::shared_ptr<SKelioVirtualNodeData> m_committedVirtualNodeData;
+    // ---- node groups ----
+public:
+    // The scenario's node groups in order of creation; the list owns them.
+    SNodeGroupList &nodeGroups() { return m_nodeGroups; }
+    const SNodeGroupList &nodeGroups() const { return m_nodeGroups; }
+
+private:
+    SNodeGroupList m_nodeGroups;
+
+    // ---- side files the loader reads (multicast, IPNE, repaired values) ----
+public:
+    // The first subnet whose address text equals text, or null.
+    SSubnet3D *findSubnetByAddress(const QString &text) const;
+    // The multicast-group editor that read the scenario's member file; the
+    // scenario keeps it and deletes it with itself.
+    void setMulticastEditor(SMulticast *editor);
+    SMulticast *multicastEditor() const;
+    // Group address -> memberships; null until first set.
+    const SMulticastGroupTable *multicastGroupTable() const { return m_multicastGroupTable.get(); }
+    SMulticastGroupTable *multicastGroupTable() { return m_multicastGroupTable.get(); }
+    // Replaces the table by copies (groups with an empty address skipped).
+    void setMulticastGroupTable(const SMulticastGroupTable &table);
+    // The IPNE settings (owned), null when the scenario names no IPNE file.
+    void setIpneConfiguration(SIpneConfiguration *holder);
+    SIpneConfiguration *ipneConfiguration() const { return m_ipneConfiguration.get(); }
+    // Keeps the scenario marked modified after a load that repaired a value.
+    void setKeepModifiedAfterLoad(bool on) { m_keepModifiedAfterLoad = on; }
+    bool keepModifiedAfterLoad() const { return m_keepModifiedAfterLoad; }
+
+private:
+    QPointer<SMulticast> m_multicastEditor;
+    std::shared_ptr<SMulticastGroupTable> m_multicastGroupTable;
+    std::shared_ptr<SIpneConfiguration> m_ipneConfiguration;
+    bool m_keepModifiedAfterLoad = false;
+
+    // ---- placement groups, highest node id, antenna models, weather look-up
+    // and own display settings (scenario loader) ----
+public:
+    // Names an unnamed group "Group<c>"; a group numbered -1 joins the first
+    // later placement group of its kind, or else is appended; any other is
+    // inserted after the position groups. Kind 3 raises NUM-MOBILITY-GROUPS.
+    // False when the group was merged (the caller keeps it).
+    bool addGroup(SGroupData *group);
+    // The highest node id in use; new node ids are counted from it.
+    int highestNodeId() const { return m_deviceIdCounter; }
+    void raiseHighestNodeId(int id)
+    {
+        if (id > m_deviceIdCounter)
+            m_deviceIdCounter = id;
+    }
+    // Created empty on first use; never null.
+    SAntennaModelHandler *antennaModelHandler();
+    // Installs the handler (taken over); the one it replaces is released
+    // with its models.
+    void setAntennaModelHandler(SAntennaModelHandler *handler);
+    // The first weather pattern with that pattern number, or null.
+    SWeather3D *weatherById(int patternId) const;
+    void addWeather(SWeather3D *pattern) { addWeatherPattern(pattern); }
+    bool hasOwnDisplaySettings() const { return m_hasOwnDisplaySettings; }
+    void setHasOwnDisplaySettings(bool on) { m_hasOwnDisplaySettings = on; }
+
+private:
+    std::shared_ptr<SAntennaModelHandler> m_antennaModelHandler;
+    bool m_hasOwnDisplaySettings = false;
+};

@@ -1,0 +1,23 @@
+#include "Visualizer/Scenario/SFaults.h"
+
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+
+SFaults::SFaults() = default;
+
+SFaults::SFaults(const SFaults &other)
+    : SAbstractComponent(other)
+{
+}
+
+SBackgroundTraffic::SBackgroundTraffic()
+{
+    setType(24);
+}
+
+SBackgroundTraffic::SBackgroundTraffic(const SBackgroundTraffic &other)
+    : SAbstractComponent(other)
+{
+}
+
+SBackgroundTraffic::~SBackgroundTraffic() = default;

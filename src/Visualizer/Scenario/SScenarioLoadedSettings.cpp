@@ -1,0 +1,40 @@
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+
+#include "Visualizer/Scenario/SNodeGroup.h"
+#include "Wizards/SKelioEmulationData.h"
+
+// The scenario's settings that only a loaded file fills: emulation data,
+// virtual node mappings and node groups by id.
+
+SKelioAdvancedEmulationData *S3DVisualizerScenario::advancedEmulationData()
+{
+    if (!m_advancedEmulationData)
+        m_advancedEmulationData = std::make_shared<SKelioAdvancedEmulationData>();
+    return m_advancedEmulationData.get();
+}
+
+SKelioVirtualNodeData *S3DVisualizerScenario::virtualNodeData()
+{
+    if (!m_virtualNodeData)
+        m_virtualNodeData = std::make_shared<SKelioVirtualNodeData>();
+    return m_virtualNodeData.get();
+}
+
+SKelioVirtualNodeData *S3DVisualizerScenario::committedVirtualNodeData()
+{
+    if (!m_committedVirtualNodeData)
+        m_committedVirtualNodeData = std::make_shared<SKelioVirtualNodeData>();
+    return m_committedVirtualNodeData.get();
+}
+
+SNodeGroup *S3DVisualizerScenario::getOrCreateNodeGroup(int id)
+{
+    for (SNodeGroup *group : std::as_const(m_nodeGroups)) {
+        if (group && group->id() == id)
+            return group;
+    }
+    auto *group = new SNodeGroup;
+    group->setId(id);
+    m_nodeGroups.append(group);
+    return group;
+}

@@ -1,0 +1,402 @@
+#pragma once
+
+#include "Visualizer/Elements/SVector3.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+class QOpenGLWidget;
+class SAbstractComponent;
+
+// Memory for the objects a scene makes while it builds, handed out in
+// creation order from large chunks: a walk over a built scene then reads
+// its objects one after another instead of wherever the allocator had room
+// (after a rebuild, the scattered holes the previous scene left). Memory is
+// not handed out twice; the chunks go when the scene and every object placed
+// in them are gone, so an object may outlive its scene safely.
+class S3DObjectPool
+{
+public:
+    S3DObjectPool() = default;
+    S3DObjectPool(const S3DObjectPool &) = delete;
+    S3DObjectPool &operator=(const S3DObjectPool &) = delete;
+
+    // The owner's hold; the pool goes once it and every object are released.
+    void release();
+
+    // While a scope lives, objects made on its thread come from the pool.
+    class Scope
+    {
+    public:
+        explicit Scope(S3DObjectPool *pool);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        S3DObjectPool *m_previous;
+    };
+    static S3DObjectPool *current();
+    // What the pooled classes' operator new and delete do: a block from the
+    // current pool, or from the general heap outside any scope.
+    static void *allocateObject(std::size_t size);
+    // The size is the one the object was made with.
+    static void freeObject(void *pointer, std::size_t size) noexcept;
+    // What every block keeps before its object: the pool it came from. The
+    // pooled classes need no more than a pointer's alignment, so blocks are
+    // laid one after another at that alignment: a large scene writes fewer
+    // fresh lines per object than at the allocator's own.
+    static constexpr std::size_t kBlockHeaderBytes = sizeof(void *);
+    static constexpr std::size_t kBlockAlignment = alignof(void *);
+    template<typename... Pooled>
+    static constexpr bool fitsBlockAlignment = ((alignof(Pooled) <= kBlockAlignment) && ...);
+    // Asks for every line that deleting an object whose first `bytes` bytes
+    // the destructors read will touch, the block's header included. Only
+    // addresses inside the block are named, each line once.
+    static void prefetchForDelete(const void *object, std::size_t bytes)
+    {
+        if (!object)
+            return;
+        const auto start = reinterpret_cast<std::uintptr_t>(object) - kBlockHeaderBytes;
+        const auto end = reinterpret_cast<std::uintptr_t>(object) + bytes;
+        __builtin_prefetch(reinterpret_cast<const void *>(start), 0, 3);
+        for (std::uintptr_t line = (start | 63u) + 1; line < end; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void *>(line), 0, 3);
+    }
+    // Objects placed in the pool and not yet deleted (tests).
+    int liveObjects() const { return m_holders - 1; }
+
+private:
+    ~S3DObjectPool();
+    void *allocate(std::size_t bytes);
+
+    // The owner and every object placed here. Objects are QObjects, made
+    // and deleted on their own (the GUI) thread, so a plain count serves;
+    // a locked increment per object would hold up a building scene.
+    int m_holders = 1;
+    std::vector<char *> m_chunks;
+    char *m_next = nullptr;
+    std::size_t m_left = 0;
+};
+
+// One drawable item of a scene. Objects never own their resource: they
+// keep its id and draw through the resource cache. Each object carries a
+// serial that stays the same for its whole life; the resource users an
+// object registers are (scene id, serial), so a user survives the index
+// shifts of its scene's object list.
+// The allocation of the classes a scene places in its pool: objects made
+// inside an S3DObjectPool::Scope live in that pool, others on the heap.
+// Construction in place (as the meta-type system does) stays plain.
+class S3DPooled
+{
+public:
+    static void *operator new(std::size_t size) { return S3DObjectPool::allocateObject(size); }
+    // Sized: the pool's blocks do not record their size, which the
+    // destructor of the object's own class hands over.
+    static void operator delete(void *pointer, std::size_t size) noexcept
+    {
+        S3DObjectPool::freeObject(pointer, size);
+    }
+    static void *operator new(std::size_t, void *where) noexcept { return where; }
+    // Blocks keep a pointer's alignment only: a class that needs more cannot
+    // be pooled.
+    static void *operator new(std::size_t, std::align_val_t) = delete;
+    static void operator delete(void *, void *) noexcept {}
+};
+
+class S3DObject : public QObject, public S3DPooled
+{
+    Q_OBJECT
+public:
+    S3DObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale, const QColor &color,
+              bool visible, int kind, const QString &text, int resourceKind);
+    ~S3DObject() override;
+
+    // Stores the text; reports whether the resource must be refreshed.
+    virtual bool setAttribute(const QString &text);
+    // One animation frame; nothing in the base.
+    virtual void animate();
+
+    quint64 serial() const { return m_serial; }
+
+    SVector3 position() const { return m_position; }
+    void setPosition(const SVector3 &p) { m_position = p; }
+    SVector3 orientation() const { return m_orientation; }
+    void setOrientation(const SVector3 &o) { m_orientation = o; }
+    SVector3 scale() const { return m_scale; }
+    void setScale(const SVector3 &s) { m_scale = s; }
+    QColor color() const { return m_color; }
+    void setColor(const QColor &c) { m_color = c; }
+    QList<QColor> &colorStack() { return m_colorStack; }
+
+    int resourceId() const { return m_resourceId; }
+    void setResourceId(int id) { m_resourceId = id; }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool on) { m_visible = on; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool on)
+    {
+        if (m_selected != on) {
+            m_selected = on;
+            noteStateChange();
+        }
+    }
+    int lifetime() const { return m_lifetime; }
+    void setLifetime(int steps) { m_lifetime = steps; }
+    int animationFrames() const { return m_animationFrames; }
+    void setAnimationFrames(int frames) { m_animationFrames = frames; }
+    // The tag (object kind code).
+    int kind() const { return m_kind; }
+    int tag() const { return m_kind; }
+    QString text() const { return m_text; }
+    int resourceKind() const { return m_resourceKind; }
+    void setResourceKind(int kind) { m_resourceKind = kind; }
+    // Whether this is a link's line (SLinkObject). Asked of every object a
+    // scene removes or walks; a cast through the meta-object would read the
+    // object's private data, kept apart from the object, once per object.
+    // False again once the line's own part is destroyed.
+    bool isLinkObject() const { return m_linkObject; }
+
+    // The element, or null once it has been destroyed. An element's guard
+    // lives in blocks of its own, apart from the element and the object, so
+    // reading or making one costs waits for memory that add up over a large
+    // scene. The object remembers the pointer beside the guard and trusts it
+    // while no element of the process has been destroyed since it last
+    // asked the guard.
+    SAbstractComponent *component() const
+    {
+        if (m_elementCheckedAt != s_elementDeaths)
+            recheckComponent();
+        return m_element;
+    }
+    // The guard itself is made only once some element is destroyed: until
+    // then the remembered pointer is known to be alive, and a scene that
+    // builds thousands of objects makes no guards while it builds.
+    void setComponent(SAbstractComponent *component);
+    // Called by every element's destructor, while the element is still a
+    // whole QObject: the objects still without a guard get theirs (the
+    // dying element's is cleared by QObject's destructor), and the
+    // remembered pointers of all objects are asked against their guards
+    // again before they are used. Elements and scene objects live on the
+    // GUI thread, so the counts are plain.
+    static void noteElementDestroyed();
+    static quint64 elementDeaths() { return s_elementDeaths; }
+
+protected:
+    // Lists the object among those whose guards are still to be made, for
+    // pointers a subclass remembers the same way (see component()).
+    void awaitGuards();
+    // Makes the object's guards from the remembered pointers, which are all
+    // alive when this is called.
+    virtual void makeGuards();
+
+private:
+    // The scene lists the object and hands it the scene's change count.
+    friend class S3DScene;
+    // Only a line says it is one, for as long as its own part lives.
+    friend class SLinkObject;
+    void markAsLinkObject() { m_linkObject = true; }
+    void unmarkLinkObject() { m_linkObject = false; }
+
+    void recheckComponent() const;
+    void leaveUnguarded();
+    // While the object is listed in a scene: the scene's count of changes
+    // to its objects' selected flags and elements, which tells the scene
+    // whether the copies it keeps of them are still current. Null while
+    // unlisted, when a change concerns no scene.
+    void setChangeCount(quint64 *count) { m_changeCount = count; }
+    void noteStateChange()
+    {
+        if (m_changeCount)
+            ++*m_changeCount;
+    }
+
+    static inline quint64 s_elementDeaths = 0;
+
+    // What the scene's walks (selection, look-ups, ageing, removal) read of
+    // every object comes first, in the object's first cache line with the
+    // QObject header; the guard, read only after an element has died, and
+    // the drawing data follow.
+    mutable SAbstractComponent *m_element = nullptr;
+    // The count of destroyed elements when m_element was last confirmed.
+    mutable quint64 m_elementCheckedAt = 0;
+    int m_kind;
+    int m_resourceKind;
+    int m_lifetime = -1;
+    int m_resourceId = 0;
+    bool m_selected = false;
+    bool m_visible;
+    bool m_linkObject = false;
+    int m_animationFrames = -1;
+    // Read with the flag, whenever select-all sets it.
+    quint64 *m_changeCount = nullptr;
+    // What deleting the object reads ends with the colour stack's data
+    // pointer, in its first 120 bytes: with the block's header before them,
+    // a scene that ages thousands of transient objects waits on three lines
+    // of each, not on lines spread over the whole object.
+    QPointer<SAbstractComponent> m_component;
+    QString m_text;
+    QList<QColor> m_colorStack;
+    quint64 m_serial;
+    SVector3 m_position;
+    SVector3 m_orientation;
+    SVector3 m_scale;
+    QColor m_color;
+    // This object's place among the objects whose guards are still to be
+    // made, -1 when none are waiting. Last and 32 bits wide: a subclass's
+    // first members fill the rest of the object's last 8 bytes.
+    int m_unguardedSlot = -1;
+};
+
+// The 3D model (or icon) of one element.
+class S3DModelObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    S3DModelObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                   const QColor &color, bool visible, int kind, int resourceKind, int componentId,
+                   const QString &text);
+
+    int componentId() const { return m_componentId; }
+
+private:
+    int m_componentId;
+};
+
+// A subnet's figure; the number is the subnet's place in the scenario list.
+class SSubnetObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SSubnetObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                  const QColor &color, bool visible, int kind, int resourceKind, int number, const QString &text);
+    int number() const { return m_number; }
+    int subnetIndex() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// A weather pattern's polygon; the number is the pattern's id.
+class SWeatherObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SWeatherObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                   const QColor &color, bool visible, int kind, int resourceKind, int number, const QString &text);
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// A device's antenna pattern; the number is the device id.
+class SAntennaObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SAntennaObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                   const QColor &color, bool visible, int kind, int resourceKind, int number, const QString &text);
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// Grid, terrain and urban terrain; the key tells terrain files apart.
+class SEnvironmentObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SEnvironmentObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                       const QColor &color, bool visible, int kind, int resourceKind, const QString &text);
+    int key() const { return m_key; }
+    void setKey(int key) { m_key = key; }
+
+private:
+    int m_key = 0;
+};
+
+// The occupancy mark of one queue of a device interface; the position is
+// relative to the device.
+class SQueueObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SQueueObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale, const QColor &color,
+                 bool visible, int kind, int resourceKind, int nodeId, int interfaceIndex, int queueIndex);
+    int nodeId() const { return m_nodeId; }
+    int interfaceIndex() const { return m_interfaceIndex; }
+    int queueIndex() const { return m_queueIndex; }
+    // Queues take no attributes; the (empty) text stays as made.
+    bool setAttribute(const QString &text) override;
+
+private:
+    int m_nodeId;
+    int m_interfaceIndex;
+    int m_queueIndex;
+};
+
+// A heads-up display object drawn in window coordinates (the legend).
+class SHUDisplayObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    SHUDisplayObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
+                     const QColor &color, bool visible, int kind, int resourceKind, const QString &text);
+    QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+    // Whether a window point (origin at the widget's centre, y up) lies on
+    // the object, with a distance that ranks overlapping objects. The plain
+    // object has no shape of its own to hit.
+    virtual bool hitTest(double x, double y, double &distance) const
+    {
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+        distance = 0.0;
+        return false;
+    }
+    // Draws the object in the window-coordinate projection the view has
+    // set; the plain object has nothing of its own to draw.
+    virtual void draw(QOpenGLWidget *view, bool picking)
+    {
+        Q_UNUSED(view);
+        Q_UNUSED(picking);
+    }
+
+private:
+    QString m_title;
+};
+
+// An object a running simulation asked the views to draw (kind 7). The
+// name is the one the drawing records give it.
+class SVisualizationObject : public S3DObject
+{
+    Q_OBJECT
+public:
+    explicit SVisualizationObject(const QString &name = QString())
+        : S3DObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 7, QString(), 23),
+          m_name(name)
+    {
+    }
+    QString name() const { return m_name; }
+    // Draws the object into the view; legend samples are drawn with legend
+    // set. Nothing in the base.
+    virtual void draw(QOpenGLWidget *view, bool legend, int alpha)
+    {
+        Q_UNUSED(view);
+        Q_UNUSED(legend);
+        Q_UNUSED(alpha);
+    }
+
+private:
+    QString m_name;
+};

@@ -1,0 +1,1873 @@
+#include "Visualizer/Scene/S3DScene.h"
+
+#include "Framework/BUFGUILayout.h"
+#include "Manager/BorvaleManagerApp.h"
+#include "Visualizer/Scene/S3DObject.h"
+#include "Visualizer/Scene/S3DResourceManager.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Elements/SAbstractLink.h"
+#include "Visualizer/Scenario/SAnnotation.h"
+#include "Visualizer/Scene/SAntenna.h"
+#include "Visualizer/Elements/SApplicationLink.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Scene/SLinkObject.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/SPrefetch.h"
+#include "Visualizer/Elements/SQueue.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SWayPoint.h"
+
+#include <QAction>
+#include <QMetaMethod>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+int &s3dSceneCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+QHash<int, S3DScene *> &s3dSceneRegistry()
+{
+    static QHash<int, S3DScene *> registry;
+    return registry;
+}
+
+const SVector3 s3dSceneOrigin(0, 0, 0);
+const SVector3 s3dSceneUnitScale(1, 1, 1);
+const QColor s3dScenePurple(139, 0, 255, 255);
+
+// The four numbers of a coverage-link text ("A type B C ..."); false when
+// the text has too few parts or a number does not read.
+struct S3DSceneCoverageKey
+{
+    int linkNumber = 0;
+    int linkType = 0;
+    uint first = 0;
+    uint second = 0;
+};
+
+bool s3dSceneParseCoverage(const QString &text, S3DSceneCoverageKey &key)
+{
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() <= 4)
+        return false;
+    bool okA = false, okB = false, okC = false;
+    key.linkNumber = parts.at(0).toInt(&okA);
+    key.linkType = S3DVisualizerScenario::linkTypeFromCode(parts.at(1));
+    key.first = parts.at(2).toUInt(&okB);
+    key.second = parts.at(3).toUInt(&okC);
+    return okA && okB && okC;
+}
+
+bool s3dSceneMatchesCoverage(const S3DObject *object, const S3DSceneCoverageKey &key)
+{
+    if (object->kind() != 0)
+        return false;
+    const auto *link = SLinkObject::cast(object);
+    return link && link->linkNumber() == key.linkNumber && link->linkType() == key.linkType
+        && uint(link->firstId()) == key.first && uint(link->secondId()) == key.second;
+}
+
+// Building reads the element model one element after another, and in a
+// large scenario the elements lie far apart and out of the caches: each one
+// read in turn would wait for memory. The walks ask for what they will read
+// some steps ahead, so that those waits overlap.
+constexpr qsizetype kBuildAheadFar = 10;
+constexpr qsizetype kBuildAheadNear = 5;
+// Walks that do little with each element must ask further ahead.
+constexpr qsizetype kBuildAheadLight = 16;
+// The selection query reads an object's first line.
+constexpr qsizetype kSelectAheadObject = 24;
+// A removal asks for a few objects this far on: what a walk reads of each
+// and what deleting it reads, the block's header and the object's first
+// bytes up to the colour stack's data pointer (three lines).
+constexpr qsizetype kRemoveAhead = 8;
+constexpr qsizetype kRemoveAheadCount = 3;
+constexpr std::size_t kRemoveReadBytes = 120;
+
+// An element's lines every walk reads: its class, type, id and owning
+// hierarchy lie in its first 256 bytes. The rest of a large element is
+// asked for only where a walk reads it; prefetching a whole element in walks
+// that read little of it only crowds the memory traffic.
+void s3dScenePrefetchHead(const QObject *object)
+{
+    prefetchLines(object, 256);
+}
+
+// What the link walk reads of a link: its head and its ends and drawing
+// record, which follow the head.
+constexpr std::size_t kLinkReadBytes = sizeof(SAbstractLink);
+
+// The three application flags of an application element.
+struct S3DSceneApplicationFlags
+{
+    bool multicast = false;
+    bool loopback = false;
+    bool dynamicAddress = false;
+    bool any() const { return multicast || loopback || dynamicAddress; }
+};
+
+S3DSceneApplicationFlags s3dSceneApplicationFlags(const SAbstractLink *application)
+{
+    S3DSceneApplicationFlags flags;
+    if (const auto *app = qobject_cast<const SApplicationLink *>(application)) {
+        flags.multicast = app->isMulticast();
+        flags.loopback = app->isLoopback();
+        flags.dynamicAddress = app->isDynamicAddress();
+    }
+    return flags;
+}
+} // namespace
+
+S3DScene::S3DScene(SHierarchy *hierarchy)
+    : m_id(s3dSceneCounter()++),
+      m_hierarchy(hierarchy)
+{
+    s3dSceneRegistry().insert(m_id, this);
+    // The empty list's marks are current.
+    m_marksDeaths = S3DObject::elementDeaths();
+    SVisualizerApp *app = SVisualizerApp::instance();
+    const QMetaObject *meta = app->metaObject();
+    const int slot = meta->indexOfSlot("slotUpdateForSelection(bool)");
+    if (slot >= 0) {
+        const QMetaMethod signal = QMetaMethod::fromSignal(&S3DScene::signalSelectionChanged);
+        connect(this, signal, app, meta->method(slot));
+    }
+}
+
+S3DScene::~S3DScene()
+{
+    // A line still being drawn from here must not outlive its origin in
+    // the other windows.
+    m_pendingLink.removeAll();
+    s3dSceneRegistry().remove(m_id);
+    const QList<S3DObject *> doomed = m_objects.toList();
+    m_objects.clear();
+    // An object that outlives this loop (or changes while it goes) must
+    // not count into this scene's memory.
+    for (S3DObject *object : doomed)
+        object->setChangeCount(nullptr);
+    for (S3DObject *object : doomed) {
+        // A link keeps a record of the objects drawing it; the entries of
+        // this scene go with it rather than linger (holding the dead
+        // objects' guards) until the link is next drawn.
+        if (object->kind() == 0 && SLinkObject::cast(object))
+            if (auto *link = qobject_cast<SAbstractLink *>(object->component()))
+                link->drawing().removeIf(
+                    [this](const SAbstractLink::Drawing &entry) { return entry.scene.data() == this; });
+        releaseObjectResource(object);
+        delete object;
+    }
+    // Freed in the order they were made rather than in hash order: the
+    // allocator hands freed blocks out again in the order it got them, and
+    // blocks scattered at random would scatter whatever the next scene
+    // builds (the object's private data, texts, guards) over the heap.
+    QList<SLinkObjectGroup *> groups;
+    for (const LinkGroupEntry &entry : std::as_const(m_linkGroups))
+        if (SLinkObjectGroup *group = entry.group())
+            groups.append(group);
+    m_linkGroups.clear();
+    std::sort(groups.begin(), groups.end(), std::less<SLinkObjectGroup *>());
+    qDeleteAll(groups);
+    m_polygonVertices.clear();
+    if (m_objectPool)
+        m_objectPool->release();
+}
+
+S3DScene *S3DScene::sceneById(int id)
+{
+    return s3dSceneRegistry().value(id, nullptr);
+}
+
+bool S3DScene::isSceneOfCurrentScenario(int id)
+{
+    S3DScene *scene = sceneById(id);
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (!scene || !app)
+        return false;
+    S3DVisualizerScenario *current = app->currentScenario();
+    return current && current->hasScene(id);
+}
+
+S3DVisualizerScenario *S3DScene::scenario() const
+{
+    return m_hierarchy ? m_hierarchy->scenario() : nullptr;
+}
+
+SGuiStates *S3DScene::guiStates() const
+{
+    S3DVisualizerScenario *s = scenario();
+    return s ? s->guiStates() : nullptr;
+}
+
+SSplitViewWidget *S3DScene::splitView() const
+{
+    return m_hierarchy ? qobject_cast<SSplitViewWidget *>(m_hierarchy->splitView()) : nullptr;
+}
+
+bool S3DScene::isVisible() const
+{
+    return m_hierarchy && m_hierarchy->splitView() && m_hierarchy->splitView()->isVisible();
+}
+
+S3DObject *S3DScene::objectAt(int index) const
+{
+    return index >= 0 && index < m_objects.size() ? m_objects.at(index) : nullptr;
+}
+
+int S3DScene::indexOfObject(const S3DObject *object) const
+{
+    return int(m_objects.indexOf(const_cast<S3DObject *>(object)));
+}
+
+S3DObject *S3DScene::findObjectForComponent(SAbstractComponent *component, int &index) const
+{
+    refreshMarks();
+    for (qsizetype i = 0; i < m_objects.size(); ++i) {
+        index = int(i);
+        if (m_objects.elementAt(i) == component)
+            return m_objects.at(i);
+    }
+    return nullptr;
+}
+
+SHUDisplayObject *S3DScene::legendObject() const
+{
+    return m_legend.data();
+}
+
+void S3DScene::appendObject(S3DObject *object)
+{
+    insertObject(m_objects.size(), object);
+    updateSelectAllAction();
+}
+
+void S3DScene::insertObject(qsizetype index, S3DObject *object)
+{
+    // The object's own state is the truth at this moment, so the new mark
+    // leaves the marks as current as they were; an object without an
+    // element draws nothing twice.
+    SAbstractComponent *element = object->component();
+    m_objects.insert(index, object, element, object->isSelected());
+    object->setChangeCount(&m_objectChanges);
+    if (element)
+        m_duplicatesKnown = false;
+    countTag(object, 1);
+}
+
+void S3DScene::countTag(const S3DObject *object, int change)
+{
+    const int tag = object->kind();
+    if (tag >= 0 && tag < kCountedTags)
+        m_tagCounts[tag] += change;
+}
+
+bool S3DScene::marksCurrent() const
+{
+    return m_marksChanges == m_objectChanges && m_marksDeaths == S3DObject::elementDeaths();
+}
+
+void S3DScene::refreshMarks() const
+{
+    if (marksCurrent())
+        return;
+    // Read first: nothing the walk does changes an object.
+    m_marksChanges = m_objectChanges;
+    m_marksDeaths = S3DObject::elementDeaths();
+    const qsizetype n = m_objects.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i + kSelectAheadObject < n)
+            prefetchLines(m_objects.at(i + kSelectAheadObject), 64);
+        const S3DObject *object = m_objects.at(i);
+        SAbstractComponent *element = object->component();
+        // The mark's pointer is only compared, never followed: its element
+        // may be gone. A flag change keeps the duplicate bits; an element
+        // gone leaves them on the safe side; only a new element may be
+        // drawn twice unseen.
+        if (element == m_objects.elementAt(i)) {
+            m_objects.setSelectedMark(i, object->isSelected());
+        } else {
+            m_objects.setMark(i, element, object->isSelected());
+            if (element)
+                m_duplicatesKnown = false;
+        }
+    }
+}
+
+void S3DScene::setSelectedAt(qsizetype index, bool selected)
+{
+    const bool current = marksCurrent();
+    m_objects.at(index)->setSelected(selected);
+    m_objects.setSelectedMark(index, selected);
+    if (current)
+        m_marksChanges = m_objectChanges;
+}
+
+void S3DScene::releaseObjectResource(S3DObject *object)
+{
+    if (!object || object->resourceId() == 0)
+        return;
+    S3DResourceManager::instance()->releaseResource(object->resourceId(), m_id, int(object->serial()));
+    object->setResourceId(0);
+}
+
+void S3DScene::keepPendingResource(S3DObject *object)
+{
+    // Kept twice does no harm: the first acquisition serves the object.
+    if (object)
+        m_pendingResources.append(object);
+}
+
+void S3DScene::acquirePendingResources()
+{
+    const QList<QPointer<S3DObject>> pending = std::exchange(m_pendingResources, {});
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    for (const QPointer<S3DObject> &object : pending)
+        if (object && object->resourceId() == 0)
+            object->setResourceId(
+                cache->getResource(object->resourceKind(), object->text(), m_id, int(object->serial())));
+}
+
+void S3DScene::acquireObjectResource(int index)
+{
+    if (SSplitViewWidget *view = splitView())
+        view->acquireObjectResource(index);
+}
+
+void S3DScene::refreshObjectResource(int index)
+{
+    if (SSplitViewWidget *view = splitView())
+        view->updateObjectResource(index);
+}
+
+void S3DScene::updateViews()
+{
+    if (SSplitViewWidget *view = splitView())
+        view->updateViews();
+}
+
+// ---- light, background and view box ----
+
+void S3DScene::setBackgroundColor(const QColor &colour)
+{
+    m_backgroundColor = colour;
+    if (SSplitViewWidget *view = splitView())
+        view->setBackgroundColor(colour);
+}
+
+void S3DScene::setLightColour(const QColor &colour)
+{
+    m_lightColour = colour;
+    if (SSplitViewWidget *view = splitView())
+        view->setLightColour(colour);
+}
+
+void S3DScene::setLight(const SVector3 &position, bool positional)
+{
+    m_lightPosition = position;
+    m_positionalLight = positional;
+    if (SSplitViewWidget *view = splitView())
+        view->setLightPosition(position, positional);
+}
+
+void S3DScene::resetViewBounds()
+{
+    SHierarchy *h = m_hierarchy.data();
+    S3DVisualizerScenario *s = scenario();
+    if (!h || !s)
+        return;
+    SConfigGlobal *global = s->configGlobal();
+    double w = 0, hh = 0;
+    h->centre(w, hh);
+    double cx = 0, cy = 0;
+    if (global && global->settings()->coordinateSystem == 0) {
+        cx = h->bounds().x();
+        cy = h->bounds().y();
+    }
+    QPair<double, double> altitudes = h->altitudeRange();
+    if (!h->parentHierarchy() && global)
+        altitudes = *global->altitudeRange();
+    const double zLow = altitudes.first, zHigh = altitudes.second;
+    w *= 1.06;
+    hh *= 1.06;
+    const double m = std::max(std::fabs(zLow), std::fabs(zHigh));
+    m_viewBox[0] = SVector3(cx - w, cy - hh, zHigh + 0.06 * m);
+    m_viewBox[1] = SVector3(cx + w, cy + hh, zLow - 0.06 * m);
+    m_camera.setInitialPlacement(SVector3(cx, cy - 2 * hh, w), SVector3(cx, cy, 0), SVector3(0, 0, 1));
+    if (h->isViewVisible())
+        if (SSplitViewWidget *view = splitView())
+            view->slotResetOrthographicViews(m_viewBox);
+}
+
+// ---- look-ups ----
+
+bool S3DScene::showsHierarchyDisplay() const
+{
+    SGuiStates *states = guiStates();
+    return !states || states->showHierarchyDisplay();
+}
+
+bool S3DScene::isShownInScene(const SAbstractComponent *element) const
+{
+    if (!element || !m_hierarchy)
+        return false;
+    if (element->hierarchy() == m_hierarchy.data())
+        return true;
+    return !showsHierarchyDisplay() && m_hierarchy->isTopLevel();
+}
+
+SVector3 S3DScene::elementPosition(SAbstractPoint *element) const
+{
+    if (!element)
+        return {};
+    SHierarchy *own = element->hierarchy();
+    if (own && m_hierarchy && own != m_hierarchy.data() && !showsHierarchyDisplay() && m_hierarchy->isTopLevel()) {
+        const SVector3 p = element->absolutePosition();
+        return m_hierarchy->toLocalCoordinates(p.x, p.y, p.z);
+    }
+    return element->displayPosition();
+}
+
+SVector3 S3DScene::nodePosition(int nodeId) const
+{
+    S3DVisualizerScenario *s = scenario();
+    auto *node = s ? qobject_cast<SAbstractPoint *>(s->getNodeById(nodeId)) : nullptr;
+    return node ? elementPosition(node) : SVector3();
+}
+
+SVector3 S3DScene::subnetPosition(int index) const
+{
+    S3DVisualizerScenario *s = scenario();
+    SSubnet3D *subnet = s ? s->subnetAt(index) : nullptr;
+    if (!subnet)
+        return {};
+    if (subnet->type() == 3)
+        return nodePosition(subnet->id());
+    return elementPosition(subnet);
+}
+
+int S3DScene::subnetMemberCount(int index) const
+{
+    S3DVisualizerScenario *s = scenario();
+    SSubnet3D *subnet = s ? s->subnetAt(index) : nullptr;
+    return subnet ? int(subnet->memberIds().size()) : 0;
+}
+
+SVector3 S3DScene::subnetMemberPosition(int index, int member) const
+{
+    S3DVisualizerScenario *s = scenario();
+    SSubnet3D *subnet = s ? s->subnetAt(index) : nullptr;
+    if (!subnet)
+        return {};
+    const QList<int> members = subnet->members();
+    if (member < 0 || member >= members.size())
+        return {};
+    return nodePosition(members.at(member));
+}
+
+SQueue *S3DScene::nodeQueue(int nodeId, int interfaceIndex, int queueIndex) const
+{
+    S3DVisualizerScenario *s = scenario();
+    auto *node = s ? qobject_cast<SNode3D *>(s->getNodeById(nodeId)) : nullptr;
+    return node ? node->findQueue(interfaceIndex, queueIndex) : nullptr;
+}
+
+double S3DScene::nodeQueueLevel(int nodeId, int interfaceIndex, int queueIndex) const
+{
+    SQueue *queue = nodeQueue(nodeId, interfaceIndex, queueIndex);
+    return queue ? queue->occupancy() : 0.0;
+}
+
+double S3DScene::nodeAzimuth(int nodeId) const
+{
+    S3DVisualizerScenario *s = scenario();
+    auto *node = s ? qobject_cast<SNode3D *>(s->getNodeById(nodeId)) : nullptr;
+    return node ? node->azimuth() : 0.0;
+}
+
+SAntenna *S3DScene::findNodeAntenna(int nodeId, int index) const
+{
+    S3DVisualizerScenario *s = scenario();
+    auto *node = s ? qobject_cast<SNode3D *>(s->getNodeById(nodeId)) : nullptr;
+    if (!node)
+        return nullptr;
+    if (index != -1)
+        return node->antennaForIndex(index);
+    for (SAntenna *antenna : node->antennas())
+        if (antenna && antenna->hasBothPatterns())
+            return antenna;
+    return nullptr;
+}
+
+// ---- canvas editing state ----
+
+void S3DScene::finishPolygon()
+{
+    if (!m_drawingPolygon)
+        return;
+    createWeatherFromPolygon();
+    m_drawingPolygon = false;
+}
+
+bool S3DScene::isMovingWeatherPattern() const
+{
+    return m_movingPoint && m_movedPoint && m_movedPoint->type() == 7;
+}
+
+void S3DScene::startMove(SAbstractPoint *point)
+{
+    m_movingPoint = true;
+    m_movedPoint = point;
+}
+
+void S3DScene::cancelMove()
+{
+    m_movingPoint = false;
+    m_movedPoint = nullptr;
+}
+
+void S3DScene::setPasteAtPosition(bool on, const SVector3 &position)
+{
+    m_pasteAtPosition = on;
+    m_pastePosition = position;
+}
+
+void S3DScene::canvasMouseMoved(const SVector3 &position, QMouseEvent *)
+{
+    if (!isMovingWeatherPattern() || m_polygonVertices.isEmpty())
+        return;
+    const double dx = position.x - m_polygonVertices.first().x;
+    const double dy = position.y - m_polygonVertices.first().y;
+    for (SVector3 &corner : m_polygonVertices) {
+        corner.x += dx;
+        corner.y += dy;
+    }
+}
+
+void S3DScene::canvasClicked(const SVector3 &, QMouseEvent *event, SAbstractPoint *)
+{
+    SGuiStates *states = guiStates();
+    if (!states)
+        return;
+    const bool left = event && event->button() == Qt::LeftButton;
+    if (left && states->runMode() == 1 && states->isPlacingComponent())
+        return;
+    states->setHasSelection(false);
+}
+
+// ---- removal ----
+
+void S3DScene::dropEmptyGroup(SLinkObjectGroup *group)
+{
+    if (!group || group->count() > 0)
+        return;
+    const auto it = m_linkGroups.constFind(group->key());
+    if (it != m_linkGroups.cend() && it.value().group() == group)
+        m_linkGroups.erase(it);
+    delete group;
+}
+
+SLinkObjectGroup *S3DScene::groupOfEntry(LinkGroupEntry &entry, const EndPair &key) const
+{
+    SLinkObject *line = entry.soleLine();
+    if (!line)
+        return entry.group();
+    auto *group = new SLinkObjectGroup(const_cast<S3DScene *>(this));
+    group->setKey(key);
+    line->m_soleInEntry = false;
+    group->adoptSoleLine(line, entry.soleLineShown());
+    entry = LinkGroupEntry(group);
+    return group;
+}
+
+void S3DScene::leaveLinkGroup(SLinkObject *line)
+{
+    if (SLinkObjectGroup *group = line->group()) {
+        group->removeLinkObject(line);
+        dropEmptyGroup(group);
+        return;
+    }
+    if (!line->m_soleInEntry)
+        return;
+    line->m_soleInEntry = false;
+    // What the group would do: hide the line, and drop the entry it leaves
+    // empty.
+    line->setVisible(false);
+    const auto it = m_linkGroups.constFind(line->m_soleKey);
+    if (it != m_linkGroups.cend() && it.value().soleLine() == line)
+        m_linkGroups.erase(it);
+}
+
+void S3DScene::removeObjectAt(int index)
+{
+    if (index < 0 || index >= m_objects.size())
+        return;
+    // Views age transient objects walking the list from the front, reading
+    // every object and deleting some: the objects a few places on are
+    // asked for now, so that their waits overlap with this deletion.
+    for (qsizetype i = index + kRemoveAhead, end = std::min(index + kRemoveAhead + kRemoveAheadCount, m_objects.size());
+         i < end; ++i)
+        S3DObjectPool::prefetchForDelete(m_objects.at(i), kRemoveReadBytes);
+    S3DObject *object = m_objects.at(index);
+    if (auto *link = SLinkObject::cast(object))
+        leaveLinkGroup(link);
+    releaseObjectResource(object);
+    m_objects.removeAt(index);
+    object->setChangeCount(nullptr);
+    countTag(object, -1);
+    updateSelectAllAction();
+    delete object;
+}
+
+void S3DScene::removeObject(S3DObject *object)
+{
+    // An object is listed once, and the ones removed most often (a line's
+    // band while it is drawn, transient marks) were appended last: a search
+    // from the front would pass every other object each time.
+    const int index = int(m_objects.lastIndexOf(object));
+    if (index >= 0)
+        removeObjectAt(index);
+}
+
+void S3DScene::removeObjectForComponent(SAbstractComponent *component)
+{
+    int index = -1;
+    if (findObjectForComponent(component, index))
+        removeObjectAt(index);
+}
+
+void S3DScene::removeObjectsByTag(int tag)
+{
+    if (tag >= 0 && tag < kCountedTags && m_tagCounts[tag] == 0)
+        return;
+    // One pass that keeps the survivors (and their marks) in order, so that
+    // removing many objects does not shift the list once per removal.
+    const QList<S3DObject *> doomed = m_objects.takeIf([tag](const S3DObject *object) { return object->kind() == tag; });
+    if (doomed.isEmpty())
+        return;
+    for (S3DObject *object : doomed) {
+        object->setChangeCount(nullptr);
+        countTag(object, -1);
+        if (auto *link = SLinkObject::cast(object))
+            leaveLinkGroup(link);
+        releaseObjectResource(object);
+    }
+    updateSelectAllAction();
+    qDeleteAll(doomed);
+}
+
+void S3DScene::removeEnvironmentObjects(int kind, int key)
+{
+    for (qsizetype i = 0; i < m_objects.size();) {
+        S3DObject *object = m_objects.at(i);
+        if (object->resourceKind() != kind) {
+            ++i;
+            continue;
+        }
+        if (key == -1) {
+            removeObjectAt(int(i));
+            continue;
+        }
+        auto *environment = qobject_cast<SEnvironmentObject *>(object);
+        if (environment && environment->key() == key) {
+            removeObjectAt(int(i));
+            return;
+        }
+        ++i;
+    }
+}
+
+void S3DScene::removeEventObjects(int kind, const QString &text)
+{
+    if (kind == 0) {
+        S3DSceneCoverageKey key;
+        if (!s3dSceneParseCoverage(text, key))
+            return;
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            if (s3dSceneMatchesCoverage(m_objects.at(i), key)) {
+                removeObjectAt(int(i));
+                return;
+            }
+        }
+        return;
+    }
+    if (kind == 1) {
+        const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            return;
+        bool ok = false;
+        const uint nodeId = parts.at(1).toUInt(&ok);
+        if (!ok)
+            return;
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            S3DObject *object = m_objects.at(i);
+            if (object->kind() == 1 && object->component() && uint(object->component()->id()) == nodeId) {
+                removeObjectAt(int(i));
+                return;
+            }
+        }
+    }
+}
+
+// ---- updates ----
+
+void S3DScene::updateComponentObject(int kind, const QString &text, SAbstractComponent *component)
+{
+    int changedIndex = -1;
+    if (kind == 1 || kind == 4) {
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            if (m_objects.at(i)->resourceKind() == kind) {
+                if (m_objects.at(i)->setAttribute(text))
+                    changedIndex = int(i);
+                break;
+            }
+        }
+    } else if (kind >= 5 && kind <= 7) {
+        const QString joined = text.split(QLatin1Char('\t'), Qt::SkipEmptyParts).join(QLatin1Char('\t'));
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            S3DObject *object = m_objects.at(i);
+            const int rk = object->resourceKind();
+            const bool model = rk == 6 || rk == 7 || rk == 17 || rk == 8 || rk == 10 || rk == 9;
+            if (model && object->component() == component) {
+                if (object->setAttribute(joined))
+                    changedIndex = int(i);
+                break;
+            }
+        }
+    } else if (kind == 23) {
+        for (S3DObject *object : std::as_const(m_objects)) {
+            if (object->resourceKind() == 23 && object->component() == component) {
+                if (object->kind() == 0 && SLinkObject::cast(object))
+                    object->setAttribute(text);
+                break;
+            }
+        }
+    }
+    if (changedIndex >= 0)
+        refreshObjectResource(changedIndex);
+    updateViews();
+}
+
+void S3DScene::updateTerrainObjects(int kind, const QString &text, const QString &attribute)
+{
+    if (kind == 2) {
+        const QStringList attributeParts = attribute.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString attributeFirst = attributeParts.value(0);
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            S3DObject *object = m_objects.at(i);
+            if (object->resourceKind() != 2 || object->text() != text)
+                continue;
+            const QString objectFirst = object->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+            bool okA = false, okB = false;
+            const double a = objectFirst.toDouble(&okA);
+            const double b = attributeFirst.toDouble(&okB);
+            if (!okA || !okB || a != b)
+                continue;
+            if (object->setAttribute(attribute))
+                refreshObjectResource(int(i));
+            break;
+        }
+    }
+    updateViews();
+}
+
+void S3DScene::updateEnvironment(int kind, const QString &text, bool flag)
+{
+    if (kind == 0) {
+        S3DSceneCoverageKey key;
+        if (!s3dSceneParseCoverage(text, key))
+            return;
+        for (S3DObject *object : std::as_const(m_objects))
+            if (s3dSceneMatchesCoverage(object, key))
+                object->setVisible(flag);
+        return;
+    }
+    if (kind == 8 && text.compare(QLatin1String("Grid"), Qt::CaseInsensitive) == 0) {
+        for (S3DObject *object : std::as_const(m_objects)) {
+            if (object->resourceKind() == 4) {
+                object->setVisible(flag);
+                return;
+            }
+        }
+    }
+}
+
+void S3DScene::refreshLinkGroups()
+{
+    for (auto it = m_linkGroups.begin(); it != m_linkGroups.end(); ++it) {
+        // A line alone changes only when its kind is shown and it is not:
+        // its group is made to show it, as the group would have.
+        if (SLinkObject *line = it.value().soleLine())
+            if (it.value().soleLineShown() || !SLinkObjectGroup::isLinkTypeShown(line))
+                continue;
+        if (SLinkObjectGroup *group = groupOfEntry(it.value(), it.key()))
+            group->updateShownLink();
+    }
+}
+
+SLinkObjectGroup *S3DScene::linkGroup(SAbstractPoint *a, SAbstractPoint *b) const
+{
+    const EndPair key = groupKey(a, b);
+    const auto it = m_linkGroups.find(key);
+    return it == m_linkGroups.end() ? nullptr : groupOfEntry(it.value(), key);
+}
+
+// ---- selection ----
+
+// The object list keeps its mark bits in the low bits of element pointers.
+static_assert(alignof(SAbstractComponent) > S3DSceneObjectList::MarkBits);
+
+namespace {
+// The elements a selection query has listed: an open-addressed table of
+// pointers, half empty at most. One probe into a compact array per object
+// where a node set chases its buckets.
+class S3DSceneListedElements
+{
+public:
+    // Room for this many elements without growing on the way, as
+    // rehashing a table step by step costs about as much again as filling
+    // it. The query counts its elements first, so a few selected in a
+    // large scene make a small table.
+    explicit S3DSceneListedElements(qsizetype expected = 0)
+    {
+        size_t size = 64;
+        while (size < size_t(2 * expected))
+            size *= 2;
+        m_slots.resize(size, nullptr);
+    }
+
+    // False when the element was listed already.
+    bool note(SAbstractComponent *element)
+    {
+        if (2 * (m_count + 1) > qsizetype(m_slots.size()))
+            grow();
+        return place(m_slots, element);
+    }
+
+private:
+    bool place(std::vector<SAbstractComponent *> &table, SAbstractComponent *element)
+    {
+        const size_t mask = table.size() - 1;
+        for (size_t at = slotOf(element) & mask;; at = (at + 1) & mask) {
+            if (table[at] == element)
+                return false;
+            if (!table[at]) {
+                table[at] = element;
+                ++m_count;
+                return true;
+            }
+        }
+    }
+public:
+    // Elements made one after another lie close together, and a query meets
+    // them in about that order: within a 4 KiB page of addresses, slots
+    // follow the address, so that the table's accesses stay close together
+    // too where a scattering hash would make each one a wait for memory.
+    // Pages themselves are scattered over the table: elements spread over
+    // more memory than the table covers would otherwise pile up where the
+    // addresses wrap around it, and the probes would run long.
+    static size_t slotOf(const SAbstractComponent *element)
+    {
+        const quint64 line = quint64(quintptr(element)) >> 6;
+        quint64 page = line >> 6;
+        page ^= page >> 33;
+        page *= 0xff51afd7ed558ccdULL;
+        page ^= page >> 33;
+        return size_t((page << 6) | (line & 63));
+    }
+
+private:
+    void grow()
+    {
+        std::vector<SAbstractComponent *> table(m_slots.size() * 2, nullptr);
+        m_count = 0;
+        for (SAbstractComponent *element : m_slots)
+            if (element)
+                place(table, element);
+        m_slots.swap(table);
+    }
+
+    std::vector<SAbstractComponent *> m_slots;
+    qsizetype m_count = 0;
+};
+} // namespace
+
+void S3DScene::findDuplicates() const
+{
+    // The first index of each element seen, in an open-addressed table.
+    qsizetype drawn = 0;
+    m_objects.forEachMark([&drawn](qsizetype, SAbstractComponent *element, quintptr) { drawn += element ? 1 : 0; });
+    size_t size = 64;
+    while (size < size_t(2 * drawn))
+        size *= 2;
+    std::vector<std::pair<SAbstractComponent *, qsizetype>> first(size, {nullptr, 0});
+    const size_t mask = size - 1;
+    m_objects.forEachMark([&](qsizetype index, SAbstractComponent *element, quintptr) {
+        if (!element)
+            return;
+        for (size_t at = S3DSceneListedElements::slotOf(element) & mask;; at = (at + 1) & mask) {
+            if (!first[at].first) {
+                first[at] = {element, index};
+                return;
+            }
+            if (first[at].first == element) {
+                m_objects.addMarkBits(first[at].second, S3DSceneObjectList::DrawnAfter);
+                m_objects.addMarkBits(index, S3DSceneObjectList::DrawnBefore);
+                return;
+            }
+        }
+    });
+    m_duplicatesKnown = true;
+}
+
+void S3DScene::selectedComponents(QList<SAbstractComponent *> &list) const
+{
+    // Answered from the marks alone: the objects themselves are not read.
+    refreshMarks();
+    if (!m_duplicatesKnown)
+        findDuplicates();
+    constexpr quintptr drawnTwice = S3DSceneObjectList::DrawnBefore | S3DSceneObjectList::DrawnAfter;
+    if (list.isEmpty()) {
+        // Only elements drawn more than once need the duplicate test.
+        S3DSceneListedElements listed;
+        m_objects.forEachMark([&](qsizetype, SAbstractComponent *element, quintptr bits) {
+            if ((bits & S3DSceneObjectList::Selected) && element && (!(bits & drawnTwice) || listed.note(element)))
+                list.append(element);
+        });
+        return;
+    }
+    qsizetype selected = 0;
+    m_objects.forEachMark([&selected](qsizetype, SAbstractComponent *element, quintptr bits) {
+        selected += (bits & S3DSceneObjectList::Selected) && element ? 1 : 0;
+    });
+    if (selected == 0)
+        return;
+    S3DSceneListedElements listed(list.size() + selected);
+    for (SAbstractComponent *entry : std::as_const(list))
+        if (entry)
+            listed.note(entry);
+    list.reserve(list.size() + selected);
+    m_objects.forEachMark([&](qsizetype, SAbstractComponent *element, quintptr bits) {
+        if ((bits & S3DSceneObjectList::Selected) && element && listed.note(element))
+            list.append(element);
+    });
+}
+
+void S3DScene::selectedComponents(QList<QPointer<SAbstractComponent>> &list) const
+{
+    // The caller's entries count for the duplicate test; the gone ones
+    // match nothing.
+    QList<SAbstractComponent *> elements;
+    elements.reserve(list.size());
+    for (const QPointer<SAbstractComponent> &entry : std::as_const(list))
+        elements.append(entry.data());
+    const qsizetype before = elements.size();
+    selectedComponents(elements);
+    list.reserve(elements.size());
+    for (qsizetype i = before; i < elements.size(); ++i)
+        list.append(elements.at(i));
+}
+
+QList<SAbstractComponent *> S3DScene::selectedComponentList() const
+{
+    QList<SAbstractComponent *> out;
+    selectedComponents(out);
+    return out;
+}
+
+SAbstractPoint *S3DScene::singleSelectedPoint() const
+{
+    const QList<SAbstractComponent *> list = selectedComponentList();
+    return list.size() == 1 ? qobject_cast<SAbstractPoint *>(list.first()) : nullptr;
+}
+
+SHierarchy *S3DScene::singleSelectedHierarchy() const
+{
+    const QList<SAbstractComponent *> list = selectedComponentList();
+    if (list.size() != 1 || list.first()->type() != 4)
+        return nullptr;
+    return qobject_cast<SHierarchy *>(list.first());
+}
+
+bool S3DScene::isSingleNodeSelected() const
+{
+    const QList<SAbstractComponent *> list = selectedComponentList();
+    return list.size() == 1 && list.first()->type() == 0;
+}
+
+bool S3DScene::isSelectionOfOneEditableType() const
+{
+    const QList<SAbstractComponent *> list = selectedComponentList();
+    if (list.isEmpty())
+        return false;
+    const int type = list.first()->type();
+    if (type == 16 || type == 17 || type == 18)
+        return false;
+    for (SAbstractComponent *element : list)
+        if (element->type() != type)
+            return false;
+    return true;
+}
+
+void S3DScene::selectComponent(SAbstractComponent *element)
+{
+    int index = -1;
+    if (findObjectForComponent(element, index)) {
+        setSelectedAt(index, true);
+        emit signalSelectionChanged(true);
+    }
+}
+
+void S3DScene::deselectComponent(SAbstractComponent *element)
+{
+    int index = -1;
+    if (findObjectForComponent(element, index)) {
+        setSelectedAt(index, false);
+        emit signalSelectionChanged(true);
+    }
+}
+
+QList<SHierarchy *> S3DScene::hierarchiesBetween(SAbstractComponent *a, SAbstractComponent *b) const
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return {};
+    if (!showsHierarchyDisplay()) {
+        if (SHierarchy *root = s->rootHierarchy())
+            return {root};
+        return {};
+    }
+    SHierarchy *ha = a ? a->hierarchy() : nullptr;
+    SHierarchy *hb = b ? b->hierarchy() : ha;
+    return SHierarchy::pathBetween(ha, hb);
+}
+
+bool S3DScene::drawsPathBetween(SAbstractComponent *a, SAbstractComponent *b) const
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return false;
+    if (!showsHierarchyDisplay())
+        return s->rootHierarchy() && s->rootHierarchy() == m_hierarchy.data();
+    // Most links join two elements of one hierarchy, whose path is that
+    // hierarchy alone: no list need be made for them.
+    SHierarchy *ha = a ? a->hierarchy() : nullptr;
+    SHierarchy *hb = b ? b->hierarchy() : ha;
+    if (ha == hb)
+        return ha == m_hierarchy.data();
+    return SHierarchy::pathBetween(ha, hb).contains(m_hierarchy.data());
+}
+
+void S3DScene::setObjectSelected(S3DObject *object, bool selected)
+{
+    if (!object || object->kind() != 0)
+        return;
+    auto *link = SLinkObject::cast(object);
+    if (!link || !link->sourceNode() || !link->destinationNode())
+        return;
+    SAbstractComponent *element = link->component();
+    for (SHierarchy *h : hierarchiesBetween(link->sourceNode(), link->destinationNode())) {
+        S3DScene *scene = h ? h->scene() : nullptr;
+        if (!scene)
+            continue;
+        if (selected)
+            scene->selectComponent(element);
+        else
+            scene->deselectComponent(element);
+        scene->updateViews();
+    }
+}
+
+void S3DScene::clearAllSelections()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<QPointer<SHierarchy>> hierarchies = s->hierarchies();
+    for (const QPointer<SHierarchy> &h : hierarchies) {
+        if (!h)
+            continue;
+        if (S3DScene *scene = h->scene()) {
+            // Read from the marks; the mirroring below may clear flags
+            // further on, which keeps the marks current.
+            for (qsizetype i = 0; i < scene->m_objects.size(); ++i) {
+                scene->refreshMarks();
+                if (!scene->m_objects.isSelectedAt(i))
+                    continue;
+                S3DObject *object = scene->m_objects.at(i);
+                scene->setSelectedAt(i, false);
+                scene->setObjectSelected(object, false);
+            }
+            emit scene->signalSelectionChanged(false);
+        }
+        if (SSplitViewWidget *view = qobject_cast<SSplitViewWidget *>(h->splitView()))
+            view->updateViews();
+    }
+}
+
+void S3DScene::slotSelectAll()
+{
+    // Whether the selection query would list anything (a selected object
+    // with an element) is known from the same walk.
+    bool anySelected = false;
+    // Walked over the marks; an object is read only when its flag is to be
+    // set. An object already selected stays so whether or not its element
+    // lives; an unselected grid stays unselected.
+    refreshMarks();
+    m_objects.forEachMark([this, &anySelected](qsizetype index, SAbstractComponent *element, quintptr bits) {
+        if (!element)
+            return;
+        if (!(bits & S3DSceneObjectList::Selected)) {
+            if (m_objects.at(index)->resourceKind() == 4)
+                return;
+            setSelectedAt(index, true);
+        }
+        anySelected = true;
+    });
+    scheduleTableRefresh();
+    updateViews();
+    emit signalSelectionChanged(anySelected);
+}
+
+void S3DScene::scheduleTableRefresh()
+{
+    // The designer's table view rebuilds from the canvas once it exists.
+}
+
+void S3DScene::updateSelectAllAction()
+{
+    // Looked up once per scene (once the visualizer's layout exists), not on
+    // every append: a description without the entry is not searched again.
+    if (!m_selectAllLookedUp) {
+        SVisualizerApp *app = SVisualizerApp::existingInstance();
+        BUFGUILayout *layout = app ? app->guiLayout() : nullptr;
+        if (!layout)
+            return;
+        m_selectAllLookedUp = true;
+        m_selectAllAction = layout->action(QStringLiteral("V3D.MN.Edit.SelectAll"));
+    }
+    if (m_selectAllAction)
+        m_selectAllAction->setEnabled(m_objects.size() > 1);
+}
+
+// ---- legend, grid, terrain and urban terrain ----
+
+void S3DScene::createLegend()
+{
+    auto *legend = new SHUDisplayObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 9, 23,
+                                        QString());
+    m_legend = legend;
+    legend->setTitle(QStringLiteral("Legend"));
+    appendObject(legend);
+}
+
+QString S3DScene::gridText() const
+{
+    S3DVisualizerScenario *s = scenario();
+    SHierarchy *h = m_hierarchy.data();
+    if (!s || !h)
+        return {};
+    double w = 0, hh = 0;
+    h->centre(w, hh);
+    QString background;
+    if (h == s->rootHierarchy())
+        background = *s->configGlobal()->backgroundImage();
+    else
+        background = h->backgroundImage();
+    return QString::number(w, 'g', 15) + QLatin1Char('\t') + QString::number(hh, 'g', 15) + QLatin1Char('\t')
+        + background;
+}
+
+void S3DScene::createGridObject()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal() || !m_hierarchy)
+        return;
+    auto *grid = new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 4,
+                                        gridText());
+    grid->setComponent(m_hierarchy.data());
+    appendObject(grid);
+}
+
+QString S3DScene::terrainText(const QString &fileName, int terrainIndex) const
+{
+    S3DVisualizerScenario *s = scenario();
+    SGuiStates *states = guiStates();
+    if (!s || !states)
+        return {};
+    const int index = terrainIndex == -1 ? 0 : terrainIndex;
+    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    const QStringList fields{
+        QString::number(index),
+        QString::number(s->configGlobal()->terrainDataType()),
+        fileName,
+        QString::number(states->terrainGranularity()),
+        BorvaleManagerApp::userFilePath(QStringLiteral("genTexture%1.bmp").arg(index)),
+        flag(states->showFog()),
+        QString::number(states->fogDepth()),
+        flag(states->showSnow()),
+        QString::number(states->snowGranularity()),
+        flag(states->showDetailedTexture()),
+        QStringLiteral("0"),
+    };
+    return fields.join(QLatin1Char('\t'));
+}
+
+void S3DScene::createTerrainObject(const QString &fileName, int terrainIndex, bool deferred)
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal())
+        return;
+    auto *terrain = new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 2,
+                                           terrainText(fileName, terrainIndex));
+    terrain->setKey(terrainIndex);
+    if (deferred) {
+        insertObject(m_objects.size(), terrain);
+        return;
+    }
+    insertObject(0, terrain);
+    acquireObjectResource(0);
+    updateViews();
+}
+
+void S3DScene::createEnvironmentObject(const QString &fileName, int key, bool deferred)
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal())
+        return;
+    const QString text =
+        s->configGlobal()->terrainFeatureType() == 0 ? QStringLiteral("%1\t0").arg(fileName) : QString();
+    auto *urban =
+        new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 16, text);
+    urban->setKey(key);
+    insertObject(m_objects.size(), urban);
+    if (!deferred) {
+        acquireObjectResource(int(m_objects.size()) - 1);
+        updateViews();
+    }
+}
+
+// ---- element objects ----
+
+QString S3DScene::modelText(const SAbstractPoint *element)
+{
+    return element->modelAndIconText() + QStringLiteral("\tfalse");
+}
+
+QString S3DScene::elementModelText(const SAbstractPoint *element)
+{
+    if (!m_buildNotes.active)
+        return modelText(element);
+    BuildNotes &notes = m_buildNotes;
+    const QString model = element->modelPath();
+    const QString icon = element->iconPath();
+    for (qsizetype i = 0; i < notes.modelTextCount; ++i) {
+        const BuildNotes::ModelText &known = notes.modelTexts[i];
+        if (known.model == model && known.icon == icon)
+            return known.text;
+    }
+    BuildNotes::ModelText &slot = notes.modelTexts[notes.nextModelText];
+    slot = {model, icon, modelText(element)};
+    // Filled in order, then the oldest is replaced.
+    notes.nextModelText = (notes.nextModelText + 1) % BuildNotes::kModelTexts;
+    if (notes.modelTextCount < BuildNotes::kModelTexts)
+        ++notes.modelTextCount;
+    return slot.text;
+}
+
+void S3DScene::addDeviceObject(SAbstractPoint *element)
+{
+    if (!isShownInScene(element))
+        return;
+    auto *object = new S3DModelObject(elementPosition(element), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true,
+                                      8, 7, element->id(), elementModelText(element));
+    object->setComponent(element);
+    appendObject(object);
+}
+
+void S3DScene::addSubnetObject(SSubnet3D *subnet, int number)
+{
+    if (!subnet || subnet->type() == 3 || !isShownInScene(subnet))
+        return;
+    const int kind = subnet->type() == 6 ? 9 : 8;
+    auto *object = new SSubnetObject(elementPosition(subnet), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8,
+                                     kind, number, elementModelText(subnet));
+    object->setComponent(subnet);
+    appendObject(object);
+}
+
+void S3DScene::addHierarchyObject(SHierarchy *hierarchy)
+{
+    if (!hierarchy || !m_hierarchy || hierarchy->parentHierarchy() != m_hierarchy.data())
+        return;
+    const int tag = hierarchy->isConstrained() ? 6 : 8;
+    auto *object = new S3DModelObject(hierarchy->displayPosition(), s3dSceneOrigin, s3dSceneUnitScale, Qt::white,
+                                      true, tag, 17, hierarchy->id(), elementModelText(hierarchy));
+    object->setComponent(hierarchy);
+    appendObject(object);
+}
+
+void S3DScene::addAnnotationObject(SAnnotation *annotation)
+{
+    if (!isShownInScene(annotation))
+        return;
+    auto *object = new S3DModelObject(elementPosition(annotation), s3dSceneOrigin, s3dSceneUnitScale, Qt::white,
+                                      true, 8, 22, 0, elementModelText(annotation));
+    object->setComponent(annotation);
+    appendObject(object);
+    acquireObjectResource(int(m_objects.size()) - 1);
+}
+
+void S3DScene::addComponentObject(SAbstractPoint *element, bool selected)
+{
+    if (!isShownInScene(element))
+        return;
+    auto *object = new S3DModelObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 18,
+                                      element->id(), elementModelText(element));
+    object->setComponent(element);
+    object->setSelected(selected);
+    appendObject(object);
+    acquireObjectResource(int(m_objects.size()) - 1);
+}
+
+void S3DScene::addApplicationObject(SAbstractLink *application)
+{
+    if (!application)
+        return;
+    auto *source = qobject_cast<SAbstractPoint *>(application->source());
+    auto *destination = qobject_cast<SAbstractPoint *>(application->destination());
+    SAbstractPoint *end = source ? source : destination;
+    if (!end || !isShownInScene(end))
+        return;
+    const S3DSceneApplicationFlags flags = s3dSceneApplicationFlags(application);
+    const QString home = qEnvironmentVariable("KELIO_HOME");
+    QString icon;
+    if (flags.loopback)
+        icon = home + QStringLiteral("/gui/icons/3Dvisualizer/loopbackApplication.png");
+    else if (flags.dynamicAddress)
+        icon = home + QStringLiteral("/gui/icons/3Dvisualizer/star-icon.png");
+    else
+        icon = home + QStringLiteral("/gui/icons/3Dvisualizer/multicastPacket.png");
+    int kind = 20;
+    if (!destination)
+        kind = 19;
+    else if (flags.dynamicAddress)
+        kind = 21;
+    auto *object = new S3DModelObject(elementPosition(end), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8,
+                                      kind, end->id(), icon + QStringLiteral("\tfalse"));
+    object->setComponent(application);
+    appendObject(object);
+}
+
+void S3DScene::addToLinkGroup(SLinkObject *object)
+{
+    if (!object || !m_hierarchy)
+        return;
+    SAbstractPoint *a = nullptr;
+    SAbstractPoint *b = nullptr;
+    object->visibleEnds(m_hierarchy.data(), a, b);
+    addToLinkGroup(object, a, b);
+}
+
+void S3DScene::addToLinkGroup(SLinkObject *object, SAbstractPoint *a, SAbstractPoint *b)
+{
+    const EndPair key = groupKey(a, b);
+    // A line filed again (under other ends) stays listed where it was, as
+    // in a group, which guards what it lists: its entry alone would name
+    // it unguarded after it is gone.
+    if (object->m_soleInEntry) {
+        const auto filed = m_linkGroups.find(object->m_soleKey);
+        if (filed != m_linkGroups.end() && filed.value().soleLine() == object)
+            groupOfEntry(filed.value(), filed.key());
+        object->m_soleInEntry = false;
+    }
+    // One probe: a missing entry is made in place.
+    LinkGroupEntry &slot = m_linkGroups[key];
+    // The first line of a key is filed alone, with what the group's
+    // addLinkObject would have set: shown when its kind is. A line that is
+    // some group's already takes the group path, which names the new one.
+    if (slot.isEmpty() && !object->group()) {
+        slot = LinkGroupEntry(object, SLinkObjectGroup::isLinkTypeShown(object));
+        object->m_soleInEntry = true;
+        object->m_soleKey = key;
+        return;
+    }
+    if (slot.isEmpty()) {
+        auto *group = new SLinkObjectGroup(this);
+        group->setKey(key);
+        slot = LinkGroupEntry(group);
+    }
+    groupOfEntry(slot, key)->addLinkObject(object);
+}
+
+void S3DScene::addLinkObject(SAbstractLink *link, bool repaint)
+{
+    if (!link)
+        return;
+    const QList<SAbstractLink::Drawing> record = link->drawing();
+    link->drawing().clear();
+    QList<S3DScene *> touched;
+    for (const SAbstractLink::Drawing &entry : record) {
+        auto *scene = qobject_cast<S3DScene *>(entry.scene.data());
+        auto *object = qobject_cast<S3DObject *>(entry.object.data());
+        if (!scene || !object)
+            continue;
+        scene->removeObject(object);
+        if (!touched.contains(scene))
+            touched.append(scene);
+    }
+    for (S3DScene *scene : std::as_const(touched))
+        scene->updateViews();
+
+    const int type = link->type();
+    const uchar lineFlag = (type == 16 || type == 17 || type == 18) ? 0 : 1;
+    auto *source = qobject_cast<SAbstractPoint *>(link->source());
+    auto *destination = qobject_cast<SAbstractPoint *>(link->destination());
+    if (!source || !destination)
+        return;
+    auto *link3d = qobject_cast<SLink3D *>(link);
+    for (SHierarchy *h : hierarchiesBetween(source, destination)) {
+        S3DScene *scene = h ? h->scene() : nullptr;
+        if (!scene)
+            continue;
+        auto *object = new SLinkObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::blue, true, 0, 23, 4,
+                                       source, destination, 2, 5, 0xFFFF, lineFlag, type);
+        if (type == 18)
+            object->setStipplePattern(0x4444);
+        else if (type == 16)
+            object->setColor(s3dScenePurple);
+        else if (type == 19)
+            object->setObjectName(link->name());
+        object->setComponent(link);
+        scene->appendObject(object);
+        // The ends are at hand, as the build has them.
+        if ((!link3d || !link3d->isEventLink()) && scene->m_hierarchy)
+            scene->addToLinkGroup(object, SLinkObject::visibleIn(source, scene->m_hierarchy.data()),
+                                  SLinkObject::visibleIn(destination, scene->m_hierarchy.data()));
+        link->drawing().append({scene, object});
+        if (repaint)
+            scene->updateViews();
+    }
+}
+
+// ---- scene building ----
+
+void S3DScene::buildScene()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal())
+        return;
+    // Room for the elements' objects up front (waypoints and queues aside):
+    // growing a large list step by step copies it again and again.
+    m_linkGroups.reserve(m_linkGroups.size() + s->links().size() + s->applicationLinks().size());
+    m_objects.reserve(m_objects.size() + 2 * s->nodes().size() + s->switches().size() + s->subnets().size()
+                      + s->links().size() + s->applicationLinks().size() + s->annotations().size()
+                      + s->hierarchies().size() + 8);
+    if (!m_objectPool)
+        m_objectPool = new S3DObjectPool;
+    S3DObjectPool::Scope placement(m_objectPool);
+    // Each object gets its element and flag before it is listed, so its mark
+    // is right from the start.
+    m_buildNotes.active = true;
+    createEnvironmentObjects();
+    rebuildWeatherObjects();
+    createTerrainFeatureObjects();
+    createNodeObjects();
+    createSwitchObjects();
+    createHierarchyObjects();
+    createSubnetObjects();
+    createLinkObjects();
+    createApplicationObjects();
+    createAntennaObjects();
+    createAnnotationObjects();
+    createQueueObjects();
+    createLegend();
+    m_camera.restoreInitial();
+    m_builtObjectCount = int(m_objects.size());
+    m_buildNotes = BuildNotes();
+}
+
+void S3DScene::createEnvironmentObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal())
+        return;
+    const QStringList files = s->configGlobal()->terrainFiles();
+    if (files.isEmpty()) {
+        createGridObject();
+        return;
+    }
+    for (qsizetype i = 0; i < files.size(); ++i)
+        createTerrainObject(files.at(i), int(i), true);
+}
+
+void S3DScene::rebuildWeatherObjects()
+{
+    // Weather patterns join the scenario's lists with their own element
+    // class; until then a scenario has none to draw.
+}
+
+void S3DScene::createTerrainFeatureObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !s->configGlobal())
+        return;
+    SConfigGlobal *global = s->configGlobal();
+    const QStringList files = global->terrainFeatureFiles();
+    const QList<QStringList> parameters = global->shapefileAttributeLists();
+    const int source = global->terrainFeatureType();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QString text = files.at(i);
+        if (source == 1 && i < parameters.size()) {
+            text = QStringLiteral("%1\t1").arg(files.at(i));
+            for (const QString &p : parameters.at(i))
+                text += QLatin1Char('\t') + p;
+        } else if (source == 0) {
+            text = QStringLiteral("%1\t0").arg(files.at(i));
+        }
+        insertObject(m_objects.size(), new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale,
+                                                              Qt::white, true, 8, 16, text));
+    }
+}
+
+void S3DScene::createNodeObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<SNode3D *> nodes = s->nodes();
+    for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
+        // The device, then its list of waypoints.
+        if (i + kBuildAheadFar < n)
+            prefetchObject(nodes.at(i + kBuildAheadFar));
+        if (i + kBuildAheadNear < n)
+            if (SNode3D *ahead = nodes.at(i + kBuildAheadNear))
+                __builtin_prefetch(ahead->waypoints().constData(), 0, 3);
+        SNode3D *device = nodes.at(i);
+        addDeviceObject(device);
+        if (!isShownInScene(device))
+            continue;
+        for (const QPointer<SWayPoint> &waypoint : device->waypoints())
+            if (waypoint)
+                addComponentObject(waypoint.data(), false);
+        if (m_buildNotes.active) {
+            // The later steps need only the few devices with antennas or
+            // queues; another walk over every device would read each again
+            // after the build has pushed it out of the caches.
+            if (SAntenna *antenna = device->antennaForIndex(0); antenna && antenna->hasBothPatterns())
+                m_buildNotes.antennaDevices.append(device);
+            if (!device->queues().isEmpty())
+                m_buildNotes.queueDevices.append(device);
+        }
+    }
+}
+
+void S3DScene::createSwitchObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<SSwitch3D *> switches = s->switches();
+    for (SSwitch3D *sw : switches)
+        addDeviceObject(sw);
+}
+
+void S3DScene::createHierarchyObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !showsHierarchyDisplay())
+        return;
+    SHierarchy *root = s->rootHierarchy();
+    const QList<QPointer<SHierarchy>> hierarchies = s->hierarchies();
+    for (const QPointer<SHierarchy> &h : hierarchies)
+        if (h && h != root && h->parentHierarchy() == m_hierarchy.data())
+            addHierarchyObject(h.data());
+}
+
+void S3DScene::createSubnetObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    SSubnet3D *hidden = s->subnetAddressManager() ? s->subnetAddressManager()->existingPointToPointSubnet() : nullptr;
+    const QList<SSubnet3D *> subnets = s->subnets();
+    for (qsizetype i = 0; i < subnets.size(); ++i)
+        if (subnets.at(i) && subnets.at(i) != hidden)
+            addSubnetObject(subnets.at(i), int(i));
+}
+
+void S3DScene::createLinkObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !m_hierarchy)
+        return;
+    SSubnet3D *hidden = s->subnetAddressManager() ? s->subnetAddressManager()->existingPointToPointSubnet() : nullptr;
+    const QList<SLink3D *> links = s->links();
+    // A link without a physical type of its own inherits one that depends
+    // only on its scenario and property type: the last pair's answer is
+    // kept, so a run of links of one pair (the usual order) looks it up once.
+    const QString phyKeyword = QStringLiteral("LINK-PHY-TYPE");
+    struct InheritedPhyType
+    {
+        S3DVisualizerScenario *scenario = nullptr;
+        QString propertyType;
+        bool wireless = false;
+        bool known = false;
+    } inherited;
+    for (qsizetype i = 0, n = links.size(); i < n; ++i) {
+        // In two steps, the second reading what the first asked for: the
+        // link, then its ends.
+        if (i + kBuildAheadFar < n)
+            if (SLink3D *ahead = links.at(i + kBuildAheadFar)) {
+                // The lines the walk reads, not the whole link: a dozen
+                // requests per link fill the processor's queue of
+                // outstanding reads, and the walk then waits on its hints.
+                prefetchLines(ahead, kLinkReadBytes);
+                ahead->prefetchDrawingFields();
+            }
+        if (i + kBuildAheadNear < n) {
+            if (SLink3D *ahead = links.at(i + kBuildAheadNear)) {
+                // The ends as the link last confirmed them, read from the
+                // link alone; asking their guards would wait on memory here.
+                SAbstractComponent *aheadSource = nullptr;
+                SAbstractComponent *aheadDestination = nullptr;
+                if (!ahead->lastConfirmedEnds(aheadSource, aheadDestination)) {
+                    aheadSource = ahead->source();
+                    aheadDestination = ahead->destination();
+                }
+                s3dScenePrefetchHead(aheadSource);
+                s3dScenePrefetchHead(aheadDestination);
+                // The record is appended to, in place when it has room.
+                const auto &record = ahead->drawing();
+                if (record.size() < record.capacity())
+                    __builtin_prefetch(record.constData() + record.size(), 1, 3);
+            }
+        }
+        SLink3D *link = links.at(i);
+        if (!link)
+            continue;
+        SAbstractComponent *sourceEnd = nullptr;
+        SAbstractComponent *destinationEnd = nullptr;
+        link->currentEnds(sourceEnd, destinationEnd);
+        // The same answer as qobject_cast, read from the ends' classes alone:
+        // the meta-object would be asked through each end's private data,
+        // which lies apart from the end and is read for nothing else here.
+        auto *source = dynamic_cast<SAbstractPoint *>(sourceEnd);
+        auto *destination = dynamic_cast<SAbstractPoint *>(destinationEnd);
+        if (!source || !destination)
+            continue;
+        if (!drawsPathBetween(source, destination))
+            continue;
+        if (hidden && (source == hidden || destination == hidden))
+            continue;
+        const int type = link->type();
+        auto *object = new SLinkObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::blue, true, 0, 23,
+                                       link->linkNumber(), source, destination, 2, 5, 0xFFFF, link->lineFlag(), type);
+        const bool solid = type == 13 || type == 14 || type == 15 || type == 16 || type == 17 || type == 36;
+        if (!solid)
+            object->setStipplePattern(0x4444);
+        if (type == 16)
+            object->setColor(s3dScenePurple);
+        bool wireless = false;
+        if (QString own; link->getVariable(phyKeyword, 0, own)) {
+            wireless = own == QLatin1String("WIRELESS");
+        } else {
+            S3DVisualizerScenario *owner = link->lookupScenario();
+            const QString propertyType = link->propertyType();
+            if (!inherited.known || inherited.scenario != owner || inherited.propertyType != propertyType)
+                inherited = {owner, propertyType, link->inheritedVariable(phyKeyword) == QLatin1String("WIRELESS"),
+                             true};
+            wireless = inherited.wireless;
+        }
+        if (wireless)
+            object->setStipplePattern(0x4444);
+        object->setComponent(link);
+        appendObject(object);
+        // The ends are at hand: asking the object would find them again
+        // through the link, reading the link's and the ends' private data.
+        addToLinkGroup(object, SLinkObject::visibleIn(source, m_hierarchy.data()),
+                       SLinkObject::visibleIn(destination, m_hierarchy.data()));
+        // Records of scenes built before and gone since are dropped here, so
+        // rebuilding a hierarchy's scene does not grow every link's record.
+        link->drawing().removeIf([](const SAbstractLink::Drawing &entry) { return !entry.scene || !entry.object; });
+        link->drawing().append({this, object});
+    }
+}
+
+void S3DScene::createApplicationObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s || !m_hierarchy)
+        return;
+    const QList<QPointer<SAbstractLink>> applications = s->applicationLinks();
+    for (const QPointer<SAbstractLink> &application : applications) {
+        if (!application || !application->source())
+            continue;
+        if (!drawsPathBetween(application->source(), application->destination()))
+            continue;
+        const S3DSceneApplicationFlags flags = s3dSceneApplicationFlags(application.data());
+        if (flags.any()) {
+            addApplicationObject(application.data());
+            continue;
+        }
+        if (application->sourceId() == 0 || application->destinationId() == 0)
+            continue;
+        auto *source = qobject_cast<SAbstractPoint *>(application->source());
+        auto *destination = qobject_cast<SAbstractPoint *>(application->destination());
+        auto *object = new SLinkObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::blue, true, 0, 23, 4,
+                                       source, destination, 2, 5, 0xFFFF, 1, application->type());
+        object->setColor(s3dScenePurple);
+        object->setComponent(application.data());
+        appendObject(object);
+        addToLinkGroup(object, SLinkObject::visibleIn(source, m_hierarchy.data()),
+                       SLinkObject::visibleIn(destination, m_hierarchy.data()));
+    }
+}
+
+void S3DScene::createAntennaObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<SNode3D *> nodes = m_buildNotes.active ? m_buildNotes.antennaDevices : s->nodes();
+    for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
+        if (i + kBuildAheadLight < n)
+            if (SNode3D *ahead = nodes.at(i + kBuildAheadLight)) {
+                s3dScenePrefetchHead(ahead);
+                __builtin_prefetch(&ahead->antennas(), 0, 3);
+            }
+        SNode3D *device = nodes.at(i);
+        if (!isShownInScene(device))
+            continue;
+        SAntenna *antenna = device->antennaForIndex(0);
+        if (!antenna || !antenna->hasBothPatterns())
+            continue;
+        insertObject(m_objects.size(), new SAntennaObject(elementPosition(device), s3dSceneOrigin, s3dSceneUnitScale,
+                                                          Qt::green, false, 8, 14, device->id(),
+                                                          QString::number(device->id())));
+        updateSelectAllAction();
+    }
+}
+
+void S3DScene::createAnnotationObjects()
+{
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<QPointer<SAnnotation>> annotations = s->annotations();
+    for (const QPointer<SAnnotation> &annotation : annotations)
+        if (annotation && isShownInScene(annotation))
+            addAnnotationObject(annotation.data());
+}
+
+void S3DScene::createQueueObjects()
+{
+    removeObjectsByTag(3);
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const double degreesPerRadian = 57.29577951308232;
+    const QList<SNode3D *> nodes = m_buildNotes.active ? m_buildNotes.queueDevices : s->nodes();
+    for (qsizetype k = 0, n = nodes.size(); k < n; ++k) {
+        if (k + kBuildAheadLight < n)
+            if (SNode3D *ahead = nodes.at(k + kBuildAheadLight)) {
+                s3dScenePrefetchHead(ahead);
+                __builtin_prefetch(&ahead->queues(), 0, 3);
+            }
+        SNode3D *device = nodes.at(k);
+        if (!isShownInScene(device))
+            continue;
+        // Keyed by interface index, so that any index is safe; indexes 0
+        // to 9 start at 5, the others at 0.
+        std::map<int, double> radii;
+        for (SQueue *queue : std::as_const(device->queues())) {
+            if (!queue)
+                continue;
+            const int i = queue->interfaceIndex();
+            const SVector3 d = s->interfaceLinkDirection(device->id(), i);
+            double a = std::fabs(std::atan(d.y / d.x)) * degreesPerRadian;
+            if (d.y >= 0 && d.x < 0)
+                a = 180 - a;
+            else if (d.y < 0 && d.x < 0)
+                a = 180 + a;
+            else if (d.y < 0 && d.x >= 0)
+                a = 360 - a;
+            if (std::isnan(a))
+                a = 0;
+            auto it = radii.find(i);
+            if (it == radii.end())
+                it = radii.emplace(i, (i >= 0 && i <= 9) ? 5.0 : 0.0).first;
+            it->second += 9.0;
+            const double r = it->second;
+            const double rad = a / degreesPerRadian;
+            insertObject(m_objects.size(),
+                         new SQueueObject(SVector3(std::cos(rad) * r, std::sin(rad) * r, 0), s3dSceneOrigin,
+                                          s3dSceneUnitScale, QColor(220, 220, 0, 100), true, 3, 23, device->id(), i,
+                                          queue->queueIndex()));
+        }
+    }
+}
+
+// ---- entry points of the views ----
+
+void S3DScene::recordViewEntry(const QString &name, const SVector3 &point, QMouseEvent *event,
+                               SAbstractComponent *element, S3DScene *other)
+{
+    SViewEntryCall call;
+    call.name = name;
+    call.point = point;
+    call.button = event ? event->button() : Qt::NoButton;
+    call.element = element;
+    call.otherScene = other;
+    // Moves are handed on continuously during a drag; only the latest calls
+    // are worth keeping.
+    constexpr qsizetype kKeptCalls = 256;
+    if (m_viewEntryCalls.size() >= kKeptCalls)
+        m_viewEntryCalls.removeFirst();
+    m_viewEntryCalls.append(call);
+}
+
+
+void S3DScene::handlePointEvent(const SVector3 &point, QMouseEvent *event, SAbstractPoint *element)
+{
+    recordViewEntry(QStringLiteral("handlePointEvent"), point, event, element);
+    canvasClicked(point, event, element);
+}
+
+void S3DScene::handleMouseMove(const SVector3 &point, QMouseEvent *event)
+{
+    recordViewEntry(QStringLiteral("handleMouseMove"), point, event, nullptr);
+    canvasMouseMoved(point, event);
+}
+
+void S3DScene::slotOpenPropertyDialogForSelectedComponents()
+{
+    recordViewEntry(QStringLiteral("slotOpenPropertyDialogForSelectedComponents"), SVector3(), nullptr, nullptr);
+}
+
+void S3DScene::slotOpenWaypointEditor()
+{
+    recordViewEntry(QStringLiteral("slotOpenWaypointEditor"), SVector3(), nullptr, nullptr);
+}
+
+void S3DScene::slotOpenWeatherEditor()
+{
+    recordViewEntry(QStringLiteral("slotOpenWeatherEditor"), SVector3(), nullptr, nullptr);
+}

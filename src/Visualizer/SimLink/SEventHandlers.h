@@ -1,0 +1,238 @@
+#pragma once
+
+#include "Visualizer/SimLink/SEventReceiver.h"
+
+#include <QObject>
+#include <QString>
+
+class S3DVisualizerScenario;
+class SEventProcessor;
+
+class SAddLinkEvent;
+class SApplicationEvent;
+class SBroadcastEvent;
+class SChangeAddressEvent;
+class SClearDetailsEvent;
+class SCollisionEvent;
+class SCreateHierarchyEvent;
+class SCreateQueueEvent;
+class SCreateSubnetEvent;
+class SCreateWeatherPatternEvent;
+class SDeactivateInterfaceEvent;
+class SActivateInterfaceEvent;
+class SDefineMetricEvent;
+class SDeleteLinkEvent;
+class SDropEvent;
+class SDynamicObjectEvent;
+class SExternalNodeEvent;
+class SInitNodeEvent;
+class SInitWirelessEvent;
+class SMetricValueEvent;
+class SMoveHierarchyEvent;
+class SMoveNodeEvent;
+class SMoveWeatherPatternEvent;
+class SNodeIconEvent;
+class SNodeLabelEvent;
+class SNodeOrientationEvent;
+class SNodeRangeEvent;
+class SNodeTypeEvent;
+class SQueueAddRemoveEvent;
+class SQueueDropEvent;
+class SReceiveEvent;
+class SSetAntennaPatternAngleEvent;
+class SSetAntennaPatternEvent;
+class SSetEffectEvent;
+class SSetInterfaceAddressEvent;
+class SSetInterfaceNameEvent;
+class SSetSubnetMask;
+class SStatsAlertValueEvent;
+class SUnicastEvent;
+class SVisualizationObjectEvent;
+
+// Base of every event-family handler of a scenario's pipeline.
+class SBaseEventHandler : public QObject
+{
+    Q_OBJECT
+public:
+    SBaseEventHandler(SEventProcessor *processor, S3DVisualizerScenario *scenario);
+    S3DVisualizerScenario *scenario() const { return m_scenario; }
+    SEventProcessor *processor() const;
+
+signals:
+    void signalEventProcessed();
+    void signalCommandForTraceFileHandler(SEventReceiver::SCommandType type, QString text);
+    void signalCommandForSimulator(SEventReceiver::SCommandType type, QString text);
+
+protected:
+    S3DVisualizerScenario *m_scenario;
+};
+
+// Base of the visualizer's menu and toolbar handlers.
+class SGuiBaseEventHandler : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+};
+
+class SEventDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+};
+
+// The operations of every record family, each empty by default: a record
+// whose operation a family handler does not override is consumed without
+// effect. The family handlers below override what they apply; records whose
+// element is missing are ignored without a message.
+class SDefaultEventHandler : public SBaseEventHandler
+{
+    Q_OBJECT
+public:
+    using SBaseEventHandler::SBaseEventHandler;
+
+    // Nodes and interfaces.
+    virtual void processInitNode(SInitNodeEvent *) {}
+    virtual void processMoveNode(SMoveNodeEvent *) {}
+    virtual void processNodeType(SNodeTypeEvent *) {}
+    virtual void processNodeIcon(SNodeIconEvent *) {}
+    virtual void processNodeLabel(SNodeLabelEvent *) {}
+    virtual void processNodeRange(SNodeRangeEvent *) {}
+    virtual void processNodeOrientation(SNodeOrientationEvent *) {}
+    virtual void processSetInterfaceAddress(SSetInterfaceAddressEvent *) {}
+    virtual void processSetInterfaceName(SSetInterfaceNameEvent *) {}
+    virtual void processInitWireless(SInitWirelessEvent *) {}
+    virtual void processExternalNode(SExternalNodeEvent *) {}
+    virtual void processActivateInterface(SActivateInterfaceEvent *) {}
+    virtual void processDeactivateInterface(SDeactivateInterfaceEvent *) {}
+    virtual void processChangeAddress(SChangeAddressEvent *) {}
+    // Links and applications.
+    virtual void processAddLink(SAddLinkEvent *) {}
+    virtual void processDeleteLink(SDeleteLinkEvent *) {}
+    virtual void processApplicationLink(SApplicationEvent *) {}
+    // Queues and packets.
+    virtual void processCreateQueue(SCreateQueueEvent *) {}
+    virtual void processQueueAddRemove(SQueueAddRemoveEvent *) {}
+    virtual void processQueueDrop(SQueueDropEvent *) {}
+    virtual void processBroadcast(SBroadcastEvent *) {}
+    virtual void processUnicast(SUnicastEvent *) {}
+    virtual void processReceive(SReceiveEvent *) {}
+    virtual void processDrop(SDropEvent *) {}
+    virtual void processCollision(SCollisionEvent *) {}
+    // Subnets, hierarchies and weather.
+    virtual void processCreateSubnet(SCreateSubnetEvent *) {}
+    virtual void processSetSubnetMask(SSetSubnetMask *) {}
+    virtual void processCreateHierarchyRecord(SCreateHierarchyEvent *) {}
+    virtual void processMoveHierarchy(SMoveHierarchyEvent *) {}
+    virtual void processCreateWeatherPattern(SCreateWeatherPatternEvent *) {}
+    virtual void processMoveWeatherPattern(SMoveWeatherPatternEvent *) {}
+    // Dynamic objects, statistics, effects, drawn objects, antennas, alerts.
+    virtual void processDynamicEvent(SDynamicObjectEvent *) {}
+    virtual void processDefineMetric(SDefineMetricEvent *) {}
+    virtual void processMetricValue(SMetricValueEvent *) {}
+    virtual void processSetEffect(SSetEffectEvent *) {}
+    virtual void processVisualizationEvent(SVisualizationObjectEvent *) {}
+    virtual void processSetPatternEvent(SSetAntennaPatternEvent *) {}
+    virtual void processSetPatternAngleEvent(SSetAntennaPatternAngleEvent *) {}
+    virtual void processAlertValue(SStatsAlertValueEvent *) {}
+};
+
+class SNodeEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+    void processMoveNode(SMoveNodeEvent *event) override;
+    // Moves a node to a scenario position; used for moves decoded on a
+    // reader thread and applied on the GUI thread.
+    void moveNode(quint32 nodeId, double x, double y, double z);
+};
+
+class SStatsAlertEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+    // Sends command 15 with the text through the scenario's outlet.
+    void sendAlertCommand(const QString &text);
+};
+
+// Families whose records are consumed without effect until their element
+// and scene operations exist.
+class SLinkEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SQueueEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SPacketEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SSubnetEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SHierarchyEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SWeatherEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SDynamicAPIEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SDynamicStatisticsEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SSetEffectEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SVisualizationObjectEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};
+
+class SAntennaEventHandler : public SDefaultEventHandler
+{
+    Q_OBJECT
+public:
+    using SDefaultEventHandler::SDefaultEventHandler;
+};

@@ -1,0 +1,201 @@
+#include "Visualizer/SimLink/SGlobalEventHandler.h"
+
+#include "Visualizer/SimLink/SEvent.h"
+#include "Visualizer/SimLink/SEventLinkState.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
+#include "Visualizer/SimLink/SEventQueueHandler.h"
+#include "Visualizer/SimLink/SGuiControls.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/SimLink/SSocketHandler.h"
+
+void SGlobalEventHandler::processGlobalEvent(SGlobalEvent *event)
+{
+    switch (event->kind) {
+    case SGlobalEvent::InitializationCompleted: processInitializationCompleted(event); break;
+    case SGlobalEvent::SimulationTimeText: processSimulationTimeText(event); break;
+    case SGlobalEvent::ViewRefresh: refreshViews(event); break;
+    case SGlobalEvent::TimeRecord: processTimeRecord(event); break;
+    case SGlobalEvent::Assertion: processAssertion(event); break;
+    case SGlobalEvent::Error: processError(event); break;
+    case SGlobalEvent::LogMessage: processLogMessage(event); break;
+    case SGlobalEvent::Finalizing: processFinalizing(event); break;
+    case SGlobalEvent::GuiFinished: processGuiFinishedEvent(event); break;
+    default: break;
+    }
+}
+
+void SGlobalEventHandler::prepareRun()
+{
+    SEventProcessor *p = processor();
+    p->setRunMode(3);
+    p->updateGui();
+}
+
+void SGlobalEventHandler::processInitializationCompleted(SGlobalEvent *)
+{
+    SEventProcessor *p = processor();
+    const int mode = p->runMode();
+    if (mode == 0) {
+        if (p->playbackMode() != 1)
+            p->setRunMode(3);
+        p->updateGui();
+    } else if (mode == 1 || mode == 5) {
+        prepareRun();
+        p->clearScenarioModified();
+        emit signalCommandForSimulator(SEventReceiver::CommunicationInterval, p->communicationInterval());
+    }
+}
+
+void SGlobalEventHandler::processSimulationTimeText(SGlobalEvent *event)
+{
+    SEventProcessor *p = processor();
+    p->setCurrentSimulationTime(event->time());
+    if (event->time() == p->linkState()->totalSimulationTime())
+        processGuiFinishedEvent(event);
+}
+
+void SGlobalEventHandler::refreshViews(SGlobalEvent *)
+{
+    processor()->updateGui();
+}
+
+void SGlobalEventHandler::processTimeRecord(SGlobalEvent *event)
+{
+    SEventProcessor *p = processor();
+    p->setCurrentSimulationTime(event->time());
+    const int step = p->stepState();
+    if (step == 0 || step == 1) {
+        emit signalCommandForSimulator(SEventReceiver::Proceed, QStringLiteral("0"));
+        return;
+    }
+    const int mode = p->runMode();
+    if (mode == 0) {
+        p->setRunMode(2);
+        p->updateGui();
+    } else if (mode == 1 || mode == 5) {
+        prepareRun();
+        emit signalCommandForSimulator(SEventReceiver::CommunicationInterval, p->communicationInterval());
+    }
+}
+
+void SGlobalEventHandler::assertionOrError(const QString &prefix, SGlobalEvent *event)
+{
+    SEventProcessor *p = processor();
+    p->writeToErrorLog(prefix + event->text, true);
+    emit signalErrorLog(prefix + event->text, true);
+    emit signalCommandForSimulator(SEventReceiver::DropConnection, QString());
+    if (p->playbackMode() != 1) {
+        p->setRunMode(1);
+        if (p->isCurrentScenario())
+            p->updateGui();
+    }
+}
+
+void SGlobalEventHandler::processAssertion(SGlobalEvent *event)
+{
+    assertionOrError(QStringLiteral("Assertion: "), event);
+}
+
+void SGlobalEventHandler::processError(SGlobalEvent *event)
+{
+    assertionOrError(QStringLiteral("Error: "), event);
+}
+
+void SGlobalEventHandler::processLogMessage(SGlobalEvent *event)
+{
+    QString text = event->text;
+    text.replace(QLatin1String("<p>"), QLatin1String("<br>"));
+    processor()->writeToErrorLog(text, false);
+    emit signalErrorLog(text, false);
+}
+
+void SGlobalEventHandler::processFinalizing(SGlobalEvent *event)
+{
+    SEventProcessor *p = processor();
+    if (p->runMode() != 5) {
+        p->setRunMode(5);
+        if (p->isCurrentScenario())
+            p->updateGui();
+    }
+    if (SGuiControls *controls = p->guiControls()) {
+        if (!controls->hasTimer())
+            controls->startAbortTimer(m_scenario);
+        controls->setAbortDetail(event->text);
+    }
+}
+
+void SGlobalEventHandler::processGuiFinishedEvent()
+{
+    processGuiFinishedEvent(nullptr);
+}
+
+void SGlobalEventHandler::processGuiFinishedEvent(SGlobalEvent *)
+{
+    SEventProcessor *p = processor();
+    if (p->runMode() == 6)
+        return;
+    if (p->animationState() == 3)
+        p->setAnimationState(2);
+    else
+        p->setCurrentSimulationTimeString(QString::number(p->linkState()->totalSimulationTime()));
+    p->setRunFinished(true);
+    p->guiStates()->setFinalRunTime(p->elapsedRunTime());
+    if (p->playbackMode() == 1) {
+        p->setRunMode(6);
+    } else {
+        p->setRunMode(5);
+        p->guiStates()->setAnalyzeStatFileEnabled(true);
+    }
+    if (p->isCurrentScenario())
+        p->updateGui();
+    if (SGuiControls *controls = p->guiControls(); controls && controls->isAbortTimerActive())
+        controls->stopAbortTimer();
+    p->stopEventQueueHandler();
+    if (SSocketHandler *handler = SSocketHandler::existingInstance())
+        handler->deleteConnection(p, false);
+}
+
+void SGlobalEventHandler::emitSignalSimulationComplete()
+{
+    if (SEventProcessor *p = processor())
+        p->linkState()->setBatchRunning(false);
+    emit signalSimulationComplete();
+}
+
+void SGlobalEventHandler::processInitializeEvent(SInitializeEvent *event)
+{
+    SEventProcessor *p = processor();
+    if (p->runMode() != 0) {
+        const QStringList parts = event->text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() > 8) {
+            bool ok = false;
+            const quint64 total = parts.at(8).toULongLong(&ok);
+            if (ok)
+                p->linkState()->setTotalSimulationTime(total);
+        }
+        // Switches the user turned off are sent again for the new run.
+        const SEventLinkState *state = p->linkState();
+        for (int layer = 1; layer <= 7; ++layer) {
+            if (!state->isLayerAnimationEnabled(layer))
+                emit signalCommandForSimulator(SEventReceiver::LayerAnimationOff, QString::number(layer));
+        }
+        static const struct
+        {
+            int which;
+            QList<int> records;
+        } kinds[] = {
+            {SEventLinkState::NodeMobility, {2}},      {SEventLinkState::NodeLink, {4}},
+            {SEventLinkState::BroadcastPacket, {6, 25}}, {SEventLinkState::MulticastPacket, {7}},
+            {SEventLinkState::UnicastPacket, {8}},     {SEventLinkState::PacketReceived, {9}},
+            {SEventLinkState::PacketDropped, {10}},    {SEventLinkState::PacketCollision, {11}},
+            {SEventLinkState::PacketQueuing, {21, 22, 23}}, {SEventLinkState::NodeOrientation, {16}},
+            {SEventLinkState::NodeRadioRange, {24, 26}},
+        };
+        for (const auto &kind : kinds) {
+            if (state->eventSwitch(kind.which))
+                continue;
+            for (int record : kind.records)
+                emit signalCommandForSimulator(SEventReceiver::EventAnimationOff, QString::number(record));
+        }
+    }
+}

@@ -1,0 +1,280 @@
+// The designer tried as a new user would, in a fresh home folder: two
+// devices and a wired subnet placed with the palette's tools, a link dragged
+// between the devices, both devices joined to the subnet from the context
+// menu, the properties opened from the menu, the scenario saved and opened
+// again with the same topology.
+
+#include "support/TestSupport.h"
+
+#include "Framework/BUFUIFramework.h"
+#include "Manager/BorvaleManagerApp.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Views/SBaseView.h"
+#include "Visualizer/Views/SFlatViews.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/App/SViewTBEventHandler.h"
+#include "Visualizer/App/SVisualizerApp.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What the user sees of a scenario's design: devices by name, the wired
+// subnets with the names of their members, and the device pairs linked.
+struct Topology
+{
+    QStringList devices;
+    QStringList subnets;
+    QStringList links;
+};
+
+Topology topologyOf(S3DVisualizerScenario *scenario)
+{
+    Topology out;
+    QHash<int, QString> names;
+    for (SNode3D *node : scenario->nodes()) {
+        out.devices.append(node->name());
+        names.insert(node->id(), node->name());
+    }
+    SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+    for (SSubnet3D *subnet : scenario->subnets()) {
+        if (subnet == hidden)
+            continue;
+        QStringList members;
+        for (int id : subnet->members())
+            members.append(names.value(id));
+        out.subnets.append(QString::number(subnet->type()) + QLatin1Char(':') + members.join(QLatin1Char(',')));
+    }
+    for (SLink3D *link : scenario->links()) {
+        auto *a = qobject_cast<SNode3D *>(link->source());
+        auto *b = qobject_cast<SNode3D *>(link->destination());
+        if (!a || !b || a->type() != 0 || b->type() != 0)
+            continue;
+        QStringList pair{a->name(), b->name()};
+        pair.sort();
+        out.links.append(pair.join(QLatin1Char('-')));
+    }
+    out.devices.sort();
+    out.subnets.sort();
+    out.links.sort();
+    return out;
+}
+
+// Chooses entries of the next popup menu: each step names an entry of the
+// menu or, after a "/", of one of its submenus.
+void chooseInNextPopup(const QString &path, bool *chosen)
+{
+    QTimer::singleShot(100, [path, chosen] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        const QStringList parts = path.split(QLatin1Char('/'));
+        QMenu *menu = popup;
+        QAction *found = nullptr;
+        for (const QString &part : parts) {
+            found = nullptr;
+            for (QAction *action : menu->actions()) {
+                const QString text = action->menu() ? action->menu()->title() : action->text();
+                if (text == part) {
+                    found = action;
+                    break;
+                }
+            }
+            if (!found)
+                break;
+            if (found->menu())
+                menu = found->menu();
+        }
+        popup->close();
+        if (found && !found->menu() && found->isEnabled()) {
+            *chosen = true;
+            found->trigger();
+        }
+    });
+}
+
+} // namespace
+
+class TestNewUser : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void designSaveAndReopen();
+
+private:
+    void arm(const QString &category, const QString &item)
+    {
+        SViewTBEventHandler::instance()->slotComponentToolsetButtonClicked(category, item, QString());
+    }
+    void click(const QPoint &at, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mousePress(m_view, button, modifiers, at);
+        QTest::mouseRelease(m_view, button, modifiers, at);
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<KelioTest::TemporaryHome> m_home;
+    std::unique_ptr<KelioTest::BoxRecorder> m_boxes;
+    QTemporaryDir m_work;
+    SVisualizerApp *m_app = nullptr;
+    SBaseView *m_view = nullptr;
+    QStringList m_dialogAnswers;
+};
+
+void TestNewUser::initTestCase()
+{
+    m_home = std::make_unique<KelioTest::TemporaryHome>();
+    qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+    m_boxes = std::make_unique<KelioTest::BoxRecorder>();
+    KelioTest::startVisualizer();
+    m_app = SVisualizerApp::existingInstance();
+    QVERIFY(m_app);
+    QVERIFY(m_work.isValid());
+    SVisualizerApp::setFileDialogRunner([this](bool, const QString &, const QString &, const QString &) {
+        return m_dialogAnswers.isEmpty() ? QString() : m_dialogAnswers.takeFirst();
+    });
+}
+
+void TestNewUser::cleanupTestCase()
+{
+    SVisualizerApp::setFileDialogRunner({});
+    m_boxes.reset();
+}
+
+void TestNewUser::designSaveAndReopen()
+{
+    m_app->slotNewScenarioFile();
+    S3DVisualizerScenario *scenario = m_app->currentScenario();
+    QVERIFY(scenario);
+    auto *split = qobject_cast<SSplitViewWidget *>(scenario->rootHierarchy()->splitView());
+    QVERIFY(split);
+    split->changeView(SSplitViewWidget::Top);
+    m_view = split->currentView();
+    QVERIFY(m_view);
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    // The root's scene may not be built with a new tab yet; the canvas
+    // needs one either way.
+    if (!scenario->rootHierarchy()->scene())
+        scenario->rootHierarchy()->createScene();
+    S3DScene *scene = m_view->scene();
+    QVERIFY(scene);
+
+    // The user sees the canvas drawn before the first click.
+    m_view->grabFramebuffer();
+    const QPoint centre = m_view->rect().center();
+    const QPoint first = centre + QPoint(-120, 60);
+    const QPoint second = centre + QPoint(120, 60);
+    const QPoint subnetAt = centre + QPoint(0, -120);
+
+    arm(QStringLiteral("Devices"), QStringLiteral("Device"));
+    click(first);
+    arm(QStringLiteral("Devices"), QStringLiteral("Device"));
+    click(second);
+    arm(QStringLiteral("Network Components"), QStringLiteral("WiredSubnet"));
+    click(subnetAt);
+    QCOMPARE(scenario->nodes().size(), qsizetype(2));
+    QVERIFY(scenario->isModified());
+    SNode3D *a = scenario->nodes().at(0);
+    SNode3D *b = scenario->nodes().at(1);
+
+    // A link dragged from the first device onto the second.
+    arm(QStringLiteral("Links"), QStringLiteral("Link"));
+    QTest::mousePress(m_view, Qt::LeftButton, {}, first);
+    for (int step = 1; step <= 4; ++step) {
+        // The line follows the mouse to just below the second device, so
+        // the release picks the device and not the line's own end.
+        const QPoint at = first + (second + QPoint(0, 25) - first) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(m_view->mapToGlobal(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view, &move);
+    }
+    QTest::mouseRelease(m_view, Qt::LeftButton, {}, second);
+    QCOMPARE(topologyOf(scenario).links, QStringList({QStringList({a->name(), b->name()}).join(QLatin1Char('-'))}));
+
+    // Both devices selected with the selection tool, then joined to the
+    // subnet from the menu of a right press on one of them.
+    m_app->slotSelection();
+    const QPoint tip(5, 5);
+    click(first + tip);
+    click(second + tip, Qt::LeftButton, Qt::ControlModifier);
+    QList<QPointer<SAbstractComponent>> selected;
+    scene->selectedComponents(selected);
+    QCOMPARE(selected.size(), qsizetype(2));
+    SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+    SSubnet3D *subnet = nullptr;
+    for (SSubnet3D *candidate : scenario->subnets())
+        if (candidate != hidden)
+            subnet = candidate;
+    QVERIFY(subnet);
+    bool chosen = false;
+    chooseInNextPopup(QStringLiteral("Link Selected Nodes To/") + subnet->subnetAddressText(), &chosen);
+    click(second, Qt::RightButton);
+    QVERIFY(chosen);
+    QVERIFY(subnet->memberIds().contains(a->id()));
+    QVERIFY(subnet->memberIds().contains(b->id()));
+
+    // The properties of one device, opened from the menu and closed again.
+    click(first + tip);
+    bool dialogShown = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&dialogShown] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    closer.start(50);
+    chosen = false;
+    chooseInNextPopup(QStringLiteral("Properties"), &chosen);
+    click(first, Qt::RightButton);
+    closer.stop();
+    QVERIFY(chosen);
+    QVERIFY(dialogShown);
+
+    const Topology designed = topologyOf(scenario);
+    QCOMPARE(designed.devices.size(), qsizetype(2));
+    QCOMPARE(designed.subnets.size(), qsizetype(1));
+    QCOMPARE(designed.links.size(), qsizetype(1));
+
+    m_dialogAnswers = {m_work.filePath(QStringLiteral("first.config"))};
+    QVERIFY(m_app->slotSaveFileAs());
+    // The scenario goes into a folder of its own name.
+    const QString path = scenario->fileName();
+    QVERIFY(path.startsWith(m_work.path()));
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!scenario->isModified());
+    m_app->slotCloseCurrentFile();
+
+    m_dialogAnswers = {path};
+    m_app->slotOpenScenarioFile();
+    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    QVERIFY(reopened);
+    QCOMPARE(QFileInfo(reopened->fileName()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    const Topology read = topologyOf(reopened);
+    QCOMPARE(read.devices, designed.devices);
+    QCOMPARE(read.subnets, designed.subnets);
+    QCOMPARE(read.links, designed.links);
+}
+
+QTEST_MAIN(TestNewUser)
+#include "tst_newuser.moc"

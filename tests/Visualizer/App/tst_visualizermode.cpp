@@ -1,0 +1,623 @@
+#include "support/TestSupport.h"
+
+#include "CodeView/SCodeViewApp.h"
+#include "Framework/BUFCollapsiblePane.h"
+#include "Framework/BUFGUILayout.h"
+#include "Framework/BUFMainWindow.h"
+#include "Framework/BUFUIFramework.h"
+#include "Manager/BorvaleManagerApp.h"
+#include "Manager/SMessageBox.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Views/SCentralTabWidget.h"
+#include "Visualizer/App/SDesignerPanes.h"
+#include "Visualizer/App/SEmulationPanes.h"
+#include "Visualizer/App/SLogPanes.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/App/SVisualizerApp.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLayout>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTest>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace {
+// Counts the key presses that reach it.
+class KeyCounter : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override { ++presses; }
+};
+
+// Stands in for the view toolbar handler: records which overload ran.
+class ViewCommandTarget : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    Q_INVOKABLE void panButtonClicked() { calls << QStringLiteral("none"); }
+    Q_INVOKABLE void panButtonClicked(QString a, QString b, QString c)
+    {
+        calls << QStringLiteral("three:%1,%2,%3").arg(a, b, c);
+    }
+};
+} // namespace
+
+class TestVisualizerMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void normalStart();
+    void managerWidgets();
+    void launchers_data();
+    void launchers();
+    void panesCreatedOnce_data();
+    void panesCreatedOnce();
+    void initOrderAndRunActions();
+    void viewToolBar();
+    void emulationToolBar();
+    void toolSetPageRaised();
+    void noScenarioOpen();
+    void formatDuration_data();
+    void formatDuration();
+    void altAndHelpPopup();
+    void errorLogBlinking_data();
+    void errorLogBlinking();
+    void errorLogFromWorkerThread();
+    void clearLogEntry();
+    void outputTextKeepsLastLines();
+    void warningEscaping_data();
+    void warningEscaping();
+    void warningPilesUp();
+    void batchWarningShowsNoBox();
+    void progressDialog();
+    void showOutputTextSwaps();
+    void splitViewChooser();
+    void batchPaneOnce();
+    void repeatViewCommand_data();
+    void repeatViewCommand();
+
+private:
+    KelioTest::TemporaryHome m_home;
+    std::unique_ptr<KelioTest::BoxRecorder> m_boxes;
+    BorvaleManagerApp *m_manager = nullptr;
+    SVisualizerApp *m_app = nullptr;
+    S3DGui *m_gui = nullptr;
+};
+
+void TestVisualizerMode::initTestCase()
+{
+    qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+    m_boxes = std::make_unique<KelioTest::BoxRecorder>();
+    // The start-up sequence, as the entry point runs it.
+    m_manager = KelioTest::startVisualizer(true);
+    m_app = SVisualizerApp::existingInstance();
+    QVERIFY(m_app);
+    m_gui = m_app->gui();
+}
+
+void TestVisualizerMode::cleanupTestCase()
+{
+    SMessageBox::setResponder({});
+    m_boxes.reset();
+}
+
+void TestVisualizerMode::normalStart()
+{
+    BUFUIFramework *framework = BUFUIFramework::instance();
+    const QList<BUFApplication *> apps = framework->registeredApps();
+    QVERIFY(apps.size() >= 3);
+    QCOMPARE(apps.at(0), static_cast<BUFApplication *>(m_manager));
+    const qsizetype visualizer = apps.indexOf(m_app);
+    const qsizetype codeView = apps.indexOf(SCodeViewApp::existingInstance());
+    QVERIFY(visualizer > 0);
+    QVERIFY(codeView > visualizer);
+    QCOMPARE(framework->activeApp(), static_cast<BUFApplication *>(m_app));
+    QVERIFY(m_manager->guiLayout()->action(QStringLiteral("MAN.MT.Visualizer"))->isChecked());
+    QWidget *canvas = m_manager->guiLayout()->widget(QStringLiteral("MAN.WS.CentralCanvas"));
+    QVERIFY(m_manager->guiLayout()->widgets().contains(canvas));
+    QVERIFY(m_manager->guiLayout()->workspace()->isAncestorOf(canvas));
+    QVERIFY(m_app->isInitialized());
+}
+
+void TestVisualizerMode::managerWidgets()
+{
+    QWidget parent;
+    QWidget *canvas = m_manager->fetchWidget(QStringLiteral("MAN.WS.CentralCanvas"), &parent);
+    QVERIFY(canvas);
+    QCOMPARE(m_manager->fetchWidget(QStringLiteral("MAN.WS.CentralCanvas"), &parent), canvas);
+    QVERIFY(!m_manager->fetchWidget(QStringLiteral("MAN.CLL.ChoiceMenu"), &parent));
+    QVERIFY(!m_manager->fetchWidget(QStringLiteral("MAN.CL.FileSytemView"), &parent));
+    QVERIFY(!m_manager->fetchWidget(QStringLiteral("MAN.WS.Unknown"), &parent));
+}
+
+void TestVisualizerMode::launchers_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("code viewer") << "slotOpenCodeView" << "MAN.MT.SourceEditor";
+    QTest::newRow("visualizer") << "slotOpen3DVisualizer" << "MAN.MT.Visualizer";
+    QTest::newRow("scenario app is the visualizer") << "slotOpenScenarioApp" << "MAN.MT.Visualizer";
+    QTest::newRow("analyzer") << "slotOpenAnalyzer" << "MAN.MT.Analyzer";
+    QTest::newRow("tracer") << "slotOpenPacketTracer" << "MAN.MT.Tracer";
+    QTest::newRow("visualizer again") << "slotOpen3DVisualizer" << "MAN.MT.Visualizer";
+}
+
+void TestVisualizerMode::launchers()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, action);
+    BUFUIFramework *framework = BUFUIFramework::instance();
+    const qsizetype before = framework->registeredApps().size();
+    QVERIFY(QMetaObject::invokeMethod(m_manager, slot.toLatin1().constData()));
+    QAction *launcher = m_manager->guiLayout()->action(action);
+    QVERIFY(launcher->isChecked());
+    BUFApplication *active = framework->activeApp();
+    QVERIFY(active && active != m_manager);
+    QVERIFY(framework->registeredApps().contains(active));
+    // A second launch registers nothing new and keeps the mode active.
+    QVERIFY(QMetaObject::invokeMethod(m_manager, slot.toLatin1().constData()));
+    QVERIFY(launcher->isChecked());
+    QCOMPARE(framework->activeApp(), active);
+    QVERIFY(framework->registeredApps().size() <= before + 1);
+    if (action == QLatin1String("MAN.MT.Visualizer"))
+        QCOMPARE(active, static_cast<BUFApplication *>(m_app));
+}
+
+void TestVisualizerMode::panesCreatedOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"V3D.WS.OpenGLCanvas", "V3D.WS.WatchWindow", "V3D.WS.AlertWindow", "V3D.CB.TableView",
+                             "V3D.WS.BatchExperiment", "V3D.CL.PropertyListView", "V3D.CL.ToolSet",
+                             "V3D.CL.AnimationFilterView", "V3D.CB.OutputWindow", "V3D.CB.ErrorLog"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestVisualizerMode::panesCreatedOnce()
+{
+    QFETCH(QString, name);
+    QWidget *built = m_app->guiLayout()->widget(name);
+    QVERIFY(m_app->guiLayout()->widgets().contains(built));
+    QWidget other;
+    QCOMPARE(m_app->fetchWidget(name, &other), built);
+    QCOMPARE(m_app->fetchWidget(name, &other), built);
+    QVERIFY(!m_app->fetchWidget(QStringLiteral("V3D.WS.NoSuchPane"), &other));
+}
+
+void TestVisualizerMode::initOrderAndRunActions()
+{
+    const QStringList expected = {"requiredPanes", "connectKeywordDatabase", "loadCatalogue", "connectCommandLine",
+                                  "bindRunActions", "buildToolBars", "toolSetTitle", "raiseToolSet",
+                                  "moveLeftHandle", "updateCloseButton"};
+    QCOMPARE(m_app->initTrace(), expected);
+
+    BUFGUILayout *layout = m_app->guiLayout();
+    const QList<QPair<const char *, QAction *>> bound = {
+        {"V3D.TB.play", m_gui->playAction()},
+        {"V3D.TB.rewind", m_gui->rewindAction()},
+        {"V3D.TB.rewindToStart", m_gui->rewindToStartAction()},
+        {"V3D.TB.stop", m_gui->stopAction()},
+        {"V3D.TB.forward", m_gui->forwardAction()},
+        {"V3D.TB.forwardToEnd", m_gui->forwardToEndAction()},
+        {"V3D.TB.analyzeStatFile", m_gui->analyzeStatFileAction()},
+        {"V3D.TB.switchToDesigner", m_gui->switchToDesignerAction()},
+        {"V3D.TB.step", m_gui->stepAction()},
+        {"V3D.TB.liveTrace", m_gui->liveTraceAction()},
+        {"V3D.MN.Tools.RecordTrace", m_gui->recordTraceAction()},
+        {"V3D.TB.toggleTimer", m_gui->toggleTimerAction()},
+    };
+    for (const auto &entry : bound) {
+        QVERIFY2(entry.second, entry.first);
+        QVERIFY2(layout->actions().contains(entry.second), entry.first);
+        QCOMPARE(entry.second->objectName(), QString::fromLatin1(entry.first));
+    }
+    QVERIFY(m_gui->globalDynamicStatisticsAction());
+    QVERIFY(m_gui->communicationIntervalAction());
+    QVERIFY(layout->actions().contains(m_gui->globalDynamicStatisticsAction()));
+    QVERIFY(layout->actions().contains(m_gui->communicationIntervalAction()));
+    // Switching the mode in enables every action of its layout, these three
+    // included, and switching it out disables them all again.
+    QVERIFY(m_gui->analyzeStatFileAction()->isEnabled());
+    QVERIFY(m_gui->playAction()->isEnabled());
+
+    // Binding disables the three actions at once; a null analyze action is
+    // ignored and keeps the bound one.
+    QAction analyze;
+    QAction statistics;
+    QAction interval;
+    statistics.setObjectName(QStringLiteral("V3D.MN.globalDynamicStatistics"));
+    interval.setObjectName(QStringLiteral("V3D.MN.communicationInterval"));
+    BUFGUILayout spareLayout(nullptr);
+    spareLayout.registerAction(&statistics);
+    spareLayout.registerAction(&interval);
+    S3DGui spare;
+    spare.setAnalyzeStatFileAction(nullptr);
+    QVERIFY(!spare.analyzeStatFileAction());
+    spare.setAnalyzeStatFileAction(&analyze);
+    QCOMPARE(spare.analyzeStatFileAction(), &analyze);
+    QVERIFY(!analyze.isEnabled());
+    spare.setAnalyzeStatFileAction(nullptr);
+    QCOMPARE(spare.analyzeStatFileAction(), &analyze);
+    spare.buildToolBars(&spareLayout);
+    QCOMPARE(spare.globalDynamicStatisticsAction(), &statistics);
+    QCOMPARE(spare.communicationIntervalAction(), &interval);
+    QVERIFY(!statistics.isEnabled());
+    QVERIFY(!interval.isEnabled());
+}
+
+void TestVisualizerMode::viewToolBar()
+{
+    QComboBox *chooser = m_gui->viewChooser();
+    QVERIFY(chooser);
+    QCOMPARE(chooser->count(), 5);
+    const QStringList items = {"X-Y View", "Y-Z View", "X-Z View", "3D View", "Split Screen"};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(chooser->itemText(i), items.at(i));
+    QCOMPARE(chooser->toolTip(), QStringLiteral("Change view"));
+    QCOMPARE(chooser->statusTip(), QStringLiteral("Change view type"));
+    QCOMPARE(chooser->whatsThis(), QStringLiteral("Dadorirov Toolbars"));
+    QCOMPARE(chooser->focusPolicy(), Qt::NoFocus);
+
+    struct Button
+    {
+        QPushButton *button;
+        const char *text, *tip, *status;
+    };
+    const Button buttons[] = {
+        {m_gui->resetViewButton(), "Reset View", "Reset current view", "Resets the current view to the initial view"},
+        {m_gui->savedViewsButton(), "Saved Views", "Change current camera view",
+         "Allows user to change the current view to the selected view"},
+        {m_gui->overviewButton(), "Overview", "Toggle planar view On/Off", "Toggles planar view On/Off"},
+    };
+    QToolBar *toolBar = m_app->guiLayout()->toolBar(QStringLiteral("V3D.TB.viewToolBar"));
+    for (const Button &b : buttons) {
+        QVERIFY(b.button);
+        QCOMPARE(b.button->text(), QString::fromLatin1(b.text));
+        QCOMPARE(b.button->toolTip(), QString::fromLatin1(b.tip));
+        QCOMPARE(b.button->statusTip(), QString::fromLatin1(b.status));
+        QCOMPARE(b.button->whatsThis(), QStringLiteral("Dadorirov Toolbars"));
+        QCOMPARE(b.button->minimumWidth(), 90);
+        QVERIFY(toolBar->isAncestorOf(b.button));
+    }
+}
+
+void TestVisualizerMode::emulationToolBar()
+{
+    QToolBar *toolBar = m_gui->emulationToolBar();
+    QVERIFY(toolBar);
+    QCOMPARE(toolBar->objectName(), QStringLiteral("V3D.TB.kelioEmulationToolBar"));
+    const QList<QAction *> actions = toolBar->actions();
+    QCOMPARE(actions.size(), 5);
+    auto *combo = qobject_cast<QWidgetAction *>(actions.at(0));
+    auto *sniffer = qobject_cast<QWidgetAction *>(actions.at(1));
+    QVERIFY(combo && sniffer);
+    QCOMPARE(combo->defaultWidget(), static_cast<QWidget *>(m_gui->emulationStateCombo()));
+    QCOMPARE(sniffer->defaultWidget(), static_cast<QWidget *>(m_gui->packetSnifferWidget()));
+    QCOMPARE(actions.at(2)->objectName(), QStringLiteral("V3D.TB.kelioVirtualNodeMap"));
+    QCOMPARE(actions.at(3)->objectName(), QStringLiteral("V3D.TB.kelioAdvancedEmulation"));
+    QVERIFY(actions.at(4)->isSeparator());
+
+    QComboBox *state = m_gui->emulationStateCombo();
+    QCOMPARE(state->count(), 2);
+    QCOMPARE(state->itemText(0), QStringLiteral("Emulation"));
+    QCOMPARE(state->itemText(1), QStringLiteral("Simulation"));
+    QVERIFY(!state->itemIcon(0).isNull());
+    QVERIFY(!state->itemIcon(1).isNull());
+    const QString icons = QDir(KelioTest::stageDir()).absolutePath() + QLatin1String("/gui/icons/3Dvisualizer/");
+    QCOMPARE(SVisualizerApp::locateResourceFile(QStringLiteral("dropdown_E.png")),
+             icons + QLatin1String("dropdown_E.png"));
+}
+
+void TestVisualizerMode::toolSetPageRaised()
+{
+    QCOMPARE(m_gui->toolSetWidget()->toolsetTitle(), QStringLiteral("Standard"));
+    BUFCollapsibleRegion *left = BUFMainWindow::instance()->collapsibleRegion(1);
+    QWidget *page = left->pageStack()->currentWidget();
+    QVERIFY(page);
+    QVERIFY(page->isAncestorOf(m_gui->toolSetWidget()));
+}
+
+void TestVisualizerMode::noScenarioOpen()
+{
+    QVERIFY(!m_app->currentScenario());
+    QCOMPARE(m_app->scenarioCount(), 0);
+    QVERIFY(m_gui->centralTabWidget());
+    QCOMPARE(m_gui->centralTabWidget()->count(), 0);
+}
+
+void TestVisualizerMode::formatDuration_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0 << "00:00:00";
+    QTest::newRow("1h 2m 3s") << 3723000 << "01:02:03";
+    QTest::newRow("under a second") << 999 << "00:00:00";
+    QTest::newRow("59m 59s") << 3599999 << "00:59:59";
+    QTest::newRow("100 hours") << 100 * 3600000 << "100:00:00";
+}
+
+void TestVisualizerMode::formatDuration()
+{
+    QFETCH(int, ms);
+    QFETCH(QString, text);
+    QCOMPARE(SVisualizerApp::formatDuration(ms), text);
+}
+
+void TestVisualizerMode::altAndHelpPopup()
+{
+    KeyCounter target;
+    target.show();
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(&target, &alt);
+    QCOMPARE(target.presses, 0);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&target, &letter);
+    QCOMPARE(target.presses, 1);
+
+    QToolButton button;
+    button.setWhatsThis(QStringLiteral("Run"));
+    button.resize(60, 30);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    const QPoint global = button.mapToGlobal(QPoint(10, 10));
+    QStringList popups;
+    SVisualizerApp::setPopupRunner([&popups](QMenu &menu, const QPoint &) {
+        for (QAction *a : menu.actions())
+            popups << a->text();
+    });
+
+    const QByteArray home = qgetenv("KELIO_HOME");
+    QTemporaryDir install;
+    const auto rightClick = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), global);
+        return m_app->eventFilter(&button, &event);
+    };
+    // No help database: the widget's own menu works as usual.
+    qputenv("KELIO_HOME", QFile::encodeName(install.path()));
+    QVERIFY(!rightClick());
+    QVERIFY(popups.isEmpty());
+    // With the database the "Help" entry pops up instead.
+    QVERIFY(QDir().mkpath(install.path() + QLatin1String("/documentation/HelpResource/Database")));
+    QFile db(install.path() + QLatin1String("/documentation/HelpResource/Database/help.db"));
+    QVERIFY(db.open(QIODevice::WriteOnly));
+    db.close();
+    const bool consumed = rightClick();
+    qputenv("KELIO_HOME", home);
+    SVisualizerApp::setPopupRunner({});
+    if (QApplication::widgetAt(global) != &button)
+        QSKIP("the platform cannot tell the widget under a point");
+    QVERIFY(consumed);
+    QCOMPARE(popups, QStringList{QStringLiteral("Help")});
+}
+
+void TestVisualizerMode::errorLogBlinking_data()
+{
+    QTest::addColumn<QList<bool>>("errors");
+    QTest::addColumn<bool>("clearBeforeLast");
+    QTest::addColumn<QStringList>("colours");
+    const QString y = QString::fromLatin1(S3DGui::kYellowBlink);
+    const QString r = QString::fromLatin1(S3DGui::kRedBlink);
+    QTest::newRow("three notes") << QList<bool>{false, false, false} << false << QStringList{y, y, y};
+    QTest::newRow("error then note") << QList<bool>{true, false} << false << QStringList{r, r};
+    QTest::newRow("note, error, note") << QList<bool>{false, true, false} << false << QStringList{y, r, r};
+    QTest::newRow("tab made current") << QList<bool>{true, false} << true << QStringList{r, y};
+}
+
+void TestVisualizerMode::errorLogBlinking()
+{
+    QFETCH(QList<bool>, errors);
+    QFETCH(bool, clearBeforeLast);
+    QFETCH(QStringList, colours);
+    emit BUFMainWindow::instance()->tabBlinkingStopped();
+    QStringList seen;
+    for (qsizetype i = 0; i < errors.size(); ++i) {
+        if (clearBeforeLast && i == errors.size() - 1)
+            emit BUFMainWindow::instance()->tabBlinkingStopped();
+        m_gui->writeToErrorLog(QStringLiteral("message %1").arg(i), errors.at(i));
+        seen << m_gui->lastBlinkColor();
+    }
+    QCOMPARE(seen, colours);
+    QVERIFY(m_gui->errorLog()->toPlainText().endsWith(QStringLiteral("message %1").arg(errors.size() - 1)));
+}
+
+void TestVisualizerMode::errorLogFromWorkerThread()
+{
+    const QString text = QStringLiteral("Received 7 event with an invalid format.");
+    QThread *worker = QThread::create([gui = m_gui, text] { gui->writeToErrorLog(text, false); });
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    delete worker;
+    // Queued to the GUI thread, not dropped.
+    QTRY_VERIFY(m_gui->errorLog()->toPlainText().endsWith(text));
+}
+
+void TestVisualizerMode::clearLogEntry()
+{
+    m_gui->slotClearErrorLog();
+    std::unique_ptr<QMenu> empty(m_gui->errorLog()->createLogMenu());
+    QCOMPARE(empty->actions().constLast()->text(), QStringLiteral("Clear Log"));
+    QVERIFY(!empty->actions().constLast()->isEnabled());
+    m_gui->writeToErrorLog(QStringLiteral("something"));
+    std::unique_ptr<QMenu> filled(m_gui->errorLog()->createLogMenu());
+    QVERIFY(filled->actions().constLast()->isEnabled());
+    filled->actions().constLast()->trigger();
+    QVERIFY(m_gui->errorLog()->toPlainText().isEmpty());
+}
+
+void TestVisualizerMode::outputTextKeepsLastLines()
+{
+    SOutputText output;
+    for (int i = 0; i < SOutputText::kMaximumLines + 150; ++i)
+        output.append(QStringLiteral("line %1").arg(i));
+    QCOMPARE(output.document()->blockCount(), SOutputText::kMaximumLines);
+    QCOMPARE(output.document()->firstBlock().text(), QStringLiteral("line 150"));
+    std::unique_ptr<QMenu> menu(output.createOutputMenu());
+    menu->actions().constLast()->trigger();
+    QVERIFY(output.toPlainText().isEmpty());
+}
+
+void TestVisualizerMode::warningEscaping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("plain") << "Done" << "<html>Done</html>";
+    QTest::newRow("angle brackets") << "a <b> c" << "<html>a &lt;b&gt; c</html>";
+    QTest::newRow("both breaks") << "one<br>two$br$three" << "<html>one<br>two<br>three</html>";
+    QTest::newRow("ampersand kept") << "x & y" << "<html>x & y</html>";
+    QTest::newRow("script") << "<script>" << "<html>&lt;script&gt;</html>";
+    QTest::newRow("upper-case BR stays text") << "<BR>" << "<html>&lt;BR&gt;</html>";
+}
+
+void TestVisualizerMode::warningEscaping()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, html);
+    QCOMPARE(S3DGui::warningHtml(text), html);
+}
+
+void TestVisualizerMode::warningPilesUp()
+{
+    QStringList shown;
+    SMessageBox::setResponder([this, &shown](QMessageBox &box) -> int {
+        shown << box.text();
+        if (shown.size() == 1) {
+            // Raised while the first is still waiting: added, no second box.
+            m_gui->showWarning(QStringLiteral("second"));
+            shown << box.text();
+        }
+        return QMessageBox::Ok;
+    });
+    m_gui->showWarning(QStringLiteral("first <1>"));
+    SMessageBox::setResponder({});
+    m_boxes = std::make_unique<KelioTest::BoxRecorder>();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0), QStringLiteral("<html>first &lt;1&gt;</html>"));
+    QCOMPARE(shown.at(1), QStringLiteral("<html>first &lt;1&gt;</html><br><html>second</html>"));
+    QVERIFY(m_gui->warningBox());
+    QCOMPARE(m_gui->warningBox()->windowTitle(), QStringLiteral("Kelio"));
+    QCOMPARE(m_gui->warningBox()->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+    QVERIFY(m_gui->warningBox()->isModal());
+    QVERIFY(m_gui->warningBox()->text().isEmpty());
+}
+
+void TestVisualizerMode::batchWarningShowsNoBox()
+{
+    m_boxes->clear();
+    m_gui->setBatchMode(true);
+    m_gui->showWarning(QStringLiteral("Port in use"));
+    m_gui->setBatchMode(false);
+    QVERIFY(m_boxes->boxes().isEmpty());
+    QVERIFY(m_gui->errorLog()->toPlainText().endsWith(QStringLiteral("Port in use")));
+}
+
+void TestVisualizerMode::progressDialog()
+{
+    QProgressDialog *dialog = m_gui->progressDialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isModal());
+    QVERIFY(dialog->findChildren<QPushButton *>().isEmpty());
+    QVERIFY(dialog->windowFlags() & Qt::CustomizeWindowHint);
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(BUFMainWindow::instance()));
+    QCOMPARE(dialog->maximum(), 100);
+    QVERIFY(m_app->setProgressValue(40));
+    QCOMPARE(dialog->value(), 40);
+    dialog->reset();
+    dialog->hide();
+    m_gui->setProgressText(QStringLiteral("Loading File"));
+    QCOMPARE(dialog->labelText(), QStringLiteral("<center>Loading File</center>"));
+}
+
+void TestVisualizerMode::showOutputTextSwaps()
+{
+    QWidget *window = m_gui->outputWindow();
+    auto *first = new SOutputText;
+    auto *second = new SOutputText;
+    m_gui->showOutputText(first);
+    m_gui->showOutputText(second);
+    QCOMPARE(window->layout()->count(), 1);
+    QCOMPARE(window->layout()->itemAt(0)->widget(), static_cast<QWidget *>(second));
+    QVERIFY(first->isHidden());
+    // The widget already shown goes out and comes back shown.
+    m_gui->showOutputText(second);
+    QCOMPARE(window->layout()->count(), 1);
+    QVERIFY(!second->isHidden());
+    m_gui->showOutputText(first);
+    QCOMPARE(window->layout()->itemAt(0)->widget(), static_cast<QWidget *>(first));
+    delete first;
+    delete second;
+}
+
+void TestVisualizerMode::splitViewChooser()
+{
+    QComboBox *chooser = m_gui->viewChooser();
+    chooser->setCurrentIndex(3);
+    QSignalSpy changed(chooser, &QComboBox::currentIndexChanged);
+    SSplitViewWidget same;
+    same.changeView(3);
+    m_gui->setCurrentSplitView(&same);
+    QCOMPARE(changed.size(), 0);
+    SSplitViewWidget other;
+    other.changeView(SSplitViewWidget::All);
+    m_gui->setCurrentSplitView(&other);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(chooser->currentIndex(), 4);
+    m_gui->setCurrentSplitView(nullptr);
+}
+
+void TestVisualizerMode::batchPaneOnce()
+{
+    QWidget parent;
+    QWidget *pane = m_gui->createBatchExperimentWidget(&parent);
+    QCOMPARE(m_gui->createBatchExperimentWidget(&parent), pane);
+    QCOMPARE(static_cast<QWidget *>(m_gui->batchExperimentWidget()), pane);
+}
+
+void TestVisualizerMode::repeatViewCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("three arguments")
+        << "panButtonClicked" << QStringList{"Devices", "Router", "x"} << QStringList{"three:Devices,Router,x"};
+    QTest::newRow("two arguments") << "panButtonClicked" << QStringList{"a", "b"} << QStringList{"none"};
+    QTest::newRow("none") << "panButtonClicked" << QStringList{} << QStringList{"none"};
+    QTest::newRow("empty name") << "" << QStringList{"a", "b", "c"} << QStringList{};
+}
+
+void TestVisualizerMode::repeatViewCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, calls);
+    ViewCommandTarget target;
+    m_gui->setViewCommandTarget(&target);
+    m_gui->setLastViewCommand(command, args);
+    m_gui->repeatViewCommand();
+    QCOMPARE(target.calls, QStringList{}); // queued, not immediate
+    QCoreApplication::processEvents();
+    QCOMPARE(target.calls, calls);
+    m_gui->setViewCommandTarget(nullptr);
+    m_gui->setLastViewCommand(QString(), {});
+}
+
+QTEST_MAIN(TestVisualizerMode)
+#include "tst_visualizermode.moc"

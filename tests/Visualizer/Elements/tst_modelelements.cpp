@@ -1,0 +1,1354 @@
+// Element model: parameter lists, components, positions, hierarchies,
+// devices, interfaces, links and the vector math.
+
+#include "support/TestSupport.h"
+
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SAnnotation.h"
+#include "Visualizer/Elements/SBgpNeighbor.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SFaults.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SQueue.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/Elements/SVector3.h"
+#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SWayPoint.h"
+#include "Wizards/SAnnotationDialog.h"
+
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+#include <memory>
+
+namespace {
+// A scenario that is open and current, shown in a (headless) view so that
+// its modified flag can change.
+struct OpenScenario
+{
+    OpenScenario()
+    {
+        scenario = new S3DVisualizerScenario;
+        SVisualizerApp *app = SVisualizerApp::instance();
+        app->addScenario(scenario);
+        app->setCurrentIndex(app->indexOfScenario(scenario));
+        scenario->rootHierarchy()->setSplitView(&view);
+    }
+    ~OpenScenario()
+    {
+        if (scenario)
+            SVisualizerApp::instance()->removeScenario(scenario);
+    }
+    SHierarchy *root() const { return scenario->rootHierarchy(); }
+
+    QWidget view;
+    QPointer<S3DVisualizerScenario> scenario;
+};
+
+// Puts another interface on the link's source end and hands back the one
+// it replaces.
+SInterface *replaceSource(SLink3D *link, SInterface *interface)
+{
+    SInterface *replaced = link->sourceInterface();
+    link->setSourceInterface(interface);
+    return replaced;
+}
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) < 1e-9;
+}
+} // namespace
+
+class TestModelElements : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void parameterLookups();
+    void networkProtocolCommas();
+    void storingMarksModified();
+    void hasVariableValue_data();
+    void hasVariableValue();
+    void mixedValuesAndArrayRemoval();
+    void copiesAreDeep();
+
+    void typeNames_data();
+    void typeNames();
+    void defaultNames();
+    void idsWithoutScenario();
+
+    void positionCache();
+    void positionsOutsideRefused();
+    void groundNodesKeepAltitude();
+    void registryHoldsLivePoints();
+    void effectiveValueChain();
+
+    void linkTexts();
+    void destroyedEndReadsMissing();
+    void annotationHtml();
+    void annotationEditor();
+    void faultEdits();
+    void backgroundTrafficGuards();
+
+    void vectorMath();
+    void pointInPolygon_data();
+    void pointInPolygon();
+    void quaternions();
+    void matrices();
+
+    void cartesianTransforms();
+    void latLonBoundsAndTransforms();
+    void altitudeMultiplier_data();
+    void altitudeMultiplier();
+    void childBounds();
+    void constructionWithBounds();
+    void pathBetween();
+    void hierarchyWithoutScenario();
+
+    void newDevice();
+    void deviceCopies();
+    void waypointsAndQueues();
+    void interfaceNamingAndIds();
+    void interfaceNamesFollowNetworkOrder();
+    void interfaceRenumberingByLinkOrSubnet();
+    void interfaceChainAndTexts();
+    void interfaceAddressesStoredInPlace();
+    void interfaceLabel();
+    void bgpNeighbors();
+
+private:
+    std::unique_ptr<KelioTest::TemporaryHome> m_home;
+};
+
+void TestModelElements::initTestCase()
+{
+    m_home = std::make_unique<KelioTest::TemporaryHome>();
+    qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+    qunsetenv("VRK_ALTITUDE_MULTIPLIER");
+    SVisualizerApp::instance();
+}
+
+void TestModelElements::cleanup()
+{
+    SVisualizerApp *app = SVisualizerApp::instance();
+    app->setCutInProgress(false);
+    app->setPasteInProgress(false);
+    qunsetenv("VRK_ALTITUDE_MULTIPLIER");
+}
+
+// ---- parameter list ------------------------------------------------------
+
+void TestModelElements::parameterLookups()
+{
+    SModVariables list;
+    list.addVariable(QStringLiteral("IP-ADDRESS"), QStringLiteral("10.0.0.1"), 0);
+    list.addVariable(QStringLiteral("IP-ADDRESS"), QStringLiteral("10.0.0.2"), 1);
+    list.addVariable(QStringLiteral("EMPTY"), QString(), 0);
+    QCOMPARE(list.variables().size(), 2);
+
+    QString value = QStringLiteral("untouched");
+    QVERIFY(!list.getVariable(QStringLiteral("IP-ADDRESS"), 2, value));
+    QVERIFY(!list.getVariable(QStringLiteral("ip-address"), 0, value));
+    QVERIFY(!list.getVariable(QStringLiteral("IP-ADDRESS"), 65536, value));
+    QCOMPARE(value, QStringLiteral("untouched"));
+    QVERIFY(list.getVariable(QStringLiteral("IP-ADDRESS"), 1, value));
+    QCOMPARE(value, QStringLiteral("10.0.0.2"));
+
+    // Replacing keeps the entry's place; new pairs append.
+    list.addVariable(QStringLiteral("A"), QStringLiteral("x"), 0);
+    list.addVariable(QStringLiteral("IP-ADDRESS"), QStringLiteral("10.0.0.9"), 0);
+    QCOMPARE(list.variables().at(0)->value, QStringLiteral("10.0.0.9"));
+    QCOMPARE(list.variables().at(2)->keyword, QStringLiteral("A"));
+
+    QList<SModVariableEntry *> found;
+    list.variablesWithKeyword(QStringLiteral("ip-address"), found);
+    QCOMPARE(found.size(), 2);
+
+    list.removeVariable(QStringLiteral("ip-address"), 0);
+    QVERIFY(!list.hasVariable(QStringLiteral("IP-ADDRESS"), 0));
+    QVERIFY(list.hasVariable(QStringLiteral("IP-ADDRESS"), 1));
+    // After a removal the index still answers the remaining entries.
+    list.addVariable(QStringLiteral("IP-ADDRESS"), QStringLiteral("10.0.0.3"), 0);
+    QVERIFY(list.getVariable(QStringLiteral("IP-ADDRESS"), 0, value));
+    QCOMPARE(value, QStringLiteral("10.0.0.3"));
+    QCOMPARE(list.variables().last()->value, QStringLiteral("10.0.0.3"));
+}
+
+void TestModelElements::networkProtocolCommas()
+{
+    SModVariables list;
+    list.addVariable(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("DUAL,-IP"));
+    list.addVariable(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral(",,,"), 1);
+    list.setVariable(new SModVariableEntry(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral(","), 2));
+    list.setVariable(nullptr);
+    QCOMPARE(list.variables().size(), 1);
+    QCOMPARE(list.variables().first()->value, QStringLiteral("DUAL-IP"));
+}
+
+void TestModelElements::storingMarksModified()
+{
+    OpenScenario open;
+    SNode3D *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    // Construction stored parameters already; start from a clean state.
+    open.scenario->setModified(false);
+    QVERIFY(!open.scenario->isModified());
+
+    device->addVariable(QStringLiteral("X"), QString());
+    QVERIFY(!open.scenario->isModified());
+
+    QString name;
+    device->getVariable(QStringLiteral("HOSTNAME"), 0, name);
+    device->addVariable(QStringLiteral("HOSTNAME"), name);  // unchanged value
+    QVERIFY(open.scenario->isModified());
+    QCOMPARE(open.scenario->tabTitle().endsWith(QLatin1Char('*')), true);
+
+    open.scenario->setModified(false);
+    device->removeVariable(QStringLiteral("HOSTNAME"));
+    QVERIFY(!open.scenario->isModified());
+
+    // Outside the design mode nothing is marked.
+    open.scenario->guiStates()->setGuiMode(2);
+    device->addVariable(QStringLiteral("Y"), QStringLiteral("1"));
+    QVERIFY(!open.scenario->isModified());
+    open.scenario->guiStates()->setGuiMode(1);
+
+    // A list that is no element marks nothing.
+    SModVariables plain;
+    plain.addVariable(QStringLiteral("Y"), QStringLiteral("1"));
+    QVERIFY(!open.scenario->isModified());
+}
+
+void TestModelElements::hasVariableValue_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("all equal, all") << "MACDOT11" << -2 << true;
+    QTest::newRow("all equal, any") << "MACDOT11" << -1 << true;
+    QTest::newRow("one differs, all") << "CSMA" << -2 << false;
+    QTest::newRow("one differs, any") << "CSMA" << -1 << true;
+    QTest::newRow("index 1 differs") << "CSMA" << 1 << false;
+    QTest::newRow("index 0 equal") << "CSMA" << 0 << true;
+    QTest::newRow("absent index") << "CSMA" << 5 << false;
+}
+
+void TestModelElements::hasVariableValue()
+{
+    QFETCH(QString, second);
+    QFETCH(int, mode);
+    QFETCH(bool, expected);
+    SModVariables list;
+    list.addVariable(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MACDOT11"), 0);
+    list.addVariable(QStringLiteral("MAC-PROTOCOL"), second, 1);
+    QCOMPARE(list.hasVariableValue(QStringLiteral("MAC_PROTOCOL"), QStringLiteral("MACDOT11"), mode), expected);
+    for (int m : {-1, -2, 0})
+        QVERIFY(!list.hasVariableValue(QStringLiteral("ABSENT"), QStringLiteral("MACDOT11"), m));
+}
+
+void TestModelElements::mixedValuesAndArrayRemoval()
+{
+    SModVariables list;
+    QVERIFY(list.hasMixedValues(QStringLiteral("K"), QStringLiteral("[array_index]"), {0}));
+    QVERIFY(!list.hasMixedValues(QStringLiteral("K"), QStringLiteral("a"), {0}));
+    list.addVariable(QStringLiteral("K"), QStringLiteral("A"), 1);
+    QVERIFY(!list.hasMixedValues(QStringLiteral("K"), QStringLiteral("a"), {0, 1}));
+    QVERIFY(list.hasMixedValues(QStringLiteral("K"), QStringLiteral("b"), {0, 1}));
+
+    for (int i = 0; i < 5; ++i) {
+        list.addVariable(QStringLiteral("ARR"), QString::number(i), i);
+        list.addVariable(QStringLiteral("OTHER"), QString::number(i), i);
+    }
+    list.removeArrayIndex(3);
+    QString v;
+    QVERIFY(!list.getVariable(QStringLiteral("ARR"), 3, v));
+    QVERIFY(!list.getVariable(QStringLiteral("OTHER"), 3, v));
+    for (int i : {0, 1, 2, 4})
+        QVERIFY(list.getVariable(QStringLiteral("ARR"), i, v) && list.getVariable(QStringLiteral("OTHER"), i, v));
+}
+
+void TestModelElements::copiesAreDeep()
+{
+    SModVariables list;
+    list.addVariable(QStringLiteral("A"), QStringLiteral("1"));
+    list.addVariable(QStringLiteral("B"), QStringLiteral("2"));
+    SModVariables copy(list);
+    copy.addVariable(QStringLiteral("A"), QStringLiteral("changed"));
+    copy.removeVariable(QStringLiteral("B"));
+    QString v;
+    QVERIFY(list.getVariable(QStringLiteral("A"), 0, v));
+    QCOMPARE(v, QStringLiteral("1"));
+    QCOMPARE(list.variables().size(), 2);
+    QCOMPARE(list.variables().at(1)->keyword, QStringLiteral("B"));
+    QVERIFY(list.variables().first() != copy.variables().first());
+}
+
+// ---- components ----------------------------------------------------------
+
+void TestModelElements::typeNames_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("device") << 0 << "Default Device";
+    QTest::newRow("wireless") << 6 << "Wireless Subnet";
+    QTest::newRow("link") << 13 << "Link";
+    QTest::newRow("atm 14") << 14 << "ATM Link";
+    QTest::newRow("atm 39") << 39 << "ATM Link";
+    QTest::newRow("scenario level") << 20 << "ScenarioLevel";
+    for (int t : {7, 8, 9, 12, 19, 22, 24, 26, 42})
+        QTest::newRow(qPrintable(QStringLiteral("empty %1").arg(t))) << t << QString();
+}
+
+void TestModelElements::typeNames()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    SAbstractComponent component;
+    component.setType(type);
+    QCOMPARE(component.typeName(), text);
+
+    SAbstractComponent fresh;
+    QCOMPARE(fresh.type(), 42);
+    QCOMPARE(fresh.id(), 0);
+    QCOMPARE(fresh.networkProtocol(), QStringLiteral("IP"));
+    QCOMPARE(fresh.propertyType(), QStringLiteral("AbstractComponent"));
+    QVERIFY(!fresh.hierarchy());
+    QVERIFY(!fresh.isDeactivated());
+}
+
+void TestModelElements::defaultNames()
+{
+    OpenScenario open;
+    SVisualizerApp *app = SVisualizerApp::instance();
+    auto *existing = new SNode3D(0, open.root());
+    open.scenario->addNode(existing);
+    existing->setName(QStringLiteral("Gateway"));
+
+    SAbstractComponent device;
+    device.setType(0);
+    device.setId(7);
+    device.setName(QStringLiteral("mine"));
+    device.setDefaultName();
+    QCOMPARE(device.name(), QStringLiteral("host7"));
+
+    app->setPasteInProgress(true);
+    device.setName(QStringLiteral("gateway"));
+    device.setDefaultName();
+    QCOMPARE(device.name(), QStringLiteral("host7"));
+    device.setName(QStringLiteral("unique"));
+    device.setDefaultName();
+    QCOMPARE(device.name(), QStringLiteral("unique"));
+    app->setPasteInProgress(false);
+
+    app->setCutInProgress(true);
+    device.setDefaultName();
+    QCOMPARE(device.name(), QStringLiteral("unique"));
+    device.setName(QString());
+    device.setDefaultName();
+    QCOMPARE(device.name(), QStringLiteral("host7"));
+    app->setCutInProgress(false);
+
+    SAbstractComponent weather;
+    weather.setType(7);
+    weather.setId(3);
+    weather.setName(QStringLiteral("storm"));
+    weather.setDefaultName();
+    QCOMPARE(weather.name(), QStringLiteral("Weather3"));
+    SAbstractComponent port;
+    port.setType(22);
+    port.setId(4);
+    port.setDefaultName();
+    QCOMPARE(port.name(), QStringLiteral("Port4"));
+}
+
+void TestModelElements::idsWithoutScenario()
+{
+    SAbstractComponent component;
+    for (int type : {0, 1, 3, 5, 7, 13, 14, 42})
+        QCOMPARE(component.newComponentId(type), 0);
+
+    // No current scenario: only a hierarchy with id 0 is named.
+    SVisualizerApp *app = SVisualizerApp::instance();
+    app->setCurrentIndex(-1);
+    SAbstractComponent h0;
+    h0.setType(4);
+    h0.setDefaultName();
+    QCOMPARE(h0.name(), QStringLiteral("Hierarchy0"));
+    SAbstractComponent h2;
+    h2.setType(4);
+    h2.setId(2);
+    h2.setName(QStringLiteral("kept"));
+    h2.setDefaultName();
+    QCOMPARE(h2.name(), QStringLiteral("kept"));
+}
+
+// ---- positions -----------------------------------------------------------
+
+void TestModelElements::positionCache()
+{
+    SAnnotation loose(nullptr);
+    QCOMPARE(loose.cacheState(), 1);
+    loose.setDisplayPosition(1, 2, 3);
+    QCOMPARE(loose.absolutePosition(), SVector3(1, 2, 3));
+    QCOMPARE(loose.cacheState(), 0);
+    loose.setPosition(7, 8, 9);
+    QCOMPARE(loose.displayPosition(), SVector3(1, 2, 3));
+    QCOMPARE(loose.cacheState(), 2);
+
+    OpenScenario open;  // 1500 x 1500 CARTESIAN, centre (750, 750)
+    SAnnotation placed(open.root());
+    placed.setPosition(800, 900, 5);
+    QCOMPARE(placed.cacheState(), 2);
+    QCOMPARE(placed.displayPosition(), SVector3(50, 150, 5));
+    QCOMPARE(placed.cacheState(), 0);
+
+    // A move without committing leaves the scenario position in state 0.
+    placed.moveBy(10, 10, 0);
+    QCOMPARE(placed.absolutePosition(), SVector3(800, 900, 5));
+    QCOMPARE(placed.displayPosition(), SVector3(60, 160, 5));
+}
+
+void TestModelElements::positionsOutsideRefused()
+{
+    OpenScenario open;
+    SAnnotation placed(open.root());
+    placed.setPosition(100, 100, 0);
+    placed.displayPosition();
+    placed.setPosition(5000, 100, 0);
+    QCOMPARE(placed.cacheState(), 0);
+    QCOMPARE(placed.absolutePosition(), SVector3(100, 100, 0));
+
+    placed.setDisplayPosition(10, 10, 0);
+    placed.setDisplayPosition(9000, 0, 0);
+    QCOMPARE(placed.storedDisplayPosition(), SVector3(10, 10, 0));
+    QCOMPARE(placed.cacheState(), 1);
+    // Edges are inside.
+    placed.setPosition(1500, 0, 0);
+    QCOMPARE(placed.absolutePosition(), SVector3(1500, 0, 0));
+}
+
+void TestModelElements::groundNodesKeepAltitude()
+{
+    OpenScenario open;
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    device->setPosition(100, 100, 50);
+    QCOMPARE(device->absolutePosition().z, 50.0);
+    device->addVariable(QStringLiteral("MOBILITY-GROUND-NODE"), QStringLiteral("yes"));
+    device->setPosition(200, 200, 999);
+    QCOMPARE(device->absolutePosition(), SVector3(200, 200, 50));
+
+    SAnnotation satelliteLike(open.root());
+    satelliteLike.setType(3);
+    satelliteLike.addVariable(QStringLiteral("MOBILITY-GROUND-NODE"), QStringLiteral("YES"));
+    satelliteLike.setPosition(10, 10, 7);
+    QCOMPARE(satelliteLike.absolutePosition().z, 7.0);
+}
+
+void TestModelElements::registryHoldsLivePoints()
+{
+    const auto contains = [](SAbstractPoint *p) {
+        const auto &all = SAbstractPoint::allPoints();
+        return std::find(all.begin(), all.end(), p) != all.end();
+    };
+    const qsizetype before = SAbstractPoint::allPoints().size();
+    auto *a = new SAnnotation(nullptr);
+    auto *copy = new SAnnotation(*a);
+    QCOMPARE(SAbstractPoint::allPoints().size(), before + 2);
+    QVERIFY(contains(a) && contains(copy));
+    delete a;
+    QVERIFY(!contains(a));
+    QVERIFY(contains(copy));
+    delete copy;
+    QCOMPARE(SAbstractPoint::allPoints().size(), before);
+}
+
+void TestModelElements::effectiveValueChain()
+{
+    OpenScenario open;
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    QCOMPARE(device->effectiveVariable(QStringLiteral("MOBILITY-GROUND-NODE")), QStringLiteral("NO"));
+    QCOMPARE(device->effectiveVariable(QStringLiteral("UNKNOWN-KEY")), QString());
+    open.scenario->configGlobal()->addVariable(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("CSMA"));
+    QCOMPARE(device->effectiveVariable(QStringLiteral("MAC-PROTOCOL")), QStringLiteral("CSMA"));
+    device->addVariable(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("TDMA"));
+    QCOMPARE(device->effectiveVariable(QStringLiteral("MAC-PROTOCOL")), QStringLiteral("TDMA"));
+
+    // A waypoint reads its owner before the scenario level.
+    SWayPoint waypoint;
+    waypoint.setHierarchy(open.root());
+    device->addWaypoint(&waypoint);
+    QCOMPARE(waypoint.effectiveVariable(QStringLiteral("MAC-PROTOCOL")), QStringLiteral("TDMA"));
+    device->removeWaypoint(&waypoint);
+    waypoint.setOwner(nullptr);
+
+    // Links: own value, scenario level; no ground-node rule.
+    SLink3D link(nullptr, nullptr, 13);
+    link.setHierarchy(open.root());
+    QCOMPARE(link.effectiveVariable(QStringLiteral("MOBILITY-GROUND-NODE")), QString());
+    QCOMPARE(link.effectiveVariable(QStringLiteral("MAC-PROTOCOL")), QStringLiteral("CSMA"));
+
+    // An element of another (not current) scenario reads that scenario.
+    OpenScenario other;
+    QCOMPARE(SVisualizerApp::instance()->currentScenario(), other.scenario.data());
+    QCOMPARE(device->effectiveVariable(QStringLiteral("NOT-OWN")), QString());
+    open.scenario->configGlobal()->addVariable(QStringLiteral("NOT-OWN"), QStringLiteral("first"));
+    other.scenario->configGlobal()->addVariable(QStringLiteral("NOT-OWN"), QStringLiteral("second"));
+    QCOMPARE(device->effectiveVariable(QStringLiteral("NOT-OWN")), QStringLiteral("first"));
+
+    // Without a hierarchy the current scenario answers.
+    SAnnotation loose(nullptr);
+    QCOMPARE(loose.effectiveVariable(QStringLiteral("NOT-OWN")), QStringLiteral("second"));
+}
+
+// ---- links, annotations, faults -----------------------------------------
+
+void TestModelElements::linkTexts()
+{
+    SAbstractComponent a, b;
+    a.setId(3);
+    b.setId(7);
+    SAbstractLink link(&a, &b);
+    QCOMPARE(link.membershipText(), QStringLiteral("{3, 7}"));
+    QCOMPARE(link.sourceText(), QStringLiteral("3"));
+    QCOMPARE(link.destinationText(), QStringLiteral("7"));
+    a.setId(30);
+    QCOMPARE(link.membershipText(), QStringLiteral("{3, 7}"));
+    QCOMPARE(link.sourceText(), QStringLiteral("30"));
+
+    SAbstractLink copy(link);
+    QCOMPARE(copy.membershipText(), QStringLiteral("{0, 0}"));
+    QCOMPARE(copy.sourceText(), QString());
+    QCOMPARE(copy.destinationText(), QStringLiteral("N/A"));
+
+    SAbstractLink application;
+    application.addVariable(QStringLiteral("MULTICAST-GROUP-ADDRESS"), QString());
+    application.addVariable(QStringLiteral("DESTINATION-URL"), QStringLiteral("http://example.test"));
+    QCOMPARE(application.destinationText(), QStringLiteral("http://example.test"));
+    application.addVariable(QStringLiteral("MULTICAST-GROUP-ADDRESS"), QStringLiteral("225.0.0.1"));
+    QCOMPARE(application.destinationText(), QStringLiteral("225.0.0.1"));
+}
+
+void TestModelElements::destroyedEndReadsMissing()
+{
+    auto *a = new SAbstractComponent;
+    auto *b = new SAbstractComponent;
+    a->setId(1);
+    b->setId(2);
+    SAbstractLink link(a, b);
+    delete b;
+    QVERIFY(!link.destination());
+    QCOMPARE(link.destinationText(), QStringLiteral("N/A"));
+    QCOMPARE(link.membershipText(), QStringLiteral("{1, 2}"));
+    delete a;
+    QCOMPARE(link.sourceText(), QString());
+}
+
+void TestModelElements::annotationHtml()
+{
+    SAnnotation note(nullptr);
+    const QString text = QStringLiteral("a < b & c >\nnext &amp;");
+    note.setText(text);
+    QCOMPARE(note.text(), text);
+    QCOMPARE(note.htmlText(), QStringLiteral("<html>a &lt; b &amp; c &gt;<br>next &amp;amp;</html>"));
+    QCOMPARE(note.type(), 12);
+    QCOMPARE(note.propertyType(), QStringLiteral("Annotation"));
+    QVERIFY(note.iconPath().endsWith(QLatin1String("/gui/icons/3Dvisualizer/icons/note.png")));
+}
+
+void TestModelElements::annotationEditor()
+{
+    QString shown;
+    SAnnotationDialog::setRunner([&shown](SAnnotationDialog *dialog) {
+        shown = dialog->editorText();
+        dialog->setText(QStringLiteral("edited\n\n"));
+        return int(QDialog::Accepted);
+    });
+    auto *note = new SAnnotation(nullptr);
+    note->setText(QStringLiteral("first"));
+    SAnnotation copy(*note);
+    QVERIFY(!copy.editor());
+    note->openEditor();
+    QCOMPARE(shown, QStringLiteral("first"));
+    QCOMPARE(note->text(), QStringLiteral("edited"));
+    QPointer<SAnnotationDialog> editor = note->editor();
+    QVERIFY(editor);
+    delete note;
+    QVERIFY(!editor);
+    SAnnotationDialog::setRunner({});
+}
+
+void TestModelElements::faultEdits()
+{
+    SAnnotation element(nullptr);
+    auto *kept = new SFaults;
+    auto *removed = new SFaults;
+    QPointer<SFaults> watchRemoved(removed);
+    element.addFault(kept);
+    element.addFault(removed);
+
+    // Dropped edit: the removed fault comes back.
+    element.clearTempFaults();
+    element.copyFaultsToTemp();
+    element.removeFault(removed);
+    QCOMPARE(element.faults().size(), 1);
+    QVERIFY(watchRemoved);
+    element.restoreFaultsFromTemp();
+    QCOMPARE(element.faults(), (QList<SFaults *>{kept, removed}));
+
+    // A fault added during the edit and removed again goes at once.
+    element.clearTempFaults();
+    element.copyFaultsToTemp();
+    auto *added = new SFaults;
+    QPointer<SFaults> watchAdded(added);
+    element.addFault(added);
+    element.removeFault(added);
+    QVERIFY(!watchAdded);
+
+    // Accepted edit: the removed fault is deleted.
+    element.removeFault(removed);
+    element.clearTempFaults();
+    QVERIFY(!watchRemoved);
+    QCOMPARE(element.faults(), QList<SFaults *>{kept});
+
+    // A copy carries copies of the faults, with their parameters.
+    kept->addVariable(QStringLiteral("FAULT-TYPE"), QStringLiteral("INTERFACE"));
+    SAnnotation copy(element);
+    QCOMPARE(copy.faults().size(), 1);
+    QVERIFY(copy.faults().first() != kept);
+    QString v;
+    QVERIFY(copy.faults().first()->getVariable(QStringLiteral("FAULT-TYPE"), 0, v));
+    QVERIFY(!copy.faults().first()->interface());
+}
+
+void TestModelElements::backgroundTrafficGuards()
+{
+    SBackgroundTraffic traffic;
+    QCOMPARE(traffic.type(), 24);
+    auto *link = new SLink3D(nullptr, nullptr, 13);
+    traffic.setLink(link);
+    SBackgroundTraffic copy(traffic);
+    QVERIFY(!copy.link() && !copy.interface());
+    delete link;
+    QVERIFY(!traffic.link());
+}
+
+// ---- math ----------------------------------------------------------------
+
+void TestModelElements::vectorMath()
+{
+    QCOMPARE(crossProduct({1, 0, 0}, {0, 1, 0}), SVector3(0, 0, 1));
+    QCOMPARE(planeNormal({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), SVector3(0, 0, -1));
+    QCOMPARE(angleBetweenVectors({1, 2, 3}, {1, 2, 3}), 0.0);
+    QVERIFY(near(angleBetweenVectors({1, 0, 0}, {-1, 0, 0}), M_PI));
+    QVERIFY(std::isnan(normalizedVector({0, 0, 0}).x));
+    QCOMPARE(pointDistance({0, 0, 0}, {3, 4, 0}), 5.0);
+
+    SVector3 n;
+    double d = 0;
+    QVERIFY(!segmentCrossesPlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 5}, n, d));
+    QVERIFY(segmentCrossesPlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 5}, n, d));
+    QCOMPARE(linePlaneIntersection({0, 0, 1}, {1, 2, 3}, {5, 2, 3}, 0), SVector3(1, 2, 3));
+    QCOMPARE(linePlaneIntersection({0, 0, 1}, {0, 0, -1}, {0, 0, 1}, 0), SVector3(0, 0, 0));
+
+    const SVector3 p0(0, 0, 0), p1(1, 1, 1), p2(2, 2, 2), p3(3, 0, 3);
+    QCOMPARE(cubicBezierPoint(p0, p1, p2, p3, 0), p0);
+    QCOMPARE(cubicBezierPoint(p0, p1, p2, p3, 1), p3);
+    QCOMPARE(triangleTopZ(p0, p3, p1), 3.0);
+    QCOMPARE(SVector3(1, 2, 3) / 2, SVector3(0.5, 1, 1.5));
+}
+
+void TestModelElements::pointInPolygon_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("centre") << 1.0 << 1.0 << true;
+    QTest::newRow("outside right") << 3.0 << 1.0 << false;
+    QTest::newRow("outside below") << 1.0 << -1.0 << false;
+}
+
+void TestModelElements::pointInPolygon()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(bool, inside);
+    const SVector3 square[] = {{0, 0, 5}, {2, 0, -5}, {2, 2, 0}, {0, 2, 9}};
+    QCOMPARE(::pointInPolygon({x, y, 100}, square, 4), inside);
+    QVERIFY(!::pointInPolygon({x, y, 0}, square, 0));
+}
+
+void TestModelElements::quaternions()
+{
+    const SQuaternion q = SQuaternion::fromAxisAngle(0, 0, 1, 90);
+    QVERIFY(near(q.w, std::cos(M_PI / 4)));
+    double m[16];
+    QVERIFY(q.toMatrix(m) == m);
+    const SVector3 r = transformPoint({1, 0, 0}, m);
+    QVERIFY(near(r.x, 0) && near(r.y, 1) && near(r.z, 0));
+    QVERIFY(!q.toMatrix(nullptr));
+
+    SQuaternion q1{0, 0, 0, -1};
+    const SQuaternion q0{0, 0, 0, 1};
+    SQuaternion::slerp(q0, q1, 0.5);
+    QCOMPARE(q1.w, 1.0);
+}
+
+void TestModelElements::matrices()
+{
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double out[16];
+    invertMatrix4(identity, out);
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(out[i], identity[i]);
+
+    const double m[16] = {2, 0, 0, 1, 0, 3, 0, 2, 0, 0, 4, 3, 0, 0, 0, 1};
+    double inverse[16];
+    invertMatrix4(m, inverse);
+    double product[16];
+    multiplyMatrix4(m, inverse, product);
+    for (int i = 0; i < 16; ++i)
+        QVERIFY(near(product[i], identity[i]));
+    QCOMPARE(determinant4(m), 24.0);
+
+    // A zero row: the target stays as it was and the notice is printed.
+    const double singular[16] = {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 1, 2, 3};
+    double untouched[16];
+    for (double &v : untouched)
+        v = 42;
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(captured.handle(), STDOUT_FILENO);
+    invertMatrix4(singular, untouched);
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    captured.seek(0);
+    QCOMPARE(captured.readAll(), QByteArray("Inverse not Possible determinant is 0\n"));
+    for (double v : untouched)
+        QCOMPARE(v, 42.0);
+
+    double t[16];
+    transposeMatrix4(m, t);
+    QCOMPARE(t[1], m[4]);
+    QCOMPARE(t[3], m[12]);
+}
+
+// ---- hierarchies ---------------------------------------------------------
+
+void TestModelElements::cartesianTransforms()
+{
+    OpenScenario open;
+    SHierarchy *root = open.root();
+    root->writeBoundsVariables(500, 500, 400, 400);
+    QCOMPARE(root->toLocalCoordinates(600, 700, 5), SVector3(400, 500, 5));
+    QCOMPARE(root->toScenarioCoordinates(400, 500, 5), SVector3(600, 700, 5));
+    QVERIFY(root->containsPoint(900, 900, 0));
+    QVERIFY(!root->containsPoint(901, 900, 0));
+
+    root->writeBoundsVariables(10, 10, -4, 6);
+    QCOMPARE(root->bounds(), QRectF(6, 10, 4, 6));
+    QString corner, dims;
+    root->getVariable(QStringLiteral("HIERARCHY-UPPER-RIGHT-CORNER"), 0, corner);
+    root->getVariable(QStringLiteral("HIERARCHY-DIMENSIONS"), 0, dims);
+    QCOMPARE(corner, QStringLiteral("10 16"));
+    QCOMPARE(dims, QStringLiteral("4 6"));
+
+    root->writeBoundsVariables(0, 0, 1234567.0, 0.1234567);
+    root->getVariable(QStringLiteral("HIERARCHY-DIMENSIONS"), 0, dims);
+    QCOMPARE(dims, QStringLiteral("1.23457e+06 0.123457"));
+}
+
+void TestModelElements::latLonBoundsAndTransforms()
+{
+    OpenScenario open;
+    open.scenario->configGlobal()->settings()->coordinateSystem = 1;
+    SHierarchy *root = open.root();
+    root->setBounds(10, 20, 1, 2);
+    QCOMPARE(root->bounds(), QRectF(72000, 36000, 7200, 3600));
+    QString corner, dims;
+    root->getVariable(QStringLiteral("HIERARCHY-UPPER-RIGHT-CORNER"), 0, corner);
+    root->getVariable(QStringLiteral("HIERARCHY-DIMENSIONS"), 0, dims);
+    QCOMPARE(corner, QStringLiteral("11 22"));
+    QCOMPARE(dims, QStringLiteral("2 1"));
+    QCOMPARE(root->displayBounds(), QRectF(20, 10, 2, 1));
+    QCOMPARE(root->scenarioBounds(), QRectF(20, 10, 1, 2));
+
+    QVERIFY(root->containsPoint(10.5, 21, 0));
+    QVERIFY(root->containsPoint(11, 22, 0));
+    QVERIFY(!root->containsPoint(21, 10.5, 0));
+
+    const SVector3 local = root->toLocalCoordinates(10.25, 20.5, 100);
+    QCOMPARE(local.z, 10.0);
+    const SVector3 back = root->toScenarioCoordinates(local.x, local.y, local.z);
+    QVERIFY(near(back.x, 10.25) && near(back.y, 20.5) && near(back.z, 100));
+}
+
+void TestModelElements::altitudeMultiplier_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<double>("multiplier");
+    QTest::newRow("unset") << QByteArray() << 1.0;
+    QTest::newRow("two") << QByteArray("2") << 2.0;
+    QTest::newRow("zero") << QByteArray("0") << 0.1;
+    QTest::newRow("negative") << QByteArray("-5") << 0.1;
+    QTest::newRow("threshold") << QByteArray("0.00001") << 0.1;
+    QTest::newRow("huge") << QByteArray("5000") << 1000.0;
+    QTest::newRow("no number") << QByteArray("tall") << 1.0;
+}
+
+void TestModelElements::altitudeMultiplier()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(double, multiplier);
+    if (value.isNull())
+        qunsetenv("VRK_ALTITUDE_MULTIPLIER");
+    else
+        qputenv("VRK_ALTITUDE_MULTIPLIER", value);
+    QCOMPARE(SHierarchy::altitudeMultiplier(), multiplier);
+
+    OpenScenario open;
+    open.scenario->configGlobal()->settings()->coordinateSystem = 1;
+    open.root()->setBounds(10, 20, 1, 1);
+    const SVector3 local = open.root()->toLocalCoordinates(10.5, 20.5, 100);
+    QVERIFY(near(local.z, 10 * multiplier));
+    QVERIFY(near(open.root()->toScenarioCoordinates(local.x, local.y, local.z).z, 100));
+}
+
+void TestModelElements::childBounds()
+{
+    OpenScenario open;
+    SHierarchy *root = open.root();
+    auto *free = new SHierarchy(-1, open.scenario, root);
+    open.scenario->addHierarchy(free);
+    auto *constrained = new SHierarchy(-1, open.scenario, root);
+    open.scenario->addHierarchy(constrained);
+    constrained->addVariable(QStringLiteral("CONSTRAINED"), QStringLiteral("True"));
+    constrained->writeBoundsVariables(1000, 1000, 400, 2000);
+    QCOMPARE(free->id(), 1);
+    QCOMPARE(constrained->id(), 2);
+    QCOMPARE(free->name(), QStringLiteral("Hierarchy1"));
+
+    root->writeBoundsVariables(0, 0, 1200, 900);
+    QCOMPARE(free->bounds(), root->bounds());
+    QCOMPARE(constrained->bounds(), QRectF(800, 0, 400, 900));
+
+    // A constrained child inside its parent stays where it is.
+    constrained->writeBoundsVariables(100, 100, 50, 50);
+    root->writeBoundsVariables(0, 0, 1000, 1000);
+    QCOMPARE(constrained->bounds(), QRectF(100, 100, 50, 50));
+    QCOMPARE(free->bounds(), QRectF(0, 0, 1000, 1000));
+}
+
+void TestModelElements::constructionWithBounds()
+{
+    OpenScenario open;
+    const QRectF region(100, 200, 300, 400);
+    auto *child = new SHierarchy(-1, open.scenario, open.root(), &region);
+    open.scenario->addHierarchy(child);
+    QCOMPARE(child->bounds(), region);
+    QCOMPARE(child->storedDisplayPosition(), SVector3(250, 400, 0));
+    QString value;
+    child->getVariable(QStringLiteral("HIERARCHY-UPPER-RIGHT-CORNER"), 0, value);
+    QCOMPARE(value, QStringLiteral("400 600"));
+    child->getVariable(QStringLiteral("DUMMY-ALTITUDES"), 0, value);
+    QCOMPARE(value, QStringLiteral("0 1500"));
+    child->getVariable(QStringLiteral("ModelName"), 0, value);
+    QCOMPARE(value, QStringLiteral("Hierarchy"));
+    QCOMPARE(child->hierarchy(), open.root());
+}
+
+void TestModelElements::pathBetween()
+{
+    OpenScenario open;
+    SHierarchy *root = open.root();
+    auto *a = new SHierarchy(-1, open.scenario, root);
+    auto *b = new SHierarchy(-1, open.scenario, root);
+    auto *c = new SHierarchy(-1, open.scenario, a);
+    open.scenario->addHierarchy(a);
+    open.scenario->addHierarchy(b);
+    open.scenario->addHierarchy(c);
+    QCOMPARE(SHierarchy::pathBetween(a, a), QList<SHierarchy *>{a});
+    QCOMPARE(SHierarchy::pathBetween(a, b), (QList<SHierarchy *>{a, root, b}));
+    QCOMPARE(SHierarchy::pathBetween(c, b), (QList<SHierarchy *>{c, a, root, b}));
+    QCOMPARE(SHierarchy::pathBetween(nullptr, b), QList<SHierarchy *>{b});
+    SHierarchy stranger(0, nullptr);
+    QVERIFY(SHierarchy::pathBetween(c, &stranger).isEmpty());
+}
+
+void TestModelElements::hierarchyWithoutScenario()
+{
+    SHierarchy h(0, nullptr);
+    QCOMPARE(h.bounds(), QRectF(0, 0, 1500, 1500));
+    QString altitudes, as;
+    h.getVariable(QStringLiteral("DUMMY-ALTITUDES"), 0, altitudes);
+    h.getVariable(QStringLiteral("AS"), 0, as);
+    QCOMPARE(altitudes, QStringLiteral("-1 100"));
+    // The constructor's AS "-1" goes through the hierarchy's own reaction,
+    // which keeps no AS below 1.
+    QVERIFY(as.isEmpty());
+    QVERIFY(!h.hasVariable(QStringLiteral("AS")));
+    QCOMPARE(h.storedDisplayPosition(), SVector3(750, 750, 0));
+    QCOMPARE(h.asNumber(), -1);
+    QVERIFY(!h.isTopLevel());
+    QCOMPARE(h.type(), 4);
+    QCOMPARE(h.propertyType(), QStringLiteral("Hierarchy"));
+
+    h.addVariable(QStringLiteral("AS"), QStringLiteral("7"));
+    QCOMPARE(h.asNumber(), 7);
+    h.addVariable(QStringLiteral("AS"), QStringLiteral("x"));
+    QCOMPARE(h.asNumber(), 7);
+    for (const char *yes : {"yes", "YES", "True", "TRUE"}) {
+        h.addVariable(QStringLiteral("CONSTRAINED"), QLatin1String(yes));
+        QVERIFY(h.isConstrained());
+    }
+    for (const char *no : {"1", "no"}) {
+        h.addVariable(QStringLiteral("CONSTRAINED"), QLatin1String(no));
+        QVERIFY(!h.isConstrained());
+    }
+    QVERIFY(h.backgroundImage().isNull());
+}
+
+// ---- devices and interfaces ---------------------------------------------
+
+void TestModelElements::newDevice()
+{
+    OpenScenario open;
+    SNode3D loose(0, nullptr);
+    QCOMPARE(loose.id(), 0);
+
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    QCOMPARE(device->id(), 1);
+    QCOMPARE(device->name(), QStringLiteral("host1"));
+    QString hostname;
+    QVERIFY(device->getVariable(QStringLiteral("HOSTNAME"), 0, hostname));
+    QCOMPARE(hostname, QStringLiteral("host1"));
+    QCOMPARE(device->propertyType(), QStringLiteral("Device"));
+    QCOMPARE(device->typeName(), QStringLiteral("Default Device"));
+    QCOMPARE(device->caption(), QStringLiteral("Node 1"));
+    const QString home = KelioTest::stageDir();
+    QCOMPARE(device->modelPath(), QString(home + QStringLiteral("/gui/icons/3Dmodels/default.3ds")));
+    QCOMPARE(device->iconPath(), QString(home + QStringLiteral("/gui/icons/default.png")));
+    QPointer<SInterface> interface = device->defaultInterface();
+    QVERIFY(interface);
+    QCOMPARE(interface->name(), QStringLiteral("Interface0"));
+    QCOMPARE(interface->id(), 0);
+    // A device without links is numbered in the pool.
+    QCOMPARE(interface->addressText(), QStringLiteral("13.0.0.1"));
+    QVERIFY(open.scenario->componentsOfType(23).contains(interface.data()));
+    QVERIFY(device->networkOrderNumber() > 0);
+    QVERIFY(device->allSwitchesOn());
+    QVERIFY(!device->hasOnlyPointToPointSubnetLink());
+
+    // Closing the scenario while another one is current deletes the
+    // device, its interface and its queues, and nothing of the other.
+    device->addQueue(new SQueue(0, 0, 0, 10, 0));
+    OpenScenario other;
+    QPointer<SNode3D> watch(device);
+    SVisualizerApp::instance()->removeScenario(open.scenario);
+    QVERIFY(!watch);
+    QVERIFY(!interface);
+    QVERIFY(other.scenario->nodes().isEmpty());
+}
+
+void TestModelElements::deviceCopies()
+{
+    OpenScenario open;
+    SVisualizerApp *app = SVisualizerApp::instance();
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    device->setAzimuth(30);
+    auto *waypoint = new SWayPoint;
+    device->addWaypoint(waypoint);
+
+    app->setCutInProgress(true);
+    SNode3D cut(*device);
+    app->setCutInProgress(false);
+    QCOMPARE(cut.id(), device->id());
+    QCOMPARE(cut.name(), device->name());
+
+    SNode3D copied(*device);
+    QCOMPARE(copied.id(), 2);
+    QCOMPARE(copied.name(), QStringLiteral("host2"));
+    QCOMPARE(copied.azimuth(), 30.0);
+    QVERIFY(copied.allSwitchesOn());
+    QCOMPARE(copied.waypoints().size(), 1);
+    QVERIFY(copied.waypoints().first() != waypoint);
+    QCOMPARE(copied.waypoints().first()->owner(), &copied);
+    QVERIFY(copied.defaultInterface() && copied.defaultInterface() != device->defaultInterface());
+    QCOMPARE(copied.defaultInterface()->node(), &copied);
+}
+
+void TestModelElements::waypointsAndQueues()
+{
+    SNode3D device(0, nullptr);
+    QList<SWayPoint *> points;
+    for (int i = 0; i < 3; ++i) {
+        points.append(new SWayPoint);
+        device.addWaypoint(points.last());
+    }
+    QCOMPARE(points.at(2)->id(), 2);
+    delete points.at(1);
+    QCOMPARE(device.waypoints().size(), 2);
+    QCOMPARE(points.at(0)->id(), 0);
+    QCOMPARE(points.at(2)->id(), 1);
+
+    device.addQueue(new SQueue(0, 1, 0, 1000.9, 0));
+    device.addQueue(new SQueue(0, 0, 1, 10, 0));
+    QCOMPARE(device.findQueue(1, 0)->capacity(), 1000.0);
+    QCOMPARE(device.findQueue(0, 1)->capacity(), 10.0);
+    QVERIFY(!device.findQueue(1, 1));
+    SQueue *queue = device.findQueue(1, 0);
+    queue->packetAdded(100);
+    queue->packetAdded(50);
+    queue->packetRemoved(100);
+    QCOMPARE(queue->occupancy(), 50.0);
+    queue->packetRemoved(49);
+    QCOMPARE(queue->occupancy(), 0.0);
+
+    // Run-time interfaces count up from 0.
+    QCOMPARE(device.addInterface()->index(), 0);
+    QCOMPARE(device.addInterface()->index(), 1);
+
+    // Orientation keeps the design angle only in design mode.
+    OpenScenario open;
+    auto *placed = new SNode3D(0, open.root());
+    open.scenario->addNode(placed);
+    placed->setAzimuth(10);
+    open.scenario->guiStates()->setGuiMode(2);
+    placed->setAzimuth(90);
+    QCOMPARE(placed->initialAzimuth(), 10.0);
+    QCOMPARE(placed->azimuth(), 90.0);
+}
+
+void TestModelElements::interfaceNamingAndIds()
+{
+    SNode3D device(0, nullptr);
+    SInterface third(&device, 3);
+    QCOMPARE(third.name(), QStringLiteral("Interface2"));
+    QCOMPARE(third.id(), 2);
+    SInterface first(&device, 0);
+    QCOMPARE(first.name(), QStringLiteral("Interface0"));
+    QString value;
+    QVERIFY(third.getVariable(QStringLiteral("INTERFACE-NAME"), 0, value));
+    QCOMPARE(value, QStringLiteral("Interface2"));
+
+    SNode3D atm(0, nullptr);
+    atm.setType(2);
+    SInterface atmInterface(&atm, 3);
+    QCOMPARE(atmInterface.name(), QStringLiteral("ATMInterface2"));
+    QCOMPARE(atmInterface.propertyType(), QStringLiteral("ATMInterface"));
+
+    third.addVariable(QStringLiteral("IP-ADDRESS"), QStringLiteral("10.0.0.5"));
+    QVERIFY(third.isAddressModified());
+    third.setAddress(QStringLiteral("10.0.0.6"));
+    QVERIFY(!third.isAddressModified());
+
+    QVERIFY(!third.isUnnumbered());
+    third.addVariable(QStringLiteral("UNNUMBERED"), QStringLiteral("yes"));
+    QVERIFY(third.isUnnumbered());
+
+    auto *fault = new SFaults;
+    third.faults().append(fault);
+    third.savedFaults().append(fault);
+    third.removeFault(fault);
+    QVERIFY(third.faults().isEmpty());
+    third.savedFaults().clear();
+    delete fault;
+}
+
+void TestModelElements::interfaceNamesFollowNetworkOrder()
+{
+    OpenScenario open;
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    auto *peerA = new SNode3D(0, open.root());
+    open.scenario->addNode(peerA);
+    auto *peerB = new SNode3D(0, open.root());
+    open.scenario->addNode(peerB);
+
+    // The later link was numbered first, so its interface comes first.
+    auto *later = new SLink3D(device, peerB, 13);
+    auto *earlier = new SLink3D(device, peerA, 13);
+    later->setSourceInterface(device->defaultInterface());
+    auto *second = new SInterface(device, 0);
+    // The interface the link made for that end is replaced, and so is ours.
+    delete replaceSource(earlier, second);
+    later->assignNetworkOrderNumber();
+    earlier->assignNetworkOrderNumber();
+    open.scenario->addLink(later, true);
+    open.scenario->addLink(earlier, true);
+
+    device->updateInterfaceNames();
+    QCOMPARE(device->defaultInterface()->name(), QStringLiteral("Interface0"));
+    QCOMPARE(second->name(), QStringLiteral("Interface1"));
+    QString value;
+    second->getVariable(QStringLiteral("INTERFACE-NAME"), 0, value);
+    QCOMPARE(value, QStringLiteral("Interface1"));
+
+    QList<SInterface *> collected;
+    device->collectInterfaces(collected);
+    QCOMPARE(collected, (QList<SInterface *>{device->defaultInterface().data(), second}));
+    // The link deletes the interfaces at its ends.
+    open.scenario->removeLink(earlier);
+}
+
+void TestModelElements::interfaceRenumberingByLinkOrSubnet()
+{
+    OpenScenario open;
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    auto *peer = new SNode3D(0, open.root());
+    open.scenario->addNode(peer);
+    SSwitch3D *sw = new SSwitch3D(0, open.root());
+    open.scenario->addSwitch(sw);
+    // Subnets and links share one id counter: made first, the subnet holds
+    // an id below both links'.
+    auto *subnet = new SSubnet3D(5, open.root());
+
+    auto *toSwitch = new SLink3D(device, sw, 13);
+    auto *toPeer = new SLink3D(device, peer, 13);
+    auto *a = new SInterface(device, 0);
+    auto *b = new SInterface(device, 0);
+    // The device's default interface, left to no link, stays the device's.
+    QPointer<SInterface> unlinkedDefault = device->defaultInterface();
+    toSwitch->setSourceInterface(a);
+    delete replaceSource(toPeer, b);
+    QVERIFY(toSwitch->id() < toPeer->id());
+    device->updateInterfaces();
+    QCOMPARE(a->name(), QStringLiteral("Interface0"));
+    QCOMPARE(b->name(), QStringLiteral("Interface1"));
+
+    // Subnet ends key by the subnet's id, ahead of a higher link id.
+    open.scenario->addSubnet(subnet);
+    auto *toSubnet = new SLink3D(device, subnet, 17);
+    auto *c = new SInterface(device, 0);
+    delete replaceSource(toSubnet, c);
+    QVERIFY(subnet->id() < toSwitch->id());
+    device->updateInterfaces();
+    QCOMPARE(c->name(), QStringLiteral("Interface0"));
+    QCOMPARE(a->name(), QStringLiteral("Interface1"));
+    QCOMPARE(b->name(), QStringLiteral("Interface2"));
+    open.scenario->addLink(toSubnet, true);
+    open.scenario->removeLink(toSubnet);
+
+    // A switch collects no default interface while it has no links.
+    SSwitch3D lonely(0, nullptr);
+    QList<SInterface *> none;
+    lonely.collectInterfaces(none);
+    QVERIFY(none.isEmpty());
+
+    open.scenario->addLink(toSwitch, true);
+    open.scenario->addLink(toPeer, true);
+    open.scenario->removeLink(toSwitch);
+    // The remaining link's interface becomes the default; the one it
+    // replaces, held by no link, is freed rather than lost.
+    QCOMPARE(device->defaultInterface().data(), b);
+    QVERIFY(!unlinkedDefault);
+    open.scenario->removeLink(toPeer);
+}
+
+void TestModelElements::interfaceAddressesStoredInPlace()
+{
+    OpenScenario open;
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    QPointer<SInterface> interface = device->defaultInterface();
+    auto entryOf = [&](const QString &keyword) -> const SModVariableEntry * {
+        const qsizetype at = interface->positionOf(keyword, 0);
+        return at < 0 ? nullptr : interface->variables().at(at);
+    };
+
+    // A held address is overwritten where it is, and still marks the
+    // scenario modified.
+    interface->setAddressAndMask(QStringLiteral("10.1.0.5"), QStringLiteral("255.255.0.0"));
+    const SModVariableEntry *address = entryOf(QStringLiteral("IP-ADDRESS"));
+    const SModVariableEntry *mask = entryOf(QStringLiteral("IP-SUBNET-MASK"));
+    QVERIFY(address && mask);
+    const qsizetype addressAt = interface->positionOf(QStringLiteral("IP-ADDRESS"), 0);
+    const qsizetype count = interface->variables().size();
+    open.scenario->setModified(false);
+    interface->setAddressAndMask(QStringLiteral("10.1.0.6"), QStringLiteral("255.255.255.0"));
+    QVERIFY(open.scenario->isModified());
+    QCOMPARE(interface->variables().size(), count);
+    QCOMPARE(entryOf(QStringLiteral("IP-ADDRESS")), address);
+    QCOMPARE(interface->positionOf(QStringLiteral("IP-ADDRESS"), 0), addressAt);
+    QCOMPARE(address->value, QStringLiteral("10.1.0.6"));
+    QCOMPARE(mask->value, QStringLiteral("255.255.255.0"));
+    QCOMPARE(interface->ipv4Address(), QStringLiteral("10.1.0.6"));
+
+    // An empty address leaves the parameter as it was; an empty mask
+    // stores none.
+    interface->setAddressAndMask(QString(), QString());
+    QCOMPARE(address->value, QStringLiteral("10.1.0.6"));
+    QCOMPARE(mask->value, QStringLiteral("255.255.255.0"));
+    QCOMPARE(interface->ipv4Address(), QString());
+
+    // A pair not held yet is appended, also to a list long enough to keep
+    // an index of its pairs.
+    interface->removeVariable(QStringLiteral("IPV6-ADDRESS"));
+    for (int i = 0; i < 40; ++i)
+        interface->addVariable(QStringLiteral("FILLER-%1").arg(i), QStringLiteral("x"));
+    interface->setIpv6Address(QStringLiteral("2000::7"));
+    QCOMPARE(interface->variables().last()->keyword, QStringLiteral("IPV6-ADDRESS"));
+    QString value;
+    QVERIFY(interface->getVariable(QStringLiteral("IPV6-ADDRESS"), 0, value));
+    QCOMPARE(value, QStringLiteral("2000::7"));
+    interface->setIpv6Address(QStringLiteral("2000::8"));
+    QVERIFY(interface->getVariable(QStringLiteral("IPV6-ADDRESS"), 0, value));
+    QCOMPARE(value, QStringLiteral("2000::8"));
+    QCOMPARE(interface->variables().last()->value, QStringLiteral("2000::8"));
+}
+
+void TestModelElements::interfaceChainAndTexts()
+{
+    OpenScenario open;
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    auto *peer = new SNode3D(0, open.root());
+    open.scenario->addNode(peer);
+    QPointer<SInterface> interface = device->defaultInterface();
+
+    QCOMPARE(interface->macProtocolText(), QStringLiteral("N/A"));
+    QCOMPARE(interface->phyModelText(), QStringLiteral("N/A"));
+    open.scenario->configGlobal()->addVariable(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("LEVEL"));
+    QCOMPARE(interface->macProtocolText(), QStringLiteral("LEVEL"));
+    device->addVariable(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("DEVICE"));
+    QCOMPARE(interface->macProtocolText(), QStringLiteral("DEVICE"));
+
+    auto *link = new SLink3D(device, peer, 13);
+    link->setSourceInterface(interface);
+    open.scenario->addLink(link, true);
+    QCOMPARE(interface->attachedLink(), link);
+    QCOMPARE(interface->connectedElement(), link);
+    link->addVariable(QStringLiteral("LINK-MAC-PROTOCOL"), QStringLiteral("ON-LINK"));
+    QCOMPARE(interface->macProtocolText(), QStringLiteral("ON-LINK"));
+    link->addVariable(QStringLiteral("PHY-MODEL"), QStringLiteral("PHY-ABSTRACT"));
+    QCOMPARE(interface->phyModelText(), QStringLiteral("N/A"));
+
+    open.scenario->configGlobal()->addVariable(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("DUAL-IP"));
+    // An unlinked device holds its pool addresses.
+    QCOMPARE(interface->addressText(), QStringLiteral("13.0.0.1, 4000::1"));
+    interface->setAddress(QStringLiteral("190.0.0.1"));
+    interface->setIpv6Address(QStringLiteral("2000:0:0:1::1"));
+    QCOMPARE(interface->addressText(), QStringLiteral("190.0.0.1, 2000:0:0:1::1"));
+    interface->addVariable(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("IPv6"));
+    QCOMPARE(interface->addressText(), QStringLiteral("2000:0:0:1::1"));
+    interface->addVariable(QStringLiteral("ROUTING-PROTOCOL-IPv6"), QStringLiteral("RIPng"));
+    QCOMPARE(interface->routingProtocolText(), QStringLiteral("RIPng"));
+
+    // ATM interfaces are counted apart from the others.
+    {
+        SNode3D atmDevice(0, nullptr);
+        atmDevice.setType(2);
+        SNode3D p1(0, nullptr), p2(0, nullptr), p3(0, nullptr);
+        SLink3D l1(&atmDevice, &p1, 14), l2(&atmDevice, &p2, 13), l3(&atmDevice, &p3, 14);
+        SInterface i1(&atmDevice, 0), i2(&atmDevice, 0), i3(&atmDevice, 0);
+        l1.setSourceInterface(&i1);
+        delete replaceSource(&l2, &i2);
+        delete replaceSource(&l3, &i3);
+        for (SLink3D *l : {&l1, &l2, &l3})
+            l->assignNetworkOrderNumber();
+        atmDevice.updateInterfaceNames();
+        QCOMPARE(i1.name(), QStringLiteral("ATMInterface0"));
+        QCOMPARE(i2.name(), QStringLiteral("Interface0"));
+        QCOMPARE(i3.name(), QStringLiteral("ATMInterface1"));
+        for (SLink3D *l : {&l1, &l2, &l3})
+            l->setSourceInterface(nullptr);
+    }
+
+    // An ATM interface on an ATM link shows its address and the device id.
+    SNode3D atm(0, nullptr);
+    atm.setType(2);
+    atm.setId(7);
+    SNode3D other(0, nullptr);
+    SLink3D atmLink(&atm, &other, 14);
+    SInterface atmInterface(&atm, 1);
+    atmLink.setSourceInterface(&atmInterface);
+    atmInterface.addVariable(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("IP"));
+    atmInterface.setAddress(QStringLiteral("ICD-91.AID-0.PTP-1"));
+    atmInterface.addVariable(QStringLiteral("IP-ADDRESS"), QStringLiteral("10.1.1.1"));
+    QCOMPARE(atmInterface.ipv4Address(), QStringLiteral("ICD-91.AID-0.PTP-1"));
+    QCOMPARE(atmInterface.addressText(), QStringLiteral("ICD-91.AID-0.PTP-1:7"));
+    atmLink.setSourceInterface(nullptr);
+
+    // A switch's interface without a link takes no pool mask.
+    SSwitch3D sw(0, nullptr);
+    SInterface switchInterface(&sw, 0);
+    switchInterface.setAddress(QStringLiteral("10.0.0.1"));
+    QVERIFY(!switchInterface.hasVariable(QStringLiteral("IP-SUBNET-MASK")));
+}
+
+void TestModelElements::interfaceLabel()
+{
+    OpenScenario open;
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    SInterface *interface = device->defaultInterface();
+    interface->setAddress(QStringLiteral("13.0.0.1"));
+    SGuiStates *states = open.scenario->guiStates();
+    QCOMPARE(interface->labelText(states), QString());
+    states->setShowIpAddresses(true);
+    states->setShowInterfaceNames(true);
+    QCOMPARE(interface->labelText(states), QStringLiteral("[13.0.0.1][Interface0]"));
+    interface->setRuntimeAddress(QStringLiteral("13.0.0.99"));
+    states->setGuiMode(2);
+    QCOMPARE(interface->labelText(states), QStringLiteral("[13.0.0.99][Interface0]"));
+}
+
+void TestModelElements::bgpNeighbors()
+{
+    SBgpNeighbor entry;
+    QCOMPARE(entry.type(), 26);
+    QCOMPARE(entry.propertyType(), QStringLiteral("bgpNeighbor"));
+    entry.setNeighbor(QString());
+    QCOMPARE(entry.neighbor(), QString());
+    entry.setNeighbor(QStringLiteral("10.0.0.1"));
+    entry.setNeighbor(QStringLiteral("10.0.0.2"));
+    QCOMPARE(entry.variables().size(), 1);
+    QCOMPARE(entry.neighbor(), QStringLiteral("10.0.0.2"));
+
+    SNode3D device(0, nullptr);
+    auto *mine = new SBgpNeighbor;
+    QPointer<SBgpNeighbor> watch(mine);
+    device.addBgpNeighbor(mine);
+    device.removeBgpNeighbor(mine);
+    QVERIFY(!watch);
+    QVERIFY(device.bgpNeighbors().isEmpty());
+    auto *stray = new SBgpNeighbor;
+    QPointer<SBgpNeighbor> watchStray(stray);
+    device.removeBgpNeighbor(stray);
+    QVERIFY(!watchStray);
+
+    // An entry still listed when its device goes (one read from a BGP file,
+    // no link to take it back) goes with it.
+    auto *closing = new SNode3D(0, nullptr);
+    auto *kept = new SBgpNeighbor;
+    QPointer<SBgpNeighbor> watchKept(kept);
+    closing->addBgpNeighbor(kept);
+    delete closing;
+    QVERIFY(!watchKept);
+}
+
+QTEST_MAIN(TestModelElements)
+#include "tst_modelelements.moc"

@@ -1,0 +1,1056 @@
+// Scenario root, scenario-level settings, the visualizer's scenario list and
+// the device model library.
+
+#include "support/TestSupport.h"
+
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SAnnotation.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SGroupData.h"
+#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/App/SVisualizerApp.h"
+#include "Wizards/SRouterModelLibrary.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace {
+QString dataPath(const QString &name)
+{
+    return QStringLiteral(KELIO_TEST_DATA_DIR "/Visualizer/data/") + name;
+}
+
+using KelioTest::openScenario;
+using KelioTest::closeAll;
+
+SNode3D *addDevice(S3DVisualizerScenario *scenario, int id)
+{
+    auto *device = new SNode3D(id, scenario->rootHierarchy());
+    scenario->addNode(device);
+    return device;
+}
+
+QString variable(const SModVariables &list, const QString &keyword, int index = 0)
+{
+    QString value;
+    list.getVariable(keyword, index, value);
+    return value;
+}
+} // namespace
+
+class TestModelScenario : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void newScenario();
+    void addNodeRefusesBadIds();
+    void nodeIndexAndComponentIndex();
+    void freeDeviceIds();
+    void releasedIds();
+    void parameterListMatchesPlainList_data();
+    void parameterListMatchesPlainList();
+    void otherAllocators();
+    void interfaceRegistry();
+    void componentsInHierarchy();
+    void hoverPreference();
+    void batchErrorLog();
+    void batchErrorLogCannotOpen();
+
+    void defaultHeader();
+    void latLonHeader();
+    void headerTerrainTokens_data();
+    void headerTerrainTokens();
+    void headerBadInput_data();
+    void headerBadInput();
+    void backgroundImage();
+    void parsePoint_data();
+    void parsePoint();
+    void settingsQueries();
+
+    void scenarioDeletedOnce();
+    void closingTouchesNoOtherScenario();
+    void scenarioList();
+    void clipboard();
+
+    void memberListWriting_data();
+    void memberListWriting();
+    void memberListReading_data();
+    void memberListReading();
+    void memberSets();
+
+    void modelFileReading();
+    void modelIndexBeyondSixteenBits();
+    void modelWriteReadsBack();
+    void installedModels();
+    void applyModel();
+
+private:
+    std::unique_ptr<KelioTest::TemporaryHome> m_home;
+};
+
+void TestModelScenario::initTestCase()
+{
+    m_home = std::make_unique<KelioTest::TemporaryHome>();
+    qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+    SVisualizerApp::instance();
+}
+
+void TestModelScenario::cleanup()
+{
+    closeAll();
+    SVisualizerApp *app = SVisualizerApp::instance();
+    app->setCutInProgress(false);
+    app->setBatchExperimentRunning(false);
+    app->gui()->setBatchMode(false);
+}
+
+// ---- scenario root -------------------------------------------------------
+
+void TestModelScenario::newScenario()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SHierarchy *root = scenario->rootHierarchy();
+    QVERIFY(root);
+    QCOMPARE(root->id(), 0);
+    QCOMPARE(scenario->hierarchies().size(), 1);
+    QCOMPARE(scenario->currentHierarchy().data(), root);
+    QCOMPARE(scenario->groups().size(), 1);
+    SGroupData *group = scenario->groups().first();
+    QCOMPARE(group->groupName(), QStringLiteral("default"));
+    QCOMPARE(group->groupIndex(), 0);
+    QCOMPARE(group->groupNumber(), 0);
+    QCOMPARE(variable(*group, QStringLiteral("NODE-PLACEMENT")), QStringLiteral("FILE"));
+    QVERIFY(scenario->nodes().isEmpty() && scenario->links().isEmpty() && scenario->switches().isEmpty());
+    for (int type = 0; type <= 42; ++type)
+        QVERIFY(scenario->componentsOfType(type).isEmpty());
+    QCOMPARE(scenario->configGlobal()->hierarchy(), root);
+    QVERIFY(root->isTopLevel());
+    QCOMPARE(root->bounds(), QRectF(0, 0, 1500, 1500));
+    QCOMPARE(variable(*root, QStringLiteral("DUMMY-ALTITUDES")), QStringLiteral("0 1500"));
+    QCOMPARE(scenario->nextFreeHierarchyId(), 1);
+    QVERIFY(scenario->isInteractive());
+    QVERIFY(!scenario->isModified());
+}
+
+void TestModelScenario::addNodeRefusesBadIds()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    const qsizetype logged = gui->errorLogMessages().size();
+    SNode3D device(0, nullptr);
+    scenario->addNode(&device);
+    SNode3D negative(-3, nullptr);
+    scenario->addNode(&negative);
+    QVERIFY(scenario->nodes().isEmpty());
+    QVERIFY(scenario->componentsOfType(0).isEmpty());
+    QCOMPARE(gui->errorLogMessages().mid(logged),
+             (QStringList{QStringLiteral("Incorrect NodeId 0, The Node Id should be greater than 0.\n"),
+                          QStringLiteral("Incorrect NodeId -3, The Node Id should be greater than 0.\n")}));
+}
+
+void TestModelScenario::nodeIndexAndComponentIndex()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SNode3D *first = addDevice(scenario, 5);
+    SNode3D *second = addDevice(scenario, 5);
+    QCOMPARE(scenario->nodes().size(), 2);
+    QCOMPARE(scenario->getNodeById(5), second);
+    auto *sw = new SSwitch3D(9, scenario->rootHierarchy());
+    scenario->addSwitch(sw);
+    QCOMPARE(scenario->getNodeById(9), sw);
+    QVERIFY(scenario->isDeviceIdUsed(9));
+    QVERIFY(scenario->indexedComponents().contains(sw));
+
+    // Removing the later namesake leaves the earlier one findable.
+    scenario->removeComponent(second);
+    QCOMPARE(scenario->getNodeById(5), first);
+    QVERIFY(scenario->isDeviceIdUsed(5));
+    scenario->removeComponent(first);
+    QVERIFY(!scenario->getNodeById(5));
+    QVERIFY(!scenario->isDeviceIdUsed(5));
+
+    S3DVisualizerScenario *other = openScenario();
+    addDevice(other, 2);
+    addDevice(other, 10);
+    const QList<SAbstractComponent *> indexed = other->indexedComponents();
+    QCOMPARE(indexed.size(), 2);
+    QCOMPARE(indexed.first()->id(), 10);
+}
+
+void TestModelScenario::freeDeviceIds()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    for (int id : {1, 2, 4})
+        addDevice(scenario, id);
+    QCOMPARE(scenario->nextFreeNodeId(), 3);
+    QCOMPARE(scenario->nextFreeNodeId(), 5);
+
+    SVisualizerApp::instance()->setCutInProgress(true);
+    QCOMPARE(scenario->nextFreeNodeId(), 0);
+    SVisualizerApp::instance()->setCutInProgress(false);
+    QCOMPARE(scenario->nextFreeNodeId(), 6);
+
+    // A device placed without an id draws the next free one.
+    auto *placed = new SNode3D(0, scenario->rootHierarchy());
+    QCOMPARE(placed->id(), 7);
+    scenario->addNode(placed);
+}
+
+void TestModelScenario::parameterListMatchesPlainList_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("pairs");
+    // Few pairs keep a list short; many make it long enough to be indexed,
+    // and the removals bring it back below that length again.
+    for (quint32 seed : {1u, 2u, 3u}) {
+        QTest::addRow("short, seed %u", seed) << seed << 12;
+        QTest::addRow("long, seed %u", seed) << seed << 90;
+    }
+}
+
+// Random stores, removals, index moves (which make duplicate pairs) and
+// copies against a plain list where the first entry of a pair answers.
+void TestModelScenario::parameterListMatchesPlainList()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, pairs);
+    struct Plain
+    {
+        QString keyword;
+        int index;
+        QString value;
+    };
+    QRandomGenerator random(seed);
+    auto list = std::make_unique<SModVariables>();
+    QList<Plain> plain;
+    auto keywordOf = [&](int pair) { return QStringLiteral("K%1").arg(pair % 15); };
+    auto indexOf = [&](int pair) { return pair / 15; };
+    auto firstOf = [&](const QString &keyword, int index) -> qsizetype {
+        for (qsizetype i = 0; i < plain.size(); ++i)
+            if (plain.at(i).keyword == keyword && plain.at(i).index == index)
+                return i;
+        return -1;
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const int pair = int(random.bounded(pairs));
+        const QString keyword = keywordOf(pair);
+        const int index = indexOf(pair);
+        const int op = int(random.bounded(100));
+        if (op < 55) {
+            const QString value = random.bounded(20) == 0 ? QString() : QString::number(step);
+            list->addVariable(keyword, value, index);
+            if (!value.isEmpty()) {
+                const qsizetype at = firstOf(keyword, index);
+                if (at >= 0)
+                    plain[at].value = value;
+                else
+                    plain.append({keyword, index, value});
+            }
+        } else if (op < 80) {
+            list->removeVariable(keyword.toLower(), index);
+            for (qsizetype i = 0; i < plain.size(); ++i)
+                if (plain.at(i).index == index && plain.at(i).keyword == keyword) {
+                    plain.removeAt(i);
+                    break;
+                }
+        } else if (op < 85) {
+            list->removeArrayIndex(index);
+            plain.removeIf([index](const Plain &p) { return p.index == index; });
+        } else if (op < 97) {
+            if (plain.isEmpty())
+                continue;
+            const qsizetype at = random.bounded(plain.size());
+            list->setEntryIndex(list->variables().at(at), index);
+            plain[at].index = index;
+        } else {
+            list = std::make_unique<SModVariables>(*list);
+        }
+        QCOMPARE(list->variables().size(), plain.size());
+        for (int probe = 0; probe < pairs; ++probe) {
+            const qsizetype at = firstOf(keywordOf(probe), indexOf(probe));
+            QString value = QStringLiteral("absent");
+            const bool found = list->getVariable(keywordOf(probe), indexOf(probe), value);
+            QCOMPARE(found, at >= 0);
+            QCOMPARE(list->hasVariable(keywordOf(probe), indexOf(probe)), at >= 0);
+            QCOMPARE(value, at >= 0 ? plain.at(at).value : QStringLiteral("absent"));
+        }
+    }
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        QCOMPARE(list->variables().at(i)->keyword, plain.at(i).keyword);
+        QCOMPARE(list->variables().at(i)->index, plain.at(i).index);
+        QCOMPARE(list->variables().at(i)->value, plain.at(i).value);
+    }
+}
+
+void TestModelScenario::releasedIds()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    scenario->releaseComponentId(7);
+    scenario->releaseComponentId(2);
+    QCOMPARE(scenario->nextFreeNodeId(), 2);
+    QCOMPARE(scenario->nextFreeNodeId(), 7);
+
+    scenario->releaseComponentId(5);
+    scenario->releaseComponentId(3);
+    scenario->releaseComponentId(5);
+    QCOMPARE(scenario->releasedComponentIds(), (QList<int>{3, 5, 5}));
+
+    // A released id that is in use again is skipped.
+    S3DVisualizerScenario *other = openScenario();
+    addDevice(other, 1);
+    other->releaseComponentId(1);
+    QCOMPARE(other->nextFreeNodeId(), 2);
+
+    // Removing a device gives its id back.
+    SNode3D *device = addDevice(other, 8);
+    other->groups().first()->addMember(8);
+    other->removeComponent(device);
+    QVERIFY(!other->groups().first()->memberIds().contains(8));
+    QCOMPARE(other->nextFreeNodeId(), 8);
+}
+
+void TestModelScenario::otherAllocators()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    for (int i = 0; i < 3; ++i) {
+        auto *subnet = new SSubnet3D(5, scenario->rootHierarchy());
+        QCOMPARE(subnet->id(), i + 1);
+        scenario->addSubnet(subnet);
+    }
+    // The address manager's hidden subnet takes an id as well.
+    S3DVisualizerScenario *fresh = openScenario();
+    for (int id : {1, 2, 3}) {
+        auto *subnet = new SSubnet3D(5, nullptr);
+        subnet->setId(id);
+        fresh->addSubnet(subnet);
+    }
+    QCOMPARE(fresh->nextSubnetOrLinkId(), 4);
+    QCOMPARE(fresh->subnetAt(1)->id(), 2);
+    QVERIFY(!fresh->subnetAt(3));
+
+    scenario->releaseAsId(0);
+    scenario->releaseAsId(4);
+    scenario->releaseAsId(4);
+    scenario->releaseAsId(2);
+    QCOMPARE(scenario->nextFreeAsId(), 2);
+    QCOMPARE(scenario->nextFreeAsId(), 4);
+    QCOMPARE(scenario->nextFreeAsId(), 1);
+}
+
+void TestModelScenario::interfaceRegistry()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SNode3D *a = addDevice(scenario, 1);
+    auto *sw = new SSwitch3D(2, scenario->rootHierarchy());
+    scenario->addSwitch(sw);
+    SNode3D *b = addDevice(scenario, 3);
+    auto *link = new SLink3D(sw, b, 13);
+    auto *switchSide = new SInterface(sw, 0);
+    link->setSourceInterface(switchSide);
+    link->setDestinationInterface(b->defaultInterface());
+    scenario->addLink(link, true);
+
+    scenario->rebuildInterfaceRegistry();
+    const QList<SAbstractComponent *> expected{a->defaultInterface().data(), b->defaultInterface().data(),
+                                                switchSide};
+    QCOMPARE(scenario->componentsOfType(23), expected);
+    link->setSourceInterface(nullptr);
+    delete switchSide;
+}
+
+void TestModelScenario::componentsInHierarchy()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SHierarchy *root = scenario->rootHierarchy();
+    auto *child = new SHierarchy(-1, scenario, root);
+    scenario->addHierarchy(child);
+    SNode3D *outer = addDevice(scenario, 1);
+    auto *inner = new SNode3D(2, child);
+    scenario->addNode(inner);
+    auto *link = new SLink3D(outer, inner, 13);
+    scenario->addLink(link, true);
+    auto *note = new SAnnotation(child);
+    scenario->addAnnotation(note);
+
+    QList<SAbstractComponent *> inChild;
+    scenario->componentsInHierarchy(child, inChild);
+    QCOMPARE(inChild, (QList<SAbstractComponent *>{inner, note, link}));
+
+    QList<SAbstractComponent *> positioned;
+    scenario->positionedElements(positioned);
+    QVERIFY(positioned.contains(child) && positioned.contains(outer) && positioned.contains(note));
+    QVERIFY(!positioned.contains(root));
+
+    // Removing the child hierarchy takes its members and the crossing link.
+    QPointer<SNode3D> watchInner(inner);
+    QPointer<SLink3D> watchLink(link);
+    scenario->removeComponent(child);
+    QVERIFY(!watchInner && !watchLink);
+    QCOMPARE(scenario->nodes(), QList<SNode3D *>{outer});
+    // Left without links, the device hangs on the default wireless subnet.
+    QCOMPARE(outer->links().size(), 1);
+    QCOMPARE(outer->links().first()->destination(), scenario->subnetAddressManager()->existingPointToPointSubnet());
+    QCOMPARE(scenario->hierarchies().size(), 1);
+}
+
+void TestModelScenario::hoverPreference()
+{
+    S3DVisualizerScenario *plain = openScenario();
+    QVERIFY(!plain->hoverWhileAnimating());
+    const QString folder = QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1");
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(folder + QStringLiteral("/preferences.ini"));
+    QVERIFY(QFile::copy(dataPath(QStringLiteral("preferences.ini")), folder + QStringLiteral("/preferences.ini")));
+    S3DVisualizerScenario *hovering = openScenario();
+    QVERIFY(hovering->hoverWhileAnimating());
+    QFile::remove(folder + QStringLiteral("/preferences.ini"));
+}
+
+void TestModelScenario::batchErrorLog()
+{
+    QTemporaryDir work;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    {
+        QFile stale(QStringLiteral("ErrorLog.txt"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("from an earlier run\n");
+    }
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    gui->setBatchMode(true);
+    openScenario();
+    gui->writeToErrorLog(QStringLiteral("failure reason"));
+    gui->writeToErrorLog(QStringLiteral("   "));
+    // The fresh scenario made after a failed load keeps the reasons.
+    openScenario();
+    gui->writeToErrorLog(QStringLiteral("second scenario"));
+    closeAll();
+    gui->setBatchMode(false);
+
+    QFile log(QStringLiteral("ErrorLog.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(log.readAll()), QStringLiteral("failure reason\nsecond scenario\n"));
+    QDir::setCurrent(old);
+}
+
+void TestModelScenario::batchErrorLogCannotOpen()
+{
+    QTemporaryDir work;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QVERIFY(QDir().mkdir(QStringLiteral("ErrorLog.txt")));
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    gui->setBatchMode(true);
+    S3DVisualizerScenario *scenario = openScenario();
+    QVERIFY(gui->errorLogMessages().contains(QStringLiteral("Could not open ErrorLog.txt file for writing.")));
+    QVERIFY(scenario->hierarchies().size() == 1);
+    gui->writeToErrorLog(QStringLiteral("still usable"));
+    gui->setBatchMode(false);
+    QDir::setCurrent(old);
+}
+
+// ---- scenario-level settings --------------------------------------------
+
+void TestModelScenario::defaultHeader()
+{
+    SConfigGlobal settings(QStringLiteral("0 0 0 0 0 1500 1500 0 3000 Borvale "));
+    const SScenarioSettings *s = settings.settings();
+    QCOMPARE(s->coordinateSystem, 0);
+    QCOMPARE(s->terrainDimensions[0], 1500.0);
+    QCOMPARE(s->terrainDimensions[1], 1500.0);
+    QCOMPARE(s->southWestCorner[0], 34.0);
+    QCOMPARE(s->southWestCorner[1], -120.0);
+    QCOMPARE(s->northEastCorner[0], 35.0);
+    QCOMPARE(s->northEastCorner[1], -119.0);
+    QCOMPARE(*settings.terrainRect(), QRectF(0, 0, 1500, 1500));
+    QCOMPARE(s->simulationTime, qint64(3000));
+    QCOMPARE(s->experimentNameText, QStringLiteral("Borvale"));
+    QCOMPARE(variable(settings, QStringLiteral("COORDINATE-SYSTEM")), QStringLiteral("CARTESIAN"));
+    QCOMPARE(variable(settings, QStringLiteral("TERRAIN-DIMENSIONS")), QStringLiteral("(1500, 1500)"));
+    QCOMPARE(s->nodePlacement, 4);
+    QCOMPARE(s->seed, 1);
+    QVERIFY(!s->hasBackgroundImage);
+    QVERIFY(s->terrainFiles.isEmpty());
+    QCOMPARE(s->terrainDataType, 4);
+    QCOMPARE(s->terrainFeatureType, 2);
+    QCOMPARE(settings.type(), 20);
+    QCOMPARE(settings.propertyType(), QStringLiteral("ScenarioLevel"));
+
+    SConfigGlobal defaults;
+    QCOMPARE(variable(defaults, QStringLiteral("COORDINATE-SYSTEM")), QStringLiteral("CARTESIAN"));
+    QCOMPARE(*defaults.terrainRect(), QRectF(0, 0, 1500, 1500));
+    QCOMPARE(defaults.settings()->nodePlacement, 4);
+}
+
+void TestModelScenario::latLonHeader()
+{
+    SConfigGlobal settings(QStringLiteral("0 1 10 20 0 1 2 0 5 \"My Run\""));
+    const SScenarioSettings *s = settings.settings();
+    QCOMPARE(s->coordinateSystem, 1);
+    QCOMPARE(s->southWestCorner[0], 10.0);
+    QCOMPARE(s->southWestCorner[1], 20.0);
+    QCOMPARE(s->northEastCorner[0], 11.0);
+    QCOMPARE(s->northEastCorner[1], 22.0);
+    QCOMPARE(s->terrainDimensions[0], 1500.0);
+    QCOMPARE(*settings.terrainRect(), QRectF(72000, 36000, 7200, 3600));
+    QCOMPARE(settings.terrainBounds(), QRectF(20, 10, 2, 1));
+    QCOMPARE(s->experimentNameText, QStringLiteral("My Run"));
+    QCOMPARE(variable(settings, QStringLiteral("TERRAIN-SOUTH-WEST-CORNER")), QStringLiteral("(10, 20)"));
+    QCOMPARE(variable(settings, QStringLiteral("TERRAIN-NORTH-EAST-CORNER")), QStringLiteral("(11, 22)"));
+
+    SConfigGlobal two(QStringLiteral("0 2 10 20 0 1 2 0 5"));
+    QCOMPARE(two.settings()->coordinateSystem, 2);
+    QCOMPARE(variable(two, QStringLiteral("COORDINATE-SYSTEM")), QStringLiteral("LATLONALT"));
+}
+
+void TestModelScenario::headerTerrainTokens_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<QStringList>("terrainFiles");
+    QTest::addColumn<int>("featureType");
+    QTest::addColumn<QStringList>("featureFiles");
+    QTest::addColumn<int>("attributeLists");
+
+    const QString features = dataPath(QStringLiteral("terrain-features.list"));
+    QTest::newRow("twelve tokens") << "CARTESIAN" << 4 << QStringList() << 2 << QStringList() << 0;
+    QTest::newRow("cartesian then file")
+        << "CARTESIAN \"grid one.cart\" \"two.cart\" FILE \"city.xml\"" << 3
+        << QStringList{"grid one.cart", "two.cart"} << 0 << QStringList{"city.xml"} << 0;
+    QTest::newRow("cartesian unquoted") << "CARTESIAN grid.cart" << 3 << QStringList() << 2 << QStringList() << 0;
+    QTest::newRow("dem mixed") << "DEM \"a b.dem\" c.dem" << 0 << QStringList{"a b.dem", "c.dem"} << 2
+                               << QStringList() << 0;
+    QTest::newRow("dted") << "DTED x.dt1" << 1 << QStringList{"x.dt1"} << 2 << QStringList() << 0;
+    QTest::newRow("shapefile") << "SHAPEFILE \"roads.shp\" HEIGHT NAME \"rivers.shp\"" << 4 << QStringList() << 1
+                               << QStringList{"roads.shp", "rivers.shp"} << 2;
+    QTest::newRow("filelist") << QStringLiteral("FILELIST \"%1\"").arg(features) << 4 << QStringList() << 0
+                              << QStringList{"features/block one.xml", "", "features/block two.xml"} << 0;
+    QTest::newRow("filelist naming no file") << "FILELIST \"/no/such/list\"" << 4 << QStringList() << 0
+                                             << QStringList() << 0;
+    QTest::newRow("cartesian then filelist") << QStringLiteral("CARTESIAN \"g.cart\" FILELIST %1").arg(features) << 3
+                                             << QStringList{"g.cart"} << 0
+                                             << QStringList{"features/block one.xml", "", "features/block two.xml"}
+                                             << 0;
+    QTest::newRow("other keyword") << "NONE x" << 4 << QStringList() << 2 << QStringList() << 0;
+}
+
+void TestModelScenario::headerTerrainTokens()
+{
+    QFETCH(QString, tail);
+    QFETCH(int, dataType);
+    QFETCH(QStringList, terrainFiles);
+    QFETCH(int, featureType);
+    QFETCH(QStringList, featureFiles);
+    QFETCH(int, attributeLists);
+    SConfigGlobal settings(QStringLiteral("0 0 0 0 0 1500 1500 0 3000 \"Two Words\" \"\" ") + tail);
+    const SScenarioSettings *s = settings.settings();
+    QCOMPARE(s->experimentNameText, QStringLiteral("Two Words"));
+    QCOMPARE(s->terrainDataType, dataType);
+    QCOMPARE(s->terrainFiles, terrainFiles);
+    QCOMPARE(s->terrainFeatureType, featureType);
+    QCOMPARE(s->terrainFeatureFiles, featureFiles);
+    QCOMPARE(s->shapefileAttributeLists.size(), attributeLists);
+    if (attributeLists == 2) {
+        QCOMPARE(s->shapefileAttributeLists.at(0), (QStringList{"HEIGHT", "NAME"}));
+        QVERIFY(s->shapefileAttributeLists.at(1).isEmpty());
+    }
+}
+
+void TestModelScenario::headerBadInput_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<qint64>("time");
+    QTest::newRow("empty") << "" << 0.0 << qint64(0);
+    QTest::newRow("missing tokens") << "0 0 0" << 0.0 << qint64(0);
+    QTest::newRow("nan and inf") << "0 0 0 0 0 nan inf 0 x" << 0.0 << qint64(0);
+    QTest::newRow("words") << "0 0 0 0 0 wide 7 0 99" << 0.0 << qint64(99);
+    QTest::newRow("unterminated quote") << "0 0 0 0 0 10 10 0 1 \"open ended CARTESIAN \"x" << 10.0 << qint64(1);
+    QTest::newRow("huge") << "0 0 0 0 0 1e400 5 0 99999999999999999999" << 0.0 << qint64(0);
+}
+
+void TestModelScenario::headerBadInput()
+{
+    QFETCH(QString, line);
+    QFETCH(double, width);
+    QFETCH(qint64, time);
+    SConfigGlobal settings(line);
+    QCOMPARE(settings.settings()->terrainDimensions[0], width);
+    QCOMPARE(settings.settings()->simulationTime, time);
+}
+
+void TestModelScenario::backgroundImage()
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("map.png"));
+    QFile file(image);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    SConfigGlobal existing(QStringLiteral("0 0 0 0 0 100 100 0 1 Name \"%1\"").arg(image));
+    QCOMPARE(existing.settings()->backgroundImage, image);
+    QVERIFY(existing.settings()->hasBackgroundImage);
+    SConfigGlobal missing(QStringLiteral("0 0 0 0 0 100 100 0 1 Name /no/such.png"));
+    QCOMPARE(missing.settings()->backgroundImage, QStringLiteral("/no/such.png"));
+    QVERIFY(!missing.settings()->hasBackgroundImage);
+    SConfigGlobal folder(QStringLiteral("0 0 0 0 0 100 100 0 1 Name %1").arg(dir.path()));
+    QVERIFY(!folder.settings()->hasBackgroundImage);
+}
+
+void TestModelScenario::parsePoint_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::newRow("pair") << "(34.5, -120)" << 34.5 << -120.0;
+    QTest::newRow("blanks") << "  ( 1 ,   2 ) " << 1.0 << 2.0;
+    QTest::newRow("three numbers") << "(1, 2, 3)" << 0.0 << 0.0;
+    QTest::newRow("empty") << "" << 0.0 << 0.0;
+    QTest::newRow("word") << "(x, 4)" << 0.0 << 4.0;
+    QTest::newRow("commas only") << ",,," << 0.0 << 0.0;
+}
+
+void TestModelScenario::parsePoint()
+{
+    QFETCH(QString, text);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    const QPair<double, double> p = SConfigGlobal::parsePoint(text);
+    QCOMPARE(p.first, a);
+    QCOMPARE(p.second, b);
+}
+
+void TestModelScenario::settingsQueries()
+{
+    SConfigGlobal cartesian(QStringLiteral("0 0 0 0 0 100 50 0 1"));
+    QVERIFY(cartesian.containsPoint(100, 50));
+    QVERIFY(!cartesian.containsPoint(100.001, 50));
+    double cx = 0, cy = 0;
+    cartesian.terrainCenter(cx, cy);
+    QCOMPARE(cx, 50.0);
+    QCOMPARE(cy, 25.0);
+
+    SConfigGlobal latLon(QStringLiteral("0 1 10 20 0 1 2 0 5"));
+    QVERIFY(latLon.containsPoint(21, 10.5));
+    QVERIFY(latLon.containsPoint(20 - 5e-9, 10 - 5e-9));
+    QVERIFY(!latLon.containsPoint(20 - 1e-6, 10));
+
+    QCOMPARE(cartesian.gridUnit(), 3.0);
+    cartesian.setGridUnit(0);
+    QCOMPARE(cartesian.gridUnit(), 0.0);
+
+    latLon.resetDynamicHierarchy();
+    QVERIFY(latLon.dynamicHierarchy());
+    SConfigGlobal copy(latLon);
+    QVERIFY(!copy.dynamicHierarchy());
+    QCOMPARE(copy.settings()->coordinateSystem, 1);
+    latLon.clearDynamicHierarchy();
+    QVERIFY(!latLon.dynamicHierarchy());
+}
+
+// ---- the visualizer's scenario list --------------------------------------
+
+void TestModelScenario::scenarioDeletedOnce()
+{
+    SVisualizerApp *app = SVisualizerApp::instance();
+    int destroyed = 0;
+    auto count = [&destroyed](S3DVisualizerScenario *s) {
+        QObject::connect(s, &QObject::destroyed, s, [&destroyed] { ++destroyed; });
+    };
+
+    // Through the list.
+    S3DVisualizerScenario *a = openScenario();
+    count(a);
+    addDevice(a, 1);
+    QPointer<SHierarchy> rootA = a->rootHierarchy();
+    app->removeScenario(a);
+    QCOMPARE(destroyed, 1);
+    QVERIFY(!rootA);
+    QVERIFY(app->scenarios().isEmpty());
+
+    // Through its root hierarchy.
+    S3DVisualizerScenario *b = openScenario();
+    count(b);
+    addDevice(b, 1);
+    delete b->rootHierarchy();
+    QCOMPARE(destroyed, 2);
+    QVERIFY(app->scenarios().isEmpty());
+
+    // Deleted directly.
+    S3DVisualizerScenario *c = openScenario();
+    count(c);
+    delete c;
+    QCOMPARE(destroyed, 3);
+    QVERIFY(app->scenarios().isEmpty());
+    QVERIFY(!app->currentScenario());
+
+    // A scenario whose simulator still runs only leaves the list.
+    S3DVisualizerScenario *d = openScenario();
+    count(d);
+    d->setDeleteWhenRunEnds(true);
+    app->removeScenario(d);
+    QCOMPARE(destroyed, 3);
+    d->setDeleteWhenRunEnds(false);
+    delete d;
+    QCOMPARE(destroyed, 4);
+}
+
+void TestModelScenario::closingTouchesNoOtherScenario()
+{
+    // A scenario closed while another is current: every element of it goes,
+    // also those whose networks, links and hierarchy go in the same sweep,
+    // and the other scenario's ids, registry and pool are left as they were.
+    S3DVisualizerScenario *closing = openScenario();
+    S3DVisualizerScenario *other = openScenario();
+    SVisualizerApp *app = SVisualizerApp::instance();
+    app->setCurrentIndex(app->indexOfScenario(other));
+    SNode3D *kept = addDevice(other, 1);
+    addDevice(other, 2);
+    other->releaseComponentId(9);
+    other->releaseAsId(3);
+    const QString keptAddress = kept->defaultInterface()->addressText();
+
+    SHierarchy *root = closing->rootHierarchy();
+    auto *child = new SHierarchy(-1, closing, root);
+    closing->addHierarchy(child);
+    QList<SNode3D *> devices;
+    for (int id = 1; id <= 6; ++id)
+        devices.append(addDevice(closing, id));
+    devices.append(new SNode3D(7, child));
+    closing->addNode(devices.last());
+    devices.first()->setVariable(new SModVariableEntry(QStringLiteral("GSM-NODE-TYPE"), QStringLiteral("GSM-BS"), 0));
+    devices.first()->setVariable(new SModVariableEntry(QStringLiteral("DUMMY-GSM-CELL-ID"), QStringLiteral("4"), 0));
+    auto *sw = new SSwitch3D(8, root);
+    closing->addSwitch(sw);
+    auto *subnet = new SSubnet3D(5, root);
+    closing->addSubnet(subnet);
+    QList<QPointer<SAbstractComponent>> watched{sw, subnet, child};
+    QList<QPointer<SInterface>> interfaces;
+    for (SNode3D *device : std::as_const(devices)) {
+        watched.append(device);
+        interfaces.append(device->defaultInterface());
+    }
+    for (auto [a, b] : {std::pair<SAbstractPoint *, SAbstractPoint *>{devices.at(0), devices.at(1)},
+                        {devices.at(2), devices.at(6)},
+                        {devices.at(4), sw}}) {
+        auto *link = new SLink3D(a, b, 13);
+        closing->addLink(link);
+        watched.append(link);
+    }
+
+    const QList<SAbstractComponent *> otherDevices = other->componentsOfType(0);
+    app->removeScenario(closing);
+
+    for (const QPointer<SAbstractComponent> &element : std::as_const(watched))
+        QVERIFY(!element);
+    for (const QPointer<SInterface> &interface : std::as_const(interfaces))
+        QVERIFY(!interface);
+    QCOMPARE(other->releasedComponentIds(), QList<int>{9});
+    QCOMPARE(other->nextFreeAsId(), 3);
+    QCOMPARE(other->componentsOfType(0), otherDevices);
+    QCOMPARE(kept->defaultInterface()->addressText(), keptAddress);
+    QCOMPARE(other->getNodeById(1), kept);
+    // Removing an element of a scenario that stays still gives its id back.
+    other->removeComponent(kept);
+    QCOMPARE(other->releasedComponentIds(), (QList<int>{1, 9}));
+}
+
+void TestModelScenario::scenarioList()
+{
+    SVisualizerApp *app = SVisualizerApp::instance();
+    QCOMPARE(app->nextUntitledNumber(), 1);
+    S3DVisualizerScenario *first = openScenario();
+    first->setFileName(QStringLiteral("untitled_3"));
+    S3DVisualizerScenario *named = openScenario();
+    named->setFileName(QStringLiteral("/tmp/Net.config"));
+    QCOMPARE(named->tabTitle(), QStringLiteral("Net"));
+    QCOMPARE(app->nextUntitledNumber(), 4);
+    S3DVisualizerScenario *odd = openScenario();
+    odd->setFileName(QStringLiteral("untitled_x"));
+    QCOMPARE(app->nextUntitledNumber(), 1);
+
+    QVERIFY(!app->anyScenarioModified());
+    QWidget view;
+    named->rootHierarchy()->setSplitView(&view);
+    named->setModified(true);
+    QVERIFY(app->anyScenarioModified());
+    QCOMPARE(named->tabTitle(), QStringLiteral("Net*"));
+
+    QVERIFY(app->activateOpenScenario(QStringLiteral("/TMP/net.CONFIG")));
+    QCOMPARE(app->currentScenario(), named);
+    QVERIFY(!app->activateOpenScenario(QStringLiteral("/tmp/other.config")));
+    app->setBatchExperimentRunning(true);
+    QVERIFY(!app->activateOpenScenario(QStringLiteral("/tmp/Net.config")));
+    app->setBatchExperimentRunning(false);
+
+    first->setRecordedAnimationFile(QStringLiteral("/tmp/run.ani"));
+    QVERIFY(app->activateOpenAnimation(QStringLiteral("/tmp/RUN.ani")));
+    QCOMPARE(app->currentScenario(), first);
+    QVERIFY(!app->activateOpenAnimation(QStringLiteral("/tmp/none.ani")));
+
+    app->markCurrentScenarioClosing();
+    QVERIFY(!app->currentScenario());
+    app->setCurrentIndex(1);
+    QCOMPARE(app->currentScenario(), named);
+    named->rootHierarchy()->setSplitView(nullptr);
+}
+
+void TestModelScenario::clipboard()
+{
+    SVisualizerApp *app = SVisualizerApp::instance();
+    QList<QPointer<SAbstractComponent>> deleted, kept;
+    auto add = [&](QList<SAbstractComponent *> &list, int type, bool deletes) {
+        auto *c = new SAbstractComponent;
+        c->setType(type);
+        list.append(c);
+        (deletes ? deleted : kept).append(c);
+    };
+    add(app->clipboardComponents(), 13, true);
+    add(app->clipboardComponents(), 19, true);
+    add(app->clipboardComponents(), 3, true);
+    add(app->clipboardComponents(), 12, false);
+    add(app->clipboardHierarchies(), 0, true);
+    add(app->clipboardHierarchies(), 7, true);
+    add(app->clipboardHierarchies(), 12, false);
+    app->clearClipboard();
+    QVERIFY(app->clipboardComponents().isEmpty() && app->clipboardHierarchies().isEmpty());
+    for (const auto &c : deleted)
+        QVERIFY(!c);
+    for (const auto &c : kept) {
+        QVERIFY(c);
+        delete c.data();
+    }
+}
+
+// ---- subnet membership lists ---------------------------------------------
+
+void TestModelScenario::memberListWriting_data()
+{
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("run and singles") << QList<int>{7, 1, 2, 3, 10} << "1 thru 3, 7, 10";
+    QTest::newRow("pair") << QList<int>{4, 5} << "4, 5";
+    QTest::newRow("gap") << QList<int>{1, 3} << "1, 3";
+    QTest::newRow("single") << QList<int>{4} << "4";
+    QTest::newRow("empty") << QList<int>{} << "";
+    QTest::newRow("largest int") << QList<int>{2147483646, 2147483647, 2147483645} << "2147483645 thru 2147483647";
+}
+
+void TestModelScenario::memberListWriting()
+{
+    QFETCH(QList<int>, ids);
+    QFETCH(QString, text);
+    QCOMPARE(SSubnet3D::formatMemberList(ids), text);
+    // Written and read back: the same ids, ascending.
+    QList<int> back;
+    SSubnet3D::parseMemberList(QLatin1Char('{') + text + QLatin1Char('}'), back);
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(back, ids);
+}
+
+void TestModelScenario::memberListReading_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("range and single") << "{ 1 thru 3 , 8 }" << QList<int>{1, 2, 3, 8};
+    QTest::newRow("backwards range") << "{5 thru 2}" << QList<int>{};
+    QTest::newRow("capital thru") << "{1 THRU 3}" << QList<int>{};
+    QTest::newRow("junk and duplicates") << "{a, 4,, 4}" << QList<int>{4, 4};
+    QTest::newRow("braces inside") << "1, {2}" << QList<int>{1, 2};
+    QTest::newRow("order kept") << "{9, 1}" << QList<int>{9, 1};
+    QTest::newRow("huge range skipped") << "{1 thru 2147483647, 5}" << QList<int>{5};
+    QTest::newRow("two thru") << "{1 thru 2 thru 3}" << QList<int>{};
+    // The ranges of one text share the bound: the one that would pass it is
+    // skipped, single ids still read.
+    QList<int> bounded(SSubnet3D::maxRangeLength - 1);
+    std::iota(bounded.begin(), bounded.end(), 1);
+    bounded.append(7);
+    QTest::newRow("ranges share the bound")
+        << QStringLiteral("{1 thru %1, 1 thru 2, 7}").arg(SSubnet3D::maxRangeLength - 1) << bounded;
+}
+
+void TestModelScenario::memberListReading()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, ids);
+    QList<int> out{-1};
+    SSubnet3D::parseMemberList(text, out);
+    out.removeFirst();
+    QCOMPARE(out, ids);
+}
+
+void TestModelScenario::memberSets()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SNode3D *a = addDevice(scenario, 1);
+    SNode3D *b = addDevice(scenario, 2);
+    SNode3D *c = addDevice(scenario, 3);
+    auto *subnet = new SSubnet3D(5, scenario->rootHierarchy());
+    subnet->assignNetworkOrderNumber();
+    scenario->addSubnet(subnet);
+    auto *other = new SSubnet3D(5, scenario->rootHierarchy());
+    other->assignNetworkOrderNumber();
+    scenario->addSubnet(other);
+    scenario->addLink(new SLink3D(a, subnet, 17), true);
+    scenario->addLink(new SLink3D(b, other, 17), true);
+    QVERIFY(subnet->hasMember(1));
+    QVERIFY(!subnet->hasMember(2));
+    QCOMPARE(subnet->memberListText(), QStringLiteral("{1}"));
+
+    // The default wireless subnet holds the devices without links.
+    SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+    QVERIFY(hidden);
+    QCOMPARE(hidden->typeName(), QStringLiteral("Default Wireless Subnet"));
+    hidden->updateMembers();
+    QCOMPARE(hidden->members(), QList<int>{c->id()});
+    auto *atm = new SNode3D(9, scenario->rootHierarchy());
+    atm->setType(2);
+    scenario->addNode(atm);
+    hidden->updateMembers();
+    QCOMPARE(hidden->members(), QList<int>{3});
+}
+
+// ---- device model library ------------------------------------------------
+
+void TestModelScenario::modelFileReading()
+{
+    SRouterModelLibrary library;
+    library.readModelFile(dataPath(QStringLiteral("sample.device-models")));
+    QStringList names;
+    for (SRouterModel *model : library.models())
+        names.append(model->modelName());
+    QCOMPARE(names, (QStringList{QString(), "a", "b", "wide"}));
+
+    SRouterModel *a = library.findModel(QStringLiteral("A"));
+    QVERIFY(a);
+    QCOMPARE(SRouterModelLibrary::modelTypeOf(a), 0);
+    QCOMPARE(variable(*a, QStringLiteral("X")), QStringLiteral("1"));
+    SRouterModel *b = library.findModel(QStringLiteral("b"));
+    QCOMPARE(SRouterModelLibrary::modelTypeOf(b), 42);
+    QCOMPARE(variable(*b, QStringLiteral("Y")), QStringLiteral(" "));
+    QCOMPARE(variable(*b, QStringLiteral("GUI-NODE-2D-ICON")), QStringLiteral("router.png"));
+    QCOMPARE(variable(*b, QStringLiteral("QUEUE-SIZE"), 2), QStringLiteral("big queue"));
+    QCOMPARE(variable(*b, QStringLiteral("A[1]"), 2), QStringLiteral("nested"));
+    QCOMPARE(b->filePath(), dataPath(QStringLiteral("sample.device-models")));
+    QVERIFY(!library.findModel(QStringLiteral("missing")));
+}
+
+void TestModelScenario::modelIndexBeyondSixteenBits()
+{
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    const qsizetype logged = gui->errorLogMessages().size();
+    SRouterModelLibrary library;
+    const QString path = dataPath(QStringLiteral("sample.device-models"));
+    library.readModelFile(path);
+    const QStringList messages = gui->errorLogMessages().mid(logged);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().startsWith(QLatin1String("ERROR: ")));
+    QVERIFY(messages.first().contains(path));
+    QVERIFY(messages.first().contains(QLatin1String("line 17")));
+    SRouterModel *wide = library.findModel(QStringLiteral("wide"));
+    QVERIFY(wide);
+    QCOMPARE(variable(*wide, QStringLiteral("W")), QStringLiteral("1"));
+    QCOMPARE(wide->variables().size(), 2);
+}
+
+void TestModelScenario::modelWriteReadsBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mine.device-models"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("ROUTER-MODEL one\nFLAG\nNODE-ICON x.png\nARR[3] v  w\n");
+    }
+    SRouterModelLibrary library;
+    library.readModelFile(path);
+    SRouterModel *model = library.models().first();
+    model->addVariable(QStringLiteral("EDITOR"), QStringLiteral("new"), -1);
+    // writeModel re-creates the files it read; this library read none.
+    QFile::remove(path);
+    library.writeModel();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(written.readAll()),
+             QStringLiteral("ROUTER-MODEL[0] one\nFLAG[0]  \nGUI-NODE-2D-ICON[0] x.png\nARR[3] v w\nEDITOR new\n\n\n"));
+    written.close();
+    QCOMPARE(variable(*model, QStringLiteral("EDITOR")), QStringLiteral("new"));
+
+    SRouterModelLibrary again;
+    again.readModelFile(path);
+    SRouterModel *back = again.models().first();
+    QCOMPARE(back->variables().size(), model->variables().size());
+    for (qsizetype i = 0; i < back->variables().size(); ++i) {
+        QCOMPARE(back->variables().at(i)->keyword, model->variables().at(i)->keyword);
+        QCOMPARE(back->variables().at(i)->value, model->variables().at(i)->value);
+        QCOMPARE(back->variables().at(i)->index, model->variables().at(i)->index);
+    }
+}
+
+void TestModelScenario::installedModels()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SRouterModelLibrary *library = scenario->routerModelLibrary();
+    QCOMPARE(scenario->routerModelLibrary(), library);
+    QSet<int> kinds;
+    for (SRouterModel *model : library->models())
+        kinds.insert(SRouterModelLibrary::modelTypeOf(model));
+    QCOMPARE(kinds, (QSet<int>{0, 1, 3, 5, 6}));
+    QVERIFY(library->files().contains(QString(KelioTest::stageDir() + QStringLiteral("/gui/devices/default.device-models"))));
+}
+
+void TestModelScenario::applyModel()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SRouterModelLibrary *library = scenario->routerModelLibrary();
+    SRouterModel *router = library->findModel(QStringLiteral("edge-router"));
+    QVERIFY(router);
+
+    SNode3D device(12, nullptr);
+    library->applyModel(router, &device);
+    QCOMPARE(variable(device, QStringLiteral("HOSTNAME")), QStringLiteral("router12"));
+    QCOMPARE(variable(device, QStringLiteral("ROUTING-PROTOCOL")), QStringLiteral("OSPFv2"));
+    QVERIFY(!device.hasVariable(QStringLiteral("ROUTER-MODEL")));
+    QVERIFY(!device.hasVariable(QStringLiteral("#%TYPE")));
+
+    SRouterModel custom;
+    custom.addVariable(QStringLiteral("TRACE-FILE"), QStringLiteral("$KELIO_HOME/trace.txt"));
+    custom.addVariable(QStringLiteral("NOTE"), QStringLiteral("$KELIO_HOME stays"));
+    library->applyModel(&custom, &device);
+    QCOMPARE(variable(device, QStringLiteral("TRACE-FILE")), QString(KelioTest::stageDir() + QStringLiteral("/trace.txt")));
+    QCOMPARE(variable(device, QStringLiteral("NOTE")), QStringLiteral("$KELIO_HOME stays"));
+
+    // A device placed from a tool-set button that names a model gets it.
+    scenario->guiStates()->setCurrentToolsetItem(QStringLiteral("device"));
+    scenario->guiStates()->setCurrentToolsetItemDetail(QStringLiteral("Edge-Router"));
+    auto *placed = new SNode3D(0, scenario->rootHierarchy());
+    scenario->addNode(placed);
+    QCOMPARE(variable(*placed, QStringLiteral("ROUTING-PROTOCOL")), QStringLiteral("OSPFv2"));
+    QCOMPARE(variable(*placed, QStringLiteral("HOSTNAME")), QStringLiteral("router%1").arg(placed->id()));
+    scenario->guiStates()->setCurrentToolsetItemDetail(QString());
+    QVERIFY(!scenario->guiStates()->hasToolsetItemDetail());
+    QCOMPARE(scenario->guiStates()->currentToolsetItemDetail(), QStringLiteral("Edge-Router"));
+}
+
+QTEST_MAIN(TestModelScenario)
+#include "tst_modelscenario.moc"

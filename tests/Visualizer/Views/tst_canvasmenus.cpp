@@ -1,0 +1,742 @@
+// Canvas presses and context menus under a real GL context: what a left
+// press places for each armed tool, the entries of the editing and run-time
+// menus and the slot each entry reaches, and joining selected devices to
+// subnets, from the menu and by placing a subnet.
+
+#include "Visualizer/SCanvasFixture.h"
+
+#include "Framework/BUFGUILayout.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Views/S3DView.h"
+#include "Visualizer/Scenario/SAnnotation.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/App/SVisualizerApp.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+Q_DECLARE_METATYPE(SVector3)
+
+using CanvasTest::Canvas;
+
+namespace {
+
+QMouseEvent pressEvent(Qt::MouseButton button)
+{
+    return QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), button, button, Qt::NoModifier);
+}
+
+QAction *layoutAction(const QString &name)
+{
+    return SVisualizerApp::instance()->guiLayout()->action(name);
+}
+
+// The menu as a list of names: named actions by their layout name, other
+// entries by their text, submenus as "menu:" + title, separators as "-".
+QStringList describe(QMenu *menu)
+{
+    static const QStringList named{"V3D.MN.Edit.Cut", "V3D.MN.Edit.Copy", "V3D.MN.Edit.Delete",
+                                   "V3D.MN.Edit.Paste"};
+    QStringList out;
+    for (QAction *action : menu->actions()) {
+        QString name;
+        for (const QString &candidate : named)
+            if (layoutAction(candidate) == action)
+                name = candidate;
+        if (action->isSeparator())
+            name = QStringLiteral("-");
+        else if (action->menu())
+            name = QStringLiteral("menu:") + action->menu()->title();
+        else if (name.isEmpty())
+            name = action->text();
+        out.append(name);
+    }
+    return out;
+}
+
+QAction *entry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator() && !action->menu() && action->text() == text)
+            return action;
+    return nullptr;
+}
+
+QMenu *submenu(QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions())
+        if (action->menu() && action->menu()->title() == title)
+            return action->menu();
+    return nullptr;
+}
+
+// Triggers an entry, answering any dialog its slot runs.
+void triggerAnsweringDialogs(QAction *action)
+{
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(20);
+    action->trigger();
+}
+
+// Subnets the user sees: the hidden point-to-point subnet left out.
+qsizetype visibleSubnets(S3DVisualizerScenario *scenario)
+{
+    SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+    return std::count_if(scenario->subnets().cbegin(), scenario->subnets().cend(),
+                         [hidden](SSubnet3D *subnet) { return subnet != hidden; });
+}
+
+qsizetype linksOf(S3DVisualizerScenario *scenario, SAbstractPoint *end)
+{
+    return std::count_if(scenario->links().cbegin(), scenario->links().cend(), [end](SLink3D *link) {
+        return link->source() == end || link->destination() == end;
+    });
+}
+
+QString lastEntry(S3DScene *scene)
+{
+    const auto &calls = scene->viewEntryCalls();
+    return calls.isEmpty() ? QString() : calls.last().name;
+}
+
+} // namespace
+
+class TestCanvasMenus : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void leftPress_data();
+    void leftPress();
+    void loneSideViewFixesHiddenCoordinate_data();
+    void loneSideViewFixesHiddenCoordinate();
+    void rightPressEndsPolygonOrPathInsteadOfMenu();
+
+    void editingMenuEntries_data();
+    void editingMenuEntries();
+    void propertiesEntry_data();
+    void propertiesEntry();
+    void sharedPropertiesActionReachesOnlyTheLastMenusSlot();
+    void hierarchyEntries();
+    void linkSubmenuOffersSubnetsByKind();
+    void linkSubmenuNeedsMoreThanTheHiddenSubnet();
+    void menuRunsModallyAndClearsPasteMark();
+
+    void runMenu_data();
+    void runMenu();
+
+    void joiningSkipsMembersAndRepeats();
+    void joiningTakesTheSelectionOfEveryHierarchy();
+    void entryCarriesItsSubnet();
+    void entryWithoutSubnetDoesNothing();
+    void placedSubnetJoinsSelection_data();
+    void placedSubnetJoinsSelection();
+    void satelliteSubnetAltitude_data();
+    void satelliteSubnetAltitude();
+
+private:
+    SNode3D *device(double x, double y) { return m_canvas.addNode(SVector3(x, y, 0)); }
+    void select(SAbstractComponent *element) { m_canvas.scene->selectComponent(element); }
+    void arm(const QString &tool, const QString &item)
+    {
+        SGuiStates *states = m_canvas.states();
+        states->setCurrentTool(tool);
+        states->setCurrentToolsetItem(item);
+        states->setPlacingComponent(true);
+    }
+    Canvas m_canvas;
+};
+
+void TestCanvasMenus::initTestCase()
+{
+    static KelioTest::TemporaryHome home;
+    qputenv("KELIO_HOME", KelioTest::stageDir().toLocal8Bit());
+    SVisualizerApp::instance();
+    CanvasTest::registerSquares();
+    S3DScene::setMenuRunner([](QMenu *, const QPoint &) {});
+}
+
+void TestCanvasMenus::init()
+{
+    QVERIFY(m_canvas.open());
+    S3DScene::setMenuRunner([](QMenu *, const QPoint &) {});
+    m_canvas.scenario->setModified(false);
+}
+
+void TestCanvasMenus::cleanup()
+{
+    m_canvas.close();
+}
+
+void TestCanvasMenus::leftPress_data()
+{
+    QTest::addColumn<int>("runState");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("armed");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("inside");
+    // What the press leaves: nodes, subnets, annotations, weather corners.
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<int>("subnets");
+    QTest::addColumn<int>("annotations");
+    QTest::addColumn<int>("corners");
+    QTest::addColumn<bool>("modified");
+    const int left = Qt::LeftButton;
+    const int right = Qt::RightButton;
+    QTest::newRow("device inside") << 1 << "Devices" << "Device" << true << left << true << 1 << 0 << 0 << 0 << true;
+    QTest::newRow("device outside") << 1 << "Devices" << "Device" << true << left << false << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("device, not armed") << 1 << "Devices" << "Device" << false << left << true << 0 << 0 << 0 << 0
+                                       << false;
+    QTest::newRow("device while running") << 3 << "Devices" << "Device" << true << left << true << 0 << 0 << 0 << 0
+                                          << false;
+    QTest::newRow("device, right button") << 1 << "Devices" << "Device" << true << right << true << 0 << 0 << 0 << 0
+                                          << false;
+    QTest::newRow("unknown item") << 1 << "Devices" << "Toaster" << true << left << true << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("switch") << 1 << "Network Components" << "Switch" << true << left << true << 1 << 0 << 0 << 0
+                            << true;
+    QTest::newRow("wired subnet") << 1 << "Network Components" << "WiredSubnet" << true << left << true << 0 << 1 << 0
+                                  << 0 << true;
+    QTest::newRow("wireless subnet") << 1 << "Network Components" << "WirelessSubnet" << true << left << true << 0 << 1
+                                     << 0 << 0 << true;
+    QTest::newRow("select tool") << 1 << "Select" << "Select" << true << left << true << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("links tool") << 1 << "Links" << "Link" << true << left << true << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("weather corner") << 1 << "Other Components" << "Weather" << true << left << true << 0 << 0 << 0 << 1
+                                    << true;
+    QTest::newRow("weather outside") << 1 << "Other Components" << "Weather" << true << left << false << 0 << 0 << 0
+                                     << 0 << false;
+    QTest::newRow("annotation") << 1 << "Other Components" << "Annotation" << true << left << true << 0 << 0 << 1 << 0
+                                << true;
+    QTest::newRow("other item") << 1 << "Other Components" << "Kettle" << true << left << true << 0 << 0 << 0 << 0
+                                << false;
+}
+
+void TestCanvasMenus::leftPress()
+{
+    QFETCH(int, runState);
+    QFETCH(QString, tool);
+    QFETCH(QString, item);
+    QFETCH(bool, armed);
+    QFETCH(int, button);
+    QFETCH(bool, inside);
+    QFETCH(int, nodes);
+    QFETCH(int, subnets);
+    QFETCH(int, annotations);
+    QFETCH(int, corners);
+    QFETCH(bool, modified);
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    arm(tool, item);
+    m_canvas.states()->setPlacingComponent(armed);
+    m_canvas.states()->setRunState(runState);
+    const qsizetype nodesBefore = scenario->nodes().size() + scenario->switches().size();
+    const qsizetype subnetsBefore = visibleSubnets(scenario);
+    const qsizetype annotationsBefore = scenario->annotations().size();
+    // The root spans scenario (0, 0) to (200, 200); display (0, 0) is its
+    // centre and display (150, 0) lies right of it.
+    QMouseEvent event = pressEvent(Qt::MouseButton(button));
+    const SVector3 at = inside ? SVector3(10, 20, 0) : SVector3(150, 0, 0);
+    m_canvas.scene->buildContextMenu(at, &event, nullptr);
+
+    QCOMPARE(scenario->nodes().size() + scenario->switches().size() - nodesBefore, qsizetype(nodes));
+    QCOMPARE(visibleSubnets(scenario) - subnetsBefore, qsizetype(subnets));
+    QCOMPARE(scenario->annotations().size() - annotationsBefore, qsizetype(annotations));
+    QCOMPARE(m_canvas.scene->polygonVertices().size(), qsizetype(corners));
+    QCOMPARE(scenario->isModified(), modified);
+    QCOMPARE(m_canvas.scene->pastePosition(), at);
+    if (nodes == 1) {
+        SAbstractPoint *placed = scenario->switches().isEmpty()
+                                     ? static_cast<SAbstractPoint *>(scenario->nodes().last())
+                                     : static_cast<SAbstractPoint *>(scenario->switches().last());
+        QCOMPARE(placed->storedDisplayPosition(), at);
+    }
+}
+
+void TestCanvasMenus::loneSideViewFixesHiddenCoordinate_data()
+{
+    QTest::addColumn<int>("layoutCode");
+    QTest::addColumn<int>("coordinateSystem");
+    QTest::addColumn<SVector3>("placed");
+    // The scenario origin is display (-100, -100, 0).
+    QTest::newRow("left view alone") << 1 << 0 << SVector3(-100, 20, 5);
+    QTest::newRow("top view alone") << 2 << 0 << SVector3(10, -100, 5);
+    QTest::newRow("front view alone") << 0 << 0 << SVector3(10, 20, 5);
+    QTest::newRow("all views") << 4 << 0 << SVector3(10, 20, 5);
+    QTest::newRow("left view, not Cartesian") << 1 << 1 << SVector3(10, 20, 5);
+}
+
+void TestCanvasMenus::loneSideViewFixesHiddenCoordinate()
+{
+    QFETCH(int, layoutCode);
+    QFETCH(int, coordinateSystem);
+    QFETCH(SVector3, placed);
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    const int oldSystem = scenario->configGlobal()->settings()->coordinateSystem;
+    scenario->configGlobal()->settings()->coordinateSystem = coordinateSystem;
+    auto split = std::make_unique<SSplitViewWidget>();
+    scenario->rootHierarchy()->setSplitView(split.get());
+    split->setScene(m_canvas.scene);
+    split->changeView(layoutCode);
+    arm(QStringLiteral("Devices"), QStringLiteral("Device"));
+
+    QMouseEvent event = pressEvent(Qt::LeftButton);
+    m_canvas.scene->buildContextMenu(SVector3(10, 20, 5), &event, nullptr);
+    scenario->configGlobal()->settings()->coordinateSystem = oldSystem;
+    scenario->rootHierarchy()->setSplitView(m_canvas.rootWindow.get());
+    QVERIFY(!scenario->nodes().isEmpty());
+    const SVector3 at = scenario->nodes().last()->storedDisplayPosition();
+    QCOMPARE(at.x, placed.x);
+    QCOMPARE(at.y, placed.y);
+}
+
+void TestCanvasMenus::rightPressEndsPolygonOrPathInsteadOfMenu()
+{
+    int menus = 0;
+    S3DScene::setMenuRunner([&menus](QMenu *, const QPoint &) { ++menus; });
+    S3DScene *scene = m_canvas.scene;
+    QMouseEvent right = pressEvent(Qt::RightButton);
+
+    scene->setDrawingPolygon(true);
+    scene->buildContextMenu(SVector3(), &right, nullptr);
+    QVERIFY(!scene->isDrawingPolygon());
+    QCOMPARE(menus, 0);
+
+    SNode3D *node = device(0, 0);
+    scene->startMove(node);
+    scene->buildContextMenu(SVector3(), &right, node);
+    QVERIFY(!scene->isMovingPoint());
+    QCOMPARE(menus, 0);
+
+    scene->buildContextMenu(SVector3(), &right, node);
+    QCOMPARE(menus, 1);
+}
+
+void TestCanvasMenus::editingMenuEntries_data()
+{
+    QTest::addColumn<bool>("onEmptyCanvas");
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<QStringList>("entries");
+    const QStringList withPaste{"V3D.MN.Edit.Cut", "V3D.MN.Edit.Copy", "V3D.MN.Edit.Delete", "V3D.MN.Edit.Paste",
+                                "-", "Properties"};
+    const QStringList withoutPaste{"V3D.MN.Edit.Cut", "V3D.MN.Edit.Copy", "V3D.MN.Edit.Delete", "-", "Properties"};
+    QTest::newRow("empty canvas inside") << true << true << withPaste;
+    QTest::newRow("empty canvas outside") << true << false << withoutPaste;
+    QTest::newRow("on an element") << false << true << withoutPaste;
+}
+
+void TestCanvasMenus::editingMenuEntries()
+{
+    QFETCH(bool, onEmptyCanvas);
+    QFETCH(bool, inside);
+    QFETCH(QStringList, entries);
+    SNode3D *node = device(0, 0);
+    std::unique_ptr<QMenu> menu(m_canvas.scene->createEditingMenu(inside ? SVector3(0, 0, 0) : SVector3(150, 0, 0),
+                                                                  onEmptyCanvas ? nullptr : node, onEmptyCanvas));
+    QCOMPARE(describe(menu.get()), entries);
+    QCOMPARE(m_canvas.scene->isPasteAtPosition(), entries.contains(QStringLiteral("V3D.MN.Edit.Paste")));
+    QCOMPARE(entry(menu.get(), QStringLiteral("Properties"))->statusTip(), QStringLiteral("Sets the property of the object"));
+}
+
+void TestCanvasMenus::propertiesEntry_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("one device") << "device" << true << "slotOpenPropertyEditorDialog";
+    QTest::newRow("two devices and a link") << "mixed" << false << "";
+    QTest::newRow("one annotation") << "annotation" << true << "slotOpenAnnotationEditor";
+    QTest::newRow("two annotations") << "annotations" << false << "";
+    QTest::newRow("a link") << "link" << true << "slotOpenPropertyEditorDialog";
+}
+
+void TestCanvasMenus::propertiesEntry()
+{
+    QFETCH(QString, selection);
+    QFETCH(bool, enabled);
+    QFETCH(QString, slot);
+    S3DScene *scene = m_canvas.scene;
+    SAbstractComponent *underCursor = nullptr;
+    if (selection == QLatin1String("device") || selection == QLatin1String("mixed")
+        || selection == QLatin1String("link")) {
+        SNode3D *a = device(-40, 0);
+        SNode3D *b = device(40, 0);
+        scene->createLink(a, b, false);
+        SLink3D *link = m_canvas.scenario->links().last();
+        underCursor = selection == QLatin1String("link") ? static_cast<SAbstractComponent *>(link) : a;
+        if (selection != QLatin1String("link")) {
+            select(a);
+        }
+        if (selection == QLatin1String("mixed")) {
+            select(b);
+            select(link);
+        }
+        if (selection == QLatin1String("link"))
+            select(link);
+    } else {
+        SAnnotation *first = scene->placeAnnotation(0, 0, 0);
+        underCursor = first;
+        select(first);
+        if (selection == QLatin1String("annotations"))
+            select(scene->placeAnnotation(20, 0, 0));
+    }
+    scene->clearViewEntryCalls();
+    std::unique_ptr<QMenu> menu(scene->createEditingMenu(SVector3(), underCursor, false));
+    QAction *properties = entry(menu.get(), QStringLiteral("Properties"));
+    QVERIFY(properties);
+    QCOMPARE(properties->isEnabled(), enabled);
+    if (enabled) {
+        triggerAnsweringDialogs(properties);
+        QCOMPARE(lastEntry(scene), slot);
+    }
+}
+
+void TestCanvasMenus::sharedPropertiesActionReachesOnlyTheLastMenusSlot()
+{
+    S3DScene *scene = m_canvas.scene;
+    SAnnotation *note = scene->placeAnnotation(0, 0, 0);
+    select(note);
+    std::unique_ptr<QMenu> first(scene->createEditingMenu(SVector3(), note, false));
+    QAction *shared = entry(first.get(), QStringLiteral("Properties"));
+    scene->clearAllSelections();
+    SNode3D *node = device(40, 0);
+    select(node);
+    std::unique_ptr<QMenu> second(scene->createEditingMenu(SVector3(), node, false));
+    QAction *properties = entry(second.get(), QStringLiteral("Properties"));
+    scene->clearViewEntryCalls();
+    triggerAnsweringDialogs(properties);
+    triggerAnsweringDialogs(shared);
+    QStringList reached;
+    for (const auto &call : scene->viewEntryCalls())
+        reached.append(call.name);
+    QVERIFY(!reached.contains(QStringLiteral("slotOpenAnnotationEditor")));
+    QVERIFY(reached.contains(QStringLiteral("slotOpenPropertyEditorDialog")));
+
+    // The scene's own named action is made once and reused.
+    QAction *a = nullptr;
+    QAction *b = nullptr;
+    S3DScene::registerNamedAction(a, QStringLiteral("properties"));
+    S3DScene::registerNamedAction(b, QStringLiteral("properties"));
+    QVERIFY(a && a == b);
+    QCOMPARE(a->objectName(), QStringLiteral("properties"));
+}
+
+void TestCanvasMenus::hierarchyEntries()
+{
+    S3DScene *scene = m_canvas.scene;
+    SHierarchy *nested = scene->placeHierarchy(0, 0, 0);
+    QVERIFY(nested);
+    select(nested);
+    QVERIFY(!nested->isViewVisible());
+    std::unique_ptr<QMenu> menu(scene->createEditingMenu(SVector3(), nested, false));
+    QAction *open = entry(menu.get(), QStringLiteral("Open Hierarchy"));
+    QVERIFY(open);
+    QCOMPARE(open->statusTip(), QStringLiteral("Open Hierarchy"));
+    QVERIFY(!entry(menu.get(), QStringLiteral("Close Hierarchy")));
+    QCOMPARE(describe(menu.get()).indexOf(QStringLiteral("Open Hierarchy")), 3);
+    scene->clearViewEntryCalls();
+    open->trigger();
+    QCOMPARE(lastEntry(scene), QStringLiteral("slotOpenHierarchy"));
+}
+
+void TestCanvasMenus::linkSubmenuOffersSubnetsByKind()
+{
+    S3DScene *scene = m_canvas.scene;
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    scene->placeWiredSubnet(SVector3(-50, 50, 0));
+    scene->placeWirelessSubnet(SVector3(50, 50, 0));
+    SSubnet3D *wired = scenario->subnets().at(scenario->subnets().size() - 2);
+    SSubnet3D *wireless = scenario->subnets().last();
+    SSubnet3D *hidden = scenario->subnetAddressManager()->pointToPointSubnet();
+    QVERIFY(hidden);
+    QVERIFY(scenario->subnets().contains(hidden));
+
+    auto offered = [&](SAbstractComponent *selected) {
+        scene->clearAllSelections();
+        select(selected);
+        std::unique_ptr<QMenu> menu(scene->createEditingMenu(SVector3(), selected, false));
+        QStringList texts;
+        if (QMenu *sub = submenu(menu.get(), QStringLiteral("Link Selected Nodes To"))) {
+            for (QAction *action : sub->actions()) {
+                texts.append(action->text());
+                if (action->statusTip() != QLatin1String("Add to subnet"))
+                    texts.append(QStringLiteral("bad tip"));
+            }
+        }
+        return texts;
+    };
+    SNode3D *node = device(0, 0);
+    QCOMPARE(offered(node), QStringList({wired->subnetAddressText(), wireless->subnetAddressText()}));
+    SNode3D *sw = scene->placeSwitch(0, -50, 0, false, -1);
+    QCOMPARE(offered(sw), QStringList({wired->subnetAddressText()}));
+
+    // The BGP link tool offers no joining at all.
+    m_canvas.states()->setCurrentToolsetItem(QStringLiteral("BGPLink"));
+    QVERIFY(offered(node).isEmpty());
+}
+
+void TestCanvasMenus::linkSubmenuNeedsMoreThanTheHiddenSubnet()
+{
+    S3DScene *scene = m_canvas.scene;
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    SSubnet3D *hidden = scenario->subnetAddressManager()->pointToPointSubnet();
+    QVERIFY(hidden);
+    SNode3D *node = device(0, 0);
+    select(node);
+    QCOMPARE(scenario->subnets().size(), qsizetype(1));
+    std::unique_ptr<QMenu> menu(scene->createEditingMenu(SVector3(), node, false));
+    QVERIFY(!submenu(menu.get(), QStringLiteral("Link Selected Nodes To")));
+}
+
+void TestCanvasMenus::menuRunsModallyAndClearsPasteMark()
+{
+    // The real modal run: the popup is shown, the paste entry marked the
+    // press position, and the chosen entry's slot runs before it returns.
+    S3DScene::setMenuRunner({});
+    S3DScene *scene = m_canvas.scene;
+    SHierarchy *nested = scene->placeHierarchy(0, 0, 0);
+    select(nested);
+    bool pasteMarkedWhileOpen = false;
+    bool sawPopup = false;
+    QTimer::singleShot(50, [&] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        sawPopup = popup != nullptr;
+        pasteMarkedWhileOpen = scene->isPasteAtPosition();
+        if (!popup)
+            return;
+        for (QAction *action : popup->actions())
+            if (action->text() == QLatin1String("Open Hierarchy"))
+                popup->setActiveAction(action);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    scene->clearViewEntryCalls();
+    QMouseEvent right = pressEvent(Qt::RightButton);
+    scene->buildContextMenu(SVector3(5, 5, 0), &right, nullptr);
+    QVERIFY(sawPopup);
+    QVERIFY(pasteMarkedWhileOpen);
+    QVERIFY(!scene->isPasteAtPosition());
+    QCOMPARE(scene->pastePosition(), SVector3(5, 5, 0));
+    QCOMPARE(lastEntry(scene), QStringLiteral("slotOpenHierarchy"));
+}
+
+void TestCanvasMenus::runMenu_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("deactivateEnabled");
+    QTest::addColumn<bool>("activateEnabled");
+    const QStringList three{"Deactivate Node(s)", "Activate Node(s)", "Details..."};
+    QTest::newRow("active device") << "active" << three << true << false;
+    QTest::newRow("deactivated device") << "deactivated" << three << false << true;
+    QTest::newRow("only a link") << "link" << QStringList() << false << false;
+}
+
+void TestCanvasMenus::runMenu()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, deactivateEnabled);
+    QFETCH(bool, activateEnabled);
+    S3DScene *scene = m_canvas.scene;
+    SNode3D *a = device(-40, 0);
+    SNode3D *b = device(40, 0);
+    if (selection == QLatin1String("link")) {
+        scene->createLink(a, b, false);
+        select(m_canvas.scenario->links().last());
+    } else {
+        a->setDeactivated(selection == QLatin1String("deactivated"));
+        select(a);
+    }
+    std::unique_ptr<QMenu> menu(scene->createRunMenu());
+    QCOMPARE(describe(menu.get()), entries);
+    if (entries.isEmpty())
+        return;
+    QCOMPARE(entry(menu.get(), entries.at(0))->isEnabled(), deactivateEnabled);
+    QCOMPARE(entry(menu.get(), entries.at(1))->isEnabled(), activateEnabled);
+    QVERIFY(entry(menu.get(), entries.at(2))->isEnabled());
+    const QStringList reachedSlots{"slotDeactivateNodes", "slotActivateNodes", "slotVisDetails"};
+    for (int i = 0; i < 3; ++i) {
+        QAction *action = entry(menu.get(), entries.at(i));
+        if (!action->isEnabled())
+            continue;
+        scene->clearViewEntryCalls();
+        action->trigger();
+        QCOMPARE(lastEntry(scene), reachedSlots.at(i));
+    }
+
+    // Only a right press opens it.
+    int runs = 0;
+    S3DScene::setMenuRunner([&runs](QMenu *, const QPoint &) { ++runs; });
+    QMouseEvent left = pressEvent(Qt::LeftButton);
+    scene->buildRunContextMenu(SVector3(), &left, nullptr);
+    QMouseEvent right = pressEvent(Qt::RightButton);
+    scene->buildRunContextMenu(SVector3(), &right, nullptr);
+    QCOMPARE(runs, 1);
+}
+
+void TestCanvasMenus::joiningSkipsMembersAndRepeats()
+{
+    S3DScene *scene = m_canvas.scene;
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    scene->placeWiredSubnet(SVector3(0, 50, 0));
+    SSubnet3D *subnet = scenario->subnets().last();
+    SNode3D *a = device(-40, 0);
+    SNode3D *b = device(40, 0);
+    select(a);
+    select(b);
+    // An annotation in the selection is skipped.
+    select(scene->placeAnnotation(0, -50, 0));
+    scenario->setModified(false);
+    scene->slotLinkNodesToSubnets(subnet);
+    QCOMPARE(linksOf(scenario, subnet), qsizetype(2));
+    QVERIFY(scenario->isModified());
+    QVERIFY(subnet->memberIds().contains(a->id()));
+    QVERIFY(subnet->memberIds().contains(b->id()));
+    scene->slotLinkNodesToSubnets(subnet);
+    QCOMPARE(linksOf(scenario, subnet), qsizetype(2));
+}
+
+void TestCanvasMenus::joiningTakesTheSelectionOfEveryHierarchy()
+{
+    S3DScene *scene = m_canvas.scene;
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    SHierarchy *nested = scene->placeHierarchy(60, 60, 0);
+    QVERIFY(nested);
+    nested->createScene();
+    S3DScene *nestedScene = nested->scene();
+    QVERIFY(nestedScene);
+    auto *inner = new SNode3D(0, nested);
+    scenario->subnetAddressManager()->assignPointAddress(inner);
+    scenario->addNode(inner);
+    nestedScene->addDeviceObject(inner);
+    nestedScene->selectComponent(inner);
+    SNode3D *outer = device(-40, 0);
+    select(outer);
+    scene->placeWiredSubnet(SVector3(0, 50, 0));
+    SSubnet3D *subnet = scenario->subnets().last();
+    QVERIFY(subnet->memberIds().contains(outer->id()));
+    QVERIFY(subnet->memberIds().contains(inner->id()));
+}
+
+void TestCanvasMenus::entryCarriesItsSubnet()
+{
+    // Two subnets without a network read the same; the entry still joins
+    // the one it was made for.
+    S3DScene *scene = m_canvas.scene;
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    SHierarchy *root = scenario->rootHierarchy();
+    auto *first = new SSubnet3D(5, 0, root);
+    auto *second = new SSubnet3D(5, 0, root);
+    scenario->addSubnet(first);
+    scenario->addSubnet(second);
+    QCOMPARE(first->subnetAddressText(), second->subnetAddressText());
+    SNode3D *node = device(0, 0);
+    select(node);
+    std::unique_ptr<QMenu> menu(scene->createEditingMenu(SVector3(), node, false));
+    QMenu *sub = submenu(menu.get(), QStringLiteral("Link Selected Nodes To"));
+    QVERIFY(sub);
+    QCOMPARE(sub->actions().size(), qsizetype(2));
+    sub->actions().at(1)->trigger();
+    QVERIFY(!first->memberIds().contains(node->id()));
+    QVERIFY(second->memberIds().contains(node->id()));
+}
+
+void TestCanvasMenus::entryWithoutSubnetDoesNothing()
+{
+    S3DScene *scene = m_canvas.scene;
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    scene->placeWiredSubnet(SVector3(0, 50, 0));
+    SSubnet3D *subnet = scenario->subnets().last();
+    select(device(0, 0));
+    QAction stale(QStringLiteral("N8-10.0.0.0"));
+    connect(&stale, &QAction::triggered, scene, qOverload<>(&S3DScene::slotLinkNodesToSubnets));
+    stale.trigger();
+    // A subnet removed after the menu was built is not followed.
+    std::unique_ptr<QMenu> menu(scene->createEditingMenu(SVector3(), nullptr, true));
+    QMenu *sub = submenu(menu.get(), QStringLiteral("Link Selected Nodes To"));
+    QVERIFY(sub);
+    QAction *entryOfGone = sub->actions().first();
+    QCOMPARE(entryOfGone->text(), subnet->subnetAddressText());
+    QCOMPARE(linksOf(scenario, subnet), qsizetype(0));
+    const qsizetype links = scenario->links().size();
+    scenario->removeComponent(subnet);
+    entryOfGone->trigger();
+    scene->slotLinkNodesToSubnets();
+    QCOMPARE(scenario->links().size(), links);
+}
+
+void TestCanvasMenus::placedSubnetJoinsSelection_data()
+{
+    QTest::addColumn<bool>("wireless");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("mac");
+    QTest::newRow("wired, nothing selected") << false << 0 << "MAC802.3";
+    QTest::newRow("wired, two devices") << false << 2 << "MAC802.3";
+    QTest::newRow("wireless, two devices") << true << 2 << "MACDOT11";
+}
+
+void TestCanvasMenus::placedSubnetJoinsSelection()
+{
+    QFETCH(bool, wireless);
+    QFETCH(int, selected);
+    QFETCH(QString, mac);
+    S3DScene *scene = m_canvas.scene;
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    for (int i = 0; i < selected; ++i)
+        select(device(-40 + 80 * i, 0));
+    const int objects = scene->objectCount();
+    if (wireless)
+        scene->placeWirelessSubnet(SVector3(0, 50, 0));
+    else
+        scene->placeWiredSubnet(SVector3(0, 50, 0));
+    SSubnet3D *subnet = scenario->subnets().last();
+    QCOMPARE(subnet->type(), wireless ? 6 : 5);
+    QCOMPARE(subnet->storedDisplayPosition(), SVector3(0, 50, 0));
+    QCOMPARE(subnet->memberIds().size(), qsizetype(selected));
+    QCOMPARE(linksOf(scenario, subnet), qsizetype(selected));
+    QVERIFY(scene->objectCount() > objects);
+    QString value;
+    QVERIFY(subnet->getVariable(QStringLiteral("MAC-PROTOCOL"), 0, value));
+    QCOMPARE(value, mac);
+}
+
+void TestCanvasMenus::satelliteSubnetAltitude_data()
+{
+    QTest::addColumn<QString>("interfaceType");
+    QTest::addColumn<double>("z");
+    QTest::addColumn<bool>("lifted");
+    QTest::newRow("ANE satellite at 0") << "ane-satellite" << 0.0 << true;
+    QTest::newRow("advance satellite at 0") << "SUBNET-ADVANCE-SATELLITE" << 0.0 << true;
+    QTest::newRow("ANE satellite at 5") << "ANE-SATELLITE" << 5.0 << false;
+    QTest::newRow("other interface at 0") << "WIRELESS" << 0.0 << false;
+}
+
+void TestCanvasMenus::satelliteSubnetAltitude()
+{
+    QFETCH(QString, interfaceType);
+    QFETCH(double, z);
+    QFETCH(bool, lifted);
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    scenario->configGlobal()->setVariable(new SModVariableEntry(QStringLiteral("DUMMY-INTERFACE-TYPE"), interfaceType, 0));
+    m_canvas.scene->placeWirelessSubnet(SVector3(0, 0, z));
+    const double expected =
+        lifted ? scenario->rootHierarchy()->toLocalCoordinates(0, 0, 35786000).z : z;
+    QCOMPARE(scenario->subnets().last()->storedDisplayPosition().z, expected);
+}
+
+QTEST_MAIN(TestCanvasMenus)
+#include "tst_canvasmenus.moc"
