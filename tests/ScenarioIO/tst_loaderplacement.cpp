@@ -13,6 +13,9 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SAnnotation.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scene/S3DObject.h"
+#include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/SGroupData.h"
 #include "Visualizer/App/SGuiStates.h"
 #include "Visualizer/Elements/SNode3D.h"
@@ -551,6 +554,27 @@ private slots:
         QCOMPARE(l.log.count(QStringLiteral("ERROR: Wrong Format of WEATHER-PATTERN line.  Missing \")\". ")), 1);
         QCOMPARE(l.log.filter(QStringLiteral("Line 5: WEATHER-PATTERN[4]")).size(), 1);
         QCOMPARE(l.log.count(QStringLiteral("ERROR: Weather node having id 3 not found in the nodeList.")), 1);
+
+        // The scene of the patterns' hierarchy draws each read pattern at its
+        // first corner, and the pattern's path after it.
+        SHierarchy *root = first->hierarchy();
+        QVERIFY(root);
+        root->createScene();
+        S3DScene *scene = root->scene();
+        QVERIFY(scene);
+        for (int id : {1, 2}) {
+            SWeather3D *pattern = l.scenario->weatherById(id);
+            int index = -1;
+            auto *drawn = qobject_cast<SWeatherObject *>(scene->findObjectForComponent(pattern, index));
+            QVERIFY2(drawn, qPrintable(QStringLiteral("pattern %1").arg(id)));
+            QCOMPARE(drawn->resourceKind(), 15);
+            QCOMPARE(drawn->tag(), 8);
+            QCOMPARE(drawn->color(), QColor(120, 120, 120, 120));
+            QCOMPARE(drawn->text(), pattern->pointsText());
+            QCOMPARE(drawn->position(), SVector3(pattern->firstPoint().x, pattern->firstPoint().y, 0.0));
+        }
+        int index = -1;
+        QVERIFY(scene->findObjectForComponent(first->waypoints().first().data(), index));
     }
 
     void annotationLines_data()

@@ -23,6 +23,7 @@
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/SWayPoint.h"
+#include "Visualizer/Scenario/SWeather3D.h"
 
 #include <QAction>
 #include <QMetaMethod>
@@ -1347,6 +1348,30 @@ void S3DScene::addComponentObject(SAbstractPoint *element, bool selected)
     acquireObjectResource(int(m_objects.size()) - 1);
 }
 
+bool S3DScene::addWeatherObject(SWeather3D *pattern)
+{
+    if (!pattern || pattern->points().isEmpty() || !isShownInScene(pattern))
+        return false;
+    // The figure is made from the corner text, the object's place from its
+    // first corner; the views draw it relative to that corner.
+    const QString polygon = pattern->pointsText();
+    const QStringList parts = polygon.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return false;
+    auto *object = new SWeatherObject(SVector3(parts.at(0).toDouble(), parts.at(1).toDouble(), 0.0), s3dSceneOrigin,
+                                      s3dSceneUnitScale, QColor(120, 120, 120, 120), true, 8, 15, pattern->id(),
+                                      polygon);
+    object->setComponent(pattern);
+    appendObject(object);
+    return true;
+}
+
+void S3DScene::addWeatherObjectWithResource(SWeather3D *pattern)
+{
+    if (addWeatherObject(pattern))
+        acquireObjectResource(int(m_objects.size()) - 1);
+}
+
 void S3DScene::addApplicationObject(SAbstractLink *application)
 {
     if (!application)
@@ -1520,8 +1545,23 @@ void S3DScene::createEnvironmentObjects()
 
 void S3DScene::rebuildWeatherObjects()
 {
-    // Weather patterns join the scenario's lists with their own element
-    // class; until then a scenario has none to draw.
+    // Adds only: a caller that rebuilds has taken the old objects away.
+    S3DVisualizerScenario *s = scenario();
+    if (!s)
+        return;
+    const QList<QPointer<SWeather3D>> patterns = s->weatherPatterns();
+    for (const QPointer<SWeather3D> &entry : patterns) {
+        SWeather3D *pattern = entry.data();
+        if (!pattern)
+            continue;
+        addWeatherObject(pattern);
+        if (!isShownInScene(pattern))
+            continue;
+        for (const QPointer<SWayPoint> &waypoint : pattern->waypoints()) {
+            if (waypoint)
+                addComponentObject(waypoint.data(), false);
+        }
+    }
 }
 
 void S3DScene::createTerrainFeatureObjects()

@@ -38,6 +38,7 @@ class SLinkObjectGroup;
 class SNode3D;
 class SQueue;
 class SSplitViewWidget;
+class SWeather3D;
 class SSubnet3D;
 
 // The drawable content of one hierarchy, shared by the hierarchy's views:
@@ -188,6 +189,10 @@ public:
     void addAnnotationObject(SAnnotation *annotation);
     void addComponentObject(SAbstractPoint *element, bool selected);
     void addApplicationObject(SAbstractLink *application);
+    // A pattern's figure, anchored at its first corner; false when the
+    // pattern is not drawn here or has no corners.
+    bool addWeatherObject(SWeather3D *pattern);
+    void addWeatherObjectWithResource(SWeather3D *pattern);
     void addLinkObject(SAbstractLink *link, bool repaint);
     void addToLinkGroup(SLinkObject *object);
     // The model text of an element: model, tab, icon, tab, "false".
