@@ -126,8 +126,19 @@ def write_model(path, materials, parts):
         if name in used:
             colour = chunk(0x0011, struct.pack("<3B", r, g, b))
             editor += chunk(0xAFFF, chunk(0xA000, cstring(name)) + chunk(0xA020, colour))
+    # Shapes of one name make one object: the views leave out objects of a
+    # far model of more than four, so a model is kept to a few objects
+    # however many shapes it takes to build.
+    objects = {}
     for shape, name, material, numbers in parts:
-        vertices, faces = SHAPES[shape](*numbers)
+        object_material, vertices, faces = objects.setdefault(name, (material, [], []))
+        if material != object_material:
+            sys.exit("%s: %s is both %s and %s" % (path, name, object_material, material))
+        shape_vertices, shape_faces = SHAPES[shape](*numbers)
+        base = len(vertices)
+        vertices += shape_vertices
+        faces += [(a + base, b + base, c + base) for a, b, c in shape_faces]
+    for name, (material, vertices, faces) in objects.items():
         triangles += len(faces)
         editor += object_chunk(name, material, vertices, faces)
     if triangles >= MAX_TRIANGLES:

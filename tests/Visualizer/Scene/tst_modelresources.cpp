@@ -13,6 +13,7 @@
 #include "Visualizer/Scene/SDecodedModelStore.h"
 #include "Visualizer/Scene/SEnvironmentResources.h"
 #include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/App/SResourceLocator.h"
 #include "Visualizer/Scene/SMaoModel.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
@@ -110,6 +111,7 @@ private slots:
     void meshSharedListsDeletedInTheirGroup();
     void meshFileChangedOnDiskReadAfresh();
     void meshFailedFileReportedPerResource();
+    void installedDefaultDevice();
 
     void maoReaderReadsWriterFile();
     void maoReaderRefusals_data();
@@ -750,6 +752,57 @@ void TestModelResources::meshFailedFileReportedPerResource()
         cache->releaseResource(a, "4 1");
         cache->releaseResource(b, "4 2");
     }
+}
+
+// Every device without a model and picture of its own is drawn with these:
+// they must be read by the program's own reader, colour every face, and
+// look the same whether the picture comes from the installation or from
+// the copy built into the program.
+void TestModelResources::installedDefaultDevice()
+{
+    const QString home = qEnvironmentVariable("KELIO_HOME");
+    const QString modelFile = home + "/gui/icons/3Dmodels/default.3ds";
+    S3dsModel model;
+    QVERIFY(S3dsReader::read(modelFile, model));
+    int triangles = 0;
+    bool light = false, dark = false;
+    for (const S3dsObject &object : std::as_const(model.objects)) {
+        QVERIFY2(!object.faces.isEmpty(), qPrintable(object.name));
+        for (const S3dsFace &face : object.faces) {
+            QVERIFY2(face.material >= 0 && face.material < model.materials.size(), qPrintable(object.name));
+            const unsigned char *c = model.materials[face.material].color;
+            const int sum = c[0] + c[1] + c[2];
+            light = light || sum > 600;
+            dark = dark || sum < 150;
+        }
+        triangles += int(object.faces.size());
+    }
+    QVERIFY(triangles > 0 && triangles < 500);
+    // Whole even from afar, where a model of many objects loses some.
+    QCOMPARE(S3DSObjectResource::levelOfDetailStep(int(model.objects.size()), 5000), 1);
+    // A light case and a dark screen, as on the picture.
+    QVERIFY(light && dark);
+    for (double d : model.dimension)
+        QVERIFY(d > 0);
+
+    const QImage installed(home + "/gui/icons/default.png");
+    QCOMPARE(installed.size(), QSize(24, 24));
+    QVERIFY(installed.hasAlphaChannel());
+    const SResourceLocator locator; // makes the built-in pictures available
+    const QImage builtIn(QString::fromLatin1(SResourceLocator::kDefaultIcon));
+    QCOMPARE(builtIn.convertToFormat(QImage::Format_ARGB32), installed.convertToFormat(QImage::Format_ARGB32));
+
+    GLScope gl;
+    if (!gl.start())
+        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+    S3DResourceManager *cache = S3DResourceManager::instance();
+    const int id = cache->getResource(18, modelFile + "\t" + home + "/gui/icons/default.png", 5, 1);
+    const qsizetype before = logSize();
+    drawTurned(id);
+    QVERIFY(meshResource(id)->modelLoaded());
+    QVERIFY2(!near(gl.centre(), Qt::black), qPrintable(gl.centre().name()));
+    QVERIFY2(logSince(before).isEmpty(), qPrintable(logSince(before).join(u'\n')));
+    cache->releaseResource(id, "5 1");
 }
 
 // ---- binary model files ---------------------------------------------------------
