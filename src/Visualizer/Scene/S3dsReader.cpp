@@ -6,15 +6,10 @@
 #include <QFile>
 #include <QtEndian>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -321,44 +316,7 @@ void computeNormals(S3dsObject &object)
     }
     object.normals.resize(qsizetype(vertexCount) * 3);
     float *out = object.normals.data();
-    int i = 0;
-#ifdef __SSE2__
-    // Two vertices at a time: the divisions dominate and SSE2 does two in
-    // the time of one. The same operations in the same order as below, so
-    // the normals come out bit for bit the same.
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
-    const __m128d sign = _mm_set1_pd(-0.0);
-    for (; i + 1 < vertexCount; i += 2, out += 6) {
-        const double *s = sum + qsizetype(i) * 4;
-        const __m128d xy0 = _mm_loadu_pd(s);
-        const __m128d zu0 = _mm_loadu_pd(s + 2);
-        const __m128d xy1 = _mm_loadu_pd(s + 4);
-        const __m128d zu1 = _mm_loadu_pd(s + 6);
-        const __m128d uses = _mm_unpackhi_pd(zu0, zu1);
-        const __m128d used = _mm_cmpgt_pd(uses, zero);
-        const __m128d negated = _mm_xor_pd(uses, sign);
-        const __m128d x = _mm_and_pd(used, _mm_div_pd(_mm_unpacklo_pd(xy0, xy1), negated));
-        const __m128d y = _mm_and_pd(used, _mm_div_pd(_mm_unpackhi_pd(xy0, xy1), negated));
-        const __m128d z = _mm_and_pd(used, _mm_div_pd(_mm_unpacklo_pd(zu0, zu1), negated));
-        const __m128d length =
-            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
-        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, infinity));
-        alignas(16) float nx[4];
-        alignas(16) float ny[4];
-        alignas(16) float nz[4];
-        _mm_store_ps(nx, _mm_cvtpd_ps(_mm_and_pd(usable, _mm_div_pd(x, length))));
-        _mm_store_ps(ny, _mm_cvtpd_ps(_mm_and_pd(usable, _mm_div_pd(y, length))));
-        _mm_store_ps(nz, _mm_cvtpd_ps(_mm_and_pd(usable, _mm_div_pd(z, length))));
-        out[0] = nx[0];
-        out[1] = ny[0];
-        out[2] = nz[0];
-        out[3] = nx[1];
-        out[4] = ny[1];
-        out[5] = nz[1];
-    }
-#endif
-    for (; i < vertexCount; ++i, out += 3) {
+    for (int i = 0; i < vertexCount; ++i, out += 3) {
         const double *s = sum + qsizetype(i) * 4;
         double n[3] = {0.0, 0.0, 0.0};
         if (s[3] > 0.0) {

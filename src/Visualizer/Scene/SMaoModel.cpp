@@ -15,14 +15,9 @@
 
 #include <GL/gl.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -56,32 +51,7 @@ void maoDoubles(const uchar *from, qsizetype count, double *out)
 // length becomes zero.
 void maoNormalise(double *n, qint32 count)
 {
-    qint32 i = 0;
-#ifdef __SSE2__
-    // Two vectors at a time: the divisions dominate and SSE2 does two in
-    // the time of one. The same operations in the same order as below, so
-    // the result is bit for bit the same.
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
-    for (; i + 1 < count; i += 2, n += 6) {
-        const __m128d a = _mm_loadu_pd(n);     // x0 y0
-        const __m128d b = _mm_loadu_pd(n + 2); // z0 x1
-        const __m128d c = _mm_loadu_pd(n + 4); // y1 z1
-        const __m128d x = _mm_shuffle_pd(a, b, 2);
-        const __m128d y = _mm_shuffle_pd(a, c, 1);
-        const __m128d z = _mm_shuffle_pd(b, c, 2);
-        const __m128d length =
-            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
-        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, infinity));
-        const __m128d nx = _mm_and_pd(usable, _mm_div_pd(x, length));
-        const __m128d ny = _mm_and_pd(usable, _mm_div_pd(y, length));
-        const __m128d nz = _mm_and_pd(usable, _mm_div_pd(z, length));
-        _mm_storeu_pd(n, _mm_shuffle_pd(nx, ny, 0));
-        _mm_storeu_pd(n + 2, _mm_shuffle_pd(nz, nx, 2));
-        _mm_storeu_pd(n + 4, _mm_shuffle_pd(ny, nz, 3));
-    }
-#endif
-    for (; i < count; ++i, n += 3) {
+    for (qint32 i = 0; i < count; ++i, n += 3) {
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         const bool usable = length > 0.0 && std::isfinite(length);
         for (int c = 0; c < 3; ++c)
