@@ -23,7 +23,6 @@
 
 #include <memory>
 
-#include <unistd.h>
 
 namespace {
 
@@ -818,30 +817,24 @@ void TestWriter::failedSaveKeepsOldFile()
     QVERIFY(writer.isSaveIncomplete());
     QVERIFY(writer.messages().first().startsWith(QStringLiteral("Error: ") + path));
 
-    // Through the file layer: false, the old file byte-identical, the error
-    // named in the log, still modified.
+    // Through the file layer: false, the old file byte-identical, the save
+    // marked incomplete. (That the scenario stays modified needs its views:
+    // tst_fileactions checks it through the window.)
     const QString old = dir.path() + QStringLiteral("/old.config");
     writeText(old, "OLD CONTENT\n");
-    // (a scenario without its views cannot carry the modified mark)
-    const bool canMark = scenario->isModified();
     QVERIFY(!SFileIOHandler::instance()->saveScenario(dir.path() + QStringLiteral("/missing/demo.config"), old,
                                                       scenario, false));
     QCOMPARE(readAll(old), QStringLiteral("OLD CONTENT\n"));
-    QCOMPARE(scenario->isModified(), canMark);
     QVERIFY(scenario->isIncompleteSave());
 
-    // A folder that refuses the new file keeps the old one byte-identical.
-    if (::geteuid() == 0)
-        return; // folder permissions do not bind this user
-    const QString readOnlyDir = dir.path() + QStringLiteral("/ro");
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("ro")));
-    const QString inPlace = readOnlyDir + QStringLiteral("/old.config");
-    writeText(inPlace, "OLD CONTENT\n");
-    QFile::setPermissions(readOnlyDir, QFile::ReadOwner | QFile::ExeOwner);
-    const bool saved = SFileIOHandler::instance()->saveScenario(inPlace, inPlace, scenario, false);
-    QFile::setPermissions(readOnlyDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(!saved);
-    QCOMPARE(readAll(inPlace), QStringLiteral("OLD CONTENT\n"));
+    // A target whose folder is a regular file refuses even the superuser;
+    // the old file stays byte-identical.
+    const QString blocker = dir.path() + QStringLiteral("/blocker");
+    writeText(blocker, "NOT A FOLDER\n");
+    QVERIFY(!SFileIOHandler::instance()->saveScenario(blocker + QStringLiteral("/demo.config"), old, scenario,
+                                                      false));
+    QCOMPARE(readAll(old), QStringLiteral("OLD CONTENT\n"));
+    QCOMPARE(readAll(blocker), QStringLiteral("NOT A FOLDER\n"));
 }
 
 void TestWriter::roundTripKeepsEffectiveValues()
@@ -860,8 +853,7 @@ void TestWriter::roundTripKeepsEffectiveValues()
     QVERIFY(text.endsWith(QStringLiteral("ALENET alpha {3}\nALENET beta {1,2}\n")));
 
     S3DVisualizerScenario *second = KelioTest::openScenario();
-    if (!SFileIOHandler::instance()->loadScenario(path, second))
-        QSKIP("the loader does not read this file yet");
+    QVERIFY2(SFileIOHandler::instance()->loadScenario(path, second), "the writer's own output must load again");
     for (const char *key : {"SIMULATION-TIME", "EXPERIMENT-NAME", "SEED"}) {
         QString before;
         QString after;

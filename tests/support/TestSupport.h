@@ -11,6 +11,16 @@ class BorvaleManagerApp;
 class S3DVisualizerScenario;
 class SNode3D;
 
+// A test that needs a GL context skips without one, except in a run that
+// promises one (KELIO_REQUIRE_GL=1, as CI sets): there a missing context is
+// a failure rather than a pass that checked nothing.
+#define KELIO_SKIP_WITHOUT_GL()                                                                          \
+    do {                                                                                                 \
+        if (qEnvironmentVariableIntValue("KELIO_REQUIRE_GL") == 1)                                      \
+            QFAIL("No OpenGL context, and KELIO_REQUIRE_GL=1 requires one");                            \
+        QSKIP("No OpenGL context (run under Xvfb with GLX)");                                          \
+    } while (false)
+
 namespace KelioTest {
 
 // One message box as the program showed it.

@@ -452,7 +452,7 @@ void TestModelResources::meshMaterialsPastTheTenth()
 {
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     QByteArray materials;
     for (int i = 0; i < 12; ++i)
         materials += materialChunk("M" + QByteArray::number(i), 10, 20, 30, "t" + QByteArray::number(i) + ".tga");
@@ -479,7 +479,7 @@ void TestModelResources::meshDrawColours()
 {
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     // Two green squares around the origin, one across z and one across x,
     // seen three ways: turned (the material's colour), straight down the z
     // axis (red override) and with x turned into depth (blue override).
@@ -534,7 +534,7 @@ void TestModelResources::meshCompiledOnceAndRenewedOnReload()
 {
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     const auto square = [](float x0, float x1, const QByteArray &material) -> QByteArray {
         return vertexChunk({x0, -1, 0, x1, -1, 0, x1, 1, 0, x0, 1, 0}) +
                faceChunk({0, 1, 2, 0, 2, 3}, faceMaterialChunk(material, {0, 1})) +
@@ -597,7 +597,7 @@ void TestModelResources::meshFileSharedAmongResources()
 {
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     const QString file = m_dir.filePath("shared.3ds");
     QVERIFY(writeFile(file, squareMesh(10, 200, 10)));
     const QString text = file + "\tfalse";
@@ -648,7 +648,7 @@ void TestModelResources::meshSharedListsDeletedInTheirGroup()
 {
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     const QString file = m_dir.filePath("deferred.3ds");
     QVERIFY(writeFile(file, squareMesh(200, 10, 10)));
     const QString other = m_dir.filePath("deferred-other.3ds");
@@ -678,7 +678,7 @@ void TestModelResources::meshFileChangedOnDiskReadAfresh()
 {
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     const QString file = m_dir.filePath("edited.3ds");
     QVERIFY(writeFile(file, squareMesh(10, 200, 10)));
     const QString text = file + "\tfalse";
@@ -713,7 +713,7 @@ void TestModelResources::meshFailedFileReportedPerResource()
 {
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     const QString damaged = m_dir.filePath("shared-damaged.3ds");
     const QString missing = m_dir.filePath("shared-missing.3ds");
     QVERIFY(writeFile(damaged, squareMesh(200, 200, 200).left(40)));
@@ -794,7 +794,7 @@ void TestModelResources::installedDefaultDevice()
 
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     S3DResourceManager *cache = S3DResourceManager::instance();
     const int id = cache->getResource(18, modelFile + "\t" + home + "/gui/icons/default.png", 5, 1);
     const qsizetype before = logSize();
@@ -1019,7 +1019,7 @@ void TestModelResources::maoPictures()
     QCOMPARE(SMaoReader::pictureFile("/a/b/plane.mao", 2), QStringLiteral("/a/b/plane_Top.tga"));
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     const QString file = m_dir.filePath("plane.mao");
     QVERIFY(writeMaoWithPictures(file, sampleMao()));
     S3DMaoObjectResource resource(1, 1, file + "\t0");
@@ -1044,7 +1044,7 @@ void TestModelResources::maoDraws()
 {
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     const GLfloat ambient[4] = {1, 1, 1, 1};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glEnable(GL_COLOR_MATERIAL);
@@ -1169,7 +1169,7 @@ void TestModelResources::groundDrawsByGating()
 {
     GLScope gl;
     if (!gl.start())
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
     const QString picture = m_dir.filePath("red.png");

@@ -803,7 +803,7 @@ void TestSceneResources::textureUpload()
     surface.create();
     QOpenGLContext context;
     if (!context.create() || !context.makeCurrent(&surface))
-        QSKIP("No OpenGL context (run under Xvfb with GLX)");
+        KELIO_SKIP_WITHOUT_GL();
 
     QTemporaryDir dir;
     // A quoted name finds the same file as the bare one; a missing image
