@@ -33,10 +33,14 @@ bool neutral(QRgb c, int tolerance = 6)
 {
     return qAbs(qRed(c) - qGreen(c)) <= tolerance && qAbs(qGreen(c) - qBlue(c)) <= tolerance;
 }
-// The face of the default device icon: a light blue-grey.
+// The default device icon: its near-black screen or its slate blue-grey
+// tile, neither of which the canvas, grid, box or links are drawn in.
 bool iconFace(QRgb c)
 {
-    return qAbs(qRed(c) - 230) <= 12 && qBlue(c) - qRed(c) >= 3;
+    const bool screen = qAbs(qRed(c) - qGreen(c)) <= 6 && qAbs(qGreen(c) - qBlue(c)) <= 6 && qRed(c) <= 64;
+    const bool tile = qAbs(qRed(c) - 100) <= 24 && qAbs(qGreen(c) - 115) <= 24 && qAbs(qBlue(c) - 135) <= 24
+        && qBlue(c) - qRed(c) >= 20;
+    return screen || tile;
 }
 bool blueLine(QRgb c)
 {
