@@ -77,10 +77,20 @@ QString BorvaleManagerApp::userFilePath(const QString &fileName)
     if (!QFileInfo(folder).isDir())
         QDir(home).mkpath(userDir);
     const QString path = folder + u'/' + fileName;
-    // Only plain names inside the folder are created: a name that climbs out
-    // of it ("..") is answered but never materialised.
-    const bool inside = QDir::cleanPath(path).startsWith(folder + u'/');
-    if (!fileName.isEmpty() && inside && !QFileInfo::exists(path)) {
+    // A name that climbs out of the folder ("..") names no per-user file:
+    // its path is not handed out either, or the caller would read and write
+    // beside the folder what it takes for its own file. Compared cleaned on
+    // both sides, so a HOME of "/" still has a folder to hold files.
+    const QString cleanFolder = QDir::cleanPath(folder);
+    const QString cleanPath = QDir::cleanPath(path);
+    if (cleanPath != cleanFolder && !cleanPath.startsWith(cleanFolder + u'/'))
+        return {};
+    // The system ends a path at its first NUL, which cleaning does not see:
+    // "../../x<NUL>/../.kelioUserDir/kelio_5_1/y" cleans to a path inside
+    // but opens (and QFile creates) "~/x".
+    if (fileName.contains(QChar(u'\0')))
+        return {};
+    if (!fileName.isEmpty() && cleanPath != cleanFolder && !QFileInfo::exists(path)) {
         // NewOnly: a file another instance creates at the same moment is
         // never truncated.
         QFile file(path);

@@ -28,7 +28,9 @@ public:
 
     // Full path of a file in the per-user folder ("~/.kelioUserDir/kelio_5_1"),
     // creating the folder and an empty file when they are missing. Every
-    // per-user file of the program is reached through this one function.
+    // per-user file of the program is reached through this one function. A
+    // name that would lead out of the folder, or that holds a NUL, gets an
+    // empty path, and nothing is created for it.
     static QString userFilePath(const QString &fileName);
 
     // Whether the installation holds the help database (at least one plain,

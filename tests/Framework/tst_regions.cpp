@@ -581,13 +581,26 @@ void TestRegions::userFilePath_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("existing");
     QTest::addColumn<bool>("fileExpected");
+    QTest::addColumn<bool>("refused");
 
-    QTest::newRow("new file") << "preferences.ini" << QByteArray() << true;
-    QTest::newRow("existing kept") << "3DRecentFiles.txt" << QByteArray("a\nb\n") << true;
-    QTest::newRow("empty name") << "" << QByteArray() << false;
-    QTest::newRow("missing folder") << "Toolsets/" << QByteArray() << false;
-    QTest::newRow("missing subfolder") << "nosuch/file.txt" << QByteArray() << false;
-    QTest::newRow("climbing out") << "../../escape.txt" << QByteArray() << false;
+    QTest::newRow("new file") << "preferences.ini" << QByteArray() << true << false;
+    QTest::newRow("existing kept") << "3DRecentFiles.txt" << QByteArray("a\nb\n") << true << false;
+    QTest::newRow("empty name") << "" << QByteArray() << false << false;
+    QTest::newRow("the folder itself") << "." << QByteArray() << false << false;
+    QTest::newRow("missing folder") << "Toolsets/" << QByteArray() << false << false;
+    QTest::newRow("missing subfolder") << "nosuch/file.txt" << QByteArray() << false << false;
+    // An absolute name is read as a name inside the folder.
+    QTest::newRow("absolute name") << "/escape.txt" << QByteArray() << true << false;
+    QTest::newRow("out and back in") << "../kelio_5_1/back.txt" << QByteArray() << true << false;
+    // A caller given such a path would write beside the folder.
+    QTest::newRow("climbing out") << "../../escape.txt" << QByteArray() << false << true;
+    QTest::newRow("the folder above") << ".." << QByteArray() << false << true;
+    QTest::newRow("down, then out") << "sub/../../../escape.txt" << QByteArray() << false << true;
+    // Cleaned, this stays inside; opened, it ends at the NUL in the home
+    // folder.
+    QTest::newRow("NUL ending the name early")
+        << QStringLiteral("../../escape.txt") + QChar(u'\0') + QStringLiteral("/../.kelioUserDir/kelio_5_1/a")
+        << QByteArray() << false << true;
 }
 
 void TestRegions::userFilePath()
@@ -595,6 +608,7 @@ void TestRegions::userFilePath()
     QFETCH(QString, name);
     QFETCH(QByteArray, existing);
     QFETCH(bool, fileExpected);
+    QFETCH(bool, refused);
 
     KelioTest::TemporaryHome home;
     const QString folder = home.path() + QLatin1String("/.kelioUserDir/kelio_5_1");
@@ -605,7 +619,7 @@ void TestRegions::userFilePath()
         file.write(existing);
     }
     const QString path = BorvaleManagerApp::userFilePath(name);
-    QCOMPARE(path, folder + u'/' + name);
+    QCOMPARE(path, refused ? QString() : folder + u'/' + name);
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(QFileInfo(path).isFile(), fileExpected);
     if (fileExpected) {
