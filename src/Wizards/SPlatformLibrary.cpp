@@ -1,5 +1,6 @@
 #include "Wizards/SPlatformLibrary.h"
 
+#include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Wizards/SToolsetInfo.h"
@@ -88,7 +89,7 @@ void SPlatformLibrary::load()
     findPlatformFiles(home + QStringLiteral("/addons"));
     findPlatformFiles(home + QStringLiteral("/libraries"));
     m_files.append(home + QStringLiteral("/gui/devices/default.platforms"));
-    m_files.append(QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1/Toolsets/user.platforms"));
+    m_files.append(BorvaleManagerApp::userFilePath(QStringLiteral("Toolsets/user.platforms")));
     // The installation is read-only: every file is only read, and one that
     // cannot be read does not stop the others.
     for (const QString &path : std::as_const(m_files))

@@ -1,5 +1,6 @@
 #include "Wizards/SRouterModelLibrary.h"
 
+#include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/App/S3DGui.h"
@@ -78,7 +79,9 @@ SRouterModel::SRouterModel()
 
 QString SRouterModel::userFolder()
 {
-    return QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1");
+    // The folder itself, without the separator the per-user service ends it
+    // with: the copies of installation files are named below it.
+    return QDir::cleanPath(BorvaleManagerApp::userFilePath(QString()));
 }
 
 QString SRouterModel::userModelFile()

@@ -136,7 +136,7 @@ SVisualizerApp::SVisualizerApp()
         // The installation is read-only: the dialogs start in the user's own
         // scenario folder.
         const QString own =
-            QDir::cleanPath(QDir::homePath() + QLatin1String("/.kelioUserDir/kelio_5_1/scenarios/user"));
+            QDir::cleanPath(BorvaleManagerApp::userFilePath(QString()) + QLatin1String("scenarios/user"));
         QDir().mkpath(own);
         m_lastScenarioPath = own;
     }

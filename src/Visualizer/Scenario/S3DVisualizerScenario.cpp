@@ -3,6 +3,7 @@
 
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
+#include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/App/S3DGui.h"
@@ -1488,7 +1489,7 @@ void S3DVisualizerScenario::closeErrorLog()
 
 void S3DVisualizerScenario::loadPreferences()
 {
-    const QString path = QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1/preferences.ini");
+    const QString path = BorvaleManagerApp::userFilePath(QStringLiteral("preferences.ini"));
     QSettings settings(path, QSettings::IniFormat);
     m_hoverWhileAnimating = settings.value(QStringLiteral("view/enable_hover_when_ani"), false).toBool();
 }

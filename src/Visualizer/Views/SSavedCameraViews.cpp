@@ -1,5 +1,6 @@
 #include "Visualizer/Views/SSavedCameraViews.h"
 
+#include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
@@ -44,7 +45,10 @@ QString fileName()
 
 QString userFilePath()
 {
-    return QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1/") + fileName();
+    // Only the folder is asked for: the service makes an empty file for a
+    // name it is given, and a user file, even empty, hides the
+    // installation's views.
+    return BorvaleManagerApp::userFilePath(QString()) + fileName();
 }
 
 QString installationFilePath()
