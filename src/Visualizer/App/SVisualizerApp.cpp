@@ -294,6 +294,9 @@ bool SVisualizerApp::init()
     for (const VisualizerRunAction &entry : kVisualizerRunActions)
         (m_gui->*entry.bind)(layout->action(QLatin1String(entry.name)));
 
+    m_initTrace << QStringLiteral("disableUnavailableActions");
+    disableUnavailableActions();
+
     m_initTrace << QStringLiteral("buildToolBars");
     m_gui->buildToolBars(layout);
 

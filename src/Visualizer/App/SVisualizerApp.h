@@ -219,18 +219,22 @@ public slots:
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:
+    // Empty until the scene offers the work; their actions stay disabled.
     void slotCut();
     void slotCopy();
     void slotPaste();
     void slotDelete();
     void slotSelectAll();
     // Copy and cut follow a selection of point elements, delete any
-    // selection; outside design mode a selection never enables them.
+    // selection; outside design mode a selection never enables them. While
+    // their work is not offered the actions refuse to be enabled.
     void slotUpdateForSelection(bool nonEmpty);
     void slotUpdateStateForPasteButton();
     void slotSetStateForSomeActions(bool enable);
 
 private:
+    // Disables the actions whose work is not offered yet, for good.
+    void disableUnavailableActions();
     void adoptSavedCopy(S3DVisualizerScenario *scenario, const QString &newPath);
     SVisualizerApp();
     bool requiredPanesPresent() const;

@@ -54,10 +54,38 @@ bool focusInTableView(S3DGui *gui)
 
 } // namespace
 
+// ---- actions not available yet --------------------------------------------------------------
+
+namespace {
+// Cut, copy, paste and delete are the scene's work, which it does not offer
+// yet: their entries stay in the menus and on the canvas, but disabled and
+// saying so, as a user clicking one would otherwise see nothing happen.
+const char *const kUnavailableActions[] = {"V3D.MN.Edit.Cut", "V3D.MN.Edit.Copy", "V3D.MN.Edit.Paste",
+                                           "V3D.MN.Edit.Delete"};
+} // namespace
+
+void SVisualizerApp::disableUnavailableActions()
+{
+    BUFGUILayout *layout = guiLayout();
+    for (const char *name : kUnavailableActions) {
+        QAction *action = editAction(layout, name);
+        if (!action)
+            continue;
+        action->setEnabled(false);
+        action->setToolTip(QStringLiteral("Not available yet"));
+        // Every refresh of the action states, and the framework enabling the
+        // mode's actions when the mode becomes active, would enable it again.
+        connect(action, &QAction::enabledChanged, action, [action](bool enabled) {
+            if (enabled)
+                action->setEnabled(false);
+        });
+    }
+}
+
 // ---- edit slots ---------------------------------------------------------------------------
 
-// Cut, copy and paste are the scene's work; until the scene offers them the
-// menu entries keep their slots and do nothing.
+// Their actions stay disabled (see kUnavailableActions) until the scene
+// offers the work.
 void SVisualizerApp::slotCut()
 {
     if (!currentScenario())

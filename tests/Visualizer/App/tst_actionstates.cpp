@@ -87,8 +87,7 @@ private slots:
     void updateRunActionsLocksRun();
     void viewToolsFollowLayout();
 
-    void selectionStates();
-    void pasteFollowsRunState();
+    void unavailableActionsStayDisabled();
     void someActionsKeepSave();
 
 private:
@@ -437,7 +436,10 @@ void TestActionStates::viewToolsFollowLayout()
 
 // ---- edit action states -------------------------------------------------------------------
 
-void TestActionStates::selectionStates()
+// Cut, copy, paste and delete do nothing yet: whatever would have enabled
+// them (a selection of points, a filled clipboard, a refresh of the run
+// state, the framework activating the mode) leaves them disabled, saying so.
+void TestActionStates::unavailableActionsStayDisabled()
 {
     S3DVisualizerScenario *scenario = scenarioIn(1);
     SHierarchy *root = scenario->rootHierarchy();
@@ -446,57 +448,38 @@ void TestActionStates::selectionStates()
     scenario->addNode(a);
     auto *b = new SNode3D(6, root);
     scenario->addNode(b);
-    auto *link = new SLink3D(a, b, 13);
-    scenario->addLink(link, true);
+    scenario->addLink(new SLink3D(a, b, 13), true);
     root->createScene();
     S3DScene *scene = root->scene();
     QVERIFY(scene);
-    QAction *copy = action("V3D.MN.Edit.Copy");
-    QAction *cut = action("V3D.MN.Edit.Cut");
-    QAction *del = action("V3D.MN.Edit.Delete");
 
-    m_app->slotUpdateForSelection(false);
-    QVERIFY(!copy->isEnabled() && !cut->isEnabled() && !del->isEnabled());
-    // Links alone: copy and cut keep their state, delete follows.
-    scene->selectComponent(link);
-    m_app->slotUpdateForSelection(true);
-    QVERIFY(!copy->isEnabled() && !cut->isEnabled());
-    QVERIFY(del->isEnabled());
+    const QList<QAction *> unavailable = {action("V3D.MN.Edit.Cut"), action("V3D.MN.Edit.Copy"),
+                                          action("V3D.MN.Edit.Paste"), action("V3D.MN.Edit.Delete")};
+    const auto problem = [&unavailable]() -> QString {
+        for (QAction *a : unavailable) {
+            if (a->isEnabled())
+                return a->objectName() + QStringLiteral(" is enabled");
+            if (a->toolTip() != QLatin1String("Not available yet"))
+                return a->objectName() + QStringLiteral(" tells ") + a->toolTip();
+        }
+        return {};
+    };
+    QCOMPARE(problem(), QString());
+
     scene->selectComponent(a);
     m_app->slotUpdateForSelection(true);
-    QVERIFY(copy->isEnabled() && cut->isEnabled() && del->isEnabled());
-    // Once points were selected, links alone keep copy and cut enabled; the
-    // scene reports its selection changes to the mode itself.
-    scene->deselectComponent(a);
-    QVERIFY(copy->isEnabled() && cut->isEnabled() && del->isEnabled());
-    scene->clearAllSelections();
-    QVERIFY(!copy->isEnabled() && !cut->isEnabled() && !del->isEnabled());
-
-    // During a run a selection changes nothing; an empty one disables.
-    scenario->guiStates()->setRunState(3);
-    m_app->slotUpdateForSelection(true);
-    QVERIFY(!copy->isEnabled() && !cut->isEnabled() && !del->isEnabled());
-    copy->setEnabled(true);
-    cut->setEnabled(true);
-    del->setEnabled(true);
-    m_app->slotUpdateForSelection(true);
-    QVERIFY(copy->isEnabled() && cut->isEnabled() && del->isEnabled());
-    m_app->slotUpdateForSelection(false);
-    QVERIFY(!copy->isEnabled() && !cut->isEnabled() && !del->isEnabled());
-}
-
-void TestActionStates::pasteFollowsRunState()
-{
-    S3DVisualizerScenario *scenario = scenarioIn(1);
-    QAction *paste = action("V3D.MN.Edit.Paste");
-    m_app->slotUpdateStateForPasteButton();
-    QVERIFY(!paste->isEnabled());
+    QCOMPARE(problem(), QString());
     m_app->clipboardHierarchies().append(KelioTest::addDevice(scenario));
     m_app->slotUpdateStateForPasteButton();
-    QVERIFY(paste->isEnabled());
-    scenario->guiStates()->setRunState(3);
-    m_app->slotUpdateStateForPasteButton();
-    QVERIFY(!paste->isEnabled());
+    QCOMPARE(problem(), QString());
+    m_app->slotSetStateForSomeActions(true);
+    m_gui->updateGuiForScenario(scenario);
+    QCOMPARE(problem(), QString());
+    for (QAction *any : m_app->guiLayout()->actions())
+        any->setEnabled(true);
+    QCOMPARE(problem(), QString());
+    // Only those four refuse: select all has its work and takes the state.
+    QVERIFY(action("V3D.MN.Edit.SelectAll")->isEnabled());
 }
 
 void TestActionStates::someActionsKeepSave()

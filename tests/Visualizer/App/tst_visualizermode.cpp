@@ -205,7 +205,8 @@ void TestVisualizerMode::panesCreatedOnce()
 void TestVisualizerMode::initOrderAndRunActions()
 {
     const QStringList expected = {"requiredPanes", "connectKeywordDatabase", "loadCatalogue", "connectCommandLine",
-                                  "bindRunActions", "buildToolBars", "toolSetTitle", "raiseToolSet",
+                                  "bindRunActions", "disableUnavailableActions", "buildToolBars",
+                                  "toolSetTitle", "raiseToolSet",
                                   "moveLeftHandle", "updateCloseButton"};
     QCOMPARE(m_app->initTrace(), expected);
 
