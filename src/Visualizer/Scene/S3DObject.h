@@ -8,111 +8,15 @@
 #include <QPointer>
 #include <QString>
 
-#include <cstddef>
-#include <cstdint>
-#include <new>
-#include <vector>
-
 class QOpenGLWidget;
 class SAbstractComponent;
-
-// Memory for the objects a scene makes while it builds, handed out in
-// creation order from large chunks: a walk over a built scene then reads
-// its objects one after another instead of wherever the allocator had room
-// (after a rebuild, the scattered holes the previous scene left). Memory is
-// not handed out twice; the chunks go when the scene and every object placed
-// in them are gone, so an object may outlive its scene safely.
-class S3DObjectPool
-{
-public:
-    S3DObjectPool() = default;
-    S3DObjectPool(const S3DObjectPool &) = delete;
-    S3DObjectPool &operator=(const S3DObjectPool &) = delete;
-
-    // The owner's hold; the pool goes once it and every object are released.
-    void release();
-
-    // While a scope lives, objects made on its thread come from the pool.
-    class Scope
-    {
-    public:
-        explicit Scope(S3DObjectPool *pool);
-        ~Scope();
-        Scope(const Scope &) = delete;
-        Scope &operator=(const Scope &) = delete;
-
-    private:
-        S3DObjectPool *m_previous;
-    };
-    static S3DObjectPool *current();
-    // What the pooled classes' operator new and delete do: a block from the
-    // current pool, or from the general heap outside any scope.
-    static void *allocateObject(std::size_t size);
-    // The size is the one the object was made with.
-    static void freeObject(void *pointer, std::size_t size) noexcept;
-    // What every block keeps before its object: the pool it came from. The
-    // pooled classes need no more than a pointer's alignment, so blocks are
-    // laid one after another at that alignment: a large scene writes fewer
-    // fresh lines per object than at the allocator's own.
-    static constexpr std::size_t kBlockHeaderBytes = sizeof(void *);
-    static constexpr std::size_t kBlockAlignment = alignof(void *);
-    template<typename... Pooled>
-    static constexpr bool fitsBlockAlignment = ((alignof(Pooled) <= kBlockAlignment) && ...);
-    // Asks for every line that deleting an object whose first `bytes` bytes
-    // the destructors read will touch, the block's header included. Only
-    // addresses inside the block are named, each line once.
-    static void prefetchForDelete(const void *object, std::size_t bytes)
-    {
-        if (!object)
-            return;
-        const auto start = reinterpret_cast<std::uintptr_t>(object) - kBlockHeaderBytes;
-        const auto end = reinterpret_cast<std::uintptr_t>(object) + bytes;
-        __builtin_prefetch(reinterpret_cast<const void *>(start), 0, 3);
-        for (std::uintptr_t line = (start | 63u) + 1; line < end; line += 64)
-            __builtin_prefetch(reinterpret_cast<const void *>(line), 0, 3);
-    }
-    // Objects placed in the pool and not yet deleted (tests).
-    int liveObjects() const { return m_holders - 1; }
-
-private:
-    ~S3DObjectPool();
-    void *allocate(std::size_t bytes);
-
-    // The owner and every object placed here. Objects are QObjects, made
-    // and deleted on their own (the GUI) thread, so a plain count serves;
-    // a locked increment per object would hold up a building scene.
-    int m_holders = 1;
-    std::vector<char *> m_chunks;
-    char *m_next = nullptr;
-    std::size_t m_left = 0;
-};
 
 // One drawable item of a scene. Objects never own their resource: they
 // keep its id and draw through the resource cache. Each object carries a
 // serial that stays the same for its whole life; the resource users an
 // object registers are (scene id, serial), so a user survives the index
 // shifts of its scene's object list.
-// The allocation of the classes a scene places in its pool: objects made
-// inside an S3DObjectPool::Scope live in that pool, others on the heap.
-// Construction in place (as the meta-type system does) stays plain.
-class S3DPooled
-{
-public:
-    static void *operator new(std::size_t size) { return S3DObjectPool::allocateObject(size); }
-    // Sized: the pool's blocks do not record their size, which the
-    // destructor of the object's own class hands over.
-    static void operator delete(void *pointer, std::size_t size) noexcept
-    {
-        S3DObjectPool::freeObject(pointer, size);
-    }
-    static void *operator new(std::size_t, void *where) noexcept { return where; }
-    // Blocks keep a pointer's alignment only: a class that needs more cannot
-    // be pooled.
-    static void *operator new(std::size_t, std::align_val_t) = delete;
-    static void operator delete(void *, void *) noexcept {}
-};
-
-class S3DObject : public QObject, public S3DPooled
+class S3DObject : public QObject
 {
     Q_OBJECT
 public:
@@ -238,10 +142,6 @@ private:
     int m_animationFrames = -1;
     // Read with the flag, whenever select-all sets it.
     quint64 *m_changeCount = nullptr;
-    // What deleting the object reads ends with the colour stack's data
-    // pointer, in its first 120 bytes: with the block's header before them,
-    // a scene that ages thousands of transient objects waits on three lines
-    // of each, not on lines spread over the whole object.
     QPointer<SAbstractComponent> m_component;
     QString m_text;
     QList<QColor> m_colorStack;

@@ -15,7 +15,6 @@
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Scene/SLinkObject.h"
 #include "Visualizer/Elements/SNode3D.h"
-#include "Visualizer/SPrefetch.h"
 #include "Visualizer/Elements/SQueue.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/Elements/SSubnet3D.h"
@@ -86,36 +85,6 @@ bool s3dSceneMatchesCoverage(const S3DObject *object, const S3DSceneCoverageKey 
         && uint(link->firstId()) == key.first && uint(link->secondId()) == key.second;
 }
 
-// Building reads the element model one element after another, and in a
-// large scenario the elements lie far apart and out of the caches: each one
-// read in turn would wait for memory. The walks ask for what they will read
-// some steps ahead, so that those waits overlap.
-constexpr qsizetype kBuildAheadFar = 10;
-constexpr qsizetype kBuildAheadNear = 5;
-// Walks that do little with each element must ask further ahead.
-constexpr qsizetype kBuildAheadLight = 16;
-// The selection query reads an object's first line.
-constexpr qsizetype kSelectAheadObject = 24;
-// A removal asks for a few objects this far on: what a walk reads of each
-// and what deleting it reads, the block's header and the object's first
-// bytes up to the colour stack's data pointer (three lines).
-constexpr qsizetype kRemoveAhead = 8;
-constexpr qsizetype kRemoveAheadCount = 3;
-constexpr std::size_t kRemoveReadBytes = 120;
-
-// An element's lines every walk reads: its class, type, id and owning
-// hierarchy lie in its first 256 bytes. The rest of a large element is
-// asked for only where a walk reads it; prefetching a whole element in walks
-// that read little of it only crowds the memory traffic.
-void s3dScenePrefetchHead(const QObject *object)
-{
-    prefetchLines(object, 256);
-}
-
-// What the link walk reads of a link: its head and its ends and drawing
-// record, which follow the head.
-constexpr std::size_t kLinkReadBytes = sizeof(SAbstractLink);
-
 // The three application flags of an application element.
 struct S3DSceneApplicationFlags
 {
@@ -176,20 +145,13 @@ S3DScene::~S3DScene()
         releaseObjectResource(object);
         delete object;
     }
-    // Freed in the order they were made rather than in hash order: the
-    // allocator hands freed blocks out again in the order it got them, and
-    // blocks scattered at random would scatter whatever the next scene
-    // builds (the object's private data, texts, guards) over the heap.
     QList<SLinkObjectGroup *> groups;
     for (const LinkGroupEntry &entry : std::as_const(m_linkGroups))
         if (SLinkObjectGroup *group = entry.group())
             groups.append(group);
     m_linkGroups.clear();
-    std::sort(groups.begin(), groups.end(), std::less<SLinkObjectGroup *>());
     qDeleteAll(groups);
     m_polygonVertices.clear();
-    if (m_objectPool)
-        m_objectPool->release();
 }
 
 S3DScene *S3DScene::sceneById(int id)
@@ -294,8 +256,6 @@ void S3DScene::refreshMarks() const
     m_marksDeaths = S3DObject::elementDeaths();
     const qsizetype n = m_objects.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (i + kSelectAheadObject < n)
-            prefetchLines(m_objects.at(i + kSelectAheadObject), 64);
         const S3DObject *object = m_objects.at(i);
         SAbstractComponent *element = object->component();
         // The mark's pointer is only compared, never followed: its element
@@ -620,12 +580,6 @@ void S3DScene::removeObjectAt(int index)
 {
     if (index < 0 || index >= m_objects.size())
         return;
-    // Views age transient objects walking the list from the front, reading
-    // every object and deleting some: the objects a few places on are
-    // asked for now, so that their waits overlap with this deletion.
-    for (qsizetype i = index + kRemoveAhead, end = std::min(index + kRemoveAhead + kRemoveAheadCount, m_objects.size());
-         i < end; ++i)
-        S3DObjectPool::prefetchForDelete(m_objects.at(i), kRemoveReadBytes);
     S3DObject *object = m_objects.at(index);
     if (auto *link = SLinkObject::cast(object))
         leaveLinkGroup(link);
@@ -1505,9 +1459,6 @@ void S3DScene::buildScene()
     m_objects.reserve(m_objects.size() + 2 * s->nodes().size() + s->switches().size() + s->subnets().size()
                       + s->links().size() + s->applicationLinks().size() + s->annotations().size()
                       + s->hierarchies().size() + 8);
-    if (!m_objectPool)
-        m_objectPool = new S3DObjectPool;
-    S3DObjectPool::Scope placement(m_objectPool);
     // Each object gets its element and flag before it is listed, so its mark
     // is right from the start.
     m_buildNotes.active = true;
@@ -1594,12 +1545,6 @@ void S3DScene::createNodeObjects()
         return;
     const QList<SNode3D *> nodes = s->nodes();
     for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
-        // The device, then its list of waypoints.
-        if (i + kBuildAheadFar < n)
-            prefetchObject(nodes.at(i + kBuildAheadFar));
-        if (i + kBuildAheadNear < n)
-            if (SNode3D *ahead = nodes.at(i + kBuildAheadNear))
-                __builtin_prefetch(ahead->waypoints().constData(), 0, 3);
         SNode3D *device = nodes.at(i);
         addDeviceObject(device);
         if (!isShownInScene(device))
@@ -1671,36 +1616,7 @@ void S3DScene::createLinkObjects()
         bool wireless = false;
         bool known = false;
     } inherited;
-    for (qsizetype i = 0, n = links.size(); i < n; ++i) {
-        // In two steps, the second reading what the first asked for: the
-        // link, then its ends.
-        if (i + kBuildAheadFar < n)
-            if (SLink3D *ahead = links.at(i + kBuildAheadFar)) {
-                // The lines the walk reads, not the whole link: a dozen
-                // requests per link fill the processor's queue of
-                // outstanding reads, and the walk then waits on its hints.
-                prefetchLines(ahead, kLinkReadBytes);
-                ahead->prefetchDrawingFields();
-            }
-        if (i + kBuildAheadNear < n) {
-            if (SLink3D *ahead = links.at(i + kBuildAheadNear)) {
-                // The ends as the link last confirmed them, read from the
-                // link alone; asking their guards would wait on memory here.
-                SAbstractComponent *aheadSource = nullptr;
-                SAbstractComponent *aheadDestination = nullptr;
-                if (!ahead->lastConfirmedEnds(aheadSource, aheadDestination)) {
-                    aheadSource = ahead->source();
-                    aheadDestination = ahead->destination();
-                }
-                s3dScenePrefetchHead(aheadSource);
-                s3dScenePrefetchHead(aheadDestination);
-                // The record is appended to, in place when it has room.
-                const auto &record = ahead->drawing();
-                if (record.size() < record.capacity())
-                    __builtin_prefetch(record.constData() + record.size(), 1, 3);
-            }
-        }
-        SLink3D *link = links.at(i);
+    for (SLink3D *link : links) {
         if (!link)
             continue;
         SAbstractComponent *sourceEnd = nullptr;
@@ -1787,13 +1703,7 @@ void S3DScene::createAntennaObjects()
     if (!s)
         return;
     const QList<SNode3D *> nodes = m_buildNotes.active ? m_buildNotes.antennaDevices : s->nodes();
-    for (qsizetype i = 0, n = nodes.size(); i < n; ++i) {
-        if (i + kBuildAheadLight < n)
-            if (SNode3D *ahead = nodes.at(i + kBuildAheadLight)) {
-                s3dScenePrefetchHead(ahead);
-                __builtin_prefetch(&ahead->antennas(), 0, 3);
-            }
-        SNode3D *device = nodes.at(i);
+    for (SNode3D *device : nodes) {
         if (!isShownInScene(device))
             continue;
         SAntenna *antenna = device->antennaForIndex(0);
@@ -1825,13 +1735,7 @@ void S3DScene::createQueueObjects()
         return;
     const double degreesPerRadian = 57.29577951308232;
     const QList<SNode3D *> nodes = m_buildNotes.active ? m_buildNotes.queueDevices : s->nodes();
-    for (qsizetype k = 0, n = nodes.size(); k < n; ++k) {
-        if (k + kBuildAheadLight < n)
-            if (SNode3D *ahead = nodes.at(k + kBuildAheadLight)) {
-                s3dScenePrefetchHead(ahead);
-                __builtin_prefetch(&ahead->queues(), 0, 3);
-            }
-        SNode3D *device = nodes.at(k);
+    for (SNode3D *device : nodes) {
         if (!isShownInScene(device))
             continue;
         // Keyed by interface index, so that any index is safe; indexes 0

@@ -21,7 +21,6 @@ class QMenu;
 class QPoint;
 class QMouseEvent;
 class S3DObject;
-class S3DObjectPool;
 class S3DVisualizerScenario;
 class SAbstractComponent;
 class SAbstractLink;
@@ -387,8 +386,8 @@ private:
     {
     public:
         LinkGroupEntry() = default;
-        // Both kinds of object lie at least at a pointer's alignment (see
-        // S3DObjectPool), which leaves the two low bits free.
+        // Both kinds of object are heap blocks, aligned at least to a
+        // pointer, which leaves the two low bits free.
         explicit LinkGroupEntry(SLinkObjectGroup *group)
             : m_bits(reinterpret_cast<quintptr>(group))
         {
@@ -486,9 +485,6 @@ private:
     bool m_resourcesAcquired = false;
     QList<QPointer<S3DObject>> m_pendingResources;
     int m_builtObjectCount = 0;
-    // Where buildScene places the objects it makes; released (not deleted)
-    // with the scene, as objects may still live in it.
-    S3DObjectPool *m_objectPool = nullptr;
     QPointer<QAction> m_selectAllAction;
     bool m_selectAllLookedUp = false;
     void recordViewEntry(const QString &name, const SVector3 &point, QMouseEvent *event,

@@ -17,8 +17,6 @@
 #include <QMenu>
 #include <QSet>
 
-static_assert(S3DObjectPool::fitsBlockAlignment<SLinkObject, SLinkObjectGroup>);
-
 SLinkObject::SLinkObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
                          const QColor &color, bool visible, int kind, int resourceKind, int layer,
                          SAbstractPoint *first, SAbstractPoint *second, int lineWidth, int stippleFactor,

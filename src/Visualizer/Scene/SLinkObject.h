@@ -148,8 +148,7 @@ private:
 // The link objects of one scene drawn between the same two shown ends: one
 // of them is shown at a time, and the "Links and Applications" menu picks
 // which. The group does not own its objects; the scene does.
-// Groups made while a scene builds sit next to its objects.
-class SLinkObjectGroup : public QObject, public S3DPooled
+class SLinkObjectGroup : public QObject
 {
     Q_OBJECT
 public:

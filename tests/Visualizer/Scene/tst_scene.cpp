@@ -148,9 +148,8 @@ private slots:
     void queueOffsets();
     void hierarchyDisplayOff();
     void destructorReleasesUsers();
-    void objectPoolLifetime();
     void linkEndsOfManyClasses();
-    void builtObjectsLieInBuildOrder();
+    void builtAndAddedObjectsRemoveAlike();
     void sceneLeavesNoDrawingRecords();
 
 private:
@@ -1615,47 +1614,9 @@ void TestScene::linkEndsOfManyClasses()
     }
 }
 
-void TestScene::objectPoolLifetime()
-{
-    auto *pool = new S3DObjectPool;
-    S3DObject *heapBefore = plainObject(QStringLiteral("heap"), 8, 23);
-    QList<S3DObject *> pooled;
-    SLinkObjectGroup *group = nullptr;
-    {
-        S3DObjectPool::Scope placement(pool);
-        QCOMPARE(S3DObjectPool::current(), pool);
-        for (int i = 0; i < 3; ++i)
-            pooled << plainObject(QString::number(i), 8, 23);
-        {
-            // A nested scope without a pool places on the general heap and
-            // gives the outer pool back when it ends.
-            S3DObjectPool::Scope none(nullptr);
-            delete plainObject(QStringLiteral("nested"), 8, 23);
-        }
-        QCOMPARE(S3DObjectPool::current(), pool);
-        group = new SLinkObjectGroup;
-        // Several chunks' worth, so that the pool grows on the way.
-        for (int i = 0; i < 1000; ++i)
-            pooled << plainObject(QStringLiteral("many"), 8, 23);
-    }
-    QCOMPARE(S3DObjectPool::current(), nullptr);
-    QCOMPARE(pool->liveObjects(), 1004);
-    QVERIFY(quintptr(pooled.at(0)) < quintptr(pooled.at(1)));
-    QVERIFY(quintptr(pooled.at(1)) < quintptr(pooled.at(2)));
-
-    // The owner lets go first: what still lives in the pool stays usable
-    // (the address sanitizer reports a chunk freed under a live object).
-    pool->release();
-    pooled.at(2)->setObjectName(QStringLiteral("still here"));
-    pooled.at(2)->setColor(Qt::red);
-    QCOMPARE(pooled.at(2)->objectName(), QStringLiteral("still here"));
-    QCOMPARE(group->count(), 0);
-    qDeleteAll(pooled);
-    delete group;
-    delete heapBefore;
-}
-
-void TestScene::builtObjectsLieInBuildOrder()
+// Objects a build made and one made outside it are removed alike; a new
+// scene over the same elements builds alike.
+void TestScene::builtAndAddedObjectsRemoveAlike()
 {
     OpenScenario open;
     QList<SNode3D *> devices;
@@ -1665,24 +1626,15 @@ void TestScene::builtObjectsLieInBuildOrder()
     }
     for (int i = 0; i + 1 < devices.size(); ++i)
         open.link(devices.at(i), devices.at(i + 1), 13);
-    // Made outside building: from the general heap, before the pool exists.
+    // Made outside building, before the scene exists.
     S3DObject *earlier = plainObject(QStringLiteral("earlier"), 8, 23);
     {
         S3DScene scene(open.root());
         scene.buildScene();
-        QCOMPARE(S3DObjectPool::current(), nullptr);
         const QList<S3DObject *> objects = scene.objects();
         QVERIFY(objects.size() > 80);
-        // One after another in memory, as the scene's walks read them.
-        int ascending = 0;
-        for (qsizetype i = 1; i < objects.size(); ++i)
-            if (quintptr(objects.at(i)) > quintptr(objects.at(i - 1)))
-                ++ascending;
-        QCOMPARE(ascending, int(objects.size()) - 1);
         scene.appendObject(earlier);
         QCOMPARE(scene.objectCount(), int(objects.size()) + 1);
-        // Removing a built object and the one made outside goes through the
-        // same deletes.
         scene.removeObjectAt(1);
         scene.removeObject(earlier);
         QCOMPARE(scene.linkGroupCount(), 39);
