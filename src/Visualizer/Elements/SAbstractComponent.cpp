@@ -1,6 +1,5 @@
 #include "Visualizer/Elements/SAbstractComponent.h"
 
-#include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SNode3D.h"
@@ -29,10 +28,6 @@ SAbstractComponent::~SAbstractComponent()
     if (m_memberSlot >= 0)
         if (SHierarchy *h = m_hierarchy.data())
             SHierarchy::noteMembership(this, h, nullptr);
-    // Last, so that as little as possible runs between this count and the
-    // clearing of the element's guards (by QObject's destructor), where an
-    // object asking its guard would still find the element.
-    S3DObject::noteElementDestroyed();
 }
 
 SAbstractComponent::Labels *SAbstractComponent::labelsToHold(const QString &text)

@@ -49,28 +49,12 @@ void SAbstractLink::removeLinkObjects()
 
 void SAbstractLink::currentEnds(SAbstractComponent *&source, SAbstractComponent *&destination) const
 {
-    const quint64 deaths = S3DObject::elementDeaths();
-    if (m_endsConfirmedAt != deaths) {
-        m_confirmedSource = m_source.data();
-        m_confirmedDestination = m_destination.data();
-        m_endsConfirmedAt = deaths;
-    }
-    source = m_confirmedSource;
-    destination = m_confirmedDestination;
-}
-
-bool SAbstractLink::lastConfirmedEnds(SAbstractComponent *&source, SAbstractComponent *&destination) const
-{
-    if (m_endsConfirmedAt != S3DObject::elementDeaths())
-        return false;
-    source = m_confirmedSource;
-    destination = m_confirmedDestination;
-    return true;
+    source = m_source.data();
+    destination = m_destination.data();
 }
 
 void SAbstractLink::setSource(SAbstractComponent *element)
 {
-    m_endsConfirmedAt = ~quint64(0);
     m_source = element;
     m_sourceId = element ? element->id() : 0;
     m_sourceType = element ? element->type() : -1;
@@ -78,7 +62,6 @@ void SAbstractLink::setSource(SAbstractComponent *element)
 
 void SAbstractLink::setDestination(SAbstractComponent *element)
 {
-    m_endsConfirmedAt = ~quint64(0);
     m_destination = element;
     m_destinationId = element ? element->id() : 0;
     m_destinationType = element ? element->type() : -1;

@@ -37,15 +37,8 @@ public:
     // tell which ends to visit without touching every element at an end.
     int sourceType() const { return m_sourceType; }
     int destinationType() const { return m_destinationType; }
-    // Both ends as source() and destination() give them, confirmed against
-    // their guards only when some element has been destroyed since they
-    // were last confirmed (see S3DObject::component()): a walk over
-    // thousands of links then reads no end's guard, each in a block of its
-    // own. Not for use while an element is being destroyed.
+    // Both ends as source() and destination() give them.
     void currentEnds(SAbstractComponent *&source, SAbstractComponent *&destination) const;
-    // The ends as last confirmed, for cache hints only: false (and nothing
-    // read but the link) when they may be stale.
-    bool lastConfirmedEnds(SAbstractComponent *&source, SAbstractComponent *&destination) const;
     // Cache hint for the end fields a walk over many links reads.
     void prefetchEnds() const
     {
@@ -82,11 +75,6 @@ private:
     int m_destinationEndNumber = 0;
     int m_sourceType = -1;
     int m_destinationType = -1;
-    // The ends as last confirmed and the count of destroyed elements then;
-    // never confirmed until asked.
-    mutable SAbstractComponent *m_confirmedSource = nullptr;
-    mutable SAbstractComponent *m_confirmedDestination = nullptr;
-    mutable quint64 m_endsConfirmedAt = ~quint64(0);
     QPointer<SAbstractComponent> m_source;
     QPointer<SAbstractComponent> m_destination;
     QList<Drawing> m_drawing;

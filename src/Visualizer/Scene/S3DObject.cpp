@@ -2,8 +2,6 @@
 
 #include "Visualizer/Elements/SAbstractComponent.h"
 
-#include <algorithm>
-
 namespace {
 quint64 s3dObjectNextSerial()
 {
@@ -26,10 +24,7 @@ S3DObject::S3DObject(const SVector3 &position, const SVector3 &orientation, cons
 {
 }
 
-S3DObject::~S3DObject()
-{
-    leaveUnguarded();
-}
+S3DObject::~S3DObject() = default;
 
 bool S3DObject::setAttribute(const QString &text)
 {
@@ -39,77 +34,14 @@ bool S3DObject::setAttribute(const QString &text)
 
 void S3DObject::animate() {}
 
-namespace {
-// The objects whose element is remembered but not yet guarded; every one of
-// those elements is alive, as the first destruction of any element gives
-// them their guards.
-std::vector<S3DObject *> &s3dObjectUnguarded()
+SAbstractComponent *S3DObject::component() const
 {
-    // Never destroyed: an object may outlive the statics at exit.
-    static auto *objects = new std::vector<S3DObject *>;
-    return *objects;
+    return m_component.data();
 }
-} // namespace
 
 void S3DObject::setComponent(SAbstractComponent *component)
 {
-    // A pointer handed in is alive now, whatever died before.
-    m_element = component;
-    m_elementCheckedAt = s_elementDeaths;
-    noteStateChange();
-    if (m_unguardedSlot < 0 && m_component.data() == component)
-        return;
-    m_component = nullptr;
-    if (component)
-        awaitGuards();
-}
-
-void S3DObject::awaitGuards()
-{
-    if (m_unguardedSlot >= 0)
-        return;
-    std::vector<S3DObject *> &unguarded = s3dObjectUnguarded();
-    m_unguardedSlot = int(unguarded.size());
-    unguarded.push_back(this);
-}
-
-void S3DObject::makeGuards()
-{
-    m_component = m_element;
-}
-
-void S3DObject::leaveUnguarded()
-{
-    if (m_unguardedSlot < 0)
-        return;
-    std::vector<S3DObject *> &unguarded = s3dObjectUnguarded();
-    S3DObject *last = unguarded.back();
-    unguarded[size_t(m_unguardedSlot)] = last;
-    last->m_unguardedSlot = m_unguardedSlot;
-    unguarded.pop_back();
-    m_unguardedSlot = -1;
-}
-
-void S3DObject::noteElementDestroyed()
-{
-    // Taken out first: a guard made here may run code of a subclass, which
-    // must not find the list half walked.
-    std::vector<S3DObject *> waiting;
-    waiting.swap(s3dObjectUnguarded());
-    for (S3DObject *object : waiting) {
-        object->m_unguardedSlot = -1;
-        object->makeGuards();
-    }
-    ++s_elementDeaths;
-}
-
-void S3DObject::recheckComponent() const
-{
-    // An object still without a guard has not seen a destruction since its
-    // element was set.
-    m_elementCheckedAt = s_elementDeaths;
-    if (m_unguardedSlot < 0)
-        m_element = m_component.data();
+    m_component = component;
 }
 
 S3DModelObject::S3DModelObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,

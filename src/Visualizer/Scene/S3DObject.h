@@ -46,13 +46,7 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool on) { m_visible = on; }
     bool isSelected() const { return m_selected; }
-    void setSelected(bool on)
-    {
-        if (m_selected != on) {
-            m_selected = on;
-            noteStateChange();
-        }
-    }
+    void setSelected(bool on) { m_selected = on; }
     int lifetime() const { return m_lifetime; }
     void setLifetime(int steps) { m_lifetime = steps; }
     int animationFrames() const { return m_animationFrames; }
@@ -63,86 +57,29 @@ public:
     QString text() const { return m_text; }
     int resourceKind() const { return m_resourceKind; }
     void setResourceKind(int kind) { m_resourceKind = kind; }
-    // Whether this is a link's line (SLinkObject). Asked of every object a
-    // scene removes or walks; a cast through the meta-object would read the
-    // object's private data, kept apart from the object, once per object.
-    // False again once the line's own part is destroyed.
+    // Whether this is a link's line (SLinkObject); false again once the
+    // line's own part is destroyed.
     bool isLinkObject() const { return m_linkObject; }
 
-    // The element, or null once it has been destroyed. An element's guard
-    // lives in blocks of its own, apart from the element and the object, so
-    // reading or making one costs waits for memory that add up over a large
-    // scene. The object remembers the pointer beside the guard and trusts it
-    // while no element of the process has been destroyed since it last
-    // asked the guard.
-    SAbstractComponent *component() const
-    {
-        if (m_elementCheckedAt != s_elementDeaths)
-            recheckComponent();
-        return m_element;
-    }
-    // The guard itself is made only once some element is destroyed: until
-    // then the remembered pointer is known to be alive, and a scene that
-    // builds thousands of objects makes no guards while it builds.
+    // The element, or null once it has been destroyed.
+    SAbstractComponent *component() const;
     void setComponent(SAbstractComponent *component);
-    // Called by every element's destructor, while the element is still a
-    // whole QObject: the objects still without a guard get theirs (the
-    // dying element's is cleared by QObject's destructor), and the
-    // remembered pointers of all objects are asked against their guards
-    // again before they are used. Elements and scene objects live on the
-    // GUI thread, so the counts are plain.
-    static void noteElementDestroyed();
-    static quint64 elementDeaths() { return s_elementDeaths; }
-
-protected:
-    // Lists the object among those whose guards are still to be made, for
-    // pointers a subclass remembers the same way (see component()).
-    void awaitGuards();
-    // Makes the object's guards from the remembered pointers, which are all
-    // alive when this is called.
-    virtual void makeGuards();
 
 private:
-    // The scene lists the object and hands it the scene's change count.
-    friend class S3DScene;
     // Only a line says it is one, for as long as its own part lives.
     friend class SLinkObject;
     void markAsLinkObject() { m_linkObject = true; }
     void unmarkLinkObject() { m_linkObject = false; }
 
-    void recheckComponent() const;
-    void leaveUnguarded();
-    // While the object is listed in a scene: the scene's count of changes
-    // to its objects' selected flags and elements, which tells the scene
-    // whether the copies it keeps of them are still current. Null while
-    // unlisted, when a change concerns no scene.
-    void setChangeCount(quint64 *count) { m_changeCount = count; }
-    void noteStateChange()
-    {
-        if (m_changeCount)
-            ++*m_changeCount;
-    }
-
-    static inline quint64 s_elementDeaths = 0;
-
-    // What the scene's walks (selection, look-ups, ageing, removal) read of
-    // every object comes first, in the object's first cache line with the
-    // QObject header; the guard, read only after an element has died, and
-    // the drawing data follow.
-    mutable SAbstractComponent *m_element = nullptr;
-    // The count of destroyed elements when m_element was last confirmed.
-    mutable quint64 m_elementCheckedAt = 0;
+    QPointer<SAbstractComponent> m_component;
     int m_kind;
     int m_resourceKind;
     int m_lifetime = -1;
     int m_resourceId = 0;
+    int m_animationFrames = -1;
     bool m_selected = false;
     bool m_visible;
     bool m_linkObject = false;
-    int m_animationFrames = -1;
-    // Read with the flag, whenever select-all sets it.
-    quint64 *m_changeCount = nullptr;
-    QPointer<SAbstractComponent> m_component;
     QString m_text;
     QList<QColor> m_colorStack;
     quint64 m_serial;
@@ -150,10 +87,6 @@ private:
     SVector3 m_orientation;
     SVector3 m_scale;
     QColor m_color;
-    // This object's place among the objects whose guards are still to be
-    // made, -1 when none are waiting. Last and 32 bits wide: a subclass's
-    // first members fill the rest of the object's last 8 bytes.
-    int m_unguardedSlot = -1;
 };
 
 // The 3D model (or icon) of one element.

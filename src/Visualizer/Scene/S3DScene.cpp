@@ -27,10 +27,10 @@
 #include <QAction>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
@@ -111,8 +111,6 @@ S3DScene::S3DScene(SHierarchy *hierarchy)
       m_hierarchy(hierarchy)
 {
     s3dSceneRegistry().insert(m_id, this);
-    // The empty list's marks are current.
-    m_marksDeaths = S3DObject::elementDeaths();
     SVisualizerApp *app = SVisualizerApp::instance();
     const QMetaObject *meta = app->metaObject();
     const int slot = meta->indexOfSlot("slotUpdateForSelection(bool)");
@@ -130,10 +128,6 @@ S3DScene::~S3DScene()
     s3dSceneRegistry().remove(m_id);
     const QList<S3DObject *> doomed = m_objects.toList();
     m_objects.clear();
-    // An object that outlives this loop (or changes while it goes) must
-    // not count into this scene's memory.
-    for (S3DObject *object : doomed)
-        object->setChangeCount(nullptr);
     for (S3DObject *object : doomed) {
         // A link keeps a record of the objects drawing it; the entries of
         // this scene go with it rather than linger (holding the dead
@@ -145,10 +139,7 @@ S3DScene::~S3DScene()
         releaseObjectResource(object);
         delete object;
     }
-    QList<SLinkObjectGroup *> groups;
-    for (const LinkGroupEntry &entry : std::as_const(m_linkGroups))
-        if (SLinkObjectGroup *group = entry.group())
-            groups.append(group);
+    const QList<SLinkObjectGroup *> groups = m_linkGroups.values();
     m_linkGroups.clear();
     qDeleteAll(groups);
     m_polygonVertices.clear();
@@ -202,11 +193,11 @@ int S3DScene::indexOfObject(const S3DObject *object) const
 
 S3DObject *S3DScene::findObjectForComponent(SAbstractComponent *component, int &index) const
 {
-    refreshMarks();
     for (qsizetype i = 0; i < m_objects.size(); ++i) {
         index = int(i);
-        if (m_objects.elementAt(i) == component)
-            return m_objects.at(i);
+        S3DObject *object = m_objects.at(i);
+        if (object->component() == component)
+            return object;
     }
     return nullptr;
 }
@@ -224,14 +215,7 @@ void S3DScene::appendObject(S3DObject *object)
 
 void S3DScene::insertObject(qsizetype index, S3DObject *object)
 {
-    // The object's own state is the truth at this moment, so the new mark
-    // leaves the marks as current as they were; an object without an
-    // element draws nothing twice.
-    SAbstractComponent *element = object->component();
-    m_objects.insert(index, object, element, object->isSelected());
-    object->setChangeCount(&m_objectChanges);
-    if (element)
-        m_duplicatesKnown = false;
+    m_objects.insert(index, object);
     countTag(object, 1);
 }
 
@@ -240,45 +224,6 @@ void S3DScene::countTag(const S3DObject *object, int change)
     const int tag = object->kind();
     if (tag >= 0 && tag < kCountedTags)
         m_tagCounts[tag] += change;
-}
-
-bool S3DScene::marksCurrent() const
-{
-    return m_marksChanges == m_objectChanges && m_marksDeaths == S3DObject::elementDeaths();
-}
-
-void S3DScene::refreshMarks() const
-{
-    if (marksCurrent())
-        return;
-    // Read first: nothing the walk does changes an object.
-    m_marksChanges = m_objectChanges;
-    m_marksDeaths = S3DObject::elementDeaths();
-    const qsizetype n = m_objects.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const S3DObject *object = m_objects.at(i);
-        SAbstractComponent *element = object->component();
-        // The mark's pointer is only compared, never followed: its element
-        // may be gone. A flag change keeps the duplicate bits; an element
-        // gone leaves them on the safe side; only a new element may be
-        // drawn twice unseen.
-        if (element == m_objects.elementAt(i)) {
-            m_objects.setSelectedMark(i, object->isSelected());
-        } else {
-            m_objects.setMark(i, element, object->isSelected());
-            if (element)
-                m_duplicatesKnown = false;
-        }
-    }
-}
-
-void S3DScene::setSelectedAt(qsizetype index, bool selected)
-{
-    const bool current = marksCurrent();
-    m_objects.at(index)->setSelected(selected);
-    m_objects.setSelectedMark(index, selected);
-    if (current)
-        m_marksChanges = m_objectChanges;
 }
 
 void S3DScene::releaseObjectResource(S3DObject *object)
@@ -540,22 +485,9 @@ void S3DScene::dropEmptyGroup(SLinkObjectGroup *group)
     if (!group || group->count() > 0)
         return;
     const auto it = m_linkGroups.constFind(group->key());
-    if (it != m_linkGroups.cend() && it.value().group() == group)
+    if (it != m_linkGroups.cend() && it.value() == group)
         m_linkGroups.erase(it);
     delete group;
-}
-
-SLinkObjectGroup *S3DScene::groupOfEntry(LinkGroupEntry &entry, const EndPair &key) const
-{
-    SLinkObject *line = entry.soleLine();
-    if (!line)
-        return entry.group();
-    auto *group = new SLinkObjectGroup(const_cast<S3DScene *>(this));
-    group->setKey(key);
-    line->m_soleInEntry = false;
-    group->adoptSoleLine(line, entry.soleLineShown());
-    entry = LinkGroupEntry(group);
-    return group;
 }
 
 void S3DScene::leaveLinkGroup(SLinkObject *line)
@@ -563,17 +495,7 @@ void S3DScene::leaveLinkGroup(SLinkObject *line)
     if (SLinkObjectGroup *group = line->group()) {
         group->removeLinkObject(line);
         dropEmptyGroup(group);
-        return;
     }
-    if (!line->m_soleInEntry)
-        return;
-    line->m_soleInEntry = false;
-    // What the group would do: hide the line, and drop the entry it leaves
-    // empty.
-    line->setVisible(false);
-    const auto it = m_linkGroups.constFind(line->m_soleKey);
-    if (it != m_linkGroups.cend() && it.value().soleLine() == line)
-        m_linkGroups.erase(it);
 }
 
 void S3DScene::removeObjectAt(int index)
@@ -585,7 +507,6 @@ void S3DScene::removeObjectAt(int index)
         leaveLinkGroup(link);
     releaseObjectResource(object);
     m_objects.removeAt(index);
-    object->setChangeCount(nullptr);
     countTag(object, -1);
     updateSelectAllAction();
     delete object;
@@ -612,13 +533,12 @@ void S3DScene::removeObjectsByTag(int tag)
 {
     if (tag >= 0 && tag < kCountedTags && m_tagCounts[tag] == 0)
         return;
-    // One pass that keeps the survivors (and their marks) in order, so that
+    // One pass that keeps the survivors in order, so that
     // removing many objects does not shift the list once per removal.
     const QList<S3DObject *> doomed = m_objects.takeIf([tag](const S3DObject *object) { return object->kind() == tag; });
     if (doomed.isEmpty())
         return;
     for (S3DObject *object : doomed) {
-        object->setChangeCount(nullptr);
         countTag(object, -1);
         if (auto *link = SLinkObject::cast(object))
             leaveLinkGroup(link);
@@ -766,163 +686,36 @@ void S3DScene::updateEnvironment(int kind, const QString &text, bool flag)
 
 void S3DScene::refreshLinkGroups()
 {
-    for (auto it = m_linkGroups.begin(); it != m_linkGroups.end(); ++it) {
-        // A line alone changes only when its kind is shown and it is not:
-        // its group is made to show it, as the group would have.
-        if (SLinkObject *line = it.value().soleLine())
-            if (it.value().soleLineShown() || !SLinkObjectGroup::isLinkTypeShown(line))
-                continue;
-        if (SLinkObjectGroup *group = groupOfEntry(it.value(), it.key()))
-            group->updateShownLink();
-    }
+    for (SLinkObjectGroup *group : std::as_const(m_linkGroups))
+        group->updateShownLink();
 }
 
 SLinkObjectGroup *S3DScene::linkGroup(SAbstractPoint *a, SAbstractPoint *b) const
 {
-    const EndPair key = groupKey(a, b);
-    const auto it = m_linkGroups.find(key);
-    return it == m_linkGroups.end() ? nullptr : groupOfEntry(it.value(), key);
+    return m_linkGroups.value(groupKey(a, b), nullptr);
 }
 
 // ---- selection ----
 
-// The object list keeps its mark bits in the low bits of element pointers.
-static_assert(alignof(SAbstractComponent) > S3DSceneObjectList::MarkBits);
-
-namespace {
-// The elements a selection query has listed: an open-addressed table of
-// pointers, half empty at most. One probe into a compact array per object
-// where a node set chases its buckets.
-class S3DSceneListedElements
-{
-public:
-    // Room for this many elements without growing on the way, as
-    // rehashing a table step by step costs about as much again as filling
-    // it. The query counts its elements first, so a few selected in a
-    // large scene make a small table.
-    explicit S3DSceneListedElements(qsizetype expected = 0)
-    {
-        size_t size = 64;
-        while (size < size_t(2 * expected))
-            size *= 2;
-        m_slots.resize(size, nullptr);
-    }
-
-    // False when the element was listed already.
-    bool note(SAbstractComponent *element)
-    {
-        if (2 * (m_count + 1) > qsizetype(m_slots.size()))
-            grow();
-        return place(m_slots, element);
-    }
-
-private:
-    bool place(std::vector<SAbstractComponent *> &table, SAbstractComponent *element)
-    {
-        const size_t mask = table.size() - 1;
-        for (size_t at = slotOf(element) & mask;; at = (at + 1) & mask) {
-            if (table[at] == element)
-                return false;
-            if (!table[at]) {
-                table[at] = element;
-                ++m_count;
-                return true;
-            }
-        }
-    }
-public:
-    // Elements made one after another lie close together, and a query meets
-    // them in about that order: within a 4 KiB page of addresses, slots
-    // follow the address, so that the table's accesses stay close together
-    // too where a scattering hash would make each one a wait for memory.
-    // Pages themselves are scattered over the table: elements spread over
-    // more memory than the table covers would otherwise pile up where the
-    // addresses wrap around it, and the probes would run long.
-    static size_t slotOf(const SAbstractComponent *element)
-    {
-        const quint64 line = quint64(quintptr(element)) >> 6;
-        quint64 page = line >> 6;
-        page ^= page >> 33;
-        page *= 0xff51afd7ed558ccdULL;
-        page ^= page >> 33;
-        return size_t((page << 6) | (line & 63));
-    }
-
-private:
-    void grow()
-    {
-        std::vector<SAbstractComponent *> table(m_slots.size() * 2, nullptr);
-        m_count = 0;
-        for (SAbstractComponent *element : m_slots)
-            if (element)
-                place(table, element);
-        m_slots.swap(table);
-    }
-
-    std::vector<SAbstractComponent *> m_slots;
-    qsizetype m_count = 0;
-};
-} // namespace
-
-void S3DScene::findDuplicates() const
-{
-    // The first index of each element seen, in an open-addressed table.
-    qsizetype drawn = 0;
-    m_objects.forEachMark([&drawn](qsizetype, SAbstractComponent *element, quintptr) { drawn += element ? 1 : 0; });
-    size_t size = 64;
-    while (size < size_t(2 * drawn))
-        size *= 2;
-    std::vector<std::pair<SAbstractComponent *, qsizetype>> first(size, {nullptr, 0});
-    const size_t mask = size - 1;
-    m_objects.forEachMark([&](qsizetype index, SAbstractComponent *element, quintptr) {
-        if (!element)
-            return;
-        for (size_t at = S3DSceneListedElements::slotOf(element) & mask;; at = (at + 1) & mask) {
-            if (!first[at].first) {
-                first[at] = {element, index};
-                return;
-            }
-            if (first[at].first == element) {
-                m_objects.addMarkBits(first[at].second, S3DSceneObjectList::DrawnAfter);
-                m_objects.addMarkBits(index, S3DSceneObjectList::DrawnBefore);
-                return;
-            }
-        }
-    });
-    m_duplicatesKnown = true;
-}
-
 void S3DScene::selectedComponents(QList<SAbstractComponent *> &list) const
 {
-    // Answered from the marks alone: the objects themselves are not read.
-    refreshMarks();
-    if (!m_duplicatesKnown)
-        findDuplicates();
-    constexpr quintptr drawnTwice = S3DSceneObjectList::DrawnBefore | S3DSceneObjectList::DrawnAfter;
-    if (list.isEmpty()) {
-        // Only elements drawn more than once need the duplicate test.
-        S3DSceneListedElements listed;
-        m_objects.forEachMark([&](qsizetype, SAbstractComponent *element, quintptr bits) {
-            if ((bits & S3DSceneObjectList::Selected) && element && (!(bits & drawnTwice) || listed.note(element)))
-                list.append(element);
-        });
-        return;
-    }
-    qsizetype selected = 0;
-    m_objects.forEachMark([&selected](qsizetype, SAbstractComponent *element, quintptr bits) {
-        selected += (bits & S3DSceneObjectList::Selected) && element ? 1 : 0;
-    });
-    if (selected == 0)
-        return;
-    S3DSceneListedElements listed(list.size() + selected);
+    // The elements listed so far, the caller's entries included: an element
+    // drawn by more than one object is listed once.
+    QSet<SAbstractComponent *> listed;
     for (SAbstractComponent *entry : std::as_const(list))
         if (entry)
-            listed.note(entry);
-    list.reserve(list.size() + selected);
-    m_objects.forEachMark([&](qsizetype, SAbstractComponent *element, quintptr bits) {
-        if ((bits & S3DSceneObjectList::Selected) && element && listed.note(element))
+            listed.insert(entry);
+    for (S3DObject *object : m_objects) {
+        if (!object->isSelected())
+            continue;
+        SAbstractComponent *element = object->component();
+        if (!element)
+            continue;
+        const qsizetype before = listed.size();
+        listed.insert(element);
+        if (listed.size() != before)
             list.append(element);
-    });
+    }
 }
 
 void S3DScene::selectedComponents(QList<QPointer<SAbstractComponent>> &list) const
@@ -984,8 +777,8 @@ bool S3DScene::isSelectionOfOneEditableType() const
 void S3DScene::selectComponent(SAbstractComponent *element)
 {
     int index = -1;
-    if (findObjectForComponent(element, index)) {
-        setSelectedAt(index, true);
+    if (S3DObject *object = findObjectForComponent(element, index)) {
+        object->setSelected(true);
         emit signalSelectionChanged(true);
     }
 }
@@ -993,8 +786,8 @@ void S3DScene::selectComponent(SAbstractComponent *element)
 void S3DScene::deselectComponent(SAbstractComponent *element)
 {
     int index = -1;
-    if (findObjectForComponent(element, index)) {
-        setSelectedAt(index, false);
+    if (S3DObject *object = findObjectForComponent(element, index)) {
+        object->setSelected(false);
         emit signalSelectionChanged(true);
     }
 }
@@ -1060,14 +853,12 @@ void S3DScene::clearAllSelections()
         if (!h)
             continue;
         if (S3DScene *scene = h->scene()) {
-            // Read from the marks; the mirroring below may clear flags
-            // further on, which keeps the marks current.
+            // The mirroring below may clear flags further on.
             for (qsizetype i = 0; i < scene->m_objects.size(); ++i) {
-                scene->refreshMarks();
-                if (!scene->m_objects.isSelectedAt(i))
-                    continue;
                 S3DObject *object = scene->m_objects.at(i);
-                scene->setSelectedAt(i, false);
+                if (!object->isSelected())
+                    continue;
+                object->setSelected(false);
                 scene->setObjectSelected(object, false);
             }
             emit scene->signalSelectionChanged(false);
@@ -1080,22 +871,19 @@ void S3DScene::clearAllSelections()
 void S3DScene::slotSelectAll()
 {
     // Whether the selection query would list anything (a selected object
-    // with an element) is known from the same walk.
+    // with an element) is known from the same walk. Objects without an
+    // element are left as they are; an unselected grid stays unselected.
     bool anySelected = false;
-    // Walked over the marks; an object is read only when its flag is to be
-    // set. An object already selected stays so whether or not its element
-    // lives; an unselected grid stays unselected.
-    refreshMarks();
-    m_objects.forEachMark([this, &anySelected](qsizetype index, SAbstractComponent *element, quintptr bits) {
-        if (!element)
-            return;
-        if (!(bits & S3DSceneObjectList::Selected)) {
-            if (m_objects.at(index)->resourceKind() == 4)
-                return;
-            setSelectedAt(index, true);
+    for (S3DObject *object : std::as_const(m_objects)) {
+        if (!object->component())
+            continue;
+        if (!object->isSelected()) {
+            if (object->resourceKind() == 4)
+                continue;
+            object->setSelected(true);
         }
         anySelected = true;
-    });
+    }
     scheduleTableRefresh();
     updateViews();
     emit signalSelectionChanged(anySelected);
@@ -1367,33 +1155,15 @@ void S3DScene::addToLinkGroup(SLinkObject *object)
 
 void S3DScene::addToLinkGroup(SLinkObject *object, SAbstractPoint *a, SAbstractPoint *b)
 {
+    // A line filed again (under other ends) stays listed in its first group
+    // too, which guards what it lists.
     const EndPair key = groupKey(a, b);
-    // A line filed again (under other ends) stays listed where it was, as
-    // in a group, which guards what it lists: its entry alone would name
-    // it unguarded after it is gone.
-    if (object->m_soleInEntry) {
-        const auto filed = m_linkGroups.find(object->m_soleKey);
-        if (filed != m_linkGroups.end() && filed.value().soleLine() == object)
-            groupOfEntry(filed.value(), filed.key());
-        object->m_soleInEntry = false;
-    }
-    // One probe: a missing entry is made in place.
-    LinkGroupEntry &slot = m_linkGroups[key];
-    // The first line of a key is filed alone, with what the group's
-    // addLinkObject would have set: shown when its kind is. A line that is
-    // some group's already takes the group path, which names the new one.
-    if (slot.isEmpty() && !object->group()) {
-        slot = LinkGroupEntry(object, SLinkObjectGroup::isLinkTypeShown(object));
-        object->m_soleInEntry = true;
-        object->m_soleKey = key;
-        return;
-    }
-    if (slot.isEmpty()) {
-        auto *group = new SLinkObjectGroup(this);
+    SLinkObjectGroup *&group = m_linkGroups[key];
+    if (!group) {
+        group = new SLinkObjectGroup(this);
         group->setKey(key);
-        slot = LinkGroupEntry(group);
     }
-    groupOfEntry(slot, key)->addLinkObject(object);
+    group->addLinkObject(object);
 }
 
 void S3DScene::addLinkObject(SAbstractLink *link, bool repaint)
@@ -1459,8 +1229,6 @@ void S3DScene::buildScene()
     m_objects.reserve(m_objects.size() + 2 * s->nodes().size() + s->switches().size() + s->subnets().size()
                       + s->links().size() + s->applicationLinks().size() + s->annotations().size()
                       + s->hierarchies().size() + 8);
-    // Each object gets its element and flag before it is listed, so its mark
-    // is right from the start.
     m_buildNotes.active = true;
     createEnvironmentObjects();
     rebuildWeatherObjects();
@@ -1554,8 +1322,7 @@ void S3DScene::createNodeObjects()
                 addComponentObject(waypoint.data(), false);
         if (m_buildNotes.active) {
             // The later steps need only the few devices with antennas or
-            // queues; another walk over every device would read each again
-            // after the build has pushed it out of the caches.
+            // queues.
             if (SAntenna *antenna = device->antennaForIndex(0); antenna && antenna->hasBothPatterns())
                 m_buildNotes.antennaDevices.append(device);
             if (!device->queues().isEmpty())
@@ -1622,11 +1389,8 @@ void S3DScene::createLinkObjects()
         SAbstractComponent *sourceEnd = nullptr;
         SAbstractComponent *destinationEnd = nullptr;
         link->currentEnds(sourceEnd, destinationEnd);
-        // The same answer as qobject_cast, read from the ends' classes alone:
-        // the meta-object would be asked through each end's private data,
-        // which lies apart from the end and is read for nothing else here.
-        auto *source = dynamic_cast<SAbstractPoint *>(sourceEnd);
-        auto *destination = dynamic_cast<SAbstractPoint *>(destinationEnd);
+        auto *source = qobject_cast<SAbstractPoint *>(sourceEnd);
+        auto *destination = qobject_cast<SAbstractPoint *>(destinationEnd);
         if (!source || !destination)
             continue;
         if (!drawsPathBetween(source, destination))
@@ -1656,8 +1420,7 @@ void S3DScene::createLinkObjects()
             object->setStipplePattern(0x4444);
         object->setComponent(link);
         appendObject(object);
-        // The ends are at hand: asking the object would find them again
-        // through the link, reading the link's and the ends' private data.
+        // The ends are at hand.
         addToLinkGroup(object, SLinkObject::visibleIn(source, m_hierarchy.data()),
                        SLinkObject::visibleIn(destination, m_hierarchy.data()));
         // Records of scenes built before and gone since are dropped here, so

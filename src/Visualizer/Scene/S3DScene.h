@@ -44,8 +44,7 @@ class SSubnet3D;
 // the drawing objects in drawing order (an object's index is its name in GL
 // picking), the camera and light of the perspective view, the box of the
 // orthographic views, the link-object groups and the canvas editing state.
-// The hierarchy owns the scene; selection is a flag in each object, of
-// which the object list keeps a compact copy for the selection walks.
+// The hierarchy owns the scene; selection is a flag in each object.
 class S3DScene : public QObject
 {
     Q_OBJECT
@@ -353,17 +352,8 @@ private:
         return std::less<SAbstractPoint *>()(b, a) ? EndPair(b, a) : EndPair(a, b);
     }
 
-    // Places an object in the drawing order with its mark.
+    // Places an object in the drawing order.
     void insertObject(qsizetype index, S3DObject *object);
-    // The list's marks (element and selected flag of each object) can be
-    // trusted while no object's flag or element has changed and no element
-    // has been destroyed since they were last read from the objects.
-    bool marksCurrent() const;
-    void refreshMarks() const;
-    // Sets the marks' duplicate bits for every element drawn more than once.
-    void findDuplicates() const;
-    // Sets an object's flag and its mark together.
-    void setSelectedAt(qsizetype index, bool selected);
     void releaseObjectResource(S3DObject *object);
     void acquireObjectResource(int index);
     void refreshObjectResource(int index);
@@ -376,50 +366,7 @@ private:
     // Once the group is empty: removes its entry, when the entry under its
     // key is still this group, and deletes it.
     void dropEmptyGroup(SLinkObjectGroup *group);
-
-    // Most pairs of ends are joined by a single line, and a group (a QObject
-    // with private data of its own, apart from the scene's objects) made
-    // for each of them would cost a large scene thousands of allocations.
-    // Until a second line joins it or the group is asked for, the entry
-    // names its line, with whether the group would show it.
-    class LinkGroupEntry
-    {
-    public:
-        LinkGroupEntry() = default;
-        // Both kinds of object are heap blocks, aligned at least to a
-        // pointer, which leaves the two low bits free.
-        explicit LinkGroupEntry(SLinkObjectGroup *group)
-            : m_bits(reinterpret_cast<quintptr>(group))
-        {
-            Q_ASSERT((m_bits & kTagBits) == 0);
-        }
-        LinkGroupEntry(SLinkObject *line, bool shown)
-            : m_bits(reinterpret_cast<quintptr>(line) | kSoleLine | (shown ? kShown : 0))
-        {
-            Q_ASSERT((reinterpret_cast<quintptr>(line) & kTagBits) == 0);
-        }
-        bool isEmpty() const { return m_bits == 0; }
-        SLinkObjectGroup *group() const
-        {
-            return (m_bits & kSoleLine) ? nullptr : reinterpret_cast<SLinkObjectGroup *>(m_bits);
-        }
-        SLinkObject *soleLine() const
-        {
-            return (m_bits & kSoleLine) ? reinterpret_cast<SLinkObject *>(m_bits & ~kTagBits) : nullptr;
-        }
-        bool soleLineShown() const { return (m_bits & kShown) != 0; }
-
-    private:
-        static constexpr quintptr kSoleLine = 1;
-        static constexpr quintptr kShown = 2;
-        static constexpr quintptr kTagBits = kSoleLine | kShown;
-        quintptr m_bits = 0;
-    };
-    // The group of an entry that names its line alone, made now with the
-    // state the group would have had all along.
-    SLinkObjectGroup *groupOfEntry(LinkGroupEntry &entry, const EndPair &key) const;
-    // A line leaving the scene: out of its group, or its entry when it had
-    // the entry to itself.
+    // A line leaving the scene: out of its group, which goes once empty.
     void leaveLinkGroup(SLinkObject *line);
     void scheduleTableRefresh();
 
@@ -430,17 +377,6 @@ private:
     bool m_positionalLight = false;
     QColor m_backgroundColor{Qt::black};
     S3DSceneObjectList m_objects;
-    // Changes to the flag or element of a listed object: each listed object
-    // holds a pointer to this count.
-    quint64 m_objectChanges = 0;
-    // The change and death counts at which the marks were last current.
-    mutable quint64 m_marksChanges = 0;
-    mutable quint64 m_marksDeaths = ~quint64(0);
-    // Whether the duplicate bits are set wherever they apply. Removing an
-    // object, or an element going, leaves them on the safe side; only a
-    // new element (on a new object or an old one) may make an element drawn
-    // twice unseen.
-    mutable bool m_duplicatesKnown = false;
     // Objects listed per tag (an object's tag never changes), so that a
     // removal by tag that finds nothing need not walk the list. Tags outside
     // the table always walk.
@@ -479,8 +415,8 @@ private:
     SVector3 m_pastePosition;
     QVector<SVector3> m_polygonVertices;
     QPointer<SAbstractPoint> m_movedPoint;
-    // Groups are made on first request, which a const look-up may be.
-    mutable QHash<EndPair, LinkGroupEntry> m_linkGroups;
+    // The groups the scene owns, by their two ends in groupKey order.
+    QHash<EndPair, SLinkObjectGroup *> m_linkGroups;
     QPointer<SHUDisplayObject> m_legend;
     bool m_resourcesAcquired = false;
     QList<QPointer<S3DObject>> m_pendingResources;

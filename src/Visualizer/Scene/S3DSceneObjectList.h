@@ -8,17 +8,12 @@
 #include <vector>
 
 class S3DObject;
-class SAbstractComponent;
 
 // The drawing order of a scene's objects. Views age transient objects and
 // take them out one at a time while they walk the list, so removing (and
 // inserting) by index must not shift the whole tail each time: the list keeps
 // a gap at the place of the last change, and a change costs the distance
 // from the previous one (appending while the gap sits at the end is O(1)).
-// Beside each object the list keeps a mark: a copy of the object's element
-// pointer and selected flag, so that selection walks over a large scene
-// read this compact array instead of every object. The scene decides when
-// the marks are current; the list only stores them.
 class S3DSceneObjectList
 {
 public:
@@ -59,52 +54,14 @@ public:
 
     qsizetype size() const { return qsizetype(m_data.size()) - gap(); }
     bool isEmpty() const { return size() == 0; }
-    S3DObject *at(qsizetype index) const { return m_data[slot(index)].object; }
+    S3DObject *at(qsizetype index) const { return m_data[slot(index)]; }
 
-    // The mark of the object at an index: its element, its selected flag
-    // and two bits the scene keeps about elements drawn more than once.
-    enum MarkBit : quintptr {
-        Selected = 1,
-        // Another object earlier in the list draws the same element.
-        DrawnBefore = 2,
-        // Another object later in the list draws the same element.
-        DrawnAfter = 4,
-        MarkBits = 7
-    };
-    SAbstractComponent *elementAt(qsizetype index) const { return m_data[slot(index)].element(); }
-    bool isSelectedAt(qsizetype index) const { return (m_data[slot(index)].mark & Selected) != 0; }
-    // Elements are at least 8-byte aligned, so the bits take the low three
-    // bits of the pointer. A new element clears the duplicate bits.
-    void setMark(qsizetype index, SAbstractComponent *element, bool selected) const
-    {
-        m_data[slot(index)].mark = quintptr(element) | (selected ? quintptr(Selected) : quintptr(0));
-    }
-    void setSelectedMark(qsizetype index, bool selected) const
-    {
-        quintptr &mark = m_data[slot(index)].mark;
-        mark = (mark & ~quintptr(Selected)) | (selected ? quintptr(Selected) : quintptr(0));
-    }
-    void addMarkBits(qsizetype index, quintptr bits) const { m_data[slot(index)].mark |= bits; }
-    // Calls f(index, element, bits) for every object in order, reading only
-    // the marks.
-    template<typename F>
-    void forEachMark(F f) const
-    {
-        qsizetype index = 0;
-        for (qsizetype i = 0; i < m_gapBegin; ++i)
-            f(index++, m_data[size_t(i)].element(), m_data[size_t(i)].mark & MarkBits);
-        for (qsizetype i = m_gapEnd, n = qsizetype(m_data.size()); i < n; ++i)
-            f(index++, m_data[size_t(i)].element(), m_data[size_t(i)].mark & MarkBits);
-    }
-
-    void insert(qsizetype index, S3DObject *object, SAbstractComponent *element, bool selected)
+    void insert(qsizetype index, S3DObject *object)
     {
         if (gap() == 0)
             grow();
         moveGapTo(index);
-        Entry &entry = m_data[size_t(m_gapBegin++)];
-        entry.object = object;
-        entry.mark = quintptr(element) | (selected ? quintptr(Selected) : quintptr(0));
+        m_data[size_t(m_gapBegin++)] = object;
     }
     void removeAt(qsizetype index)
     {
@@ -120,8 +77,8 @@ public:
         moveGapTo(size());
         qsizetype kept = 0;
         for (qsizetype i = 0; i < m_gapBegin; ++i) {
-            if (doomed(m_data[size_t(i)].object))
-                taken.append(m_data[size_t(i)].object);
+            if (doomed(m_data[size_t(i)]))
+                taken.append(m_data[size_t(i)]);
             else
                 m_data[size_t(kept++)] = m_data[size_t(i)];
         }
@@ -130,23 +87,17 @@ public:
     }
     qsizetype indexOf(const S3DObject *object) const
     {
-        for (qsizetype i = 0; i < m_gapBegin; ++i)
-            if (m_data[size_t(i)].object == object)
+        for (qsizetype i = 0, n = size(); i < n; ++i)
+            if (at(i) == object)
                 return i;
-        for (qsizetype i = m_gapEnd, n = qsizetype(m_data.size()); i < n; ++i)
-            if (m_data[size_t(i)].object == object)
-                return i - gap();
         return -1;
     }
     // The same answer for an object listed once, found first where objects
     // were appended last.
     qsizetype lastIndexOf(const S3DObject *object) const
     {
-        for (qsizetype i = qsizetype(m_data.size()); i > m_gapEnd;)
-            if (m_data[size_t(--i)].object == object)
-                return i - gap();
-        for (qsizetype i = m_gapBegin; i > 0;)
-            if (m_data[size_t(--i)].object == object)
+        for (qsizetype i = size(); i > 0;)
+            if (at(--i) == object)
                 return i;
         return -1;
     }
@@ -167,9 +118,9 @@ public:
         QList<S3DObject *> out;
         out.reserve(size());
         for (qsizetype i = 0; i < m_gapBegin; ++i)
-            out.append(m_data[size_t(i)].object);
+            out.append(m_data[size_t(i)]);
         for (qsizetype i = m_gapEnd, n = qsizetype(m_data.size()); i < n; ++i)
-            out.append(m_data[size_t(i)].object);
+            out.append(m_data[size_t(i)]);
         return out;
     }
 
@@ -177,14 +128,6 @@ public:
     const_iterator end() const { return const_iterator(this, size()); }
 
 private:
-    struct Entry
-    {
-        S3DObject *object = nullptr;
-        // The element pointer with the mark bits in its low bits.
-        quintptr mark = 0;
-        SAbstractComponent *element() const { return reinterpret_cast<SAbstractComponent *>(mark & ~quintptr(MarkBits)); }
-    };
-
     size_t slot(qsizetype index) const { return size_t(index < m_gapBegin ? index : index + gap()); }
     qsizetype gap() const { return m_gapEnd - m_gapBegin; }
     void moveGapTo(qsizetype index)
@@ -207,7 +150,7 @@ private:
     {
         const qsizetype count = size();
         const qsizetype capacity = std::max({qsizetype(16), count * 2, atLeast});
-        std::vector<Entry> data(static_cast<size_t>(capacity));
+        std::vector<S3DObject *> data(size_t(capacity), nullptr);
         std::copy(m_data.begin(), m_data.begin() + m_gapBegin, data.begin());
         const qsizetype tail = qsizetype(m_data.size()) - m_gapEnd;
         std::copy(m_data.begin() + m_gapEnd, m_data.end(), data.end() - tail);
@@ -215,9 +158,8 @@ private:
         m_gapEnd = capacity - tail;
     }
 
-    // [m_gapBegin, m_gapEnd) of m_data holds no object. The marks are a
-    // cache the scene refreshes from const queries.
-    mutable std::vector<Entry> m_data;
+    // [m_gapBegin, m_gapEnd) of m_data holds no object.
+    std::vector<S3DObject *> m_data;
     qsizetype m_gapBegin = 0;
     qsizetype m_gapEnd = 0;
 };

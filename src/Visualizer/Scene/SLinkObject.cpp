@@ -23,9 +23,8 @@ SLinkObject::SLinkObject(const SVector3 &position, const SVector3 &orientation, 
                          quint16 stipplePattern, uchar lineFlag, int linkType)
     : S3DObject(position, orientation, scale, color, visible, kind, QString(), resourceKind),
       m_linkNumber(layer),
-      m_firstEnd(first),
-      m_secondEnd(second),
-      m_endsCheckedAt(elementDeaths()),
+      m_first(first),
+      m_second(second),
       m_firstId(first ? first->id() : 0),
       m_secondId(second ? second->id() : 0),
       m_lineWidth(unsigned(lineWidth)),
@@ -36,20 +35,16 @@ SLinkObject::SLinkObject(const SVector3 &position, const SVector3 &orientation, 
 {
     markAsLinkObject();
     setLifetime(-1);
-    // The ends' guards are made once an element is destroyed, not by every
-    // line a scene builds.
-    if (first || second)
-        awaitGuards();
 }
 
-void SLinkObject::makeGuards()
+SAbstractPoint *SLinkObject::sourceNode() const
 {
-    S3DObject::makeGuards();
-    // Guarded already (listed again for a new element): the guards tell
-    // which of the remembered ends have died since.
-    refreshEnds();
-    m_first = m_firstEnd;
-    m_second = m_secondEnd;
+    return m_first.data();
+}
+
+SAbstractPoint *SLinkObject::destinationNode() const
+{
+    return m_second.data();
 }
 
 SLinkObject::~SLinkObject()
@@ -204,14 +199,6 @@ void SLinkObjectGroup::addLinkObject(SLinkObject *object)
     if (m_shown && m_shown.data() != object)
         m_shown->setVisible(false);
     m_shown = object;
-}
-
-void SLinkObjectGroup::adoptSoleLine(SLinkObject *object, bool shown)
-{
-    m_links.append(object);
-    object->setGroup(this);
-    if (shown)
-        m_shown = object;
 }
 
 void SLinkObjectGroup::removeLinkObject(SLinkObject *object)

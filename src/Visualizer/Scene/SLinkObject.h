@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
-#include <QVarLengthArray>
 
 class QAction;
 class QMenu;
@@ -41,18 +40,9 @@ public:
     // "Width n", "Factor n" or "Pattern n"; the text itself is not kept.
     bool setAttribute(const QString &text) override;
 
-    // The ends given at construction, null once destroyed; remembered
-    // like the element (see S3DObject::component()).
-    SAbstractPoint *sourceNode() const
-    {
-        refreshEnds();
-        return m_firstEnd;
-    }
-    SAbstractPoint *destinationNode() const
-    {
-        refreshEnds();
-        return m_secondEnd;
-    }
+    // The ends given at construction, null once destroyed.
+    SAbstractPoint *sourceNode() const;
+    SAbstractPoint *destinationNode() const;
     int sourceId() const { return m_firstId; }
     int destinationId() const { return m_secondId; }
     int firstId() const { return m_firstId; }
@@ -92,43 +82,21 @@ public:
     // them; the draw pass asks this of every link in every frame.
     void visibleEnds(SHierarchy *hierarchy, SAbstractPoint *&first, SAbstractPoint *&second) const;
 
-protected:
-    void makeGuards() override;
-
 private:
     // The group's alone: it names itself here on adding the object and
     // clears itself on letting it go, which keeps the plain pointer true.
     friend class SLinkObjectGroup;
     void setGroup(SLinkObjectGroup *group);
-    // The scene files a line that has its ends to itself without a group,
-    // and must find its entry again when the line leaves.
-    friend class S3DScene;
 
-    void refreshEnds() const
-    {
-        const quint64 deaths = elementDeaths();
-        if (m_endsCheckedAt != deaths) {
-            m_endsCheckedAt = deaths;
-            m_firstEnd = m_first.data();
-            m_secondEnd = m_second.data();
-        }
-    }
     SAbstractPoint *startElement(bool source) const;
     void startElements(SAbstractPoint *&source, SAbstractPoint *&destination) const;
 
-    // First: it fills the rest of the object part's last 8 bytes. Then the
-    // 8-byte members, then the narrow ones, so that no padding lies between.
     int m_linkNumber;
-    mutable SAbstractPoint *m_firstEnd;
-    mutable SAbstractPoint *m_secondEnd;
-    mutable quint64 m_endsCheckedAt;
     QPointer<SAbstractPoint> m_first;
     QPointer<SAbstractPoint> m_second;
     SVector3 m_point;
-    // Unguarded: a group clears it in every object it still lists when it
-    // goes, and only a group's addLinkObject or adoptSoleLine sets it, so it
-    // never names a dead group. A guard would cost a block of its own for
-    // every group.
+    // Set only by a group's addLinkObject and cleared by the group when it
+    // lets the object go or is destroyed, so it never names a dead group.
     SLinkObjectGroup *m_group = nullptr;
     int m_firstId;
     int m_secondId;
@@ -137,11 +105,6 @@ private:
     int m_linkType;
     quint16 m_stipplePattern;
     uchar m_lineFlag;
-    // Whether a scene's group entry names this line alone (see
-    // S3DScene::LinkGroupEntry), and the ends it is filed under: its ends
-    // may show otherwise, or be gone, by the time it leaves.
-    bool m_soleInEntry = false;
-    QPair<SAbstractPoint *, SAbstractPoint *> m_soleKey;
     bool m_rubberBand = false;
 };
 
@@ -189,14 +152,8 @@ public slots:
 
 private:
     void repaintEnds(SLinkObject *object);
-    // The scene hands a line it filed alone to the group made for it, with
-    // the state addLinkObject gave the line then.
-    friend class S3DScene;
-    void adoptSoleLine(SLinkObject *object, bool shown);
 
-    // Most groups hold one line: room for it in the group itself, so a
-    // large scene makes no list block per group.
-    QVarLengthArray<QPointer<SLinkObject>, 1> m_links;
+    QList<QPointer<SLinkObject>> m_links;
     QPointer<SLinkObject> m_shown;
     QPointer<S3DScene> m_scene;
     QList<QPointer<QAction>> m_actions;

@@ -332,25 +332,20 @@ void TestLinkObjects::linkEndsFollowChangesAndDeaths()
     link->currentEnds(source, destination);
     QCOMPARE(source, static_cast<SAbstractComponent *>(m_a));
     QCOMPARE(destination, static_cast<SAbstractComponent *>(m_b));
-    QVERIFY(link->lastConfirmedEnds(source, destination));
 
-    // A new end is seen at once, without any death in between. (Not listed
-    // in the scenario, so that deleting it below touches nothing else.)
+    // A new end is seen at once. (Not listed in the scenario, so that
+    // deleting it below touches nothing else.)
     auto *c = new SNode3D(0, m_scenario->rootHierarchy());
     link->setDestination(c);
-    QVERIFY(!link->lastConfirmedEnds(source, destination));
     link->currentEnds(source, destination);
     QCOMPARE(destination, static_cast<SAbstractComponent *>(c));
 
-    // Any death makes the remembered ends unconfirmed; the dead one reads
-    // as missing and a live one stays.
+    // The dead end reads as missing and the live one stays.
     delete c;
-    QVERIFY(!link->lastConfirmedEnds(source, destination));
     link->currentEnds(source, destination);
     QCOMPARE(source, static_cast<SAbstractComponent *>(m_a));
     QVERIFY(!destination);
     QCOMPARE(destination, link->destination());
-    QVERIFY(link->lastConfirmedEnds(source, destination));
 
     // A scene built now draws no line for the link with a missing end.
     {

@@ -129,7 +129,7 @@ private slots:
     void destroyedElementsLeaveTheSelection();
     void elementsDrawnTwiceListedOnce_data();
     void elementsDrawnTwiceListedOnce();
-    void objectListKeepsMarksWithObjects();
+    void objectListKeepsOrder();
     void objectsForgetDestroyedElements();
     void editableSelection_data();
     void editableSelection();
@@ -736,8 +736,7 @@ void TestScene::selectAllPerObjectState()
         delete waypoint;
 }
 
-// The scene answers selection queries from its own copy of each object's
-// flag and element; changes made on the objects directly must show.
+// Changes made on the objects directly show in the selection queries.
 void TestScene::selectionFollowsObjectChanges()
 {
     OpenScenario open;
@@ -904,36 +903,24 @@ void TestScene::elementsDrawnTwiceListedOnce()
     QCOMPARE(rest, QStringLiteral("A") + QString(expected).remove(QLatin1Char('A')));
 }
 
-// The list moves its gap with every change far from the last one; each
-// object's mark must travel with it. Random changes against a plain list.
-void TestScene::objectListKeepsMarksWithObjects()
+// The list moves its gap with every change far from the last one; the
+// order must come out as a plain list's. Random changes against a plain list.
+void TestScene::objectListKeepsOrder()
 {
-    struct Model
-    {
-        S3DObject *object;
-        SAbstractComponent *element;
-        bool selected;
-    };
     // Stand-in addresses: the list never reads through them.
-    std::vector<quint64> storage(512);
+    std::vector<quint64> storage(256);
     auto objectAt = [&](int i) { return reinterpret_cast<S3DObject *>(&storage[size_t(i)]); };
-    auto elementAt = [&](int i) { return reinterpret_cast<SAbstractComponent *>(&storage[size_t(256 + i % 200)]); };
 
     S3DSceneObjectList list;
-    QList<Model> model;
+    QList<S3DObject *> model;
     auto check = [&] {
         QCOMPARE(list.size(), model.size());
-        for (qsizetype i = 0; i < model.size(); ++i) {
-            QCOMPARE(list.at(i), model.at(i).object);
-            QCOMPARE(list.elementAt(i), model.at(i).element);
-            QCOMPARE(list.isSelectedAt(i), model.at(i).selected);
-        }
+        for (qsizetype i = 0; i < model.size(); ++i)
+            QCOMPARE(list.at(i), model.at(i));
+        QCOMPARE(list.toList(), model);
         qsizetype walked = 0;
-        list.forEachMark([&](qsizetype index, SAbstractComponent *element, quintptr bits) {
-            QCOMPARE(index, walked++);
-            QCOMPARE(element, model.at(index).element);
-            QCOMPARE((bits & S3DSceneObjectList::Selected) != 0, model.at(index).selected);
-        });
+        for (S3DObject *object : list)
+            QCOMPARE(object, model.at(walked++));
         QCOMPARE(walked, model.size());
     };
     quint32 seed = 12345;
@@ -946,20 +933,17 @@ void TestScene::objectListKeepsMarksWithObjects()
         const quint32 what = next(10);
         if ((what < 5 || model.isEmpty()) && made < 256) {
             const qsizetype at = what == 0 ? 0 : what < 3 ? model.size() : qsizetype(next(quint32(model.size() + 1)));
-            const Model entry{objectAt(made), elementAt(made), next(2) == 1};
-            ++made;
-            list.insert(at, entry.object, entry.element, entry.selected);
-            model.insert(at, entry);
+            S3DObject *object = objectAt(made++);
+            list.insert(at, object);
+            model.insert(at, object);
         } else if (what < 8 && !model.isEmpty()) {
             const qsizetype at = qsizetype(next(quint32(model.size())));
             list.removeAt(at);
             model.removeAt(at);
         } else if (what == 8 && !model.isEmpty()) {
             const qsizetype at = qsizetype(next(quint32(model.size())));
-            model[at].selected = !model.at(at).selected;
-            list.setSelectedMark(at, model.at(at).selected);
-            QCOMPARE(list.lastIndexOf(model.at(at).object), at);
-            QCOMPARE(list.indexOf(model.at(at).object), at);
+            QCOMPARE(list.lastIndexOf(model.at(at)), at);
+            QCOMPARE(list.indexOf(model.at(at)), at);
         } else {
             // Every third object goes in one pass.
             const QList<S3DObject *> taken = list.takeIf([&](const S3DObject *o) {
@@ -967,8 +951,8 @@ void TestScene::objectListKeepsMarksWithObjects()
             });
             QList<S3DObject *> expected;
             for (qsizetype i = 0; i < model.size();) {
-                if ((reinterpret_cast<const quint64 *>(model.at(i).object) - storage.data()) % 3 == 0) {
-                    expected.append(model.at(i).object);
+                if ((reinterpret_cast<const quint64 *>(model.at(i)) - storage.data()) % 3 == 0) {
+                    expected.append(model.at(i));
                     model.removeAt(i);
                 } else {
                     ++i;
@@ -982,9 +966,9 @@ void TestScene::objectListKeepsMarksWithObjects()
     }
 }
 
-// An object's element is guarded only once some element is destroyed;
-// objects made, re-pointed, cleared and deleted in between must all come
-// out right (the address sanitizer reports a deleted object still listed).
+// Objects made, re-pointed, cleared and deleted while elements go must all
+// come out right (the address sanitizer reports a deleted object still
+// listed).
 void TestScene::objectsForgetDestroyedElements()
 {
     std::vector<std::unique_ptr<SAbstractComponent>> elements;
@@ -1018,8 +1002,8 @@ void TestScene::objectsForgetDestroyedElements()
     elements.at(2).reset();
     QCOMPARE(later->component(), nullptr);
 
-    // A line's ends are remembered the same way, also when the line is
-    // listed again for a new element after its ends were guarded.
+    // A line's ends are guarded the same way, also when the line is given a
+    // new element after an element went.
     auto ends = std::make_unique<SNode3D>(1, nullptr);
     auto otherEnd = std::make_unique<SNode3D>(2, nullptr);
     auto line = std::make_unique<SLinkObject>(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 0,
