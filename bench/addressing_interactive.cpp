@@ -31,7 +31,7 @@ static void BM_AddressingInteractive(benchmark::State &state)
             devices.append(device);
         }
         for (int i = 0; i + 1 < n; ++i) {
-            auto *link = new SLink3D(devices.at(i), devices.at(i + 1), 33);
+            auto *link = new SLink3D(devices.at(i), devices.at(i + 1), SComponentKind::NoLink);
             manager->assignLinkAddress(link);
             scenario->addLink(link);
         }

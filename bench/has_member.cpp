@@ -27,7 +27,7 @@ struct HasMemberTopology
         app->setCurrentIndex(app->indexOfScenario(scenario));
         SSubnetAddressManager *manager = scenario->subnetAddressManager();
         for (int s = 0; s < 20; ++s) {
-            auto *subnet = new SSubnet3D(5, 0, scenario->rootHierarchy());
+            auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, 0, scenario->rootHierarchy());
             manager->assignPointAddress(subnet);
             scenario->addSubnet(subnet);
             subnets.append(subnet);
@@ -35,7 +35,7 @@ struct HasMemberTopology
         for (int i = 0; i < 1000; ++i) {
             auto *device = new SNode3D(0, scenario->rootHierarchy());
             scenario->addNode(device);
-            auto *link = new SLink3D(device, subnets.at(i % 20), 33);
+            auto *link = new SLink3D(device, subnets.at(i % 20), SComponentKind::NoLink);
             manager->assignLinkAddress(link);
             scenario->addLink(link, true);
         }

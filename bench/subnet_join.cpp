@@ -24,7 +24,7 @@ static void BM_SubnetJoin(benchmark::State &state)
         app->addScenario(scenario);
         app->setCurrentIndex(app->indexOfScenario(scenario));
         SSubnetAddressManager *manager = scenario->subnetAddressManager();
-        auto *subnet = new SSubnet3D(5, 0, scenario->rootHierarchy());
+        auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, 0, scenario->rootHierarchy());
         manager->assignPointAddress(subnet);
         scenario->addSubnet(subnet);
         subnet->setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.0.0"), 0));
@@ -36,7 +36,7 @@ static void BM_SubnetJoin(benchmark::State &state)
         }
         state.ResumeTiming();
         for (SNode3D *device : std::as_const(devices)) {
-            auto *link = new SLink3D(device, subnet, 33);
+            auto *link = new SLink3D(device, subnet, SComponentKind::NoLink);
             manager->assignLinkAddress(link);
             scenario->addLink(link, true);
         }

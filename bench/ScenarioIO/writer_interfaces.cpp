@@ -23,7 +23,7 @@ static S3DVisualizerScenario *benchWriterScenario(int devices)
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
     QList<SSubnet3D *> subnets;
     for (int i = 0; i < 200; ++i) {
-        auto *subnet = new SSubnet3D(5, 0, scenario->rootHierarchy());
+        auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, 0, scenario->rootHierarchy());
         manager->assignPointAddress(subnet);
         scenario->addSubnet(subnet);
         subnets.append(subnet);
@@ -32,7 +32,8 @@ static S3DVisualizerScenario *benchWriterScenario(int devices)
         auto *device = new SNode3D(0, scenario->rootHierarchy());
         scenario->addNode(device);
         for (int k = 0; k < 2; ++k) {
-            auto *link = new SLink3D(device, subnets.at((i * 2 + k) % subnets.size()), 33);
+            auto *link = new SLink3D(device, subnets.at((i * 2 + k) % subnets.size()),
+                                     SComponentKind::NoLink);
             manager->assignLinkAddress(link);
             scenario->addLink(link, true);
         }

@@ -55,7 +55,7 @@ static S3DVisualizerScenario *benchSideFilesScenario(int devices, int waypoints,
         nodes.append(device);
         if (!rich || i == 0)
             continue;
-        auto *link = new SLink3D(nodes.at(i - 1), device, 13);
+        auto *link = new SLink3D(nodes.at(i - 1), device, SComponentKind::Link);
         manager->assignLinkAddress(link);
         scenario->addLink(link, true);
         links.append(link);

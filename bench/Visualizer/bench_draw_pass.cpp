@@ -341,11 +341,14 @@ BenchScene makeScene(int n)
     for (int k = 0; k < 2 * n; ++k) {
         SNode3D *a = devices.at(k % n);
         SNode3D *b = devices.at((k % n + 1 + k / n * 100) % n);
-        const int type = k % 5 == 4 ? 18 : (k % 5 == 3 ? 14 : 13);
+        const SComponentKind type = k % 5 == 4   ? SComponentKind::WirelessSubnetLink
+                                    : k % 5 == 3 ? SComponentKind::AtmLink
+                                                 : SComponentKind::Link;
         auto *link = new SLink3D(a, b, type, false);
         made.scenario->addLink(link, true);
         auto *object = new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 4, a, b,
-                                       k % 7 == 0 ? 3 : 2, 5, type == 18 ? 0x4444 : 0xFFFF, 1, type);
+                                       k % 7 == 0 ? 3 : 2, 5,
+                                       type == SComponentKind::WirelessSubnetLink ? 0x4444 : 0xFFFF, 1, type);
         object->setComponent(link);
         made.scene->appendObject(object);
     }

@@ -28,7 +28,7 @@ S3DVisualizerScenario *benchSceneScenario(int n)
     QList<SNode3D *> devices;
     QList<SSubnet3D *> subnets;
     for (int i = 0; i < n / 25; ++i) {
-        auto *subnet = new SSubnet3D(5, root);
+        auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, root);
         scenario->addSubnet(subnet);
         subnets.append(subnet);
     }
@@ -40,9 +40,10 @@ S3DVisualizerScenario *benchSceneScenario(int n)
         devices.append(device);
     }
     for (int i = 0; i < n; ++i) {
-        scenario->addLink(new SLink3D(devices.at(i), devices.at((i + 1) % n), 13), true);
+        scenario->addLink(new SLink3D(devices.at(i), devices.at((i + 1) % n), SComponentKind::Link), true);
         if (!subnets.isEmpty())
-            scenario->addLink(new SLink3D(devices.at(i), subnets.at((i / 25) % subnets.size()), 17), true);
+            scenario->addLink(
+                new SLink3D(devices.at(i), subnets.at((i / 25) % subnets.size()), SComponentKind::SubnetLink), true);
     }
     return scenario;
 }

@@ -90,7 +90,7 @@ static void BM_CanvasLinksModelOnly(benchmark::State &state)
         S3DVisualizerScenario *scenario = canvas->scenario;
         state.ResumeTiming();
         for (int i = 0; i + 1 < n; ++i) {
-            auto *link = new SLink3D(canvas->devices.at(i), canvas->devices.at(i + 1), 33, true);
+            auto *link = new SLink3D(canvas->devices.at(i), canvas->devices.at(i + 1), SComponentKind::NoLink, true);
             scenario->subnetAddressManager()->assignLinkAddress(link);
             scenario->addLink(link, false);
         }

@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr int kSSDTableTypeInterface = 23;
-
 // The factory's type table, tried in order; the last row takes the rest.
 struct SSDTableEditorRow
 {
@@ -443,7 +441,7 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     }
 
     SAbstractComponent *component = variable->component();
-    if (component && component->type() == kSSDTableTypeInterface
+    if (component && component->type() == SComponentKind::Interface
         && SSDTableSame(variable->attribute(QStringLiteral("interfaceindex")), "true")
         && SSDTableSame(variable->key(), "UNNUMBERED")) {
         auto *interface = qobject_cast<SInterface *>(component);

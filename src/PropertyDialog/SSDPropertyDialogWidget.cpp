@@ -40,9 +40,6 @@ const QString kDefault = QStringLiteral("default");
 const QString kType = QStringLiteral("type");
 const QString kHelp = QStringLiteral("help");
 
-constexpr int kTypeInterface = 23;
-constexpr int kTypeGroupLevel = 34;
-
 bool isTag(const QDomNode &node, const QString &tag)
 {
     return SDomDocumentHolder::isTag(node, tag);
@@ -847,14 +844,14 @@ QString SSDPropertyDialogWidget::effectiveValue(SVariable *variable, SAbstractCo
         return {};
     const QString key = variable->key();
     int index = variable->arrayIndex();
-    auto *group = component->type() == kTypeGroupLevel ? qobject_cast<SGroupData *>(component) : nullptr;
+    auto *group = component->type() == SComponentKind::NodeGroup ? qobject_cast<SGroupData *>(component) : nullptr;
     if (group)
         index = group->groupIndex();
     QString value;
     if (component->getVariable(key, index, value))
         return value;
     QString interfaceDefault;
-    if (component->type() == kTypeInterface) {
+    if (component->type() == SComponentKind::Interface) {
         if (auto *interface = qobject_cast<SInterface *>(component)) {
             if (SAbstractComponent *subnet = interface->connectedElement())
                 if (subnet->getVariable(key, index, value))
@@ -865,7 +862,7 @@ QString SSDPropertyDialogWidget::effectiveValue(SVariable *variable, SAbstractCo
         }
         interfaceDefault = variable->attribute(kDefault);
     }
-    if (component->type() != kTypeGroupLevel)
+    if (component->type() != SComponentKind::NodeGroup)
         if (S3DVisualizerScenario *scenario = component->lookupScenario())
             if (SConfigGlobal *global = scenario->configGlobal())
                 if (global->getVariable(key, variable->arrayIndex(), value))

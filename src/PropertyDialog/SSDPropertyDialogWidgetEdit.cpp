@@ -36,16 +36,6 @@
 
 namespace {
 
-constexpr int kSSDEditTypeAtm = 2;
-constexpr int kSSDEditTypeWiredSubnet = 5;
-constexpr int kSSDEditTypeWirelessSubnet = 6;
-constexpr int kSSDEditTypeLink = 13;
-constexpr int kSSDEditTypeApplication = 19;
-constexpr int kSSDEditTypeScenarioLevel = 20;
-constexpr int kSSDEditTypeSwitchPort = 22;
-constexpr int kSSDEditTypeInterface = 23;
-constexpr int kSSDEditTypeGroupLevel = 34;
-
 const QString kSSDEditRequired = QStringLiteral("[Required]");
 
 bool SSDEditSame(const QString &a, const char *b)
@@ -152,7 +142,7 @@ bool SSDPropertyDialogWidget::isParameterSet(SVariable *variable, SAbstractCompo
     QString value;
     if (component->getVariable(key, 0, value))
         return true;
-    if (component->type() != kSSDEditTypeInterface)
+    if (component->type() != SComponentKind::Interface)
         return false;
     if (auto *interface = qobject_cast<SInterface *>(component))
         if (SAbstractComponent *subnet = interface->connectedElement())
@@ -169,10 +159,10 @@ SSubnetAddress *SSDPropertyDialogWidget::networkAddressOf(SAbstractComponent *co
 {
     if (!component)
         return nullptr;
-    if (component->type() == kSSDEditTypeWiredSubnet || component->type() == kSSDEditTypeWirelessSubnet)
+    if (component->type() == SComponentKind::WiredSubnet || component->type() == SComponentKind::WirelessSubnet)
         if (auto *subnet = qobject_cast<SSubnet3D *>(component))
             return subnet->subnetAddress();
-    if (component->type() == kSSDEditTypeLink)
+    if (component->type() == SComponentKind::Link)
         if (auto *link = qobject_cast<SLink3D *>(component))
             return link->linkAddress();
     return nullptr;
@@ -465,7 +455,7 @@ void SSDPropertyDialogWidget::valueChanged(SVariable *variable, SModVariableEntr
     }
 
     const QString &keyword = entry->keyword;
-    if (SSDEditSame(keyword, "SWITCH-PORT-IDENTIFIER") && component->type() == kSSDEditTypeSwitchPort) {
+    if (SSDEditSame(keyword, "SWITCH-PORT-IDENTIFIER") && component->type() == SComponentKind::SwitchPort) {
         if (!switchPortRule(variable, entry, component)) {
             delete entry;
             return;
@@ -483,7 +473,8 @@ void SSDPropertyDialogWidget::valueChanged(SVariable *variable, SModVariableEntr
             return;
         }
     } else if (SSDEditSame(keyword, "MAC-PROTOCOL") && SSDEditSame(entry->value, "MAC-LINK-16")
-               && (component->type() == kSSDEditTypeWiredSubnet || component->type() == kSSDEditTypeWirelessSubnet)) {
+               && (component->type() == SComponentKind::WiredSubnet
+                   || component->type() == SComponentKind::WirelessSubnet)) {
         S3DVisualizerScenario *scenario = SSDEditCurrentScenario();
         SAbstractComponent *existing = nullptr;
         if (scenario)
@@ -539,14 +530,14 @@ void SSDPropertyDialogWidget::valueChanged(SVariable *variable, SModVariableEntr
                     other->setValue(value);
     variable->setValue(value);
 
-    if (SSDEditSame(recorded->keyword, "ATM-END-SYSTEM") && component->type() == kSSDEditTypeAtm && d->atmInterfaceBox
-        && d->tabWidget->indexOf(d->atmInterfaceBox) >= 0) {
+    if (SSDEditSame(recorded->keyword, "ATM-END-SYSTEM") && component->type() == SComponentKind::AtmDevice
+        && d->atmInterfaceBox && d->tabWidget->indexOf(d->atmInterfaceBox) >= 0) {
         if (SSDEditSame(value, "YES")) {
             bool linked = SSDEditSame(SSDEditStored(component, recorded->keyword), "YES");
             bool hasLink = false;
             if (auto *point = qobject_cast<SAbstractPoint *>(component))
                 for (SLink3D *link : point->links())
-                    if (link && link->type() == kSSDEditTypeLink)
+                    if (link && link->type() == SComponentKind::Link)
                         hasLink = true;
             if (linked && hasLink)
                 d->tabWidget->setTabEnabledForPage(d->atmInterfaceBox, true);
@@ -673,7 +664,7 @@ bool SSDPropertyDialogWidget::checkRequiredFields(const QList<SModVariableEntry 
 bool SSDPropertyDialogWidget::checkApplicationConditions(SAbstractComponent *component,
                                                          QList<SModVariableEntry *> &entries)
 {
-    if (!component || component->type() != kSSDEditTypeApplication)
+    if (!component || component->type() != SComponentKind::Application)
         return true;
     for (SModVariableEntry *entry : std::as_const(entries)) {
         if (!SSDEditSame(entry->keyword, "CONDITIONS"))
@@ -697,7 +688,7 @@ bool SSDPropertyDialogWidget::checkApplicationConditions(SAbstractComponent *com
 
 bool SSDPropertyDialogWidget::removeEndSystemLinks(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
-    if (!component || component->type() != kSSDEditTypeAtm)
+    if (!component || component->type() != SComponentKind::AtmDevice)
         return true;
     auto *device = qobject_cast<SAbstractPoint *>(component);
     S3DVisualizerScenario *scenario = SSDEditCurrentScenario();
@@ -763,12 +754,12 @@ bool SSDPropertyDialogWidget::validateForApply()
                 revertChange(entry);
                 continue;
             }
-            if (element->type() == kSSDEditTypeWiredSubnet)
+            if (element->type() == SComponentKind::WiredSubnet)
                 if (SSubnetAddress *network = networkAddressOf(element)) {
                     QList<SAbstractPoint *> subnets;
                     network->collectSubnets(subnets);
                     for (SAbstractPoint *other : std::as_const(subnets))
-                        if (other && other != element && other->type() == kSSDEditTypeWiredSubnet)
+                        if (other && other != element && other->type() == SComponentKind::WiredSubnet)
                             other->setVariable(new SModVariableEntry(*entry));
                 }
             element->setVariable(entry);
@@ -787,25 +778,25 @@ void SSDPropertyDialogWidget::appendComponentLabel(SAbstractComponent *component
     if (!component)
         return;
     switch (component->type()) {
-    case kSSDEditTypeInterface:
+    case SComponentKind::Interface:
         if (auto *interface = qobject_cast<SInterface *>(component)) {
             text += QStringLiteral("%1 %2").arg(component->typeName(), interface->addressText());
             return;
         }
         break;
-    case kSSDEditTypeWiredSubnet:
-    case kSSDEditTypeWirelessSubnet:
-    case kSSDEditTypeLink:
+    case SComponentKind::WiredSubnet:
+    case SComponentKind::WirelessSubnet:
+    case SComponentKind::Link:
         if (SSubnetAddress *network = networkAddressOf(component)) {
             text += QStringLiteral("%1 %2").arg(component->typeName(), network->addressText());
             return;
         }
         break;
-    case kSSDEditTypeScenarioLevel:
+    case SComponentKind::ScenarioLevel:
         if (S3DVisualizerScenario *scenario = SSDEditCurrentScenario())
             text += QFileInfo(scenario->fileName()).fileName();
         return;
-    case kSSDEditTypeApplication:
+    case SComponentKind::Application:
         return;
     default:
         break;
@@ -819,9 +810,9 @@ void SSDPropertyDialogWidget::renewWindowTitle()
     if (!d->owner || !component)
         return;
     QString title = d->categoryName;
-    if (component->type() == kSSDEditTypeApplication) {
+    if (component->type() == SComponentKind::Application) {
         // The category name alone.
-    } else if (component->type() == kSSDEditTypeGroupLevel) {
+    } else if (component->type() == SComponentKind::NodeGroup) {
         // A group keeps its name in its own record, not as the element name.
         auto *group = qobject_cast<SGroupData *>(component);
         title += QStringLiteral("(%1)").arg(group ? group->groupName() : component->name());
@@ -836,7 +827,7 @@ void SSDPropertyDialogWidget::renewWindowTitle()
 void SSDPropertyDialogWidget::setInterfacesEnabled(bool enabled)
 {
     SAbstractComponent *component = d->boundComponent.data();
-    if (component && component->type() == kSSDEditTypeInterface)
+    if (component && component->type() == SComponentKind::Interface)
         return;
     for (int i = 0; i < d->tabWidget->count(); ++i)
         if (SSDEditSame(d->tabWidget->tabText(i), "Interfaces")) {
@@ -954,10 +945,10 @@ void SSDPropertyDialogWidget::setComponents(const QList<SAbstractComponent *> &c
     d->groupCompList = new QList<SAbstractComponent *>(components);
     SAbstractComponent *first = components.first();
     d->boundComponent = first;
-    if (first->type() == kSSDEditTypeAtm) {
+    if (first->type() == SComponentKind::AtmDevice) {
         d->tabWidget->setTabEnabledForPage(d->atmInterfaceBox, false);
         d->tabWidget->setTabEnabledForPage(d->interfaceBox, false);
-    } else if (first->type() == 1) {
+    } else if (first->type() == SComponentKind::Switch) {
         d->tabWidget->setTabEnabledForPage(d->portBox, false);
     }
 
@@ -992,7 +983,7 @@ void SSDPropertyDialogWidget::setComponents(const QList<SAbstractComponent *> &c
 
     if (d->owner) {
         QString title = QStringLiteral("Group ") + d->categoryName;
-        if (first->type() != kSSDEditTypeApplication) {
+        if (first->type() != SComponentKind::Application) {
             QStringList labels;
             for (SAbstractComponent *element : components) {
                 QString label;

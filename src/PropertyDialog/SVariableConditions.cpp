@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kSVariableConditionTypeInterface = 23;
 // A script that runs longer than this is interrupted and counts as an error.
 constexpr std::chrono::milliseconds kSVariableConditionTimeLimit(2000);
 // Conditions may ask for the visibility of the parameters they name, whose
@@ -508,7 +507,7 @@ bool SVariable::resolveConditionOwner(SAbstractComponent *element, const QString
     owner = nullptr;
     QList<SAbstractComponent *> candidates;
     candidates.append(element);
-    if (element && element->type() == kSVariableConditionTypeInterface)
+    if (element && element->type() == SComponentKind::Interface)
         if (auto *interface = qobject_cast<SInterface *>(element)) {
             candidates.append(interface->connectedElement());
             candidates.append(interface->node());

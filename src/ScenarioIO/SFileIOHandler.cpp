@@ -303,7 +303,7 @@ void SFileIOHandler::computeProgressStep()
     if (scenario) {
         count += scenario->nodes().size() + scenario->switches().size() + scenario->subnets().size();
         for (SLink3D *link : scenario->links()) {
-            if (link && (link->type() == 13 || link->type() == 14))
+            if (link && (link->type() == SComponentKind::Link || link->type() == SComponentKind::AtmLink))
                 ++count;
         }
         QList<SInterface *> interfaces;

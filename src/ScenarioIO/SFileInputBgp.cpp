@@ -257,7 +257,7 @@ void SFileInputHandler::parseBgpInfo(const QStringList &lines)
             if (router && peer != router && !router->isLinkedTo(peer)) {
                 // The link makes no entries of its own: each router gets the
                 // entry of its own NEIGHBOR line.
-                auto *link = new SLink3D(router, peer, 15, false);
+                auto *link = new SLink3D(router, peer, SComponentKind::BgpLink, false);
                 auto *entry = new SBgpNeighbor;
                 entry->setPeerId(peer->id());
                 entry->setNeighbor(address);

@@ -2,6 +2,7 @@
 
 #include "ConfigFileParser/AddressMap.h"
 #include "ConfigFileParser/PlacementRecords.h"
+#include "Visualizer/Elements/SComponentKind.h"
 
 #include <QHash>
 #include <QList>
@@ -271,13 +272,13 @@ public:
     // network, prefix length) equal to the pair, case ignored.
     SSubnetAddress *getCorrectSubnetAddress(const QString &network, const QString &mask);
 
-    // Subnet kind of a MAC protocol: 3 satellite, 35 bent-pipe, 5 wired, 6 wireless.
-    static int subnetType(const QString &macProtocol);
+    // Subnet kind of a MAC protocol: satellite, bent-pipe, wired or wireless.
+    static SComponentKind subnetType(const QString &macProtocol);
     // The subnet's MAC-PROTOCOL (qualified lines, router model, then the
     // unqualified line) and its kind; false (kind untouched) when none.
     bool getCorrectMacProtocolForSubnet(const QString &address, QString &macProtocol, int memberCount,
-                                        const QString *secondAddress, const QList<int> &nodeIds, int &kind,
-                                        int size);
+                                        const QString *secondAddress, const QList<int> &nodeIds,
+                                        SComponentKind &kind, int size);
     bool searchMacProtocolFromNodeInputStruct(NodeInput *store, const QString &address, QString &macProtocol,
                                               int memberCount, const QString *secondAddress,
                                               const QList<int> &nodeIds, int size);
@@ -365,10 +366,10 @@ public:
     // Template traversal.
     bool traverseSubCategoryLevelForComponent(SAbstractComponent *element,
                                               const QList<QPointer<SSDCustomTableWidgetPropEditor>> &tables,
-                                              int type, bool skipInterfaceZero);
-    void traverseXMLParametersForComponents(const QList<SVariable *> *parameters, int type,
+                                              SComponentKind type, bool skipInterfaceZero);
+    void traverseXMLParametersForComponents(const QList<SVariable *> *parameters, SComponentKind type,
                                             SAbstractComponent *element);
-    void traverseXMLParametersForSatellite(const QList<SVariable *> *parameters, int type,
+    void traverseXMLParametersForSatellite(const QList<SVariable *> *parameters, SComponentKind type,
                                            SAbstractComponent *satellite);
 
     // Level rules: where a found value is stored (value may be rewritten).
@@ -386,7 +387,7 @@ public:
                                               SAbstractComponent *group, const SVariable *parameter);
     bool hasParameterWithoutInterfaceIndex(const QString &keyword, const SVariable *parameter);
     QString applyBestMatchForDummyParameter(bool &found, const SVariable *parameter,
-                                            const QList<SVariableOption *> *options, int type,
+                                            const QList<SVariableOption *> *options, SComponentKind type,
                                             SAbstractComponent *element, bool macLayer);
 
     // Propagation channels and channel masks (after all elements exist).
@@ -416,7 +417,8 @@ public:
                                                        const QString &arrayKey);
 
     // Option best match and dummy keys.
-    QString retriveBestMatchFromDummyChildOptions(bool &found, const QList<SVariableOption *> *options, int type,
+    QString retriveBestMatchFromDummyChildOptions(bool &found, const QList<SVariableOption *> *options,
+                                                  SComponentKind type,
                                                   SAbstractComponent *element, bool macLayer, QDomNode &bestElement,
                                                   int &bestLevel, QString &bestValue);
     bool isArrayParameterPresent(const SVariable *variable, QString &value, int &level, SAbstractComponent *element);
@@ -598,7 +600,7 @@ private:
     QString parametersChannelMaskValue(const char *name, uint32_t nodeId, const MappedAddress &address,
                                        bool &found, int &score);
     void parametersReadGroupMembers(SAbstractComponent *group, const QString &value);
-    void parametersArrayElements(const SVariable *parameter, int type, SAbstractComponent *element,
+    void parametersArrayElements(const SVariable *parameter, SComponentKind type, SAbstractComponent *element,
                                  const QString &value, SAbstractComponent *subnet, SAbstractPoint *node,
                                  bool macLayer);
     int parametersArrayCount(const QString &keyword, const QString &text) const;

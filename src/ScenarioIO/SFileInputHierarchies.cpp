@@ -156,12 +156,12 @@ SHierarchy *SFileInputHandler::findParentHierarchy(const SAbstractComponent *ele
     if (!element)
         return m_scenario->rootHierarchy();
     switch (element->type()) {
-    case 4:
+    case SComponentKind::Hierarchy:
         if (m_memberHierarchy.isEmpty())
             return m_scenario->rootHierarchy();
         return findParentHierarchy(QStringLiteral("H%1").arg(element->id()));
-    case 5:
-    case 6:
+    case SComponentKind::WiredSubnet:
+    case SComponentKind::WirelessSubnet:
         if (const auto *subnet = qobject_cast<const SSubnet3D *>(element))
             return findParentHierarchy(subnet->subnetAddressText());
         {

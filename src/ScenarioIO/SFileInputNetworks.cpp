@@ -347,10 +347,10 @@ SHierarchy *SFileInputHandler::networksParentOf(SAbstractComponent *element) con
 {
     if (!element)
         return findParentHierarchy(QString());
-    const int type = element->type();
-    if (type == 4)
+    const SComponentKind type = element->type();
+    if (type == SComponentKind::Hierarchy)
         return findParentHierarchy(QStringLiteral("H") + QString::number(element->id()));
-    if (type == 5 || type == 6) {
+    if (type == SComponentKind::WiredSubnet || type == SComponentKind::WirelessSubnet) {
         if (auto *subnet = qobject_cast<SSubnet3D *>(element))
             return findParentHierarchy(subnet->subnetAddressText());
         return findParentHierarchy(QStringLiteral("-1"));
@@ -411,7 +411,7 @@ bool SFileInputHandler::parseNonDefaultNodes()
     // ATM devices by id, for the end-system marks.
     QHash<int, QList<SNode3D *>> atmById;
     for (SNode3D *node : scenario->nodes())
-        if (node && node->type() == 2)
+        if (node && node->type() == SComponentKind::AtmDevice)
             atmById[node->id()].append(node);
     for (int i = 0; i < store->lineCount; ++i) {
         if (lineIs(i, "SWITCH")) {
@@ -468,7 +468,7 @@ void SFileInputHandler::generateTableWidgetVariableList()
         request(satellite);
         delete satellite;
     }
-    for (int kind : {6, 5}) {
+    for (SComponentKind kind : {SComponentKind::WirelessSubnet, SComponentKind::WiredSubnet}) {
         auto *subnet = new SSubnet3D(kind, 0, nullptr);
         auto *network = new SSubnetAddress;
         subnet->setSubnetAddress(network);
@@ -479,7 +479,7 @@ void SFileInputHandler::generateTableWidgetVariableList()
     {
         auto *a = new SAbstractPoint;
         auto *b = new SAbstractPoint;
-        auto *link = new SLink3D(a, b, 33, true);
+        auto *link = new SLink3D(a, b, SComponentKind::NoLink, true);
         link->faults().append(new SFaults);
         request(link);
         delete link;
@@ -489,7 +489,7 @@ void SFileInputHandler::generateTableWidgetVariableList()
     {
         auto *a = new SATM(0, nullptr);
         auto *b = new SATM(0, nullptr);
-        auto *link = new SLink3D(a, b, 33, true);
+        auto *link = new SLink3D(a, b, SComponentKind::NoLink, true);
         request(link);
         delete link;
         delete a;
@@ -869,7 +869,7 @@ bool SFileInputHandler::parseSubnetInfo(const char *head, int line, NodeInput *s
         sfileNetParseNetwork(second, true);
 
     QString macProtocol;
-    int kind = 6;
+    SComponentKind kind = SComponentKind::WirelessSubnet;
     getCorrectMacProtocolForSubnet(first.text, macProtocol, memberCount, hasSecond ? &second.text : nullptr, nodeIds,
                                    kind, 10000);
 
@@ -882,7 +882,7 @@ bool SFileInputHandler::parseSubnetInfo(const char *head, int line, NodeInput *s
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
     SSubnet3D *subnet = nullptr;
     SSatellite *satellite = nullptr;
-    if (kind == 3) {
+    if (kind == SComponentKind::Satellite) {
         bool found = false;
         satellite = networksFindSatellite(first.text, value, macProtocol, found);
     } else if (isDefault) {
@@ -892,8 +892,9 @@ bool SFileInputHandler::parseSubnetInfo(const char *head, int line, NodeInput *s
             scenario->indexComponent(subnet->subnetAddressText(), subnet);
         }
     } else {
-        subnet = new SSubnet3D(kind == 35 ? 6 : kind, 0, nullptr);
-        if (kind == 35)
+        subnet = new SSubnet3D(kind == SComponentKind::BentPipeSubnet ? SComponentKind::WirelessSubnet : kind, 0,
+                               nullptr);
+        if (kind == SComponentKind::BentPipeSubnet)
             subnet->setVariable(new SModVariableEntry(QStringLiteral("DUMMY-INTERFACE-TYPE"),
                                                       QStringLiteral("SUBNET-ADVANCE-SATELLITE"), 0));
         scenario->addSubnet(subnet);
@@ -1291,12 +1292,12 @@ bool SFileInputHandler::createPointToPointLinks(SAbstractPoint *source, SAbstrac
         text += QLatin1Char(' ') + QString::fromLatin1(store->valueTexts[line]);
     for (SAbstractPoint *end : {a, b}) {
         auto *atm = qobject_cast<SATM *>(end);
-        if (end->type() == 2 && atm && !atm->isEndSystem()) {
+        if (end->type() == SComponentKind::AtmDevice && atm && !atm->isEndSystem()) {
             networksLog(QStringLiteral("Error: ATM node cannot exist in Point to Point Link: %1").arg(text));
             return false;
         }
     }
-    link = new SLink3D(a, b, 13, true);
+    link = new SLink3D(a, b, SComponentKind::Link, true);
     link->setHierarchy(networksParentOf(link));
     return true;
 }
@@ -1377,7 +1378,7 @@ void SFileInputHandler::createAtmLinks(const QString &value)
         return;
     }
     auto *network = new SSubnetAddress;
-    const int type = S3DVisualizerScenario::linkTypeBetween(ends[0], ends[1], false);
+    const SComponentKind type = S3DVisualizerScenario::linkTypeBetween(ends[0], ends[1], false);
     auto *link = new SLink3D(ends[0], ends[1], type, true);
     link->setHierarchy(networksParentOf(link));
     network->setKind(SSubnetAddress::AtmNetwork);
@@ -1393,21 +1394,21 @@ void SFileInputHandler::createAtmLinks(const QString &value)
 
 // ---- interfaces and nodes from subnet data --------------------------------------
 
-int SFileInputHandler::subnetType(const QString &macProtocol)
+SComponentKind SFileInputHandler::subnetType(const QString &macProtocol)
 {
     if (macProtocol == QLatin1String("SATCOM") || macProtocol == QLatin1String("MAC-TRD-WIN-T-NCW")
         || macProtocol == QLatin1String("MAC-TRD-WIN-T-GBS"))
-        return 3;
+        return SComponentKind::Satellite;
     if (macProtocol == QLatin1String("ANE") || macProtocol == QLatin1String("SATELLITE-BENTPIPE"))
-        return 35;
+        return SComponentKind::BentPipeSubnet;
     if (macProtocol == QLatin1String("MAC802.3") || macProtocol == QLatin1String("SWITCHED-ETHERNET"))
-        return 5;
-    return 6;
+        return SComponentKind::WiredSubnet;
+    return SComponentKind::WirelessSubnet;
 }
 
 bool SFileInputHandler::getCorrectMacProtocolForSubnet(const QString &address, QString &macProtocol, int memberCount,
                                                        const QString *secondAddress, const QList<int> &nodeIds,
-                                                       int &kind, int size)
+                                                       SComponentKind &kind, int size)
 {
     NodeInput *store = m_nodeInput.get();
     bool found = searchMacProtocolFromNodeInputStruct(store, address, macProtocol, memberCount, secondAddress, nodeIds,
@@ -1520,13 +1521,14 @@ bool SFileInputHandler::noLinkBetween(SAbstractComponent *container, SAbstractCo
     if (!container)
         return true;
     const QList<SLink3D *> *links = nullptr;
-    if (container->type() == 3) {
+    if (container->type() == SComponentKind::Satellite) {
         auto *satellite = qobject_cast<SSatellite *>(container);
         SSubnetAddress *network = satellite ? satellite->subnetAddress() : nullptr;
         if (!network)
             return true;
         links = &network->links();
-    } else if (container->type() == 5 || container->type() == 6 || container->type() == 35) {
+    } else if (container->type() == SComponentKind::WiredSubnet || container->type() == SComponentKind::WirelessSubnet
+               || container->type() == SComponentKind::BentPipeSubnet) {
         auto *point = qobject_cast<SAbstractPoint *>(container);
         if (!point)
             return true;
@@ -1535,7 +1537,7 @@ bool SFileInputHandler::noLinkBetween(SAbstractComponent *container, SAbstractCo
         // big subnet's is long: walking the subnet's once per member made
         // reading a subnet quadratic. A satellite keeps only its first link.
         auto *member = qobject_cast<SAbstractPoint *>(element);
-        if (member && member->type() != 3 && member->links().size() < links->size())
+        if (member && member->type() != SComponentKind::Satellite && member->links().size() < links->size())
             links = &member->links();
     } else {
         return true;
@@ -1613,11 +1615,11 @@ bool SFileInputHandler::GetInterfaceIndex(int nodeId, int &count)
     }
     for (qsizetype i = m_networksCountedLinks; i < links.size(); ++i) {
         const SLink3D *link = links.at(i);
-        if (!link || link->type() == 14)
+        if (!link || link->type() == SComponentKind::AtmLink)
             continue;
         const SInterface *source = link->sourceInterface();
         const SInterface *destination = link->destinationInterface();
-        if (source && destination && link->type() != 16) {
+        if (source && destination && link->type() != SComponentKind::SatelliteLink) {
             ++m_networksInterfaceCounts[source->nodeId()];
             if (destination->nodeId() != source->nodeId())
                 ++m_networksInterfaceCounts[destination->nodeId()];
@@ -1680,19 +1682,22 @@ bool SFileInputHandler::createInterfacesAndNodeUsingSubnetInfo(int nodeId, const
     if (!member)
         member = sw.data();
     SAbstractPoint *container = join.satellite ? static_cast<SAbstractPoint *>(join.satellite) : join.subnet;
-    if (member && member->type() == 2 && join.satellite
-        && (join.satellite->type() == 3 || join.satellite->type() == 35)) {
+    if (member && member->type() == SComponentKind::AtmDevice && join.satellite
+        && (join.satellite->type() == SComponentKind::Satellite
+            || join.satellite->type() == SComponentKind::BentPipeSubnet)) {
         networksLog(QStringLiteral("Link cannot exist's between ATM %1 and Satellite Subnet %2.")
                         .arg(nodeId)
                         .arg(join.satellite->id()));
         return false;
     }
-    if (member && member->type() == 1 && join.subnet && join.subnet->type() == 6) {
+    if (member && member->type() == SComponentKind::Switch && join.subnet
+        && join.subnet->type() == SComponentKind::WirelessSubnet) {
         networksLog(QStringLiteral("Link cannot exist's between Switch %1 and Wireless Subnet.").arg(nodeId));
         return false;
     }
     if (auto *atm = qobject_cast<SATM *>(node.data());
-        atm && atm->type() == 2 && !atm->isEndSystem() && join.subnet && join.subnet->type() == 6) {
+        atm && atm->type() == SComponentKind::AtmDevice && !atm->isEndSystem() && join.subnet
+        && join.subnet->type() == SComponentKind::WirelessSubnet) {
         networksLog(QStringLiteral("Error: Link cannot exist for ATM %1 and Subnet.").arg(nodeId));
         return false;
     }
@@ -1773,7 +1778,7 @@ bool SFileInputHandler::createInterfacesAndNodeUsingSubnetInfo(int nodeId, const
     if (!member || !container || !noLinkBetween(container, member))
         return false;
 
-    auto *link = new SLink3D(container, member, 33, true);
+    auto *link = new SLink3D(container, member, SComponentKind::NoLink, true);
     link->setHierarchy(networksParentOf(link));
     if (join.satellite)
         link->setVariable(
@@ -1891,7 +1896,7 @@ void SFileInputHandler::parseMissedSatellites()
     QList<SSatellite *> satellites;
     for (SNode3D *node : m_scenario->nodes()) {
         auto *satellite = qobject_cast<SSatellite *>(node);
-        if (!satellite || node->type() != 3)
+        if (!satellite || node->type() != SComponentKind::Satellite)
             continue;
         satellites.append(satellite);
         SSubnetAddress *network = satellite->subnetAddress();

@@ -167,7 +167,7 @@ void SFileInputHandler::parseConfigurationFile()
         IO_NameLinesScope nameLines(m_nodeInput.get());
 
         getTableListFromDummy(QStringLiteral("ScenarioLevel"), nullptr, tables);
-        traverseSubCategoryLevelForComponent(scenario->configGlobal(), tables, 20, false);
+        traverseSubCategoryLevelForComponent(scenario->configGlobal(), tables, SComponentKind::ScenarioLevel, false);
 
         const QList<SNode3D *> nodes = scenario->nodes();
         for (SNode3D *node : nodes) {
@@ -176,9 +176,9 @@ void SFileInputHandler::parseConfigurationFile()
             const char *kind = nullptr;
             const char *key = nullptr;
             switch (node->type()) {
-            case 0: kind = "Device"; key = "Device"; break;
-            case 2: kind = "ATM"; key = "ATM"; break;
-            case 3: kind = "Satellite"; key = "Satellite"; break;
+            case SComponentKind::Device: kind = "Device"; key = "Device"; break;
+            case SComponentKind::AtmDevice: kind = "ATM"; key = "ATM"; break;
+            case SComponentKind::Satellite: kind = "Satellite"; key = "Satellite"; break;
             default: break;
             }
             if (kind) {
@@ -193,10 +193,10 @@ void SFileInputHandler::parseConfigurationFile()
 
         const QList<SSwitch3D *> switches = scenario->switches();
         for (SSwitch3D *sw : switches) {
-            if (sw && sw->type() == 1) {
+            if (sw && sw->type() == SComponentKind::Switch) {
                 io->showStatusMessage(QStringLiteral("Loading: \t Parsing information for Switch[ %1 ]").arg(sw->id()));
                 getTableListFromDummy(QStringLiteral("Switch"), nullptr, tables);
-                traverseSubCategoryLevelForComponent(sw, tables, 1, false);
+                traverseSubCategoryLevelForComponent(sw, tables, SComponentKind::Switch, false);
             }
             advance();
         }
@@ -205,12 +205,13 @@ void SFileInputHandler::parseConfigurationFile()
         for (SSubnet3D *subnet : subnets) {
             if (!subnet)
                 continue;
-            const int type = subnet->type();
-            if (type == 6 || type == 5) {
+            const SComponentKind type = subnet->type();
+            const bool wireless = type == SComponentKind::WirelessSubnet;
+            if (wireless || type == SComponentKind::WiredSubnet) {
                 io->showStatusMessage(QStringLiteral("Loading: \t Parsing information for %1[ %2 ]")
-                                          .arg(type == 6 ? QLatin1String("Wireless Subnet") : QLatin1String("Wired Subnet"),
+                                          .arg(wireless ? QLatin1String("Wireless Subnet") : QLatin1String("Wired Subnet"),
                                                subnet->subnetAddressText()));
-                getTableListFromDummy(type == 6 ? QStringLiteral("WirelessSubnet") : QStringLiteral("WiredSubnet"),
+                getTableListFromDummy(wireless ? QStringLiteral("WirelessSubnet") : QStringLiteral("WiredSubnet"),
                                       nullptr, tables);
                 traverseSubCategoryLevelForComponent(subnet, tables, type, false);
             }
@@ -222,13 +223,14 @@ void SFileInputHandler::parseConfigurationFile()
         for (SLink3D *link : links) {
             if (!link)
                 continue;
-            const int type = link->type();
-            if (type != 13 && type != 14)
+            const SComponentKind type = link->type();
+            const bool plain = type == SComponentKind::Link;
+            if (!plain && type != SComponentKind::AtmLink)
                 continue;
             io->showStatusMessage(QStringLiteral("Loading: \t Parsing information for %1[ %2 ]")
-                                      .arg(type == 13 ? QLatin1String("Ptp Link") : QLatin1String("ATM Link"),
+                                      .arg(plain ? QLatin1String("Ptp Link") : QLatin1String("ATM Link"),
                                            link->linkAddressText()));
-            getTableListFromDummy(type == 13 ? QStringLiteral("PtPLink") : QStringLiteral("ATMLink"), nullptr, tables);
+            getTableListFromDummy(plain ? QStringLiteral("PtPLink") : QStringLiteral("ATMLink"), nullptr, tables);
             traverseSubCategoryLevelForComponent(link, tables, type, false);
             advance();
         }
@@ -265,13 +267,13 @@ void SFileInputHandler::parseConfigurationFile()
                     continue;
                 if (interface->propertyType() == QLatin1String("ATMInterface")) {
                     getTableListFromDummy(QStringLiteral("ATMInterface"), nullptr, tables);
-                    traverseSubCategoryLevelForComponent(interface, tables, 23, false);
+                    traverseSubCategoryLevelForComponent(interface, tables, SComponentKind::Interface, false);
                 }
                 interfaceStatus(interface);
                 getTableListFromDummy(QStringLiteral("Interface"), nullptr, tables);
-                traverseSubCategoryLevelForComponent(interface, tables, 23, false);
+                traverseSubCategoryLevelForComponent(interface, tables, SComponentKind::Interface, false);
                 if (address.contains(QLatin1Char(',')))
-                    traverseSubCategoryLevelForComponent(interface, tables, 23, false);
+                    traverseSubCategoryLevelForComponent(interface, tables, SComponentKind::Interface, false);
                 advance();
             }
         }
@@ -286,7 +288,7 @@ void SFileInputHandler::parseConfigurationFile()
                     continue;
                 interfaceStatus(interface);
                 getTableListFromDummy(QStringLiteral("Interface"), nullptr, tables);
-                traverseSubCategoryLevelForComponent(interface, tables, 23, false);
+                traverseSubCategoryLevelForComponent(interface, tables, SComponentKind::Interface, false);
                 advance();
             }
         }
@@ -305,7 +307,7 @@ void SFileInputHandler::setParametersLookUpEveryRow(bool on)
 }
 
 bool SFileInputHandler::traverseSubCategoryLevelForComponent(
-    SAbstractComponent *element, const QList<QPointer<SSDCustomTableWidgetPropEditor>> &tables, int type,
+    SAbstractComponent *element, const QList<QPointer<SSDCustomTableWidgetPropEditor>> &tables, SComponentKind type,
     bool skipInterfaceZero)
 {
     for (const QPointer<SSDCustomTableWidgetPropEditor> &table : tables) {
@@ -313,7 +315,7 @@ bool SFileInputHandler::traverseSubCategoryLevelForComponent(
             continue;
         if (skipInterfaceZero && table->title() == QLatin1String("Interface 0"))
             continue;
-        if (type == 3)
+        if (type == SComponentKind::Satellite)
             traverseXMLParametersForSatellite(table->variables(), type, element);
         else
             traverseXMLParametersForComponents(table->variables(), type, element);
@@ -321,7 +323,7 @@ bool SFileInputHandler::traverseSubCategoryLevelForComponent(
     return true;
 }
 
-void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable *> *parameters, int type,
+void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable *> *parameters, SComponentKind type,
                                                            SAbstractComponent *element)
 {
     checkFileAbortStatus();
@@ -467,7 +469,8 @@ int SFileInputHandler::parametersArrayCount(const QString &keyword, const QStrin
     return int(count);
 }
 
-void SFileInputHandler::parametersArrayElements(const SVariable *parameter, int type, SAbstractComponent *element,
+void SFileInputHandler::parametersArrayElements(const SVariable *parameter, SComponentKind type,
+                                                SAbstractComponent *element,
                                                 const QString &value, SAbstractComponent *subnet,
                                                 SAbstractPoint *node, bool macLayer)
 {
@@ -583,7 +586,7 @@ void SFileInputHandler::parametersReadGroupMembers(SAbstractComponent *group, co
     }
 }
 
-void SFileInputHandler::traverseXMLParametersForSatellite(const QList<SVariable *> *parameters, int type,
+void SFileInputHandler::traverseXMLParametersForSatellite(const QList<SVariable *> *parameters, SComponentKind type,
                                                           SAbstractComponent *satellite)
 {
     if (!parameters || !satellite)
@@ -619,7 +622,7 @@ void SFileInputHandler::traverseXMLParametersForSatellite(const QList<SVariable 
                 if (parameterExistsAtThisLevel(QStringLiteral("ScenarioLevel"), key, catalogue)) {
                     if (global && !global->getVariable(key, arrayIndex, value))
                         paramPassStore(global, key, value, arrayIndex);
-                } else if (network && network->type() == 3
+                } else if (network && network->type() == SComponentKind::Satellite
                            && parameterExistsAtThisLevel(QStringLiteral("Satellite"), key, catalogue)) {
                     if (!satellite->getVariable(key, arrayIndex, value))
                         paramPassStore(satellite, key, value, arrayIndex);
@@ -768,7 +771,7 @@ void SFileInputHandler::applyParameterForDeviceLevelTraversal(int level, const Q
                 paramPassStore(device, keyword, value, index);
             return;
         }
-        if (device->type() != 1)
+        if (device->type() != SComponentKind::Switch)
             return;
         // A node-qualified line of an interface parameter is copied onto the
         // switch once per line. Only the name's run can hold such lines.
@@ -893,7 +896,8 @@ bool SFileInputHandler::hasParameterWithoutInterfaceIndex(const QString &keyword
 }
 
 QString SFileInputHandler::applyBestMatchForDummyParameter(bool &found, const SVariable *parameter,
-                                                           const QList<SVariableOption *> *options, int type,
+                                                           const QList<SVariableOption *> *options,
+                                                           SComponentKind type,
                                                            SAbstractComponent *element, bool macLayer)
 {
     if (!parameter)
@@ -924,22 +928,22 @@ QString SFileInputHandler::applyBestMatchForDummyParameter(bool &found, const SV
     const int index = parameter->arrayIndex();
     QString value = getCorrespondingOptionValueToDummyKey(winner.element, key);
     switch (type) {
-    case 0:
-    case 1:
-    case 2:
+    case SComponentKind::Device:
+    case SComponentKind::Switch:
+    case SComponentKind::AtmDevice:
         applyParameterForDeviceLevelTraversal(winner.level, key, index, value, element, parameter, macLayer,
                                               key.toLatin1().left(2048));
         break;
-    case 3:
-    case 5:
-    case 6:
-    case 13:
+    case SComponentKind::Satellite:
+    case SComponentKind::WiredSubnet:
+    case SComponentKind::WirelessSubnet:
+    case SComponentKind::Link:
         applyParameterForNetworkLevelTraversal(winner.level, key, index, value, element, parameter);
         break;
-    case 20:
+    case SComponentKind::ScenarioLevel:
         applyParameterForGlobalLevelTraversal(winner.level, key, index, value, parameter);
         break;
-    case 23: {
+    case SComponentKind::Interface: {
         auto *interface = qobject_cast<SInterface *>(element);
         applyParameterForInterfaceLevelTraversal(winner.level, key, index, value, interface,
                                                  interface ? interface->connectedElement() : nullptr,

@@ -242,7 +242,8 @@ bool SFileInputHandler::applyParameterForGlobalLevelTraversalForArray(int level,
 // option best match and dummy keys
 
 QString SFileInputHandler::retriveBestMatchFromDummyChildOptions(bool &found, const QList<SVariableOption *> *options,
-                                                                 int type, SAbstractComponent *element, bool macLayer,
+                                                                 SComponentKind type, SAbstractComponent *element,
+                                                                 bool macLayer,
                                                                  QDomNode &bestElement, int &bestLevel,
                                                                  QString &bestValue)
 {
@@ -445,12 +446,12 @@ int SFileInputHandler::RetriveHighestIndexAtNetworkLevel(const QList<SVariable *
 {
     if (!element)
         return highest;
-    const int type = element->type();
-    if (type != 5 && type != 6 && type != 13 && type != 14
-        && element->typeName() != QLatin1String("Default Wireless Subnet"))
+    const SComponentKind type = element->type();
+    if (type != SComponentKind::WiredSubnet && type != SComponentKind::WirelessSubnet && type != SComponentKind::Link
+        && type != SComponentKind::AtmLink && element->typeName() != QLatin1String("Default Wireless Subnet"))
         return highest;
     QString address;
-    if (type == 13 || type == 14) {
+    if (type == SComponentKind::Link || type == SComponentKind::AtmLink) {
         if (auto *link = qobject_cast<SLink3D *>(element))
             address = link->linkAddressText();
     } else if (auto *subnet = qobject_cast<SSubnet3D *>(element)) {
@@ -471,7 +472,9 @@ int SFileInputHandler::RetriveHighestIndexAtNetworkLevel(const QList<SVariable *
 int SFileInputHandler::RetriveHighestIndexAtNodeLevel(const QList<SVariable *> &variables, SAbstractComponent *element,
                                                       int &levelFound, int highest)
 {
-    if (!element || (element->type() != 0 && element->type() != 2 && element->type() != 3))
+    if (!element
+        || (element->type() != SComponentKind::Device && element->type() != SComponentKind::AtmDevice
+            && element->type() != SComponentKind::Satellite))
         return highest;
     const int id = element->id();
     NodeInput *store = m_nodeInput.get();

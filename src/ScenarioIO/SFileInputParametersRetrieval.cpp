@@ -797,9 +797,10 @@ bool SFileInputHandler::RetrieveSubnetParameterFromNodeInput(SAbstractComponent 
                     if (link && typeName == QLatin1String("Link")) {
                         SInterface *source = link->sourceInterface();
                         SInterface *destination = link->destinationInterface();
-                        const bool switchEnd = (source && source->node() && source->node()->type() == 1)
-                                               || (destination && destination->node()
-                                                   && destination->node()->type() == 1);
+                        const bool switchEnd =
+                            (source && source->node() && source->node()->type() == SComponentKind::Switch)
+                            || (destination && destination->node()
+                                && destination->node()->type() == SComponentKind::Switch);
                         if (switchEnd) {
                             if (source)
                                 switchSide << paramRetrAddress(source->ipv4Address());

@@ -184,14 +184,14 @@ bool sideFilesDeviceRefused(SAbstractPoint *node)
 {
     if (!node)
         return false;
-    if (node->type() == 2) {
+    if (node->type() == SComponentKind::AtmDevice) {
         QList<SModVariableEntry *> entries;
         node->variablesWithKeyword(QStringLiteral("ATM-END-SYSTEM"), entries);
         if (entries.isEmpty() || entries.last()->value.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0) {
             sideFilesLog(QStringLiteral("Application cannot configure on ATM switch %1").arg(node->id()));
             return true;
         }
-    } else if (node->type() == 1) {
+    } else if (node->type() == SComponentKind::Switch) {
         sideFilesLog(QStringLiteral("Application cannot configure on Switch %1").arg(node->id()));
         return true;
     }

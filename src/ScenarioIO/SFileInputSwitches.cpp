@@ -244,7 +244,7 @@ bool SFileInputHandler::checkSwitchValidity()
             QList<SInterface *> interfaces;
             if (link) {
                 auto onThisSwitch = [sw](SAbstractComponent *end) {
-                    return end && end->type() == 1 && end->id() == sw->id();
+                    return end && end->type() == SComponentKind::Switch && end->id() == sw->id();
                 };
                 if (onThisSwitch(link->source()) && link->sourceInterface())
                     interfaces.append(link->sourceInterface());

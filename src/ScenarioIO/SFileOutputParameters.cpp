@@ -84,7 +84,7 @@ QString SFileOutputHandler::elementLabel(const SAbstractComponent *component)
 {
     if (!component)
         return QStringLiteral("scenario level");
-    if (component->type() == 20)
+    if (component->type() == SComponentKind::ScenarioLevel)
         return QStringLiteral("scenario level");
     const QString name = component->name().isEmpty() ? component->typeName() : component->name();
     return QStringLiteral("%1 %2 (%3)").arg(component->typeName()).arg(component->id()).arg(name);
@@ -811,7 +811,7 @@ void SFileOutputHandler::collectComponentParameters(const QDomElement &node, con
 
 bool SFileOutputHandler::appendIndexToKey(QString &key, int index, SAbstractComponent *component)
 {
-    if (component && component->type() == 34 && index == 0) {
+    if (component && component->type() == SComponentKind::NodeGroup && index == 0) {
         key += QStringLiteral("[0]");
         return true;
     }
@@ -823,7 +823,7 @@ bool SFileOutputHandler::appendIndexToKey(QString &key, int index, SAbstractComp
 
 void SFileOutputHandler::markGroupParameter(bool &writeMark, SAbstractComponent *component)
 {
-    if (!component || component->type() != 34)
+    if (!component || component->type() != SComponentKind::NodeGroup)
         return;
     if (auto *group = qobject_cast<SGroupData *>(component); group && group->mobilityType() == 3)
         writeMark = true;
@@ -833,7 +833,7 @@ QString SFileOutputHandler::dualIpRoutingQualifier(const QString &lineQualifier,
                                                    SAbstractComponent *component)
 {
     auto *link = qobject_cast<SLink3D *>(component);
-    if (!component || component->type() != 13 || !link)
+    if (!component || component->type() != SComponentKind::Link || !link)
         return lineQualifier;
     QString result = QStringLiteral("[");
     for (SInterface *interface : {link->sourceInterface(), link->destinationInterface()}) {
@@ -861,7 +861,7 @@ bool SFileOutputHandler::chooseLineQualifier(QString &lineQualifier, const QStri
     if (!component)
         return false;
     // 1. Link VLAN parameters name the station end.
-    if (component->type() == 13
+    if (component->type() == SComponentKind::Link
         && (key.contains(QLatin1String("SWITCH-STATION-VLAN-ID"))
             || key.contains(QLatin1String("SWITCH-STATION-VLAN-TAGGING")))) {
         if (auto *link = qobject_cast<SLink3D *>(component)) {
@@ -870,7 +870,7 @@ bool SFileOutputHandler::chooseLineQualifier(QString &lineQualifier, const QStri
             if (source && destination) {
                 auto isSwitch = [](SInterface *interface) {
                     auto *owner = qobject_cast<SAbstractComponent *>(interface->node());
-                    return owner && owner->type() == 1;
+                    return owner && owner->type() == SComponentKind::Switch;
                 };
                 SInterface *station = nullptr;
                 if (isSwitch(source) && !isSwitch(destination))
@@ -900,7 +900,7 @@ bool SFileOutputHandler::chooseLineQualifier(QString &lineQualifier, const QStri
         }
     }
     // 2. Dual-stack subnets: one address family per line.
-    if ((component->type() == 5 || component->type() == 6)
+    if ((component->type() == SComponentKind::WiredSubnet || component->type() == SComponentKind::WirelessSubnet)
         && component->networkProtocol().compare(QLatin1String("DUAL-IP"), Qt::CaseInsensitive) == 0
         && !lineQualifier.isEmpty()) {
         const QStringList parts = qualifier.split(QLatin1Char(' '));
@@ -937,7 +937,8 @@ bool SFileOutputHandler::chooseLineQualifier(QString &lineQualifier, const QStri
         return true;
     }
     // 3. Satellite keys carry the satellite's id.
-    if (component->type() == 3 && variable && variable->element().hasAttribute(QStringLiteral("issatellitekey"))
+    if (component->type() == SComponentKind::Satellite && variable
+        && variable->element().hasAttribute(QStringLiteral("issatellitekey"))
         && value.compare(QLatin1String("SATELLITE"), Qt::CaseInsensitive) == 0) {
         if (variable->element().attribute(QStringLiteral("issatellitekey")).compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
             lineQualifier = QStringLiteral("[ ") + QString::number(component->id()) + QStringLiteral(" ] ");
@@ -986,7 +987,7 @@ void SFileOutputHandler::writeParameterList(const QList<SVariable *> &variables,
             lineQualifier = dualIpRoutingQualifier(lineQualifier, key, component);
         // 3. The position-file key line is the driver's, and the lock is a
         // GUI state: neither is a scenario-level line.
-        if (component && component->type() == 20
+        if (component && component->type() == SComponentKind::ScenarioLevel
             && (key == QLatin1String("NODE-POSITION-FILE") || key == QLatin1String("GUI-CONFIG-LOCKED")))
             continue;
         if (!mayWriteToConfig(variable, component, key, index))
@@ -996,10 +997,11 @@ void SFileOutputHandler::writeParameterList(const QList<SVariable *> &variables,
             writeMark = true;
             descend = variable->hasOptions() || hasChildren || isArray;
         } else {
-            const int type = component ? component->type() : 20;
-            const bool networkLike = type == 3 || type == 5 || type == 6 || type == 13 || type == 14
-                || (component && component == pointToPoint);
-            if (type == 20) {
+            const SComponentKind type = component ? component->type() : SComponentKind::ScenarioLevel;
+            const bool networkLike = type == SComponentKind::Satellite || type == SComponentKind::WiredSubnet
+                || type == SComponentKind::WirelessSubnet || type == SComponentKind::Link
+                || type == SComponentKind::AtmLink || (component && component == pointToPoint);
+            if (type == SComponentKind::ScenarioLevel) {
                 value = element.attribute(QStringLiteral("default"));
                 writeMark = true;
             } else if (networkLike) {
@@ -1017,7 +1019,7 @@ void SFileOutputHandler::writeParameterList(const QList<SVariable *> &variables,
                         }
                     }
                 }
-            } else if (type == 23) {
+            } else if (type == SComponentKind::Interface) {
                 value = element.attribute(QStringLiteral("default"));
                 if (writeDefaults && differsFromScenarioLevel(key, value))
                     writeMark = descend = true;
@@ -1061,7 +1063,7 @@ void SFileOutputHandler::writeParameterList(const QList<SVariable *> &variables,
         // 12. A side file the driver decides on is named by its key line
         // only once this save has written the file; the scenario level's
         // old name would outlive a file that is gone or moved.
-        if (writeMark && component && component->type() == 20 && isDriverKeyLine(key))
+        if (writeMark && component && component->type() == SComponentKind::ScenarioLevel && isDriverKeyLine(key))
             writeMark = false;
         if (writeMark)
             writeParameterLine(variable, key, index, value, lineQualifier, out, component);

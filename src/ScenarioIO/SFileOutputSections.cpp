@@ -452,7 +452,7 @@ void SFileOutputHandler::writeInterfaceParameterTree(const QList<SVariable *> &v
                 continue;
             if (fileValued)
                 resolveFileValue(key, value, element);
-            if ((connected->type() == 13 || own) && key != QLatin1String("INTERFACE-TYPE")
+            if ((connected->type() == SComponentKind::Link || own) && key != QLatin1String("INTERFACE-TYPE")
                 && !variable->hasAttribute(QStringLiteral("interfaceindex"))
                 && element.attribute(QStringLiteral("keyvisible")).compare(QLatin1String("false"), Qt::CaseInsensitive) != 0) {
                 const QString keyword = index > 0 ? key + QLatin1Char('[') + QString::number(index) + QLatin1Char(']') : key;
@@ -524,11 +524,12 @@ void SFileOutputHandler::writeInterfaceParameterTree(const QList<SVariable *> &v
                 }
             }
             if (!passOver && key == QLatin1String("IP-SUBNET-MASK")) {
-                if (connected->type() == 13) {
+                if (connected->type() == SComponentKind::Link) {
                     auto *link = qobject_cast<SLink3D *>(connected);
                     if (link && link->linkAddress() && link->linkAddress()->mask() == lineText)
                         passOver = true;
-                } else if (connected->type() == 5 || connected->type() == 6) {
+                } else if (connected->type() == SComponentKind::WiredSubnet
+                           || connected->type() == SComponentKind::WirelessSubnet) {
                     auto *subnet = qobject_cast<SSubnet3D *>(connected);
                     if (subnet && subnet->subnetAddress() && subnet->subnetAddress()->mask() == lineText)
                         passOver = true;
@@ -588,7 +589,7 @@ void SFileOutputHandler::writeNodeInterfaceAddresses()
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return;
-    const QList<SAbstractComponent *> components = scenario->componentsOfType(23);
+    const QList<SAbstractComponent *> components = scenario->componentsOfType(SComponentKind::Interface);
     QList<QPointer<SInterface>> interfaces;
     for (SAbstractComponent *component : components)
         interfaces.append(qobject_cast<SInterface *>(component));

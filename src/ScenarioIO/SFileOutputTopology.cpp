@@ -249,15 +249,15 @@ void SFileOutputHandler::writeSubnetsAndLinks(QTextStream &out)
             continue;
         advanceProgress();
         switch (element->type()) {
-        case 3:
+        case SComponentKind::Satellite:
             writeSatellites(qobject_cast<SSatellite *>(element.data()), out);
             break;
-        case 5:
-        case 6:
+        case SComponentKind::WiredSubnet:
+        case SComponentKind::WirelessSubnet:
             writeSubnets(qobject_cast<SSubnet3D *>(element.data()), out);
             break;
-        case 13:
-        case 14:
+        case SComponentKind::Link:
+        case SComponentKind::AtmLink:
             writeLinks(qobject_cast<SLink3D *>(element.data()), out);
             break;
         default:
@@ -340,7 +340,7 @@ void SFileOutputHandler::writeSubnets(QPointer<SSubnet3D> subnet, QTextStream &o
                                                                            : QStringLiteral("[ %1 ] ").arg(token);
         if (!m_writtenSubnets.contains(token)) {
             m_writtenSubnets.append(token);
-            const bool wired = subnet->type() == 5;
+            const bool wired = subnet->type() == SComponentKind::WiredSubnet;
             const QString typeKey = wired ? QStringLiteral("WiredSubnet") : QStringLiteral("WirelessSubnet");
             const QString typeName = wired ? QStringLiteral("Wired Subnet") : QStringLiteral("Wireless Subnet");
             SFileIOHandler::instance()->showStatusMessage(
@@ -449,7 +449,7 @@ void SFileOutputHandler::writeLinks(QPointer<SLink3D> link, QTextStream &out)
     QString a = sourceInterface ? sourceInterface->addressText() : QString();
     QString b = destinationInterface ? destinationInterface->addressText() : QString();
 
-    if (link->type() == 14) {
+    if (link->type() == SComponentKind::AtmLink) {
         // The line is named after the source interface's address: without
         // one there is nothing to name it by.
         const QString name = sourceInterface ? sourceInterface->ipv4Address().trimmed() : QString();
@@ -699,7 +699,7 @@ void SFileOutputHandler::writeHierarchyConfiguration(QTextStream &out)
     QStringList lone;
     SHierarchy *root = scenario->rootHierarchy();
     for (SNode3D *node : scenario->nodes())
-        if (node && node->type() == 0 && node->hierarchy() == root && node->links().isEmpty())
+        if (node && node->type() == SComponentKind::Device && node->hierarchy() == root && node->links().isEmpty())
             lone.append(topologyIdText(node->id()));
     if (!lone.isEmpty())
         out << "COMPONENT 0 {" << lone.join(QLatin1Char(' ')) << " } " << lone.size() << " 0 0 0 0 0 3000\n";

@@ -211,7 +211,7 @@ void SFileOutputHandler::writeRouterModelParameters(const QList<SVariable *> &va
         // meets such templates (one per advertised network, thousands on a
         // big scenario) for every node, so their whole run is passed over.
         if (m_nodePassGlobalKeywords && isInertTemplate(variable)
-            && !(component->type() == 1 && key.contains(QLatin1String("SWITCH-PORT")))
+            && !(component->type() == SComponentKind::Switch && key.contains(QLatin1String("SWITCH-PORT")))
             && !m_nodePassGlobalKeywords->contains(key)
             && std::none_of(entries.cbegin(), entries.cend(),
                             [&key](const SModVariableEntry *entry) { return entry && entry->keyword == key; })) {
@@ -231,7 +231,7 @@ void SFileOutputHandler::writeRouterModelParameters(const QList<SVariable *> &va
         QString value;
 
         // A switch's per-port keys: one entry per port that holds one.
-        if (component->type() == 1 && key.contains(QLatin1String("SWITCH-PORT"))) {
+        if (component->type() == SComponentKind::Switch && key.contains(QLatin1String("SWITCH-PORT"))) {
             if (auto *sw = qobject_cast<SSwitch3D *>(component)) {
                 const QList<SSwitchPort *> ports = sw->ports();
                 for (SSwitchPort *port : ports) {
@@ -257,7 +257,7 @@ void SFileOutputHandler::writeRouterModelParameters(const QList<SVariable *> &va
         QString own;
         if (SFileIOHandler::findVariableValue(entries, key, qint16(index), own)) {
             value = own;
-            if (component->type() == 22) {
+            if (component->type() == SComponentKind::SwitchPort) {
                 if (auto *port = qobject_cast<SSwitchPort *>(component))
                     index = port->portIdentifier();
                 if (key == QLatin1String("SWITCH-PORT-IDENTIFIER"))
@@ -460,7 +460,7 @@ void SFileOutputHandler::writeNodeConfiguration(QTextStream &out)
             continue;
         QList<SModVariableEntry *> entries = node->variables();
         QList<SModVariableEntry *> list;
-        if (node->type() == 2) {
+        if (node->type() == SComponentKind::AtmDevice) {
             io->showStatusMessage(QStringLiteral("Saving: \t ATM Device[%1] Information.").arg(quint32(node->id())));
             collectNodeCategories(QStringLiteral("ATM"), node, entries, list, false, false);
             list.append(new SModVariableEntry(QStringLiteral("ATM-NODE"), QStringLiteral("YES"), 0));
@@ -503,11 +503,11 @@ void SFileOutputHandler::writeNodeConfiguration(QTextStream &out)
             const int identifier = port->portIdentifier();
             if (SLink3D *link = port->link()) {
                 QList<SInterface *> sides;
-                if (link->source() && link->source()->id() == sw->id() && link->source()->type() == 1
-                    && link->sourceInterface())
+                if (link->source() && link->source()->id() == sw->id()
+                    && link->source()->type() == SComponentKind::Switch && link->sourceInterface())
                     sides.append(link->sourceInterface());
                 if (link->destination() && link->destination()->id() == sw->id()
-                    && link->destination()->type() == 1 && link->destinationInterface())
+                    && link->destination()->type() == SComponentKind::Switch && link->destinationInterface())
                     sides.append(link->destinationInterface());
                 for (SInterface *side : std::as_const(sides)) {
                     const QString address = topologyNodesPortAddress(side, sw->networkProtocol());

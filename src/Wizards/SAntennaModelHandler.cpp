@@ -20,7 +20,7 @@
 
 SAntennaModel::SAntennaModel()
 {
-    setType(32);
+    setType(SComponentKind::AntennaModel);
     setPropertyType(QStringLiteral("Antenna"));
 }
 

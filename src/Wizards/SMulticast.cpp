@@ -222,7 +222,7 @@ void SMulticast::loadScenarioNodes()
     S3DVisualizerScenario *scenario = targetScenario();
     if (!scenario)
         return;
-    const QList<SAbstractComponent *> devices = scenario->componentsOfType(0);
+    const QList<SAbstractComponent *> devices = scenario->componentsOfType(SComponentKind::Device);
     for (SAbstractComponent *component : devices) {
         auto *node = qobject_cast<SNode3D *>(component);
         if (!node)

@@ -292,23 +292,23 @@ SRouterModel *SRouterModelLibrary::findModel(const QString &name) const
     return nullptr;
 }
 
-int SRouterModelLibrary::modelTypeOf(const SRouterModel *model)
+SComponentKind SRouterModelLibrary::modelTypeOf(const SRouterModel *model)
 {
     QString kind;
     if (!model || !model->getVariable(QStringLiteral("#%TYPE"), 0, kind))
-        return 42;
+        return SComponentKind::Unset;
     kind = kind.toUpper();
     if (kind == QLatin1String("DEVICE"))
-        return 0;
+        return SComponentKind::Device;
     if (kind == QLatin1String("SWITCH"))
-        return 1;
+        return SComponentKind::Switch;
     if (kind == QLatin1String("SATELLITE"))
-        return 3;
+        return SComponentKind::Satellite;
     if (kind == QLatin1String("WIRED-SUBNET"))
-        return 5;
+        return SComponentKind::WiredSubnet;
     if (kind == QLatin1String("WIRELESS-SUBNET"))
-        return 6;
-    return 42;
+        return SComponentKind::WirelessSubnet;
+    return SComponentKind::Unset;
 }
 
 void SRouterModelLibrary::applyModel(const SRouterModel *model, SAbstractComponent *element) const

@@ -50,7 +50,7 @@ public:
     bool readModelBlock(const QStringList &lines, const QString &filePath,
                         const QList<int> &lineNumbers = QList<int>());
     SRouterModel *findModel(const QString &name) const;
-    static int modelTypeOf(const SRouterModel *model);
+    static SComponentKind modelTypeOf(const SRouterModel *model);
     void applyModel(const SRouterModel *model, SAbstractComponent *element) const;
     // Rewrites, atomically, each file whose models changed since it was
     // read or written; blocks that were not loaded come back verbatim in

@@ -408,7 +408,7 @@ void TestBinding::bindingTitles()
     SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
     SSDPropertyDialog *application = registry->getPropertyDialog(QStringLiteral("BApp"));
     SNode3D app;
-    app.setType(19);
+    app.setType(SComponentKind::Application);
     app.setPropertyType(QStringLiteral("BApp"));
     application->setComponent(&app);
     QCOMPARE(application->windowTitle(), QStringLiteral("Super Application"));
@@ -734,7 +734,7 @@ void TestBinding::applicationConditions()
     QFETCH(bool, accepted);
     SSDPropertyDialogWidget *page = SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("BApp"))->page();
     SNode3D app;
-    app.setType(19);
+    app.setType(SComponentKind::Application);
     app.setPropertyType(QStringLiteral("BApp"));
     KelioTest::BoxRecorder boxes;
     QList<SModVariableEntry *> entries{new SModVariableEntry(QStringLiteral("conditions"), conditions, 0)};

@@ -408,7 +408,7 @@ void TestCatalogue::registry()
 
     SNode3D aSwitch;
     aSwitch.setPropertyType(QStringLiteral("RegSwitch"));
-    aSwitch.setType(1);
+    aSwitch.setType(SComponentKind::Switch);
     SNode3D device;
     device.setPropertyType(QStringLiteral("RegDevice"));
     SSDPropertyDialog *group = registry->getPropertyDialogForComponents({&aSwitch, &device});
@@ -552,7 +552,7 @@ void TestCatalogue::subComponentPages()
     QCOMPARE(topTexts(d->portBox->treeWidget()), QStringList({"Port 0"}));
     // The interface tab stays disabled until an element has interfaces.
     SNode3D lonely;
-    lonely.setType(1);
+    lonely.setType(SComponentKind::Switch);
     lonely.setPropertyType(QStringLiteral("Device"));
     page.setComponent(&lonely);
     QVERIFY(!page.tabWidget()->isTabEnabledForPage(d->interfaceBox));
@@ -714,10 +714,10 @@ void TestCatalogue::networkAddressRowsStayFlat()
     node->setPropertyType(QStringLiteral("Device"));
     QStringList addresses;
     for (int i = 0; i < subnets; ++i) {
-        auto *subnet = new SSubnet3D(5, scenario->rootHierarchy());
+        auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, scenario->rootHierarchy());
         scenario->subnetAddressManager()->assignPointAddress(subnet);
         scenario->addSubnet(subnet);
-        scenario->addLink(new SLink3D(node, subnet, 17));
+        scenario->addLink(new SLink3D(node, subnet, SComponentKind::SubnetLink));
         QVERIFY(subnet->subnetAddress());
         addresses.append(subnet->subnetAddress()->addressText());
     }

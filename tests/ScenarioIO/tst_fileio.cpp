@@ -102,7 +102,8 @@ using KelioTest::openScenario;
 using KelioTest::closeAll;
 using KelioTest::addDevice;
 
-SLink3D *linkDevices(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b, int type = 13)
+SLink3D *linkDevices(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b,
+                     SComponentKind type = SComponentKind::Link)
 {
     auto *link = new SLink3D(a, b, type);
     scenario->subnetAddressManager()->assignLinkAddress(link);

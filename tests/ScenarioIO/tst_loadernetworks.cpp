@@ -47,7 +47,7 @@ QString variableOf(const SAbstractComponent *element, const QString &key, int in
     return value;
 }
 
-QList<int> idsOfType(const S3DVisualizerScenario *scenario, int type)
+QList<int> idsOfType(const S3DVisualizerScenario *scenario, SComponentKind type)
 {
     QList<int> out;
     for (SNode3D *node : scenario->nodes())
@@ -75,7 +75,7 @@ QList<SSubnet3D *> fileSubnets(S3DVisualizerScenario *scenario)
     return out;
 }
 
-QList<SLink3D *> linksOfType(S3DVisualizerScenario *scenario, int type)
+QList<SLink3D *> linksOfType(S3DVisualizerScenario *scenario, SComponentKind type)
 {
     QList<SLink3D *> out;
     for (SLink3D *link : scenario->links())
@@ -187,11 +187,12 @@ private slots:
         QFETCH(QList<int>, endSystems);
         const Load l = load(QStringLiteral("VERSION 5.1\n") + text);
         QVERIFY(!l.threw);
-        QCOMPARE(idsOfType(l.scenario, 2), atm);
+        QCOMPARE(idsOfType(l.scenario, SComponentKind::AtmDevice), atm);
         QCOMPARE(switchIds(l.scenario), switches);
         QList<int> marked;
         for (SNode3D *node : l.scenario->nodes())
-            if (node->type() == 2 && variableOf(node, QStringLiteral("ATM-END-SYSTEM")) == QLatin1String("YES"))
+            if (node->type() == SComponentKind::AtmDevice
+                && variableOf(node, QStringLiteral("ATM-END-SYSTEM")) == QLatin1String("YES"))
                 marked.append(node->id());
         QCOMPARE(marked, endSystems);
     }
@@ -200,24 +201,26 @@ private slots:
     void subnetKinds_data()
     {
         QTest::addColumn<QString>("mac");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<SComponentKind>("type");
         QTest::addColumn<QString>("interfaceType");
-        QTest::newRow("none: wireless") << QString() << 6 << QString();
-        QTest::newRow("wired") << "MAC-PROTOCOL MAC802.3\n" << 5 << QString();
-        QTest::newRow("switched ethernet") << "MAC-PROTOCOL SWITCHED-ETHERNET\n" << 5 << QString();
-        QTest::newRow("case matters") << "MAC-PROTOCOL mac802.3\n" << 6 << QString();
-        QTest::newRow("bent pipe") << "MAC-PROTOCOL SATELLITE-BENTPIPE\n" << 6 << "SUBNET-ADVANCE-SATELLITE";
+        const SComponentKind wired = SComponentKind::WiredSubnet;
+        const SComponentKind wireless = SComponentKind::WirelessSubnet;
+        QTest::newRow("none: wireless") << QString() << wireless << QString();
+        QTest::newRow("wired") << "MAC-PROTOCOL MAC802.3\n" << wired << QString();
+        QTest::newRow("switched ethernet") << "MAC-PROTOCOL SWITCHED-ETHERNET\n" << wired << QString();
+        QTest::newRow("case matters") << "MAC-PROTOCOL mac802.3\n" << wireless << QString();
+        QTest::newRow("bent pipe") << "MAC-PROTOCOL SATELLITE-BENTPIPE\n" << wireless << "SUBNET-ADVANCE-SATELLITE";
         QTest::newRow("qualified line first")
-            << "MAC-PROTOCOL MACDOT11\n[N8-190.0.1.0] MAC-PROTOCOL MAC802.3\n" << 5 << QString();
+            << "MAC-PROTOCOL MACDOT11\n[N8-190.0.1.0] MAC-PROTOCOL MAC802.3\n" << wired << QString();
     }
     void subnetKinds()
     {
         QFETCH(QString, mac);
-        QFETCH(int, type);
+        QFETCH(SComponentKind, type);
         QFETCH(QString, interfaceType);
         const Load l = load(QStringLiteral("VERSION 5.1\nSUBNET N8-190.0.1.0 { 1 thru 3 }\n") + mac);
         QVERIFY(!l.threw);
-        QCOMPARE(idsOfType(l.scenario, 0), (QList<int>{1, 2, 3}));
+        QCOMPARE(idsOfType(l.scenario, SComponentKind::Device), (QList<int>{1, 2, 3}));
         const QList<SSubnet3D *> subnets = fileSubnets(l.scenario);
         QCOMPARE(subnets.size(), 1);
         SSubnet3D *subnet = subnets.first();
@@ -266,7 +269,7 @@ private slots:
                     || (link->destination() == subnet && link->source()->id() == 1))
                     ++joins;
             QCOMPARE(joins, 1);
-            QCOMPARE(linksOfType(l.scenario, 13).size(), 1);
+            QCOMPARE(linksOfType(l.scenario, SComponentKind::Link).size(), 1);
             QList<int> members = subnet->memberIds().values();
             std::sort(members.begin(), members.end());
             QCOMPARE(members, QList<int>({1, 2, 3}));
@@ -298,7 +301,7 @@ private slots:
             QCOMPARE(subnets.at(0)->networkProtocol(), QStringLiteral("DUAL-IP"));
             QCOMPARE(variableOf(subnets.at(0), QStringLiteral("NETWORK-PROTOCOL")), QStringLiteral("DUAL-IP"));
             QCOMPARE(subnets.at(1)->networkProtocol(), QStringLiteral("IP"));
-            QCOMPARE(idsOfType(l.scenario, 0), (QList<int>{1, 2, 7, 8}));
+            QCOMPARE(idsOfType(l.scenario, SComponentKind::Device), (QList<int>{1, 2, 7, 8}));
         }
         {
             // A qualified SUBNET line is no declaration.
@@ -315,9 +318,9 @@ private slots:
             QCOMPARE(subnets.size(), 1);
             const QString generated = subnets.first()->subnetAddress()->ipv4Address();
             QVERIFY(!generated.isEmpty());
-            for (SLink3D *link : linksOfType(l.scenario, 13))
+            for (SLink3D *link : linksOfType(l.scenario, SComponentKind::Link))
                 QVERIFY2(link->linkAddress()->ipv4Address() != generated, qPrintable(generated));
-            QCOMPARE(linksOfType(l.scenario, 13).size(), 4);
+            QCOMPARE(linksOfType(l.scenario, SComponentKind::Link).size(), 4);
         }
     }
 
@@ -392,7 +395,7 @@ private slots:
     {
         const Load l = load(QStringLiteral("LINK N3-190.0.9.0 { 1, 2 }\nLINK N3-190.0.9.0 { 2, 3 }\n"));
         QVERIFY(!l.threw);
-        const QList<SLink3D *> links = linksOfType(l.scenario, 13);
+        const QList<SLink3D *> links = linksOfType(l.scenario, SComponentKind::Link);
         QCOMPARE(links.size(), 2);
         SSubnetAddress *network = links.first()->linkAddress();
         QVERIFY(network);
@@ -416,7 +419,7 @@ private slots:
         const Load l = load(QStringLiteral("LINK N3-190.0.9.0 { 1, 2 }\nLINK N3-190.0.7.0 { 3, 4 }\n"
                                            "LINK N3-190.0.8.0 { 5, 6 }\nLINK N2-190.0.9.0 { 7, 8 }\n"));
         QVERIFY(!l.threw);
-        const QList<SLink3D *> links = linksOfType(l.scenario, 13);
+        const QList<SLink3D *> links = linksOfType(l.scenario, SComponentKind::Link);
         QCOMPARE(links.size(), 4);
         QList<QString> ipv6;
         for (SLink3D *link : links) {
@@ -437,7 +440,7 @@ private slots:
             // the link reader sees it: no link, no device, no roll-back.
             const Load l = load(QStringLiteral("LINK N2-190.0.9.0 { 1, 2, 3 }\n"));
             QVERIFY(!l.threw);
-            QVERIFY(l.scenario->links().isEmpty() || linksOfType(l.scenario, 13).isEmpty());
+            QVERIFY(l.scenario->links().isEmpty() || linksOfType(l.scenario, SComponentKind::Link).isEmpty());
         }
         {
             // An ATM device that is no end system may not end a link.
@@ -445,14 +448,14 @@ private slots:
             QVERIFY(!l.threw);
             QVERIFY(l.log.contains(
                 QStringLiteral("Error: ATM node cannot exist in Point to Point Link: LINK N2-190.0.9.0 { 1, 2 }")));
-            QVERIFY(linksOfType(l.scenario, 13).isEmpty());
+            QVERIFY(linksOfType(l.scenario, SComponentKind::Link).isEmpty());
         }
         {
             // A switch end is reused.
             const Load l = load(QStringLiteral("[2] SWITCH YES\nLINK N2-190.0.9.0 { 1, 2 }\n"));
-            const QList<SLink3D *> links = linksOfType(l.scenario, 13);
+            const QList<SLink3D *> links = linksOfType(l.scenario, SComponentKind::Link);
             QCOMPARE(links.size(), 1);
-            QCOMPARE(links.first()->destination()->type(), 1);
+            QCOMPARE(links.first()->destination()->type(), SComponentKind::Switch);
             QCOMPARE(switchIds(l.scenario), QList<int>{2});
         }
     }
@@ -500,7 +503,7 @@ private slots:
             QCOMPARE(e.code(), int(SFileIOException::CorruptFile));
             QCOMPARE(e.message(), message);
         }
-        QVERIFY(linksOfType(scenario, 13).isEmpty());
+        QVERIFY(linksOfType(scenario, SComponentKind::Link).isEmpty());
     }
 
     // ATM-LINK: ATM devices joined by an ATM link whose network carries the
@@ -510,8 +513,8 @@ private slots:
         {
             const Load l = load(QStringLiteral("ATM-LINK ICD-1.AID-2.PTP-3 { 5, 6 }\nATM-LOGICAL-SUBNET x\n"));
             QVERIFY(!l.threw);
-            QCOMPARE(idsOfType(l.scenario, 2), (QList<int>{5, 6}));
-            const QList<SLink3D *> links = linksOfType(l.scenario, 14);
+            QCOMPARE(idsOfType(l.scenario, SComponentKind::AtmDevice), (QList<int>{5, 6}));
+            const QList<SLink3D *> links = linksOfType(l.scenario, SComponentKind::AtmLink);
             QCOMPARE(links.size(), 1);
             SSubnetAddress *network = links.first()->linkAddress();
             QVERIFY(network);
@@ -527,8 +530,8 @@ private slots:
                                                "ATM-LINK ICD-1.AID-2.PTP-3 { 5, 6 }\n"));
             QVERIFY(l.log.contains(QStringLiteral("Error: Link is not allowed between two ATM End Systems: "
                                                   "ATM-LINK ICD-1.AID-2.PTP-3 { 5, 6 }")));
-            QVERIFY(l.scenario->links().isEmpty() || linksOfType(l.scenario, 33).isEmpty());
-            QCOMPARE(idsOfType(l.scenario, 2), (QList<int>{5, 6}));
+            QVERIFY(l.scenario->links().isEmpty() || linksOfType(l.scenario, SComponentKind::NoLink).isEmpty());
+            QCOMPARE(idsOfType(l.scenario, SComponentKind::AtmDevice), (QList<int>{5, 6}));
             for (const KelioTest::ShownBox &box : m_boxes->boxes())
                 QVERIFY2(!box.text.contains(QLatin1String("ATM End Systems")), qPrintable(box.text));
         }
@@ -611,7 +614,7 @@ private slots:
                 "GUI auto-configuring current subnet to SATCOM Satellite")));
         SSatellite *satellite = nullptr;
         for (SNode3D *node : l.scenario->nodes())
-            if (node->type() == 3)
+            if (node->type() == SComponentKind::Satellite)
                 satellite = qobject_cast<SSatellite *>(node);
         QVERIFY(satellite);
         QCOMPARE(satellite->id(), satelliteId);
@@ -619,7 +622,7 @@ private slots:
         QCOMPARE(variableOf(satellite, QStringLiteral("SATELLITE-NAME")), QStringLiteral("sky"));
         QCOMPARE(variableOf(satellite, QStringLiteral("SATELLITE-ALTITUDE")), QStringLiteral("36000"));
         QList<int> members;
-        for (SLink3D *link : linksOfType(l.scenario, 16))
+        for (SLink3D *link : linksOfType(l.scenario, SComponentKind::SatelliteLink))
             if (link->source() == satellite)
                 members.append(link->destination()->id());
         QCOMPARE(members, (QList<int>{1, 2}));
@@ -631,17 +634,17 @@ private slots:
     {
         const Load l = loadPath(networksDataDir() + QStringLiteral("/mixed.config"));
         QVERIFY(!l.threw);
-        QCOMPARE(idsOfType(l.scenario, 0), (QList<int>{1, 2, 3, 4, 5, 6}));
-        QCOMPARE(idsOfType(l.scenario, 2), (QList<int>{30, 31}));
+        QCOMPARE(idsOfType(l.scenario, SComponentKind::Device), (QList<int>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(idsOfType(l.scenario, SComponentKind::AtmDevice), (QList<int>{30, 31}));
         QCOMPARE(switchIds(l.scenario), QList<int>{20});
         const QList<SSubnet3D *> subnets = fileSubnets(l.scenario);
         QCOMPARE(subnets.size(), 2);
-        QCOMPARE(subnets.at(0)->type(), 6);
-        QCOMPARE(subnets.at(1)->type(), 5);
-        QCOMPARE(linksOfType(l.scenario, 18).size(), 4);
-        QCOMPARE(linksOfType(l.scenario, 17).size(), 3);
-        QCOMPARE(linksOfType(l.scenario, 14).size(), 1);
-        const QList<SLink3D *> links = linksOfType(l.scenario, 13);
+        QCOMPARE(subnets.at(0)->type(), SComponentKind::WirelessSubnet);
+        QCOMPARE(subnets.at(1)->type(), SComponentKind::WiredSubnet);
+        QCOMPARE(linksOfType(l.scenario, SComponentKind::WirelessSubnetLink).size(), 4);
+        QCOMPARE(linksOfType(l.scenario, SComponentKind::SubnetLink).size(), 3);
+        QCOMPARE(linksOfType(l.scenario, SComponentKind::AtmLink).size(), 1);
+        const QList<SLink3D *> links = linksOfType(l.scenario, SComponentKind::Link);
         QCOMPARE(links.size(), 1);
         QCOMPARE(links.first()->sourceInterface()->ipv4Address(), QStringLiteral("190.0.9.1"));
         QCOMPARE(links.first()->destinationInterface()->ipv4Address(), QStringLiteral("190.0.9.2"));

@@ -144,7 +144,7 @@ private:
     SSubnet3D *wiredSubnet(S3DVisualizerScenario *scenario)
     {
         for (SSubnet3D *s : scenario->subnets())
-            if (s && s->type() == 5)
+            if (s && s->type() == SComponentKind::WiredSubnet)
                 return s;
         return nullptr;
     }
@@ -152,7 +152,7 @@ private:
     SLink3D *ptpLink(S3DVisualizerScenario *scenario)
     {
         for (SLink3D *l : scenario->links())
-            if (l && l->type() == 13)
+            if (l && l->type() == SComponentKind::Link)
                 return l;
         return nullptr;
     }
@@ -385,7 +385,7 @@ private slots:
         member.setDescription(queue->first()->element().firstChildElement());
         int found = 0;
         QCOMPARE(loader->RetriveHighestIndex({&member}, node(l.scenario, 1), found, false), count);
-        QCOMPARE(found, level);
+        QCOMPARE(found, int(level));
         // A switch is never counted.
         SSwitch3D probe(9, nullptr);
         int none = 0;
@@ -439,7 +439,7 @@ private slots:
                                                                      nullptr, false, gotLevel, useIndex);
         QCOMPARE(found, !value.isEmpty());
         QCOMPARE(got, value);
-        QCOMPARE(gotLevel, level);
+        QCOMPARE(gotLevel, int(level));
         QCOMPARE(subnet, static_cast<SAbstractComponent *>(wiredSubnet(l.scenario)));
         QCOMPARE(owner, static_cast<SAbstractPoint *>(node(l.scenario, 1)));
     }
@@ -503,7 +503,7 @@ private slots:
             QCOMPARE(loader->retriveParameterForNetworkLevel(network, key, index, got, nullptr, gotLevel, useIndex),
                      !value.isEmpty());
             QCOMPARE(got, value);
-            QCOMPARE(gotLevel, level);
+            QCOMPARE(gotLevel, int(level));
         }
     }
 
@@ -576,7 +576,7 @@ private slots:
         QVERIFY(loader->addInterfaceNetworkProtocol(interface, gotLevel, value, found));
         QVERIFY(found);
         QCOMPARE(value, QStringLiteral("IP"));
-        QCOMPARE(gotLevel, level);
+        QCOMPARE(gotLevel, int(level));
         QCOMPARE(valueOf(link, QStringLiteral("NETWORK-PROTOCOL")), linkProtocol);
     }
 
@@ -596,7 +596,7 @@ private slots:
         auto satellite = std::make_unique<SSatellite>(9, nullptr);
         const auto *tables = SPropertyDialogRegistry::instance()->getTableWidgetList(QStringLiteral("Satellite"));
         QVERIFY(tables);
-        loader->traverseSubCategoryLevelForComponent(satellite.get(), *tables, 3, true);
+        loader->traverseSubCategoryLevelForComponent(satellite.get(), *tables, SComponentKind::Satellite, true);
         QCOMPARE(valueOf(satellite.get(), QStringLiteral("SATELLITE-ORBIT")), QStringLiteral("LEO"));
         QCOMPARE(valueOf(satellite.get(), QStringLiteral("SATELLITE-BEAM")), QString());
         QCOMPARE(valueOf(satellite.get(), QStringLiteral("EXPERIMENT-NAME")), QString());
@@ -635,7 +635,7 @@ private slots:
         SGroupData group;
         group.setMobilityType(-1);
         const QList<SVariable *> list{&parameter};
-        loader->traverseXMLParametersForComponents(&list, 34, &group);
+        loader->traverseXMLParametersForComponents(&list, SComponentKind::NodeGroup, &group);
         QCOMPARE(group.memberIds(), members);
         QCOMPARE(group.mobilityType(), kind);
     }

@@ -148,7 +148,7 @@ private slots:
             if (subnet != hidden)
                 dumpElement(dump, QStringLiteral("subnet%1").arg(subnet->subnetAddressText()), subnet, skip);
         for (SLink3D *link : scenario->links())
-            if (link->type() == 13)
+            if (link->type() == SComponentKind::Link)
                 dumpElement(dump, QStringLiteral("link%1").arg(link->linkAddressText()), link, skip);
 
         QFile expectedFile(dataDir() + QStringLiteral("/realistic.expected"));

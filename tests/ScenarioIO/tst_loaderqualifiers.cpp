@@ -236,7 +236,7 @@ void TestLoaderQualifiers::globalAndDeviceRetrieval()
     }
     QCOMPARE(result, found);
     QCOMPARE(got, found ? value : QStringLiteral("untouched"));
-    QCOMPARE(gotLevel, level);
+    QCOMPARE(gotLevel, int(level));
 }
 
 void TestLoaderQualifiers::ipv6RoutingTakesOnlyOfferedProtocols()

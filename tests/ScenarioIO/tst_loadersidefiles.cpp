@@ -114,7 +114,7 @@ struct SideFilesFixture
     }
     SLink3D *link(SAbstractPoint *a, SAbstractPoint *b)
     {
-        auto *l = new SLink3D(a, b, 13);
+        auto *l = new SLink3D(a, b, SComponentKind::Link);
         scenario->subnetAddressManager()->assignLinkAddress(l);
         scenario->addLink(l);
         return l;
@@ -510,7 +510,7 @@ void TestLoaderSideFiles::bgpFullRead()
     f.loader->parseFile(path, QStringLiteral("BGP-CONFIG-FILE"));
     int bgpLinks = 0;
     for (SLink3D *l : f.scenario->links())
-        bgpLinks += l->type() == 15;
+        bgpLinks += l->type() == SComponentKind::BgpLink;
     // Two NEIGHBOR lines for one peer give one link and one entry; the
     // router's own address gives an entry but no link.
     QCOMPARE(bgpLinks, 1);
@@ -576,7 +576,7 @@ void TestLoaderSideFiles::asNumbersInBatchShowNoBox()
 void TestLoaderSideFiles::npgLines()
 {
     SideFilesFixture f;
-    auto *subnet = new SSubnet3D(6, 0, f.scenario->rootHierarchy());
+    auto *subnet = new SSubnet3D(SComponentKind::WirelessSubnet, 0, f.scenario->rootHierarchy());
     f.scenario->subnetAddressManager()->assignPointAddress(subnet);
     f.scenario->addSubnet(subnet);
     subnet->addVariable(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MAC-LINK-16"), 0);

@@ -51,7 +51,7 @@ void TestLoaderSideFilesDemo::loadsWithEverySideFile()
     int traffic = 0;
     int bgpLinks = 0;
     for (SLink3D *link : scenario->links()) {
-        bgpLinks += link->type() == 15;
+        bgpLinks += link->type() == SComponentKind::BgpLink;
         traffic += int(link->backgroundTraffic().size());
         for (SInterface *end : {link->sourceInterface(), link->destinationInterface()})
             if (end)

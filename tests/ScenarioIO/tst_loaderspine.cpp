@@ -605,7 +605,7 @@ void TestLoaderSpine::routerHierarchiesAndLinks()
     QCOMPARE(second->hierarchy(), as7);
 
     // A link between two members of one hierarchy moves into it.
-    auto *link = new SLink3D(first, second, 13, true);
+    auto *link = new SLink3D(first, second, SComponentKind::Link, true);
     scenario->addLink(link);
     link->setHierarchy(scenario->rootHierarchy());
     loader->addLinksToRespectiveHierarchies();

@@ -57,7 +57,7 @@ struct Scenario
     ~Scenario() { KelioTest::closeAll(); }
     SLink3D *link(SAbstractPoint *a, SAbstractPoint *b)
     {
-        auto *l = new SLink3D(a, b, 13);
+        auto *l = new SLink3D(a, b, SComponentKind::Link);
         scenario->subnetAddressManager()->assignLinkAddress(l);
         scenario->addLink(l);
         return l;

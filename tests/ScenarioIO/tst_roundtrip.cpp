@@ -160,7 +160,7 @@ QStringList modelSummary(S3DVisualizerScenario *scenario, bool devicePositions =
     for (SSubnet3D *subnet : scenario->subnets())
         if (subnet)
             lines.append(QStringLiteral("subnet type=%1 %2 %3 members=%4 h=%5 at %6")
-                             .arg(subnet->type())
+                             .arg(int(subnet->type()))
                              .arg(subnet->propertyType(), subnet->subnetAddressText(), sortedIds(subnet->memberIds()),
                                   hierarchyText(subnet), pointText(subnet)));
     for (SLink3D *link : scenario->links()) {
@@ -172,10 +172,11 @@ QStringList modelSummary(S3DVisualizerScenario *scenario, bool devicePositions =
         QStringList ends{end(link->sourceInterface()), end(link->destinationInterface())};
         // A member link drawn from a device to its subnet or satellite is
         // the same as one the loader draws the other way.
-        if (link->type() == 16 || link->type() == 17 || link->type() == 18)
+        if (link->type() == SComponentKind::SatelliteLink || link->type() == SComponentKind::SubnetLink
+            || link->type() == SComponentKind::WirelessSubnetLink)
             ends.sort();
         QString line = QStringLiteral("link type=%1 %2 %3 h=%4")
-                           .arg(link->type())
+                           .arg(int(link->type()))
                            .arg(ends.at(0), ends.at(1), hierarchyText(link));
         for (SBackgroundTraffic *traffic : link->backgroundTraffic())
             if (traffic)
@@ -463,7 +464,7 @@ void TestRoundTrip::designedElementsComeBack()
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
     auto join = [scenario, manager](SAbstractPoint *a, SAbstractPoint *b) {
-        auto *link = new SLink3D(a, b, 33, true);
+        auto *link = new SLink3D(a, b, SComponentKind::NoLink, true);
         QVERIFY(manager->assignLinkAddress(link));
         scenario->addLink(link, false);
         link->setHierarchy(scenario->rootHierarchy());
@@ -476,7 +477,7 @@ void TestRoundTrip::designedElementsComeBack()
     box->setPosition(250, 275, 0);
     KelioTest::addDevice(scenario)->setHierarchy(box);
 
-    auto *wired = new SSubnet3D(5, 0, scenario->rootHierarchy());
+    auto *wired = new SSubnet3D(SComponentKind::WiredSubnet, 0, scenario->rootHierarchy());
     wired->setVariable(new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MAC802.3"), 0));
     manager->assignPointAddress(wired);
     scenario->addSubnet(wired);

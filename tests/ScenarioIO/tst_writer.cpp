@@ -75,7 +75,7 @@ void writeText(const QString &path, const QByteArray &text)
 
 SLink3D *linkDevices(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b)
 {
-    auto *link = new SLink3D(a, b, 13);
+    auto *link = new SLink3D(a, b, SComponentKind::Link);
     scenario->subnetAddressManager()->assignLinkAddress(link);
     scenario->addLink(link);
     return link;
@@ -604,7 +604,7 @@ void TestWriter::parameterListOfSubnet()
     Catalogue catalogue;
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     scenario->configGlobal()->setVariable(new SModVariableEntry(QStringLiteral("K-GLOBAL"), QStringLiteral("g"), 0));
-    auto *subnet = new SSubnet3D(5, scenario->rootHierarchy());
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, scenario->rootHierarchy());
     SVariable *global = catalogue.variable(QStringLiteral("<variable key=\"K-GLOBAL\" default=\"d1\"/>"));
     SVariable *plain = catalogue.variable(QStringLiteral("<variable key=\"K-PLAIN\" default=\"d2\"/>"));
     SVariable *required = catalogue.variable(QStringLiteral("<variable key=\"K-REQ\" default=\"x\"/>"));
@@ -673,7 +673,7 @@ void TestWriter::dualStackSubnetQualifiers()
     QFETCH(QString, expected);
     Catalogue catalogue;
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
-    auto *subnet = new SSubnet3D(5, scenario->rootHierarchy());
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, scenario->rootHierarchy());
     subnet->setNetworkProtocol(QStringLiteral("DUAL-IP"));
     QCOMPARE(subnet->networkProtocol(), QStringLiteral("DUAL-IP"));
     SVariable *v = catalogue.variable(QStringLiteral("<variable key=\"%1\"/>").arg(key));
@@ -691,18 +691,18 @@ void TestWriter::dualStackSubnetQualifiers()
 
 void TestWriter::indexSuffixes_data()
 {
-    QTest::addColumn<int>("type");
+    QTest::addColumn<SComponentKind>("type");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("key");
-    QTest::newRow("plain 0") << 4 << 0 << "K";
-    QTest::newRow("plain 2") << 4 << 2 << "K[2]";
-    QTest::newRow("group 0") << 34 << 0 << "K[0]";
-    QTest::newRow("group 3") << 34 << 3 << "K[3]";
+    QTest::newRow("plain 0") << SComponentKind::Hierarchy << 0 << "K";
+    QTest::newRow("plain 2") << SComponentKind::Hierarchy << 2 << "K[2]";
+    QTest::newRow("group 0") << SComponentKind::NodeGroup << 0 << "K[0]";
+    QTest::newRow("group 3") << SComponentKind::NodeGroup << 3 << "K[3]";
 }
 
 void TestWriter::indexSuffixes()
 {
-    QFETCH(int, type);
+    QFETCH(SComponentKind, type);
     QFETCH(int, index);
     QFETCH(QString, key);
     SAbstractComponent component;

@@ -30,7 +30,7 @@ private:
 
     static SLink3D *link(S3DVisualizerScenario *scenario, SNode3D *a, SNode3D *b)
     {
-        auto *made = new SLink3D(a, b, 13);
+        auto *made = new SLink3D(a, b, SComponentKind::Link);
         scenario->subnetAddressManager()->assignLinkAddress(made);
         scenario->addLink(made);
         return made;

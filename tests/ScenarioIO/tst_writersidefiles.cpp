@@ -54,7 +54,7 @@ bool writeText(const QString &path, const QByteArray &text)
 
 SLink3D *linkDevices(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b)
 {
-    auto *link = new SLink3D(a, b, 13);
+    auto *link = new SLink3D(a, b, SComponentKind::Link);
     scenario->subnetAddressManager()->assignLinkAddress(link);
     scenario->addLink(link);
     return link;

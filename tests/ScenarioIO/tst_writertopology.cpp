@@ -41,7 +41,8 @@ using KelioTest::addDevice;
 using KelioTest::closeAll;
 using KelioTest::openScenario;
 
-SSubnet3D *addSubnet(S3DVisualizerScenario *scenario, int type = 5, SHierarchy *hierarchy = nullptr)
+SSubnet3D *addSubnet(S3DVisualizerScenario *scenario, SComponentKind type = SComponentKind::WiredSubnet,
+                     SHierarchy *hierarchy = nullptr)
 {
     auto *subnet = new SSubnet3D(type, 0, hierarchy ? hierarchy : scenario->rootHierarchy());
     scenario->subnetAddressManager()->assignPointAddress(subnet);
@@ -49,7 +50,8 @@ SSubnet3D *addSubnet(S3DVisualizerScenario *scenario, int type = 5, SHierarchy *
     return subnet;
 }
 
-SLink3D *linkUp(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b, int type = 33)
+SLink3D *linkUp(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b,
+                SComponentKind type = SComponentKind::NoLink)
 {
     auto *link = new SLink3D(a, b, type);
     scenario->subnetAddressManager()->assignLinkAddress(link);
@@ -488,14 +490,14 @@ void TestWriterTopology::groups()
 void TestWriterTopology::subnetLines()
 {
     S3DVisualizerScenario *scenario = openScenario();
-    SSubnet3D *subnet = addSubnet(scenario, 5);
+    SSubnet3D *subnet = addSubnet(scenario, SComponentKind::WiredSubnet);
     subnet->setPosition(100, 250.5, 0);
     QList<SNode3D *> devices;
     for (int i = 0; i < 4; ++i)
         devices.append(addDevice(scenario));
     for (int i : {0, 1, 2})
         linkUp(scenario, devices.at(i), subnet);
-    SSubnet3D *unlinked = addSubnet(scenario, 6);
+    SSubnet3D *unlinked = addSubnet(scenario, SComponentKind::WirelessSubnet);
     unlinked->setPosition(1, 2, 3);
 
     Capture capture(scenario);
@@ -516,11 +518,11 @@ void TestWriterTopology::subnetLines()
 void TestWriterTopology::subnetKinds()
 {
     S3DVisualizerScenario *scenario = openScenario();
-    SSubnet3D *v6 = addSubnet(scenario, 5);
+    SSubnet3D *v6 = addSubnet(scenario, SComponentKind::WiredSubnet);
     v6->setNetworkProtocol(QStringLiteral("IPv6"));
-    SSubnet3D *dual = addSubnet(scenario, 5);
+    SSubnet3D *dual = addSubnet(scenario, SComponentKind::WiredSubnet);
     dual->setNetworkProtocol(QStringLiteral("DUAL-IP"));
-    SSubnet3D *fresh = addSubnet(scenario, 5);
+    SSubnet3D *fresh = addSubnet(scenario, SComponentKind::WiredSubnet);
     fresh->subnetAddress()->setKind(SSubnetAddress::Unclassified);
     fresh->setPosition(7, 8, 9);
 
@@ -590,7 +592,7 @@ void TestWriterTopology::subnetWithoutTokenIsAnError()
     QFETCH(QString, prefix);
     QFETCH(QString, protocol);
     S3DVisualizerScenario *scenario = openScenario();
-    SSubnet3D *subnet = addSubnet(scenario, 5);
+    SSubnet3D *subnet = addSubnet(scenario, SComponentKind::WiredSubnet);
     subnet->setNetworkProtocol(protocol);
     subnet->subnetAddress()->setMask(mask);
     subnet->subnetAddress()->setPrefixLength(prefix);
@@ -605,7 +607,7 @@ void TestWriterTopology::subnetWithoutTokenIsAnError()
 void TestWriterTopology::repeatedTokenGetsNoParameters()
 {
     S3DVisualizerScenario *scenario = openScenario();
-    SSubnet3D *subnet = addSubnet(scenario, 5);
+    SSubnet3D *subnet = addSubnet(scenario, SComponentKind::WiredSubnet);
     subnet->setVariable(new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MACDOT3"), 0));
     Capture capture(scenario);
     capture.writer->writeSubnets(subnet, capture.out);
@@ -622,7 +624,7 @@ void TestWriterTopology::repeatedTokenGetsNoParameters()
 void TestWriterTopology::npgLines()
 {
     S3DVisualizerScenario *scenario = openScenario();
-    SSubnet3D *subnet = addSubnet(scenario, 6);
+    SSubnet3D *subnet = addSubnet(scenario, SComponentKind::WirelessSubnet);
     subnet->setVariable(new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MAC-LINK-16"), 0));
     QVERIFY(subnet->isLink16Subnet());
     subnet->setNpgMembers({{0, {5, 4}}, {2, {}}, {6, {30, 12, 1}}});
@@ -676,7 +678,7 @@ void TestWriterTopology::links()
     S3DVisualizerScenario *scenario = openScenario();
     auto *a = addDevice(scenario);
     auto *b = addDevice(scenario);
-    SLink3D *link = linkUp(scenario, a, b, 13);
+    SLink3D *link = linkUp(scenario, a, b, SComponentKind::Link);
     Capture capture(scenario);
     capture.writer->writeLinks(link, capture.out);
     QString token;
@@ -719,7 +721,7 @@ void TestWriterTopology::atmLinks()
     auto *b = new SATM(0, scenario->rootHierarchy());
     scenario->addNode(b);
     SLink3D *link = linkUp(scenario, a, b);
-    QCOMPARE(link->type(), 14);
+    QCOMPARE(link->type(), SComponentKind::AtmLink);
     QVERIFY(link->sourceInterface());
     Capture capture(scenario);
     capture.writer->writeLinks(link, capture.out);
@@ -742,12 +744,12 @@ void TestWriterTopology::networkOrder()
     S3DVisualizerScenario *scenario = openScenario();
     auto *a = addDevice(scenario);
     auto *b = addDevice(scenario);
-    SSubnet3D *second = addSubnet(scenario, 5);
-    SLink3D *link = linkUp(scenario, a, b, 13);
+    SSubnet3D *second = addSubnet(scenario, SComponentKind::WiredSubnet);
+    SLink3D *link = linkUp(scenario, a, b, SComponentKind::Link);
     auto *sat = new SSatellite(0, scenario->rootHierarchy());
     scenario->subnetAddressManager()->assignPointAddress(sat);
     scenario->addNode(sat);
-    SSubnet3D *last = addSubnet(scenario, 6);
+    SSubnet3D *last = addSubnet(scenario, SComponentKind::WirelessSubnet);
     QVERIFY(second->networkOrderNumber() < link->networkOrderNumber());
     QVERIFY(link->networkOrderNumber() < sat->networkOrderNumber());
     QVERIFY(sat->networkOrderNumber() < last->networkOrderNumber());
@@ -858,14 +860,14 @@ S3DVisualizerScenario *buildMixedScenario(bool withSatellite = true)
     QList<SNode3D *> devices;
     for (int i = 0; i < 6; ++i)
         devices.append(addDevice(scenario));
-    SSubnet3D *wired = addSubnet(scenario, 5);
+    SSubnet3D *wired = addSubnet(scenario, SComponentKind::WiredSubnet);
     wired->setPosition(100, 200, 0);
     for (int i : {0, 1, 2})
         linkUp(scenario, devices.at(i), wired);
-    SSubnet3D *wireless = addSubnet(scenario, 6);
+    SSubnet3D *wireless = addSubnet(scenario, SComponentKind::WirelessSubnet);
     wireless->setPosition(1234.5678, 0.125, 3);
     linkUp(scenario, devices.at(3), wireless);
-    linkUp(scenario, devices.at(4), devices.at(5), 13);
+    linkUp(scenario, devices.at(4), devices.at(5), SComponentKind::Link);
     if (withSatellite) {
         auto *sat = new SSatellite(0, scenario->rootHierarchy());
         scenario->subnetAddressManager()->assignPointAddress(sat);
@@ -890,7 +892,7 @@ S3DVisualizerScenario *buildMixedScenario(bool withSatellite = true)
     scenario->addHierarchy(h);
     auto *inside = new SNode3D(0, h);
     scenario->addNode(inside);
-    linkUp(scenario, inside, devices.at(3), 13);
+    linkUp(scenario, inside, devices.at(3), SComponentKind::Link);
     h->setName(QStringLiteral("Forward base"));
     return scenario;
 }
@@ -950,9 +952,9 @@ void TestWriterTopology::roundTrip()
     auto ids = [](S3DVisualizerScenario *s) {
         QStringList list;
         for (SNode3D *n : s->nodes())
-            list.append(QStringLiteral("%1:%2").arg(n->id()).arg(n->type()));
+            list.append(QStringLiteral("%1:%2").arg(n->id()).arg(int(n->type())));
         for (SSwitch3D *n : s->switches())
-            list.append(QStringLiteral("%1:%2").arg(n->id()).arg(n->type()));
+            list.append(QStringLiteral("%1:%2").arg(n->id()).arg(int(n->type())));
         list.sort();
         return list;
     };
@@ -1022,9 +1024,9 @@ void TestWriterTopology::hierarchyLines()
     scenario->addNode(n2);
     auto *sw = new SSwitch3D(0, outer);
     scenario->addSwitch(sw);
-    SSubnet3D *linked = addSubnet(scenario, 5, outer);
+    SSubnet3D *linked = addSubnet(scenario, SComponentKind::WiredSubnet, outer);
     linkUp(scenario, n1, linked);
-    addSubnet(scenario, 5, outer); // no links: left out
+    addSubnet(scenario, SComponentKind::WiredSubnet, outer); // no links: left out
     outer->setPosition(100, 250.125, 0);
 
     outer->addVariable(QStringLiteral("CONSTRAINED"), QStringLiteral("YES"));

@@ -54,9 +54,9 @@ void subnetAddressWarning(const QString &text)
                          QMessageBox::NoButton);
 }
 
-bool subnetAddressIsSubnetType(int type)
+bool subnetAddressIsSubnetType(SComponentKind type)
 {
-    return type == 5 || type == 6;
+    return type == SComponentKind::WiredSubnet || type == SComponentKind::WirelessSubnet;
 }
 
 bool subnetAddressIsSubnet(const SAbstractComponent *c)
@@ -79,7 +79,7 @@ SAbstractPoint *subnetAddressSubnetEnd(const SLink3D *link)
 
 bool subnetAddressIsHub(const SAbstractComponent *c)
 {
-    return c && (c->type() == 1 || c->type() == 5);
+    return c && (c->type() == SComponentKind::Switch || c->type() == SComponentKind::WiredSubnet);
 }
 
 // The lowest set bit of a value, 32 for 0.
@@ -652,15 +652,16 @@ QString SSubnetAddress::networkProtocol() const
             return subnetAddressIsSubnet(destination) ? destination->networkProtocol() : QStringLiteral("IP");
         if (!link->sourceInterface())
             return subnetAddressIsSubnet(source) ? source->networkProtocol() : QStringLiteral("IP");
-        if (destination && destination->type() == 3)
+        if (destination && destination->type() == SComponentKind::Satellite)
             return destination->networkProtocol();
-        if (source && source->type() == 3)
+        if (source && source->type() == SComponentKind::Satellite)
             return source->networkProtocol();
         return link->networkProtocol();
     }
     if (!m_members.isEmpty()) {
         const SAbstractPoint *first = m_members.first();
-        if (first->type() == 5 || first->type() == 6 || first->type() == 3)
+        if (first->type() == SComponentKind::WiredSubnet || first->type() == SComponentKind::WirelessSubnet
+            || first->type() == SComponentKind::Satellite)
             return first->networkProtocol();
     }
     return QStringLiteral("IP");
@@ -1014,7 +1015,7 @@ bool SSubnetAddress::moveLinkInterfaces(SLink3D *link)
         return false;
     auto moveOne = [this, link](SInterface *interface) {
         SAbstractPoint *device = interface->node();
-        if (device && device->type() == 3)
+        if (device && device->type() == SComponentKind::Satellite)
             return true;
         SSubnetAddressManager::LeavingPoolAddress leaving;
         SSubnetAddressManager *manager = addressManager();
@@ -1086,7 +1087,7 @@ void SSubnetAddress::readdress(bool membersOnly)
         QList<SAbstractPoint *> satellites;
         for (SLink3D *link : std::as_const(m_links))
             for (SInterface *interface : {link->sourceInterface(), link->destinationInterface()})
-                if (interface && interface->node() && interface->node()->type() == 3
+                if (interface && interface->node() && interface->node()->type() == SComponentKind::Satellite
                     && !satellites.contains(interface->node()))
                     satellites.append(interface->node());
         for (SAbstractPoint *satellite : std::as_const(satellites)) {
@@ -1110,7 +1111,7 @@ void SSubnetAddress::readdress(bool membersOnly)
             if (failed)
                 break;
             for (SInterface *interface : {link->sourceInterface(), link->destinationInterface()}) {
-                if (!interface || (interface->node() && interface->node()->type() == 3))
+                if (!interface || (interface->node() && interface->node()->type() == SComponentKind::Satellite))
                     continue;
                 QString a4;
                 QString a6;
@@ -1361,7 +1362,7 @@ bool SSubnetAddress::holdsMember(const SAbstractPoint *point) const
 
 SSubnetAddress *SSubnetAddress::poolHolding(const SAbstractPoint *device)
 {
-    if (!device || device->type() != 0)
+    if (!device || device->type() != SComponentKind::Device)
         return nullptr;
     S3DVisualizerScenario *scenario = device->lookupScenario();
     SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
@@ -1929,7 +1930,7 @@ SSubnetAddress *SSubnetAddressManager::newAtmNetwork()
 
 SSubnetAddress *SSubnetAddressManager::networkOf(SAbstractPoint *point) const
 {
-    if (!point || point->type() == 0 || point->type() == 2)
+    if (!point || point->type() == SComponentKind::Device || point->type() == SComponentKind::AtmDevice)
         return nullptr;
     SSubnetAddress *best = nullptr;
     qint64 bestOrder = 0;
@@ -1945,7 +1946,7 @@ SSubnetAddress *SSubnetAddressManager::networkOf(SAbstractPoint *point) const
     // Every end but a satellite lists all its links, so the networks its
     // links are on are counted at the end; a satellite lists only its first
     // link and is asked about that one alone.
-    if (point->type() != 3) {
+    if (point->type() != SComponentKind::Satellite) {
         point->networkLinks().forEachNetwork(consider);
         const auto members = m_memberOf.constFind(point);
         if (members != m_memberOf.constEnd())
@@ -2039,12 +2040,12 @@ void SSubnetAddressManager::assignPointAddress(SAbstractPoint *point)
     if (qobject_cast<SNode3D *>(point))
         noteDevice(point);
     switch (point->type()) {
-    case 0:
+    case SComponentKind::Device:
         m_poolNetwork->addMember(point);
         break;
-    case 3:
-    case 5:
-    case 6: {
+    case SComponentKind::Satellite:
+    case SComponentKind::WiredSubnet:
+    case SComponentKind::WirelessSubnet: {
         // A point that already holds its network (a satellite placed by a
         // hierarchy model) keeps it: a second one would keep the point as a
         // member after it is gone.
@@ -2085,7 +2086,7 @@ SSubnet3D *SSubnetAddressManager::pointToPointSubnet()
     if (!subnetAddressCurrentScenario() || !m_scenario)
         return nullptr;
     SHierarchy *root = m_scenario->rootHierarchy();
-    auto *subnet = new SSubnet3D(6, 0, nullptr);
+    auto *subnet = new SSubnet3D(SComponentKind::WirelessSubnet, 0, nullptr);
     m_pointToPointSubnet = subnet;
     subnet->setVariable(new SModVariableEntry(QStringLiteral("LINK-MAC-PROTOCOL"), QStringLiteral("None"), 0));
     subnet->setHierarchy(root);
@@ -2101,10 +2102,10 @@ SSubnet3D *SSubnetAddressManager::pointToPointSubnet()
 void SSubnetAddressManager::attachToPointToPointSubnet(SNode3D *device)
 {
     SSubnet3D *subnet = m_pointToPointSubnet.data();
-    if (!subnet || !device || device->type() != 0 || !device->links().isEmpty() || m_closing)
+    if (!subnet || !device || device->type() != SComponentKind::Device || !device->links().isEmpty() || m_closing)
         return;
     S3DVisualizerScenario *scenario = subnetAddressCurrentScenario();
-    auto *link = new SLink3D(device, subnet, 33, true);
+    auto *link = new SLink3D(device, subnet, SComponentKind::NoLink, true);
     assignLinkAddress(link);
     subnet->addMember(device->id());
     if (scenario)
@@ -2115,7 +2116,7 @@ void SSubnetAddressManager::attachToPointToPointSubnet(SNode3D *device)
 
 bool SSubnetAddressManager::assignLinkAddress(SLink3D *link)
 {
-    if (!link || link->type() == 15)
+    if (!link || link->type() == SComponentKind::BgpLink)
         return false;
     auto *source = qobject_cast<SAbstractPoint *>(link->source());
     auto *destination = qobject_cast<SAbstractPoint *>(link->destination());
@@ -2132,7 +2133,8 @@ bool SSubnetAddressManager::assignLinkAddress(SLink3D *link)
         ~Flush() { manager->flushLeavingAddresses(); }
     } flushAtEnd{this};
 
-    if (source && destination && source->type() == 2 && destination->type() == 2) {
+    if (source && destination && source->type() == SComponentKind::AtmDevice
+        && destination->type() == SComponentKind::AtmDevice) {
         flushLeavingAddresses();
         SSubnetAddress *network = newAtmNetwork();
         network->setKind(SSubnetAddress::AtmNetwork);
@@ -2197,7 +2199,7 @@ bool SSubnetAddressManager::refuseJoinWithoutRoom(SAbstractPoint *first, SAbstra
     SAbstractPoint *subnet = subnetAddressIsSubnet(first) ? first : second;
     auto *device = qobject_cast<SNode3D *>(subnet == first ? second : first);
     const SSubnet3D *hidden = m_pointToPointSubnet.data();
-    if (!subnetAddressIsSubnet(subnet) || subnet == hidden || !device || device->type() != 0)
+    if (!subnetAddressIsSubnet(subnet) || subnet == hidden || !device || device->type() != SComponentKind::Device)
         return false;
     // Only a device whose one link is its placeholder, or that has none,
     // joins the subnet's network alone: anything else merges networks,
@@ -2250,11 +2252,12 @@ bool SSubnetAddressManager::refuseJoinWithoutRoom(SAbstractPoint *first, SAbstra
     // otherwise take, and the device hangs on the hidden subnet in its turn
     // with every device that waits there.
     S3DVisualizerScenario *current = subnetAddressCurrentScenario();
-    const int type = current ? current->isLinkAllowed(first, second)
-                             : S3DVisualizerScenario::linkTypeBetween(first, second, false);
-    if (type == 5 || type == 6 || type == 13)
+    const SComponentKind type = current ? current->isLinkAllowed(first, second)
+                                        : S3DVisualizerScenario::linkTypeBetween(first, second, false);
+    if (type == SComponentKind::WiredSubnet || type == SComponentKind::WirelessSubnet || type == SComponentKind::Link)
         m_scenario->nextSubnetOrLinkId();
-    else if (type == 14 || (type >= 16 && type <= 18))
+    else if (type == SComponentKind::AtmLink
+             || (type >= SComponentKind::SatelliteLink && type <= SComponentKind::WirelessSubnetLink))
         m_scenario->nextSpecialLinkId();
     m_scenario->nextNetworkOrderNumber();
     m_scenario->settleRefusedJoin(device);
@@ -2267,16 +2270,18 @@ bool SSubnetAddressManager::mergeNetworks(SSubnetAddress *absorbed, SSubnetAddre
         return false;
     const QList<SLink3D *> links = absorbed->links();
     for (SLink3D *l : links) {
-        if (auto *subnet = qobject_cast<SSubnet3D *>(l->source()); subnet && subnet->type() == 5)
+        if (auto *subnet = qobject_cast<SSubnet3D *>(l->source());
+            subnet && subnet->type() == SComponentKind::WiredSubnet)
             subnet->setSubnetAddress(survivor);
-        else if (auto *other = qobject_cast<SSubnet3D *>(l->destination()); other && other->type() == 5)
+        else if (auto *other = qobject_cast<SSubnet3D *>(l->destination());
+                 other && other->type() == SComponentKind::WiredSubnet)
             other->setSubnetAddress(survivor);
         survivor->addLink(l);
         survivor->moveLinkInterfaces(l);
     }
     absorbed->clearLiveLinks();
     for (SAbstractPoint *member : absorbed->members())
-        if (auto *subnet = qobject_cast<SSubnet3D *>(member); subnet && subnet->type() == 5)
+        if (auto *subnet = qobject_cast<SSubnet3D *>(member); subnet && subnet->type() == SComponentKind::WiredSubnet)
             subnet->setSubnetAddress(survivor);
     absorbed->clearMembers();
     deactivate(absorbed);
@@ -2289,7 +2294,7 @@ void SSubnetAddressManager::releasePointAddress(SAbstractPoint *point)
 {
     if (!point || !point->links().isEmpty())
         return;
-    if (point->type() == 0 && m_poolNetwork->holdsMember(point)) {
+    if (point->type() == SComponentKind::Device && m_poolNetwork->holdsMember(point)) {
         m_poolNetwork->removeMember(point);
         return;
     }
@@ -2316,7 +2321,7 @@ void SSubnetAddressManager::releasePointAddress(SAbstractPoint *point)
 
 void SSubnetAddressManager::releaseLinkAddress(SLink3D *link)
 {
-    if (!link || link->type() == 15 || link->type() == 41)
+    if (!link || link->type() == SComponentKind::BgpLink || link->type() == SComponentKind::CoverageLink)
         return;
     SSubnetAddress *n = link->linkAddress();
     if (!n)
@@ -2327,17 +2332,20 @@ void SSubnetAddressManager::releaseLinkAddress(SLink3D *link)
         if (m_closing)
             return;
         for (SInterface *interface : {l->sourceInterface(), l->destinationInterface()})
-            if (interface && !(interface->node() && interface->node()->type() == 3))
+            if (interface && !(interface->node() && interface->node()->type() == SComponentKind::Satellite))
                 n->releaseInterfaceAddress(interface);
     };
     releaseOn(link);
 
-    if (s && ((s->type() == 5) || (d && d->type() == 5))) {
+    if (s && ((s->type() == SComponentKind::WiredSubnet) || (d && d->type() == SComponentKind::WiredSubnet))) {
         bool switchLinked = false;
         for (SLink3D *l : s->links())
-            if ((l->source() && l->source()->type() == 1) || (l->destination() && l->destination()->type() == 1))
+            if ((l->source() && l->source()->type() == SComponentKind::Switch)
+                || (l->destination() && l->destination()->type() == SComponentKind::Switch))
                 switchLinked = true;
-        SAbstractPoint *switchEnd = (s && s->type() == 1) ? s : ((d && d->type() == 1) ? d : nullptr);
+        SAbstractPoint *switchEnd = (s && s->type() == SComponentKind::Switch)
+                                        ? s
+                                        : ((d && d->type() == SComponentKind::Switch) ? d : nullptr);
         if (switchLinked && switchEnd)
             for (SLink3D *l : switchEnd->links())
                 releaseOn(l);
@@ -2346,10 +2354,11 @@ void SSubnetAddressManager::releaseLinkAddress(SLink3D *link)
     for (SAbstractPoint *end : {s, d}) {
         if (!end || !(end->links().size() == 1 && end->links().first() == link))
             continue;
-        if (end->type() == 0) {
+        if (end->type() == SComponentKind::Device) {
             m_poolNetwork->addMember(end);
             renumberPool();
-        } else if (end->type() == 3 || end->type() == 5 || end->type() == 6) {
+        } else if (end->type() == SComponentKind::Satellite || end->type() == SComponentKind::WiredSubnet
+                   || end->type() == SComponentKind::WirelessSubnet) {
             n->addMember(end);
         }
     }
@@ -2363,7 +2372,8 @@ void SSubnetAddressManager::releaseLinkAddress(SLink3D *link)
     n->removeLink(link);
     auto moveTo = [](SSubnetAddress *from, SSubnetAddress *to, SLink3D *l) {
         for (SAbstractComponent *end : {l->source(), l->destination()})
-            if (auto *subnet = qobject_cast<SSubnet3D *>(end); subnet && subnet->type() == 5) {
+            if (auto *subnet = qobject_cast<SSubnet3D *>(end);
+                subnet && subnet->type() == SComponentKind::WiredSubnet) {
                 to->setKind(SSubnetAddress::SubnetNetwork);
                 subnet->setSubnetAddress(to);
                 break;
@@ -2444,7 +2454,8 @@ void SSubnetAddressManager::releaseLinkAddress(SLink3D *link)
         t->readdress(false);
     bool subnetLeft = false;
     for (SLink3D *l : n->links())
-        if ((l->source() && l->source()->type() == 5) || (l->destination() && l->destination()->type() == 5))
+        if ((l->source() && l->source()->type() == SComponentKind::WiredSubnet)
+            || (l->destination() && l->destination()->type() == SComponentKind::WiredSubnet))
             subnetLeft = true;
     if (!subnetLeft)
         n->setKind(SSubnetAddress::LinkNetwork);

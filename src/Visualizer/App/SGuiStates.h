@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Visualizer/Elements/SComponentKind.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QObject>
@@ -98,13 +100,14 @@ public:
     void setShowAppLinks(bool on) { m_showAppLinks = on; }
     bool showWirelessSubnets() const { return m_showWirelessSubnets; }
     void setShowWirelessSubnets(bool on) { m_showWirelessSubnets = on; }
-    // 19 follows the application links, 18 and 37 the wireless subnets,
-    // every other type the wired links.
-    bool showLinkType(int componentType) const
+    // Applications follow the application links, wireless subnet links and
+    // wireless run-time links the wireless subnets, every other type the
+    // wired links.
+    bool showLinkType(SComponentKind componentType) const
     {
-        if (componentType == 19)
+        if (componentType == SComponentKind::Application)
             return m_showAppLinks;
-        if (componentType == 18 || componentType == 37)
+        if (componentType == SComponentKind::WirelessSubnetLink || componentType == SComponentKind::WirelessLink)
             return m_showWirelessSubnets;
         return m_showWiredLinks;
     }

@@ -517,13 +517,13 @@ void SVisualizerApp::clearClipboard()
     m_clipboardComponents.clear();
     m_clipboardHierarchies.clear();
     for (SAbstractComponent *c : components) {
-        const int t = c->type();
-        if (t == 3 || (t >= 13 && t <= 19))
+        const SComponentKind t = c->type();
+        if (t == SComponentKind::Satellite || (t >= SComponentKind::Link && t <= SComponentKind::Application))
             delete c;
     }
     for (SAbstractComponent *c : hierarchies) {
-        const int t = c->type();
-        if (t >= 0 && t <= 7)
+        const SComponentKind t = c->type();
+        if (t >= SComponentKind::Device && t <= SComponentKind::WeatherPattern)
             delete c;
     }
 }

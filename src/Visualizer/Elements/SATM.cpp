@@ -8,7 +8,7 @@
 SATM::SATM(int id, SHierarchy *hierarchy)
     : SNode3D(id, hierarchy)
 {
-    setType(2);
+    setType(SComponentKind::AtmDevice);
     setPropertyType(QStringLiteral("ATM"));
     makeAtmInterface();
     const QString home = qEnvironmentVariable("KELIO_HOME");
@@ -50,7 +50,7 @@ int SATM::plainLinkCount() const
 {
     int count = 0;
     for (const SLink3D *link : links())
-        if (link->type() == 13)
+        if (link->type() == SComponentKind::Link)
             ++count;
     return count;
 }

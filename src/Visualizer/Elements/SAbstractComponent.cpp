@@ -71,29 +71,30 @@ void SAbstractComponent::setNetworkProtocol(const QString &protocol)
     m_networkProtocol = protocol;
 }
 
-QString SAbstractComponent::typeNameOf(int type, bool defaultSubnet)
+QString SAbstractComponent::typeNameOf(SComponentKind type, bool defaultSubnet)
 {
     switch (type) {
-    case 0: return QStringLiteral("Default Device");
-    case 1: return QStringLiteral("Switch");
-    case 2: return QStringLiteral("ATM Device");
-    case 3: return QStringLiteral("Satellite");
-    case 4: return QStringLiteral("Hierarchy");
-    case 5: return QStringLiteral("Wired Subnet");
-    case 6: return defaultSubnet ? QStringLiteral("Default Wireless Subnet") : QStringLiteral("Wireless Subnet");
-    case 13: return QStringLiteral("Link");
-    case 14: return QStringLiteral("ATM Link");
-    case 15: return QStringLiteral("BGPLink");
-    case 16: return QStringLiteral("SatelliteLink");
-    case 17: return QStringLiteral("SubnetLink");
-    case 18: return QStringLiteral("WirelessSubnetLink");
-    case 20: return QStringLiteral("ScenarioLevel");
-    case 23: return QStringLiteral("Interface");
-    case 34: return QStringLiteral("GroupLevel");
-    case 36: return QStringLiteral("WiredLink");
-    case 37: return QStringLiteral("WirelessLink");
-    case 38: return QStringLiteral("MicrowaveLink");
-    case 39: return QStringLiteral("ATM Link");
+    case SComponentKind::Device: return QStringLiteral("Default Device");
+    case SComponentKind::Switch: return QStringLiteral("Switch");
+    case SComponentKind::AtmDevice: return QStringLiteral("ATM Device");
+    case SComponentKind::Satellite: return QStringLiteral("Satellite");
+    case SComponentKind::Hierarchy: return QStringLiteral("Hierarchy");
+    case SComponentKind::WiredSubnet: return QStringLiteral("Wired Subnet");
+    case SComponentKind::WirelessSubnet:
+        return defaultSubnet ? QStringLiteral("Default Wireless Subnet") : QStringLiteral("Wireless Subnet");
+    case SComponentKind::Link: return QStringLiteral("Link");
+    case SComponentKind::AtmLink: return QStringLiteral("ATM Link");
+    case SComponentKind::BgpLink: return QStringLiteral("BGPLink");
+    case SComponentKind::SatelliteLink: return QStringLiteral("SatelliteLink");
+    case SComponentKind::SubnetLink: return QStringLiteral("SubnetLink");
+    case SComponentKind::WirelessSubnetLink: return QStringLiteral("WirelessSubnetLink");
+    case SComponentKind::ScenarioLevel: return QStringLiteral("ScenarioLevel");
+    case SComponentKind::Interface: return QStringLiteral("Interface");
+    case SComponentKind::NodeGroup: return QStringLiteral("GroupLevel");
+    case SComponentKind::WiredLink: return QStringLiteral("WiredLink");
+    case SComponentKind::WirelessLink: return QStringLiteral("WirelessLink");
+    case SComponentKind::MicrowaveLink: return QStringLiteral("MicrowaveLink");
+    case SComponentKind::RuntimeAtmLink: return QStringLiteral("ATM Link");
     default: return {};
     }
 }
@@ -106,7 +107,8 @@ QString SAbstractComponent::typeName() const
 bool SAbstractComponent::isDeviceOrSubnet() const
 {
     switch (m_type) {
-    case 0: case 1: case 2: case 3: case 5: case 6:
+    case SComponentKind::Device: case SComponentKind::Switch: case SComponentKind::AtmDevice:
+    case SComponentKind::Satellite: case SComponentKind::WiredSubnet: case SComponentKind::WirelessSubnet:
         return true;
     default:
         return false;
@@ -127,19 +129,21 @@ S3DVisualizerScenario *SAbstractComponent::lookupScenario() const
     return app ? app->currentScenario() : nullptr;
 }
 
-int SAbstractComponent::newComponentId(int type) const
+int SAbstractComponent::newComponentId(SComponentKind type) const
 {
     S3DVisualizerScenario *scenario = owningScenario();
     if (!scenario)
         return 0;
     switch (type) {
-    case 0: case 1: case 2: case 3:
+    case SComponentKind::Device: case SComponentKind::Switch: case SComponentKind::AtmDevice:
+    case SComponentKind::Satellite:
         return scenario->nextFreeNodeId();
-    case 5: case 6: case 13:
+    case SComponentKind::WiredSubnet: case SComponentKind::WirelessSubnet: case SComponentKind::Link:
         return scenario->nextSubnetOrLinkId();
-    case 7:
+    case SComponentKind::WeatherPattern:
         return scenario->nextWeatherId();
-    case 14: case 16: case 17: case 18:
+    case SComponentKind::AtmLink: case SComponentKind::SatelliteLink: case SComponentKind::SubnetLink:
+    case SComponentKind::WirelessSubnetLink:
         return scenario->nextSpecialLinkId();
     default:
         return 0;
@@ -158,7 +162,7 @@ void SAbstractComponent::setDefaultName()
     S3DVisualizerScenario *current = app ? app->currentScenario() : nullptr;
     const QString idText = QString::number(m_id);
     if (!current) {
-        if (m_type == 4 && m_id == 0)
+        if (m_type == SComponentKind::Hierarchy && m_id == 0)
             m_name = QStringLiteral("Hierarchy") + idText;
         return;
     }
@@ -177,7 +181,8 @@ void SAbstractComponent::setDefaultName()
     };
 
     switch (m_type) {
-    case 0: case 1: case 2: case 3: {
+    case SComponentKind::Device: case SComponentKind::Switch: case SComponentKind::AtmDevice:
+    case SComponentKind::Satellite: {
         QStringList taken;
         if (paste)
             for (SNode3D *node : current->nodes())
@@ -186,7 +191,7 @@ void SAbstractComponent::setDefaultName()
         nameByRule(QStringLiteral("host"), taken);
         break;
     }
-    case 4: {
+    case SComponentKind::Hierarchy: {
         QStringList taken;
         if (paste)
             for (const QPointer<SHierarchy> &h : current->hierarchies())
@@ -195,13 +200,14 @@ void SAbstractComponent::setDefaultName()
         nameByRule(QStringLiteral("Hierarchy"), taken);
         break;
     }
-    case 7:
+    case SComponentKind::WeatherPattern:
         m_name = QStringLiteral("Weather") + idText;
         break;
-    case 13: case 14: case 16: case 17: case 18:
+    case SComponentKind::Link: case SComponentKind::AtmLink: case SComponentKind::SatelliteLink:
+    case SComponentKind::SubnetLink: case SComponentKind::WirelessSubnetLink:
         m_name = QStringLiteral("Link") + idText;
         break;
-    case 22:
+    case SComponentKind::SwitchPort:
         m_name = QStringLiteral("Port") + idText;
         break;
     default:
@@ -213,7 +219,7 @@ S3DVisualizerScenario *SAbstractComponent::scenarioToMarkModified() const
 {
     if (SHierarchy *h = m_hierarchy.data())
         return h->scenario();
-    if (m_type == 4)
+    if (m_type == SComponentKind::Hierarchy)
         if (auto *self = qobject_cast<const SHierarchy *>(this))
             return self->scenario();
     return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Visualizer/Elements/SComponentKind.h"
 #include "Visualizer/Elements/SModVariables.h"
 
 #include <QPointer>
@@ -27,8 +28,8 @@ public:
     virtual void setDefaultName();
     virtual void setNetworkProtocol(const QString &protocol);
 
-    int type() const { return m_type; }
-    void setType(int type) { m_type = type; }
+    SComponentKind type() const { return m_type; }
+    void setType(SComponentKind type) { m_type = type; }
     int id() const { return m_id; }
     void setId(int id) { m_id = id; }
     QString name() const { return m_name; }
@@ -49,10 +50,10 @@ public:
     void setCommandFlag(bool on) { m_commandFlag = on; }
 
     QString typeName() const;
-    static QString typeNameOf(int type, bool defaultSubnet = false);
+    static QString typeNameOf(SComponentKind type, bool defaultSubnet = false);
     bool isDeviceOrSubnet() const;
     // The next id of a type from the owning hierarchy's scenario; 0 without.
-    int newComponentId(int type) const;
+    int newComponentId(SComponentKind type) const;
     void assignNetworkOrderNumber();
 
     // The owning hierarchy's scenario, or null.
@@ -97,7 +98,7 @@ private:
     quint64 m_registrySerial = 0;
     qsizetype m_registryPosition = -1;
     int m_registryType = 0;
-    int m_type = 42;
+    SComponentKind m_type = SComponentKind::Unset;
     int m_id = 0;
     int m_networkOrderNumber = 0;
     bool m_commandFlag = false;

@@ -57,14 +57,14 @@ void SAbstractLink::setSource(SAbstractComponent *element)
 {
     m_source = element;
     m_sourceId = element ? element->id() : 0;
-    m_sourceType = element ? element->type() : -1;
+    m_sourceType = element ? element->type() : SComponentKind::Unset;
 }
 
 void SAbstractLink::setDestination(SAbstractComponent *element)
 {
     m_destination = element;
     m_destinationId = element ? element->id() : 0;
-    m_destinationType = element ? element->type() : -1;
+    m_destinationType = element ? element->type() : SComponentKind::Unset;
 }
 
 QString SAbstractLink::membershipText() const

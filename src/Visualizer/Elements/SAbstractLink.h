@@ -32,11 +32,11 @@ public:
     int destinationId() const { return m_destinationId; }
     int sourceEndNumber() const { return m_sourceEndNumber; }
     int destinationEndNumber() const { return m_destinationEndNumber; }
-    // The type codes of the ends as they were set, -1 for none. A code is
+    // The type codes of the ends as they were set, Unset for none. A code is
     // fixed when its element is made, so a walk over thousands of links can
     // tell which ends to visit without touching every element at an end.
-    int sourceType() const { return m_sourceType; }
-    int destinationType() const { return m_destinationType; }
+    SComponentKind sourceType() const { return m_sourceType; }
+    SComponentKind destinationType() const { return m_destinationType; }
     // Both ends as source() and destination() give them.
     void currentEnds(SAbstractComponent *&source, SAbstractComponent *&destination) const;
     // Cache hint for the end fields a walk over many links reads.
@@ -73,8 +73,8 @@ private:
     int m_destinationId = 0;
     int m_sourceEndNumber = 0;
     int m_destinationEndNumber = 0;
-    int m_sourceType = -1;
-    int m_destinationType = -1;
+    SComponentKind m_sourceType = SComponentKind::Unset;
+    SComponentKind m_destinationType = SComponentKind::Unset;
     QPointer<SAbstractComponent> m_source;
     QPointer<SAbstractComponent> m_destination;
     QList<Drawing> m_drawing;

@@ -229,7 +229,7 @@ SVector3 SAbstractPoint::absolutePosition()
 void SAbstractPoint::setPosition(double x, double y, double z)
 {
     if (SHierarchy *h = hierarchy()) {
-        if (!h->containsPoint(x, y, z, type() == 3))
+        if (!h->containsPoint(x, y, z, type() == SComponentKind::Satellite))
             return;
     }
     if (!canChangeAltitude())
@@ -240,7 +240,7 @@ void SAbstractPoint::setPosition(double x, double y, double z)
 
 bool SAbstractPoint::canChangeAltitude() const
 {
-    if (type() == 3)
+    if (type() == SComponentKind::Satellite)
         return true;
     if (effectiveVariable(QStringLiteral("DUMMY-INTERFACE-TYPE"))
             .compare(QLatin1String("SUBNET-ADVANCE-SATELLITE"), Qt::CaseInsensitive) == 0)
@@ -260,7 +260,7 @@ QString SAbstractPoint::effectiveVariable(const QString &keyword) const
     QString value;
     if (getVariable(keyword, 0, value))
         return value;
-    if (type() == 8)
+    if (type() == SComponentKind::Waypoint)
         if (auto *waypoint = qobject_cast<const SWayPoint *>(this))
             if (SAbstractComponent *owner = waypoint->owner())
                 if (owner->getVariable(keyword, 0, value))
@@ -279,7 +279,7 @@ QString SAbstractPoint::effectiveVariable(const QString &keyword) const
 void SAbstractPoint::collectInterfaces(QList<SInterface *> &out)
 {
     if (m_links.isEmpty()) {
-        if (type() == 1 || type() == 2)
+        if (type() == SComponentKind::Switch || type() == SComponentKind::AtmDevice)
             return;
         if (QPointer<SInterface> interface = defaultInterface())
             out.append(interface.data());

@@ -40,7 +40,7 @@ SApplicationLink::SApplicationLink(SAbstractPoint *source, SAbstractPoint *desti
                                    const QString &destinationKind)
     : SAbstractLink(source, destination)
 {
-    setType(19);
+    setType(SComponentKind::Application);
     m_dynamicAddress = destinationKind == QLatin1String("Dynamic Address Applications")
         || destinationKind == QLatin1String("DEST_TYPE_DYNAMIC_ADDRESS");
     if (!m_dynamicAddress && !destination) {

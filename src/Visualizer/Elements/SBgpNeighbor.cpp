@@ -2,7 +2,7 @@
 
 SBgpNeighbor::SBgpNeighbor()
 {
-    setType(26);
+    setType(SComponentKind::BgpNeighbor);
     setPropertyType(QStringLiteral("bgpNeighbor"));
 }
 

@@ -31,7 +31,7 @@ std::ptrdiff_t SInterface::s_maskSlotOffset = 0;
 SInterface::SInterface(SAbstractPoint *owner, int index)
 {
     s_maskSlotOffset = reinterpret_cast<const char *>(&m_maskSlot) - reinterpret_cast<const char *>(this);
-    setType(23);
+    setType(SComponentKind::Interface);
     m_node = owner;
     if (owner) {
         setHierarchy(owner->hierarchy());
@@ -93,7 +93,7 @@ void SInterface::attachToNode(SAbstractPoint *device, int index)
         registerWith(device->hierarchy()->scenario());
     m_node = device;
     const int n = index > 0 ? index - 1 : index;
-    const bool atm = device && device->type() == 2;
+    const bool atm = device && device->type() == SComponentKind::AtmDevice;
     const QString interfaceName = (atm ? QStringLiteral("ATMInterface") : QStringLiteral("Interface")) + QString::number(n);
     setPropertyType(atm ? QStringLiteral("ATMInterface") : QStringLiteral("Interface"));
     setId(n);
@@ -192,7 +192,7 @@ bool SInterface::isIpv6AddressModified() const
 void SInterface::setVirtualNode(bool on)
 {
     m_virtualNode = on;
-    if (m_node && m_node->type() == 0)
+    if (m_node && m_node->type() == SComponentKind::Device)
         if (auto *device = qobject_cast<SNode3D *>(m_node.data()))
             device->setVirtualNode(on);
 }
@@ -220,8 +220,9 @@ bool SInterface::isAtmInterface() const
 {
     SLink3D *link = attachedLink();
     if (!link)
-        return m_node && m_node->type() == 2 && m_node->propertyType() == QLatin1String("Switch");
-    return link->type() == 14;
+        return m_node && m_node->type() == SComponentKind::AtmDevice
+            && m_node->propertyType() == QLatin1String("Switch");
+    return link->type() == SComponentKind::AtmLink;
 }
 
 SAbstractComponent *SInterface::connectedElement() const
@@ -230,11 +231,14 @@ SAbstractComponent *SInterface::connectedElement() const
         return nullptr;
     SLink3D *link = attachedLink();
     if (!link)
-        return m_node->type() == 3 ? m_node.data() : nullptr;
-    const int t = link->type();
-    if (t == 16 || t == 17 || t == 18) {
+        return m_node->type() == SComponentKind::Satellite ? m_node.data() : nullptr;
+    const SComponentKind t = link->type();
+    if (t == SComponentKind::SatelliteLink || t == SComponentKind::SubnetLink
+        || t == SComponentKind::WirelessSubnetLink) {
         SAbstractComponent *source = link->source();
-        if (source && (source->type() == 3 || source->type() == 5 || source->type() == 6))
+        if (source
+            && (source->type() == SComponentKind::Satellite || source->type() == SComponentKind::WiredSubnet
+                || source->type() == SComponentKind::WirelessSubnet))
             return source;
         return link->destination();
     }
@@ -321,7 +325,7 @@ QString SInterface::labelText(const SGuiStates *states)
 QString SInterface::macProtocolText() const
 {
     SAbstractComponent *element = connectedElement();
-    if (element && element->type() == 13)
+    if (element && element->type() == SComponentKind::Link)
         return orNotAvailable(effectiveVariable(QStringLiteral("LINK-MAC-PROTOCOL")));
     return orNotAvailable(effectiveVariable(QStringLiteral("MAC-PROTOCOL")));
 }
@@ -344,7 +348,7 @@ QString SInterface::routingProtocolText() const
 QString SInterface::phyModelText() const
 {
     SAbstractComponent *element = connectedElement();
-    if (element && element->type() == 6)
+    if (element && element->type() == SComponentKind::WirelessSubnet)
         return effectiveVariable(QStringLiteral("PHY-MODEL"));
     return QStringLiteral("N/A");
 }
@@ -360,7 +364,7 @@ QString SInterface::addressMask() const
     if (SLink3D *link = attachedLink()) {
         if (SSubnetAddress *network = link->linkAddress())
             mask = network->mask();
-    } else if (!m_node || m_node->type() != 1) {
+    } else if (!m_node || m_node->type() != SComponentKind::Switch) {
         if (S3DVisualizerScenario *scenario = currentScenario())
             if (SSubnetAddressManager *manager = scenario->subnetAddressManager())
                 mask = manager->poolNetwork()->mask();

@@ -40,12 +40,12 @@ bool linkProtocolReadsIpv4(const QString &protocol)
         || protocol == QLatin1String("CELLULAR-LAYER3") || protocol == QLatin1String("NONE");
 }
 
-// The number of a point's links of type 13 (plain) or of the others.
+// The number of a point's point-to-point links (plain) or of the others.
 int linkCountOfKind(const SAbstractPoint *point, bool plain)
 {
     int n = 0;
     for (const SLink3D *link : point->links())
-        if ((link->type() == 13) == plain)
+        if ((link->type() == SComponentKind::Link) == plain)
             ++n;
     return n;
 }
@@ -62,10 +62,10 @@ void discardBackup(QList<Entry *> &saved, const QList<Entry *> &live)
 }
 } // namespace
 
-SLink3D::SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type, bool createBgpNeighbors)
+SLink3D::SLink3D(SAbstractPoint *source, SAbstractPoint *destination, SComponentKind type, bool createBgpNeighbors)
     : SAbstractLink(source, destination)
 {
-    if (type == 33) {
+    if (type == SComponentKind::NoLink) {
         if (S3DVisualizerScenario *scenario = linkCurrentScenario())
             type = scenario->isLinkAllowed(source, destination);
         else
@@ -74,18 +74,18 @@ SLink3D::SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type, 
     setType(type);
     if (source)
         setHierarchy(source->hierarchy());
-    if (type != 15)
+    if (type != SComponentKind::BgpLink)
         setId(newComponentId(type));
     setDefaultName();
     switch (type) {
-    case 14: setPropertyType(QStringLiteral("ATMLink")); break;
-    case 15: setPropertyType(QStringLiteral("BGPLink")); break;
+    case SComponentKind::AtmLink: setPropertyType(QStringLiteral("ATMLink")); break;
+    case SComponentKind::BgpLink: setPropertyType(QStringLiteral("BGPLink")); break;
     default: setPropertyType(QStringLiteral("PtPLink")); break;
     }
     setSource(source);
     setDestination(destination);
 
-    if (type != 15) {
+    if (type != SComponentKind::BgpLink) {
         attachEnd(source, true);
         attachEnd(destination, false);
     } else {
@@ -99,9 +99,9 @@ SLink3D::SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type, 
     auto subnetInterfaceType = [](SAbstractPoint *subnetEnd, SInterface *other) {
         if (!subnetEnd || !other)
             return;
-        if (subnetEnd->type() == 5) {
+        if (subnetEnd->type() == SComponentKind::WiredSubnet) {
             linkSetInterfaceValue(other, QStringLiteral("DUMMY-INTERFACE-TYPE"), QStringLiteral("SUBNET-WIRED"));
-        } else if (subnetEnd->type() == 6) {
+        } else if (subnetEnd->type() == SComponentKind::WirelessSubnet) {
             QString value;
             if (!subnetEnd->getVariable(QStringLiteral("DUMMY-INTERFACE-TYPE"), 0, value))
                 value = QStringLiteral("SUBNET-WIRELESS");
@@ -116,21 +116,22 @@ SLink3D::SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type, 
             if (interface)
                 scenario->addComponent(interface);
 
-    if (type == 13) {
+    if (type == SComponentKind::Link) {
         m_pointToPoint = true;
         linkSetInterfaceValue(sourceInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE"), QStringLiteral("LINK-WIRED"));
         linkSetInterfaceValue(destinationInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE"), QStringLiteral("LINK-WIRED"));
-    } else if (type == 16) {
+    } else if (type == SComponentKind::SatelliteLink) {
         linkSetInterfaceValue(sourceInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE"), QStringLiteral("SUBNET-SATELLITE"));
         linkSetInterfaceValue(destinationInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE"),
                               QStringLiteral("SUBNET-SATELLITE"));
-    } else if (type == 14) {
+    } else if (type == SComponentKind::AtmLink) {
         m_pointToPoint = true;
         nameAtmInterfaces();
     }
 
     // An ATM end system's plain side is an IP interface.
-    if (source && S3DVisualizerScenario::isAtmEndSystem(source) && !(destination && destination->type() == 2)) {
+    if (source && S3DVisualizerScenario::isAtmEndSystem(source)
+        && !(destination && destination->type() == SComponentKind::AtmDevice)) {
         if (SInterface *interface = sourceInterface()) {
             const QString name = QStringLiteral("Interface%1").arg(linkCountOfKind(source, true) - 1);
             linkSetInterfaceValue(interface, QStringLiteral("INTERFACE-NAME"), name);
@@ -141,7 +142,8 @@ SLink3D::SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type, 
         if (SInterface *interface = destinationInterface())
             interface->setNetworkProtocolField(QStringLiteral("IP"));
     }
-    if (destination && S3DVisualizerScenario::isAtmEndSystem(destination) && !(source && source->type() == 2)) {
+    if (destination && S3DVisualizerScenario::isAtmEndSystem(destination)
+        && !(source && source->type() == SComponentKind::AtmDevice)) {
         if (SInterface *interface = destinationInterface()) {
             const QString name = QStringLiteral("Interface%1").arg(linkCountOfKind(destination, true) - 1);
             linkSetInterfaceValue(interface, QStringLiteral("INTERFACE-NAME"), name);
@@ -152,7 +154,7 @@ SLink3D::SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type, 
 
     assignNetworkOrderNumber();
 
-    if (type == 13 && sourceInterface() && destinationInterface()) {
+    if (type == SComponentKind::Link && sourceInterface() && destinationInterface()) {
         SAbstractPoint *a = sourceInterface()->node();
         SAbstractPoint *b = destinationInterface()->node();
         QString pa;
@@ -194,13 +196,13 @@ SLink3D::SLink3D(const SAddLinkRecord *record, S3DVisualizerScenario *scenario)
             }
         }
         m_pointToPoint = true;
-        if (record->type == 41) {
+        if (record->type == SComponentKind::CoverageLink) {
             setPropertyType(QStringLiteral("LinkCoverage"));
-        } else if (record->type == 36) {
+        } else if (record->type == SComponentKind::WiredLink) {
             attachEnd(qobject_cast<SAbstractPoint *>(source), true);
             attachEnd(qobject_cast<SAbstractPoint *>(destination), false);
             setPropertyType(QStringLiteral("PtPLink"));
-            setType(13);
+            setType(SComponentKind::Link);
         }
         m_lineColorCode = GreenLine;
         setCaption(tr("Link ") + QString::number(scenario ? scenario->links().size() : 0));
@@ -252,7 +254,7 @@ SLink3D *SLink3D::duplicate(SAbstractPoint *source, SAbstractPoint *destination)
     auto *copy = new SLink3D(*this);
     copy->setSource(source);
     copy->setDestination(destination);
-    if (type() != 15) {
+    if (type() != SComponentKind::BgpLink) {
         copy->attachEnd(source, true);
         copy->attachEnd(destination, false);
     }
@@ -271,7 +273,7 @@ SLink3D::~SLink3D()
         network->removeLink(this);
     auto *source = qobject_cast<SAbstractPoint *>(this->source());
     auto *destination = qobject_cast<SAbstractPoint *>(this->destination());
-    if (type() == 15) {
+    if (type() == SComponentKind::BgpLink) {
         removeBgpNeighbors();
         for (SAbstractPoint *end : {source, destination})
             if (auto *device = qobject_cast<SNode3D *>(end))
@@ -291,7 +293,7 @@ SLink3D::~SLink3D()
                 own->noteMaybeUnlinked(device);
     // A link that was never placed in a scenario leaves the interfaces to
     // their devices; its switch ports go in every case.
-    if (type() != 15) {
+    if (type() != SComponentKind::BgpLink) {
         releaseEndpoint(source, scenario ? m_sourceInterface.data() : nullptr);
         // A link from a device to itself held two of its interfaces: the
         // device gets one fresh default interface, not one per end (the
@@ -322,7 +324,7 @@ void SLink3D::attachEnd(SAbstractPoint *point, bool asSource)
         return;
     // Kept guarded throughout (see setSourceInterface).
     QPointer<SInterface> interface;
-    if (point->type() == 3) {
+    if (point->type() == SComponentKind::Satellite) {
         if (point->links().isEmpty())
             point->links().append(this);
         interface = point->defaultInterface();
@@ -339,7 +341,7 @@ void SLink3D::attachEnd(SAbstractPoint *point, bool asSource)
         }
         point->links().append(this);
         const qsizetype n = point->links().size();
-        if (point->type() == 1)
+        if (point->type() == SComponentKind::Switch)
             if (auto *sw = qobject_cast<SSwitch3D *>(point)) {
                 auto *port = new SSwitchPort;
                 port->setLink(this);
@@ -361,9 +363,9 @@ void SLink3D::attachEnd(SAbstractPoint *point, bool asSource)
 
 void SLink3D::releaseEndpoint(SAbstractPoint *point, SInterface *interface)
 {
-    if (!point || point->type() == 3)
+    if (!point || point->type() == SComponentKind::Satellite)
         return;
-    if (point->type() == 1)
+    if (point->type() == SComponentKind::Switch)
         if (auto *sw = qobject_cast<SSwitch3D *>(point))
             for (SSwitchPort *port : sw->ports())
                 if (port->link() == this) {
@@ -396,7 +398,7 @@ void SLink3D::releaseEndpoint(SAbstractPoint *point, SInterface *interface)
             return;
         auto *fresh = new SInterface(device, 0);
         device->setDefaultInterface(fresh);
-        if (device->type() != 0)
+        if (device->type() != SComponentKind::Device)
             return;
         S3DVisualizerScenario *scenario = device->lookupScenario();
         SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
@@ -422,9 +424,9 @@ bool SLink3D::isPointToPointSubnetLink() const
     S3DVisualizerScenario *scenario = lookupScenario();
     SSubnetAddressManager *manager = scenario ? scenario->subnetAddressManager() : nullptr;
     const SAbstractComponent *hidden = manager ? manager->existingPointToPointSubnet() : nullptr;
-    if (source() && source()->type() == 6)
+    if (source() && source()->type() == SComponentKind::WirelessSubnet)
         return hidden && source() == hidden;
-    if (destination() && destination()->type() == 6)
+    if (destination() && destination()->type() == SComponentKind::WirelessSubnet)
         return hidden && destination() == hidden;
     return false;
 }
@@ -442,7 +444,8 @@ int SLink3D::newRuntimeInterface(int nodeId)
 void SLink3D::setDefaultName()
 {
     switch (type()) {
-    case 13: case 14: case 16: case 17: case 18: {
+    case SComponentKind::Link: case SComponentKind::AtmLink: case SComponentKind::SatelliteLink:
+    case SComponentKind::SubnetLink: case SComponentKind::WirelessSubnetLink: {
         // Made in one text: every new link is named, and a scratch number
         // text would be one more allocation per link.
         char digits[16];

@@ -21,7 +21,7 @@ class SSwitchPort;
 
 // What a scenario's membership index holds for one listed link: the hub
 // end's network order number and the id it makes a member, and the device
-// (type 0) ends' ids with the order number across each.
+// (kind Device) ends' ids with the order number across each.
 struct SLinkMembership
 {
     bool hub = false;
@@ -40,7 +40,7 @@ struct SAddLinkRecord
     qint32 key = 0;
     quint32 sourceId = 0;
     quint32 destinationId = 0;
-    int type = 36;
+    SComponentKind type = SComponentKind::WiredLink;
     bool hasAddress = false;
     QString addressText;
     QString prefixText;
@@ -55,10 +55,11 @@ class SLink3D : public SAbstractLink
 public:
     using RuntimeAddress = std::array<quint32, 6>;
 
-    // A link of the given kind (33: the kind the link rules give for the
-    // two ends) between two points; each end lists the link and gives it
-    // an interface. A BGP link makes neighbour entries when asked.
-    SLink3D(SAbstractPoint *source, SAbstractPoint *destination, int type = 13, bool createBgpNeighbors = true);
+    // A link of the given kind (NoLink: the kind the link rules give for
+    // the two ends) between two points; each end lists the link and gives
+    // it an interface. A BGP link makes neighbour entries when asked.
+    SLink3D(SAbstractPoint *source, SAbstractPoint *destination, SComponentKind type = SComponentKind::Link,
+            bool createBgpNeighbors = true);
     // A link an add-link record adds during a run; a null scenario means
     // the current one.
     SLink3D(const SAddLinkRecord *record, S3DVisualizerScenario *scenario);

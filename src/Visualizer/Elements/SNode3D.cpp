@@ -86,9 +86,9 @@ SNode3D::SNode3D(int id, SHierarchy *hierarchy)
     setKindLabel(tr("Node"));
     m_defaultInterface = new SInterface(this, 0);
     m_defaultInterface->setHierarchy(this->hierarchy());
-    setType(0);
+    setType(SComponentKind::Device);
     if (id == 0 && this->hierarchy())
-        id = newComponentId(0);
+        id = newComponentId(SComponentKind::Device);
     setId(id);
     setDefaultName();
     setCaption(captionFor(this->id()));
@@ -285,10 +285,10 @@ void SNode3D::updateInterfaces()
         if (!other || other == this)
             continue;
         int key;
-        const int t = other->type();
-        if (t == 0 || t == 1 || S3DVisualizerScenario::isAtmEndSystem(other))
+        const SComponentKind t = other->type();
+        if (t == SComponentKind::Device || t == SComponentKind::Switch || S3DVisualizerScenario::isAtmEndSystem(other))
             key = link->id();
-        else if (t == 5 || t == 6)
+        else if (t == SComponentKind::WiredSubnet || t == SComponentKind::WirelessSubnet)
             key = other->id();
         else
             continue;
@@ -532,7 +532,7 @@ void SNode3D::spreadCellularProtocol()
 {
     const QList<SLink3D *> links = this->links();
     for (SLink3D *link : links) {
-        if (link->type() != 13 || !link->sourceInterface() || !link->destinationInterface())
+        if (link->type() != SComponentKind::Link || !link->sourceInterface() || !link->destinationInterface())
             continue;
         SAbstractPoint *from = link->sourceInterface()->node();
         SAbstractPoint *to = link->destinationInterface()->node();
@@ -556,7 +556,7 @@ void SNode3D::setDisplayPosition(double x, double y, double z)
     bool found = getVariable(QStringLiteral("NODE-PLACEMENT"), 0, placement);
     if (!found && scenario)
         found = scenario->configGlobal()->getVariable(QStringLiteral("NODE-PLACEMENT"), 0, placement);
-    if (found && scenario && type() != 3 && placement != QLatin1String("FILE")) {
+    if (found && scenario && type() != SComponentKind::Satellite && placement != QLatin1String("FILE")) {
         const SVector3 current = displayPosition();
         if (current.x != x || current.y != y || current.z != z) {
             const QList<SNode3D *> nodes = scenario->nodes();

@@ -23,7 +23,7 @@ SQueue::SQueue(int, int interfaceIndex, int queueIndex, double capacity, double 
     , m_capacity(truncatedCapacity(capacity))
     , m_occupancy(occupancy)
 {
-    setType(9);
+    setType(SComponentKind::Queue);
     setCaption(tr("Queue ") + QString::number(queueIndex));
     setKindLabel(tr("Queue"));
 }

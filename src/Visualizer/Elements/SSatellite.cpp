@@ -8,7 +8,7 @@
 SSatellite::SSatellite(int id, SHierarchy *hierarchy)
     : SNode3D(id, hierarchy)
 {
-    setType(3);
+    setType(SComponentKind::Satellite);
     setPropertyType(QStringLiteral("Satellite"));
     const QString home = qEnvironmentVariable("KELIO_HOME");
     setModelPath(home + QStringLiteral("/gui/icons/3Dmodels/satellite.3ds"));

@@ -45,7 +45,7 @@ QString subnetProtocolText(const SSubnetAddress *network, const QString &protoco
 }
 } // namespace
 
-SSubnet3D::SSubnet3D(int type, int id, SHierarchy *hierarchy)
+SSubnet3D::SSubnet3D(SComponentKind type, int id, SHierarchy *hierarchy)
 {
     if (hierarchy)
         setHierarchy(hierarchy);
@@ -53,11 +53,11 @@ SSubnet3D::SSubnet3D(int type, int id, SHierarchy *hierarchy)
     if (id == 0)
         id = newComponentId(type);
     const QString home = qEnvironmentVariable("KELIO_HOME");
-    if (type == 6) {
+    if (type == SComponentKind::WirelessSubnet) {
         setPropertyType(QStringLiteral("WirelessSubnet"));
         setModelPath(home + QStringLiteral("/gui/icons/3Dmodels/cloud.3ds"));
         setIconPath(home + QStringLiteral("/gui/icons/3Dvisualizer/icons/wireless.png"));
-    } else if (type == 5) {
+    } else if (type == SComponentKind::WiredSubnet) {
         setPropertyType(QStringLiteral("WiredSubnet"));
         setModelPath(home + QStringLiteral("/gui/icons/3Dmodels/hub.3ds"));
         setIconPath(home + QStringLiteral("/gui/icons/3Dvisualizer/icons/hub.png"));
@@ -69,7 +69,7 @@ SSubnet3D::SSubnet3D(int type, int id, SHierarchy *hierarchy)
     applyPropagationChannelDefault();
 }
 
-SSubnet3D::SSubnet3D(int type, SHierarchy *hierarchy)
+SSubnet3D::SSubnet3D(SComponentKind type, SHierarchy *hierarchy)
     : SSubnet3D(type, 0, hierarchy)
 {
 }
@@ -270,7 +270,8 @@ bool SSubnet3D::isDefaultIn(const S3DVisualizerScenario *scenario) const
 namespace {
 bool subnetIsHub(const SAbstractComponent *c)
 {
-    return c->type() == 5 || c->type() == 6 || c->type() == 3;
+    return c->type() == SComponentKind::WiredSubnet || c->type() == SComponentKind::WirelessSubnet
+        || c->type() == SComponentKind::Satellite;
 }
 } // namespace
 
@@ -363,9 +364,9 @@ void SSubnet3D::updateMembers()
         } else if (subnetIsHub(destination) && same(destination)) {
             m_memberIds.insert(source->id());
         }
-        if (destination->type() == 0 && !same(source))
+        if (destination->type() == SComponentKind::Device && !same(source))
             linkedElsewhere.insert(destination->id());
-        if (source->type() == 0 && !same(destination))
+        if (source->type() == SComponentKind::Device && !same(destination))
             linkedElsewhere.insert(source->id());
     }
 
@@ -377,13 +378,15 @@ void SSubnet3D::updateMembers()
             const SAbstractComponent *source = link->source();
             const SAbstractComponent *destination = link->destination();
             if (source && destination
-                && ((source->type() == 0 && same(destination)) || (destination->type() == 0 && same(source))))
+                && ((source->type() == SComponentKind::Device && same(destination))
+                    || (destination->type() == SComponentKind::Device && same(source))))
                 snapshot.append(link);
         }
     }
     dropPlaceholderLinks(scenario, snapshot, [&linkedElsewhere](int id) { return linkedElsewhere.contains(id); });
     for (const SNode3D *node : scenario->nodes())
-        if (node->type() != 3 && node->type() != 2 && !linkedElsewhere.contains(node->id()))
+        if (node->type() != SComponentKind::Satellite && node->type() != SComponentKind::AtmDevice
+            && !linkedElsewhere.contains(node->id()))
             m_memberIds.insert(node->id());
     // Removing placeholder links changed the topology this set was built
     // from; the set itself already reflects it.
@@ -405,11 +408,11 @@ QSet<int> SSubnet3D::dropPlaceholderLinks(S3DVisualizerScenario *scenario, const
         SInterface *di = link->destinationInterface();
         if (!source || !destination || !si || !di || !si->node() || !di->node())
             continue;
-        if (source->type() == 0 && same(destination) && elsewhere(si->nodeId())) {
+        if (source->type() == SComponentKind::Device && same(destination) && elsewhere(si->nodeId())) {
             m_memberIds.remove(si->nodeId());
             dropped.insert(si->nodeId());
             scenario->removeLink(link);
-        } else if (destination->type() == 0 && same(source) && elsewhere(di->nodeId())) {
+        } else if (destination->type() == SComponentKind::Device && same(source) && elsewhere(di->nodeId())) {
             m_memberIds.remove(di->nodeId());
             dropped.insert(di->nodeId());
             scenario->removeLink(link);
@@ -445,7 +448,8 @@ void SSubnet3D::updateDefaultMembersOf(QList<int> ids)
             const SAbstractComponent *source = link->source();
             const SAbstractComponent *destination = link->destination();
             if (source && destination
-                && ((source->type() == 0 && same(destination)) || (destination->type() == 0 && same(source)))
+                && ((source->type() == SComponentKind::Device && same(destination))
+                    || (destination->type() == SComponentKind::Device && same(source)))
                 && !snapshot.contains(link))
                 snapshot.append(link);
         }

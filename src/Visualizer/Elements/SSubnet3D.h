@@ -24,8 +24,8 @@ public:
     using RuntimeAddress = std::array<quint32, 5>;
 
     // The kind constructor; an id of 0 takes the scenario's next subnet id.
-    SSubnet3D(int type, int id, SHierarchy *hierarchy);
-    explicit SSubnet3D(int type = 5, SHierarchy *hierarchy = nullptr);
+    SSubnet3D(SComponentKind type, int id, SHierarchy *hierarchy);
+    explicit SSubnet3D(SComponentKind type = SComponentKind::WiredSubnet, SHierarchy *hierarchy = nullptr);
     // The run-time constructor: no type and no id until the creator sets them.
     struct Runtime {};
     explicit SSubnet3D(Runtime);

@@ -9,7 +9,7 @@
 SSwitch3D::SSwitch3D(int id, SHierarchy *hierarchy)
     : SNode3D(id, hierarchy)
 {
-    setType(1);
+    setType(SComponentKind::Switch);
     setPropertyType(QStringLiteral("Switch"));
     const QString home = qEnvironmentVariable("KELIO_HOME");
     setModelPath(home + QStringLiteral("/gui/icons/3Dmodels/switch.3ds"));

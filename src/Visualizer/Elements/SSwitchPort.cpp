@@ -4,7 +4,7 @@
 
 SSwitchPort::SSwitchPort()
 {
-    setType(22);
+    setType(SComponentKind::SwitchPort);
     setPropertyType(QStringLiteral("SwitchPort"));
 }
 

@@ -202,7 +202,7 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
     m_nodeIndex.insert(device->id(), device);
     DeviceRecord &record = m_deviceRecords.obtain(device->id());
     ++record.listed;
-    if (device->type() != 2 && device->type() != 3)
+    if (device->type() != SComponentKind::AtmDevice && device->type() != SComponentKind::Satellite)
         ++record.plain;
     registerComponent(device);
     // Only after registering: a squeeze on this append drops whatever is
@@ -319,10 +319,10 @@ void S3DVisualizerScenario::registerComponent(SAbstractComponent *component)
 {
     if (!component || m_beingDestroyed || isRegistered(component))
         return;
-    QList<SAbstractComponent *> &list = m_typeRegistry[component->type()];
+    QList<SAbstractComponent *> &list = m_typeRegistry[int(component->type())];
     list.append(component);
     component->m_registrySerial = m_registrySerial;
-    component->m_registryType = component->type();
+    component->m_registryType = int(component->type());
     component->m_registryPosition = list.size() - 1;
 }
 
@@ -377,10 +377,11 @@ SGroupData *S3DVisualizerScenario::groupAt(int position) const
     return m_groups.at(position).data();
 }
 
-QList<SAbstractComponent *> S3DVisualizerScenario::componentsOfType(int type) const
+QList<SAbstractComponent *> S3DVisualizerScenario::componentsOfType(SComponentKind kind) const
 {
-    if (type == 23)
+    if (kind == SComponentKind::Interface)
         ensureInterfaceRegistry();
+    const int type = int(kind);
     if (m_registryHoles.value(type) > 0)
         compactRegistry(type);
     return m_typeRegistry.value(type);
@@ -517,14 +518,14 @@ void S3DVisualizerScenario::rebuildInterfaceRegistry()
     if (m_addressManager && m_addressManager->poolNetwork()->isHoldingBackAddresses())
         m_addressManager->poolNetwork()->settleMemberAddresses();
     m_interfaceRegistryStale = false;
-    QList<SAbstractComponent *> &registry = m_typeRegistry[23];
+    QList<SAbstractComponent *> &registry = m_typeRegistry[int(SComponentKind::Interface)];
     for (SAbstractComponent *old : std::as_const(registry))
         if (old) {
             old->m_registrySerial = 0;
             old->m_registryPosition = -1;
         }
     registry.clear();
-    m_registryHoles.remove(23);
+    m_registryHoles.remove(int(SComponentKind::Interface));
     QList<SInterface *> interfaces;
     for (SNode3D *node : std::as_const(m_nodes))
         node->collectInterfaces(interfaces);
@@ -534,7 +535,7 @@ void S3DVisualizerScenario::rebuildInterfaceRegistry()
         if (!isRegistered(interface)) {
             registry.append(interface);
             interface->m_registrySerial = m_registrySerial;
-            interface->m_registryType = 23;
+            interface->m_registryType = int(SComponentKind::Interface);
             interface->m_registryPosition = registry.size() - 1;
             interface->setListedBy(this);
         }
@@ -557,7 +558,7 @@ void S3DVisualizerScenario::noteTopologyChangeAt(SAbstractComponent *first, SAbs
     }
     m_renameTrackedVersion = m_topologyVersion;
     for (SAbstractComponent *end : {first, second})
-        if (end && end->type() >= 0 && end->type() <= 3)
+        if (end && end->type() >= SComponentKind::Device && end->type() <= SComponentKind::Satellite)
             m_renamePending.append(end);
 }
 
@@ -676,7 +677,10 @@ void S3DVisualizerScenario::indexLinkMembership(SLink3D *link)
     LinkMembership entry;
     SAbstractComponent *source = link->source();
     SAbstractComponent *destination = link->destination();
-    auto isHub = [](const SAbstractComponent *c) { return c->type() == 5 || c->type() == 6 || c->type() == 3; };
+    auto isHub = [](const SAbstractComponent *c) {
+        return c->type() == SComponentKind::WiredSubnet || c->type() == SComponentKind::WirelessSubnet
+            || c->type() == SComponentKind::Satellite;
+    };
     if (source && destination) {
         if (isHub(source)) {
             entry.hub = true;
@@ -687,11 +691,11 @@ void S3DVisualizerScenario::indexLinkMembership(SLink3D *link)
             entry.hubKey = destination->networkOrderNumber();
             entry.hubMember = source->id();
         }
-        if (destination->type() == 0) {
+        if (destination->type() == SComponentKind::Device) {
             entry.deviceId[entry.deviceEnds] = destination->id();
             entry.otherKey[entry.deviceEnds++] = source->networkOrderNumber();
         }
-        if (source->type() == 0) {
+        if (source->type() == SComponentKind::Device) {
             entry.deviceId[entry.deviceEnds] = source->id();
             entry.otherKey[entry.deviceEnds++] = destination->networkOrderNumber();
         }
@@ -783,7 +787,7 @@ void S3DVisualizerScenario::refreshMembershipsAfterLinkChange()
         if (!component || renamed.contains(component))
             continue;
         renamed.insert(component);
-        if (component->type() == 1) {
+        if (component->type() == SComponentKind::Switch) {
             auto *sw = qobject_cast<SSwitch3D *>(component);
             if (sw && m_switches.contains(sw))
                 sw->updateInterfaceNames();
@@ -862,56 +866,60 @@ SSubnet3D *S3DVisualizerScenario::subnetAt(int position) const
 
 bool S3DVisualizerScenario::isAtmEndSystem(const SAbstractComponent *component)
 {
-    if (!component || component->type() != 2)
+    if (!component || component->type() != SComponentKind::AtmDevice)
         return false;
     // The same test as SATM::isEndSystem: exactly "YES".
     QString value;
     return component->getVariable(QStringLiteral("ATM-END-SYSTEM"), 0, value) && value == QLatin1String("YES");
 }
 
-int S3DVisualizerScenario::isLinkAllowed(const SAbstractComponent *first, const SAbstractComponent *second) const
+SComponentKind S3DVisualizerScenario::isLinkAllowed(const SAbstractComponent *first,
+                                                    const SAbstractComponent *second) const
 {
     return linkTypeBetween(first, second, true);
 }
 
-int S3DVisualizerScenario::linkTypeBetween(const SAbstractComponent *first, const SAbstractComponent *second,
-                                           bool warn)
+SComponentKind S3DVisualizerScenario::linkTypeBetween(const SAbstractComponent *first,
+                                                      const SAbstractComponent *second, bool warn)
 {
+    using K = SComponentKind;
     if (!first || !second)
-        return 33;
-    const int a = first->type();
-    const int b = second->type();
-    auto refused = [](int t) { return t == 10 || t == 11 || t == 4 || t == 8; };
+        return K::NoLink;
+    const K a = first->type();
+    const K b = second->type();
+    auto refused = [](K t) {
+        return t == K::RefusedLinkEnd10 || t == K::RefusedLinkEnd11 || t == K::Hierarchy || t == K::Waypoint;
+    };
     if (refused(a) || refused(b))
-        return 33;
-    auto pair = [a, b](int p, int q) { return (a == p && b == q) || (a == q && b == p); };
-    if (pair(0, 0) || pair(0, 1) || pair(1, 1))
-        return 13;
-    if (pair(5, 0) || pair(5, 1))
-        return 17;
-    if (pair(6, 0))
-        return 18;
-    if (pair(3, 0))
-        return 16;
+        return K::NoLink;
+    auto pair = [a, b](K p, K q) { return (a == p && b == q) || (a == q && b == p); };
+    if (pair(K::Device, K::Device) || pair(K::Device, K::Switch) || pair(K::Switch, K::Switch))
+        return K::Link;
+    if (pair(K::WiredSubnet, K::Device) || pair(K::WiredSubnet, K::Switch))
+        return K::SubnetLink;
+    if (pair(K::WirelessSubnet, K::Device))
+        return K::WirelessSubnetLink;
+    if (pair(K::Satellite, K::Device))
+        return K::SatelliteLink;
     const bool firstEnd = isAtmEndSystem(first);
     const bool secondEnd = isAtmEndSystem(second);
-    if (pair(2, 2) && (!firstEnd || !secondEnd))
-        return 14;
-    auto byOther = [](int t) {
+    if (pair(K::AtmDevice, K::AtmDevice) && (!firstEnd || !secondEnd))
+        return K::AtmLink;
+    auto byOther = [](K t) {
         switch (t) {
-        case 0: case 1: return 13;
-        case 5: return 17;
-        case 6: return 18;
-        default: return 33;
+        case K::Device: case K::Switch: return K::Link;
+        case K::WiredSubnet: return K::SubnetLink;
+        case K::WirelessSubnet: return K::WirelessSubnetLink;
+        default: return K::NoLink;
         }
     };
     if (firstEnd) {
-        const int t = byOther(b);
-        if (t != 33)
+        const K t = byOther(b);
+        if (t != K::NoLink)
             return t;
     } else if (secondEnd) {
-        const int t = byOther(a);
-        if (t != 33)
+        const K t = byOther(a);
+        if (t != K::NoLink)
             return t;
     }
     if (firstEnd && secondEnd && first != second && warn) {
@@ -919,7 +927,7 @@ int S3DVisualizerScenario::linkTypeBetween(const SAbstractComponent *first, cons
         logError(text);
         SMessageBox::warning(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"), text);
     }
-    return 33;
+    return K::NoLink;
 }
 
 // ---- ids -----------------------------------------------------------------
@@ -1029,14 +1037,14 @@ void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
     if (!component)
         return;
     switch (component->type()) {
-    case 0:
-    case 2:
+    case SComponentKind::Device:
+    case SComponentKind::AtmDevice:
         removeNode(static_cast<SNode3D *>(component));
         break;
-    case 1:
+    case SComponentKind::Switch:
         removeSwitch(static_cast<SSwitch3D *>(component));
         break;
-    case 3: {
+    case SComponentKind::Satellite: {
         // A satellite lists only its first link: every link that ends at it
         // goes first, so that none is left with a dangling end.
         auto *satellite = static_cast<SNode3D *>(component);
@@ -1049,23 +1057,24 @@ void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
         removeNode(satellite);
         break;
     }
-    case 4:
+    case SComponentKind::Hierarchy:
         removeHierarchy(static_cast<SHierarchy *>(component));
         break;
-    case 5:
-    case 6:
+    case SComponentKind::WiredSubnet:
+    case SComponentKind::WirelessSubnet:
         removeSubnet(static_cast<SSubnet3D *>(component));
         break;
-    case 8:
+    case SComponentKind::Waypoint:
         removeWaypoint(static_cast<SWayPoint *>(component), false);
         break;
-    case 12:
+    case SComponentKind::Annotation:
         removeAnnotation(static_cast<SAnnotation *>(component));
         break;
-    case 13: case 14: case 15: case 16: case 17: case 18:
+    case SComponentKind::Link: case SComponentKind::AtmLink: case SComponentKind::BgpLink:
+    case SComponentKind::SatelliteLink: case SComponentKind::SubnetLink: case SComponentKind::WirelessSubnetLink:
         removeLink(static_cast<SLink3D *>(component));
         break;
-    case 19:
+    case SComponentKind::Application:
         removeApplicationLink(static_cast<SAbstractLink *>(component));
         break;
     default:
@@ -1088,7 +1097,7 @@ void S3DVisualizerScenario::noteUnlinkedCandidate(SNode3D *device)
 {
     // Only plain devices ever hang on the default subnet; noting others
     // would keep them here for good.
-    if (device->type() != 0)
+    if (device->type() != SComponentKind::Device)
         return;
     m_maybeUnlinked.append(device);
     if (m_maybeUnlinked.size() > 2 * m_maybeUnlinkedSqueezed + 1024)
@@ -1175,7 +1184,7 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
         if (ok)
             releaseGsmCellId(cellId);
     }
-    if (device->type() == 3)
+    if (device->type() == SComponentKind::Satellite)
         removeFromComponentIndex(device);
 
     // Closing takes the devices no hierarchy held from the back of the list;
@@ -1186,7 +1195,8 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
         m_nodes.removeOne(device);
     if (!m_beingDestroyed) {
         if (DeviceRecord *record = m_deviceRecords.find(id)) {
-            if (device->type() != 2 && device->type() != 3 && record->plain > 0)
+            if (device->type() != SComponentKind::AtmDevice && device->type() != SComponentKind::Satellite
+                && record->plain > 0)
                 --record->plain;
             if (record->listed > 0)
                 --record->listed;
@@ -1256,7 +1266,7 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
     setModified(true);
     unregisterComponent(link);
     const bool listed = linkUses(link) > 0;
-    if (listed && link->type() == 15) {
+    if (listed && link->type() == SComponentKind::BgpLink) {
         takeListedLink(link);
         ++m_topologyVersion;
         delete link;
@@ -1264,7 +1274,8 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
     }
     QPointer<SAbstractComponent> source = link->source();
     QPointer<SAbstractComponent> destination = link->destination();
-    if (link->type() == 13 && !(source && source->type() == 4) && !(destination && destination->type() == 4))
+    if (link->type() == SComponentKind::Link && !(source && source->type() == SComponentKind::Hierarchy)
+        && !(destination && destination->type() == SComponentKind::Hierarchy))
         removeFromComponentIndex(link);
     if (listed) {
         m_runLinks.removeAll(link);
@@ -1330,7 +1341,7 @@ void S3DVisualizerScenario::removeWaypoint(SWayPoint *waypoint, bool force)
         if (!device || !m_nodes.contains(device) || !device->waypoints().contains(waypoint))
             return;
     }
-    if (owner && owner->type() == 0)
+    if (owner && owner->type() == SComponentKind::Device)
         if (auto *device = qobject_cast<SNode3D *>(owner))
             device->removeWaypoint(waypoint);
     setModified(true);

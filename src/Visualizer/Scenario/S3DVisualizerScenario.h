@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Visualizer/Elements/SComponentKind.h"
 #include "Visualizer/Scenario/SNodeGroup.h"
 #include "Visualizer/Elements/SVector3.h"
 
@@ -78,7 +79,7 @@ public:
     const QList<QPointer<SAbstractLink>> &applicationLinks() const { return m_applicationLinks; }
     QList<SGroupData *> groups() const;
     SGroupData *groupAt(int position) const;
-    QList<SAbstractComponent *> componentsOfType(int type) const;
+    QList<SAbstractComponent *> componentsOfType(SComponentKind kind) const;
     void componentsInHierarchy(SHierarchy *hierarchy, QList<SAbstractComponent *> &out) const;
     void positionedElements(QList<SAbstractComponent *> &out) const;
     QList<SAbstractComponent *> indexedComponents() const;
@@ -91,10 +92,11 @@ public:
     bool hasHierarchyWithId(int id) const;
     SSubnet3D *subnetAt(int position) const;
     static bool isAtmEndSystem(const SAbstractComponent *component);
-    // The type code of the link to make between two components, 33 when
+    // The type code of the link to make between two components, NoLink when
     // none may be made; two ATM end systems are refused with a warning.
-    int isLinkAllowed(const SAbstractComponent *first, const SAbstractComponent *second) const;
-    static int linkTypeBetween(const SAbstractComponent *first, const SAbstractComponent *second, bool warn);
+    SComponentKind isLinkAllowed(const SAbstractComponent *first, const SAbstractComponent *second) const;
+    static SComponentKind linkTypeBetween(const SAbstractComponent *first, const SAbstractComponent *second,
+                                          bool warn);
     // Counts every change of the devices, subnets and links, so that
     // member sets built from them know when they are stale.
     quint64 topologyVersion() const { return m_topologyVersion; }
@@ -438,8 +440,9 @@ public:
     // The unit direction from the device to the other end of its link on
     // that interface; (0, 0, 0) when it has none.
     SVector3 interfaceLinkDirection(int deviceId, int interfaceIndex) const;
-    // 0 gives 36, 1 gives 37, 2 gives 39, 3 gives 41, anything else 40.
-    static int linkTypeFromCode(const QString &text);
+    // The simulator's link code as a link kind: 0 WiredLink, 1 WirelessLink,
+    // 2 RuntimeAtmLink, 3 CoverageLink, anything else RuntimeLink.
+    static SComponentKind linkTypeFromCode(const QString &text);
     // Whether one of the scenario's hierarchies has a scene with that id.
     bool hasScene(int sceneId) const;
     // A new scene for the root hierarchy, shown in the scenario's tab; after

@@ -24,7 +24,7 @@ SAnnotation::~SAnnotation()
 
 void SAnnotation::initialise()
 {
-    setType(12);
+    setType(SComponentKind::Annotation);
     setPropertyType(QStringLiteral("Annotation"));
     setIconPath(qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/icons/3Dvisualizer/icons/note.png"));
 }

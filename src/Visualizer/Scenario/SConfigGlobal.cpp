@@ -56,7 +56,7 @@ bool rectContains(const QRectF &r, double x, double y)
 
 SConfigGlobal::SConfigGlobal()
 {
-    setType(20);
+    setType(SComponentKind::ScenarioLevel);
     setPropertyType(QStringLiteral("ScenarioLevel"));
     storeVariable(new SModVariableEntry(QStringLiteral("COORDINATE-SYSTEM"), QStringLiteral("CARTESIAN"), 0));
     updateTerrainBounds();
@@ -97,7 +97,7 @@ QStringList SConfigGlobal::headerTokens(const QString &line)
 
 SConfigGlobal::SConfigGlobal(const QString &headerLine)
 {
-    setType(20);
+    setType(SComponentKind::ScenarioLevel);
     setPropertyType(QStringLiteral("ScenarioLevel"));
     m_settings = SScenarioSettings();
     m_settings.terrainDimensions[0] = m_settings.terrainDimensions[1] = 0;

@@ -12,7 +12,7 @@ SFaults::SFaults(const SFaults &other)
 
 SBackgroundTraffic::SBackgroundTraffic()
 {
-    setType(24);
+    setType(SComponentKind::BackgroundTraffic);
 }
 
 SBackgroundTraffic::SBackgroundTraffic(const SBackgroundTraffic &other)

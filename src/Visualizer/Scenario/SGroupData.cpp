@@ -2,6 +2,6 @@
 
 SGroupData::SGroupData()
 {
-    setType(34);
+    setType(SComponentKind::NodeGroup);
     setPropertyType(QStringLiteral("GroupLevel"));
 }

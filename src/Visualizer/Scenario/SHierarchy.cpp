@@ -80,7 +80,7 @@ SHierarchy::SHierarchy(int id, S3DVisualizerScenario *scenario, SHierarchy *pare
     }
     absolutePosition();
     m_viewCreated = false;
-    setType(4);
+    setType(SComponentKind::Hierarchy);
     if (id == -1)
         id = scenario ? scenario->nextFreeHierarchyId() : 0;
     setId(id);
@@ -128,8 +128,8 @@ SHierarchy::~SHierarchy()
         for (const QPointer<SAbstractComponent> &member : links) {
             if (!member)
                 continue;
-            const int t = member->type();
-            if (t >= 13 && t <= 18)
+            const SComponentKind t = member->type();
+            if (t >= SComponentKind::Link && t <= SComponentKind::WirelessSubnetLink)
                 scenario->removeComponent(member.data());
         }
         const QList<QPointer<SAbstractComponent>> rest = gather();
@@ -506,12 +506,12 @@ SSubnetAddress *hierarchySatelliteNetwork(SNode3D *node)
     return satellite ? satellite->subnetAddress() : nullptr;
 }
 
-// A device of a model type: 1 switch, 3 satellite, else a plain device.
-SNode3D *hierarchyMakeDevice(int modelType, SHierarchy *owner)
+// A device of a model type: a switch, a satellite, else a plain device.
+SNode3D *hierarchyMakeDevice(SComponentKind modelType, SHierarchy *owner)
 {
-    if (modelType == 1)
+    if (modelType == SComponentKind::Switch)
         return new SSwitch3D(0, owner);
-    if (modelType == 3)
+    if (modelType == SComponentKind::Satellite)
         return new SSatellite(0, owner);
     return new SNode3D(0, owner);
 }
@@ -571,10 +571,10 @@ void SHierarchy::networkAddresses(QList<SSubnetAddress *> &out) const
         if (subnet)
             append(subnet->subnetAddress());
     for (const QPointer<SLink3D> &link : std::as_const(links))
-        if (link && link->type() == 13)
+        if (link && link->type() == SComponentKind::Link)
             append(link->linkAddress());
     for (const QPointer<SNode3D> &node : std::as_const(nodes))
-        if (node && node->type() == 3 && node->propertyType() == QLatin1String("Satellite"))
+        if (node && node->type() == SComponentKind::Satellite && node->propertyType() == QLatin1String("Satellite"))
             append(hierarchySatelliteNetwork(node.data()));
 }
 
@@ -1020,7 +1020,7 @@ void SHierarchy::applyPlatform(const QString &modelName)
 
         // What the unit's name stands for decides what each position gets.
         SRouterModel *model = library->findModel(unit.name);
-        const int modelType = model ? SRouterModelLibrary::modelTypeOf(model) : 42;
+        const SComponentKind modelType = model ? SRouterModelLibrary::modelTypeOf(model) : SComponentKind::Unset;
         SPlatform *nested = model ? nullptr : SPlatformLibrary::instance()->platformByName(unit.name);
         if (nested && chain.contains(nested->name)) {
             hierarchyLog(QStringLiteral("Platform '%1' contains platform '%2', which already contains it; the unit "
@@ -1044,8 +1044,12 @@ void SHierarchy::applyPlatform(const QString &modelName)
                               positionFile);
             ++placementCounter();
         }
-        const bool makesSomething = nested || (model && (modelType == 0 || modelType == 1 || modelType == 3
-                                                         || modelType == 5 || modelType == 6));
+        const bool makesSomething =
+            nested
+            || (model
+                && (modelType == SComponentKind::Device || modelType == SComponentKind::Switch
+                    || modelType == SComponentKind::Satellite || modelType == SComponentKind::WiredSubnet
+                    || modelType == SComponentKind::WirelessSubnet));
         if (!makesSomething)
             continue;
         const int placed = std::min<int>(count, int(results.size()));
@@ -1064,15 +1068,16 @@ void SHierarchy::applyPlatform(const QString &modelName)
                     child->setVariable(new SModVariableEntry(QStringLiteral("CONSTRAINED"), QStringLiteral("True"), 0));
                 scenario->addHierarchy(child);
                 made = child;
-            } else if (modelType == 5 || modelType == 6) {
+            } else if (modelType == SComponentKind::WiredSubnet || modelType == SComponentKind::WirelessSubnet) {
                 auto *subnet = new SSubnet3D(modelType, this);
                 if (manager)
                     manager->assignPointAddress(subnet);
                 subnet->setDisplayPosition(d.x, d.y, d.z);
                 scenario->addSubnet(subnet);
                 subnet->setVariable(new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"),
-                                                          modelType == 5 ? QStringLiteral("MAC802.3")
-                                                                         : QStringLiteral("MACDOT11"),
+                                                          modelType == SComponentKind::WiredSubnet
+                                                              ? QStringLiteral("MAC802.3")
+                                                              : QStringLiteral("MACDOT11"),
                                                           0));
                 library->applyModel(model, subnet);
                 made = subnet;
@@ -1082,11 +1087,11 @@ void SHierarchy::applyPlatform(const QString &modelName)
                     manager->assignPointAddress(device);
                 device->setDisplayPosition(d.x, d.y, d.z);
                 device->setName(unit.name + QString::number(device->id()));
-                if (modelType == 1)
+                if (modelType == SComponentKind::Switch)
                     scenario->addSwitch(static_cast<SSwitch3D *>(device));
                 else
                     scenario->addNode(device);
-                if (modelType == 3)
+                if (modelType == SComponentKind::Satellite)
                     device->setVariable(
                         new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("SATCOM"), 0));
                 library->applyModel(model, device);

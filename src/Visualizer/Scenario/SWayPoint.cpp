@@ -32,14 +32,14 @@ SWayPoint::SWayPoint(const SWayPoint &other)
 
 void SWayPoint::initialise()
 {
-    setType(8);
+    setType(SComponentKind::Waypoint);
     setPropertyType(QStringLiteral("Waypoint"));
     setIconPath(qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/icons/3Dvisualizer/icons/mobility.png"));
 }
 
 SWayPoint::~SWayPoint()
 {
-    if (m_owner && m_owner->type() == 0)
+    if (m_owner && m_owner->type() == SComponentKind::Device)
         if (auto *device = qobject_cast<SNode3D *>(m_owner.data()))
             device->removeWaypoint(this);
 }
@@ -47,7 +47,7 @@ SWayPoint::~SWayPoint()
 double SWayPoint::ownerHeight(double z) const
 {
     // A weather pattern's waypoints always lie at the pattern's height.
-    if (m_owner && m_owner->type() == 7) {
+    if (m_owner && m_owner->type() == SComponentKind::WeatherPattern) {
         const QVariant height = m_owner->property("height");
         if (height.isValid())
             return height.toDouble();

@@ -5,7 +5,7 @@
 
 SWeather3D::SWeather3D(SHierarchy *hierarchy)
 {
-    setType(7);
+    setType(SComponentKind::WeatherPattern);
     setPropertyType(QStringLiteral("Weather"));
     if (hierarchy) {
         setHierarchy(hierarchy);

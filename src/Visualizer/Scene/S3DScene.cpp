@@ -58,7 +58,7 @@ const QColor s3dScenePurple(139, 0, 255, 255);
 struct S3DSceneCoverageKey
 {
     int linkNumber = 0;
-    int linkType = 0;
+    SComponentKind linkType = SComponentKind::Unset;
     uint first = 0;
     uint second = 0;
 };
@@ -364,7 +364,7 @@ SVector3 S3DScene::subnetPosition(int index) const
     SSubnet3D *subnet = s ? s->subnetAt(index) : nullptr;
     if (!subnet)
         return {};
-    if (subnet->type() == 3)
+    if (subnet->type() == SComponentKind::Satellite)
         return nodePosition(subnet->id());
     return elementPosition(subnet);
 }
@@ -434,7 +434,7 @@ void S3DScene::finishPolygon()
 
 bool S3DScene::isMovingWeatherPattern() const
 {
-    return m_movingPoint && m_movedPoint && m_movedPoint->type() == 7;
+    return m_movingPoint && m_movedPoint && m_movedPoint->type() == SComponentKind::WeatherPattern;
 }
 
 void S3DScene::startMove(SAbstractPoint *point)
@@ -749,7 +749,7 @@ SAbstractPoint *S3DScene::singleSelectedPoint() const
 SHierarchy *S3DScene::singleSelectedHierarchy() const
 {
     const QList<SAbstractComponent *> list = selectedComponentList();
-    if (list.size() != 1 || list.first()->type() != 4)
+    if (list.size() != 1 || list.first()->type() != SComponentKind::Hierarchy)
         return nullptr;
     return qobject_cast<SHierarchy *>(list.first());
 }
@@ -757,7 +757,7 @@ SHierarchy *S3DScene::singleSelectedHierarchy() const
 bool S3DScene::isSingleNodeSelected() const
 {
     const QList<SAbstractComponent *> list = selectedComponentList();
-    return list.size() == 1 && list.first()->type() == 0;
+    return list.size() == 1 && list.first()->type() == SComponentKind::Device;
 }
 
 bool S3DScene::isSelectionOfOneEditableType() const
@@ -765,8 +765,9 @@ bool S3DScene::isSelectionOfOneEditableType() const
     const QList<SAbstractComponent *> list = selectedComponentList();
     if (list.isEmpty())
         return false;
-    const int type = list.first()->type();
-    if (type == 16 || type == 17 || type == 18)
+    const SComponentKind type = list.first()->type();
+    if (type == SComponentKind::SatelliteLink || type == SComponentKind::SubnetLink
+        || type == SComponentKind::WirelessSubnetLink)
         return false;
     for (SAbstractComponent *element : list)
         if (element->type() != type)
@@ -1047,9 +1048,9 @@ void S3DScene::addDeviceObject(SAbstractPoint *element)
 
 void S3DScene::addSubnetObject(SSubnet3D *subnet, int number)
 {
-    if (!subnet || subnet->type() == 3 || !isShownInScene(subnet))
+    if (!subnet || subnet->type() == SComponentKind::Satellite || !isShownInScene(subnet))
         return;
-    const int kind = subnet->type() == 6 ? 9 : 8;
+    const int kind = subnet->type() == SComponentKind::WirelessSubnet ? 9 : 8;
     auto *object = new SSubnetObject(elementPosition(subnet), s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8,
                                      kind, number, elementModelText(subnet));
     object->setComponent(subnet);
@@ -1185,8 +1186,11 @@ void S3DScene::addLinkObject(SAbstractLink *link, bool repaint)
     for (S3DScene *scene : std::as_const(touched))
         scene->updateViews();
 
-    const int type = link->type();
-    const uchar lineFlag = (type == 16 || type == 17 || type == 18) ? 0 : 1;
+    const SComponentKind type = link->type();
+    const uchar lineFlag = (type == SComponentKind::SatelliteLink || type == SComponentKind::SubnetLink
+                            || type == SComponentKind::WirelessSubnetLink)
+                               ? 0
+                               : 1;
     auto *source = qobject_cast<SAbstractPoint *>(link->source());
     auto *destination = qobject_cast<SAbstractPoint *>(link->destination());
     if (!source || !destination)
@@ -1198,11 +1202,11 @@ void S3DScene::addLinkObject(SAbstractLink *link, bool repaint)
             continue;
         auto *object = new SLinkObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::blue, true, 0, 23, 4,
                                        source, destination, 2, 5, 0xFFFF, lineFlag, type);
-        if (type == 18)
+        if (type == SComponentKind::WirelessSubnetLink)
             object->setStipplePattern(0x4444);
-        else if (type == 16)
+        else if (type == SComponentKind::SatelliteLink)
             object->setColor(s3dScenePurple);
-        else if (type == 19)
+        else if (type == SComponentKind::Application)
             object->setObjectName(link->name());
         object->setComponent(link);
         scene->appendObject(object);
@@ -1397,13 +1401,15 @@ void S3DScene::createLinkObjects()
             continue;
         if (hidden && (source == hidden || destination == hidden))
             continue;
-        const int type = link->type();
+        const SComponentKind type = link->type();
         auto *object = new SLinkObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::blue, true, 0, 23,
                                        link->linkNumber(), source, destination, 2, 5, 0xFFFF, link->lineFlag(), type);
-        const bool solid = type == 13 || type == 14 || type == 15 || type == 16 || type == 17 || type == 36;
+        const bool solid = type == SComponentKind::Link || type == SComponentKind::AtmLink
+                           || type == SComponentKind::BgpLink || type == SComponentKind::SatelliteLink
+                           || type == SComponentKind::SubnetLink || type == SComponentKind::WiredLink;
         if (!solid)
             object->setStipplePattern(0x4444);
-        if (type == 16)
+        if (type == SComponentKind::SatelliteLink)
             object->setColor(s3dScenePurple);
         bool wireless = false;
         if (QString own; link->getVariable(phyKeyword, 0, own)) {

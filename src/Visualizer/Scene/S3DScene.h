@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Visualizer/Elements/SComponentKind.h"
 #include "Visualizer/Scene/S3DSceneObjectList.h"
 #include "Visualizer/Views/SCamera.h"
 #include "Visualizer/Elements/SVector3.h"
@@ -328,7 +329,7 @@ public slots:
     void slotCloseHierarchy();
 
 private:
-    void placeSubnet(int kind, SVector3 position);
+    void placeSubnet(SComponentKind kind, SVector3 position);
     // False when the press fell outside the hierarchy: nothing more runs.
     bool placeArmedElement(SVector3 position, SAbstractComponent *underCursor);
     void finishCanvasPress();

@@ -206,7 +206,7 @@ bool S3DScene::placeArmedElement(SVector3 position, SAbstractComponent *underCur
     if (tool == QLatin1String("Links") || tool == QLatin1String("Applications") || tool == QLatin1String("Select"))
         return true;
     if (tool == QLatin1String("Single Host Applications") || tool == QLatin1String("Dynamic Address Applications")) {
-        if (underCursor && underCursor->type() == 0) {
+        if (underCursor && underCursor->type() == SComponentKind::Device) {
             createApplication(qobject_cast<SAbstractPoint *>(underCursor), nullptr, tool);
             updateViews();
             scenario->setModified(true);
@@ -343,12 +343,14 @@ QMenu *S3DScene::createEditingMenu(const SVector3 &position, SAbstractComponent 
 
     if (scenario && canLinkNodesToSubnets() && states && states->currentToolsetItem() != QLatin1String("BGPLink")) {
         auto *subnetMenu = new QMenu(QStringLiteral("Link Selected Nodes To"), menu);
-        const bool wiredOnly = !selected.isEmpty() && selected.first()->type() == 1 && isSelectionOfOneEditableType();
+        const bool wiredOnly = !selected.isEmpty() && selected.first()->type() == SComponentKind::Switch
+                               && isSelectionOfOneEditableType();
         SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
         for (SSubnet3D *subnet : scenario->subnets()) {
             if (!subnet || subnet == hidden)
                 continue;
-            if (subnet->type() != 5 && (subnet->type() != 6 || wiredOnly))
+            if (subnet->type() != SComponentKind::WiredSubnet
+                && (subnet->type() != SComponentKind::WirelessSubnet || wiredOnly))
                 continue;
             // The entry carries its subnet: subnets without an address all
             // show the same text, so the text cannot tell them apart.
@@ -370,28 +372,29 @@ QMenu *S3DScene::createEditingMenu(const SVector3 &position, SAbstractComponent 
     const QString propertiesText = QStringLiteral("Properties");
     const QString propertiesTip = QStringLiteral("Sets the property of the object");
     const bool oneType = isSelectionOfOneEditableType();
-    const int type = underCursor ? underCursor->type() : -1;
+    const SComponentKind type = underCursor ? underCursor->type() : SComponentKind::Unset;
     QAction *properties = nullptr;
-    if (oneType && underCursor && type != 16 && type != 17 && type != 18) {
+    if (oneType && underCursor && type != SComponentKind::SatelliteLink && type != SComponentKind::SubnetLink
+        && type != SComponentKind::WirelessSubnetLink) {
         switch (type) {
-        case 7:
+        case SComponentKind::WeatherPattern:
             registerNamedAction(properties, QStringLiteral("properties"));
             connectOnly(properties, this, &S3DScene::slotOpenWeatherEditor);
             properties->setEnabled(true);
             break;
-        case 8:
+        case SComponentKind::Waypoint:
             registerNamedAction(properties, QStringLiteral("Properties"));
             connectOnly(properties, this, &S3DScene::slotOpenWaypointEditor);
             properties->setEnabled(true);
             break;
-        case 12:
+        case SComponentKind::Annotation:
             registerNamedAction(properties, QStringLiteral("Properties"));
             connectOnly(properties, this, &S3DScene::slotOpenAnnotationEditor);
             properties->setEnabled(selected.size() == 1);
             break;
-        case 13:
-        case 15:
-        case 19: {
+        case SComponentKind::Link:
+        case SComponentKind::BgpLink:
+        case SComponentKind::Application: {
             int index = -1;
             auto *linkObject = SLinkObject::cast(findObjectForComponent(underCursor, index));
             SLinkObjectGroup *group = linkObject ? linkObject->group() : nullptr;
@@ -456,7 +459,7 @@ QMenu *S3DScene::createRunMenu()
     bool anyActive = false;
     bool anyDeactivated = false;
     for (SAbstractComponent *element : selected) {
-        anyDevice = anyDevice || element->type() == 0;
+        anyDevice = anyDevice || element->type() == SComponentKind::Device;
         if (element->isDeactivated())
             anyDeactivated = true;
         else
@@ -522,12 +525,12 @@ void S3DScene::slotLinkNodesToSubnets(SSubnet3D *subnet)
     for (SAbstractComponent *element : selection) {
         if (members.contains(element->id()))
             continue;
-        const int type = element->type();
-        if (type == 2 && !S3DVisualizerScenario::isAtmEndSystem(element))
+        const SComponentKind type = element->type();
+        if (type == SComponentKind::AtmDevice && !S3DVisualizerScenario::isAtmEndSystem(element))
             continue;
-        if (type != 0 && type != 1 && type != 2)
+        if (type != SComponentKind::Device && type != SComponentKind::Switch && type != SComponentKind::AtmDevice)
             continue;
-        if (scenario->isLinkAllowed(subnet, element) == 33)
+        if (scenario->isLinkAllowed(subnet, element) == SComponentKind::NoLink)
             continue;
         createLink(subnet, qobject_cast<SAbstractPoint *>(element), false);
         linked = true;
@@ -548,15 +551,15 @@ void S3DScene::slotLinkNodesToSubnets(SSubnet3D *subnet)
 
 void S3DScene::placeWiredSubnet(const SVector3 &position)
 {
-    placeSubnet(5, position);
+    placeSubnet(SComponentKind::WiredSubnet, position);
 }
 
 void S3DScene::placeWirelessSubnet(const SVector3 &position)
 {
-    placeSubnet(6, position);
+    placeSubnet(SComponentKind::WirelessSubnet, position);
 }
 
-void S3DScene::placeSubnet(int kind, SVector3 position)
+void S3DScene::placeSubnet(SComponentKind kind, SVector3 position)
 {
     S3DVisualizerScenario *scenario = this->scenario();
     SHierarchy *hierarchy = m_hierarchy.data();
@@ -564,7 +567,7 @@ void S3DScene::placeSubnet(int kind, SVector3 position)
         return;
     auto *subnet = new SSubnet3D(kind, 0, hierarchy);
     scenario->subnetAddressManager()->assignPointAddress(subnet);
-    if (kind == 6 && position.z == 0.0) {
+    if (kind == SComponentKind::WirelessSubnet && position.z == 0.0) {
         const QString interfaceType = subnet->effectiveVariable(QStringLiteral("DUMMY-INTERFACE-TYPE"));
         if (interfaceType.compare(QLatin1String("SUBNET-ADVANCE-SATELLITE"), Qt::CaseInsensitive) == 0
             || interfaceType.compare(QLatin1String("ANE-SATELLITE"), Qt::CaseInsensitive) == 0)
@@ -577,7 +580,9 @@ void S3DScene::placeSubnet(int kind, SVector3 position)
     QString mac;
     if (!subnet->getVariable(QStringLiteral("MAC-PROTOCOL"), 0, mac))
         subnet->setVariable(new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"),
-                                                  kind == 5 ? QStringLiteral("MAC802.3") : QStringLiteral("MACDOT11"), 0));
+                                                  kind == SComponentKind::WiredSubnet ? QStringLiteral("MAC802.3")
+                                                                                      : QStringLiteral("MACDOT11"),
+                                                  0));
 }
 
 // ---- scene slots reached from the menus ----

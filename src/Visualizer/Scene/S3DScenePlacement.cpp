@@ -39,17 +39,15 @@ const SVector3 kPlacementUnitScale(1, 1, 1);
 
 // A geostationary orbit, metres above the ground.
 constexpr double kSatelliteAltitude = 3.5786e7;
-// The link type the scenario reports when no link may join two elements.
-constexpr int kNoLink = 33;
-constexpr int kBgpLink = 15;
-constexpr int kApplicationLink = 19;
 
 const QString kBgpItem = QStringLiteral("BGPLink");
 const QString kHttpServerItem = QStringLiteral("HTTPD-SINGLEHOST");
 
-bool isLinkableType(int type)
+bool isLinkableType(SComponentKind type)
 {
-    return type == 0 || type == 1 || type == 2 || type == 3 || type == 5 || type == 6;
+    return type == SComponentKind::Device || type == SComponentKind::Switch || type == SComponentKind::AtmDevice
+        || type == SComponentKind::Satellite || type == SComponentKind::WiredSubnet
+        || type == SComponentKind::WirelessSubnet;
 }
 
 bool isDevice(const SAbstractComponent *element)
@@ -60,7 +58,7 @@ bool isDevice(const SAbstractComponent *element)
 // Applications run on devices and ATM end systems only.
 bool isApplicationEnd(const SAbstractComponent *element)
 {
-    return element && (element->type() == 0 || S3DVisualizerScenario::isAtmEndSystem(element));
+    return element && (element->type() == SComponentKind::Device || S3DVisualizerScenario::isAtmEndSystem(element));
 }
 
 bool isApplicationAllowed(const SAbstractComponent *a, const SAbstractComponent *b)
@@ -140,7 +138,7 @@ QPointer<SLink3D> &lastLinkMade()
 SLinkObject *newRubberBand(SAbstractPoint *owner)
 {
     auto *band = new SLinkObject(kPlacementOrigin, kPlacementOrigin, kPlacementUnitScale, Qt::black, true, 0, 23, 4,
-                                 owner, nullptr, 2, 5, 0xFFFF, 1, 13);
+                                 owner, nullptr, 2, 5, 0xFFFF, 1, SComponentKind::Link);
     band->setRubberBand(true);
     return band;
 }
@@ -322,8 +320,9 @@ bool S3DScene::canLinkNodesToSubnets() const
         return false;
     const QList<SAbstractComponent *> selection = selectedComponentList();
     for (SAbstractComponent *element : selection) {
-        const int type = element->type();
-        if (type == 0 || type == 1 || S3DVisualizerScenario::isAtmEndSystem(element))
+        const SComponentKind type = element->type();
+        if (type == SComponentKind::Device || type == SComponentKind::Switch
+            || S3DVisualizerScenario::isAtmEndSystem(element))
             return true;
     }
     return false;
@@ -446,14 +445,14 @@ void S3DScene::finishLinkDrag(SAbstractComponent *target, S3DScene *origin)
     if (end && source && end != source && s && states) {
         const QString tool = states->currentTool();
         const QString item = states->currentToolsetItem();
-        int kind = kNoLink;
+        SComponentKind kind = SComponentKind::NoLink;
         if (tool == QLatin1String("Applications"))
-            kind = kApplicationLink;
+            kind = SComponentKind::Application;
         else
             kind = s->isLinkAllowed(source, end);
         if (item == kBgpItem && ((end->hierarchy() && !end->hierarchy()->isAsSystem()) || !isDevice(end)))
-            kind = kNoLink;
-        if (kind != kNoLink) {
+            kind = SComponentKind::NoLink;
+        if (kind != SComponentKind::NoLink) {
             if (tool == QLatin1String("Links")) {
                 lastLinkMade() = nullptr;
                 createLink(source, end, true);
@@ -489,12 +488,13 @@ void S3DScene::createLink(SAbstractPoint *first, SAbstractPoint *second, bool in
         return;
     auto isMemberOf = [](SAbstractPoint *subnet, SAbstractPoint *element) {
         auto *net = qobject_cast<SSubnet3D *>(subnet);
-        return net && (net->type() == 5 || net->type() == 6) && net->memberIds().contains(element->id());
+        return net && (net->type() == SComponentKind::WiredSubnet || net->type() == SComponentKind::WirelessSubnet)
+            && net->memberIds().contains(element->id());
     };
     if (isMemberOf(first, second) || isMemberOf(second, first))
         return;
     auto satelliteJoins = [](SAbstractPoint *satellite, SAbstractPoint *a, SAbstractPoint *b) {
-        if (satellite->type() != 3)
+        if (satellite->type() != SComponentKind::Satellite)
             return false;
         for (SLink3D *link : satellite->links())
             if (link && ((link->source() == a && link->destination() == b)
@@ -505,13 +505,16 @@ void S3DScene::createLink(SAbstractPoint *first, SAbstractPoint *second, bool in
     if (satelliteJoins(first, first, second) || satelliteJoins(second, first, second))
         return;
 
-    int type = kNoLink;
+    SComponentKind type = SComponentKind::NoLink;
     if (currentItem(this) == kBgpItem) {
         auto *a = qobject_cast<SNode3D *>(first);
         auto *b = qobject_cast<SNode3D *>(second);
         if (!a || !b)
             return;
-        auto refusedKind = [](const SNode3D *n) { return n->type() == 1 || n->type() == 2 || n->type() == 3; };
+        auto refusedKind = [](const SNode3D *n) {
+            return n->type() == SComponentKind::Switch || n->type() == SComponentKind::AtmDevice
+                || n->type() == SComponentKind::Satellite;
+        };
         if (refusedKind(a) || refusedKind(b)) {
             SMessageBox::warning(boxParent(), QStringLiteral("Kelio"),
                                  tr("Error:  Cannot connect BGP link with Satellite, Switch or ATM device!"),
@@ -523,19 +526,19 @@ void S3DScene::createLink(SAbstractPoint *first, SAbstractPoint *second, bool in
             removeRubberBands();
             return;
         }
-        type = kBgpLink;
+        type = SComponentKind::BgpLink;
     }
     // A device joined to a subnet whose network is full is refused before
     // the link is built: building it would trade the device's placeholder
     // link and interfaces for new ones only to tear them down again.
-    if (!interactive && type == kNoLink)
+    if (!interactive && type == SComponentKind::NoLink)
         if (SSubnetAddressManager *manager = s->subnetAddressManager();
             manager && manager->refuseJoinWithoutRoom(first, second))
             return;
     auto *link = new SLink3D(first, second, type, true);
     bool discard = false;
     if (SSubnetAddressManager *manager = s->subnetAddressManager())
-        discard = !manager->assignLinkAddress(link) && link->type() != kBgpLink;
+        discard = !manager->assignLinkAddress(link) && link->type() != SComponentKind::BgpLink;
     s->addLink(link, false);
     link->setHierarchy(m_hierarchy.data());
     addLinkObject(link, interactive);
@@ -651,12 +654,12 @@ void S3DScene::addWaypointAt(double x, double y, double z)
     SAbstractPoint *element = m_movedPoint.data();
     if (!element)
         return;
-    const int type = element->type();
+    const SComponentKind type = element->type();
     if (!m_movingPoint) {
-        if (type == 0) {
+        if (type == SComponentKind::Device) {
             element->setVariable(new SModVariableEntry(QStringLiteral("MOBILITY"), QStringLiteral("FILE"), 0));
             m_movingPoint = true;
-        } else if (type == 7) {
+        } else if (type == SComponentKind::WeatherPattern) {
             if (auto *pattern = qobject_cast<SWeather3D *>(element))
                 m_polygonVertices = pattern->points();
             m_movingPoint = true;
@@ -664,8 +667,11 @@ void S3DScene::addWaypointAt(double x, double y, double z)
         return;
     }
 
-    auto *node = (type == 0 || type == 2 || type == 3) ? qobject_cast<SNode3D *>(element) : nullptr;
-    auto *pattern = type == 7 ? qobject_cast<SWeather3D *>(element) : nullptr;
+    auto *node = (type == SComponentKind::Device || type == SComponentKind::AtmDevice
+                  || type == SComponentKind::Satellite)
+                     ? qobject_cast<SNode3D *>(element)
+                     : nullptr;
+    auto *pattern = type == SComponentKind::WeatherPattern ? qobject_cast<SWeather3D *>(element) : nullptr;
     if (!node && !pattern)
         return;
     const QList<QPointer<SWayPoint>> &path = node ? node->waypoints() : pattern->waypoints();

@@ -20,7 +20,7 @@
 SLinkObject::SLinkObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
                          const QColor &color, bool visible, int kind, int resourceKind, int layer,
                          SAbstractPoint *first, SAbstractPoint *second, int lineWidth, int stippleFactor,
-                         quint16 stipplePattern, uchar lineFlag, int linkType)
+                         quint16 stipplePattern, uchar lineFlag, SComponentKind linkType)
     : S3DObject(position, orientation, scale, color, visible, kind, QString(), resourceKind),
       m_linkNumber(layer),
       m_first(first),
@@ -284,7 +284,7 @@ QString SLinkObjectGroup::entryText(const SLinkObject *object)
     if (!element)
         return QString();
     switch (element->type()) {
-    case 19: {
+    case SComponentKind::Application: {
         auto *link = qobject_cast<SAbstractLink *>(element);
         const QString name = qobject_cast<SApplicationLink *>(element)
                                  ? static_cast<SApplicationLink *>(element)->applicationName()
@@ -294,9 +294,9 @@ QString SLinkObjectGroup::entryText(const SLinkObject *object)
             .arg(link ? link->sourceId() : 0)
             .arg(link ? link->destinationId() : 0);
     }
-    case 15:
+    case SComponentKind::BgpLink:
         return QStringLiteral("BGP link");
-    case 13:
+    case SComponentKind::Link:
         return QStringLiteral("Link: %1").arg(linkNetworkAddressText(qobject_cast<SLink3D *>(element)));
     default:
         return QStringLiteral("Link: %1").arg(QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Visualizer/Elements/SComponentKind.h"
 #include "Visualizer/Scene/S3DObject.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ public:
     // scene finds an object again by layer, end ids and link type.
     SLinkObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale, const QColor &color,
                 bool visible, int kind, int resourceKind, int layer, SAbstractPoint *first, SAbstractPoint *second,
-                int lineWidth, int stippleFactor, quint16 stipplePattern, uchar lineFlag, int linkType);
+                int lineWidth, int stippleFactor, quint16 stipplePattern, uchar lineFlag, SComponentKind linkType);
     ~SLinkObject() override;
 
     // The object as a line, or null, read from the object's own first line.
@@ -49,7 +50,7 @@ public:
     int secondId() const { return m_secondId; }
     int layer() const { return m_linkNumber; }
     int linkNumber() const { return m_linkNumber; }
-    int linkType() const { return m_linkType; }
+    SComponentKind linkType() const { return m_linkType; }
     unsigned int width() const { return m_lineWidth; }
     int lineWidth() const { return int(m_lineWidth); }
     int stippleFactor() const { return m_stippleFactor; }
@@ -102,7 +103,7 @@ private:
     int m_secondId;
     unsigned int m_lineWidth;
     int m_stippleFactor;
-    int m_linkType;
+    SComponentKind m_linkType;
     quint16 m_stipplePattern;
     uchar m_lineFlag;
     bool m_rubberBand = false;

@@ -230,23 +230,23 @@ SVector3 S3DVisualizerScenario::interfaceLinkDirection(int deviceId, int interfa
     return {};
 }
 
-int S3DVisualizerScenario::linkTypeFromCode(const QString &text)
+SComponentKind S3DVisualizerScenario::linkTypeFromCode(const QString &text)
 {
     bool ok = false;
     const int code = text.toInt(&ok);
     if (!ok)
-        return 40;
+        return SComponentKind::RuntimeLink;
     switch (code) {
     case 0:
-        return 36;
+        return SComponentKind::WiredLink;
     case 1:
-        return 37;
+        return SComponentKind::WirelessLink;
     case 2:
-        return 39;
+        return SComponentKind::RuntimeAtmLink;
     case 3:
-        return 41;
+        return SComponentKind::CoverageLink;
     default:
-        return 40;
+        return SComponentKind::RuntimeLink;
     }
 }
 

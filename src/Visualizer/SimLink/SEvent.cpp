@@ -344,17 +344,17 @@ SMoveWeatherPatternEvent::SMoveWeatherPatternEvent(SEventProcessor *p, const QSt
 
 // ---- links, packets and queues ------------------------------------------------
 
-static int sEventLinkTypeFromCode(const QString &code)
+static SComponentKind sEventLinkTypeFromCode(const QString &code)
 {
     if (code == QLatin1String("0"))
-        return 36;
+        return SComponentKind::WiredLink;
     if (code == QLatin1String("1"))
-        return 37;
+        return SComponentKind::WirelessLink;
     if (code == QLatin1String("2"))
-        return 39;
+        return SComponentKind::RuntimeAtmLink;
     if (code == QLatin1String("3"))
-        return 41;
-    return 40;
+        return SComponentKind::CoverageLink;
+    return SComponentKind::RuntimeLink;
 }
 
 SAddLinkEvent::SAddLinkEvent(SEventProcessor *p, const QStringList &fields)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Visualizer/Elements/SComponentKind.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -408,7 +410,7 @@ public:
     quint32 sourceId = 0;
     quint32 destinationId = 0;
     QString linkKindCode;
-    int componentType = 40;
+    SComponentKind componentType = SComponentKind::RuntimeLink;
     int fieldCount = 0;
     // Seven fields: address and mask; eight fields: three texts.
     QString text4, text5, text6;

@@ -799,8 +799,9 @@ void S3DView::cullForPick(double x, double y, const int viewport[4])
         const SVector3 c = toEye(p);
         if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
             continue;
-        const bool arrow = states->nodeOrientationArrow() && component && component->type() >= 0 &&
-                           component->type() <= 3;
+        const bool arrow = states->nodeOrientationArrow() && component &&
+                           component->type() >= SComponentKind::Device &&
+                           component->type() <= SComponentKind::Satellite;
         const bool mark = component && component->commandFlag();
 
         if (!resource->isModel()) {

@@ -150,8 +150,8 @@ void SBaseView::moveSingleElement(int x, int y)
     bool moved = false;
     if (auto *point = qobject_cast<SAbstractPoint *>(component)) {
         const SVector3 pos = point->displayPosition();
-        const int type = component->type();
-        if (type == 7 || type == 4) {
+        const SComponentKind type = component->type();
+        if (type == SComponentKind::WeatherPattern || type == SComponentKind::Hierarchy) {
             // Patterns and hierarchy icons move by the mouse's movement and
             // never out of the hierarchy that owns them.
             SHierarchy *own = component->hierarchy();
@@ -161,7 +161,7 @@ void SBaseView::moveSingleElement(int x, int y)
             if (!own->containsPoint(t.x, t.y, 0))
                 return;
             const SVector3 d = e - worldPointAt(m_dragAnchor.x(), m_dragAnchor.y());
-            if (type == 7) {
+            if (type == SComponentKind::WeatherPattern) {
                 if (auto *weather = qobject_cast<SWeather3D *>(component)) {
                     moveCorners(weather, d);
                     object->setAttribute(weather->pointsText());
@@ -235,7 +235,7 @@ void SBaseView::moveSeveralElements(int x, int y, const QList<SAbstractComponent
         auto *point = qobject_cast<SAbstractPoint *>(component);
         if (!point)
             continue;
-        if (component->type() == 7) {
+        if (component->type() == SComponentKind::WeatherPattern) {
             SHierarchy *own = component->hierarchy();
             const SVector3 w = worldPointAt(x, y);
             const SVector3 t = own ? own->toScenarioCoordinates(w.x, w.y, w.z) : SVector3();

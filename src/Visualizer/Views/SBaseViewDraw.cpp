@@ -161,7 +161,7 @@ QString SBaseView::componentKey(SAbstractComponent *element)
         return QString();
     // The whole id and the type code, so that two elements never share a
     // key; the key is only compared, never shown.
-    return QStringLiteral("%1:%2:%3").arg(element->name()).arg(element->id()).arg(element->type());
+    return QStringLiteral("%1:%2:%3").arg(element->name()).arg(element->id()).arg(int(element->type()));
 }
 
 QString SBaseView::linkKey(SLinkObject *object)
@@ -286,7 +286,8 @@ bool SBaseView::missesPickSquare(S3DObject *object, SViewPickSquare &square)
     SAbstractComponent *component = object->component();
     if (!states || states->showPatterns() || !object->colorStack().isEmpty() ||
         (component && component->commandFlag()) ||
-        (component && states->nodeOrientationArrow() && component->type() >= 0 && component->type() <= 3))
+        (component && states->nodeOrientationArrow() && component->type() >= SComponentKind::Device &&
+         component->type() <= SComponentKind::Satellite))
         return false;
     S3DResourceManager *cache = S3DResourceManager::instance();
     if (cache->batchDraw())
@@ -428,7 +429,8 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
             if (!states->showWaypoint())
                 return;
             auto *waypoint = qobject_cast<SWayPoint *>(component);
-            if (waypoint && waypoint->owner() && waypoint->owner()->type() == 7 && !states->showWeather())
+            if (waypoint && waypoint->owner() && waypoint->owner()->type() == SComponentKind::WeatherPattern
+                && !states->showWeather())
                 return;
         }
         object->setScale(SVector3(s, s, s));
@@ -507,8 +509,9 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
     // a node with any of them is drawn on its own.
     const bool plainNode = pictureCandidate && object->colorStack().isEmpty() &&
                            !(component && component->commandFlag()) &&
-                           !(component && states->nodeOrientationArrow() && component->type() >= 0 &&
-                             component->type() <= 3);
+                           !(component && states->nodeOrientationArrow() &&
+                             component->type() >= SComponentKind::Device &&
+                             component->type() <= SComponentKind::Satellite);
     if (plainNode && batchNodePicture(object, viewType, p, r, scale, states->nodeOrientationIcon())) {
         applyColour(Qt::white);
         if (!m_picking)
@@ -582,7 +585,8 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
 
     drawResourceOf(object, viewType, normalPaint, d);
 
-    if (component && states->nodeOrientationArrow() && component->type() >= 0 && component->type() <= 3) {
+    if (component && states->nodeOrientationArrow() && component->type() >= SComponentKind::Device
+        && component->type() <= SComponentKind::Satellite) {
         const double length = is3D ? 100.0 : worldPerPixels(25);
         GLfloat range[2] = {1, 1};
         glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
@@ -712,7 +716,7 @@ void SBaseView::drawNodeLabels(S3DObject *object)
         QPointer<SInterface> interface = node->defaultInterface();
         if (interface) {
             SLink3D *link = interface->attachedLink();
-            if (node->type() == 3 || (link && link->isOnPointToPointSubnet()))
+            if (node->type() == SComponentKind::Satellite || (link && link->isOnPointToPointSubnet()))
                 lines.append(interface->labelText(states));
         }
     }
@@ -861,7 +865,8 @@ void SBaseView::drawLinkAddressLabels(S3DObject *object, bool full)
     auto labelEnd = [&](SInterface *interface, SAbstractComponent *end, const SVector3 &at) {
         if (!interface || !end || end->hierarchy() != m_scene->hierarchy().data())
             return;
-        if (end->type() == 5 || end->type() == 6 || end->type() == 3)
+        if (end->type() == SComponentKind::WiredSubnet || end->type() == SComponentKind::WirelessSubnet
+            || end->type() == SComponentKind::Satellite)
             return;
         renderLabel(at, interface->labelText(states));
     };
@@ -897,12 +902,12 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
         return;
     SGuiStates *states = scenario->guiStates();
     auto *link3D = qobject_cast<SLink3D *>(element);
-    const bool application = element->type() == 19;
+    const bool application = element->type() == SComponentKind::Application;
 
     drawLinkAddressLabels(object, full);
 
     QColor colour = link->color();
-    if (link->linkType() != 41) {
+    if (link->linkType() != SComponentKind::CoverageLink) {
         // Links that a run's events made stay visible whatever the switches
         // say: they are the run's own picture.
         const bool runLink = link3D && link3D->isEventLink();
@@ -910,7 +915,8 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
             if (application && !states->showAppLinks())
                 return;
             if (!application && link3D) {
-                const bool shown = link->linkType() == 16 ? states->showSatelliteLinks() : states->showWiredLinks();
+                const bool shown = link->linkType() == SComponentKind::SatelliteLink ? states->showSatelliteLinks()
+                                                                                     : states->showWiredLinks();
                 if (!shown)
                     return;
             }
@@ -933,7 +939,7 @@ void SBaseView::drawLinkObject(S3DObject *object, bool full)
     if (linkLineEnds(link, full, a, b)) {
         colour = QColor(151, 151, 151);
         widthFactor = 0.5;
-    } else if (link->linkType() == 15) {
+    } else if (link->linkType() == SComponentKind::BgpLink) {
         colour = QColor(240, 150, 44);
     }
 
@@ -1370,8 +1376,8 @@ void SBaseView::drawPacketArrow(const SVector3 &start, const SVector3 &c1, const
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glDisable(GL_LIGHTING);
     drawArrowHead(start, at);
-    const int medium = object->property("mediumType").toInt();
-    if (medium != 13 && medium != 17 && medium != 36) {
+    const auto medium = SComponentKind(object->property("mediumType").toInt());
+    if (medium != SComponentKind::Link && medium != SComponentKind::SubnetLink && medium != SComponentKind::WiredLink) {
         glBegin(GL_LINES);
         glVertex3d(start.x, start.y, start.z);
         glVertex3d(at.x, at.y, at.z);

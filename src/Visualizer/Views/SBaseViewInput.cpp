@@ -490,10 +490,10 @@ void SBaseView::mouseDoubleClickEvent(QMouseEvent *event)
             if (selected.size() > 1) {
                 m_scene->slotOpenPropertyDialogForSelectedComponents();
             } else if (selected.size() == 1) {
-                const int type = selected.first()->type();
-                if (type == 8)
+                const SComponentKind type = selected.first()->type();
+                if (type == SComponentKind::Waypoint)
                     m_scene->slotOpenWaypointEditor();
-                else if (type == 7)
+                else if (type == SComponentKind::WeatherPattern)
                     m_scene->slotOpenWeatherEditor();
                 else
                     m_scene->slotOpenPropertyDialogForSelectedComponents();
@@ -703,7 +703,7 @@ void SBaseView::selectInsidePolygon(const QVector<SVector3> &polygon, int count)
         if (auto *point = qobject_cast<SAbstractPoint *>(element)) {
             SVector3 test = point->displayPosition();
             auto *weather = qobject_cast<SWeather3D *>(element);
-            if (element->type() == 7 && weather && !weather->points().isEmpty())
+            if (element->type() == SComponentKind::WeatherPattern && weather && !weather->points().isEmpty())
                 test = weather->points().first();
             hit = inside(window(test));
         } else if (auto *link = qobject_cast<SAbstractLink *>(element)) {

@@ -589,11 +589,11 @@ void SBaseView::drawMobilityPath(SAbstractComponent *element, bool useOwnHeight)
     if (!element || m_picking || !states || !states->showWaypoint())
         return;
     const QList<QPointer<SWayPoint>> *waypoints = nullptr;
-    const int type = element->type();
-    if (type == 0 || type == 2 || type == 3) {
+    const SComponentKind type = element->type();
+    if (type == SComponentKind::Device || type == SComponentKind::AtmDevice || type == SComponentKind::Satellite) {
         if (auto *node = qobject_cast<SNode3D *>(element))
             waypoints = &node->waypoints();
-    } else if (type == 7) {
+    } else if (type == SComponentKind::WeatherPattern) {
         if (auto *weather = qobject_cast<SWeather3D *>(element))
             waypoints = &weather->waypoints();
     }

@@ -49,7 +49,7 @@ SSwitch3D *addSwitch(S3DVisualizerScenario *scenario)
 }
 
 // A subnet placed as the canvas places it: a network of its own first.
-SSubnet3D *addSubnet(S3DVisualizerScenario *scenario, int type = 5)
+SSubnet3D *addSubnet(S3DVisualizerScenario *scenario, SComponentKind type = SComponentKind::WiredSubnet)
 {
     auto *subnet = new SSubnet3D(type, 0, scenario->rootHierarchy());
     scenario->subnetAddressManager()->assignPointAddress(subnet);
@@ -59,7 +59,8 @@ SSubnet3D *addSubnet(S3DVisualizerScenario *scenario, int type = 5)
 
 // A link drawn between two elements: its kind from the link rules, its
 // network from the address manager.
-SLink3D *linkUp(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b, int type = 33)
+SLink3D *linkUp(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b,
+                SComponentKind type = SComponentKind::NoLink)
 {
     auto *link = new SLink3D(a, b, type);
     scenario->subnetAddressManager()->assignLinkAddress(link);
@@ -505,7 +506,7 @@ void TestNetworks::networkTexts()
     QCOMPARE(bare.networkProtocol(), QStringLiteral("IP"));
     QCOMPARE(bare.addressText(), QStringLiteral("190.0.1.0"));
 
-    SSubnet3D subnet(5, 0, nullptr);
+    SSubnet3D subnet(SComponentKind::WiredSubnet, 0, nullptr);
     bare.addMember(&subnet);
     for (const auto &[protocol, text] : {std::pair{"DUAL-IP", "190.0.1.0, 2000:0:0:2:0:0:0:0"},
                                          std::pair{"IPv6", "2000:0:0:2:0:0:0:0"},
@@ -883,7 +884,7 @@ void TestNetworks::linkNetworks()
     QVERIFY(!manager->networkOf(a));
 
     auto *ab = linkUp(scenario, a, b);
-    QCOMPARE(ab->type(), 13);
+    QCOMPARE(ab->type(), SComponentKind::Link);
     QCOMPARE(ab->linkAddress()->kind(), 0);
     QCOMPARE(ab->linkAddress()->ipv4Address(), QStringLiteral("190.0.1.0"));
     QCOMPARE(ab->sourceInterface()->ipv4Address(), QStringLiteral("190.0.1.1"));
@@ -904,14 +905,14 @@ void TestNetworks::linkNetworks()
     SSubnetAddress *subnetNetwork = subnet->subnetAddress();
     QCOMPARE(subnetNetwork->kind(), 1);
     auto *toSubnet = linkUp(scenario, d, subnet);
-    QCOMPARE(toSubnet->type(), 17);
+    QCOMPARE(toSubnet->type(), SComponentKind::SubnetLink);
     QCOMPARE(toSubnet->linkAddress(), subnetNetwork);
     QCOMPARE(manager->networkOf(subnet), subnetNetwork);
     QCOMPARE(parameter(toSubnet->sourceInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE")),
              QStringLiteral("SUBNET-WIRED"));
     // No two interfaces of the scenario share an address.
     QSet<QString> seen;
-    for (SAbstractComponent *component : scenario->componentsOfType(23)) {
+    for (SAbstractComponent *component : scenario->componentsOfType(SComponentKind::Interface)) {
         const QString address = static_cast<SInterface *>(component)->ipv4Address();
         if (address == QLatin1String("INVALID"))
             continue;
@@ -944,7 +945,7 @@ void TestNetworks::mergesAndReuse()
     // Two wired subnets: the younger network goes into the older one.
     auto *younger = addSubnet(scenario);
     SSubnetAddress *youngerNetwork = younger->subnetAddress();
-    linkUp(scenario, subnet, younger, 17);
+    linkUp(scenario, subnet, younger, SComponentKind::SubnetLink);
     QCOMPARE(younger->subnetAddress(), subnetNetwork);
     QVERIFY(!manager->activeNetworks().contains(youngerNetwork));
 
@@ -991,9 +992,9 @@ void TestNetworks::linkListingsAndCounts()
     SNode3D a(0, nullptr);
     SNode3D b(0, nullptr);
     SNode3D c(0, nullptr);
-    auto *ab = new SLink3D(&a, &b, 33);
-    auto *bc = new SLink3D(&b, &c, 33);
-    auto *ca = new SLink3D(&c, &a, 33);
+    auto *ab = new SLink3D(&a, &b, SComponentKind::NoLink);
+    auto *bc = new SLink3D(&b, &c, SComponentKind::NoLink);
+    auto *ca = new SLink3D(&c, &a, SComponentKind::NoLink);
     const std::unique_ptr<SLink3D> guards[] = {std::unique_ptr<SLink3D>(ab), std::unique_ptr<SLink3D>(bc),
                                                std::unique_ptr<SLink3D>(ca)};
     SSubnetAddress n(QStringLiteral("10.1.0.0"), QStringLiteral("2000:0:0:1:0:0:0:0"));
@@ -1067,7 +1068,7 @@ void TestNetworks::linkListingsAndCounts()
     // Merged from network to network, a link is counted by the last one
     // alone: every absorbed network gives its count back.
     {
-        const auto merged = std::make_unique<SLink3D>(&b, &c, 33);
+        const auto merged = std::make_unique<SLink3D>(&b, &c, SComponentKind::NoLink);
         SSubnetAddressManager manager;
         QList<SSubnetAddress *> chain;
         for (int i = 0; i < 6; ++i)
@@ -1091,7 +1092,7 @@ void TestNetworks::linkListingsAndCounts()
     constexpr int kSpokes = 12;
     for (int i = 0; i < kSpokes; ++i) {
         spokes.push_back(std::make_unique<SNode3D>(0, nullptr));
-        spokeLinks.push_back(std::make_unique<SLink3D>(&hub, spokes.back().get(), 33));
+        spokeLinks.push_back(std::make_unique<SLink3D>(&hub, spokes.back().get(), SComponentKind::NoLink));
         spokeNetworks.push_back(std::make_unique<SSubnetAddress>(QStringLiteral("10.4.%1.0").arg(i),
                                                                  QStringLiteral("2000:0:0:4:%1:0:0:0").arg(i)));
     }
@@ -1129,7 +1130,7 @@ void TestNetworks::reusedAddressesNotReused()
     SSubnetAddressManager manager;
     SSubnetAddress *freed = manager.newNetwork();
     const QString freedIpv4 = freed->ipv4Address();
-    SSubnet3D point(5, 0, nullptr);
+    SSubnet3D point(SComponentKind::WiredSubnet, 0, nullptr);
     freed->addMember(&point);
     // The last member leaves: the network goes to the free list.
     manager.releasePointAddress(&point);
@@ -1194,7 +1195,7 @@ void TestNetworks::atmNetworks()
     auto *b = new SATM(0, scenario->rootHierarchy());
     scenario->addNode(b);
     auto *link = linkUp(scenario, a, b);
-    QCOMPARE(link->type(), 14);
+    QCOMPARE(link->type(), SComponentKind::AtmLink);
     SSubnetAddress *network = link->linkAddress();
     QCOMPARE(network->kind(), 2);
     QCOMPARE(network->ipv4Address(), QStringLiteral("ICD-91.AID-0.PTP-0"));
@@ -1247,7 +1248,7 @@ void TestNetworks::defaultWirelessSubnet()
     auto *device = addDevice(scenario);
     SSubnet3D *hidden = manager->existingPointToPointSubnet();
     QVERIFY(hidden);
-    QCOMPARE(hidden->type(), 6);
+    QCOMPARE(hidden->type(), SComponentKind::WirelessSubnet);
     QCOMPARE(hidden->typeName(), QStringLiteral("Default Wireless Subnet"));
     QCOMPARE(parameter(hidden, QStringLiteral("LINK-MAC-PROTOCOL")), QStringLiteral("None"));
     QCOMPARE(hidden->subnetAddress()->ipv4Address(), QStringLiteral("169.0.0.0"));
@@ -1260,7 +1261,7 @@ void TestNetworks::defaultWirelessSubnet()
     manager->attachToPointToPointSubnet(device);
     QCOMPARE(device->links().size(), 1);
     SLink3D *placeholder = device->links().first();
-    QCOMPARE(placeholder->type(), 18);
+    QCOMPARE(placeholder->type(), SComponentKind::WirelessSubnetLink);
     QCOMPARE(placeholder->destination(), hidden);
     QVERIFY(placeholder->isPointToPointSubnetLink());
     QVERIFY(!manager->poolNetwork()->members().contains(device));
@@ -1361,7 +1362,7 @@ void TestNetworks::linkKindsAndNames()
     auto *sat = new SSatellite(0, scenario->rootHierarchy());
     scenario->addNode(sat);
 
-    auto *plain = new SLink3D(a, b, 13);
+    auto *plain = new SLink3D(a, b, SComponentKind::Link);
     QCOMPARE(plain->propertyType(), QStringLiteral("PtPLink"));
     QCOMPARE(plain->name(), QStringLiteral("Link%1").arg(plain->id()));
     QVERIFY(plain->isPointToPoint());
@@ -1373,14 +1374,14 @@ void TestNetworks::linkKindsAndNames()
     QCOMPARE(plain->name(), QStringLiteral("Link12"));
     scenario->addLink(plain);
 
-    auto *satLink = new SLink3D(sat, a, 33);
-    QCOMPARE(satLink->type(), 16);
+    auto *satLink = new SLink3D(sat, a, SComponentKind::NoLink);
+    QCOMPARE(satLink->type(), SComponentKind::SatelliteLink);
     QVERIFY(!satLink->isPointToPoint());
     QCOMPARE(parameter(satLink->destinationInterface(), QStringLiteral("DUMMY-INTERFACE-TYPE")),
              QStringLiteral("SUBNET-SATELLITE"));
     scenario->addLink(satLink);
 
-    auto *bgp = new SLink3D(a, b, 15);
+    auto *bgp = new SLink3D(a, b, SComponentKind::BgpLink);
     QCOMPARE(bgp->propertyType(), QStringLiteral("BGPLink"));
     bgp->setName(QStringLiteral("peering"));
     bgp->setDefaultName();
@@ -1390,8 +1391,8 @@ void TestNetworks::linkKindsAndNames()
     scenario->addLink(bgp);
 
     // A rule the ends cannot satisfy leaves 33: no name, no settings.
-    auto *hierarchyEnd = new SLink3D(a, scenario->rootHierarchy(), 33);
-    QCOMPARE(hierarchyEnd->type(), 33);
+    auto *hierarchyEnd = new SLink3D(a, scenario->rootHierarchy(), SComponentKind::NoLink);
+    QCOMPARE(hierarchyEnd->type(), SComponentKind::NoLink);
     QVERIFY(hierarchyEnd->name().isEmpty());
     delete hierarchyEnd;
 }
@@ -1453,7 +1454,7 @@ void TestNetworks::bgpLinks()
     auto *a = addDevice(scenario);
     auto *b = addDevice(scenario);
     auto *plain = linkUp(scenario, a, b);
-    auto *designed = new SLink3D(a, b, 15, true);
+    auto *designed = new SLink3D(a, b, SComponentKind::BgpLink, true);
     scenario->addLink(designed);
     QCOMPARE(a->bgpNeighbors().size(), 1);
     QCOMPARE(b->bgpNeighbors().size(), 1);
@@ -1464,7 +1465,7 @@ void TestNetworks::bgpLinks()
     QCOMPARE(parameter(designed, QStringLiteral("DESTINATION")), QString::number(b->id()));
     QCOMPARE(a->bgpLinks().size(), 1);
 
-    auto *loaded = new SLink3D(a, b, 15, false);
+    auto *loaded = new SLink3D(a, b, SComponentKind::BgpLink, false);
     scenario->addLink(loaded);
     QCOMPARE(a->bgpNeighbors().size(), 1);
     scenario->removeLink(designed);
@@ -1475,31 +1476,32 @@ void TestNetworks::bgpLinks()
 
 void TestNetworks::addLinkRecords_data()
 {
-    QTest::addColumn<int>("type");
+    using K = SComponentKind;
+    QTest::addColumn<K>("type");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<bool>("hasAddress");
-    QTest::addColumn<int>("finalType");
+    QTest::addColumn<K>("finalType");
     QTest::addColumn<QString>("propertyType");
     QTest::addColumn<bool>("attached");
     QTest::addColumn<QList<quint32>>("words");
-    QTest::newRow("wired ipv4") << 36 << "3232235777" << "8" << true << 13 << "PtPLink" << true
+    QTest::newRow("wired ipv4") << K::WiredLink << "3232235777" << "8" << true << K::Link << "PtPLink" << true
                                 << QList<quint32>{0, 0xFFFFFF00u, 3232235777u, 0, 0, 0};
-    QTest::newRow("mask mod 32") << 37 << "1" << "40" << true << 37 << "" << false
+    QTest::newRow("mask mod 32") << K::WirelessLink << "1" << "40" << true << K::WirelessLink << "" << false
                                  << QList<quint32>{0, 0xFFFFFF00u, 1, 0, 0, 0};
-    QTest::newRow("ipv6") << 38 << "2000:0:0:1::5" << "64" << true << 38 << "" << false
+    QTest::newRow("ipv6") << K::MicrowaveLink << "2000:0:0:1::5" << "64" << true << K::MicrowaveLink << "" << false
                           << QList<quint32>{0x00000020u, 0x01000000u, 0, 0x05000000u, 64, 0};
-    QTest::newRow("coverage") << 41 << "" << "" << false << 41 << "LinkCoverage" << false
+    QTest::newRow("coverage") << K::CoverageLink << "" << "" << false << K::CoverageLink << "LinkCoverage" << false
                               << QList<quint32>{0, 0, 0, 0, 0, 0};
 }
 
 void TestNetworks::addLinkRecords()
 {
-    QFETCH(int, type);
+    QFETCH(SComponentKind, type);
     QFETCH(QString, address);
     QFETCH(QString, prefix);
     QFETCH(bool, hasAddress);
-    QFETCH(int, finalType);
+    QFETCH(SComponentKind, finalType);
     QFETCH(QString, propertyType);
     QFETCH(bool, attached);
     QFETCH(QList<quint32>, words);
@@ -1552,7 +1554,7 @@ void TestNetworks::selfLinkRecordRemoved()
     SAddLinkRecord record;
     record.sourceId = quint32(a->id());
     record.destinationId = quint32(a->id());
-    record.type = 36;
+    record.type = SComponentKind::WiredLink;
     SLink3D *link = SLink3D::fromAddLinkRecord(record, scenario);
     QVERIFY(link);
     scenario->addLink(link);
@@ -1699,7 +1701,7 @@ void TestNetworks::linkParameters()
     link->setLinkAddress(own);
 
     // A link without a network stores the network keywords only.
-    auto *bare = new SLink3D(nullptr, nullptr, 13);
+    auto *bare = new SLink3D(nullptr, nullptr, SComponentKind::Link);
     bare->setVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), QStringLiteral("1.2.3.0"), 0));
     QCOMPARE(parameter(bare, QStringLiteral("IP-ADDRESS")), QStringLiteral("1.2.3.0"));
     QCOMPARE(bare->linkAddressText(), QStringLiteral("No Link Address assigned"));
@@ -1724,7 +1726,7 @@ void TestNetworks::linkAddressTexts()
     QFETCH(QString, protocol);
     QFETCH(QString, text);
     SSubnetAddress network(QStringLiteral("190.0.7.0"), QStringLiteral("2000:0:0:8:0:0:0:0"));
-    SLink3D link(nullptr, nullptr, 13);
+    SLink3D link(nullptr, nullptr, SComponentKind::Link);
     link.setLinkAddress(&network);
     link.SAbstractComponent::setNetworkProtocol(protocol);
     QCOMPARE(link.linkAddressText(), text);
@@ -1733,7 +1735,7 @@ void TestNetworks::linkAddressTexts()
 
 void TestNetworks::subnetNamesAndTexts()
 {
-    SSubnet3D subnet(5, 0, nullptr);
+    SSubnet3D subnet(SComponentKind::WiredSubnet, 0, nullptr);
     QCOMPARE(subnet.subnetAddressText(), QStringLiteral("No Subnet Address Assigned"));
     QCOMPARE(subnet.subnetMaskText(), QStringLiteral("No Subnet Mask Assigned"));
     subnet.setName(QStringLiteral("kept"));
@@ -1806,21 +1808,21 @@ void TestNetworks::propagationChannelDefault()
     S3DVisualizerScenario *scenario = openScenario();
     SConfigGlobal *level = scenario->configGlobal();
     QVERIFY(!level->hasVariable(QStringLiteral("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY")));
-    auto *wireless = new SSubnet3D(6, 0, scenario->rootHierarchy());
+    auto *wireless = new SSubnet3D(SComponentKind::WirelessSubnet, 0, scenario->rootHierarchy());
     QVERIFY(wireless->id() > 0);
     QVERIFY(wireless->modelPath().endsWith(QLatin1String("/gui/icons/3Dmodels/cloud.3ds")));
     QVERIFY(wireless->iconPath().endsWith(QLatin1String("/gui/icons/3Dvisualizer/icons/wireless.png")));
     QCOMPARE(parameter(level, QStringLiteral("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY")), QStringLiteral("1"));
     QCOMPARE(parameter(level, QStringLiteral("PROPAGATION-CHANNEL-NAME")), QStringLiteral("channel0"));
     const qsizetype count = level->variables().size();
-    auto *second = new SSubnet3D(5, 0, scenario->rootHierarchy());
+    auto *second = new SSubnet3D(SComponentKind::WiredSubnet, 0, scenario->rootHierarchy());
     QCOMPARE(level->variables().size(), count);
     scenario->addSubnet(wireless);
     scenario->addSubnet(second);
 
     S3DVisualizerScenario *loading = openScenario();
     loading->setInteractive(false);
-    auto *read = new SSubnet3D(6, 0, loading->rootHierarchy());
+    auto *read = new SSubnet3D(SComponentKind::WirelessSubnet, 0, loading->rootHierarchy());
     QVERIFY(!loading->configGlobal()->hasVariable(QStringLiteral("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY")));
     loading->addSubnet(read);
     loading->setInteractive(true);
@@ -1861,34 +1863,35 @@ void TestNetworks::switchPorts()
 
 void TestNetworks::linkRules_data()
 {
-    QTest::addColumn<int>("first");
-    QTest::addColumn<int>("second");
+    using K = SComponentKind;
+    QTest::addColumn<K>("first");
+    QTest::addColumn<K>("second");
     QTest::addColumn<bool>("firstEnd");
     QTest::addColumn<bool>("secondEnd");
-    QTest::addColumn<int>("link");
-    QTest::newRow("device-hierarchy") << 0 << 4 << false << false << 33;
-    QTest::newRow("device-waypoint") << 0 << 8 << false << false << 33;
-    QTest::newRow("device-device") << 0 << 0 << false << false << 13;
-    QTest::newRow("switch-switch") << 1 << 1 << false << false << 13;
-    QTest::newRow("wired-switch") << 5 << 1 << false << false << 17;
-    QTest::newRow("wireless-device") << 6 << 0 << false << false << 18;
-    QTest::newRow("wireless-switch") << 6 << 1 << false << false << 33;
-    QTest::newRow("satellite-device") << 3 << 0 << false << false << 16;
-    QTest::newRow("satellite-switch") << 3 << 1 << false << false << 33;
-    QTest::newRow("atm-atm, one end system") << 2 << 2 << true << false << 14;
-    QTest::newRow("end system-switch") << 2 << 1 << true << false << 13;
-    QTest::newRow("wired-end system") << 5 << 2 << false << true << 17;
-    QTest::newRow("end system-wireless") << 2 << 6 << true << false << 18;
-    QTest::newRow("atm switch-device") << 2 << 0 << false << false << 33;
+    QTest::addColumn<K>("link");
+    QTest::newRow("device-hierarchy") << K::Device << K::Hierarchy << false << false << K::NoLink;
+    QTest::newRow("device-waypoint") << K::Device << K::Waypoint << false << false << K::NoLink;
+    QTest::newRow("device-device") << K::Device << K::Device << false << false << K::Link;
+    QTest::newRow("switch-switch") << K::Switch << K::Switch << false << false << K::Link;
+    QTest::newRow("wired-switch") << K::WiredSubnet << K::Switch << false << false << K::SubnetLink;
+    QTest::newRow("wireless-device") << K::WirelessSubnet << K::Device << false << false << K::WirelessSubnetLink;
+    QTest::newRow("wireless-switch") << K::WirelessSubnet << K::Switch << false << false << K::NoLink;
+    QTest::newRow("satellite-device") << K::Satellite << K::Device << false << false << K::SatelliteLink;
+    QTest::newRow("satellite-switch") << K::Satellite << K::Switch << false << false << K::NoLink;
+    QTest::newRow("atm-atm, one end system") << K::AtmDevice << K::AtmDevice << true << false << K::AtmLink;
+    QTest::newRow("end system-switch") << K::AtmDevice << K::Switch << true << false << K::Link;
+    QTest::newRow("wired-end system") << K::WiredSubnet << K::AtmDevice << false << true << K::SubnetLink;
+    QTest::newRow("end system-wireless") << K::AtmDevice << K::WirelessSubnet << true << false << K::WirelessSubnetLink;
+    QTest::newRow("atm switch-device") << K::AtmDevice << K::Device << false << false << K::NoLink;
 }
 
 void TestNetworks::linkRules()
 {
-    QFETCH(int, first);
-    QFETCH(int, second);
+    QFETCH(SComponentKind, first);
+    QFETCH(SComponentKind, second);
     QFETCH(bool, firstEnd);
     QFETCH(bool, secondEnd);
-    QFETCH(int, link);
+    QFETCH(SComponentKind, link);
     S3DVisualizerScenario *scenario = openScenario();
     SNode3D a(0, nullptr);
     SNode3D b(0, nullptr);
@@ -1918,9 +1921,9 @@ void TestNetworks::atmEndSystem()
     QVERIFY(S3DVisualizerScenario::isAtmEndSystem(&a));
 
     KelioTest::BoxRecorder recorder;
-    QCOMPARE(scenario->isLinkAllowed(&a, &a), 33);
+    QCOMPARE(scenario->isLinkAllowed(&a, &a), SComponentKind::NoLink);
     QVERIFY(recorder.boxes().isEmpty());
-    QCOMPARE(scenario->isLinkAllowed(&a, &b), 33);
+    QCOMPARE(scenario->isLinkAllowed(&a, &b), SComponentKind::NoLink);
     QCOMPARE(recorder.boxes().size(), 1);
     QCOMPARE(recorder.boxes().first().text, QStringLiteral("Link is not allowed between two ATM End Systems"));
 }
@@ -1956,7 +1959,10 @@ namespace {
 // is not the default one.
 QSet<int> walkedMembers(S3DVisualizerScenario *scenario, const SSubnet3D *subnet)
 {
-    auto isHub = [](const SAbstractComponent *c) { return c->type() == 5 || c->type() == 6 || c->type() == 3; };
+    auto isHub = [](const SAbstractComponent *c) {
+        return c->type() == SComponentKind::WiredSubnet || c->type() == SComponentKind::WirelessSubnet
+            || c->type() == SComponentKind::Satellite;
+    };
     QSet<int> ids;
     for (SLink3D *link : scenario->links()) {
         SAbstractComponent *source = link->source();
@@ -2063,14 +2069,15 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
             scenario->raiseHighestNodeId(idsAfter);
         QList<SNode3D *> devices;
         for (SNode3D *node : scenario->nodes())
-            if (node->type() == 0)
+            if (node->type() == SComponentKind::Device)
                 devices.append(node);
         const int op = random.bounded(10);
         if (op < 3 || devices.size() < 3) {
             SNode3D *device = addDevice(scenario);
             manager->attachToPointToPointSubnet(device);
         } else if (op == 3 && subnets.size() < 4) {
-            subnets.append(addSubnet(scenario, random.bounded(2) ? 5 : 6));
+            subnets.append(addSubnet(scenario, random.bounded(2) ? SComponentKind::WiredSubnet
+                                                                 : SComponentKind::WirelessSubnet));
         } else if ((op == 3 || op == 4) && !subnets.isEmpty()) {
             linkUp(scenario, star ? devices.first() : pick(random, devices), pick(random, subnets));
         } else if (op <= 6) {
@@ -2087,7 +2094,7 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
         // A removal hands every device left without a link to the default
         // subnet.
         for (SNode3D *node : scenario->nodes())
-            if (node->type() == 0) {
+            if (node->type() == SComponentKind::Device) {
                 QVERIFY(!node->links().isEmpty());
                 mostDeviceLinks = qMax(mostDeviceLinks, int(node->links().size()));
             }
@@ -2117,11 +2124,11 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
         hidden->updateMembers();
         QCOMPARE(kept, hidden->memberIds());
         QCOMPARE(scenario->links().size(), links);
-        const QList<SAbstractComponent *> registered = scenario->componentsOfType(23);
+        const QList<SAbstractComponent *> registered = scenario->componentsOfType(SComponentKind::Interface);
         const QStringList names = interfaceNames(scenario);
         scenario->refreshMemberships();
         scenario->rebuildInterfaceRegistry();
-        QCOMPARE(registered, scenario->componentsOfType(23));
+        QCOMPARE(registered, scenario->componentsOfType(SComponentKind::Interface));
         QCOMPARE(names, interfaceNames(scenario));
     }
     if (star)
@@ -2185,11 +2192,11 @@ void TestNetworks::typeRegistryKeepsOrderThroughRemovals()
                 scenario->removeComponent(all.at(i));
         }
         QList<SAbstractComponent *> expected(kept.begin(), kept.end());
-        QCOMPARE(scenario->componentsOfType(0), expected);
+        QCOMPARE(scenario->componentsOfType(SComponentKind::Device), expected);
         for (int i = 0; i < 40; ++i)
             kept.append(addDevice(scenario));
         expected = QList<SAbstractComponent *>(kept.begin(), kept.end());
-        QCOMPARE(scenario->componentsOfType(0), expected);
+        QCOMPARE(scenario->componentsOfType(SComponentKind::Device), expected);
         all = kept;
     }
 }
@@ -2230,14 +2237,14 @@ void TestNetworks::heldBackPoolNumberingMatchesFull()
                     pool.append(device);
             const int op = random.bounded(12);
             if (op < 5 && !pool.isEmpty()) {
-                auto *link = new SLink3D(pick(random, pool), wired, 33);
+                auto *link = new SLink3D(pick(random, pool), wired, SComponentKind::NoLink);
                 manager->assignLinkAddress(link);
                 scenario->addLink(link, true);
             } else if (op < 7 && pool.size() > 1) {
                 SNode3D *a = pick(random, pool);
                 SNode3D *b = pick(random, pool);
                 if (a != b) {
-                    auto *link = new SLink3D(a, b, 33);
+                    auto *link = new SLink3D(a, b, SComponentKind::NoLink);
                     manager->assignLinkAddress(link);
                     scenario->addLink(link, true);
                 }

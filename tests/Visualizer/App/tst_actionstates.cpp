@@ -448,7 +448,7 @@ void TestActionStates::unavailableActionsStayDisabled()
     scenario->addNode(a);
     auto *b = new SNode3D(6, root);
     scenario->addNode(b);
-    scenario->addLink(new SLink3D(a, b, 13), true);
+    scenario->addLink(new SLink3D(a, b, SComponentKind::Link), true);
     root->createScene();
     S3DScene *scene = root->scene();
     QVERIFY(scene);

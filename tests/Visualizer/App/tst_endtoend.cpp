@@ -184,7 +184,8 @@ SHierarchy *TestEndToEnd::nestedHierarchy() const
 SSubnet3D *TestEndToEnd::wirelessLan() const
 {
     for (SSubnet3D *subnet : m_scenario->subnets())
-        if (subnet && subnet->type() == 6 && subnet->subnetAddressText().contains(QLatin1String("192.168.20.")))
+        if (subnet && subnet->type() == SComponentKind::WirelessSubnet
+            && subnet->subnetAddressText().contains(QLatin1String("192.168.20.")))
             return subnet;
     return nullptr;
 }

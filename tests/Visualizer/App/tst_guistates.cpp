@@ -326,12 +326,12 @@ void TestGuiStates::linkTypes()
     states.setShowAppLinks(false);
     states.setShowWirelessSubnets(true);
     states.setShowWiredLinks(false);
-    QCOMPARE(states.showLinkType(19), false);
-    QCOMPARE(states.showLinkType(37), true);
-    QCOMPARE(states.showLinkType(18), true);
-    QCOMPARE(states.showLinkType(20), false);
+    QCOMPARE(states.showLinkType(SComponentKind::Application), false);
+    QCOMPARE(states.showLinkType(SComponentKind::WirelessLink), true);
+    QCOMPARE(states.showLinkType(SComponentKind::WirelessSubnetLink), true);
+    QCOMPARE(states.showLinkType(SComponentKind::ScenarioLevel), false);
     states.setShowWiredLinks(true);
-    QCOMPARE(states.showLinkType(20), true);
+    QCOMPARE(states.showLinkType(SComponentKind::ScenarioLevel), true);
 }
 
 void TestGuiStates::filterFrequency()

@@ -61,12 +61,12 @@ Topology topologyOf(S3DVisualizerScenario *scenario)
         QStringList members;
         for (int id : subnet->members())
             members.append(names.value(id));
-        out.subnets.append(QString::number(subnet->type()) + QLatin1Char(':') + members.join(QLatin1Char(',')));
+        out.subnets.append(QString::number(int(subnet->type())) + QLatin1Char(':') + members.join(QLatin1Char(',')));
     }
     for (SLink3D *link : scenario->links()) {
         auto *a = qobject_cast<SNode3D *>(link->source());
         auto *b = qobject_cast<SNode3D *>(link->destination());
-        if (!a || !b || a->type() != 0 || b->type() != 0)
+        if (!a || !b || a->type() != SComponentKind::Device || b->type() != SComponentKind::Device)
             continue;
         QStringList pair{a->name(), b->name()};
         pair.sort();

@@ -247,9 +247,9 @@ void TestDeviceKinds::cellularProtocolSpreadsToLinks()
     SNode3D *a = open.device();
     SNode3D *b = open.device();
     SNode3D *c = open.device();
-    auto *ab = new SLink3D(a, b, 13);
+    auto *ab = new SLink3D(a, b, SComponentKind::Link);
     open.scenario->addLink(ab);
-    auto *ac = new SLink3D(a, c, 13);
+    auto *ac = new SLink3D(a, c, SComponentKind::Link);
     open.scenario->addLink(ac);
     QVERIFY(ab->sourceInterface() && ab->destinationInterface());
     set(b, QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("CELLULAR-LAYER3"));
@@ -294,14 +294,14 @@ void TestDeviceKinds::bgpAnnouncements()
 {
     OpenScenario open;
     SSubnetAddressManager *manager = open.scenario->subnetAddressManager();
-    auto *subnet = new SSubnet3D(5, open.root());
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, open.root());
     manager->assignPointAddress(subnet);
     open.scenario->addSubnet(subnet);
     SSubnetAddress *network = subnet->subnetAddress();
     QVERIFY(network);
     SNode3D *router = open.device();
     SNode3D *peer = open.device();
-    auto *link = new SLink3D(router, subnet, 17);
+    auto *link = new SLink3D(router, subnet, SComponentKind::SubnetLink);
     open.scenario->addLink(link);
 
     QStringList candidates;
@@ -325,7 +325,7 @@ void TestDeviceKinds::bgpAnnouncements()
     QVERIFY(network->excludingNodes().isEmpty());
 
     // The last BGP link going empties the list, on both sides.
-    auto *bgp = new SLink3D(router, peer, 15);
+    auto *bgp = new SLink3D(router, peer, SComponentKind::BgpLink);
     router->addBgpLink(bgp);
     router->excludeAllNetworks();
     QVERIFY(router->excludedNetworks().contains(network->addressText()));
@@ -411,13 +411,13 @@ void TestDeviceKinds::atmDevices()
     OpenScenario open;
     auto *atm = new SATM(0, open.root());
     open.scenario->addNode(atm);
-    QCOMPARE(atm->type(), 2);
+    QCOMPARE(atm->type(), SComponentKind::AtmDevice);
     QPointer<SInterface> interface = atm->defaultInterface();
     QVERIFY(interface);
     QCOMPARE(interface->name(), QStringLiteral("ATMInterface0"));
     QCOMPARE(interface->propertyType(), QStringLiteral("ATMInterface"));
     QCOMPARE(value(interface, QStringLiteral("INTERFACE-NAME")), QStringLiteral("ATMInterface0"));
-    QVERIFY(!open.scenario->componentsOfType(23).contains(interface.data()));
+    QVERIFY(!open.scenario->componentsOfType(SComponentKind::Interface).contains(interface.data()));
 
     set(atm, QStringLiteral("ATM-END-SYSTEM"), QStringLiteral("yes"));
     QVERIFY(!atm->isEndSystem());
@@ -425,12 +425,12 @@ void TestDeviceKinds::atmDevices()
     QVERIFY(atm->isEndSystem());
     auto *other = new SATM(0, open.root());
     open.scenario->addNode(other);
-    auto *atmLink = new SLink3D(atm, other, 14);
+    auto *atmLink = new SLink3D(atm, other, SComponentKind::AtmLink);
     open.scenario->addLink(atmLink);
     QVERIFY(!atm->hasPlainLink());
     QCOMPARE(atm->otherLinkCount(), 1);
     SNode3D *host = open.device();
-    auto *plain = new SLink3D(atm, host, 13);
+    auto *plain = new SLink3D(atm, host, SComponentKind::Link);
     open.scenario->addLink(plain);
     QVERIFY(atm->hasPlainLink());
     QCOMPARE(atm->plainLinkCount(), 1);
@@ -463,8 +463,8 @@ void TestDeviceKinds::satellites()
     SSubnetAddress network(QStringLiteral("190.0.9.0"), QStringLiteral("2000:0:0:9:0:0:0:0"));
     SNode3D *a = open.device();
     SNode3D *b = open.device();
-    auto *la = new SLink3D(a, satellite, 16);
-    auto *lb = new SLink3D(b, satellite, 16);
+    auto *la = new SLink3D(a, satellite, SComponentKind::SatelliteLink);
+    auto *lb = new SLink3D(b, satellite, SComponentKind::SatelliteLink);
     network.addLink(la);
     network.addLink(lb);
     satellite->setSubnetAddress(&network);
@@ -483,7 +483,7 @@ void TestDeviceKinds::satellites()
 
     SSatellite copy(*satellite);
     QCOMPARE(copy.subnetAddress(), nullptr);
-    QCOMPARE(copy.type(), 3);
+    QCOMPARE(copy.type(), SComponentKind::Satellite);
 }
 
 void TestDeviceKinds::queuesAndWaypoints()
@@ -517,7 +517,7 @@ void TestDeviceKinds::queuesAndWaypoints()
 void TestDeviceKinds::groupLevelData()
 {
     SGroupData group;
-    QCOMPARE(group.type(), 34);
+    QCOMPARE(group.type(), SComponentKind::NodeGroup);
     QCOMPARE(group.propertyType(), QStringLiteral("GroupLevel"));
     QCOMPARE(group.groupNumber(), 0);
     QCOMPARE(group.groupIndex(), 0);

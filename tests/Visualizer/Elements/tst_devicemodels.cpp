@@ -95,40 +95,42 @@ void TestDeviceModels::reading_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("models");
-    QTest::addColumn<QList<int>>("kinds");
+    using Kinds = QList<SComponentKind>;
+    const SComponentKind none = SComponentKind::Unset;
+    QTest::addColumn<Kinds>("kinds");
     QTest::newRow("two blocks, kinds") << QByteArray("ROUTER-MODEL a\n#%TYPE DEVICE\nX 1\n\nROUTER-MODEL b\nY 2\n")
                                        << QStringList{"ROUTER-MODEL[0]=a;#%TYPE[0]=DEVICE;X[0]=1",
                                                       "ROUTER-MODEL[0]=b;Y[0]=2"}
-                                       << QList<int>{0, 42};
+                                       << Kinds{SComponentKind::Device, none};
     QTest::newRow("preamble forms an unnamed model")
         << QByteArray("# comment line\nROUTER-MODEL a\n")
-        << QStringList{"#[0]=comment line", "ROUTER-MODEL[0]=a"} << QList<int>{42, 42};
+        << QStringList{"#[0]=comment line", "ROUTER-MODEL[0]=a"} << Kinds{none, none};
     QTest::newRow("longer keyword begins a block")
         << QByteArray("ROUTER-MODEL a\nX 1\nMY-ROUTER-MODEL-NOTE b\n")
-        << QStringList{"ROUTER-MODEL[0]=a;X[0]=1", "MY-ROUTER-MODEL-NOTE[0]=b"} << QList<int>{42, 42};
+        << QStringList{"ROUTER-MODEL[0]=a;X[0]=1", "MY-ROUTER-MODEL-NOTE[0]=b"} << Kinds{none, none};
     QTest::newRow("icon, array, keyword only, CRLF")
         << QByteArray("ROUTER-MODEL a\r\nNODE-ICON r.png\r\nNAME[2] two   words\r\nFLAG\r\nA[1][2] x\r\n")
         << QStringList{"ROUTER-MODEL[0]=a;GUI-NODE-2D-ICON[0]=r.png;NAME[2]=two words;FLAG[0]= ;A[1][2]=x"}
-        << QList<int>{42};
+        << Kinds{none};
     QTest::newRow("kinds ignore case") << QByteArray("ROUTER-MODEL s\n#%TYPE wireless-subnet\n")
                                        << QStringList{"ROUTER-MODEL[0]=s;#%TYPE[0]=wireless-subnet"}
-                                       << QList<int>{6};
+                                       << Kinds{SComponentKind::WirelessSubnet};
     QTest::newRow("latin-1 text") << QByteArray("ROUTER-MODEL caf\xe9\n")
-                                  << QStringList{QStringLiteral("ROUTER-MODEL[0]=caf\u00e9")} << QList<int>{42};
+                                  << QStringList{QStringLiteral("ROUTER-MODEL[0]=caf\u00e9")} << Kinds{none};
 }
 
 void TestDeviceModels::reading()
 {
     QFETCH(QByteArray, text);
     QFETCH(QStringList, models);
-    QFETCH(QList<int>, kinds);
+    QFETCH(QList<SComponentKind>, kinds);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.device-models"));
     writeText(path, text);
     SRouterModelLibrary library;
     library.readModelFile(path);
     QStringList got;
-    QList<int> gotKinds;
+    QList<SComponentKind> gotKinds;
     for (const SRouterModel *model : library.models()) {
         got.append(entriesOf(model));
         gotKinds.append(SRouterModelLibrary::modelTypeOf(model));
@@ -395,7 +397,7 @@ void TestDeviceModels::shippedLibraries()
     // No block was dropped: no clash, no unnamed preamble.
     QCOMPARE(library.models().size(), blocks);
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
-    QSet<int> kinds;
+    QSet<SComponentKind> kinds;
     bool baseStation = false;
     const QString canonicalStage = QDir(stage).canonicalPath();
     for (SRouterModel *model : library.models()) {
@@ -423,7 +425,8 @@ void TestDeviceModels::shippedLibraries()
                 baseStation = true;
         }
     }
-    QCOMPARE(kinds, (QSet<int>{0, 1, 3, 5, 6}));
+    using K = SComponentKind;
+    QCOMPARE(kinds, (QSet<K>{K::Device, K::Switch, K::Satellite, K::WiredSubnet, K::WirelessSubnet}));
     QVERIFY(baseStation);
     KelioTest::closeAll();
     qputenv("KELIO_HOME", oldKelioHome);

@@ -303,28 +303,30 @@ void TestModelElements::copiesAreDeep()
 
 void TestModelElements::typeNames_data()
 {
-    QTest::addColumn<int>("type");
+    using K = SComponentKind;
+    QTest::addColumn<K>("type");
     QTest::addColumn<QString>("text");
-    QTest::newRow("device") << 0 << "Default Device";
-    QTest::newRow("wireless") << 6 << "Wireless Subnet";
-    QTest::newRow("link") << 13 << "Link";
-    QTest::newRow("atm 14") << 14 << "ATM Link";
-    QTest::newRow("atm 39") << 39 << "ATM Link";
-    QTest::newRow("scenario level") << 20 << "ScenarioLevel";
-    for (int t : {7, 8, 9, 12, 19, 22, 24, 26, 42})
-        QTest::newRow(qPrintable(QStringLiteral("empty %1").arg(t))) << t << QString();
+    QTest::newRow("device") << K::Device << "Default Device";
+    QTest::newRow("wireless") << K::WirelessSubnet << "Wireless Subnet";
+    QTest::newRow("link") << K::Link << "Link";
+    QTest::newRow("atm 14") << K::AtmLink << "ATM Link";
+    QTest::newRow("atm 39") << K::RuntimeAtmLink << "ATM Link";
+    QTest::newRow("scenario level") << K::ScenarioLevel << "ScenarioLevel";
+    for (K t : {K::WeatherPattern, K::Waypoint, K::Queue, K::Annotation, K::Application, K::SwitchPort,
+                K::BackgroundTraffic, K::BgpNeighbor, K::Unset})
+        QTest::newRow(qPrintable(QStringLiteral("empty %1").arg(int(t)))) << t << QString();
 }
 
 void TestModelElements::typeNames()
 {
-    QFETCH(int, type);
+    QFETCH(SComponentKind, type);
     QFETCH(QString, text);
     SAbstractComponent component;
     component.setType(type);
     QCOMPARE(component.typeName(), text);
 
     SAbstractComponent fresh;
-    QCOMPARE(fresh.type(), 42);
+    QCOMPARE(fresh.type(), SComponentKind::Unset);
     QCOMPARE(fresh.id(), 0);
     QCOMPARE(fresh.networkProtocol(), QStringLiteral("IP"));
     QCOMPARE(fresh.propertyType(), QStringLiteral("AbstractComponent"));
@@ -341,7 +343,7 @@ void TestModelElements::defaultNames()
     existing->setName(QStringLiteral("Gateway"));
 
     SAbstractComponent device;
-    device.setType(0);
+    device.setType(SComponentKind::Device);
     device.setId(7);
     device.setName(QStringLiteral("mine"));
     device.setDefaultName();
@@ -365,13 +367,13 @@ void TestModelElements::defaultNames()
     app->setCutInProgress(false);
 
     SAbstractComponent weather;
-    weather.setType(7);
+    weather.setType(SComponentKind::WeatherPattern);
     weather.setId(3);
     weather.setName(QStringLiteral("storm"));
     weather.setDefaultName();
     QCOMPARE(weather.name(), QStringLiteral("Weather3"));
     SAbstractComponent port;
-    port.setType(22);
+    port.setType(SComponentKind::SwitchPort);
     port.setId(4);
     port.setDefaultName();
     QCOMPARE(port.name(), QStringLiteral("Port4"));
@@ -380,18 +382,20 @@ void TestModelElements::defaultNames()
 void TestModelElements::idsWithoutScenario()
 {
     SAbstractComponent component;
-    for (int type : {0, 1, 3, 5, 7, 13, 14, 42})
+    using K = SComponentKind;
+    for (K type : {K::Device, K::Switch, K::Satellite, K::WiredSubnet, K::WeatherPattern, K::Link, K::AtmLink,
+                   K::Unset})
         QCOMPARE(component.newComponentId(type), 0);
 
     // No current scenario: only a hierarchy with id 0 is named.
     SVisualizerApp *app = SVisualizerApp::instance();
     app->setCurrentIndex(-1);
     SAbstractComponent h0;
-    h0.setType(4);
+    h0.setType(SComponentKind::Hierarchy);
     h0.setDefaultName();
     QCOMPARE(h0.name(), QStringLiteral("Hierarchy0"));
     SAbstractComponent h2;
-    h2.setType(4);
+    h2.setType(SComponentKind::Hierarchy);
     h2.setId(2);
     h2.setName(QStringLiteral("kept"));
     h2.setDefaultName();
@@ -455,7 +459,7 @@ void TestModelElements::groundNodesKeepAltitude()
     QCOMPARE(device->absolutePosition(), SVector3(200, 200, 50));
 
     SAnnotation satelliteLike(open.root());
-    satelliteLike.setType(3);
+    satelliteLike.setType(SComponentKind::Satellite);
     satelliteLike.addVariable(QStringLiteral("MOBILITY-GROUND-NODE"), QStringLiteral("YES"));
     satelliteLike.setPosition(10, 10, 7);
     QCOMPARE(satelliteLike.absolutePosition().z, 7.0);
@@ -500,7 +504,7 @@ void TestModelElements::effectiveValueChain()
     waypoint.setOwner(nullptr);
 
     // Links: own value, scenario level; no ground-node rule.
-    SLink3D link(nullptr, nullptr, 13);
+    SLink3D link(nullptr, nullptr, SComponentKind::Link);
     link.setHierarchy(open.root());
     QCOMPARE(link.effectiveVariable(QStringLiteral("MOBILITY-GROUND-NODE")), QString());
     QCOMPARE(link.effectiveVariable(QStringLiteral("MAC-PROTOCOL")), QStringLiteral("CSMA"));
@@ -568,7 +572,7 @@ void TestModelElements::annotationHtml()
     note.setText(text);
     QCOMPARE(note.text(), text);
     QCOMPARE(note.htmlText(), QStringLiteral("<html>a &lt; b &amp; c &gt;<br>next &amp;amp;</html>"));
-    QCOMPARE(note.type(), 12);
+    QCOMPARE(note.type(), SComponentKind::Annotation);
     QCOMPARE(note.propertyType(), QStringLiteral("Annotation"));
     QVERIFY(note.iconPath().endsWith(QLatin1String("/gui/icons/3Dvisualizer/icons/note.png")));
 }
@@ -641,8 +645,8 @@ void TestModelElements::faultEdits()
 void TestModelElements::backgroundTrafficGuards()
 {
     SBackgroundTraffic traffic;
-    QCOMPARE(traffic.type(), 24);
-    auto *link = new SLink3D(nullptr, nullptr, 13);
+    QCOMPARE(traffic.type(), SComponentKind::BackgroundTraffic);
+    auto *link = new SLink3D(nullptr, nullptr, SComponentKind::Link);
     traffic.setLink(link);
     SBackgroundTraffic copy(traffic);
     QVERIFY(!copy.link() && !copy.interface());
@@ -910,7 +914,7 @@ void TestModelElements::hierarchyWithoutScenario()
     QCOMPARE(h.storedDisplayPosition(), SVector3(750, 750, 0));
     QCOMPARE(h.asNumber(), -1);
     QVERIFY(!h.isTopLevel());
-    QCOMPARE(h.type(), 4);
+    QCOMPARE(h.type(), SComponentKind::Hierarchy);
     QCOMPARE(h.propertyType(), QStringLiteral("Hierarchy"));
 
     h.addVariable(QStringLiteral("AS"), QStringLiteral("7"));
@@ -955,7 +959,7 @@ void TestModelElements::newDevice()
     QCOMPARE(interface->id(), 0);
     // A device without links is numbered in the pool.
     QCOMPARE(interface->addressText(), QStringLiteral("13.0.0.1"));
-    QVERIFY(open.scenario->componentsOfType(23).contains(interface.data()));
+    QVERIFY(open.scenario->componentsOfType(SComponentKind::Interface).contains(interface.data()));
     QVERIFY(device->networkOrderNumber() > 0);
     QVERIFY(device->allSwitchesOn());
     QVERIFY(!device->hasOnlyPointToPointSubnetLink());
@@ -1054,7 +1058,7 @@ void TestModelElements::interfaceNamingAndIds()
     QCOMPARE(value, QStringLiteral("Interface2"));
 
     SNode3D atm(0, nullptr);
-    atm.setType(2);
+    atm.setType(SComponentKind::AtmDevice);
     SInterface atmInterface(&atm, 3);
     QCOMPARE(atmInterface.name(), QStringLiteral("ATMInterface2"));
     QCOMPARE(atmInterface.propertyType(), QStringLiteral("ATMInterface"));
@@ -1088,8 +1092,8 @@ void TestModelElements::interfaceNamesFollowNetworkOrder()
     open.scenario->addNode(peerB);
 
     // The later link was numbered first, so its interface comes first.
-    auto *later = new SLink3D(device, peerB, 13);
-    auto *earlier = new SLink3D(device, peerA, 13);
+    auto *later = new SLink3D(device, peerB, SComponentKind::Link);
+    auto *earlier = new SLink3D(device, peerA, SComponentKind::Link);
     later->setSourceInterface(device->defaultInterface());
     auto *second = new SInterface(device, 0);
     // The interface the link made for that end is replaced, and so is ours.
@@ -1124,10 +1128,10 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
     open.scenario->addSwitch(sw);
     // Subnets and links share one id counter: made first, the subnet holds
     // an id below both links'.
-    auto *subnet = new SSubnet3D(5, open.root());
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, open.root());
 
-    auto *toSwitch = new SLink3D(device, sw, 13);
-    auto *toPeer = new SLink3D(device, peer, 13);
+    auto *toSwitch = new SLink3D(device, sw, SComponentKind::Link);
+    auto *toPeer = new SLink3D(device, peer, SComponentKind::Link);
     auto *a = new SInterface(device, 0);
     auto *b = new SInterface(device, 0);
     // The device's default interface, left to no link, stays the device's.
@@ -1141,7 +1145,7 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
 
     // Subnet ends key by the subnet's id, ahead of a higher link id.
     open.scenario->addSubnet(subnet);
-    auto *toSubnet = new SLink3D(device, subnet, 17);
+    auto *toSubnet = new SLink3D(device, subnet, SComponentKind::SubnetLink);
     auto *c = new SInterface(device, 0);
     delete replaceSource(toSubnet, c);
     QVERIFY(subnet->id() < toSwitch->id());
@@ -1236,7 +1240,7 @@ void TestModelElements::interfaceChainAndTexts()
     device->addVariable(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("DEVICE"));
     QCOMPARE(interface->macProtocolText(), QStringLiteral("DEVICE"));
 
-    auto *link = new SLink3D(device, peer, 13);
+    auto *link = new SLink3D(device, peer, SComponentKind::Link);
     link->setSourceInterface(interface);
     open.scenario->addLink(link, true);
     QCOMPARE(interface->attachedLink(), link);
@@ -1260,9 +1264,10 @@ void TestModelElements::interfaceChainAndTexts()
     // ATM interfaces are counted apart from the others.
     {
         SNode3D atmDevice(0, nullptr);
-        atmDevice.setType(2);
+        atmDevice.setType(SComponentKind::AtmDevice);
         SNode3D p1(0, nullptr), p2(0, nullptr), p3(0, nullptr);
-        SLink3D l1(&atmDevice, &p1, 14), l2(&atmDevice, &p2, 13), l3(&atmDevice, &p3, 14);
+        SLink3D l1(&atmDevice, &p1, SComponentKind::AtmLink), l2(&atmDevice, &p2, SComponentKind::Link),
+            l3(&atmDevice, &p3, SComponentKind::AtmLink);
         SInterface i1(&atmDevice, 0), i2(&atmDevice, 0), i3(&atmDevice, 0);
         l1.setSourceInterface(&i1);
         delete replaceSource(&l2, &i2);
@@ -1279,10 +1284,10 @@ void TestModelElements::interfaceChainAndTexts()
 
     // An ATM interface on an ATM link shows its address and the device id.
     SNode3D atm(0, nullptr);
-    atm.setType(2);
+    atm.setType(SComponentKind::AtmDevice);
     atm.setId(7);
     SNode3D other(0, nullptr);
-    SLink3D atmLink(&atm, &other, 14);
+    SLink3D atmLink(&atm, &other, SComponentKind::AtmLink);
     SInterface atmInterface(&atm, 1);
     atmLink.setSourceInterface(&atmInterface);
     atmInterface.addVariable(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("IP"));
@@ -1319,7 +1324,7 @@ void TestModelElements::interfaceLabel()
 void TestModelElements::bgpNeighbors()
 {
     SBgpNeighbor entry;
-    QCOMPARE(entry.type(), 26);
+    QCOMPARE(entry.type(), SComponentKind::BgpNeighbor);
     QCOMPARE(entry.propertyType(), QStringLiteral("bgpNeighbor"));
     entry.setNeighbor(QString());
     QCOMPARE(entry.neighbor(), QString());

@@ -557,7 +557,7 @@ void TestHierarchies::networksListedOnce()
 {
     OpenScenario open;
     SHierarchy *h = open.child(open.root(), QRectF(0, 0, 500, 500));
-    auto *subnet = new SSubnet3D(5, h);
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, h);
     open.scenario->subnetAddressManager()->assignPointAddress(subnet);
     open.scenario->addSubnet(subnet);
     SSubnetAddress *network = subnet->subnetAddress();
@@ -566,7 +566,7 @@ void TestHierarchies::networksListedOnce()
     open.scenario->addNode(a);
     auto *b = new SNode3D(0, h);
     open.scenario->addNode(b);
-    auto *link = new SLink3D(a, b, 13);
+    auto *link = new SLink3D(a, b, SComponentKind::Link);
     open.scenario->addLink(link);
     link->setLinkAddress(network);
     SSubnetAddress other;

@@ -142,8 +142,8 @@ void TestModelScenario::newScenario()
     QCOMPARE(group->groupNumber(), 0);
     QCOMPARE(variable(*group, QStringLiteral("NODE-PLACEMENT")), QStringLiteral("FILE"));
     QVERIFY(scenario->nodes().isEmpty() && scenario->links().isEmpty() && scenario->switches().isEmpty());
-    for (int type = 0; type <= 42; ++type)
-        QVERIFY(scenario->componentsOfType(type).isEmpty());
+    for (int code = 0; code <= int(SComponentKind::Unset); ++code)
+        QVERIFY(scenario->componentsOfType(SComponentKind(code)).isEmpty());
     QCOMPARE(scenario->configGlobal()->hierarchy(), root);
     QVERIFY(root->isTopLevel());
     QCOMPARE(root->bounds(), QRectF(0, 0, 1500, 1500));
@@ -163,7 +163,7 @@ void TestModelScenario::addNodeRefusesBadIds()
     SNode3D negative(-3, nullptr);
     scenario->addNode(&negative);
     QVERIFY(scenario->nodes().isEmpty());
-    QVERIFY(scenario->componentsOfType(0).isEmpty());
+    QVERIFY(scenario->componentsOfType(SComponentKind::Device).isEmpty());
     QCOMPARE(gui->errorLogMessages().mid(logged),
              (QStringList{QStringLiteral("Incorrect NodeId 0, The Node Id should be greater than 0.\n"),
                           QStringLiteral("Incorrect NodeId -3, The Node Id should be greater than 0.\n")}));
@@ -334,14 +334,14 @@ void TestModelScenario::otherAllocators()
 {
     S3DVisualizerScenario *scenario = openScenario();
     for (int i = 0; i < 3; ++i) {
-        auto *subnet = new SSubnet3D(5, scenario->rootHierarchy());
+        auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, scenario->rootHierarchy());
         QCOMPARE(subnet->id(), i + 1);
         scenario->addSubnet(subnet);
     }
     // The address manager's hidden subnet takes an id as well.
     S3DVisualizerScenario *fresh = openScenario();
     for (int id : {1, 2, 3}) {
-        auto *subnet = new SSubnet3D(5, nullptr);
+        auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, nullptr);
         subnet->setId(id);
         fresh->addSubnet(subnet);
     }
@@ -365,7 +365,7 @@ void TestModelScenario::interfaceRegistry()
     auto *sw = new SSwitch3D(2, scenario->rootHierarchy());
     scenario->addSwitch(sw);
     SNode3D *b = addDevice(scenario, 3);
-    auto *link = new SLink3D(sw, b, 13);
+    auto *link = new SLink3D(sw, b, SComponentKind::Link);
     auto *switchSide = new SInterface(sw, 0);
     link->setSourceInterface(switchSide);
     link->setDestinationInterface(b->defaultInterface());
@@ -374,7 +374,7 @@ void TestModelScenario::interfaceRegistry()
     scenario->rebuildInterfaceRegistry();
     const QList<SAbstractComponent *> expected{a->defaultInterface().data(), b->defaultInterface().data(),
                                                 switchSide};
-    QCOMPARE(scenario->componentsOfType(23), expected);
+    QCOMPARE(scenario->componentsOfType(SComponentKind::Interface), expected);
     link->setSourceInterface(nullptr);
     delete switchSide;
 }
@@ -388,7 +388,7 @@ void TestModelScenario::componentsInHierarchy()
     SNode3D *outer = addDevice(scenario, 1);
     auto *inner = new SNode3D(2, child);
     scenario->addNode(inner);
-    auto *link = new SLink3D(outer, inner, 13);
+    auto *link = new SLink3D(outer, inner, SComponentKind::Link);
     scenario->addLink(link, true);
     auto *note = new SAnnotation(child);
     scenario->addAnnotation(note);
@@ -494,7 +494,7 @@ void TestModelScenario::defaultHeader()
     QVERIFY(s->terrainFiles.isEmpty());
     QCOMPARE(s->terrainDataType, 4);
     QCOMPARE(s->terrainFeatureType, 2);
-    QCOMPARE(settings.type(), 20);
+    QCOMPARE(settings.type(), SComponentKind::ScenarioLevel);
     QCOMPARE(settings.propertyType(), QStringLiteral("ScenarioLevel"));
 
     SConfigGlobal defaults;
@@ -742,7 +742,7 @@ void TestModelScenario::closingTouchesNoOtherScenario()
     devices.first()->setVariable(new SModVariableEntry(QStringLiteral("DUMMY-GSM-CELL-ID"), QStringLiteral("4"), 0));
     auto *sw = new SSwitch3D(8, root);
     closing->addSwitch(sw);
-    auto *subnet = new SSubnet3D(5, root);
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, root);
     closing->addSubnet(subnet);
     QList<QPointer<SAbstractComponent>> watched{sw, subnet, child};
     QList<QPointer<SInterface>> interfaces;
@@ -753,12 +753,12 @@ void TestModelScenario::closingTouchesNoOtherScenario()
     for (auto [a, b] : {std::pair<SAbstractPoint *, SAbstractPoint *>{devices.at(0), devices.at(1)},
                         {devices.at(2), devices.at(6)},
                         {devices.at(4), sw}}) {
-        auto *link = new SLink3D(a, b, 13);
+        auto *link = new SLink3D(a, b, SComponentKind::Link);
         closing->addLink(link);
         watched.append(link);
     }
 
-    const QList<SAbstractComponent *> otherDevices = other->componentsOfType(0);
+    const QList<SAbstractComponent *> otherDevices = other->componentsOfType(SComponentKind::Device);
     app->removeScenario(closing);
 
     for (const QPointer<SAbstractComponent> &element : std::as_const(watched))
@@ -767,7 +767,7 @@ void TestModelScenario::closingTouchesNoOtherScenario()
         QVERIFY(!interface);
     QCOMPARE(other->releasedComponentIds(), QList<int>{9});
     QCOMPARE(other->nextFreeAsId(), 3);
-    QCOMPARE(other->componentsOfType(0), otherDevices);
+    QCOMPARE(other->componentsOfType(SComponentKind::Device), otherDevices);
     QCOMPARE(kept->defaultInterface()->addressText(), keptAddress);
     QCOMPARE(other->getNodeById(1), kept);
     // Removing an element of a scenario that stays still gives its id back.
@@ -819,19 +819,19 @@ void TestModelScenario::clipboard()
 {
     SVisualizerApp *app = SVisualizerApp::instance();
     QList<QPointer<SAbstractComponent>> deleted, kept;
-    auto add = [&](QList<SAbstractComponent *> &list, int type, bool deletes) {
+    auto add = [&](QList<SAbstractComponent *> &list, SComponentKind type, bool deletes) {
         auto *c = new SAbstractComponent;
         c->setType(type);
         list.append(c);
         (deletes ? deleted : kept).append(c);
     };
-    add(app->clipboardComponents(), 13, true);
-    add(app->clipboardComponents(), 19, true);
-    add(app->clipboardComponents(), 3, true);
-    add(app->clipboardComponents(), 12, false);
-    add(app->clipboardHierarchies(), 0, true);
-    add(app->clipboardHierarchies(), 7, true);
-    add(app->clipboardHierarchies(), 12, false);
+    add(app->clipboardComponents(), SComponentKind::Link, true);
+    add(app->clipboardComponents(), SComponentKind::Application, true);
+    add(app->clipboardComponents(), SComponentKind::Satellite, true);
+    add(app->clipboardComponents(), SComponentKind::Annotation, false);
+    add(app->clipboardHierarchies(), SComponentKind::Device, true);
+    add(app->clipboardHierarchies(), SComponentKind::WeatherPattern, true);
+    add(app->clipboardHierarchies(), SComponentKind::Annotation, false);
     app->clearClipboard();
     QVERIFY(app->clipboardComponents().isEmpty() && app->clipboardHierarchies().isEmpty());
     for (const auto &c : deleted)
@@ -905,14 +905,14 @@ void TestModelScenario::memberSets()
     SNode3D *a = addDevice(scenario, 1);
     SNode3D *b = addDevice(scenario, 2);
     SNode3D *c = addDevice(scenario, 3);
-    auto *subnet = new SSubnet3D(5, scenario->rootHierarchy());
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, scenario->rootHierarchy());
     subnet->assignNetworkOrderNumber();
     scenario->addSubnet(subnet);
-    auto *other = new SSubnet3D(5, scenario->rootHierarchy());
+    auto *other = new SSubnet3D(SComponentKind::WiredSubnet, scenario->rootHierarchy());
     other->assignNetworkOrderNumber();
     scenario->addSubnet(other);
-    scenario->addLink(new SLink3D(a, subnet, 17), true);
-    scenario->addLink(new SLink3D(b, other, 17), true);
+    scenario->addLink(new SLink3D(a, subnet, SComponentKind::SubnetLink), true);
+    scenario->addLink(new SLink3D(b, other, SComponentKind::SubnetLink), true);
     QVERIFY(subnet->hasMember(1));
     QVERIFY(!subnet->hasMember(2));
     QCOMPARE(subnet->memberListText(), QStringLiteral("{1}"));
@@ -924,7 +924,7 @@ void TestModelScenario::memberSets()
     hidden->updateMembers();
     QCOMPARE(hidden->members(), QList<int>{c->id()});
     auto *atm = new SNode3D(9, scenario->rootHierarchy());
-    atm->setType(2);
+    atm->setType(SComponentKind::AtmDevice);
     scenario->addNode(atm);
     hidden->updateMembers();
     QCOMPARE(hidden->members(), QList<int>{3});
@@ -943,10 +943,10 @@ void TestModelScenario::modelFileReading()
 
     SRouterModel *a = library.findModel(QStringLiteral("A"));
     QVERIFY(a);
-    QCOMPARE(SRouterModelLibrary::modelTypeOf(a), 0);
+    QCOMPARE(SRouterModelLibrary::modelTypeOf(a), SComponentKind::Device);
     QCOMPARE(variable(*a, QStringLiteral("X")), QStringLiteral("1"));
     SRouterModel *b = library.findModel(QStringLiteral("b"));
-    QCOMPARE(SRouterModelLibrary::modelTypeOf(b), 42);
+    QCOMPARE(SRouterModelLibrary::modelTypeOf(b), SComponentKind::Unset);
     QCOMPARE(variable(*b, QStringLiteral("Y")), QStringLiteral(" "));
     QCOMPARE(variable(*b, QStringLiteral("GUI-NODE-2D-ICON")), QStringLiteral("router.png"));
     QCOMPARE(variable(*b, QStringLiteral("QUEUE-SIZE"), 2), QStringLiteral("big queue"));
@@ -1012,10 +1012,11 @@ void TestModelScenario::installedModels()
     S3DVisualizerScenario *scenario = openScenario();
     SRouterModelLibrary *library = scenario->routerModelLibrary();
     QCOMPARE(scenario->routerModelLibrary(), library);
-    QSet<int> kinds;
+    QSet<SComponentKind> kinds;
     for (SRouterModel *model : library->models())
         kinds.insert(SRouterModelLibrary::modelTypeOf(model));
-    QCOMPARE(kinds, (QSet<int>{0, 1, 3, 5, 6}));
+    using K = SComponentKind;
+    QCOMPARE(kinds, (QSet<K>{K::Device, K::Switch, K::Satellite, K::WiredSubnet, K::WirelessSubnet}));
     QVERIFY(library->files().contains(QString(KelioTest::stageDir() + QStringLiteral("/gui/devices/default.device-models"))));
 }
 

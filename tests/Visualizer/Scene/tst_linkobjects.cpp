@@ -192,7 +192,7 @@ void TestLinkObjects::attributeTexts()
     QFETCH(uint, width);
     QFETCH(int, factor);
     QFETCH(int, pattern);
-    auto *link = new SLink3D(m_a, m_b, 13);
+    auto *link = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(link, true);
     std::unique_ptr<SLinkObject> object(makeObject(link));
     QCOMPARE(object->setAttribute(text), accepted);
@@ -226,7 +226,7 @@ void TestLinkObjects::removingFromGroup()
     SLinkObjectGroup group;
     std::vector<std::unique_ptr<SLinkObject>> objects;
     for (int i = 0; i < size; ++i) {
-        auto *link = new SLink3D(m_a, m_b, 13);
+        auto *link = new SLink3D(m_a, m_b, SComponentKind::Link);
         m_scenario->addLink(link, true);
         objects.emplace_back(makeObject(link));
         group.addLinkObject(objects.back().get());
@@ -253,7 +253,7 @@ void TestLinkObjects::removingFromGroup()
 void TestLinkObjects::addingKeepsHiddenKindsOut()
 {
     m_scenario->guiStates()->setShowAppLinks(false);
-    auto *wired = new SLink3D(m_a, m_b, 13);
+    auto *wired = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(wired, true);
     auto *application = new SApplicationLink(m_a, m_b, QString());
     std::unique_ptr<SLinkObject> first(makeObject(wired));
@@ -286,7 +286,7 @@ void TestLinkObjects::addingKeepsHiddenKindsOut()
 
 void TestLinkObjects::groupsAndObjectsGoInEitherOrder()
 {
-    auto *link = new SLink3D(m_a, m_b, 13);
+    auto *link = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(link, true);
     // A group that goes first leaves its objects without a group, so their
     // own deletion later touches nothing of it.
@@ -325,7 +325,7 @@ void TestLinkObjects::groupsAndObjectsGoInEitherOrder()
 
 void TestLinkObjects::linkEndsFollowChangesAndDeaths()
 {
-    auto *link = new SLink3D(m_a, m_b, 13);
+    auto *link = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(link, true);
     SAbstractComponent *source = nullptr;
     SAbstractComponent *destination = nullptr;
@@ -363,7 +363,7 @@ void TestLinkObjects::linkEndsFollowChangesAndDeaths()
 
 void TestLinkObjects::castTellsLinesApart()
 {
-    auto *link = new SLink3D(m_a, m_b, 13);
+    auto *link = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(link, true);
     std::unique_ptr<SLinkObject> line(makeObject(link));
     S3DObject plain(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 0, QString(), 23);
@@ -383,7 +383,7 @@ void TestLinkObjects::setShownLinkCarriesSelection()
     SLinkObjectGroup group;
     std::vector<std::unique_ptr<SLinkObject>> objects;
     for (int i = 0; i < 2; ++i) {
-        auto *link = new SLink3D(m_a, m_b, 13);
+        auto *link = new SLink3D(m_a, m_b, SComponentKind::Link);
         m_scenario->addLink(link, true);
         objects.emplace_back(makeObject(link));
         group.addLinkObject(objects.back().get());
@@ -412,7 +412,7 @@ void TestLinkObjects::ensureShownKindAfterSwitches()
 {
     auto *application = new SApplicationLink(m_a, m_b, QString());
     application->setHierarchy(m_scenario->rootHierarchy());
-    auto *wired = new SLink3D(m_a, m_b, 13);
+    auto *wired = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(wired, true);
     std::unique_ptr<SLinkObject> app(makeObject(application));
     std::unique_ptr<SLinkObject> line(makeObject(wired));
@@ -448,7 +448,7 @@ void TestLinkObjects::endsInNestedHierarchies()
     m_scenario->addHierarchy(sibling);
     auto *deep = new SNode3D(0, inner);
     m_scenario->addNode(deep);
-    auto *link = new SLink3D(m_a, deep, 13);
+    auto *link = new SLink3D(m_a, deep, SComponentKind::Link);
     m_scenario->addLink(link, true);
     std::unique_ptr<SLinkObject> object(makeObject(link));
 
@@ -485,11 +485,11 @@ void TestLinkObjects::menuTextsAndStates()
     auto *application = new SApplicationLink(m_a, m_b, QString());
     application->setHierarchy(m_scenario->rootHierarchy());
     application->setName(QStringLiteral("ftp"));
-    auto *bgp = new SLink3D(m_a, m_b, 15);
+    auto *bgp = new SLink3D(m_a, m_b, SComponentKind::BgpLink);
     m_scenario->addLink(bgp, true);
-    auto *plain = new SLink3D(m_a, m_b, 13);
+    auto *plain = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(plain, true);
-    auto *wired = new SLink3D(m_a, m_b, 36);
+    auto *wired = new SLink3D(m_a, m_b, SComponentKind::WiredLink);
     m_scenario->addLink(wired, true);
     std::vector<std::unique_ptr<SLinkObject>> objects;
     SLinkObjectGroup group;
@@ -498,7 +498,7 @@ void TestLinkObjects::menuTextsAndStates()
         group.addLinkObject(objects.back().get());
     }
     // An object whose element has gone gets no entry.
-    auto *gone = new SLink3D(m_a, m_b, 13);
+    auto *gone = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(gone, true);
     std::unique_ptr<SLinkObject> orphan(makeObject(gone));
     group.addLinkObject(orphan.get());
@@ -532,7 +532,7 @@ void TestLinkObjects::menuActivationAndBadSenders()
     SLinkObjectGroup group;
     std::vector<std::unique_ptr<SLinkObject>> objects;
     for (int i = 0; i < 3; ++i) {
-        auto *link = new SLink3D(m_a, m_b, 13);
+        auto *link = new SLink3D(m_a, m_b, SComponentKind::Link);
         m_scenario->addLink(link, true);
         objects.emplace_back(makeObject(link));
         group.addLinkObject(objects.back().get());
@@ -563,7 +563,7 @@ void TestLinkObjects::menuDoesNotGrowWithUse()
     SLinkObjectGroup group;
     std::vector<std::unique_ptr<SLinkObject>> objects;
     for (int i = 0; i < 3; ++i) {
-        auto *link = new SLink3D(m_a, m_b, 13);
+        auto *link = new SLink3D(m_a, m_b, SComponentKind::Link);
         m_scenario->addLink(link, true);
         objects.emplace_back(makeObject(link));
         group.addLinkObject(objects.back().get());
@@ -598,7 +598,7 @@ void TestLinkObjects::removeLinkObjectsEmptiesEveryScene()
     root->createScene();
     S3DScene *scene = root->scene();
     QVERIFY(scene);
-    auto *link = new SLink3D(m_a, m_b, 13);
+    auto *link = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(link, true);
     scene->addLinkObject(link, false);
     QCOMPARE(link->drawing().size(), 1);
@@ -620,7 +620,7 @@ void TestLinkObjects::removeLinkObjectsEmptiesEveryScene()
 
     // Left drawn on purpose: closing the scenario tears down links and
     // scenes in its own order, which must hold under the sanitizers.
-    auto *kept = new SLink3D(m_a, m_b, 13);
+    auto *kept = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(kept, true);
     scene->addLinkObject(kept, false);
     QCOMPARE(kept->drawing().size(), 1);
@@ -630,7 +630,8 @@ void TestLinkObjects::removeLinkObjectsEmptiesEveryScene()
 
 void TestLinkObjects::lineColoursAndSwitches_data()
 {
-    QTest::addColumn<int>("type");
+    using K = SComponentKind;
+    QTest::addColumn<K>("type");
     QTest::addColumn<int>("pattern");
     QTest::addColumn<bool>("eventLink");
     QTest::addColumn<QString>("switchOff");
@@ -642,31 +643,31 @@ void TestLinkObjects::lineColoursAndSwitches_data()
     const QColor none;
     const QColor blue(0, 0, 255);
     const QColor green(0, 128, 0);
-    QTest::newRow("wired") << 13 << 0xFFFF << false << "" << "" << "" << own;
-    QTest::newRow("wired hidden") << 13 << 0xFFFF << false << "wired" << "" << "" << none;
-    QTest::newRow("wired from a run") << 13 << 0xFFFF << true << "wired" << "" << "" << own;
-    QTest::newRow("wireless is blue") << 18 << 0x4444 << false << "" << "" << "" << blue;
-    QTest::newRow("wireless hidden") << 18 << 0x4444 << false << "wireless" << "" << "" << none;
-    QTest::newRow("wireless from a run") << 18 << 0x4444 << true << "wireless" << "" << "" << own;
-    QTest::newRow("satellite") << 16 << 0xFFFF << false << "wired" << "" << "" << own;
-    QTest::newRow("satellite hidden") << 16 << 0xFFFF << false << "satellite" << "" << "" << none;
-    QTest::newRow("bgp is orange") << 15 << 0xFFFF << false << "" << "" << "" << QColor(240, 150, 44);
-    QTest::newRow("application is green") << 19 << 0xFFFF << false << "" << "" << "" << green;
-    QTest::newRow("application hidden") << 19 << 0xFFFF << false << "apps" << "" << "" << none;
-    QTest::newRow("type 41 ignores switches") << 41 << 0x4444 << false << "all" << "" << "" << own;
-    QTest::newRow("selected is red") << 18 << 0x4444 << false << "" << "" << "selected" << QColor(255, 0, 0);
-    QTest::newRow("hover") << 13 << 0xFFFF << false << "" << "" << "hover" << QColor(255, 120, 120);
-    QTest::newRow("hover with a selection") << 13 << 0xFFFF << false << "" << "" << "hover+selection" << own;
+    QTest::newRow("wired") << K::Link << 0xFFFF << false << "" << "" << "" << own;
+    QTest::newRow("wired hidden") << K::Link << 0xFFFF << false << "wired" << "" << "" << none;
+    QTest::newRow("wired from a run") << K::Link << 0xFFFF << true << "wired" << "" << "" << own;
+    QTest::newRow("wireless is blue") << K::WirelessSubnetLink << 0x4444 << false << "" << "" << "" << blue;
+    QTest::newRow("wireless hidden") << K::WirelessSubnetLink << 0x4444 << false << "wireless" << "" << "" << none;
+    QTest::newRow("wireless from a run") << K::WirelessSubnetLink << 0x4444 << true << "wireless" << "" << "" << own;
+    QTest::newRow("satellite") << K::SatelliteLink << 0xFFFF << false << "wired" << "" << "" << own;
+    QTest::newRow("satellite hidden") << K::SatelliteLink << 0xFFFF << false << "satellite" << "" << "" << none;
+    QTest::newRow("bgp is orange") << K::BgpLink << 0xFFFF << false << "" << "" << "" << QColor(240, 150, 44);
+    QTest::newRow("application is green") << K::Application << 0xFFFF << false << "" << "" << "" << green;
+    QTest::newRow("application hidden") << K::Application << 0xFFFF << false << "apps" << "" << "" << none;
+    QTest::newRow("type 41 ignores switches") << K::CoverageLink << 0x4444 << false << "all" << "" << "" << own;
+    QTest::newRow("selected is red") << K::WirelessSubnetLink << 0x4444 << false << "" << "" << "selected" << QColor(255, 0, 0);
+    QTest::newRow("hover") << K::Link << 0xFFFF << false << "" << "" << "hover" << QColor(255, 120, 120);
+    QTest::newRow("hover with a selection") << K::Link << 0xFFFF << false << "" << "" << "hover+selection" << own;
     for (const char *tool : {"Links", "Applications", "Single Host Applications", "Dynamic Address Applications"})
         QTest::newRow(qPrintable(QStringLiteral("hover under %1").arg(QLatin1String(tool))))
-            << 19 << 0xFFFF << false << "" << tool << "hover" << green;
-    QTest::newRow("hover under select") << 19 << 0xFFFF << false << "" << "Select" << "hover" << QColor(255, 120, 120);
-    QTest::newRow("free end is grey") << 13 << 0xFFFF << false << "" << "" << "freeEnd" << QColor(151, 151, 151);
+            << K::Application << 0xFFFF << false << "" << tool << "hover" << green;
+    QTest::newRow("hover under select") << K::Application << 0xFFFF << false << "" << "Select" << "hover" << QColor(255, 120, 120);
+    QTest::newRow("free end is grey") << K::Link << 0xFFFF << false << "" << "" << "freeEnd" << QColor(151, 151, 151);
 }
 
 void TestLinkObjects::lineColoursAndSwitches()
 {
-    QFETCH(int, type);
+    QFETCH(SComponentKind, type);
     QFETCH(int, pattern);
     QFETCH(bool, eventLink);
     QFETCH(QString, switchOff);
@@ -689,20 +690,20 @@ void TestLinkObjects::lineColoursAndSwitches()
 
     std::unique_ptr<SAbstractLink> application;
     SAbstractLink *element = nullptr;
-    if (type == 19) {
+    if (type == SComponentKind::Application) {
         application = std::make_unique<SApplicationLink>(m_a, m_b, QString());
         application->setHierarchy(m_scenario->rootHierarchy());
         element = application.get();
     } else {
-        auto *link = new SLink3D(m_a, m_b, type == 41 ? 13 : type);
+        auto *link = new SLink3D(m_a, m_b, type == SComponentKind::CoverageLink ? SComponentKind::Link : type);
         link->setEventLink(eventLink);
         m_scenario->addLink(link, true);
         element = link;
     }
     std::unique_ptr<SLinkObject> object(makeObject(element, quint16(pattern)));
-    if (type == 41) {
+    if (type == SComponentKind::CoverageLink) {
         object.reset(new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), QColor(200, 200, 0), true, 0, 23, 4,
-                                     m_a, m_b, 2, 5, quint16(pattern), 1, 41));
+                                     m_a, m_b, 2, 5, quint16(pattern), 1, SComponentKind::CoverageLink));
         object->setComponent(element);
     }
     QVERIFY(object->setAttribute(QStringLiteral("Width 4")));
@@ -744,7 +745,7 @@ void TestLinkObjects::namesPlusMarksAndArrowhead()
     auto *application = new SApplicationLink(m_a, m_b, QString());
     application->setHierarchy(m_scenario->rootHierarchy());
     application->setName(QStringLiteral("cbr"));
-    auto *wired = new SLink3D(m_a, m_b, 13);
+    auto *wired = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(wired, true);
     std::unique_ptr<SLinkObject> app(makeObject(application));
     std::unique_ptr<SLinkObject> line(makeObject(wired));
@@ -810,7 +811,7 @@ void TestLinkObjects::noLinksInSideSelectionPasses()
     // A diagonal through the origin crosses the middle of every view.
     m_a->setDisplayPosition(-50, -50, -50);
     m_b->setDisplayPosition(50, 50, 50);
-    auto *link = new SLink3D(m_a, m_b, 13);
+    auto *link = new SLink3D(m_a, m_b, SComponentKind::Link);
     m_scenario->addLink(link, true);
     std::unique_ptr<SLinkObject> object(makeObject(link));
     QVERIFY(object->setAttribute(QStringLiteral("Width 6")));
@@ -840,7 +841,7 @@ void TestLinkObjects::subnetObjectsAndWirelessSwitch()
     // A satellite joins the scenario as a point of its own, not as a subnet.
     auto *satellite = new SSatellite(40, root);
     m_scenario->addNode(satellite);
-    for (int type : {5, 6}) {
+    for (SComponentKind type : {SComponentKind::WiredSubnet, SComponentKind::WirelessSubnet}) {
         auto *subnet = new SSubnet3D(type, root);
         m_scenario->addSubnet(subnet);
     }

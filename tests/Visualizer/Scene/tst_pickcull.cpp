@@ -183,7 +183,7 @@ void TestPickCull::sameHitsAsThePlainPass()
         SNode3D *second = devices.at(int(random.bounded(devices.size())));
         if (first == second)
             continue;
-        auto *link = new SLink3D(first, second, 13);
+        auto *link = new SLink3D(first, second, SComponentKind::Link);
         scenario->addLink(link, true);
         const SVector3 a = first->displayPosition();
         const SVector3 b = second->displayPosition();
@@ -327,7 +327,7 @@ void TestPickCull::flatViewsKeepTheirHits()
         SNode3D *second = devices.at(int(random.bounded(devices.size())));
         if (first == second)
             continue;
-        auto *link = new SLink3D(first, second, 13);
+        auto *link = new SLink3D(first, second, SComponentKind::Link);
         scenario->addLink(link, true);
         const bool dashed = random.bounded(3) == 0;
         auto *object = new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), QColor(200, 200, 0), true, 0, 23,

@@ -61,7 +61,7 @@ struct OpenScenario
         scenario->addNode(d);
         return d;
     }
-    SLink3D *link(SAbstractPoint *a, SAbstractPoint *b, int type, int number = 0)
+    SLink3D *link(SAbstractPoint *a, SAbstractPoint *b, SComponentKind type, int number = 0)
     {
         auto *l = new SLink3D(a, b, type);
         l->setLinkNumber(number);
@@ -253,8 +253,8 @@ void TestScene::linkGroupDropsWithLastObject()
     OpenScenario open;
     SNode3D *a = open.device(1);
     SNode3D *b = open.device(2);
-    SLink3D *forward = open.link(a, b, 13, 1);
-    SLink3D *backward = open.link(b, a, 13, 2);
+    SLink3D *forward = open.link(a, b, SComponentKind::Link, 1);
+    SLink3D *backward = open.link(b, a, SComponentKind::Link, 2);
     S3DScene scene(open.root());
     scene.createLinkObjects();
     QCOMPARE(scene.linkGroupCount(), 1);
@@ -300,8 +300,8 @@ void TestScene::lineAloneBetweenItsEnds()
     SNode3D *b = open.device(2, inner);
     SNode3D *c = open.device(3);
     // Filed under a and the hierarchy that holds b.
-    SLink3D *alone = open.link(a, b, 13, 1);
-    SLink3D *other = open.link(c, a, 13, 2);
+    SLink3D *alone = open.link(a, b, SComponentKind::Link, 1);
+    SLink3D *other = open.link(c, a, SComponentKind::Link, 2);
     S3DScene scene(open.root());
     scene.createLinkObjects();
     QCOMPARE(scene.linkGroupCount(), 2);
@@ -335,9 +335,9 @@ void TestScene::lineAloneBetweenItsEnds()
     QVERIFY(otherLine->isVisible());
 
     // A second line between the same ends joins the first's group.
-    SLink3D *second = open.link(a, c, 13, 3);
+    SLink3D *second = open.link(a, c, SComponentKind::Link, 3);
     auto *secondLine = new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 3, a, c, 2,
-                                       5, 0xFFFF, 1, 13);
+                                       5, 0xFFFF, 1, SComponentKind::Link);
     secondLine->setComponent(second);
     scene.appendObject(secondLine);
     scene.addToLinkGroup(secondLine);
@@ -354,7 +354,7 @@ void TestScene::lineAloneShownOnceItsKindIs()
     OpenScenario open;
     SNode3D *a = open.device(1);
     SNode3D *b = open.device(2);
-    SLink3D *link = open.link(a, b, 13, 1);
+    SLink3D *link = open.link(a, b, SComponentKind::Link, 1);
     SGuiStates *states = open.scenario->guiStates();
     QVERIFY(states);
     states->setShowWiredLinks(false);
@@ -388,7 +388,7 @@ void TestScene::lineFiledAgainLeavesNoStaleEntry()
     SHierarchy *inner = open.child(open.root());
     SNode3D *a = open.device(1);
     SNode3D *b = open.device(2, inner);
-    SLink3D *link = open.link(a, b, 13, 1);
+    SLink3D *link = open.link(a, b, SComponentKind::Link, 1);
     S3DScene scene(open.root());
     scene.createLinkObjects();
     int index = -1;
@@ -438,9 +438,9 @@ void TestScene::eventTexts()
     S3DScene scene(open.root());
     for (int i = 0; i < 2; ++i)
         scene.appendObject(new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 4, a, b,
-                                           2, 5, 0xFFFF, 1, 36));
+                                           2, 5, 0xFFFF, 1, SComponentKind::WiredLink));
     scene.appendObject(new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 5, a, b, 2,
-                                       5, 0xFFFF, 1, 36));
+                                       5, 0xFFFF, 1, SComponentKind::WiredLink));
 
     scene.updateEnvironment(0, text, false);
     int invisible = 0;
@@ -1007,7 +1007,7 @@ void TestScene::objectsForgetDestroyedElements()
     auto ends = std::make_unique<SNode3D>(1, nullptr);
     auto otherEnd = std::make_unique<SNode3D>(2, nullptr);
     auto line = std::make_unique<SLinkObject>(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 0,
-                                              ends.get(), otherEnd.get(), 2, 5, 0xFFFF, 1, 13);
+                                              ends.get(), otherEnd.get(), 2, 5, 0xFFFF, 1, SComponentKind::Link);
     QCOMPARE(line->sourceNode(), ends.get());
     elements.at(3).reset();
     QCOMPARE(line->sourceNode(), ends.get());
@@ -1024,26 +1024,27 @@ void TestScene::objectsForgetDestroyedElements()
 
 void TestScene::editableSelection_data()
 {
-    QTest::addColumn<QList<int>>("types");
+    using K = SComponentKind;
+    QTest::addColumn<QList<K>>("types");
     QTest::addColumn<bool>("editable");
     QTest::addColumn<bool>("singleNode");
-    QTest::newRow("nothing") << QList<int>{} << false << false;
-    QTest::newRow("two links 36") << QList<int>{36, 36} << true << false;
-    QTest::newRow("one link 18") << QList<int>{18} << false << false;
-    QTest::newRow("one link 16") << QList<int>{16} << false << false;
-    QTest::newRow("device and link") << QList<int>{0, 13} << false << false;
-    QTest::newRow("one device") << QList<int>{0} << true << true;
+    QTest::newRow("nothing") << QList<K>{} << false << false;
+    QTest::newRow("two links 36") << QList<K>{K::WiredLink, K::WiredLink} << true << false;
+    QTest::newRow("one link 18") << QList<K>{K::WirelessSubnetLink} << false << false;
+    QTest::newRow("one link 16") << QList<K>{K::SatelliteLink} << false << false;
+    QTest::newRow("device and link") << QList<K>{K::Device, K::Link} << false << false;
+    QTest::newRow("one device") << QList<K>{K::Device} << true << true;
 }
 
 void TestScene::editableSelection()
 {
-    QFETCH(QList<int>, types);
+    QFETCH(QList<SComponentKind>, types);
     QFETCH(bool, editable);
     QFETCH(bool, singleNode);
     OpenScenario open;
     S3DScene scene(open.root());
     std::vector<std::unique_ptr<SAbstractComponent>> elements;
-    for (int type : types) {
+    for (SComponentKind type : types) {
         elements.push_back(std::make_unique<SAbstractComponent>());
         elements.back()->setType(type);
         S3DObject *o = plainObject(QString(), 8, 7);
@@ -1077,7 +1078,7 @@ void TestScene::linkSelectionMirrors()
     h << open.child(h.at(1));
     SNode3D *x = open.device(11, h.at(3));
     SNode3D *y = open.device(12, h.at(2));
-    SLink3D *link = open.link(x, y, 13);
+    SLink3D *link = open.link(x, y, SComponentKind::Link);
     for (SHierarchy *each : h)
         each->createScene();
 
@@ -1199,9 +1200,9 @@ void TestScene::buildOrderAndObjects()
     open.scenario->addSwitch(sw);
     SHierarchy *nested = open.child(root);
     nested->addVariable(QStringLiteral("CONSTRAINED"), QStringLiteral("True"));
-    auto *wired = new SSubnet3D(5, root);
+    auto *wired = new SSubnet3D(SComponentKind::WiredSubnet, root);
     open.scenario->addSubnet(wired);
-    auto *wireless = new SSubnet3D(6, root);
+    auto *wireless = new SSubnet3D(SComponentKind::WirelessSubnet, root);
     open.scenario->addSubnet(wireless);
     auto *antennaDevice = open.device(3);
     auto *a0 = new SAntenna(0);
@@ -1285,7 +1286,7 @@ void TestScene::buildOrderAndObjects()
 
 void TestScene::linkAppearance_data()
 {
-    QTest::addColumn<int>("type");
+    QTest::addColumn<SComponentKind>("type");
     QTest::addColumn<QString>("phy");
     QTest::addColumn<int>("builtPattern");
     QTest::addColumn<int>("addedPattern");
@@ -1294,20 +1295,20 @@ void TestScene::linkAppearance_data()
 
     const QColor purple(139, 0, 255);
     const QColor blue(Qt::blue);
-    QTest::newRow("13 point-to-point") << 13 << "" << 0xFFFF << 0xFFFF << blue << 1;
-    QTest::newRow("16 satellite") << 16 << "" << 0xFFFF << 0xFFFF << purple << 0;
-    QTest::newRow("17 subnet link") << 17 << "" << 0xFFFF << 0xFFFF << blue << 0;
-    QTest::newRow("18 wireless subnet link") << 18 << "" << 0x4444 << 0x4444 << blue << 0;
-    QTest::newRow("36 wired") << 36 << "" << 0xFFFF << 0xFFFF << blue << 1;
-    QTest::newRow("37 wireless") << 37 << "" << 0x4444 << 0xFFFF << blue << 1;
-    QTest::newRow("39 other") << 39 << "" << 0x4444 << 0xFFFF << blue << 1;
-    QTest::newRow("36 with WIRELESS phy") << 36 << "WIRELESS" << 0x4444 << 0xFFFF << blue << 1;
-    QTest::newRow("36 with lower-case phy") << 36 << "wireless" << 0xFFFF << 0xFFFF << blue << 1;
+    QTest::newRow("13 point-to-point") << SComponentKind::Link << "" << 0xFFFF << 0xFFFF << blue << 1;
+    QTest::newRow("16 satellite") << SComponentKind::SatelliteLink << "" << 0xFFFF << 0xFFFF << purple << 0;
+    QTest::newRow("17 subnet link") << SComponentKind::SubnetLink << "" << 0xFFFF << 0xFFFF << blue << 0;
+    QTest::newRow("18 wireless subnet link") << SComponentKind::WirelessSubnetLink << "" << 0x4444 << 0x4444 << blue << 0;
+    QTest::newRow("36 wired") << SComponentKind::WiredLink << "" << 0xFFFF << 0xFFFF << blue << 1;
+    QTest::newRow("37 wireless") << SComponentKind::WirelessLink << "" << 0x4444 << 0xFFFF << blue << 1;
+    QTest::newRow("39 other") << SComponentKind::RuntimeAtmLink << "" << 0x4444 << 0xFFFF << blue << 1;
+    QTest::newRow("36 with WIRELESS phy") << SComponentKind::WiredLink << "WIRELESS" << 0x4444 << 0xFFFF << blue << 1;
+    QTest::newRow("36 with lower-case phy") << SComponentKind::WiredLink << "wireless" << 0xFFFF << 0xFFFF << blue << 1;
 }
 
 void TestScene::linkAppearance()
 {
-    QFETCH(int, type);
+    QFETCH(SComponentKind, type);
     QFETCH(QString, phy);
     QFETCH(int, builtPattern);
     QFETCH(int, addedPattern);
@@ -1365,7 +1366,7 @@ void TestScene::inheritedLinkPhyType()
     QList<SLink3D *> links;
     int id = 1;
     for (const Case &c : cases) {
-        SLink3D *link = open.link(open.device(id), open.device(id + 1), 13);
+        SLink3D *link = open.link(open.device(id), open.device(id + 1), SComponentKind::Link);
         id += 2;
         link->setPropertyType(QLatin1String(c.propertyType));
         if (*c.own)
@@ -1457,7 +1458,7 @@ void TestScene::applications()
         auto *line = qobject_cast<SLinkObject *>(object);
         QCOMPARE(line->color(), QColor(139, 0, 255));
         QCOMPARE(line->linkNumber(), 4);
-        QCOMPARE(line->linkType(), 19);
+        QCOMPARE(line->linkType(), SComponentKind::Application);
         return;
     }
     auto *model = qobject_cast<S3DModelObject *>(object);
@@ -1475,7 +1476,7 @@ void TestScene::queueOffsets()
     SNode3D *west = open.device(2);
     device->setDisplayPosition(100, 0, 0);
     west->setDisplayPosition(0, 0, 0);
-    SLink3D *link = open.link(device, west, 13);
+    SLink3D *link = open.link(device, west, SComponentKind::Link);
     link->setSourceInterface(device->defaultInterface());
     device->addQueue(new SQueue(0, 0, 0, 10, 0));
     device->addQueue(new SQueue(0, 0, 1, 10, 0));
@@ -1583,10 +1584,10 @@ void TestScene::linkEndsOfManyClasses()
     SNode3D *b = open.device(2);
     auto *sw = new SSwitch3D(3, root);
     open.scenario->addSwitch(sw);
-    auto *subnet = new SSubnet3D(5, root);
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, root);
     open.scenario->addSubnet(subnet);
-    const QList<SLink3D *> drawn{open.link(a, sw, 13), open.link(sw, subnet, 13), open.link(b, a, 13),
-                                 open.link(subnet, b, 13), open.link(a, subnet, 13), open.link(sw, b, 13)};
+    const QList<SLink3D *> drawn{open.link(a, sw, SComponentKind::Link), open.link(sw, subnet, SComponentKind::Link), open.link(b, a, SComponentKind::Link),
+                                 open.link(subnet, b, SComponentKind::Link), open.link(a, subnet, SComponentKind::Link), open.link(sw, b, SComponentKind::Link)};
     root->createScene();
     S3DScene *scene = root->scene();
     for (SLink3D *link : drawn) {
@@ -1609,7 +1610,7 @@ void TestScene::builtAndAddedObjectsRemoveAlike()
         devices.last()->addWaypoint(new SWayPoint);
     }
     for (int i = 0; i + 1 < devices.size(); ++i)
-        open.link(devices.at(i), devices.at(i + 1), 13);
+        open.link(devices.at(i), devices.at(i + 1), SComponentKind::Link);
     // Made outside building, before the scene exists.
     S3DObject *earlier = plainObject(QStringLiteral("earlier"), 8, 23);
     {
@@ -1636,7 +1637,7 @@ void TestScene::sceneLeavesNoDrawingRecords()
     OpenScenario open;
     SNode3D *a = open.device(1);
     SNode3D *b = open.device(2);
-    SLink3D *link = open.link(a, b, 13);
+    SLink3D *link = open.link(a, b, SComponentKind::Link);
     auto scenesIn = [link] {
         QList<QObject *> out;
         for (const SAbstractLink::Drawing &entry : link->drawing())

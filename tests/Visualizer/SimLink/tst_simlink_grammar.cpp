@@ -44,7 +44,8 @@ QString describe(SEvent *e)
         return QStringLiteral("node=%1 file=%2 time=%3").arg(ic->nodeId).arg(ic->file, t);
     if (auto *l = dynamic_cast<SAddLinkEvent *>(e))
         return QStringLiteral("layer=%1 %2->%3 type=%4 texts=%5|%6|%7 time=%8")
-            .arg(l->layer).arg(l->sourceId).arg(l->destinationId).arg(l->componentType).arg(l->text4, l->text5, l->text6, t);
+            .arg(l->layer).arg(l->sourceId).arg(l->destinationId).arg(int(l->componentType))
+            .arg(l->text4, l->text5, l->text6, t);
     if (auto *d = dynamic_cast<SDeleteLinkEvent *>(e))
         return QStringLiteral("layer=%1 code=%2 %3->%4 time=%5 text=%6")
             .arg(d->layer).arg(d->linkKindCode).arg(d->sourceId).arg(d->destinationId).arg(t, d->text);

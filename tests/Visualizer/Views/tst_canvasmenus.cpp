@@ -639,8 +639,8 @@ void TestCanvasMenus::entryCarriesItsSubnet()
     S3DScene *scene = m_canvas.scene;
     S3DVisualizerScenario *scenario = m_canvas.scenario;
     SHierarchy *root = scenario->rootHierarchy();
-    auto *first = new SSubnet3D(5, 0, root);
-    auto *second = new SSubnet3D(5, 0, root);
+    auto *first = new SSubnet3D(SComponentKind::WiredSubnet, 0, root);
+    auto *second = new SSubnet3D(SComponentKind::WiredSubnet, 0, root);
     scenario->addSubnet(first);
     scenario->addSubnet(second);
     QCOMPARE(first->subnetAddressText(), second->subnetAddressText());
@@ -704,7 +704,7 @@ void TestCanvasMenus::placedSubnetJoinsSelection()
     else
         scene->placeWiredSubnet(SVector3(0, 50, 0));
     SSubnet3D *subnet = scenario->subnets().last();
-    QCOMPARE(subnet->type(), wireless ? 6 : 5);
+    QCOMPARE(subnet->type(), wireless ? SComponentKind::WirelessSubnet : SComponentKind::WiredSubnet);
     QCOMPARE(subnet->storedDisplayPosition(), SVector3(0, 50, 0));
     QCOMPARE(subnet->memberIds().size(), qsizetype(selected));
     QCOMPARE(linksOf(scenario, subnet), qsizetype(selected));

@@ -179,7 +179,7 @@ void TestCanvasPlacement::placementOperations()
     SNode3D *sw = s->placeSwitch(0, 0, 0, false, -1);
     QVERIFY(qobject_cast<SSwitch3D *>(sw));
     QVERIFY(scenario()->switches().contains(static_cast<SSwitch3D *>(sw)));
-    QCOMPARE(s->placeAtmDevice(0, 5, 0, false, -1)->type(), 2);
+    QCOMPARE(s->placeAtmDevice(0, 5, 0, false, -1)->type(), SComponentKind::AtmDevice);
 
     SNode3D *satellite = s->placeSatellite(30, 40, 0, false);
     QVERIFY(qobject_cast<SSatellite *>(satellite));
@@ -411,7 +411,7 @@ void TestCanvasPlacement::rubberBandRefusals()
     else if (start == QLatin1String("hierarchy"))
         element = scene()->placeHierarchy(0, 0, 0);
     else if (start == QLatin1String("subnet")) {
-        auto *subnet = new SSubnet3D(5, 0, root());
+        auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, 0, root());
         scenario()->addSubnet(subnet);
         element = subnet;
     }
@@ -623,7 +623,7 @@ void TestCanvasPlacement::bgpLinks()
     scene()->finishLinkDrag(b, scene());
     SLink3D *bgp = linkBetween(scenario(), a, b);
     QVERIFY(bgp);
-    QCOMPARE(bgp->type(), 15);
+    QCOMPARE(bgp->type(), SComponentKind::BgpLink);
     QVERIFY(a->isLinkedTo(b));
 
     // Already linked: nothing more.
@@ -635,7 +635,7 @@ void TestCanvasPlacement::bgpLinks()
 
 void TestCanvasPlacement::linkToSubnetMemberOnlyOnce()
 {
-    auto *subnet = new SSubnet3D(5, 0, root());
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, 0, root());
     scenario()->subnetAddressManager()->assignPointAddress(subnet);
     scenario()->addSubnet(subnet);
     SNode3D *device = scene()->placeNode(0, 0, 0, false, -1);

@@ -236,7 +236,7 @@ SLinkObject *TestView3D::addLink(const SVector3 &a, const SVector3 &b)
 {
     SNode3D *first = nodeAt(a);
     SNode3D *second = nodeAt(b);
-    auto *link = new SLink3D(first, second, 13);
+    auto *link = new SLink3D(first, second, SComponentKind::Link);
     m_scenario->addLink(link, true);
     auto *object = new SLinkObject((a + b) / 2.0, SVector3(), SVector3(1, 1, 1), QColor(200, 200, 0), true, 0, 23, 4,
                                    first, second, 2, 5, 0xFFFF, 1, link->type());

@@ -824,7 +824,7 @@ void TestViewBase::flatPicturesKeepTheirPlaceAmongLinks()
     b->setDisplayPosition(60, 0, 0);
     SNode3D *c = KelioTest::addDevice(m_scenario);
     c->setDisplayPosition(-60, -60, 0);
-    auto *link = new SLink3D(a, b, 13);
+    auto *link = new SLink3D(a, b, SComponentKind::Link);
     m_scenario->addLink(link, true);
     const auto picture = [&](SNode3D *node) {
         auto *object = new S3DModelObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 7, node->id(),
@@ -904,7 +904,7 @@ void TestViewBase::batchedLinesLookAsDrawnOneByOne()
         SNode3D *b = KelioTest::addDevice(m_scenario);
         a->setDisplayPosition(line.a.x, line.a.y, line.a.z);
         b->setDisplayPosition(line.b.x, line.b.y, line.b.z);
-        auto *link = new SLink3D(a, b, 13);
+        auto *link = new SLink3D(a, b, SComponentKind::Link);
         m_scenario->addLink(link, true);
         auto *object = new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1),
                                        line.pattern == 0x4444 ? QColor(Qt::red) : line.colour, true, 0, 23, 0, a, b,
@@ -980,12 +980,12 @@ void TestViewBase::linkEndLabels()
     SNode3D *a = KelioTest::addDevice(m_scenario);
     SNode3D *b = KelioTest::addDevice(m_scenario);
     b->setDisplayPosition(80, 0, 0);
-    auto *subnet = new SSubnet3D(5, m_scenario->rootHierarchy());
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, m_scenario->rootHierarchy());
     m_scenario->addSubnet(subnet);
     subnet->setDisplayPosition(0, 80, 0);
-    auto *direct = new SLink3D(a, b, 13);
+    auto *direct = new SLink3D(a, b, SComponentKind::Link);
     m_scenario->addLink(direct, true);
-    auto *toSubnet = new SLink3D(a, subnet, 17);
+    auto *toSubnet = new SLink3D(a, subnet, SComponentKind::SubnetLink);
     m_scenario->addLink(toSubnet, true);
     QVERIFY(direct->sourceInterface() && direct->destinationInterface());
     direct->sourceInterface()->setName(QStringLiteral("eth-a"));

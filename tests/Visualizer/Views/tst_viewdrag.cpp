@@ -507,7 +507,7 @@ void TestViewDrag::lassoRelease()
     m_canvas.addNode(SVector3(20, 20, 0));                   // inside the lasso
     m_canvas.addNode(SVector3(-80, 80, 0));                  // outside
     SNode3D *lonely = m_canvas.addNode(SVector3(-35, 0, 0)); // a link's only end
-    auto *link = new SLink3D(lonely, nullptr, 13, false);
+    auto *link = new SLink3D(lonely, nullptr, SComponentKind::Link, false);
     // The end lies 25 pixels left of the lasso's left edge; its test point,
     // 30 pixels to the right, lies inside.
     m_canvas.addObject(link, 23, 99);

@@ -195,7 +195,7 @@ SLinkObject *TestViewPicking::addLink(double x, double y)
     SNode3D *b = KelioTest::addDevice(m_scenario);
     a->setDisplayPosition(-90, 0, 0);
     b->setDisplayPosition(90, 0, 0);
-    auto *link = new SLink3D(a, b, 13);
+    auto *link = new SLink3D(a, b, SComponentKind::Link);
     m_scenario->addLink(link, true);
     auto *object = new SLinkObject(SVector3(x, y, 0), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 0, a, b,
                                    2, 1, 0xFFFF, 0, link->type());
