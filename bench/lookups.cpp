@@ -53,7 +53,7 @@ void BM_IndexedLookups(benchmark::State &state)
             for (int p = 0; p < 20; ++p) {
                 const QByteArray name = "PARAMETER-" + QByteArray::number(p);
                 bool found = false, qualified = false;
-                int level = 0;
+                int level = LevelNone;
                 IO_FindIndexedParameterIpv4(uint32_t(n), 0x0A000001u + uint32_t(n), store, name.constData(), -1,
                                             false, &found, &qualified, value, &level, int(sizeof value));
                 benchmark::DoNotOptimize(found);

@@ -830,7 +830,7 @@ void IO_ReadParameter(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *st
         return;
     if (store && store->routerModelStore) {
         bool modelQualified = false;
-        int level = 0;
+        int level = LevelNone;
         IO_FindParameterAtLevelIpv4(nodeId, ipv4Address, store->routerModelStore, name, instance, fallback,
                                     found, &modelQualified, value, &level, size);
     }

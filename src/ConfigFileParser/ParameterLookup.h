@@ -14,8 +14,11 @@ constexpr uint32_t IO_AnyAddress = 0xFFFFFFFFu;
 // Match kinds of the qualifier matchers.
 enum QualifierMatch { MatchNodeId = 4, MatchNetwork = 6, MatchInterface = 8 };
 
-// Level codes of the indexed and level searches.
+// Level codes of the indexed and level searches: how specific the line that
+// gave a value is. The scenario loader and the property dialogs compare and
+// store these numbers as they are; LevelNone means no line was found.
 enum ParameterLevel {
+    LevelNone = 0,
     LevelUnqualified = 1,
     LevelNodeId = 2,
     LevelNetwork = 3,
@@ -67,8 +70,8 @@ void IO_FindIndexedParameterAtm(uint32_t nodeId, const AtmAddress *atmAddress, c
                                 const char *name, int instance, bool fallback, bool *found,
                                 bool *qualified, char *value, int *level, int size);
 
-// Searches a device-model store; a value found there sets found and level 5
-// and replaces value (copied with the size 1024).
+// Searches a device-model store; a value found there sets found and level
+// LevelRouterModel and replaces value (copied with the size 1024).
 void IO_FindParameterAtLevelIpv4(uint32_t nodeId, uint32_t ipv4Address, const NodeInput *store,
                                  const char *name, int instance, bool fallback, bool *found,
                                  bool *qualified, char *value, int *level, int size);

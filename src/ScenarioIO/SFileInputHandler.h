@@ -336,7 +336,7 @@ public:
 
     // Interface level. subnet and node receive the interface's network
     // element and node whatever the outcome; value and level are written
-    // when a value is found (level codes 1 to 5 as the look-ups report).
+    // when a value is found (a ParameterLevel as the look-ups report).
     bool retriveParameterForInterfaceLevel(SInterface *interface, SAbstractComponent *&subnet,
                                            SAbstractPoint *&node, const QString &key, int index, QString &value,
                                            const SVariable *variable, bool ipv6, int &level, bool useIndex);
@@ -345,7 +345,7 @@ public:
     // NETWORK-PROTOCOL of an interface from the network it connects to.
     bool addInterfaceNetworkProtocol(SAbstractComponent *component, int &level, QString &value, bool &found);
 
-    // Network level (subnets, satellites, links): level 1 or 3.
+    // Network level (subnets, satellites, links): LevelUnqualified or LevelNetwork.
     bool retriveParameterForNetworkLevel(SAbstractComponent *network, const QString &key, int index, QString &value,
                                          const SVariable *variable, int &level, bool useIndex);
     bool RetrieveSubnetParameterFromNodeInput(SAbstractComponent *network, const QByteArray &key, bool useIndex,

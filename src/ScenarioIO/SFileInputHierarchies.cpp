@@ -1,6 +1,7 @@
 #include "ScenarioIO/SFileInputHandler.h"
 
 #include "ConfigFileParser/AddressStrings.h"
+#include "ConfigFileParser/ParameterLookup.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SAbstractLink.h"
@@ -297,10 +298,10 @@ void SFileInputHandler::parseComponentStatement()
     auto asPass = [this, &asPassReady]() {
         if (asPassReady < 0) {
             QString value;
-            int level = 0;
+            int level = LevelNone;
             // Fallback on: an unindexed BGP-CONFIG-FILE line names the file too.
             retriveParameterForGlobalLevel(QStringLiteral("BGP-CONFIG-FILE"), 0, value, nullptr, level, true);
-            asPassReady = (level != 0 && !value.isEmpty() && QFileInfo(value).isFile()) ? 1 : 0;
+            asPassReady = (level != LevelNone && !value.isEmpty() && QFileInfo(value).isFile()) ? 1 : 0;
         }
         return asPassReady == 1;
     };

@@ -1419,7 +1419,7 @@ bool SFileInputHandler::getCorrectMacProtocolForSubnet(const QString &address, Q
     if (!found && store) {
         QByteArray value(2049, '\0');
         bool qualified = false;
-        int level = 0;
+        int level = LevelNone;
         IO_FindIndexedParameterIpv4(IO_AnyNode, IO_AnyAddress, store, "MAC-PROTOCOL", -1, true, &found, &qualified,
                                     value.data(), &level, 2048);
         if (found) {

@@ -363,7 +363,7 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
         const bool macLayer = isMacLayerParameter(parameter);
         const int arrayIndex = parameter->arrayIndex();
         QString value;
-        int level = 0;
+        int level = LevelNone;
         SAbstractComponent *subnet = nullptr;
         SAbstractPoint *node = nullptr;
         // The look-up's answer, before a level rule rewrites the value.
@@ -378,7 +378,7 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
         } else if (isDevice) {
             retriveParameterForDeviceLevel(element, key, -1, value, parameter, level, false);
             if (paramPassIsGroupIdentity(key))
-                level = 0;
+                level = LevelNone;
             lookedUp = value;
             applyLevel(level, key, arrayIndex, value, parameter, macLayer);
         } else if (isNetwork) {
@@ -388,7 +388,7 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
         } else if (isScenario) {
             retriveParameterForGlobalLevel(key, -1, value, parameter, level, false);
             if (paramPassIsGroupIdentity(key))
-                level = 0;
+                level = LevelNone;
             lookedUp = value;
             applyLevel(level, key, arrayIndex, value, parameter, macLayer);
         } else if (typeName == QLatin1String("GroupLevel")) {
@@ -401,7 +401,8 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
             continue;
 
         // Dialog-only selections are rebuilt from their options.
-        if (level == 0 && key.contains(QLatin1String("DUMMY-"), Qt::CaseInsensitive) && parameter->hasOptions()) {
+        if (level == LevelNone && key.contains(QLatin1String("DUMMY-"), Qt::CaseInsensitive)
+            && parameter->hasOptions()) {
             if (key == QLatin1String("DUMMY-ANTENNA-MODEL-CONFIG-FILE-SPECIFY")) {
                 retriveDummyAntennaModelFileSpecify(element, subnet, node, key, arrayIndex, value, parameter, level);
             } else {
@@ -441,7 +442,7 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
         // A key taken from the row's index would differ from row to row.
         if (last == at || description.attribute(QStringLiteral("key")) != key)
             continue;
-        for (qsizetype row = at + 1; level != 0 && row <= last; ++row) {
+        for (qsizetype row = at + 1; level != LevelNone && row <= last; ++row) {
             const QPointer<SVariable> same = list.at(row);
             if (!same)
                 continue;
@@ -487,7 +488,7 @@ void SFileInputHandler::parametersArrayElements(const SVariable *parameter, SCom
             QList<SVariable *> list = paramPassTemporaryList(temporaries);
             if (key == QLatin1String("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY") && list.size() >= 2)
                 list.swapItemsAt(0, 1);
-            int levelFound = 0;
+            int levelFound = LevelNone;
             count = RetriveHighestIndex(list, element, levelFound, false);
             if (count == -1)
                 count = parametersArrayCount(key, value);
@@ -603,7 +604,7 @@ void SFileInputHandler::traverseXMLParametersForSatellite(const QList<SVariable 
         const int arrayIndex = parameter->arrayIndex();
         const QDomElement catalogue = parameter->element();
         QString value;
-        int level = 0;
+        int level = LevelNone;
         if (key.contains(QLatin1String("DUMMY-"), Qt::CaseInsensitive) && parameter->hasOptions()) {
             bool found = false;
             value = applyBestMatchForDummyParameter(found, parameter, parameter->options(), type, satellite, macLayer);
@@ -618,7 +619,7 @@ void SFileInputHandler::traverseXMLParametersForSatellite(const QList<SVariable 
             }
             retriveParameterForNetworkLevel(network, key, -1, value, parameter, level, false);
             switch (level) {
-            case 1:
+            case LevelUnqualified:
                 if (parameterExistsAtThisLevel(QStringLiteral("ScenarioLevel"), key, catalogue)) {
                     if (global && !global->getVariable(key, arrayIndex, value))
                         paramPassStore(global, key, value, arrayIndex);
@@ -628,14 +629,14 @@ void SFileInputHandler::traverseXMLParametersForSatellite(const QList<SVariable 
                         paramPassStore(satellite, key, value, arrayIndex);
                 }
                 break;
-            case 3:
+            case LevelNetwork:
                 if (network && parameterExistsAtThisLevel(network->propertyType(), key, catalogue)) {
                     if (!satellite->getVariable(key, arrayIndex, value))
                         paramPassStore(satellite, key, value, arrayIndex);
                 }
                 break;
-            case 2:
-            case 4:
+            case LevelNodeId:
+            case LevelInterface:
                 break;
             default:
                 if (value.isEmpty())
@@ -661,7 +662,7 @@ void SFileInputHandler::traverseXMLParametersForSatellite(const QList<SVariable 
                 count = parametersArrayCount(key, stored);
             } else if (key.contains(QLatin1String("DUMMY-"))) {
                 auto temporaries = paramPassTemporaries(catalogue);
-                int levelFound = 0;
+                int levelFound = LevelNone;
                 count = RetriveHighestIndex(paramPassTemporaryList(temporaries), satellite, levelFound, false);
                 if (count == -1)
                     count = parametersArrayCount(key, value);
@@ -690,13 +691,13 @@ void SFileInputHandler::applyParameterForInterfaceLevelTraversal(int level, cons
     SConfigGlobal *global = m_scenario ? m_scenario->configGlobal() : nullptr;
     // The address map has given the interface its addresses already; a
     // line found here may be another interface's.
-    if (level >= 1 && level <= 5 && paramPassIsInterfaceAddress(keyword)) {
+    if (level >= LevelUnqualified && level <= LevelRouterModel && paramPassIsInterfaceAddress(keyword)) {
         if (interface)
             interface->getVariable(keyword, 0, value);
         return;
     }
     switch (level) {
-    case 1:
+    case LevelUnqualified:
         if (global && global->getVariable(keyword, index, value))
             return;
         if (!node || node->getVariable(keyword, index, value))
@@ -706,7 +707,7 @@ void SFileInputHandler::applyParameterForInterfaceLevelTraversal(int level, cons
         if (value != defaultValue)
             paramPassStore(interface, keyword, value, index);
         return;
-    case 2:
+    case LevelNodeId:
         if (parameter
             && parameter->attribute(QStringLiteral("interfaceindex")).compare(QLatin1String("true"), Qt::CaseInsensitive)
                    == 0) {
@@ -717,12 +718,12 @@ void SFileInputHandler::applyParameterForInterfaceLevelTraversal(int level, cons
             return;
         paramPassStore(interface, keyword, value, index);
         return;
-    case 3:
+    case LevelNetwork:
         if (!subnet || subnet->getVariable(keyword, index, value))
             return;
         paramPassStore(interface, keyword, value, index);
         return;
-    case 4: {
+    case LevelInterface: {
         QString held;
         if (subnet && subnet->getVariable(keyword, index, held)) {
             if (held == value)
@@ -736,7 +737,7 @@ void SFileInputHandler::applyParameterForInterfaceLevelTraversal(int level, cons
         paramPassStore(interface, keyword, value, index);
         return;
     }
-    case 5:
+    case LevelRouterModel:
         return;
     default:
         if (value.isEmpty())
@@ -753,7 +754,7 @@ void SFileInputHandler::applyParameterForDeviceLevelTraversal(int level, const Q
     const QString defaultValue = parameter ? parameter->attribute(paramPassDefault) : QString();
     SConfigGlobal *global = m_scenario ? m_scenario->configGlobal() : nullptr;
     switch (level) {
-    case 1:
+    case LevelUnqualified:
         if (!device || macLayer)
             return;
         if (global && global->getVariable(keyword, index, value))
@@ -763,7 +764,7 @@ void SFileInputHandler::applyParameterForDeviceLevelTraversal(int level, const Q
         if (value != defaultValue || paramPassArrayParentCarried(device, parameter))
             paramPassStore(device, keyword, value, index);
         return;
-    case 2: {
+    case LevelNodeId: {
         if (!device || macLayer || !parameter || paramPassIsInterfaceAddress(keyword))
             return;
         if (parameterExistsAtThisLevel(device->propertyType(), keyword, parameter->element())) {
@@ -798,9 +799,9 @@ void SFileInputHandler::applyParameterForDeviceLevelTraversal(int level, const Q
         }
         return;
     }
-    case 3:
-    case 4:
-    case 5:
+    case LevelNetwork:
+    case LevelInterface:
+    case LevelRouterModel:
         return;
     default:
         if (value.isEmpty())
@@ -817,7 +818,7 @@ void SFileInputHandler::applyParameterForNetworkLevelTraversal(int level, const 
     SConfigGlobal *global = m_scenario ? m_scenario->configGlobal() : nullptr;
     const QDomElement catalogue = parameter ? parameter->element() : QDomElement();
     switch (level) {
-    case 1:
+    case LevelUnqualified:
         if (parameterExistsAtThisLevel(QStringLiteral("ScenarioLevel"), keyword, catalogue)) {
             paramPassStore(global, keyword, value, index);
             return;
@@ -832,13 +833,13 @@ void SFileInputHandler::applyParameterForNetworkLevelTraversal(int level, const 
             paramPassStoreChanged(element, keyword, value, index);
         }
         return;
-    case 3:
+    case LevelNetwork:
         if (!paramPassIsInterfaceAddress(keyword))
             paramPassStoreChanged(element, keyword, value, index);
         return;
-    case 2:
-    case 4:
-    case 5:
+    case LevelNodeId:
+    case LevelInterface:
+    case LevelRouterModel:
         return;
     default:
         if (value.isEmpty())
@@ -850,7 +851,7 @@ void SFileInputHandler::applyParameterForNetworkLevelTraversal(int level, const 
 void SFileInputHandler::applyParameterForGlobalLevelTraversal(int level, const QString &keyword, int index,
                                                               QString &value, const SVariable *parameter)
 {
-    if (level != 1) {
+    if (level != LevelUnqualified) {
         if (value.isEmpty() && parameter)
             value = parameter->attribute(paramPassDefault);
         return;
@@ -863,7 +864,7 @@ void SFileInputHandler::applyParameterForGroupLevelTraversal(int level, const QS
                                                              QString &value, SAbstractComponent *group,
                                                              const SVariable *parameter)
 {
-    if (level != 1) {
+    if (level != LevelUnqualified) {
         if (value.isEmpty() && parameter)
             value = parameter->attribute(paramPassDefault);
         return;
@@ -904,7 +905,7 @@ QString SFileInputHandler::applyBestMatchForDummyParameter(bool &found, const SV
         return {};
     struct Record
     {
-        int level = 0;
+        int level = LevelNone;
         QString value;
         QDomNode element;
     };

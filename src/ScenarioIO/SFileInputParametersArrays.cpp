@@ -87,7 +87,7 @@ void SFileInputHandler::parseXMLArrayVariableForComponents(const QDomNode &node,
     }
     const QString key = n.attribute(QStringLiteral("key"));
     QString value;
-    int level = 0;
+    int level = LevelNone;
     const QString typeName = element ? element->typeName() : QString();
     if (!key.isEmpty() && element) {
         if (typeName == QLatin1String("Interface")) {
@@ -133,7 +133,7 @@ bool SFileInputHandler::applyParameterForInterfaceLevelTraversalForArray(int lev
 {
     SConfigGlobal *global = m_scenario ? m_scenario->configGlobal() : nullptr;
     switch (level) {
-    case 1:
+    case LevelUnqualified:
         if (global && global->getVariable(keyword, index, value))
             return true;
         if (!node || node->getVariable(keyword, index, value))
@@ -142,24 +142,24 @@ bool SFileInputHandler::applyParameterForInterfaceLevelTraversalForArray(int lev
             return true;
         paramArrayStore(interface, keyword, value, index);
         return true;
-    case 2:
+    case LevelNodeId:
         if (!node || node->getVariable(keyword, index, value))
             return true;
         paramArrayStore(interface, keyword, value, index);
         return true;
-    case 3:
+    case LevelNetwork:
         if (!network || network->getVariable(keyword, index, value))
             return true;
         paramArrayStore(interface, keyword, value, index);
         return true;
-    case 4: {
+    case LevelInterface: {
         QString held;
         if (network && network->getVariable(keyword, index, held) && held == value)
             return true;
         paramArrayStore(interface, keyword, value, index);
         return true;
     }
-    case 5:
+    case LevelRouterModel:
         return true;
     default:
         value = paramArrayDefault(member, index);
@@ -175,18 +175,18 @@ bool SFileInputHandler::applyParameterForDeviceLevelTraversalForArray(int level,
 {
     SConfigGlobal *global = m_scenario ? m_scenario->configGlobal() : nullptr;
     switch (level) {
-    case 1:
+    case LevelUnqualified:
         if (parameterExistsAtThisLevel(QStringLiteral("ScenarioLevel"), arrayKey, arrayElement))
             paramArrayStore(global, keyword, value, index);
         if (device && !macLayer && parameterExistsAtThisLevel(device->propertyType(), arrayKey, arrayElement)
             && value != paramArrayDefault(member, index))
             paramArrayStore(device, keyword, value, index);
         return true;
-    case 2:
+    case LevelNodeId:
         if (device && !macLayer && parameterExistsAtThisLevel(device->propertyType(), arrayKey, arrayElement))
             paramArrayStore(device, keyword, value, index);
         return true;
-    case 5:
+    case LevelRouterModel:
         return true;
     default:
         value = paramArrayDefault(member, index);
@@ -201,7 +201,7 @@ bool SFileInputHandler::applyParameterForNetworkLevelTraversalForArray(int level
                                                                        const QString &arrayKey)
 {
     switch (level) {
-    case 1:
+    case LevelUnqualified:
         if (parameterExistsAtThisLevel(QStringLiteral("ScenarioLevel"), arrayKey, arrayElement)) {
             paramArrayStore(m_scenario ? m_scenario->configGlobal() : nullptr, keyword, value, index);
             return true;
@@ -210,13 +210,13 @@ bool SFileInputHandler::applyParameterForNetworkLevelTraversalForArray(int level
             && parameterExistsAtThisAndOnlyAtThisLevel(keyword, member) && value != paramArrayDefault(member, index))
             paramArrayStore(element, keyword, value, index);
         return true;
-    case 3:
+    case LevelNetwork:
         if (element && parameterExistsAtThisLevel(element->propertyType(), arrayKey, arrayElement))
             paramArrayStore(element, keyword, value, index);
         return true;
-    case 2:
-    case 4:
-    case 5:
+    case LevelNodeId:
+    case LevelInterface:
+    case LevelRouterModel:
         return true;
     default:
         value = paramArrayDefault(member, index);
@@ -229,7 +229,7 @@ bool SFileInputHandler::applyParameterForGlobalLevelTraversalForArray(int level,
                                                                       const QDomNode &arrayElement,
                                                                       const QString &arrayKey)
 {
-    if (level == 1) {
+    if (level == LevelUnqualified) {
         if (parameterExistsAtThisLevel(QStringLiteral("ScenarioLevel"), arrayKey, arrayElement))
             paramArrayStore(m_scenario ? m_scenario->configGlobal() : nullptr, keyword, value, index);
         return true;
@@ -262,7 +262,7 @@ QString SFileInputHandler::retriveBestMatchFromDummyChildOptions(bool &found, co
                 continue;
             const QString key = variable->key();
             QString value;
-            int level = 0;
+            int level = LevelNone;
             bool here = false;
             if (interfaceKind) {
                 SAbstractComponent *network = nullptr;
@@ -312,7 +312,7 @@ bool SFileInputHandler::isArrayParameterPresent(const SVariable *variable, QStri
         if (key.isEmpty())
             continue;
         QString text;
-        int here = 0;
+        int here = LevelNone;
         bool found = false;
         if (typeName == QLatin1String("Interface")) {
             SAbstractComponent *network = nullptr;
@@ -370,7 +370,7 @@ bool SFileInputHandler::retriveDummyAntennaModelFileSpecify(SAbstractComponent *
     } else {
         return true;
     }
-    if (level != 0 && !paramArrayBuiltInAntenna(text)) {
+    if (level != LevelNone && !paramArrayBuiltInAntenna(text)) {
         value = QStringLiteral("YES");
         QString held;
         if (!(element->getVariable(keyword, 0, held) && held.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0))
@@ -430,7 +430,7 @@ int SFileInputHandler::RetriveHighestIndexAtInterfaceLevel(const QList<SVariable
     auto *interface = qobject_cast<SInterface *>(element);
     const QString address = interface ? interface->addressText() : QString();
     NodeInput *store = m_nodeInput.get();
-    return parametersHighestScan(variables, 4, highest, levelFound, [&](int i) {
+    return parametersHighestScan(variables, LevelInterface, highest, levelFound, [&](int i) {
         char *qualifier = store->qualifierTexts[i];
         if (!qualifier)
             return false;
@@ -458,7 +458,7 @@ int SFileInputHandler::RetriveHighestIndexAtNetworkLevel(const QList<SVariable *
         address = subnet->subnetAddressText();
     }
     NodeInput *store = m_nodeInput.get();
-    return parametersHighestScan(variables, 3, highest, levelFound, [&](int i) {
+    return parametersHighestScan(variables, LevelNetwork, highest, levelFound, [&](int i) {
         char *qualifier = store->qualifierTexts[i];
         if (!qualifier)
             return false;
@@ -478,7 +478,7 @@ int SFileInputHandler::RetriveHighestIndexAtNodeLevel(const QList<SVariable *> &
         return highest;
     const int id = element->id();
     NodeInput *store = m_nodeInput.get();
-    return parametersHighestScan(variables, 2, highest, levelFound, [&](int i) {
+    return parametersHighestScan(variables, LevelNodeId, highest, levelFound, [&](int i) {
         char *qualifier = store->qualifierTexts[i];
         if (!qualifier)
             return false;
@@ -497,8 +497,8 @@ int SFileInputHandler::RetriveHighestIndexAtGlobalLevel(const QList<SVariable *>
 {
     Q_UNUSED(element)
     const NodeInput *store = m_nodeInput.get();
-    return parametersHighestScan(variables, 1, highest, levelFound, [&](int i) { return !store->qualifierTexts[i]; },
-                                 true);
+    return parametersHighestScan(variables, LevelUnqualified, highest, levelFound,
+                                 [&](int i) { return !store->qualifierTexts[i]; }, true);
 }
 
 int SFileInputHandler::RetriveHighestIndex(const QList<SVariable *> &variables, SAbstractComponent *element,
@@ -510,7 +510,7 @@ int SFileInputHandler::RetriveHighestIndex(const QList<SVariable *> &variables, 
     const QString key = first->key();
     int highest = -1;
     QString value;
-    int level = 0;
+    int level = LevelNone;
     const QString typeName = element->typeName();
     if (typeName == QLatin1String("Interface")) {
         SAbstractComponent *network = nullptr;
@@ -518,21 +518,21 @@ int SFileInputHandler::RetriveHighestIndex(const QList<SVariable *> &variables, 
         retriveParameterForInterfaceLevel(qobject_cast<SInterface *>(element), network, node, key, -1, value, first,
                                           ipv6, level, false);
         switch (level) {
-        case 1:
+        case LevelUnqualified:
             highest = RetriveHighestIndexAtInterfaceLevel(variables, element, levelFound, highest);
             highest = RetriveHighestIndexAtNetworkLevel(variables, network, levelFound, highest);
             highest = RetriveHighestIndexAtNodeLevel(variables, node, levelFound, highest);
             highest = RetriveHighestIndexAtGlobalLevel(variables, element, levelFound, highest);
             break;
-        case 2:
+        case LevelNodeId:
             highest = RetriveHighestIndexAtInterfaceLevel(variables, element, levelFound, highest);
             highest = RetriveHighestIndexAtNodeLevel(variables, node, levelFound, highest);
             break;
-        case 3:
+        case LevelNetwork:
             highest = RetriveHighestIndexAtInterfaceLevel(variables, element, levelFound, highest);
             highest = RetriveHighestIndexAtNetworkLevel(variables, network, levelFound, highest);
             break;
-        case 4:
+        case LevelInterface:
             highest = RetriveHighestIndexAtInterfaceLevel(variables, element, levelFound, highest);
             break;
         default:
@@ -540,24 +540,25 @@ int SFileInputHandler::RetriveHighestIndex(const QList<SVariable *> &variables, 
         }
     } else if (paramArrayIsOneOf(typeName, {"Default Device", "ATM Device", "Satellite"})) {
         retriveParameterForDeviceLevel(element, key, -1, value, first, level, false);
-        if (level == 1) {
+        if (level == LevelUnqualified) {
             highest = RetriveHighestIndexAtNodeLevel(variables, element, levelFound, highest);
             highest = RetriveHighestIndexAtGlobalLevel(variables, element, levelFound, highest);
-        } else if (level == 2) {
+        } else if (level == LevelNodeId) {
             highest = RetriveHighestIndexAtNodeLevel(variables, element, levelFound, highest);
         }
     } else if (paramArrayIsOneOf(typeName, {"Wireless Subnet", "Wired Subnet", "Link", "ATM Link",
                                             "Default Wireless Subnet"})) {
         retriveParameterForNetworkLevel(element, key, -1, value, first, level, false);
-        if (level == 1) {
+        if (level == LevelUnqualified) {
             highest = RetriveHighestIndexAtNetworkLevel(variables, element, levelFound, highest);
             highest = RetriveHighestIndexAtGlobalLevel(variables, element, levelFound, highest);
-        } else if (level == 3) {
+        } else if (level == LevelNetwork) {
             highest = RetriveHighestIndexAtNetworkLevel(variables, element, levelFound, highest);
         }
     } else if (typeName == QLatin1String("ScenarioLevel")) {
         retriveParameterForGlobalLevel(key, -1, value, first, level, false);
-        if (level == 1 && parameterExistsAtThisLevel(QStringLiteral("ScenarioLevel"), key, first->element()))
+        if (level == LevelUnqualified
+            && parameterExistsAtThisLevel(QStringLiteral("ScenarioLevel"), key, first->element()))
             highest = RetriveHighestIndexAtGlobalLevel(variables, element, levelFound, highest);
     }
     return highest + 1;

@@ -147,11 +147,11 @@ bool paramRetrIpv6(const QString &text, Ipv6Address &address)
 int paramRetrMatchKindToLevel(int kind)
 {
     switch (kind) {
-    case 2: return 1;
-    case 4: return 2;
-    case 6: return 3;
-    case 8: return 4;
-    default: return 0;
+    case 2: return LevelUnqualified;
+    case 4: return LevelNodeId;
+    case 6: return LevelNetwork;
+    case 8: return LevelInterface;
+    default: return LevelNone;
     }
 }
 
@@ -374,7 +374,7 @@ bool SFileInputHandler::retriveParameterForInterfaceLevel(SInterface *interface,
 
     bool found = false;
     bool qualified = false;
-    int foundLevel = 0;
+    int foundLevel = LevelNone;
     QString derived;
     bool haveDerived = false;
 
@@ -410,7 +410,7 @@ bool SFileInputHandler::retriveParameterForInterfaceLevel(SInterface *interface,
                 if (found && variable
                     && !isValueAvaiableInOptions(variable->options(), QString::fromLatin1(buffer.constData()))) {
                     found = false;
-                    level = 0;
+                    level = LevelNone;
                 }
             }
         } else if (key == QLatin1String("NETWORK-PROTOCOL")) {
@@ -452,7 +452,7 @@ bool SFileInputHandler::retriveParameterForInterfaceLevel(SInterface *interface,
     // its addresses; the more specific line wins, IPv4 on equal levels.
     if (variable && isMacLayerParameter(variable) && pieceCount == 2 && !ipv6) {
         QString otherValue;
-        int otherLevel = 0;
+        int otherLevel = LevelNone;
         SAbstractComponent *otherSubnet = nullptr;
         SAbstractPoint *otherNode = nullptr;
         retriveParameterForInterfaceLevel(interface, otherSubnet, otherNode, key, retryIndex, otherValue, variable,
@@ -604,7 +604,7 @@ bool SFileInputHandler::addInterfaceNetworkProtocol(SAbstractComponent *componen
     value = QString::fromLatin1(paramRetrProtocolText(code));
     level = paramRetrMatchKindToLevel(matchKind);
 
-    if (level == 3) {
+    if (level == LevelNetwork) {
         SLink3D *link = interface->attachedLink();
         SInterface *source = link ? link->sourceInterface() : nullptr;
         SInterface *destination = link ? link->destinationInterface() : nullptr;
@@ -662,7 +662,7 @@ bool SFileInputHandler::retriveParameterForNetworkLevel(SAbstractComponent *netw
                 value = text;
                 if (variable && !isValueAvaiableInOptions(variable->options(), text)) {
                     found = false;
-                    level = 0;
+                    level = LevelNone;
                 }
             }
         }
@@ -688,7 +688,7 @@ bool SFileInputHandler::RetrieveSubnetParameterFromNodeInput(SAbstractComponent 
                                                              bool useIndex, int index, bool &found, QString &value,
                                                              int &level, const SVariable *variable)
 {
-    level = 0;
+    level = LevelNone;
     NodeInput *store = m_nodeInput.get();
     const int start = parametersRunStart(key.constData());
     if (!network || start < 0)
@@ -774,11 +774,11 @@ bool SFileInputHandler::RetrieveSubnetParameterFromNodeInput(SAbstractComponent 
             if (routingSplit == 2 && !std::strchr(qualifier, '.'))
                 continue;
         }
-        int current = 0;
+        int current = LevelNone;
         bool matched = false;
         if (!qualifier) {
             score += 2;
-            current = 1;
+            current = LevelUnqualified;
             matched = true;
         } else {
             QStringList items;
@@ -841,7 +841,7 @@ bool SFileInputHandler::RetrieveSubnetParameterFromNodeInput(SAbstractComponent 
                         itemMatches = true;
                     if (itemMatches) {
                         score += 6;
-                        current = 3;
+                        current = LevelNetwork;
                         matched = true;
                         break;
                     }
@@ -857,7 +857,7 @@ bool SFileInputHandler::RetrieveSubnetParameterFromNodeInput(SAbstractComponent 
                         atmMatches = itemText == linkText + QLatin1Char(':') + QString::number(destination->nodeId());
                     if (atmMatches) {
                         score += 6;
-                        current = 3;
+                        current = LevelNetwork;
                         matched = true;
                     }
                 }

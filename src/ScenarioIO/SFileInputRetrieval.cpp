@@ -61,7 +61,7 @@ bool SFileInputHandler::retriveParameterForGlobalLevel(const QString &keyword, i
     sfileRetrievalCopyKeyword(buffers, keyword);
 
     bool found = false, qualified = false;
-    int foundLevel = 0;
+    int foundLevel = LevelNone;
     IO_FindIndexedParameterIpv4(IO_AnyNode, IO_AnyAddress, m_nodeInput.get(), buffers.keyword.data(), index,
                                 effectiveFallback, &found, &qualified, buffers.value.data(), &foundLevel,
                                 SFileRetrievalBufferSize);
@@ -109,7 +109,7 @@ bool SFileInputHandler::retriveParameterForDeviceLevel(const SAbstractComponent 
     sfileRetrievalCopyKeyword(buffers, keyword);
     const uint32_t nodeId = uint32_t(device->id());
     bool found = false, qualified = false;
-    int foundLevel = 0;
+    int foundLevel = LevelNone;
 
     if (keyword == QLatin1String("NETWORK-PROTOCOL")) {
         addNodesNetworkProtocol(device->id(), foundLevel, buffers.value.data(), SFileRetrievalBufferSize, found);
@@ -127,7 +127,7 @@ bool SFileInputHandler::retriveParameterForDeviceLevel(const SAbstractComponent 
             // Only a protocol the IPv6 parameter offers is taken over.
             if (found && ipv6Routing && variable
                 && !isValueAvaiableInOptions(variable->options(), QString::fromLatin1(buffers.value.data()))) {
-                level = 0;
+                level = LevelNone;
                 return false;
             }
         }

@@ -150,7 +150,7 @@ void SFileInputHandler::addSwitchParam()
     QByteArray value(2049, '\0');
     bool found = false;
     bool qualified = false;
-    int level = 0;
+    int level = LevelNone;
     IO_FindIndexedParameterIpv4(IO_AnyNode, IO_AnyAddress, store, "SWITCH-PORT-MAPPING-TYPE", -1, false, &found,
                                 &qualified, value.data(), &level, 2048);
     if (found && level == LevelUnqualified)

@@ -24,7 +24,7 @@ struct Answer
     bool found = false;
     bool qualified = false;
     QString value;
-    int level = 0;
+    int level = LevelNone;
 };
 
 Answer runSearch(int search, const NodeInput *store, uint nodeId, const QString &address, const char *name,
@@ -107,100 +107,100 @@ void TestLookups::scoring_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("qualified");
-    QTest::addColumn<int>("level");
+    QTest::addColumn<ParameterLevel>("level");
 
     const QStringList mac = {"X A", "[5] X B", "[N8-192.0.0.0] X C"};
     QTest::newRow("network beats node id (8 > 6)") << mac << int(PlainIpv4) << 5u << "192.0.0.3" << -1 << false
-                                                   << true << "C" << true << 0;
+                                                   << true << "C" << true << LevelNone;
     QTest::newRow("node id (6)") << mac << int(PlainIpv4) << 5u << "10.0.0.1" << -1 << false << true << "B" << true
-                                 << 0;
+                                 << LevelNone;
     QTest::newRow("unqualified (2)") << mac << int(PlainIpv4) << 7u << "10.0.0.1" << -1 << false << true << "A"
-                                     << false << 0;
+                                     << false << LevelNone;
     QTest::newRow("indexed levels: network") << mac << int(IndexedIpv4) << 5u << "192.0.0.3" << -1 << false << true
-                                             << "C" << true << 3;
+                                             << "C" << true << LevelNetwork;
     QTest::newRow("indexed levels: node id") << mac << int(IndexedIpv4) << 5u << "10.0.0.1" << -1 << false << true
-                                             << "B" << true << 2;
+                                             << "B" << true << LevelNodeId;
     QTest::newRow("indexed levels: unqualified") << mac << int(IndexedIpv4) << 7u << "10.0.0.1" << -1 << false
-                                                 << true << "A" << false << 1;
+                                                 << true << "A" << false << LevelUnqualified;
     QTest::newRow("interface beats network (10 > 8)")
         << QStringList{"[N8-192.0.0.0] X 2", "[192.0.0.3] X 1"} << int(PlainIpv4) << 9u << "192.0.0.3" << -1
-        << false << true << "1" << true << 0;
+        << false << true << "1" << true << LevelNone;
     QTest::newRow("indexed interface level")
         << QStringList{"[N8-192.0.0.0] X 2", "[192.0.0.3] X 1"} << int(IndexedIpv4) << 9u << "192.0.0.3" << -1
-        << false << true << "1" << true << 4;
+        << false << true << "1" << true << LevelInterface;
     QTest::newRow("exact instance beats node fallback (22 > 7)")
         << QStringList{"X[1] a", "[5] X[0] b"} << int(PlainIpv4) << 5u << "10.0.0.1" << 1 << true << true << "a"
-        << false << 0;
+        << false << LevelNone;
     QTest::newRow("plain fallback takes index 0")
         << QStringList{"X c", "[5] X[0] b"} << int(PlainIpv4) << 5u << "10.0.0.1" << 1 << true << true << "b"
-        << true << 0;
+        << true << LevelNone;
     QTest::newRow("indexed fallback takes lines without index")
         << QStringList{"X c", "[5] X[0] b"} << int(IndexedIpv4) << 5u << "10.0.0.1" << 1 << true << true << "c"
-        << false << 1;
+        << false << LevelUnqualified;
     QTest::newRow("no fallback, no other instance")
         << QStringList{"X c", "[5] X[0] b"} << int(PlainIpv4) << 5u << "10.0.0.1" << 1 << false << false << ""
-        << false << 0;
+        << false << LevelNone;
     QTest::newRow("instance on interface (30) after 22")
         << QStringList{"X[1] a", "[192.0.0.3] X[1] c"} << int(PlainIpv4) << 9u << "192.0.0.3" << 1 << false << true
-        << "c" << true << 0;
+        << "c" << true << LevelNone;
     // A more specific later line wins: 28 does not end the search.
     QTest::newRow("28 does not hide a later 30")
         << QStringList{"[N8-192.0.0.0] X[1] b", "[192.0.0.3] X[1] c"} << int(PlainIpv4) << 9u << "192.0.0.3" << 1
-        << false << true << "c" << true << 0;
+        << false << true << "c" << true << LevelNone;
     QTest::newRow("indexed: 28 does not hide a later 30")
         << QStringList{"[N8-192.0.0.0] X[1] b", "[192.0.0.3] X[1] c"} << int(IndexedIpv4) << 9u << "192.0.0.3"
-        << 1 << false << true << "c" << true << 4;
+        << 1 << false << true << "c" << true << LevelInterface;
     const QStringList dup = {"X 1", "X 2", "[5] X 3"};
     QTest::newRow("duplicate keeps the earlier") << dup << int(PlainIpv4) << 6u << "10.0.0.1" << -1 << false << true
-                                                 << "1" << false << 0;
+                                                 << "1" << false << LevelNone;
     QTest::newRow("IPv4 goes on after a duplicate") << dup << int(PlainIpv4) << 5u << "10.0.0.1" << -1 << false
-                                                    << true << "3" << true << 0;
+                                                    << true << "3" << true << LevelNone;
     QTest::newRow("IPv6 goes on after a duplicate") << dup << int(PlainIpv6) << 5u << "2000::1" << -1 << false
-                                                    << true << "3" << true << 0;
+                                                    << true << "3" << true << LevelNone;
     QTest::newRow("ATM goes on after a duplicate")
         << QStringList{"X[0] 1", "X[0] 2", "[5] X[0] 3"} << int(PlainAtm) << 5u << "ICD-1.AID-2.PTP-3" << -1 << false
-        << true << "3" << true << 0;
+        << true << "3" << true << LevelNone;
     QTest::newRow("range of node ids") << QStringList{"[1 thru 5] X 1"} << int(PlainIpv4) << 5u << "10.0.0.1" << -1
-                                       << false << true << "1" << true << 0;
+                                       << false << true << "1" << true << LevelNone;
     QTest::newRow("outside the range") << QStringList{"[1 thru 5] X 1"} << int(PlainIpv4) << 6u << "10.0.0.1" << -1
-                                       << false << false << "" << false << 0;
+                                       << false << false << "" << false << LevelNone;
     QTest::newRow("range of interface addresses")
         << QStringList{"[192.0.0.1 thru 192.0.0.9] X 1"} << int(PlainIpv4) << 60u << "192.0.0.3" << -1 << false
-        << true << "1" << true << 0;
+        << true << "1" << true << LevelNone;
     QTest::newRow("IPv6 qualifier never matches IPv4")
         << QStringList{"[2001::1] X 1"} << int(PlainIpv4) << 5u << "10.0.0.1" << -1 << false << false << "" << false
-        << 0;
+        << LevelNone;
     QTest::newRow("IPv4 qualifier never matches IPv6")
         << QStringList{"[192.0.0.3] X 1"} << int(PlainIpv6) << 5u << "2001::1" << -1 << false << false << "" << false
-        << 0;
+        << LevelNone;
     QTest::newRow("IPv6 host") << QStringList{"X 0", "[2001::1] X 1"} << int(PlainIpv6) << 5u << "2001::1" << -1
-                               << false << true << "1" << true << 0;
+                               << false << true << "1" << true << LevelNone;
     QTest::newRow("IPv6 network") << QStringList{"[N64-2000:0:0:1::] X 1"} << int(PlainIpv6) << 5u << "2000:0:0:1::7"
-                                  << -1 << false << true << "1" << true << 0;
+                                  << -1 << false << true << "1" << true << LevelNone;
     QTest::newRow("IPv6 network, other address")
         << QStringList{"[N64-2000:0:0:1::] X 1"} << int(PlainIpv6) << 5u << "2000:0:0:2::7" << -1 << false << false
-        << "" << false << 0;
+        << "" << false << LevelNone;
     QTest::newRow("IPv6 network beats node id")
         << QStringList{"[N64-2000:0:0:1::] X n", "[5] X i"} << int(IndexedIpv6) << 5u << "2000:0:0:1::7" << -1 << false
-        << true << "n" << true << 3;
+        << true << "n" << true << LevelNetwork;
     QTest::newRow("IPv6 without address sees unqualified only")
-        << QStringList{"X 0", "[5] X 1"} << int(PlainIpv6) << 5u << "" << -1 << false << true << "0" << false << 0;
+        << QStringList{"X 0", "[5] X 1"} << int(PlainIpv6) << 5u << "" << -1 << false << true << "0" << false << LevelNone;
     QTest::newRow("IPv6 host range") << QStringList{"[2001::1 thru 2001::9] X 1"} << int(PlainIpv6) << 5u << "2001::4"
-                                     << -1 << false << true << "1" << true << 0;
+                                     << -1 << false << true << "1" << true << LevelNone;
     QTest::newRow("ATM -1 skips lines without index")
-        << QStringList{"X 1"} << int(PlainAtm) << 5u << "ICD-1.AID-2.PTP-3" << -1 << false << false << "" << false << 0;
+        << QStringList{"X 1"} << int(PlainAtm) << 5u << "ICD-1.AID-2.PTP-3" << -1 << false << false << "" << false << LevelNone;
     QTest::newRow("ATM -1 sees index 0") << QStringList{"X[0] 1"} << int(PlainAtm) << 5u << "ICD-1.AID-2.PTP-3" << -1
-                                         << false << true << "1" << false << 0;
+                                         << false << true << "1" << false << LevelNone;
     QTest::newRow("ATM network") << QStringList{"[ICD-1.AID-2.PTP-3] X[0] 1"} << int(PlainAtm) << 5u
-                                 << "ICD-1.AID-2.PTP-3:9" << -1 << false << true << "1" << true << 0;
+                                 << "ICD-1.AID-2.PTP-3:9" << -1 << false << true << "1" << true << LevelNone;
     QTest::newRow("ATM interface") << QStringList{"[ICD-1.AID-2.PTP-3] X[0] n", "[ICD-1.AID-2.PTP-3:9] X[0] i"}
                                    << int(IndexedAtm) << 5u << "ICD-1.AID-2.PTP-3:9" << -1 << false << true << "i"
-                                   << true << 4;
+                                   << true << LevelInterface;
     QTest::newRow("ATM node range") << QStringList{"[1 thru 5] X[0] 1"} << int(PlainAtm) << 3u << "ICD-1.AID-2.PTP-3"
-                                    << -1 << false << true << "1" << true << 0;
+                                    << -1 << false << true << "1" << true << LevelNone;
     QTest::newRow("indexed ATM fallback to index 0")
         << QStringList{"X 1", "X[0] 2"} << int(IndexedAtm) << 3u << "ICD-1.AID-2.PTP-3" << 2 << true << true << "2"
-        << false << 1;
+        << false << LevelUnqualified;
 }
 
 void TestLookups::scoring()
@@ -214,7 +214,7 @@ void TestLookups::scoring()
     QFETCH(bool, found);
     QFETCH(QString, value);
     QFETCH(bool, qualified);
-    QFETCH(int, level);
+    QFETCH(ParameterLevel, level);
 
     LogCapture log;
     auto store = StoreBuilder::make(lines);
@@ -224,7 +224,7 @@ void TestLookups::scoring()
     QCOMPARE(a.value, value);
     QCOMPARE(a.qualified, qualified);
     if (search >= IndexedIpv4)
-        QCOMPARE(a.level, found ? level : 0);
+        QCOMPARE(a.level, int(found ? level : LevelNone));
 }
 
 // matcher (4, 6, A), node, address, qualifier -> match, kind, hook message
@@ -301,13 +301,13 @@ void TestLookups::indexedSearchStopsAtRunEnd()
     StoreBuilder::index(store.get());
     SFileIOHandler::instance()->setParameterIndex("X", 1);
     bool found = false, qualified = false;
-    int level = 0;
+    int level = LevelNone;
     char value[16] = {};
     IO_FindIndexedParameterIpv4(5, IO_AnyAddress, store.get(), "X", -1, false, &found, &qualified, value, &level,
                                 int(sizeof value));
     QVERIFY(found);
     QCOMPARE(QByteArray(value), QByteArray("1"));
-    QCOMPARE(level, 1);
+    QCOMPARE(level, int(LevelUnqualified));
     // The plain search sees every line; of two equal node matches the
     // earlier stays.
     IO_FindParameterIpv4(5, IO_AnyAddress, store.get(), "X", -1, false, &found, &qualified, value, 0,
@@ -364,14 +364,17 @@ void TestLookups::indexedMatchesScanOnRandomStores()
                 }
             }
             bool found = false, qualified = false;
-            int level = 0;
+            int level = LevelNone;
             char value[32] = {};
             IO_FindIndexedParameterIpv4(node, address, store.get(), "X", instance, fallback, &found, &qualified, value,
                                         &level, int(sizeof value));
             QCOMPARE(found, winner >= 0);
             if (winner >= 0) {
                 QCOMPARE(QByteArray(value), QByteArray(store->valueTexts[winner]));
-                QCOMPARE(level, kindWon == 0 ? 1 : kindWon == 4 ? 2 : kindWon == 6 ? 3 : 4);
+                QCOMPARE(level, int(kindWon == 0   ? LevelUnqualified
+                                    : kindWon == 4 ? LevelNodeId
+                                    : kindWon == 6 ? LevelNetwork
+                                                   : LevelInterface));
             }
         }
     }
@@ -510,7 +513,7 @@ void TestLookups::bucketedWalksMatchPlainWalksOnRandomStores()
                 }
                 LogCapture log;
                 bool found = false, qualified = false;
-                int level = 0;
+                int level = LevelNone;
                 char value[64] = {};
                 switch (family) {
                 case 0:
@@ -530,7 +533,11 @@ void TestLookups::bucketedWalksMatchPlainWalksOnRandomStores()
                 QVERIFY2(found == (winner >= 0), qPrintable(context));
                 if (winner >= 0) {
                     QVERIFY2(QByteArray(value) == QByteArray(store->valueTexts[winner]), qPrintable(context));
-                    QVERIFY2(level == (kindWon == 0 ? 1 : kindWon == 4 ? 2 : kindWon == 6 ? 3 : 4), qPrintable(context));
+                    const ParameterLevel expected = kindWon == 0   ? LevelUnqualified
+                                                    : kindWon == 4 ? LevelNodeId
+                                                    : kindWon == 6 ? LevelNetwork
+                                                                   : LevelInterface;
+                    QVERIFY2(level == expected, qPrintable(context));
                 }
                 QVERIFY2(texts(log) == expectedLog, qPrintable(context + QStringLiteral("\n") + expectedLog
                                                                  + QStringLiteral("\n--\n") + texts(log)));
@@ -548,7 +555,7 @@ void TestLookups::longValues()
     StoreBuilder::index(store.get());
     std::vector<char> big(4000, '\0');
     bool found = false, qualified = false;
-    int level = 0;
+    int level = LevelNone;
     IO_FindIndexedParameterIpv4(1, IO_AnyAddress, store.get(), "X", -1, false, &found, &qualified, big.data(), &level,
                                 int(big.size()));
     QVERIFY(found);
@@ -648,11 +655,11 @@ void TestLookups::deviceModelFallback()
     // The level search reports the model's level.
     if (name == QLatin1String("Z")) {
         bool f = false, q = false;
-        int level = 0;
+        int level = LevelNone;
         char out[64] = {};
         IO_FindParameterAtLevelIpv4(node, IO_AnyAddress, store->routerModelStore, "Z", -1, false, &f, &q, out, &level,
                                     int(sizeof out));
-        QCOMPARE(level, 5);
+        QCOMPARE(level, int(LevelRouterModel));
     }
 }
 

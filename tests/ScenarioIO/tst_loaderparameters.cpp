@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "ConfigFileParser/NodeInput.h"
+#include "ConfigFileParser/ParameterLookup.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SPropagationChannelNames.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
@@ -362,19 +363,19 @@ private slots:
     {
         QTest::addColumn<QString>("lines");
         QTest::addColumn<int>("count");
-        QTest::addColumn<int>("level");
-        QTest::newRow("no line") << QString() << 0 << 0;
-        QTest::newRow("one unindexed scenario line") << "QUEUE-SIZE 5\n" << 1 << 1;
-        QTest::newRow("indexes 0 and 2") << "QUEUE-SIZE[0] 5\nQUEUE-SIZE[2] 5\n" << 3 << 1;
-        QTest::newRow("node line hides scenario lines") << "[1] QUEUE-SIZE[1] 5\nQUEUE-SIZE[4] 5\n" << 2 << 2;
-        QTest::newRow("other node's line") << "[2] QUEUE-SIZE[6] 5\n" << 0 << 0;
-        QTest::newRow("name case ignored on node lines") << "[1] QUEUE-SIZE[1] 5\n[1] queue-size[3] 5\n" << 4 << 2;
+        QTest::addColumn<ParameterLevel>("level");
+        QTest::newRow("no line") << QString() << 0 << LevelNone;
+        QTest::newRow("one unindexed scenario line") << "QUEUE-SIZE 5\n" << 1 << LevelUnqualified;
+        QTest::newRow("indexes 0 and 2") << "QUEUE-SIZE[0] 5\nQUEUE-SIZE[2] 5\n" << 3 << LevelUnqualified;
+        QTest::newRow("node line hides scenario lines") << "[1] QUEUE-SIZE[1] 5\nQUEUE-SIZE[4] 5\n" << 2 << LevelNodeId;
+        QTest::newRow("other node's line") << "[2] QUEUE-SIZE[6] 5\n" << 0 << LevelNone;
+        QTest::newRow("name case ignored on node lines") << "[1] QUEUE-SIZE[1] 5\n[1] queue-size[3] 5\n" << 4 << LevelNodeId;
     }
     void highestIndex()
     {
         QFETCH(QString, lines);
         QFETCH(int, count);
-        QFETCH(int, level);
+        QFETCH(ParameterLevel, level);
         const Load l = load(QLatin1String(parametersBase) + lines);
         auto loader = attach(l);
         QVERIFY(loader);
@@ -383,12 +384,12 @@ private slots:
         QVERIFY(queue && !queue->isEmpty());
         SVariable member;
         member.setDescription(queue->first()->element().firstChildElement());
-        int found = 0;
+        int found = LevelNone;
         QCOMPARE(loader->RetriveHighestIndex({&member}, node(l.scenario, 1), found, false), count);
         QCOMPARE(found, int(level));
         // A switch is never counted.
         SSwitch3D probe(9, nullptr);
-        int none = 0;
+        int none = LevelNone;
         QCOMPARE(loader->RetriveHighestIndex({&member}, &probe, none, false), 0);
     }
 
@@ -400,23 +401,23 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("useIndex");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("level");
+        QTest::addColumn<ParameterLevel>("level");
         QTest::newRow("indexed line")
-            << "[190.0.1.1] LINK-BANDWIDTH[1] 9\n" << "LINK-BANDWIDTH" << 1 << true << "9" << 4;
+            << "[190.0.1.1] LINK-BANDWIDTH[1] 9\n" << "LINK-BANDWIDTH" << 1 << true << "9" << LevelInterface;
         QTest::newRow("unindexed stands in")
-            << "[190.0.1.1] LINK-BANDWIDTH 8\n" << "LINK-BANDWIDTH" << 1 << true << "8" << 4;
+            << "[190.0.1.1] LINK-BANDWIDTH 8\n" << "LINK-BANDWIDTH" << 1 << true << "8" << LevelInterface;
         QTest::newRow("queue weight never falls back")
-            << "[190.0.1.1] QUEUE-WEIGHT 0.3\n" << "QUEUE-WEIGHT" << 1 << true << "" << 0;
+            << "[190.0.1.1] QUEUE-WEIGHT 0.3\n" << "QUEUE-WEIGHT" << 1 << true << "" << LevelNone;
         QTest::newRow("node line, later in file wins")
-            << "[1] LINK-BANDWIDTH a\n[1] LINK-BANDWIDTH b\n" << "LINK-BANDWIDTH" << -1 << false << "b" << 2;
+            << "[1] LINK-BANDWIDTH a\n[1] LINK-BANDWIDTH b\n" << "LINK-BANDWIDTH" << -1 << false << "b" << LevelNodeId;
         QTest::newRow("address line beats network line")
             << "[190.0.1.1] LINK-BANDWIDTH[1] a\n[N8-190.0.1.0] LINK-BANDWIDTH[1] b\n" << "LINK-BANDWIDTH" << 1
-            << true << "a" << 4;
+            << true << "a" << LevelInterface;
         QTest::newRow("address line beats network line, other order")
             << "[N8-190.0.1.0] LINK-BANDWIDTH[1] b\n[190.0.1.1] LINK-BANDWIDTH[1] a\n" << "LINK-BANDWIDTH" << 1
-            << true << "a" << 4;
+            << true << "a" << LevelInterface;
         QTest::newRow("other interface's line") << "[190.0.1.2] LINK-BANDWIDTH 3\n" << "LINK-BANDWIDTH" << -1
-                                                << false << "" << 0;
+                                                << false << "" << LevelNone;
     }
     void interfaceRetrieval()
     {
@@ -425,7 +426,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(bool, useIndex);
         QFETCH(QString, value);
-        QFETCH(int, level);
+        QFETCH(ParameterLevel, level);
         const Load l = load(QLatin1String(parametersBase) + lines);
         auto loader = attach(l);
         QVERIFY(loader);
@@ -434,7 +435,7 @@ private slots:
         SAbstractComponent *subnet = nullptr;
         SAbstractPoint *owner = nullptr;
         QString got;
-        int gotLevel = 0;
+        int gotLevel = LevelNone;
         const bool found = loader->retriveParameterForInterfaceLevel(interface, subnet, owner, key, index, got,
                                                                      nullptr, false, gotLevel, useIndex);
         QCOMPARE(found, !value.isEmpty());
@@ -453,34 +454,34 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("useIndex");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("level");
+        QTest::addColumn<ParameterLevel>("level");
         QTest::newRow("network line beats unqualified")
             << "SUBNET-LABEL u\n[N8-190.0.1.0] SUBNET-LABEL n\n" << "subnet" << "SUBNET-LABEL" << -1 << false << "n"
-            << 3;
+            << LevelNetwork;
         QTest::newRow("other network is no candidate")
-            << "[N8-198.51.100.0] SUBNET-LABEL x\n" << "subnet" << "SUBNET-LABEL" << -1 << false << "" << 0;
+            << "[N8-198.51.100.0] SUBNET-LABEL x\n" << "subnet" << "SUBNET-LABEL" << -1 << false << "" << LevelNone;
         QTest::newRow("later unqualified line")
-            << "SUBNET-LABEL v1\nSUBNET-LABEL v2\n" << "subnet" << "SUBNET-LABEL" << -1 << false << "v2" << 1;
+            << "SUBNET-LABEL v1\nSUBNET-LABEL v2\n" << "subnet" << "SUBNET-LABEL" << -1 << false << "v2" << LevelUnqualified;
         QTest::newRow("asked index beats index 0")
-            << "SUBNET-LABEL[0] zero\nSUBNET-LABEL[2] two\n" << "subnet" << "SUBNET-LABEL" << 2 << true << "two" << 1;
+            << "SUBNET-LABEL[0] zero\nSUBNET-LABEL[2] two\n" << "subnet" << "SUBNET-LABEL" << 2 << true << "two" << LevelUnqualified;
         QTest::newRow("index 0 beats unindexed with useIndex")
-            << "SUBNET-LABEL[0] zero\nSUBNET-LABEL none\n" << "subnet" << "SUBNET-LABEL" << 2 << true << "zero" << 1;
+            << "SUBNET-LABEL[0] zero\nSUBNET-LABEL none\n" << "subnet" << "SUBNET-LABEL" << 2 << true << "zero" << LevelUnqualified;
         QTest::newRow("index 0 no candidate without useIndex")
-            << "SUBNET-LABEL[0] zero\n" << "subnet" << "SUBNET-LABEL" << 2 << false << "" << 0;
+            << "SUBNET-LABEL[0] zero\n" << "subnet" << "SUBNET-LABEL" << 2 << false << "" << LevelNone;
         QTest::newRow("unqualified asked index beats qualified index 0")
             << "SUBNET-LABEL[2] u\n[N8-190.0.1.0] SUBNET-LABEL[0] q\n" << "subnet" << "SUBNET-LABEL" << 2 << true
-            << "u" << 1;
+            << "u" << LevelUnqualified;
         QTest::newRow("link by its interfaces")
-            << "[190.0.2.1 190.0.2.2] LINK-BANDWIDTH z\n" << "link" << "LINK-BANDWIDTH" << -1 << false << "z" << 3;
+            << "[190.0.2.1 190.0.2.2] LINK-BANDWIDTH z\n" << "link" << "LINK-BANDWIDTH" << -1 << false << "z" << LevelNetwork;
         QTest::newRow("link by its network")
-            << "[N2-190.0.2.0] LINK-BANDWIDTH w\n" << "link" << "LINK-BANDWIDTH" << -1 << false << "w" << 3;
+            << "[N2-190.0.2.0] LINK-BANDWIDTH w\n" << "link" << "LINK-BANDWIDTH" << -1 << false << "w" << LevelNetwork;
         QTest::newRow("subnet by all member interfaces")
             << "[190.0.1.1 190.0.1.2 190.0.1.3] SUBNET-LABEL m\n" << "subnet" << "SUBNET-LABEL" << -1 << false << "m"
-            << 3;
+            << LevelNetwork;
         QTest::newRow("subnet by some member interfaces")
-            << "[190.0.1.1 190.0.1.2] SUBNET-LABEL m\n" << "subnet" << "SUBNET-LABEL" << -1 << false << "" << 0;
+            << "[190.0.1.1 190.0.1.2] SUBNET-LABEL m\n" << "subnet" << "SUBNET-LABEL" << -1 << false << "" << LevelNone;
         QTest::newRow("icon falls back to NODE-ICON")
-            << "NODE-ICON i.png\n" << "subnet" << "GUI-NODE-2D-ICON" << -1 << false << "i.png" << 1;
+            << "NODE-ICON i.png\n" << "subnet" << "GUI-NODE-2D-ICON" << -1 << false << "i.png" << LevelUnqualified;
     }
     void networkRetrieval()
     {
@@ -490,7 +491,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(bool, useIndex);
         QFETCH(QString, value);
-        QFETCH(int, level);
+        QFETCH(ParameterLevel, level);
         const Load l = load(QLatin1String(parametersBase) + lines);
         auto loader = attach(l);
         QVERIFY(loader);
@@ -499,7 +500,7 @@ private slots:
         for (const bool plain : {false, true}) {
             SFileInputHandler::setParametersPlainRunWalk(plain);
             QString got;
-            int gotLevel = 0;
+            int gotLevel = LevelNone;
             QCOMPARE(loader->retriveParameterForNetworkLevel(network, key, index, got, nullptr, gotLevel, useIndex),
                      !value.isEmpty());
             QCOMPARE(got, value);
@@ -548,20 +549,20 @@ private slots:
     {
         QTest::addColumn<QString>("lines");
         QTest::addColumn<QString>("address");
-        QTest::addColumn<int>("level");
+        QTest::addColumn<ParameterLevel>("level");
         QTest::addColumn<QString>("linkProtocol");
-        QTest::newRow("no line") << QString() << "190.0.2.1" << 0 << QString();
-        QTest::newRow("unqualified") << "NETWORK-PROTOCOL IP\n" << "190.0.2.1" << 1 << QString();
-        QTest::newRow("node") << "[3] NETWORK-PROTOCOL IP\n" << "190.0.2.1" << 2 << QString();
-        QTest::newRow("network of the link") << "[N2-190.0.2.0] NETWORK-PROTOCOL IP\n" << "190.0.2.1" << 3 << "IP";
-        QTest::newRow("network of the subnet") << "[N8-190.0.1.0] NETWORK-PROTOCOL IP\n" << "190.0.1.1" << 3
+        QTest::newRow("no line") << QString() << "190.0.2.1" << LevelNone << QString();
+        QTest::newRow("unqualified") << "NETWORK-PROTOCOL IP\n" << "190.0.2.1" << LevelUnqualified << QString();
+        QTest::newRow("node") << "[3] NETWORK-PROTOCOL IP\n" << "190.0.2.1" << LevelNodeId << QString();
+        QTest::newRow("network of the link") << "[N2-190.0.2.0] NETWORK-PROTOCOL IP\n" << "190.0.2.1" << LevelNetwork << "IP";
+        QTest::newRow("network of the subnet") << "[N8-190.0.1.0] NETWORK-PROTOCOL IP\n" << "190.0.1.1" << LevelNetwork
                                                << QString();
     }
     void interfaceProtocol()
     {
         QFETCH(QString, lines);
         QFETCH(QString, address);
-        QFETCH(int, level);
+        QFETCH(ParameterLevel, level);
         QFETCH(QString, linkProtocol);
         const Load l = load(QLatin1String(parametersBase) + lines);
         auto loader = attach(l);

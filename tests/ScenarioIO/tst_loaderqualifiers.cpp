@@ -1,6 +1,7 @@
 #include "ConfigFileParser/AddressMap.h"
 #include "ConfigFileParser/LogCapture.h"
 #include "ConfigFileParser/NodeInput.h"
+#include "ConfigFileParser/ParameterLookup.h"
 #include "ConfigFileParser/StoreBuilder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
@@ -192,20 +193,20 @@ void TestLoaderQualifiers::globalAndDeviceRetrieval_data()
     QTest::addColumn<bool>("fallback");
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("level");
+    QTest::addColumn<ParameterLevel>("level");
 
-    QTest::newRow("queue weight never falls back") << 1 << "IP" << "QUEUE-WEIGHT" << 2 << true << false << "" << 0;
-    QTest::newRow("other keys fall back") << 1 << "IP" << "QUEUE-SIZE" << 2 << true << true << "900" << 1;
-    QTest::newRow("protocol from the address map") << 1 << "IP" << "NETWORK-PROTOCOL" << -1 << false << true << "IP" << 2;
-    QTest::newRow("protocol never from the line") << 9 << "IP" << "NETWORK-PROTOCOL" << -1 << false << false << "" << 0;
-    QTest::newRow("2D icon from NODE-ICON") << 3 << "IP" << "GUI-NODE-2D-ICON" << -1 << false << true << "three.png" << 2;
-    QTest::newRow("2D icon itself") << 2 << "IP" << "GUI-NODE-2D-ICON" << -1 << false << true << "two.png" << 2;
-    QTest::newRow("IPv4 routing on an IPv6 device") << 1 << "ipv6" << "ROUTING-PROTOCOL" << -1 << false << false << "" << 0;
-    QTest::newRow("IPv4 routing") << 1 << "IP" << "ROUTING-PROTOCOL" << -1 << false << true << "RIP" << 1;
-    QTest::newRow("router model beats unqualified") << 1 << "IP" << "HOSTNAME" << -1 << false << true << "model" << 5;
-    QTest::newRow("node qualifier beats router model") << 2 << "IP" << "HOSTNAME" << -1 << false << true << "two" << 2;
-    QTest::newRow("router model at scenario level") << -1 << "IP" << "HOSTNAME" << -1 << false << true << "model" << 5;
-    QTest::newRow("scenario level ignores qualified") << -1 << "IP" << "GUI-NODE-2D-ICON" << -1 << false << false << "" << 0;
+    QTest::newRow("queue weight never falls back") << 1 << "IP" << "QUEUE-WEIGHT" << 2 << true << false << "" << LevelNone;
+    QTest::newRow("other keys fall back") << 1 << "IP" << "QUEUE-SIZE" << 2 << true << true << "900" << LevelUnqualified;
+    QTest::newRow("protocol from the address map") << 1 << "IP" << "NETWORK-PROTOCOL" << -1 << false << true << "IP" << LevelNodeId;
+    QTest::newRow("protocol never from the line") << 9 << "IP" << "NETWORK-PROTOCOL" << -1 << false << false << "" << LevelNone;
+    QTest::newRow("2D icon from NODE-ICON") << 3 << "IP" << "GUI-NODE-2D-ICON" << -1 << false << true << "three.png" << LevelNodeId;
+    QTest::newRow("2D icon itself") << 2 << "IP" << "GUI-NODE-2D-ICON" << -1 << false << true << "two.png" << LevelNodeId;
+    QTest::newRow("IPv4 routing on an IPv6 device") << 1 << "ipv6" << "ROUTING-PROTOCOL" << -1 << false << false << "" << LevelNone;
+    QTest::newRow("IPv4 routing") << 1 << "IP" << "ROUTING-PROTOCOL" << -1 << false << true << "RIP" << LevelUnqualified;
+    QTest::newRow("router model beats unqualified") << 1 << "IP" << "HOSTNAME" << -1 << false << true << "model" << LevelRouterModel;
+    QTest::newRow("node qualifier beats router model") << 2 << "IP" << "HOSTNAME" << -1 << false << true << "two" << LevelNodeId;
+    QTest::newRow("router model at scenario level") << -1 << "IP" << "HOSTNAME" << -1 << false << true << "model" << LevelRouterModel;
+    QTest::newRow("scenario level ignores qualified") << -1 << "IP" << "GUI-NODE-2D-ICON" << -1 << false << false << "" << LevelNone;
 }
 
 void TestLoaderQualifiers::globalAndDeviceRetrieval()
@@ -217,7 +218,7 @@ void TestLoaderQualifiers::globalAndDeviceRetrieval()
     QFETCH(bool, fallback);
     QFETCH(bool, found);
     QFETCH(QString, value);
-    QFETCH(int, level);
+    QFETCH(ParameterLevel, level);
     QStringList lines = qualifierTestNetworks;
     lines << QStringLiteral("QUEUE-WEIGHT 0.5") << QStringLiteral("QUEUE-SIZE 900")
           << QStringLiteral("[9] NETWORK-PROTOCOL IP") << QStringLiteral("[3] NODE-ICON three.png")
@@ -225,7 +226,7 @@ void TestLoaderQualifiers::globalAndDeviceRetrieval()
           << QStringLiteral("HOSTNAME any") << QStringLiteral("[2] HOSTNAME two");
     auto loader = qualifierTestLoader(lines, {QStringLiteral("HOSTNAME model")});
     QString got = QStringLiteral("untouched");
-    int gotLevel = 0;
+    int gotLevel = LevelNone;
     bool result = false;
     if (nodeId < 0) {
         result = loader->retriveParameterForGlobalLevel(keyword, index, got, nullptr, gotLevel, fallback);
@@ -259,9 +260,9 @@ void TestLoaderQualifiers::ipv6RoutingTakesOnlyOfferedProtocols()
         QCOMPARE(loader->retriveParameterForDeviceLevel(&device, QStringLiteral("ROUTING-PROTOCOL-IPv6"), -1, value,
                                                         &variable, level, false),
                  offered);
-        QCOMPARE(level, offered ? 1 : 0);
+        QCOMPARE(level, int(offered ? LevelUnqualified : LevelNone));
         // Without a variable any protocol is taken over.
-        level = 0;
+        level = LevelNone;
         QVERIFY(loader->retriveParameterForDeviceLevel(&device, QStringLiteral("ROUTING-PROTOCOL-IPv6"), -1, value,
                                                        nullptr, level, false));
         QCOMPARE(value, routing);
@@ -274,7 +275,7 @@ void TestLoaderQualifiers::tooLongKeywordIsACorruptFile()
     auto loader = qualifierTestLoader(qualifierTestNetworks);
     LogCapture log;
     QString value;
-    int level = 0;
+    int level = LevelNone;
     int code = -1;
     try {
         loader->retriveParameterForGlobalLevel(QString(2048, QLatin1Char('K')), -1, value, nullptr, level, false);
