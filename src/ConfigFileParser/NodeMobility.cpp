@@ -263,31 +263,6 @@ private:
     MobilityGroupCache *m_previous;
 };
 
-// How many records ahead of the one being placed a kind's walk asks for:
-// far enough to cover a memory fetch, near enough that the fetched lines are
-// still cached when their node comes.
-constexpr int kMobilityFetchAhead = 16;
-// How many records ahead the scan that lists the kinds asks for. It does
-// little per record, so it must ask further ahead than a walk for the
-// fetch to arrive in time; at a walk's distance it waited on every line of
-// a large scenario's records.
-constexpr int kMobilityScanAhead = 64;
-
-// Asks for the lines of a record that placing its node touches: all of it,
-// the record holding only what placement reads or writes. Records are not
-// padded to whole lines: a walk over one kind's records, spread through the
-// array, cost what a pass over all of them costs (the lines between are
-// fetched along), so the array's bytes are what counts.
-void mobilityFetch(const NodePlacementRecord *record)
-{
-    static_assert(sizeof(NodePlacementRecord) <= 192, "a record spans at most four lines");
-    const char *bytes = reinterpret_cast<const char *>(record);
-    __builtin_prefetch(bytes, 1, 3);
-    __builtin_prefetch(bytes + 64, 1, 3);
-    __builtin_prefetch(bytes + 128, 1, 3);
-    __builtin_prefetch(bytes + sizeof(NodePlacementRecord) - 1, 1, 3);
-}
-
 // Moves *next to the next record of a kind, at *next or after it; false
 // when none is left. The run's own records are walked through the kind
 // lists; any other array (a group's members) record by record.
@@ -307,13 +282,6 @@ bool mobilitySeek(NodePlacementRecord *records, int n, int *next, int kind)
         // again after them.
         while (cursor == list.size() && cache->kindScanned < n) {
             const int i = cache->kindScanned++;
-            // The kinds ahead are asked for first; once a kind is in, the
-            // rest of a record of the walked kind is asked for too.
-            if (i + kMobilityScanAhead < n)
-                __builtin_prefetch(records + i + kMobilityScanAhead, 0, 3);
-            const int near = i + kMobilityScanAhead / 2;
-            if (near < n && records[near].placementKind == kind)
-                mobilityFetch(records + near);
             const int k = records[i].placementKind;
             if (k >= 0 && k < kPlacementKindCount)
                 cache->kindLists[k].push_back(i);
@@ -324,8 +292,6 @@ bool mobilitySeek(NodePlacementRecord *records, int n, int *next, int kind)
             *next = n;
             return false;
         }
-        if (cursor + kMobilityFetchAhead < list.size())
-            mobilityFetch(records + list[cursor + kMobilityFetchAhead]);
         *next = list[cursor++];
         return true;
     }

@@ -11,7 +11,6 @@
 #include "PropertyDialog/SVariable.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Elements/SInterface.h"
-#include "Visualizer/SPrefetch.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QAction>
@@ -25,7 +24,6 @@
 #include <QScrollArea>
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -89,29 +87,6 @@ const QString kSSDTableRequired = QStringLiteral("[Required]");
 bool SSDTableSame(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-// A rebuild of a table too large for the processor's caches spends most of
-// its time waiting for each row's widgets to come from memory. A row's
-// editor, line edit, default button and label were allocated together when
-// the row was first made, in about 10 kB from the editor's address on, and
-// a parameter's own record lies at its address: fetching those blocks a few
-// rows ahead lets the waits overlap the work on the rows in between.
-constexpr int kSSDTablePrefetchRows = 3;
-constexpr int kSSDTableRowBytes = 10 * 1024;
-constexpr int kSSDTableVariableBytes = 512;
-// Rows made one after the other lie one after the other: a row then spans
-// up to the next row's editor, when that lies a little further on.
-constexpr std::ptrdiff_t kSSDTableRowBytesMax = 16 * 1024;
-// What letting go of a kept editor reads: the editor, its widget state and
-// its own, made just after it.
-constexpr int kSSDTableReleaseBytes = 1536;
-
-std::size_t SSDTableRowSpan(const void *row, const void *next)
-{
-    // Addresses of separate objects, compared as numbers.
-    const qint64 span = qint64(quintptr(next)) - qint64(quintptr(row));
-    return next && span > 0 && span <= kSSDTableRowBytesMax ? std::size_t(span) : kSSDTableRowBytes;
 }
 
 // The controls of a value cell in focus order: the widgets of its layout,
@@ -486,8 +461,6 @@ void SSDCustomTableWidgetPropEditor::rebuild()
         const SVariable *lastSelection = nullptr;
         bool lastOnPath = true;
         for (qsizetype i = 0; i < variables.size(); ++i) {
-            if (const qsizetype ahead = i + kSSDTablePrefetchRows; ahead < variables.size())
-                prefetchLines(variables.at(ahead), kSSDTableVariableBytes);
             SVariable *variable = variables.at(i);
             SVariable *parent = variable->arrayParent();
             if (parent && parent->isEmbeddedArray())
@@ -523,18 +496,8 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     const int keptRows = qMin(oldRows, int(shown.size()));
     reused.resize(shown.size(), nullptr);
     bool layoutChanged = oldRows != shown.size();
-    // Each editor is looked up a few rows before it is let go, and fetched
-    // meanwhile; the lookups wait in a ring one longer than that distance.
-    static_assert(kSSDTablePrefetchRows < 4);
-    QWidget *upcoming[4] = {};
-    for (int row = 0; row < qMin(oldRows, kSSDTablePrefetchRows); ++row)
-        upcoming[row & 3] = cellWidget(row, 1);
     for (int row = 0; row < oldRows; ++row) {
-        QWidget *editor = upcoming[row & 3];
-        if (const int ahead = row + kSSDTablePrefetchRows; ahead < oldRows) {
-            upcoming[ahead & 3] = cellWidget(ahead, 1);
-            prefetchLines(upcoming[ahead & 3], kSSDTableReleaseBytes);
-        }
+        QWidget *editor = cellWidget(row, 1);
         if (!editor)
             continue;
         if (row < keptRows && editor->metaObject() == &SSDCustomTextPropEditor::staticMetaObject
@@ -571,18 +534,8 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     m_itemSerial.reserve(shown.size());
     m_rebuilding = true;
     m_rowsPlaced = !layoutChanged;
-    // A kept editor finishes its reset just before its row is filled, while
-    // its widgets are at hand; meanwhile the rows a few ahead are fetched.
+    // A kept editor finishes its reset just before its row is filled.
     for (int row = 0; row < shown.size(); ++row) {
-        if (const int ahead = row + kSSDTablePrefetchRows; ahead < shown.size()) {
-            if (const SSDCustomTextPropEditor *next = reused.at(ahead)) {
-                const SSDCustomTextPropEditor *after = ahead + 1 < shown.size() ? reused.at(ahead + 1) : nullptr;
-                // Not into the first-level cache: several rows' worth of
-                // widget state there would push out the row at hand.
-                prefetchLines<2>(next, SSDTableRowSpan(next, after));
-            }
-            prefetchLines(shown.at(ahead), kSSDTableVariableBytes);
-        }
         SSDCustomTextPropEditor *kept = reused.at(row);
         if (kept)
             kept->prepareForRow();

@@ -749,25 +749,16 @@ void SSubnetAddress::extendMask(const QString &oldMask, const QString &newMask, 
                          .arg(capacity)
                          .arg(oldMask, newMask));
     invalidateNumbering();
-    // Each widening passes every link of a network that keeps doubling, and
-    // in a large network every link is a chain of objects long out of the
-    // caches. So one walk both hands out the mask and gathers the subnets
-    // as collectSubnets does, without visiting the devices at the ends;
-    // and the caches are asked
-    // for the links a few steps ahead, so that their misses overlap instead
-    // of queueing one behind the other.
+    // Each widening passes every link of a network that keeps doubling: one
+    // walk both hands out the mask and gathers the subnets as
+    // collectSubnets does, without visiting the devices at the ends.
     QList<SAbstractPoint *> subnets;
     const QList<SLink3D *> links = m_links;
-    constexpr qsizetype ahead[] = {16, 8, 4, 2};
     // Once the scenario shows the change, the later links need not mark it
     // again and take the mask in place.
     S3DVisualizerScenario *scenario = m_manager ? m_manager->scenario() : nullptr;
     bool marked = false;
-    for (qsizetype i = 0, n = links.size(); i < n; ++i) {
-        for (int stage = 0; stage < 4; ++stage)
-            if (i + ahead[stage] < n)
-                links.at(i + ahead[stage])->prefetchForMask(stage);
-        SLink3D *link = links.at(i);
+    for (SLink3D *link : links) {
         link->takeExtendedMask(m_ipv4Address, newMask, marked);
         marked = marked || (scenario && scenario->isModified());
         if (SAbstractPoint *subnet = subnetAddressSubnetEnd(link); subnet && !subnets.contains(subnet))

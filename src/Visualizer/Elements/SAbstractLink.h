@@ -39,12 +39,6 @@ public:
     SComponentKind destinationType() const { return m_destinationType; }
     // Both ends as source() and destination() give them.
     void currentEnds(SAbstractComponent *&source, SAbstractComponent *&destination) const;
-    // Cache hint for the end fields a walk over many links reads.
-    void prefetchEnds() const
-    {
-        __builtin_prefetch(&m_sourceType);
-        __builtin_prefetch(&m_destination);
-    }
 
     QString membershipText() const;
     QString sourceText() const;

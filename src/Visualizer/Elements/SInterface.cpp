@@ -26,11 +26,8 @@ QString orNotAvailable(const QString &text)
 }
 } // namespace
 
-std::ptrdiff_t SInterface::s_maskSlotOffset = 0;
-
 SInterface::SInterface(SAbstractPoint *owner, int index)
 {
-    s_maskSlotOffset = reinterpret_cast<const char *>(&m_maskSlot) - reinterpret_cast<const char *>(this);
     setType(SComponentKind::Interface);
     m_node = owner;
     if (owner) {
@@ -52,7 +49,6 @@ SInterface::SInterface(const SInterface &other)
     , m_virtualNode(other.m_virtualNode)
     , m_phyModel(other.m_phyModel)
 {
-    s_maskSlotOffset = reinterpret_cast<const char *>(&m_maskSlot) - reinterpret_cast<const char *>(this);
     S3DVisualizerScenario *scenario = currentScenario();
     setHierarchy(scenario ? scenario->rootHierarchy() : nullptr);
     setType(other.type());
@@ -122,8 +118,6 @@ void SInterface::setVariable(SModVariableEntry *entry)
         return;
     const QString &keyword = entry->keyword;
     const QString &value = entry->value;
-    // The entry may be gone once stored: whether it was the mask is noted first.
-    bool mask = false;
     if (keyword == QLatin1String("INTERFACE-NAME")) {
         setName(value);
     } else if (keyword == QLatin1String("MAC-PROTOCOL")) {
@@ -144,25 +138,16 @@ void SInterface::setVariable(SModVariableEntry *entry)
     } else if (keyword == QLatin1String("IPV6-ADDRESS")) {
         notePoolAddressChange();
         m_ipv6Address = value;
-    } else if (keyword == QLatin1String("IP-SUBNET-MASK")) {
-        mask = entry->index == 0;
     }
     SModVariables::setVariable(entry);
-    if (mask)
-        m_maskSlot.noteStored(*this, QLatin1StringView("IP-SUBNET-MASK"));
 }
 
 void SInterface::takeWidenedMask(const QString &mask)
 {
-    // setVariable has no reaction to the mask. A mask held is overwritten
-    // in place, as overwriteValue would, found through its slot.
-    if (!mask.isEmpty()) {
-        if (SModVariableEntry *entry = m_maskSlot.find(*this, QLatin1StringView("IP-SUBNET-MASK"))) {
-            entry->value = mask;
-            return;
-        }
-    }
-    setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
+    // setVariable has no reaction to the mask, so a mask held is
+    // overwritten in place.
+    if (!overwriteValue(QStringLiteral("IP-SUBNET-MASK"), 0, mask))
+        setVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
 }
 
 void SInterface::setNetworkProtocol(const QString &protocol)
@@ -379,10 +364,8 @@ void SInterface::setAddressAndMask(const QString &address, const QString &mask)
     m_assignedIpv4Address = address;
     m_runtimeIpv4Address = address;
     storeValue(QStringLiteral("IP-ADDRESS"), address);
-    if (!mask.isEmpty()) {
+    if (!mask.isEmpty())
         storeValue(QStringLiteral("IP-SUBNET-MASK"), mask);
-        m_maskSlot.noteStored(*this, QLatin1StringView("IP-SUBNET-MASK"));
-    }
 }
 
 void SInterface::setIpv6Address(const QString &address)

@@ -5,9 +5,6 @@
 
 #include <QList>
 
-#include <cstddef>
-#include <cstdint>
-
 class SAbstractPoint;
 class SFaults;
 class SGuiStates;
@@ -35,18 +32,6 @@ public:
     // A mask widened over a whole network, its scenario already marked
     // modified: a mask held is overwritten in place.
     void takeWidenedMask(const QString &mask);
-    // Where the mask was last seen among the parameters, for walks that
-    // ask the caches ahead for it.
-    const SParameterSlot &maskSlot() const { return m_maskSlot; }
-    // Where the mask slot of an interface at that address lies, for cache
-    // hints that keep only the interface's address: computed from the
-    // address alone, nothing is read there.
-    static const void *maskSlotHintOf(const SInterface *interface)
-    {
-        return interface ? reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(interface)
-                                                          + std::uintptr_t(s_maskSlotOffset))
-                         : nullptr;
-    }
     void setNetworkProtocol(const QString &protocol) override;
 
     void attachToNode(SAbstractPoint *device, int index);
@@ -152,11 +137,6 @@ private:
     // What addressing the interface reads and writes comes first, next to
     // the element's identity (see SAbstractComponent).
     QPointer<SAbstractPoint> m_node;
-    // Where the mask is among the parameters (see takeWidenedMask).
-    SParameterSlot m_maskSlot;
-    // The slot's place in every interface, noted by each one made (see
-    // maskSlotHintOf).
-    static std::ptrdiff_t s_maskSlotOffset;
     QString m_ipv4Address = QStringLiteral("INVALID");
     QString m_assignedIpv4Address = QStringLiteral("INVALID");
     QString m_runtimeIpv4Address;

@@ -10,7 +10,6 @@
 #include "Visualizer/Scenario/SFaults.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SNode3D.h"
-#include "Visualizer/SPrefetch.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
@@ -686,9 +685,6 @@ void SLink3D::setLinkAddress(SSubnetAddress *network)
     storeValue(QStringLiteral("IP-ADDRESS"), network->ipv4Address());
     storeValue(QStringLiteral("IPV6-ADDRESS"), network->ipv6Address());
     storeValue(QStringLiteral("IP-SUBNET-MASK"), network->mask());
-    // Noted while the list is at hand, for the mask widenings to come.
-    m_addressSlot.noteStored(*this, QLatin1StringView("IP-ADDRESS"));
-    m_maskSlot.noteStored(*this, QLatin1StringView("IP-SUBNET-MASK"));
 }
 
 void SLink3D::updateIpv4Parameters(const QString &address, const QString &mask)
@@ -702,19 +698,11 @@ void SLink3D::takeExtendedMask(const QString &address, const QString &mask, bool
     // Every widening of a growing network passes all its links, so what
     // is already held is not stored again: the network address stays, and
     // the extending network holds both values itself.
-    // Both values are found through their slots, which the walk asked the
-    // caches for ahead (see prefetchForMask).
-    const SModVariableEntry *held = m_addressSlot.find(*this, QLatin1StringView("IP-ADDRESS"));
-    if (!held || held->value != address)
+    if (!holdsValue(QStringLiteral("IP-ADDRESS"), 0, address))
         storeVariable(new SModVariableEntry(QStringLiteral("IP-ADDRESS"), address, 0));
-    // Marking the scenario again per link only reads a part of each link
-    // and interface that nothing else here needs; a mask held is then
-    // overwritten in place.
-    SModVariableEntry *maskEntry =
-        marked && !mask.isEmpty() ? m_maskSlot.find(*this, QLatin1StringView("IP-SUBNET-MASK")) : nullptr;
-    if (maskEntry)
-        maskEntry->value = mask;
-    else
+    // Once the scenario shows itself modified there is nothing to mark
+    // again, and a mask held is overwritten in place.
+    if (!marked || !overwriteValue(QStringLiteral("IP-SUBNET-MASK"), 0, mask))
         storeVariable(new SModVariableEntry(QStringLiteral("IP-SUBNET-MASK"), mask, 0));
     if (SSubnetAddress *network = m_linkAddress.data()) {
         if (network->ipv4Address() != address)
@@ -729,69 +717,6 @@ void SLink3D::takeExtendedMask(const QString &address, const QString &mask, bool
             interface->takeWidenedMask(mask);
         else
             linkSetInterfaceValue(interface, QStringLiteral("IP-SUBNET-MASK"), mask);
-    }
-}
-
-void SLink3D::prefetchForMask(int stage) const
-{
-    switch (stage) {
-    case 0:
-        // Only the lines the mask walk reads: the whole link is nine
-        // lines, and asking for all of them sixteen links ahead filled the
-        // core's miss queue with lines nobody reads.
-        __builtin_prefetch(this);
-        __builtin_prefetch(reinterpret_cast<const char *>(this) + 64);
-        prefetchEnds();
-        __builtin_prefetch(&m_linkAddress);
-        __builtin_prefetch(&m_sourceInterface);
-        __builtin_prefetch(&m_destinationInterfaceHint);
-        __builtin_prefetch(&m_maskSlot);
-        break;
-    case 1:
-        // The slots of the two parameters, else the whole list; the
-        // interfaces and their mask slots.
-        if (m_addressSlot.position >= 0 || m_maskSlot.position >= 0) {
-            m_addressSlot.prefetchSlot(*this);
-            m_maskSlot.prefetchSlot(*this);
-        } else {
-            __builtin_prefetch(variables().constData());
-        }
-        // The hints are only asked for, never read through: an interface
-        // may be gone.
-        prefetchLines(m_sourceInterfaceHint, sizeof(SAbstractComponent));
-        prefetchLines(m_destinationInterfaceHint, sizeof(SAbstractComponent));
-        prefetchLines(SInterface::maskSlotHintOf(m_sourceInterfaceHint), sizeof(SParameterSlot));
-        prefetchLines(SInterface::maskSlotHintOf(m_destinationInterfaceHint), sizeof(SParameterSlot));
-        break;
-    case 2:
-        if (m_addressSlot.position >= 0 || m_maskSlot.position >= 0) {
-            m_addressSlot.prefetchEntry(*this);
-            m_maskSlot.prefetchEntry(*this);
-        } else {
-            for (const SModVariableEntry *entry : variables())
-                __builtin_prefetch(entry);
-        }
-        for (const SInterface *interface : {sourceInterface(), destinationInterface()}) {
-            if (!interface)
-                continue;
-            if (interface->maskSlot().position >= 0)
-                interface->maskSlot().prefetchSlot(*interface);
-            else
-                __builtin_prefetch(interface->variables().constData());
-        }
-        break;
-    default:
-        for (const SInterface *interface : {sourceInterface(), destinationInterface()}) {
-            if (!interface)
-                continue;
-            if (interface->maskSlot().position >= 0) {
-                interface->maskSlot().prefetchEntry(*interface);
-            } else {
-                for (const SModVariableEntry *entry : interface->variables())
-                    __builtin_prefetch(entry);
-            }
-        }
-        break;
     }
 }
 

@@ -88,16 +88,8 @@ public:
     // Taken as a guard: a caller handing over a guard it holds spares the
     // reading of the interface's private data that guarding a bare pointer
     // costs, cold in a large scenario.
-    void setSourceInterface(QPointer<SInterface> interface)
-    {
-        m_sourceInterfaceHint = interface.data();
-        m_sourceInterface = std::move(interface);
-    }
-    void setDestinationInterface(QPointer<SInterface> interface)
-    {
-        m_destinationInterfaceHint = interface.data();
-        m_destinationInterface = std::move(interface);
-    }
+    void setSourceInterface(QPointer<SInterface> interface) { m_sourceInterface = std::move(interface); }
+    void setDestinationInterface(QPointer<SInterface> interface) { m_destinationInterface = std::move(interface); }
 
     // The network; binding stores its three parameters without reactions.
     SSubnetAddress *linkAddress() const { return m_linkAddress.data(); }
@@ -115,12 +107,6 @@ public:
     // With marked, the scenario already shows itself modified, and values
     // held are overwritten in place.
     void takeExtendedMask(const QString &address, const QString &mask, bool marked = false);
-    // Cache hints for a walk over thousands of links, where every link is
-    // a chain of cold objects. Each stage asks for the next link in the
-    // chain once the previous stage had time to bring its own in: the link,
-    // its parameter list and interfaces, their parameter lists, and the
-    // interfaces' parameters. None reads through a pointer it is not sure of.
-    void prefetchForMask(int stage) const;
     void updateIpv6Address(const QString &address, const QString &prefix);
     QString linkAddressText() const;
 
@@ -220,15 +206,6 @@ private:
     QPointer<SAbstractPoint> m_countedEnds[2];
     QPointer<SInterface> m_sourceInterface;
     QPointer<SInterface> m_destinationInterface;
-    // The interfaces as last set, for cache hints only: never dereferenced,
-    // as an interface may be gone (its guarded pointer above knows); their
-    // mask slots' places follow from them (SInterface::maskSlotHintOf).
-    const SInterface *m_sourceInterfaceHint = nullptr;
-    const SInterface *m_destinationInterfaceHint = nullptr;
-    // Where the network address and the mask are among the parameters (see
-    // takeExtendedMask).
-    SParameterSlot m_addressSlot;
-    SParameterSlot m_maskSlot;
     // Only compared, never dereferenced.
     const SAbstractPoint *m_dyingEndpoint = nullptr;
     // How often the scenario with this registry serial lists the link, and
@@ -248,9 +225,6 @@ public:
     // Made by an animation event of a run.
     bool isEventLink() const { return m_eventLink; }
     void setEventLink(bool on) { m_eventLink = on; }
-    // Cache hint for the drawing fields above, which lie apart from the
-    // link's head.
-    void prefetchDrawingFields() const { __builtin_prefetch(&m_linkNumber); }
 
 private:
     int m_linkNumber = 0;

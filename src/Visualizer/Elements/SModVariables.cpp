@@ -3,10 +3,6 @@
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-
 namespace {
 const QString kNetworkProtocol = QStringLiteral("NETWORK-PROTOCOL");
 
@@ -16,48 +12,10 @@ bool isLookupIndex(int index)
 }
 } // namespace
 
-SModVariables::Tags::Tags(const Tags &other)
-    : m_size(other.m_size)
-    , m_capacity(std::max(other.m_size, kInline))
-{
-    if (onHeap()) {
-        m_heap = static_cast<quint32 *>(std::malloc(sizeof(quint32) * size_t(m_capacity)));
-        Q_CHECK_PTR(m_heap);
-    }
-    if (m_size > 0)
-        std::memcpy(onHeap() ? m_heap : m_inline, other.constData(), sizeof(quint32) * size_t(m_size));
-}
-
-SModVariables::Tags::~Tags()
-{
-    if (onHeap())
-        std::free(m_heap);
-}
-
-void SModVariables::Tags::grow()
-{
-    const int capacity = m_capacity * 2;
-    auto *heap = static_cast<quint32 *>(std::malloc(sizeof(quint32) * size_t(capacity)));
-    Q_CHECK_PTR(heap);
-    std::memcpy(heap, constData(), sizeof(quint32) * size_t(m_size));
-    if (onHeap())
-        std::free(m_heap);
-    m_heap = heap;
-    m_capacity = capacity;
-}
-
-void SModVariables::Tags::remove(qsizetype i)
-{
-    quint32 *tags = onHeap() ? m_heap : m_inline;
-    std::memmove(tags + i, tags + i + 1, sizeof(quint32) * size_t(m_size - i - 1));
-    --m_size;
-}
-
 SModVariables::SModVariables() = default;
 
 SModVariables::SModVariables(const SModVariables &other)
     : QObject(nullptr)
-    , m_tags(other.m_tags)
 {
     m_entries.reserve(other.m_entries.size());
     for (const SModVariableEntry *entry : other.m_entries)
@@ -66,40 +24,21 @@ SModVariables::SModVariables(const SModVariables &other)
         rebuildIndex();
 }
 
-quint32 SModVariables::tagOf(const QString &keyword, int index)
-{
-    return quint32(qHash(keyword, 0)) ^ (quint32(index) * 0x9E3779B9u);
-}
-
 SModVariableEntry *SModVariables::find(const QString &keyword, int index) const
 {
     if (!m_index.isEmpty())
         return m_index.value(Key{keyword, index});
-    const qsizetype position = scanFor(keyword, index);
-    return position < 0 ? nullptr : m_entries.at(position);
-}
-
-qsizetype SModVariables::scanFor(const QString &keyword, int index) const
-{
-    const quint32 tag = tagOf(keyword, index);
-    const quint32 *tags = m_tags.constData();
-    for (qsizetype i = 0, n = m_tags.size(); i < n; ++i) {
-        if (tags[i] != tag)
-            continue;
-        const SModVariableEntry *entry = m_entries.at(i);
+    for (SModVariableEntry *entry : m_entries)
         if (entry->index == index && entry->keyword == keyword)
-            return i;
-    }
-    return -1;
+            return entry;
+    return nullptr;
 }
 
 qsizetype SModVariables::positionOf(const QString &keyword, int index) const
 {
-    if (m_index.isEmpty())
-        return scanFor(keyword, index);
     // The index names entries, not places, so that a removal need not
     // renumber it; the place is found among the pointers alone.
-    const SModVariableEntry *entry = m_index.value(Key{keyword, index});
+    const SModVariableEntry *entry = find(keyword, index);
     return entry ? m_entries.indexOf(entry) : -1;
 }
 
@@ -148,7 +87,6 @@ void SModVariables::setVariable(SModVariableEntry *entry)
 void SModVariables::appendEntry(SModVariableEntry *entry)
 {
     m_entries.append(entry);
-    m_tags.append(tagOf(entry->keyword, entry->index));
     if (!m_index.isEmpty())
         m_index.insert(Key{entry->keyword, entry->index}, entry);
     else if (m_entries.size() > kIndexFrom)
@@ -211,7 +149,6 @@ bool SModVariables::hasVariable(const QString &keyword, int index) const
 void SModVariables::removeAt(qsizetype position)
 {
     SModVariableEntry *entry = m_entries.takeAt(position);
-    m_tags.remove(position);
     const Key key{entry->keyword, entry->index};
     if (!m_index.isEmpty() && m_index.value(key) == entry) {
         m_index.remove(key);
@@ -299,7 +236,6 @@ void SModVariables::setEntryIndex(SModVariableEntry *entry, int index)
     if (position < 0)
         return;
     entry->index = index;
-    m_tags[position] = tagOf(entry->keyword, index);
     rebuildIndex();
 }
 
@@ -318,47 +254,4 @@ void SModVariables::rebuildIndex()
 S3DVisualizerScenario *SModVariables::scenarioToMarkModified() const
 {
     return nullptr;
-}
-
-SModVariableEntry *SParameterSlot::at(const SModVariables &list, QLatin1StringView keyword) const
-{
-    const QList<SModVariableEntry *> &entries = list.variables();
-    if (position < 0 || position >= entries.size())
-        return nullptr;
-    SModVariableEntry *entry = entries.at(position);
-    return entry->index == 0 && entry->keyword == keyword ? entry : nullptr;
-}
-
-SModVariableEntry *SParameterSlot::find(const SModVariables &list, QLatin1StringView keyword)
-{
-    if (SModVariableEntry *entry = at(list, keyword))
-        return entry;
-    position = list.positionOf(QString(keyword), 0);
-    return position < 0 ? nullptr : list.variables().at(position);
-}
-
-void SParameterSlot::noteStored(const SModVariables &list, QLatin1StringView keyword)
-{
-    if (at(list, keyword))
-        return;
-    const QList<SModVariableEntry *> &entries = list.variables();
-    for (qsizetype i = entries.size() - 1; i >= 0 && i >= entries.size() - 4; --i) {
-        const SModVariableEntry *entry = entries.at(i);
-        if (entry->index == 0 && entry->keyword == keyword) {
-            position = i;
-            return;
-        }
-    }
-}
-
-void SParameterSlot::prefetchSlot(const SModVariables &list) const
-{
-    if (position >= 0 && position < list.variables().size())
-        __builtin_prefetch(list.variables().constData() + position);
-}
-
-void SParameterSlot::prefetchEntry(const SModVariables &list) const
-{
-    if (position >= 0 && position < list.variables().size())
-        __builtin_prefetch(list.variables().at(position));
 }

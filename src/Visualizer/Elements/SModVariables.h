@@ -4,35 +4,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVarLengthArray>
 #include <QVector>
 
 class SModVariableEntry;
 class S3DVisualizerScenario;
-class SModVariables;
-
-// Where one parameter of a list was last seen, for walks that store the same
-// parameter in thousands of lists (a network widening its mask): the slot
-// is read when it still holds the pair at index 0, so the list's search
-// tables stay out of the walk, and a walk can ask ahead for exactly the
-// entry it will write. Only a hint: whatever it names is checked first.
-struct SParameterSlot
-{
-    qsizetype position = -1;
-    // The entry at the slot when it holds the pair, else null.
-    SModVariableEntry *at(const SModVariables &list, QLatin1StringView keyword) const;
-    // The pair's entry, looked up as any reader of the list would and its
-    // slot noted when the slot no longer holds it; null when the list has
-    // no such pair.
-    SModVariableEntry *find(const SModVariables &list, QLatin1StringView keyword);
-    // Notes the slot of a pair just stored, which is at the back when it was
-    // new: only the last few entries, still in the cache, are looked at.
-    void noteStored(const SModVariables &list, QLatin1StringView keyword);
-    // Cache hints for the slot of the list's entries and for the entry in
-    // it; neither reads past the list's end.
-    void prefetchSlot(const SModVariables &list) const;
-    void prefetchEntry(const SModVariables &list) const;
-};
 
 // An element's parameters: an ordered list of keyword / array index / value
 // entries, owned by the list. The first entry of a keyword and index wins a
@@ -100,55 +75,14 @@ private:
     };
     friend size_t qHash(const Key &key, size_t seed) { return qHashMulti(seed, key.keyword, key.index); }
 
-    // Appends a pair not held yet, keeping the tags and the index in step.
+    // Appends a pair not held yet, keeping the index in step.
     void appendEntry(SModVariableEntry *entry);
     void removeAt(qsizetype position);
     void rebuildIndex();
-    // Where the first entry of the pair is, by the tags alone.
-    qsizetype scanFor(const QString &keyword, int index) const;
     // The first entry of the pair, or null.
     SModVariableEntry *find(const QString &keyword, int index) const;
-    static quint32 tagOf(const QString &keyword, int index);
 
     QList<SModVariableEntry *> m_entries;
-    // A short hash of each entry's pair, in list order: a scan reads this
-    // one small array and opens only the entry whose tag matches, instead
-    // of every entry in its own corner of the heap.
-    // Held in place up to a few entries, as most lists are that short (an
-    // addressed interface holds five): one heap block fewer per element to
-    // make and free. The in-place tags share their room with the pointer
-    // to the heap ones, which keeps every element a quarter line smaller
-    // than a general small array would.
-    class Tags
-    {
-    public:
-        Tags() {}
-        Tags(const Tags &other);
-        Tags &operator=(const Tags &) = delete;
-        ~Tags();
-        const quint32 *constData() const { return onHeap() ? m_heap : m_inline; }
-        qsizetype size() const { return m_size; }
-        quint32 &operator[](qsizetype i) { return (onHeap() ? m_heap : m_inline)[i]; }
-        void append(quint32 tag)
-        {
-            if (m_size == m_capacity)
-                grow();
-            (onHeap() ? m_heap : m_inline)[m_size++] = tag;
-        }
-        void remove(qsizetype i);
-
-    private:
-        static constexpr int kInline = 6;
-        bool onHeap() const { return m_capacity > kInline; }
-        void grow();
-        union {
-            quint32 m_inline[kInline];
-            quint32 *m_heap;
-        };
-        int m_size = 0;
-        int m_capacity = kInline;
-    };
-    Tags m_tags;
     // Exact keyword and index -> the first entry of that pair. Most
     // elements hold a few dozen parameters, for which a scan is as quick
     // and a hash per element costs kilobytes; so the index is only built

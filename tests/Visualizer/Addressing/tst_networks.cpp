@@ -175,8 +175,8 @@ private slots:
     void fullSubnetRefusesJoinsBeforeLinking();
     void leavingPoolDevicesMatchFullNumbering();
     void typeRegistryKeepsOrderThroughRemovals();
-    void parameterSlotFindsFirstPair_data();
-    void parameterSlotFindsFirstPair();
+    void parameterListFindsFirstPair_data();
+    void parameterListFindsFirstPair();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -2135,7 +2135,7 @@ void TestNetworks::membershipRefreshMatchesFullWalk()
         QVERIFY2(mostDeviceLinks >= 4, "the star never linked one device across several networks");
 }
 
-void TestNetworks::parameterSlotFindsFirstPair_data()
+void TestNetworks::parameterListFindsFirstPair_data()
 {
     // Short lists are scanned, long ones looked up in their index, whose
     // places must follow a removal ahead of the pair.
@@ -2144,7 +2144,7 @@ void TestNetworks::parameterSlotFindsFirstPair_data()
     QTest::newRow("indexed") << 40;
 }
 
-void TestNetworks::parameterSlotFindsFirstPair()
+void TestNetworks::parameterListFindsFirstPair()
 {
     QFETCH(int, fillers);
     SModVariables list;
@@ -2155,7 +2155,7 @@ void TestNetworks::parameterSlotFindsFirstPair()
     list.addVariable(QStringLiteral("IP-SUBNET-MASK"), QStringLiteral("255.255.255.0"), 1);
     list.removeVariable(QStringLiteral("LEAD"));
     // Moving the second pair onto index 0 leaves two entries of one pair:
-    // the slot reads the one every other reader of the list reads.
+    // every reader of the list reads the first of them.
     SModVariableEntry *second = list.variables().last();
     list.setEntryIndex(second, 0);
     QString held;
@@ -2164,13 +2164,6 @@ void TestNetworks::parameterSlotFindsFirstPair()
     QCOMPARE(list.positionOf(QStringLiteral("IP-SUBNET-MASK"), 0), qsizetype(fillers));
     QCOMPARE(list.positionOf(QStringLiteral("FILLER-0"), 0), qsizetype(0));
     QCOMPARE(list.positionOf(QStringLiteral("LEAD"), 0), qsizetype(-1));
-    SParameterSlot slot;
-    SModVariableEntry *found = slot.find(list, QLatin1StringView("IP-SUBNET-MASK"));
-    QVERIFY(found);
-    QCOMPARE(found->value, held);
-    QCOMPARE(slot.position, qsizetype(fillers));
-    QVERIFY(!slot.find(list, QLatin1StringView("IP-ADDRESS")));
-    QCOMPARE(slot.position, qsizetype(-1));
 }
 
 void TestNetworks::typeRegistryKeepsOrderThroughRemovals()
