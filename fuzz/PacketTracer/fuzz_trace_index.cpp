@@ -41,12 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
     }
     const qint64 blockSize = data[0] >= 192 ? SRandomAccessFile::BlockSize : 1 + data[0] % 160;
-    // Odd first bytes take the reading of any x86-64 where AVX2 would be used.
-    STraceSnapshotReader::setWideLooks((data[0] & 1) == 0);
-    SRandomAccessFile::setWideScan((data[0] & 1) == 0);
     const STraceFileData trace = fuzzTraceIndexRead(path, blockSize);
-    SRandomAccessFile::setWideScan(true);
-    STraceSnapshotReader::setWideLooks(true);
     const STraceFileData bytewise = fuzzTraceIndexRead(path, 1);
     if (trace.path().isEmpty() != bytewise.path().isEmpty() || trace.recordCount() != bytewise.recordCount()
         || trace.recordLines()->size() != bytewise.recordLines()->size()

@@ -3,6 +3,7 @@
 #include "PacketTracer/Readers/STraceFile.h"
 #include "PacketTracer/Readers/STraceFileData.h"
 #include "PacketTracer/Readers/STraceGlobals.h"
+#include "PacketTracer/Readers/STraceScan.h"
 #include "PacketTracer/Readers/STraceSnapshotReader.h"
 
 #include <QDir>
@@ -46,10 +47,12 @@ private slots:
     void arrayEdges();
     void arrayPagesInAnyOrder();
     void arrayFill();
+    void arrayCacheInUserFolder();
     void arrayCacheCannotBeCreated();
     void arraysNeverShareACache();
     void lineIndex_data();
     void lineIndex();
+    void lineScanMatchesPlainReading();
     void crlfSplitAcrossBlocks();
     void longFirstCrlfLineIsIndexedAsLf();
     void textRanges();
@@ -126,6 +129,29 @@ void TestTraceIndex::arrayFill()
     QCOMPARE(a.at(4999), quint64(9));
     a.append(3);
     QCOMPARE(a.at(5000), quint64(3));
+}
+
+void TestTraceIndex::arrayCacheInUserFolder()
+{
+    // Without a usable temporary folder the cache goes to the per-user
+    // folder, made on the way, and is unlinked there as well.
+    QTemporaryDir home;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("TMPDIR", "/proc/kelio-no-such-folder");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    {
+        SFileBasedArray a;
+        for (quint64 i = 0; i < 3000; ++i)
+            QVERIFY(a.append(i * 5));
+        QCOMPARE(a.at(2999), quint64(2999 * 5));
+        QVERIFY2(a.isValid(), qPrintable(a.errorString()));
+        const QDir user(home.path() + QStringLiteral("/.kelioUserDir/kelio_5_1"));
+        QVERIFY(user.exists());
+        QVERIFY(user.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    }
+    qputenv("TMPDIR", oldTmp);
+    qputenv("HOME", oldHome);
 }
 
 void TestTraceIndex::arrayCacheCannotBeCreated()
@@ -218,19 +244,67 @@ void TestTraceIndex::lineIndex()
     QFETCH(QByteArray, bytes);
     QFETCH(int, terminator);
     QFETCH(QList<quint64>, starts);
-    // Wide and narrow scans, whole and in reads that split the looks.
-    for (const bool wide : {true, false}) {
-        for (const qint64 block : {SRandomAccessFile::BlockSize, qint64(100)}) {
-            SRandomAccessFile::setWideScan(wide);
-            SRandomAccessFile::setReadBlockSize(block);
-            SRandomAccessFile file;
-            file.setFileName(write(QStringLiteral("lines.txt"), bytes));
-            const bool opened = file.open();
-            SRandomAccessFile::setWideScan(true);
-            SRandomAccessFile::setReadBlockSize(SRandomAccessFile::BlockSize);
-            QVERIFY(opened);
-            QCOMPARE(int(file.terminator()), terminator);
-            QCOMPARE(lineStarts(file), starts);
+    // Whole, and in reads that split the looks.
+    for (const qint64 block : {SRandomAccessFile::BlockSize, qint64(100)}) {
+        SRandomAccessFile::setReadBlockSize(block);
+        SRandomAccessFile file;
+        file.setFileName(write(QStringLiteral("lines.txt"), bytes));
+        const bool opened = file.open();
+        SRandomAccessFile::setReadBlockSize(SRandomAccessFile::BlockSize);
+        QVERIFY(opened);
+        QCOMPARE(int(file.terminator()), terminator);
+        QCOMPARE(lineStarts(file), starts);
+    }
+}
+
+void TestTraceIndex::lineScanMatchesPlainReading()
+{
+    // The block scan against a byte-by-byte reading of the same bytes: line
+    // ends, lone line feeds and NULs at every place in and across the
+    // 64-byte looks, after either byte before the block, and a run of NULs
+    // past the listing cap.
+    struct Scan
+    {
+        std::vector<qint64> starts, odd;
+        bool truncated = false;
+    };
+    auto plain = [](const QByteArray &b, qint64 offset, bool crlf, bool wantOdd, char previous) {
+        Scan s;
+        size_t nuls = 0;
+        for (qint64 i = 0; i < b.size(); ++i) {
+            const char before = i > 0 ? b[i - 1] : previous;
+            if (b[i] == '\n' && (!crlf || before == '\r'))
+                s.starts.push_back(offset + i + 1);
+            else if (b[i] == '\n' && wantOdd)
+                s.odd.push_back(offset + i);
+            else if (b[i] == '\0' && wantOdd && nuls++ < STraceScan::OddNulCap)
+                s.odd.push_back(offset + i);
+            else if (b[i] == '\0' && wantOdd)
+                s.truncated = true;
+        }
+        return s;
+    };
+    QRandomGenerator rng(20261216);
+    static const char bytes[] = {'\n', '\r', '\0', 'x', 'x', 'x', 'x', 'x'};
+    for (int round = 0; round < 400; ++round) {
+        QByteArray b(int(rng.bounded(300)), 'x');
+        const int density = 1 + int(rng.bounded(8));
+        for (char &c : b)
+            c = rng.bounded(density) ? 'x' : bytes[rng.bounded(int(std::size(bytes)))];
+        if (round % 50 == 0)
+            b.insert(int(rng.bounded(b.size() + 1)), QByteArray(int(STraceScan::OddNulCap) + 100, '\0'));
+        const qint64 offset = qint64(rng.bounded(1000));
+        const char previous = bytes[rng.bounded(3)];
+        for (const bool crlf : {false, true}) {
+            for (const bool wantOdd : {false, true}) {
+                const Scan expected = plain(b, offset, crlf, wantOdd, previous);
+                Scan got;
+                got.truncated = STraceScan::lineEnds(b.constData(), b.size(), offset, crlf, wantOdd, previous, got.starts, got.odd);
+                auto list = [](const std::vector<qint64> &v) { return QList<qint64>(v.begin(), v.end()); };
+                QCOMPARE(list(got.starts), list(expected.starts));
+                QCOMPARE(list(got.odd), list(expected.odd));
+                QCOMPARE(got.truncated, expected.truncated);
+            }
         }
     }
 }
@@ -677,16 +751,12 @@ QByteArray randomTrace(QRandomGenerator &rng)
 }
 
 // Everything a reading concludes, as one text to compare.
-QString readingOf(const QString &path, qint64 blockSize, bool tagRuns, bool withError, bool wide = true)
+QString readingOf(const QString &path, qint64 blockSize, bool tagRuns, bool withError)
 {
     SRandomAccessFile::setReadBlockSize(blockSize);
     STraceSnapshotReader::setTagRuns(tagRuns);
-    STraceSnapshotReader::setWideLooks(wide);
-    SRandomAccessFile::setWideScan(wide);
     STraceSnapshotReader reader(path);
     const STraceFileData data = reader.read();
-    SRandomAccessFile::setWideScan(true);
-    STraceSnapshotReader::setWideLooks(true);
     STraceSnapshotReader::setTagRuns(true);
     SRandomAccessFile::setReadBlockSize(SRandomAccessFile::BlockSize);
     if (data.path().isEmpty())
@@ -705,10 +775,9 @@ QString readingOf(const QString &path, qint64 blockSize, bool tagRuns, bool with
 
 void TestTraceIndex::tagRunsReadAsTagByTag()
 {
-    // Runs of tags read at once (wide where the processor allows, and
-    // narrow) must conclude what reading each tag on its own concludes, and
-    // what the byte-wise reading of one-byte blocks does, for any split of
-    // the file into reads.
+    // Runs of tags read at once must conclude what reading each tag on its
+    // own concludes, and what the byte-wise reading of one-byte blocks does,
+    // for any split of the file into reads.
     QRandomGenerator rng(20261215);
     int loaded = 0;
     for (int round = 0; round < 300; ++round) {
@@ -717,7 +786,6 @@ void TestTraceIndex::tagRunsReadAsTagByTag()
         const qint64 block = rng.bounded(3) ? SRandomAccessFile::BlockSize : 64 + rng.bounded(400);
         const QString runs = readingOf(path, block, true, true);
         QCOMPARE(runs, readingOf(path, block, false, true));
-        QCOMPARE(runs, readingOf(path, block, true, true, false));
         QCOMPARE(readingOf(path, block, true, false), readingOf(path, 1, false, false));
         loaded += runs.startsWith(QLatin1String("failed")) ? 0 : 1;
     }

@@ -1,5 +1,7 @@
 #include "PacketTracer/Readers/SFileBasedArray.h"
 
+#include "Manager/BorvaleManagerApp.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -109,9 +111,11 @@ bool SFileBasedArray::ensureFile() const
     QString reason;
     d->fd = fileBasedArrayCreateCache(tempFolder, &reason);
     if (d->fd < 0) {
-        const QString userFolder = QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1");
+        // The per-user folder, made when missing; asked for an empty name,
+        // the call answers the folder with a closing '/'.
+        QString userFolder = BorvaleManagerApp::userFilePath(QString());
+        userFolder.chop(1);
         QString userReason;
-        QDir().mkpath(userFolder);
         d->fd = fileBasedArrayCreateCache(userFolder, &userReason);
         if (d->fd < 0) {
             d->failed = true;

@@ -45,12 +45,6 @@ public:
     static void setReadBlockSize(qint64 bytes);
     static qint64 readBlockSize();
     static constexpr qint64 DetectSize = 16384;
-    // Whether the line scan reads 32 bytes at a time where the processor
-    // allows (the default); tests compare it with the narrower reading.
-    static void setWideScan(bool allowed);
-    // Whether the processor runs AVX2 code, which the readers choose at run
-    // time.
-    static bool processorHasAvx2();
 
     explicit SRandomAccessFile(QObject *parent = nullptr);
     ~SRandomAccessFile() override;

@@ -4,6 +4,7 @@
 #include "PacketTracer/Readers/SRandomAccessFile.h"
 #include "PacketTracer/Readers/STraceFile.h"
 #include "PacketTracer/Readers/STraceGlobals.h"
+#include "PacketTracer/Readers/STraceScan.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -14,13 +15,6 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#if defined(__GNUC__) && defined(__x86_64__)
-#define KELIO_SNAPSHOT_WIDE 1
-#include <immintrin.h>
-#endif
-#endif
 #include <atomic>
 #include <iterator>
 #include <limits>
@@ -31,16 +25,9 @@
 
 namespace {
 
-#if defined(__SSE2__)
-struct SnapshotChunk;
-// Whether the masks of 64 bytes are read 32 bytes at a time (AVX2).
-static bool snapshotLooksWide();
-#endif
-
 // Off only where tests compare the readings of record tags. Atomic because
-// a test may flip them while another thread reads a file.
+// a test may flip it while another thread reads a file.
 std::atomic<bool> s_snapshotTagRuns{true};
-std::atomic<bool> s_snapshotWideAllowed{true};
 
 constexpr int kSnapshotMaxNameLength = 128;
 constexpr qsizetype kSnapshotMaxCapture = 1 << 20;
@@ -70,6 +57,8 @@ constexpr SnapshotNameEnds kSnapshotNameEnds;
 constexpr const bool *kSnapshotEndsStartName = kSnapshotNameEnds.start;
 constexpr const bool *kSnapshotEndsEndName = kSnapshotNameEnds.end;
 
+// Counted here rather than by the builtin, which is a library call where no
+// count instruction can be assumed.
 static inline int snapshotBitCount(quint64 v)
 {
     v = v - ((v >> 1) & 0x5555555555555555ull);
@@ -205,26 +194,19 @@ private:
     // index after it, or -1 when the tag needs the byte-wise reading (split
     // by the block end, attributes, comments and the like) or failed.
     qint64 quickTag(const char *data, qint64 n, qint64 p);
-#if defined(__SSE2__)
+#if defined(KELIO_TRACE_LOOKS)
     // Inside a record, from a text position: reads the plain tags that
     // follow, 64 bytes at a time, and returns where the rest of the pass
     // takes over (a tag it leaves to the other readings, the end of the
     // record, or too near the end of the block).
     qint64 recordRun(const char *data, qint64 n, qint64 i);
-    // The same, built once for any x86-64 and once for AVX2 processors,
-    // where the 64-byte looks and the bit counts are a few instructions.
-    template <bool Wide>
-    __attribute__((always_inline)) inline qint64 recordRunWith(const char *data, qint64 n, qint64 i);
-#if defined(KELIO_SNAPSHOT_WIDE)
-    __attribute__((target("avx2"))) qint64 recordRunWide(const char *data, qint64 n, qint64 i);
-#endif
     // Within one look of recordRun, from the '<' at bit `from`: reads the
     // tags that change nothing but the depth (and the marks of the open
     // check) in one go, from masks. Returns the bit at which the tag-by-tag
     // reading takes over, 64 when the look is done, or -1 when something in
     // the look is left to it (the state is then untouched).
-    template <bool Wide>
-    __attribute__((always_inline)) inline int tagRun(const char *data, qint64 n, qint64 i, const SnapshotChunk &c, int from);
+    __attribute__((always_inline)) inline int tagRun(const char *data, qint64 n, qint64 i, const STraceScan::Chunk &c,
+                                                     int from);
     // Just after a record's start tag "<rec>" (the record open at depth 1):
     // when the record's tags are byte for byte those of a record seen
     // before, or of one learnt here, the record is read to its end, and so
@@ -251,8 +233,7 @@ private:
     void checkDeclaration(const char *data, qint64 size);
 
     STraceFileData m_data;
-#if defined(__SSE2__)
-    const bool m_wide = snapshotLooksWide();
+#if defined(KELIO_TRACE_LOOKS)
     // Read once, so that a read sees one setting throughout.
     const bool m_tagRuns = s_snapshotTagRuns.load(std::memory_order_relaxed);
 #endif
@@ -314,7 +295,7 @@ private:
     std::vector<quint64> m_pendingLines;
     quint64 m_recordCount = 0;
 
-#if defined(__SSE2__)
+#if defined(KELIO_TRACE_LOOKS)
     // The tag sequences of recent records (a trace holds a few kinds of
     // records, each written the same way every time), newest use first.
     // Tags are compared as 16-byte patterns; the record's own start tag is
@@ -608,22 +589,6 @@ void STraceStructureScanner::checkDeclaration(const char *data, qint64 size)
     }
 }
 
-// The next '<' from p: tags in a trace are a few bytes apart, where a
-// library call costs more than the search.
-static const char *snapshotFindLt(const char *p, const char *end)
-{
-#if defined(__SSE2__)
-    const __m128i lt = _mm_set1_epi8('<');
-    while (end - p >= 16) {
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), lt));
-        if (mask)
-            return p + __builtin_ctz(unsigned(mask));
-        p += 16;
-    }
-#endif
-    return static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
-}
-
 static bool snapshotIsNameStart(unsigned char c)
 {
     return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':' || c >= 0x80;
@@ -668,7 +633,7 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
         const char c = data[i];
         switch (m_lex) {
         case Text: {
-#if defined(__SSE2__)
+#if defined(KELIO_TRACE_LOOKS)
             if (m_state == InRecord) {
                 i = recordRun(data, n, i);
                 if (m_failed)
@@ -677,7 +642,7 @@ bool STraceStructureScanner::feed(const SRandomAccessFile::Block &block)
                     continue;
             }
 #endif
-            const char *lt = snapshotFindLt(data + i, data + n);
+            const char *lt = STraceScan::findLt(data + i, data + n);
             const qint64 stop = lt ? lt - data : n;
             if (m_stack.empty() && m_state != InRecord) {
                 for (qint64 k = i; k < stop; ++k) {
@@ -872,29 +837,22 @@ qint64 STraceStructureScanner::quickTag(const char *data, qint64 n, qint64 p)
     bool end = data[p + 1] == '/';
     bool empty = false;
     qint64 k = -1; // the '>'
-#if defined(__SSE2__)
+#if defined(KELIO_TRACE_LOOKS)
     if (n - p >= 16) {
         // A tag within 16 bytes, in one look: where its '>' is, and whether
         // any byte before it would need the byte-wise reading.
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + p));
-        const unsigned gt = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
-        if (gt) {
-            const int j = __builtin_ctz(gt);
-            __m128i odd = _mm_cmplt_epi8(v, _mm_set1_epi8(0x21)); // blanks, controls and non-ASCII
-            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
-            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-            const unsigned slash = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))));
+        const STraceScan::TagLook look = STraceScan::tagLook(data + p);
+        if (look.gt) {
+            const int j = __builtin_ctz(look.gt);
             const unsigned inside = ((1u << j) - 1) & ~1u;
-            if (!(unsigned(_mm_movemask_epi8(odd)) & inside)) {
+            if (!(look.odd & inside)) {
                 if (end) {
-                    if (j > 2 && !(slash & inside & ~2u))
+                    if (j > 2 && !(look.slash & inside & ~2u))
                         k = p + j;
                 } else {
-                    empty = (slash >> (j - 1)) & 1u;
+                    empty = (look.slash >> (j - 1)) & 1u;
                     const unsigned name = empty ? inside & ~(1u << (j - 1)) : inside;
-                    if (name && !(slash & name) && snapshotIsNameStart(uchar(data[p + 1])))
+                    if (name && !(look.slash & name) && snapshotIsNameStart(uchar(data[p + 1])))
                         k = p + j;
                 }
             }
@@ -962,7 +920,7 @@ qint64 STraceStructureScanner::quickTag(const char *data, qint64 n, qint64 p)
     return k + 1;
 }
 
-#if defined(__SSE2__)
+#if defined(KELIO_TRACE_LOOKS)
 // The first eight bytes of the tags the open check looks for, as a
 // little-endian load reads them.
 constexpr quint64 snapshotWord(const char (&text)[9])
@@ -979,122 +937,7 @@ constexpr quint64 kSnapshotQueueEnd = snapshotWord("</queue>");
 constexpr quint64 kSnapshotActionEndHead = snapshotWord("</action");
 constexpr quint64 kSnapshotRec = snapshotWord("<rec>\0\0\0");
 
-// Where the bytes that matter to a tag are, in 64 bytes. Besides the
-// delimiters: the letters a tag name may start with, and the letters that
-// tell the tags needing more than the depth count (names ending in "c", for
-// "...rec", and the tags of the open check) from the rest. Every test errs
-// on the side of the tag-by-tag reading: `odd` holds more than a tag may
-// hold there, `letter` less than a name may start with.
-struct SnapshotChunk
-{
-    quint64 lt = 0, gt = 0, slash = 0, odd = 0, letter = 0, c = 0, raq = 0;
-};
-
-// The byte patterns the looks compare with, read from memory: the looks run
-// between calls that may use every vector register, and a compare with a
-// pattern in memory is one instruction where building it again is three.
-enum SnapshotPattern { PatLt, PatGt, PatSlash, PatOddBelow, PatEq, PatCase, PatLetterShift, PatLetterEnd, PatA, PatQ, PatC, PatR, PatCount };
-struct SnapshotPatterns
-{
-    alignas(32) char bytes[PatCount][32] = {};
-    constexpr SnapshotPatterns()
-    {
-        const char values[PatCount] = {'<', '>', '/', 0x28, '=', 0x20, char(0x80 - 'a'), char(0x80 + 26), 'a', 'q', 'c', 'r'};
-        for (int k = 0; k < PatCount; ++k) {
-            for (char &b : bytes[k])
-                b = values[k];
-        }
-    }
-};
-alignas(32) constexpr SnapshotPatterns kSnapshotPatterns;
-
-// The patterns at an address the compiler cannot see through, so that it
-// keeps them in memory instead of building them again in every look.
-static inline const char *snapshotPatterns()
-{
-    const char *p = kSnapshotPatterns.bytes[0];
-    asm("" : "+r"(p));
-    return p;
-}
-
-__attribute__((always_inline)) static inline void snapshotLookNarrow(const char *p, const char *pat, SnapshotChunk &c)
-{
-    auto at = [pat](int k) { return _mm_load_si128(reinterpret_cast<const __m128i *>(pat + 32 * k)); };
-    c = SnapshotChunk();
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-        // Blanks, controls, non-ASCII, quotes and '!' to '&'; and '='.
-        const __m128i odd = _mm_or_si128(_mm_cmplt_epi8(v, at(PatOddBelow)), _mm_cmpeq_epi8(v, at(PatEq)));
-        // ASCII letters either case, moved to the bottom of the signed range.
-        const __m128i folded = _mm_add_epi8(_mm_or_si128(v, at(PatCase)), at(PatLetterShift));
-        const __m128i letter = _mm_cmplt_epi8(folded, at(PatLetterEnd));
-        // The first letters of the open check's tags ("rechdr", "action",
-        // "queue"); others starting so only cost a word compare.
-        const __m128i raq = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, at(PatA)), _mm_cmpeq_epi8(v, at(PatQ))),
-                                         _mm_cmpeq_epi8(v, at(PatR)));
-        const int shift = 16 * k;
-        auto bits = [](__m128i m) { return quint64(unsigned(_mm_movemask_epi8(m))); };
-        c.lt |= bits(_mm_cmpeq_epi8(v, at(PatLt))) << shift;
-        c.gt |= bits(_mm_cmpeq_epi8(v, at(PatGt))) << shift;
-        c.slash |= bits(_mm_cmpeq_epi8(v, at(PatSlash))) << shift;
-        c.odd |= bits(odd) << shift;
-        c.letter |= bits(letter) << shift;
-        c.c |= bits(_mm_cmpeq_epi8(v, at(PatC))) << shift;
-        c.raq |= bits(raq) << shift;
-    }
-}
-
-#if defined(KELIO_SNAPSHOT_WIDE)
-// The same masks, 32 bytes at a time.
-__attribute__((target("avx2"))) static inline void snapshotLookWide(const char *p, const char *pat, SnapshotChunk &c)
-{
-    auto at = [pat](int k) __attribute__((target("avx2"))) {
-        return _mm256_load_si256(reinterpret_cast<const __m256i *>(pat + 32 * k));
-    };
-    c = SnapshotChunk();
-    for (int k = 0; k < 2; ++k) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * k));
-        const __m256i odd = _mm256_or_si256(_mm256_cmpgt_epi8(at(PatOddBelow), v), _mm256_cmpeq_epi8(v, at(PatEq)));
-        const __m256i folded = _mm256_add_epi8(_mm256_or_si256(v, at(PatCase)), at(PatLetterShift));
-        const __m256i letter = _mm256_cmpgt_epi8(at(PatLetterEnd), folded);
-        const __m256i raq = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, at(PatA)), _mm256_cmpeq_epi8(v, at(PatQ))),
-                                            _mm256_cmpeq_epi8(v, at(PatR)));
-        const int shift = 32 * k;
-        auto bits = [](__m256i m) __attribute__((target("avx2"))) { return quint64(unsigned(_mm256_movemask_epi8(m))); };
-        c.lt |= bits(_mm256_cmpeq_epi8(v, at(PatLt))) << shift;
-        c.gt |= bits(_mm256_cmpeq_epi8(v, at(PatGt))) << shift;
-        c.slash |= bits(_mm256_cmpeq_epi8(v, at(PatSlash))) << shift;
-        c.odd |= bits(odd) << shift;
-        c.letter |= bits(letter) << shift;
-        c.c |= bits(_mm256_cmpeq_epi8(v, at(PatC))) << shift;
-        c.raq |= bits(raq) << shift;
-    }
-}
-#endif
-
-static bool snapshotLooksWide()
-{
-#if defined(KELIO_SNAPSHOT_WIDE)
-    return s_snapshotWideAllowed.load(std::memory_order_relaxed) && SRandomAccessFile::processorHasAvx2();
-#else
-    return false;
-#endif
-}
-
-// One instruction where AVX2 (and so the instruction) is there; otherwise
-// counted here rather than by a library call.
-template <bool Wide>
-static inline int snapshotPopCount(quint64 x)
-{
-    if constexpr (Wide) {
-        return __builtin_popcountll(x);
-    } else {
-        return snapshotBitCount(x);
-    }
-}
-
-template <bool Wide>
-int STraceStructureScanner::tagRun(const char *data, qint64 n, qint64 i, const SnapshotChunk &c, int from)
+int STraceStructureScanner::tagRun(const char *data, qint64 n, qint64 i, const STraceScan::Chunk &c, int from)
 {
     // The tags from the '<' at bit `from` up to the first one that needs
     // more than the depth count: one named ...rec (the record's own end, or
@@ -1133,15 +976,15 @@ int STraceStructureScanner::tagRun(const char *data, qint64 n, qint64 i, const S
     const quint64 endGt = ((open + ends) ^ open) & gt;
     if ((c.slash & inside & ~((ends << 1) | (emptyGt >> 1))) || (emptyGt & endGt) || ((starts << 1) & ~c.letter))
         return -1;
-    const int opened = snapshotPopCount<Wide>(starts);
+    const int opened = snapshotBitCount(starts);
     if (m_recordDepth + opened >= STraceSnapshotReader::MaxDepth || m_recordStack.nested())
         return -1;
     // No end tag in the run may close the record or anything at its level.
-    const int closed = snapshotPopCount<Wide>(ends);
+    const int closed = snapshotBitCount(ends);
     if (m_recordDepth - closed < 1) {
         for (quint64 e = ends; e; e &= e - 1) {
             const quint64 below = (e & -e) - 1;
-            if (m_recordDepth + snapshotPopCount<Wide>(starts & below) - snapshotPopCount<Wide>((emptyGt | ends) & below) < 2)
+            if (m_recordDepth + snapshotBitCount(starts & below) - snapshotBitCount((emptyGt | ends) & below) < 2)
                 return -1;
         }
     }
@@ -1165,45 +1008,23 @@ int STraceStructureScanner::tagRun(const char *data, qint64 n, qint64 i, const S
         else if (word == kSnapshotActionEndHead && data[p + 8] == '>')
             mark(ActionEnd, base + p);
     }
-    m_recordDepth += opened - snapshotPopCount<Wide>(emptyGt) - closed;
+    m_recordDepth += opened - snapshotBitCount(emptyGt) - closed;
     return cut;
 }
 
 qint64 STraceStructureScanner::recordRun(const char *data, qint64 n, qint64 i)
 {
-#if defined(KELIO_SNAPSHOT_WIDE)
-    if (m_wide)
-        return recordRunWide(data, n, i);
-#endif
-    return recordRunWith<false>(data, n, i);
-}
-
-#if defined(KELIO_SNAPSHOT_WIDE)
-qint64 STraceStructureScanner::recordRunWide(const char *data, qint64 n, qint64 i)
-{
-    return recordRunWith<true>(data, n, i);
-}
-#endif
-
-template <bool Wide>
-qint64 STraceStructureScanner::recordRunWith(const char *data, qint64 n, qint64 i)
-{
     const qint64 base = m_block->offset;
-    const char *patterns = snapshotPatterns();
+    const char *patterns = STraceScan::patterns();
     while (n - i >= 64) {
-        SnapshotChunk c;
-#if defined(KELIO_SNAPSHOT_WIDE)
-        if constexpr (Wide)
-            snapshotLookWide(data + i, patterns, c);
-        else
-#endif
-            snapshotLookNarrow(data + i, patterns, c);
+        STraceScan::Chunk c;
+        STraceScan::look(data + i, patterns, c);
         quint64 lts = c.lt;
         qint64 next = i + 64; // where the next look starts when every tag here was read
         bool runs = m_tagRuns;
         while (lts) {
             if (runs && m_state == InRecord) {
-                const int upTo = tagRun<Wide>(data, n, i, c, __builtin_ctzll(lts));
+                const int upTo = tagRun(data, n, i, c, __builtin_ctzll(lts));
                 if (upTo == 64) {
                     next = i + 64;
                     break;
@@ -1309,41 +1130,7 @@ qint64 STraceStructureScanner::recordRunWith(const char *data, qint64 n, qint64 
 }
 #endif
 
-#if defined(__SSE2__)
-// The '<' bytes of the 64 bytes at p.
-static inline quint64 snapshotLtMask(const char *p)
-{
-    const __m128i lt = _mm_set1_epi8('<');
-    quint64 mask = 0;
-    for (int k = 0; k < 4; ++k)
-        mask |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k)), lt))))
-                << (16 * k);
-    return mask;
-}
-
-#if defined(KELIO_SNAPSHOT_WIDE)
-__attribute__((target("avx2"))) static inline quint64 snapshotLtMaskWide(const char *p)
-{
-    const __m256i lt = _mm256_set1_epi8('<');
-    const quint64 low = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), lt)));
-    const quint64 high = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)), lt)));
-    return low | (high << 32);
-}
-#endif
-
-// Inlined into each width's caller, so that the wide look is compiled
-// with the caller's instructions.
-template <bool Wide>
-__attribute__((always_inline)) static inline quint64 snapshotFormLts(const char *at)
-{
-#if defined(KELIO_SNAPSHOT_WIDE)
-    if constexpr (Wide)
-        return snapshotLtMaskWide(at);
-#endif
-    return snapshotLtMask(at);
-}
-
-template <bool Wide>
+#if defined(KELIO_TRACE_LOOKS)
 __attribute__((always_inline)) static inline int snapshotMatchForms(const char *data, qint64 n, qint64 p, const auto *forms,
                                                                     size_t formCount, qint64 *positions)
 {
@@ -1351,7 +1138,7 @@ __attribute__((always_inline)) static inline int snapshotMatchForms(const char *
         return -1;
     // Every '<' from p, a window of 64 bytes at a time: a form's tags hold
     // no other '<' than their first byte, so each set bit is the next tag.
-    const quint64 first = snapshotFormLts<Wide>(data + p);
+    const quint64 first = STraceScan::ltMask64(data + p);
     for (size_t f = 0; f < formCount; ++f) {
         const auto &tags = forms[f].tags;
         const size_t count = tags.size();
@@ -1364,13 +1151,11 @@ __attribute__((always_inline)) static inline int snapshotMatchForms(const char *
                 // Room for the look and for a pattern at its last byte.
                 if (n - window < 64 + 16)
                     return -1; // too near the end of the block for any form
-                lts = snapshotFormLts<Wide>(data + window);
+                lts = STraceScan::ltMask64(data + window);
             }
             const qint64 at = window + __builtin_ctzll(lts);
             lts &= lts - 1;
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tags[s].bytes.data()));
-            if (~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, w))) & tags[s].mask)
+            if (~STraceScan::equalMask(data + at, tags[s].bytes.data()) & tags[s].mask)
                 break;
             positions[s] = at;
         }
@@ -1380,24 +1165,9 @@ __attribute__((always_inline)) static inline int snapshotMatchForms(const char *
     return -1;
 }
 
-#if defined(KELIO_SNAPSHOT_WIDE)
-template <typename Form>
-__attribute__((target("avx2"))) static int snapshotMatchFormsWide(const char *data, qint64 n, qint64 p, const Form *forms,
-                                                                  size_t formCount, qint64 *positions)
-{
-    return snapshotMatchForms<true>(data, n, p, forms, formCount, positions);
-}
-#endif
-
 bool STraceStructureScanner::matchForm(const char *data, qint64 n, qint64 p)
 {
-    int f;
-#if defined(KELIO_SNAPSHOT_WIDE)
-    if (m_wide)
-        f = snapshotMatchFormsWide(data, n, p, m_forms.data(), m_forms.size(), m_formAt);
-    else
-#endif
-        f = snapshotMatchForms<false>(data, n, p, m_forms.data(), m_forms.size(), m_formAt);
+    const int f = snapshotMatchForms(data, n, p, m_forms.data(), m_forms.size(), m_formAt);
     if (f > 0)
         std::rotate(m_forms.begin(), m_forms.begin() + f, m_forms.begin() + f + 1);
     return f >= 0;
@@ -1410,12 +1180,11 @@ bool STraceStructureScanner::learnForm(const char *data, qint64 n, qint64 p)
     int depth = 1;
     qint64 q = p;
     for (int t = 0; t < kMaxFormTags; ++t) {
-        const char *lt = snapshotFindLt(data + q, data + n);
+        const char *lt = STraceScan::findLt(data + q, data + n);
         if (!lt || (lt - data) + kFormTagBytes > n)
             return false;
         const qint64 at = lt - data;
-        const unsigned gt = unsigned(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), _mm_set1_epi8('>'))));
+        const unsigned gt = STraceScan::gtMask(data + at);
         if (!gt)
             return false;
         const int length = __builtin_ctz(gt) + 1;
@@ -1625,11 +1394,10 @@ void STraceStructureScanner::judgeText(qint64 from, qint64 to, bool oneLine)
                 qsizetype count = 0;
                 bool inPiece = false;
                 qint64 k = from;
-#if defined(__SSE2__)
+#if defined(KELIO_TRACE_LOOKS)
                 // A piece starts at a non-blank after a blank (or the start).
                 for (; to - k >= 16; k += 16) {
-                    const unsigned blank = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + k)), _mm_set1_epi8(' '))));
+                    const unsigned blank = STraceScan::blankMask(t + k);
                     const unsigned afterBlank = ((blank << 1) | (inPiece ? 0u : 1u)) & 0xFFFFu;
                     count += snapshotBitCount16(~blank & afterBlank & 0xFFFFu);
                     inPiece = !(blank & 0x8000u);
@@ -1638,8 +1406,7 @@ void STraceStructureScanner::judgeText(qint64 from, qint64 to, bool oneLine)
                     // The rest in one look at the 16 bytes ending at `to`,
                     // of which the first `skip` were counted already.
                     const int skip = int(16 - (to - k));
-                    const unsigned blank = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + to - 16)), _mm_set1_epi8(' '))));
+                    const unsigned blank = STraceScan::blankMask(t + to - 16);
                     const unsigned afterBlank = ((blank << 1) & ~(1u << skip)) | ((inPiece ? 0u : 1u) << skip);
                     count += snapshotBitCount16(~blank & afterBlank & (0xFFFFu << skip) & 0xFFFFu);
                     k = to;
@@ -1739,11 +1506,6 @@ STraceSnapshotReader::~STraceSnapshotReader() = default;
 void STraceSnapshotReader::setTagRuns(bool on)
 {
     s_snapshotTagRuns.store(on, std::memory_order_relaxed);
-}
-
-void STraceSnapshotReader::setWideLooks(bool allowed)
-{
-    s_snapshotWideAllowed.store(allowed, std::memory_order_relaxed);
 }
 
 void STraceSnapshotReader::emitProgressSignal(int percent)

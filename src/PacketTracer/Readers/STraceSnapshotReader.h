@@ -29,9 +29,6 @@ public:
     // default), or each tag on its own; both give the same result, which
     // tests check.
     static void setTagRuns(bool on);
-    // Whether the wider reading of AVX2 processors is used where there is
-    // one (the default); tests compare it with the reading of any x86-64.
-    static void setWideLooks(bool allowed);
 
     // Deepest element nesting accepted anywhere in a trace file.
     static constexpr int MaxDepth = 256;
