@@ -3,7 +3,7 @@
 # when they are all present. Works as root or through sudo.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev lld ccache pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools qt6-declarative-dev
   libgl-dev libglu1-mesa-dev freeglut3-dev libexpat1-dev libshp-dev
   xvfb xauth libbenchmark-dev fonts-dejavu-core
