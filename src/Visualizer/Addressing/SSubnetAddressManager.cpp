@@ -6,15 +6,14 @@
 #include "Manager/SMessageBox.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "ScenarioIO/SFileIOHandler.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SSatellite.h"
 #include "Visualizer/Elements/SSubnet3D.h"
-#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
@@ -37,15 +36,13 @@ int g_subnetAddressIpv6Counter = 0;
 
 S3DVisualizerScenario *subnetAddressCurrentScenario()
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->currentScenario() : nullptr;
+    SVisualizerHost *host = SVisualizerHost::instance();
+    return host ? host->currentScenario() : nullptr;
 }
 
 void subnetAddressLog(const QString &message, bool error = false)
 {
-    if (SVisualizerApp *app = SVisualizerApp::existingInstance())
-        if (S3DGui *gui = app->gui())
-            gui->writeToErrorLog(message, error);
+    SVisualizerHost::log(message, error);
 }
 
 void subnetAddressWarning(const QString &text)

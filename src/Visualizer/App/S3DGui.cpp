@@ -5,6 +5,7 @@
 #include "Framework/BUFUIFramework.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/App/SActionStates.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/Views/SCameraPreviewImages.h"
@@ -81,6 +82,13 @@ S3DGui::S3DGui(QObject *parent)
 
     if (auto *mainWindow = qobject_cast<BUFMainWindow *>(window))
         connect(mainWindow, &BUFMainWindow::tabBlinkingStopped, this, &S3DGui::clearErrorLogged);
+}
+
+void S3DGui::setBatchMode(bool on)
+{
+    m_batchMode = on;
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        host->setBatchMode(on);
 }
 
 S3DGui::~S3DGui()

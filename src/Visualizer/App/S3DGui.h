@@ -56,7 +56,8 @@ public:
 
     void setDemoMode(bool on) { m_demoMode = on; }
     bool isDemoMode() const { return m_demoMode; }
-    void setBatchMode(bool on) { m_batchMode = on; }
+    // Also the host's, where the scenarios read it.
+    void setBatchMode(bool on);
     bool isBatchMode() const { return m_batchMode; }
 
     // ---- run-control actions, bound by the mode's initialisation ----------

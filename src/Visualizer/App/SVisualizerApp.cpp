@@ -20,6 +20,7 @@
 #include "Visualizer/App/SResourceLocator.h"
 #include "Visualizer/SimLink/SSocketHandler.h"
 #include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 
 #include <QAction>
@@ -112,6 +113,8 @@ SVisualizerApp::SVisualizerApp()
 {
     // The GUI object's panes look the mode up while they are built.
     s_visualizerInstance = this;
+    m_host = new SVisualizerHost(this);
+    connectHost();
     // Models, icons and the environment make their resources once the mode exists.
     registerModelAndEnvironmentResources();
     m_gui = new S3DGui;
@@ -151,6 +154,8 @@ SVisualizerApp::~SVisualizerApp()
     ConfigLog::setDefaultSink({});
     delete m_gui;
     m_gui = nullptr;
+    delete m_host;
+    m_host = nullptr;
     if (s_visualizerInstance == this)
         s_visualizerInstance = nullptr;
 }
@@ -425,8 +430,10 @@ int SVisualizerApp::indexOfScenario(S3DVisualizerScenario *scenario) const
 
 void SVisualizerApp::addScenario(S3DVisualizerScenario *scenario)
 {
-    if (scenario)
-        m_scenarios.append(scenario);
+    if (!scenario)
+        return;
+    m_scenarios.append(scenario);
+    syncCurrentScenario();
 }
 
 void SVisualizerApp::removeScenario(S3DVisualizerScenario *scenario)
@@ -434,6 +441,7 @@ void SVisualizerApp::removeScenario(S3DVisualizerScenario *scenario)
     if (!scenario)
         return;
     m_scenarios.removeAll(scenario);
+    syncCurrentScenario();
     if (m_previousScenario == scenario)
         m_previousScenario = nullptr;
     // A scenario that is already tearing itself down only leaves the list;
@@ -442,11 +450,43 @@ void SVisualizerApp::removeScenario(S3DVisualizerScenario *scenario)
         delete scenario;
 }
 
+void SVisualizerApp::markCurrentScenarioClosing()
+{
+    m_closingIndex = m_currentIndex;
+    syncCurrentScenario();
+}
+
+void SVisualizerApp::syncCurrentScenario()
+{
+    m_host->setCurrentScenario(currentScenario());
+}
+
+bool SVisualizerApp::isCutInProgress() const
+{
+    return m_host->isCutInProgress();
+}
+
+void SVisualizerApp::setCutInProgress(bool on)
+{
+    m_host->setCutInProgress(on);
+}
+
+bool SVisualizerApp::isPasteInProgress() const
+{
+    return m_host->isPasteInProgress();
+}
+
+void SVisualizerApp::setPasteInProgress(bool on)
+{
+    m_host->setPasteInProgress(on);
+}
+
 void SVisualizerApp::setCurrentIndex(int index)
 {
     const bool changed = index != m_currentIndex;
     m_currentIndex = index;
     m_closingIndex = -1;
+    syncCurrentScenario();
     // Paste depends on the new tab's run state.
     if (changed)
         slotUpdateStateForPasteButton();

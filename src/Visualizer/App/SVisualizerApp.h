@@ -19,6 +19,7 @@ class S3DVisualizerScenario;
 class SAbstractComponent;
 class SFunctionProfile;
 class SGuiStates;
+class SVisualizerHost;
 
 // The scenario designer and animator mode, and the hub through which the
 // rest of the program reaches the open scenarios and the mode's panes.
@@ -85,7 +86,7 @@ public:
     // simulator still runs or it is already being destroyed.
     void removeScenario(S3DVisualizerScenario *scenario);
     void setCurrentIndex(int index);
-    void markCurrentScenarioClosing() { m_closingIndex = m_currentIndex; }
+    void markCurrentScenarioClosing();
     const QList<S3DVisualizerScenario *> &scenarios() const { return m_scenarios; }
     // The number of scenarios; 0 while the only tab is the default scene.
     int scenarioCount() const;
@@ -102,10 +103,11 @@ public:
     QHash<int, SAbstractComponent *> &clipboardNodesById() { return m_clipboardNodesById; }
     QHash<int, SAbstractComponent *> &clipboardSubnetsById() { return m_clipboardSubnetsById; }
     void clearClipboard();
-    bool isCutInProgress() const { return m_cutInProgress; }
-    void setCutInProgress(bool on) { m_cutInProgress = on; }
-    bool isPasteInProgress() const { return m_pasteInProgress; }
-    void setPasteInProgress(bool on) { m_pasteInProgress = on; }
+    // Kept in the host, where the elements being put back read them.
+    bool isCutInProgress() const;
+    void setCutInProgress(bool on);
+    bool isPasteInProgress() const;
+    void setPasteInProgress(bool on);
     bool isBatchExperimentRunning() const { return m_batchExperimentRunning; }
     void setBatchExperimentRunning(bool on) { m_batchExperimentRunning = on; }
     bool isServerStarted() const { return m_serverStarted; }
@@ -235,12 +237,22 @@ public slots:
 private:
     // Disables the actions whose work is not offered yet, for good.
     void disableUnavailableActions();
+    // What the scenario side asks through the host reaches the window from
+    // now on (SVisualizerAppHost.cpp).
+    void connectHost();
+    // The host's current scenario follows the list, the current index and
+    // the closing mark after each change of one of them.
+    void syncCurrentScenario();
+    void applyModified(S3DVisualizerScenario *scenario, bool modified);
     void adoptSavedCopy(S3DVisualizerScenario *scenario, const QString &newPath);
     SVisualizerApp();
     bool requiredPanesPresent() const;
     void raiseToolSetPage();
 
     S3DGui *m_gui;
+    // Lives as long as the mode: the scenario side finds a host exactly
+    // while there is a mode to serve it.
+    SVisualizerHost *m_host = nullptr;
 
     QPoint m_lastContextMenuPos;
     bool m_firstActivation = true;
@@ -265,7 +277,5 @@ private:
     QList<SAbstractComponent *> m_clipboardHierarchies;
     QHash<int, SAbstractComponent *> m_clipboardNodesById;
     QHash<int, SAbstractComponent *> m_clipboardSubnetsById;
-    bool m_cutInProgress = false;
-    bool m_pasteInProgress = false;
     QStringList m_initTrace;
 };

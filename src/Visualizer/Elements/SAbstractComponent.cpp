@@ -3,7 +3,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SNode3D.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 
 SAbstractComponent::SAbstractComponent(QObject *parent)
 {
@@ -125,8 +125,8 @@ S3DVisualizerScenario *SAbstractComponent::lookupScenario() const
 {
     if (SHierarchy *h = m_hierarchy.data())
         return h->scenario();
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->currentScenario() : nullptr;
+    SVisualizerHost *host = SVisualizerHost::instance();
+    return host ? host->currentScenario() : nullptr;
 }
 
 int SAbstractComponent::newComponentId(SComponentKind type) const
@@ -158,16 +158,16 @@ void SAbstractComponent::assignNetworkOrderNumber()
 
 void SAbstractComponent::setDefaultName()
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    S3DVisualizerScenario *current = app ? app->currentScenario() : nullptr;
+    SVisualizerHost *host = SVisualizerHost::instance();
+    S3DVisualizerScenario *current = host ? host->currentScenario() : nullptr;
     const QString idText = QString::number(m_id);
     if (!current) {
         if (m_type == SComponentKind::Hierarchy && m_id == 0)
             m_name = QStringLiteral("Hierarchy") + idText;
         return;
     }
-    const bool paste = app->isPasteInProgress();
-    const bool cut = app->isCutInProgress();
+    const bool paste = host->isPasteInProgress();
+    const bool cut = host->isCutInProgress();
 
     auto nameByRule = [&](const QString &prefix, const QStringList &taken) {
         if (paste) {

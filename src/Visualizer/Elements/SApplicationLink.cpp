@@ -6,7 +6,7 @@
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SNode3D.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Wizards/STimeUnits.h"
 
 #include <QRegularExpression>
@@ -55,8 +55,8 @@ SApplicationLink::SApplicationLink(SAbstractPoint *source, SAbstractPoint *desti
     S3DVisualizerScenario *scenario = source ? source->lookupScenario()
                                              : destination ? destination->lookupScenario() : nullptr;
     if (!scenario)
-        if (SVisualizerApp *app = SVisualizerApp::existingInstance())
-            scenario = app->currentScenario();
+        if (SVisualizerHost *host = SVisualizerHost::instance())
+            scenario = host->currentScenario();
     if (!scenario)
         return;
     if (source && source->hierarchy()) {

@@ -11,13 +11,13 @@
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 
 namespace {
 S3DVisualizerScenario *currentScenario()
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->currentScenario() : nullptr;
+    SVisualizerHost *host = SVisualizerHost::instance();
+    return host ? host->currentScenario() : nullptr;
 }
 
 QString orNotAvailable(const QString &text)
@@ -99,8 +99,8 @@ void SInterface::attachToNode(SAbstractPoint *device, int index)
 
 void SInterface::setNode(SAbstractPoint *device)
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    const bool cut = app && app->isCutInProgress();
+    SVisualizerHost *host = SVisualizerHost::instance();
+    const bool cut = host && host->isCutInProgress();
     if (!m_node && device && device->hierarchy() && device->hierarchy()->scenario() && !cut)
         registerWith(device->hierarchy()->scenario());
     m_node = device;

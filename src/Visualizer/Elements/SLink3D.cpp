@@ -2,7 +2,6 @@
 
 #include "ConfigFileParser/AddressStrings.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SAbstractPoint.h"
@@ -14,7 +13,7 @@
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/Elements/SSwitchPort.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,8 +22,8 @@
 namespace {
 S3DVisualizerScenario *linkCurrentScenario()
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->currentScenario() : nullptr;
+    SVisualizerHost *host = SVisualizerHost::instance();
+    return host ? host->currentScenario() : nullptr;
 }
 
 void linkSetInterfaceValue(SInterface *interface, const QString &keyword, const QString &value)
@@ -217,12 +216,10 @@ SLink3D *SLink3D::fromAddLinkRecord(const SAddLinkRecord &record, S3DVisualizerS
     const bool sourceKnown = scenario && scenario->getNodeById(int(record.sourceId));
     const bool destinationKnown = scenario && scenario->getNodeById(int(record.destinationId));
     if (!sourceKnown || !destinationKnown) {
-        if (SVisualizerApp *app = SVisualizerApp::existingInstance())
-            if (S3DGui *gui = app->gui())
-                gui->writeToErrorLog(QStringLiteral("ERROR: Add link record names no node: %1 %2")
-                                         .arg(record.sourceId)
-                                         .arg(record.destinationId),
-                                     true);
+        SVisualizerHost::log(QStringLiteral("ERROR: Add link record names no node: %1 %2")
+                                 .arg(record.sourceId)
+                                 .arg(record.destinationId),
+                             true);
         return nullptr;
     }
     return new SLink3D(&record, scenario);

@@ -9,12 +9,11 @@
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SQueue.h"
-#include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Scenario/SWayPoint.h"
 
 #include <QFileInfo>
@@ -105,8 +104,8 @@ SNode3D::SNode3D(const SNode3D &other)
     : SAbstractPoint(other)
 {
     setType(other.type());
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (!(app && app->isCutInProgress()))
+    SVisualizerHost *host = SVisualizerHost::instance();
+    if (!(host && host->isCutInProgress()))
         setId(newComponentId(type()));
     setDefaultName();
     setCaption(captionFor(id()));
@@ -492,9 +491,10 @@ void SNode3D::setVariable(SModVariableEntry *entry)
         const double scale = entry->value.toDouble(&ok);
         if (ok && std::isfinite(scale) && scale > 0) {
             setScaleFactor(scale / 100);
-            if (SHierarchy *h = hierarchy())
-                if (auto *split = qobject_cast<SSplitViewWidget *>(h->splitView()))
-                    split->updateViews();
+            SHierarchy *h = hierarchy();
+            SVisualizerHost *host = SVisualizerHost::instance();
+            if (h && host)
+                emit host->viewsUpdateRequested(h);
         }
     } else if (node3DKeywordIs(keyword, "MOBILITY-GROUND-NODE")) {
         if (entry->value == QLatin1String("YES")) {

@@ -1,13 +1,12 @@
 #include "Visualizer/Elements/SSubnet3D.h"
 
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 
 #include <QScopedValueRollback>
 #include <QSet>
@@ -18,8 +17,8 @@
 namespace {
 S3DVisualizerScenario *subnetCurrentScenario()
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->currentScenario() : nullptr;
+    SVisualizerHost *host = SVisualizerHost::instance();
+    return host ? host->currentScenario() : nullptr;
 }
 
 bool subnetProtocolReadsIpv4(const QString &protocol)
@@ -521,10 +520,8 @@ void SSubnet3D::parseMemberList(const QString &text, QList<int> &out)
                 continue;
             const qint64 length = qint64(last) - qint64(first) + 1;
             if (length > maxRangeLength - rangeIds) {
-                if (SVisualizerApp *app = SVisualizerApp::existingInstance())
-                    if (app->gui())
-                        app->gui()->writeToErrorLog(
-                            QStringLiteral("ERROR: Node range too long, skipped: %1").arg(piece.trimmed()), true);
+                SVisualizerHost::log(QStringLiteral("ERROR: Node range too long, skipped: %1").arg(piece.trimmed()),
+                                     true);
                 continue;
             }
             rangeIds += length;

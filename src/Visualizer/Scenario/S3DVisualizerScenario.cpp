@@ -1,12 +1,10 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Wizards/SMulticast.h"
 
-#include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/SAnnotation.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
@@ -15,19 +13,18 @@
 #include "Visualizer/Scenario/SGroupData.h"
 #include "Visualizer/App/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
-#include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/SWayPoint.h"
 #include "Visualizer/Scenario/SWeather3D.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "Wizards/SRouterModelLibrary.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -36,27 +33,16 @@
 #include <algorithm>
 
 namespace {
-SVisualizerApp *visualizer()
-{
-    return SVisualizerApp::existingInstance();
-}
-
-S3DGui *visualizerGui()
-{
-    SVisualizerApp *app = visualizer();
-    return app ? app->gui() : nullptr;
-}
-
 bool isBatchMode()
 {
-    S3DGui *gui = visualizerGui();
-    return gui && gui->isBatchMode();
+    SVisualizerHost *host = SVisualizerHost::instance();
+    return host && host->isBatchMode();
 }
 
-void logError(const QString &message)
+bool isCutInProgress()
 {
-    if (S3DGui *gui = visualizerGui())
-        gui->writeToErrorLog(message);
+    SVisualizerHost *host = SVisualizerHost::instance();
+    return host && host->isCutInProgress();
 }
 
 // Inserts into an ascending list after any equal ids.
@@ -119,7 +105,7 @@ void S3DVisualizerScenario::openBatchErrorLog()
     }
     m_errorLogFile.setFileName(path);
     if (!m_errorLogFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        logError(QStringLiteral("Could not open ErrorLog.txt file for writing."));
+        SVisualizerHost::log(QStringLiteral("Could not open ErrorLog.txt file for writing."));
         return;
     }
     m_errorLogStream.setDevice(&m_errorLogFile);
@@ -128,8 +114,8 @@ void S3DVisualizerScenario::openBatchErrorLog()
 S3DVisualizerScenario::~S3DVisualizerScenario()
 {
     m_beingDestroyed = true;
-    if (SVisualizerApp *app = visualizer())
-        app->removeScenario(this);
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->scenarioRemovalRequested(this);
     m_addressManager->setClosing(true);
     // Everything listed here goes below. Taking each element out of these
     // tables one by one only hops around tables far larger than the cache
@@ -194,7 +180,8 @@ void S3DVisualizerScenario::addNode(SNode3D *device)
     if (!device)
         return;
     if (device->id() <= 0) {
-        logError(QStringLiteral("Incorrect NodeId %1, The Node Id should be greater than 0.\n").arg(device->id()));
+        SVisualizerHost::log(
+            QStringLiteral("Incorrect NodeId %1, The Node Id should be greater than 0.\n").arg(device->id()));
         return;
     }
     m_addressManager->pointToPointSubnet();
@@ -231,7 +218,8 @@ void S3DVisualizerScenario::addSwitch(SSwitch3D *sw)
     if (!sw)
         return;
     if (sw->id() <= 0) {
-        logError(QStringLiteral("Incorrect NodeId %1, The Node Id should be greater than 0.\n").arg(sw->id()));
+        SVisualizerHost::log(
+            QStringLiteral("Incorrect NodeId %1, The Node Id should be greater than 0.\n").arg(sw->id()));
         return;
     }
     m_addressManager->pointToPointSubnet();
@@ -924,7 +912,7 @@ SComponentKind S3DVisualizerScenario::linkTypeBetween(const SAbstractComponent *
     }
     if (firstEnd && secondEnd && first != second && warn) {
         const QString text = QStringLiteral("Link is not allowed between two ATM End Systems");
-        logError(text);
+        SVisualizerHost::log(text);
         SMessageBox::warning(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"), text);
     }
     return K::NoLink;
@@ -934,8 +922,7 @@ SComponentKind S3DVisualizerScenario::linkTypeBetween(const SAbstractComponent *
 
 int S3DVisualizerScenario::nextFreeNodeId()
 {
-    SVisualizerApp *app = visualizer();
-    if (app && app->isCutInProgress())
+    if (isCutInProgress())
         return 0;
     int candidate;
     if (!m_releasedDeviceIds.isEmpty())
@@ -1002,8 +989,7 @@ void S3DVisualizerScenario::releaseComponentId(int id)
 
 int S3DVisualizerScenario::nextGsmCellId()
 {
-    SVisualizerApp *app = visualizer();
-    if (app && app->isCutInProgress())
+    if (isCutInProgress())
         return 0;
     if (!m_releasedGsmCellIds.isEmpty())
         return m_releasedGsmCellIds.takeFirst();
@@ -1431,16 +1417,6 @@ void S3DVisualizerScenario::applyPendingPedestrianPlacement()
 
 // ---- file state ----------------------------------------------------------
 
-void S3DVisualizerScenario::setActionEnabled(const QString &name, bool on) const
-{
-    SVisualizerApp *app = visualizer();
-    if (!app)
-        return;
-    if (BUFGUILayout *layout = app->guiLayout())
-        if (QAction *action = layout->action(name))
-            action->setEnabled(on);
-}
-
 void S3DVisualizerScenario::setModified(bool modified)
 {
     if (!m_guiStates || m_guiStates->guiMode() != 1)
@@ -1451,13 +1427,8 @@ void S3DVisualizerScenario::setModified(bool modified)
     if (m_modified == modified)
         return;
     m_modified = modified;
-    const bool untitled = m_filePath.startsWith(QLatin1String("untitled_"));
-    const bool traceOn = !untitled || modified;
-    setActionEnabled(QStringLiteral("V3D.TB.liveTrace"), traceOn);
-    setActionEnabled(QStringLiteral("V3D.MN.Tools.RecordTrace"), traceOn);
-    setActionEnabled(QStringLiteral("V3D.MN.File.Save"), modified);
-    SVisualizerApp *app = visualizer();
-    setActionEnabled(QStringLiteral("V3D.MN.File.SaveAll"), app && app->anyScenarioModified());
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->scenarioModifiedChanged(this, modified);
     setTabTitle(QFileInfo(m_filePath).fileName());
 }
 
@@ -1626,8 +1597,8 @@ bool S3DVisualizerScenario::addGroup(SGroupData *group)
     group->setGroupIndex(c);
     if (group->placementType() == 3) {
         ++m_mobilityGroupCounter;
-        SVisualizerApp *app = SVisualizerApp::existingInstance();
-        S3DVisualizerScenario *current = app ? app->currentScenario() : nullptr;
+        SVisualizerHost *host = SVisualizerHost::instance();
+        S3DVisualizerScenario *current = host ? host->currentScenario() : nullptr;
         if (SConfigGlobal *global = current ? current->configGlobal() : nullptr)
             global->setVariable(new SModVariableEntry(QStringLiteral("NUM-MOBILITY-GROUPS"),
                                                       QString::number(m_mobilityGroupCounter), 0));

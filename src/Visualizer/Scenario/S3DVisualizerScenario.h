@@ -203,7 +203,6 @@ public slots:
 
 private:
     void openBatchErrorLog();
-    void setActionEnabled(const QString &name, bool on) const;
 
     QList<SNode3D *> m_nodes;
     QHash<int, SNode3D *> m_nodeIndex;

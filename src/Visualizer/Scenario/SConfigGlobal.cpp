@@ -356,9 +356,8 @@ QPair<double, double> SConfigGlobal::parsePoint(const QString &text)
 #include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 
 void SConfigGlobal::setVariable(SModVariableEntry *entry)
 {
@@ -378,21 +377,20 @@ void SConfigGlobal::readApplicationFile(const QString &fileName)
 {
     if (fileName.isEmpty() || fileName.compare(QLatin1String("[Optional]"), Qt::CaseInsensitive) == 0)
         return;
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    SVisualizerHost *host = SVisualizerHost::instance();
     QString path = fileName;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        if (app)
-            app->gui()->writeToErrorLog(QStringLiteral("ERROR: Not able to open application file"), false);
+        SVisualizerHost::log(QStringLiteral("ERROR: Not able to open application file"), false);
         return;
     }
     // The scenario being loaded, else the current one.
     S3DVisualizerScenario *scenario = nullptr;
     if (SFileInputHandler *loader = SFileIOHandler::instance()->currentInputHandler().data())
         scenario = loader->scenario();
-    if (!scenario && app)
-        scenario = app->currentScenario();
+    if (!scenario && host)
+        scenario = host->currentScenario();
     QTextStream in(&file);
     int number = 0;
     while (!in.atEnd()) {
@@ -407,8 +405,8 @@ void SConfigGlobal::readApplicationFile(const QString &fileName)
             // A line the address readers refuse costs that line only.
             if (e.code() == SFileIOException::CancelledByUser)
                 throw;
-            if (app)
-                app->gui()->writeToErrorLog(QStringLiteral("Error: %1 in line %2 of file %3").arg(e.message()).arg(number).arg(fileName), false);
+            SVisualizerHost::log(
+                QStringLiteral("Error: %1 in line %2 of file %3").arg(e.message()).arg(number).arg(fileName), false);
         }
     }
 }

@@ -6,18 +6,16 @@
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Elements/SSwitch3D.h"
-#include "Visualizer/App/SVisualizerApp.h"
 
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "ConfigFileParser/SNodePlacementEngine.h"
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Elements/SAbstractLink.h"
 #include "Visualizer/App/SGuiStates.h"
 #include "Visualizer/Elements/SSatellite.h"
-#include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Wizards/SPlatformLibrary.h"
 #include "Wizards/SRouterModelLibrary.h"
@@ -149,8 +147,8 @@ SHierarchy::~SHierarchy()
         const bool root = scenario->rootHierarchy() == this;
         scenario->forgetHierarchy(this);
         if (root && !scenario->isBeingDestroyed())
-            if (SVisualizerApp *app = SVisualizerApp::existingInstance())
-                app->removeScenario(scenario);
+            if (SVisualizerHost *host = SVisualizerHost::instance())
+                emit host->scenarioRemovalRequested(scenario);
     }
 }
 
@@ -476,28 +474,17 @@ bool hierarchyContainsRect(const QRectF &outer, const QRectF &inner)
         && inner.y() + inner.height() <= outer.y() + outer.height() + eps;
 }
 
-S3DGui *hierarchyGui()
-{
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->gui() : nullptr;
-}
-
-void hierarchyLog(const QString &message, bool error)
-{
-    if (S3DGui *gui = hierarchyGui())
-        gui->writeToErrorLog(message, error);
-}
-
 bool hierarchyPasteInProgress()
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app && app->isPasteInProgress();
+    SVisualizerHost *host = SVisualizerHost::instance();
+    return host && host->isPasteInProgress();
 }
 
-void hierarchyUpdateViews(QWidget *view)
+// The views are the mode's; it draws those of the hierarchy again.
+void hierarchyUpdateViews(SHierarchy *hierarchy)
 {
-    if (auto *split = qobject_cast<SSplitViewWidget *>(view))
-        split->updateViews();
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->viewsUpdateRequested(hierarchy);
 }
 
 SSubnetAddress *hierarchySatelliteNetwork(SNode3D *node)
@@ -580,10 +567,10 @@ void SHierarchy::networkAddresses(QList<SSubnetAddress *> &out) const
 
 void SHierarchy::showRefusal(const QString &text) const
 {
-    S3DGui *gui = hierarchyGui();
-    if (gui && gui->isBatchMode()) {
+    SVisualizerHost *host = SVisualizerHost::instance();
+    if (host && host->isBatchMode()) {
         // No box in batch runs: the refusal goes to the error log file.
-        gui->writeToErrorLog(text, false);
+        SVisualizerHost::log(text, false);
         return;
     }
     SMessageBox::warning(BUFMainWindow::instance(), tr("Warning"), text, QMessageBox::Ok, QMessageBox::NoButton);
@@ -648,9 +635,9 @@ bool SHierarchy::validateVariable(const QString &keyword, const QString &value, 
 
 void SHierarchy::updateOwnAndParentViews()
 {
-    hierarchyUpdateViews(m_splitView.data());
+    hierarchyUpdateViews(this);
     if (SHierarchy *parent = parentHierarchy())
-        hierarchyUpdateViews(parent->splitView());
+        hierarchyUpdateViews(parent);
 }
 
 void SHierarchy::storeAndRefresh(SModVariableEntry *entry)
@@ -696,7 +683,7 @@ void SHierarchy::setVariable(SModVariableEntry *entry)
         if (ok && std::isfinite(scale) && scale > 0) {
             setScaleFactor(scale / 100);
             if (SHierarchy *parent = parentHierarchy())
-                hierarchyUpdateViews(parent->splitView());
+                hierarchyUpdateViews(parent);
         }
     } else if (hierarchyKeywordIs(keyword, "HOSTNAME")) {
         setName(value);
@@ -777,10 +764,11 @@ void SHierarchy::setVariable(SModVariableEntry *entry)
             for (const QPointer<SHierarchy> &h : scenario->hierarchies()) {
                 if (!h || h.data() == this || h->asNumber() != asId)
                     continue;
-                hierarchyLog(QStringLiteral("<b>Error:</b> Hierarchies should not contain duplicate AS-ID. Hierarchy "
-                                            "[%1] and [%2] have duplicate AS-ID, scenario may execute with errors.")
-                                 .arg(name(), h->name()),
-                             true);
+                SVisualizerHost::log(
+                    QStringLiteral("<b>Error:</b> Hierarchies should not contain duplicate AS-ID. Hierarchy "
+                                   "[%1] and [%2] have duplicate AS-ID, scenario may execute with errors.")
+                        .arg(name(), h->name()),
+                    true);
             }
         }
         storeAndRefresh(entry);
@@ -845,7 +833,7 @@ void SHierarchy::setDisplayPosition(double a, double b, double c)
         SAbstractPoint::setDisplayPosition(a, b, c);
         if (S3DScene *s = scene())
             s->resetViewBounds();
-        hierarchyUpdateViews(m_splitView.data());
+        hierarchyUpdateViews(this);
     }
     m_snapshotValid = false;
 }
@@ -872,7 +860,7 @@ void SHierarchy::moveBy(double dx, double dy, double dz)
         }
         m_snapshotValid = false;
     }
-    hierarchyUpdateViews(m_splitView.data());
+    hierarchyUpdateViews(this);
 }
 
 void SHierarchy::moveMembersBy(double dx, double dy, double dz)
@@ -1010,11 +998,11 @@ void SHierarchy::applyPlatform(const QString &modelName)
         if (!ok)
             count = 0;
         if (count < 0 || count > maxUnitPopulation) {
-            hierarchyLog(QStringLiteral("Unit '%1' of platform '%2' asks for %3 elements; a unit may hold 0 to %4. "
-                                        "The unit is skipped.")
-                             .arg(unit.name, platform->name, unit.pop.trimmed())
-                             .arg(maxUnitPopulation),
-                         true);
+            SVisualizerHost::log(QStringLiteral("Unit '%1' of platform '%2' asks for %3 elements; a unit may hold 0 "
+                                                "to %4. The unit is skipped.")
+                                     .arg(unit.name, platform->name, unit.pop.trimmed())
+                                     .arg(maxUnitPopulation),
+                                 true);
             continue;
         }
 
@@ -1023,10 +1011,10 @@ void SHierarchy::applyPlatform(const QString &modelName)
         const SComponentKind modelType = model ? SRouterModelLibrary::modelTypeOf(model) : SComponentKind::Unset;
         SPlatform *nested = model ? nullptr : SPlatformLibrary::instance()->platformByName(unit.name);
         if (nested && chain.contains(nested->name)) {
-            hierarchyLog(QStringLiteral("Platform '%1' contains platform '%2', which already contains it; the unit "
-                                        "is skipped.")
-                             .arg(platform->name, nested->name),
-                         true);
+            SVisualizerHost::log(QStringLiteral("Platform '%1' contains platform '%2', which already contains it; "
+                                                "the unit is skipped.")
+                                     .arg(platform->name, nested->name),
+                                 true);
             nested = nullptr;
         }
 

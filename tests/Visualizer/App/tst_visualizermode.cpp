@@ -8,6 +8,8 @@
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Views/SCentralTabWidget.h"
 #include "Visualizer/App/SDesignerPanes.h"
 #include "Visualizer/App/SEmulationPanes.h"
@@ -94,6 +96,7 @@ private slots:
     void batchPaneOnce();
     void repeatViewCommand_data();
     void repeatViewCommand();
+    void hostFollowsCurrentScenario();
 
 private:
     KelioTest::TemporaryHome m_home;
@@ -618,6 +621,41 @@ void TestVisualizerMode::repeatViewCommand()
     QCOMPARE(target.calls, calls);
     m_gui->setViewCommandTarget(nullptr);
     m_gui->setLastViewCommand(QString(), {});
+}
+
+void TestVisualizerMode::hostFollowsCurrentScenario()
+{
+    // The elements know the current scenario only from the host, so it has to
+    // follow every change of the list, the current index and the closing mark.
+    SVisualizerHost *host = SVisualizerHost::instance();
+    QVERIFY(host);
+    QCOMPARE(host->parent(), static_cast<QObject *>(m_app));
+    auto *first = new S3DVisualizerScenario;
+    auto *second = new S3DVisualizerScenario;
+    const auto current = [&](S3DVisualizerScenario *expected) {
+        return m_app->currentScenario() == expected && host->currentScenario() == expected;
+    };
+    m_app->setCurrentIndex(0);
+    QVERIFY(current(nullptr));
+    // The first tab is current before its scenario is listed.
+    m_app->addScenario(first);
+    QVERIFY(current(first));
+    m_app->addScenario(second);
+    m_app->setCurrentIndex(1);
+    QVERIFY(current(second));
+    m_app->markCurrentScenarioClosing();
+    QVERIFY(current(nullptr));
+    m_app->setCurrentIndex(1);
+    QVERIFY(current(second));
+    // Taking out the first leaves the index past the end of the list.
+    m_app->removeScenario(first);
+    QVERIFY(current(nullptr));
+    m_app->setCurrentIndex(0);
+    QVERIFY(current(second));
+    // A scenario deleted on its own leaves the list through the host.
+    delete second;
+    QVERIFY(m_app->scenarios().isEmpty());
+    QVERIFY(current(nullptr));
 }
 
 QTEST_MAIN(TestVisualizerMode)

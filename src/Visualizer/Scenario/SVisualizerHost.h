@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class S3DVisualizerScenario;
+class SHierarchy;
+
+// The visualizer mode as the scenarios, their elements and the loader see
+// it. The mode makes its host when it starts and deletes it when it ends;
+// it keeps the state here up to date and connects the signals to its
+// window. The scenario side learns the mode's state only from here and asks
+// the window for things only through these signals, so it needs no header
+// of the mode or of the views. Without the mode (a test, a tool) there is
+// no host: no scenario is current and nothing is shown.
+class SVisualizerHost : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SVisualizerHost(QObject *parent = nullptr);
+    ~SVisualizerHost() override;
+
+    // The running mode's host; null while no mode exists.
+    static SVisualizerHost *instance();
+    // A message for the error log pane; nothing without the mode.
+    static void log(const QString &message, bool isError = false);
+
+    // ---- the mode's state; only the mode sets it ----------------------------
+    // The scenario of the current view tab; null when no scenario's tab is
+    // current or the current one is closing.
+    S3DVisualizerScenario *currentScenario() const;
+    void setCurrentScenario(S3DVisualizerScenario *scenario);
+    // Set while a cut or a paste puts elements back: ids are kept and names
+    // follow the paste rules.
+    bool isCutInProgress() const { return m_cutInProgress; }
+    void setCutInProgress(bool on) { m_cutInProgress = on; }
+    bool isPasteInProgress() const { return m_pasteInProgress; }
+    void setPasteInProgress(bool on) { m_pasteInProgress = on; }
+    // A run without a user: a scenario made meanwhile keeps its own error
+    // log file, and refusals are logged instead of shown in a box.
+    bool isBatchMode() const { return m_batchMode; }
+    void setBatchMode(bool on) { m_batchMode = on; }
+
+Q_SIGNALS:
+    // What the scenario side asks of the window. The mode connects them
+    // directly, so each request is served before the caller goes on.
+    void messageLogged(const QString &message, bool isError);
+    // The views showing the hierarchy are to be drawn again.
+    void viewsUpdateRequested(SHierarchy *hierarchy);
+    // The scenario leaves the mode's list: it is being destroyed, or it
+    // lost its root hierarchy, and then the mode deletes it as well.
+    void scenarioRemovalRequested(S3DVisualizerScenario *scenario);
+    // A scenario's modified mark changed; the file and trace actions follow.
+    void scenarioModifiedChanged(S3DVisualizerScenario *scenario, bool modified);
+
+private:
+    QPointer<S3DVisualizerScenario> m_currentScenario;
+    bool m_cutInProgress = false;
+    bool m_pasteInProgress = false;
+    bool m_batchMode = false;
+};
