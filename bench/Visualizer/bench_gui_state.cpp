@@ -7,7 +7,7 @@
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "Visualizer/Views/S3DView.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Views/SFlatViews.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Views/SViewRulers.h"

@@ -4,7 +4,7 @@
 
 #include "../ScenarioIO/fuzz_canvas_load.h"
 
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 
 #include <QSettings>
 

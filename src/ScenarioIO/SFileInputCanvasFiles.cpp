@@ -6,7 +6,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SAnnotation.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/SWayPoint.h"

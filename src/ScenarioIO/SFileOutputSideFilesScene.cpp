@@ -13,7 +13,7 @@
 #include "Visualizer/Scenario/SAnnotation.h"
 #include "Visualizer/Elements/SBgpNeighbor.h"
 #include "Visualizer/Scenario/SGroupData.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"

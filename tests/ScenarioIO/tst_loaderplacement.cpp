@@ -17,7 +17,7 @@
 #include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/SGroupData.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/SWayPoint.h"

@@ -14,7 +14,7 @@
 #include "Visualizer/Scene/S3DResourceManager.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SNode3D.h"
 

@@ -7,7 +7,7 @@
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Wizards/SPlatformLibrary.h"
 #include "Wizards/SSDToolSetWidget.h"

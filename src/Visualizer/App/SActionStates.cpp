@@ -9,7 +9,7 @@
 #include "Visualizer/App/SEmulationPanes.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SEventReceiver.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/App/SMonitoringPanes.h"
 #include "Visualizer/Views/SSplitViewWidget.h"

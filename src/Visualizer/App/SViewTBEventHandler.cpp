@@ -1,7 +1,7 @@
 #include "Visualizer/App/SViewTBEventHandler.h"
 
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 SViewTBEventHandler *SViewTBEventHandler::instance()

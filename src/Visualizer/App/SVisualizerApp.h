@@ -244,6 +244,7 @@ private:
     // the closing mark after each change of one of them.
     void syncCurrentScenario();
     void applyModified(S3DVisualizerScenario *scenario, bool modified);
+    void applyRunAction(int action, bool enabled);
     void adoptSavedCopy(S3DVisualizerScenario *scenario, const QString &newPath);
     SVisualizerApp();
     bool requiredPanesPresent() const;

@@ -6,12 +6,19 @@
 
 #include "Framework/BUFGUILayout.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SMonitoringPanes.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Views/SBaseView.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QIcon>
+#include <QSlider>
 
 void SVisualizerApp::connectHost()
 {
@@ -36,6 +43,69 @@ void SVisualizerApp::connectHost()
             Qt::DirectConnection);
     connect(host, &SVisualizerHost::scenarioModifiedChanged, this, &SVisualizerApp::applyModified,
             Qt::DirectConnection);
+
+    // The current scenario's display and run-control record.
+    connect(host, &SVisualizerHost::runActionShown, this, &SVisualizerApp::applyRunAction, Qt::DirectConnection);
+    connect(
+        host, &SVisualizerHost::playButtonShown, this,
+        [this](const QString &iconName, const QString &toolTip) {
+            QAction *play = m_gui ? m_gui->playAction() : nullptr;
+            if (!play)
+                return;
+            if (!toolTip.isEmpty())
+                play->setToolTip(toolTip);
+            play->setIcon(QIcon(locateResourceFile(iconName)));
+        },
+        Qt::DirectConnection);
+    connect(
+        host, &SVisualizerHost::lensViewCaptureRequested, this,
+        [this] {
+            SSplitViewWidget *split = m_gui ? m_gui->currentSplitView() : nullptr;
+            if (!split)
+                return;
+            split->drawLensView(true);
+            if (QWidget *view = split->currentView())
+                view->update();
+        },
+        Qt::DirectConnection);
+    connect(
+        host, &SVisualizerHost::runTimeIndicatorShown, this,
+        [this](bool on) {
+            if (SRightAnimationFilterWidget *filter = m_gui ? m_gui->animationFilterWidget() : nullptr)
+                filter->setRunTimeFrameEnabled(on);
+        },
+        Qt::DirectConnection);
+}
+
+void SVisualizerApp::applyRunAction(int action, bool enabled)
+{
+    if (!m_gui)
+        return;
+    QAction *target = nullptr;
+    switch (action) {
+    case SGuiStates::PlayAction: target = m_gui->playAction(); break;
+    case SGuiStates::StepAction: target = m_gui->stepAction(); break;
+    case SGuiStates::StopAction: target = m_gui->stopAction(); break;
+    case SGuiStates::RewindToStartAction: target = m_gui->rewindToStartAction(); break;
+    case SGuiStates::ForwardToEndAction: target = m_gui->forwardToEndAction(); break;
+    case SGuiStates::RewindAction: target = m_gui->rewindAction(); break;
+    case SGuiStates::ForwardAction: target = m_gui->forwardAction(); break;
+    case SGuiStates::LiveTraceAction: target = m_gui->liveTraceAction(); break;
+    case SGuiStates::RecordTraceAction: target = m_gui->recordTraceAction(); break;
+    case SGuiStates::ToggleTimerAction: target = m_gui->toggleTimerAction(); break;
+    case SGuiStates::SwitchToDesignerAction: target = m_gui->switchToDesignerAction(); break;
+    case SGuiStates::SendCommandAction:
+        if (QAbstractButton *button = m_gui->sendCommandButton())
+            button->setEnabled(enabled);
+        break;
+    case SGuiStates::SpeedSliderAction:
+        if (QSlider *slider = m_gui->speedSlider())
+            slider->setEnabled(enabled);
+        break;
+    default: break;
+    }
+    if (target)
+        target->setEnabled(enabled);
 }
 
 void SVisualizerApp::applyModified(S3DVisualizerScenario *scenario, bool modified)

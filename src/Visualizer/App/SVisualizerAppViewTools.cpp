@@ -11,7 +11,7 @@
 #include "Visualizer/Views/S3DView.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/App/SViewTBEventHandler.h"
 #include "Wizards/SSDToolSetWidget.h"

@@ -11,7 +11,7 @@
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SGuiControls.h"
 #include "Visualizer/Scenario/SGroupData.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Elements/SInterface.h"

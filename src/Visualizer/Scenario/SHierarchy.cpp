@@ -13,7 +13,7 @@
 #include "Manager/SMessageBox.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Elements/SAbstractLink.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Elements/SSatellite.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"

@@ -54,6 +54,15 @@ Q_SIGNALS:
     // A scenario's modified mark changed; the file and trace actions follow.
     void scenarioModifiedChanged(S3DVisualizerScenario *scenario, bool modified);
 
+    // The current scenario's display and run-control record changed what
+    // the window shows; a record of another scenario never emits these.
+    void runActionShown(int action, bool enabled);
+    void playButtonShown(const QString &iconName, const QString &toolTip);
+    // The lens view was switched on: the current view captures its
+    // magnified picture now.
+    void lensViewCaptureRequested();
+    void runTimeIndicatorShown(bool on);
+
 private:
     QPointer<S3DVisualizerScenario> m_currentScenario;
     bool m_cutInProgress = false;

@@ -10,7 +10,7 @@
 #include "Visualizer/Scene/SAntenna.h"
 #include "Visualizer/Elements/SApplicationLink.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Scene/SLinkObject.h"

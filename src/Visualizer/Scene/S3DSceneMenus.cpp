@@ -19,7 +19,7 @@
 #include "Visualizer/Elements/SAbstractPoint.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/App/SDesignerPanes.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Scene/SLinkObject.h"

@@ -4,7 +4,7 @@
 #include "Visualizer/Scene/S3DResourceManager.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scene/S3dsModelResource.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scene/SMaoModel.h"
 #include "Visualizer/App/SVisualizerApp.h"
 

@@ -8,7 +8,7 @@
 #include "Visualizer/Elements/SAbstractLink.h"
 #include "Visualizer/Elements/SAbstractPoint.h"
 #include "Visualizer/Elements/SApplicationLink.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/App/SVisualizerApp.h"

@@ -7,7 +7,7 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/SimLink/SEventGenerator.h"
 #include "Visualizer/SimLink/SEventLinkState.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/App/SLogPanes.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SEventQueueHandler.h"

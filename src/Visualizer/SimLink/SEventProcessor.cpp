@@ -8,7 +8,7 @@
 #include "Visualizer/SimLink/SEventReceiver.h"
 #include "Visualizer/SimLink/SGlobalEventHandler.h"
 #include "Visualizer/SimLink/SGuiControls.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SSocketHandler.h"
 
 SEventProcessor::SEventProcessor(QObject *parent, S3DVisualizerScenario *scenario)

@@ -5,7 +5,7 @@
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SEventQueueHandler.h"
 #include "Visualizer/SimLink/SGuiControls.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SSocketHandler.h"
 
 void SGlobalEventHandler::processGlobalEvent(SGlobalEvent *event)

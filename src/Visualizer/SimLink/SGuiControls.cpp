@@ -1,5 +1,5 @@
 #include "Visualizer/SimLink/SGuiControls.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"

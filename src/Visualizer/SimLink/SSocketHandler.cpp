@@ -8,7 +8,7 @@
 #include "Visualizer/SimLink/SEventQueueHandler.h"
 #include "Visualizer/SimLink/SGlobalEventHandler.h"
 #include "Visualizer/SimLink/SGuiControls.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SSocketThread.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Wizards/SRunSettings.h"

@@ -9,7 +9,7 @@
 #include "Visualizer/Views/SCamera.h"
 #include "Visualizer/Views/SCameraPreviewImages.h"
 #include "Visualizer/App/SDesignerPanes.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Scene/STexture.h"

@@ -9,7 +9,7 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Views/SGroupAreaRelease.h"
 #include "Visualizer/Scenario/SGroupData.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/SWeather3D.h"

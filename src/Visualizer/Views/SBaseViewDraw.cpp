@@ -12,7 +12,7 @@
 #include "Visualizer/Scenario/SAnnotation.h"
 #include "Visualizer/Elements/SApplicationLink.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"

@@ -18,7 +18,7 @@
 #include "Visualizer/Scenario/SAnnotation.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/App/SDesignerPanes.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scene/SLinkObject.h"
 #include "Visualizer/Elements/SNode3D.h"

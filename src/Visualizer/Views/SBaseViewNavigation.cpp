@@ -5,7 +5,7 @@
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/App/SVisualizerApp.h"

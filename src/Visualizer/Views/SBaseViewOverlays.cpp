@@ -12,7 +12,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scene/SAntenna.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SNode3D.h"

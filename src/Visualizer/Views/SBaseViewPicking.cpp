@@ -5,7 +5,7 @@
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Elements/SAbstractPoint.h"
 #include "Visualizer/App/SDesignerPanes.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/App/SVisualizerApp.h"

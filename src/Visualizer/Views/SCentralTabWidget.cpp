@@ -11,7 +11,7 @@
 #include "Visualizer/SimLink/SEventQueueHandler.h"
 #include "Visualizer/SimLink/SEventReceiver.h"
 #include "Visualizer/SimLink/SGuiControls.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/SimLink/SSocketHandler.h"
 #include "Visualizer/Views/SSplitViewWidget.h"

@@ -9,7 +9,7 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SGlobalEventHandler.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Views/SFlatViews.h"
 #include "Visualizer/Views/SViewRulers.h"

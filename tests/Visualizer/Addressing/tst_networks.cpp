@@ -7,7 +7,7 @@
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scene/S3DScene.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SATM.h"
 #include "Visualizer/Elements/SBgpNeighbor.h"

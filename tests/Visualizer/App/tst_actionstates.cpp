@@ -13,7 +13,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/App/SActionStates.h"
 #include "Visualizer/App/SDesignerPanes.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/App/SMonitoringPanes.h"

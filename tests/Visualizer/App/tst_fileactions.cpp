@@ -12,7 +12,7 @@
 #include "Visualizer/Views/SCentralTabWidget.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/App/SFileMenuEventHandler.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"

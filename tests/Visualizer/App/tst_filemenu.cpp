@@ -14,7 +14,7 @@
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SEventReceiver.h"
 #include "Visualizer/App/SFileMenuEventHandler.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QDir>

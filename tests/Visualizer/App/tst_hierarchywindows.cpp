@@ -7,7 +7,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Views/SBaseView.h"
 #include "Visualizer/Views/SCentralTabWidget.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/App/SHierarchyDialog.h"
 #include "Visualizer/Elements/SModVariableEntry.h"

@@ -13,7 +13,7 @@
 #include "Visualizer/Views/S3DView.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Views/SCamera.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/App/SVisualizerApp.h"

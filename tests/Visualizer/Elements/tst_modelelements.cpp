@@ -10,7 +10,7 @@
 #include "Visualizer/Elements/SBgpNeighbor.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SFaults.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"

@@ -12,7 +12,7 @@
 #include "Visualizer/Scene/S3dsReader.h"
 #include "Visualizer/Scene/SDecodedModelStore.h"
 #include "Visualizer/Scene/SEnvironmentResources.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/App/SResourceLocator.h"
 #include "Visualizer/Scene/SMaoModel.h"
 #include "Visualizer/App/SVisualizerApp.h"

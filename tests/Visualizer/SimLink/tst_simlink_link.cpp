@@ -14,7 +14,7 @@
 #include "Visualizer/SimLink/SEventQueueHandler.h"
 #include "Visualizer/SimLink/SEventReceiver.h"
 #include "Visualizer/SimLink/SGuiControls.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SSocketHandler.h"
 #include "Visualizer/SimLink/SSocketThread.h"
 #include "Wizards/SRunSettings.h"

@@ -7,7 +7,7 @@
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Views/SBaseView.h"
 #include "Visualizer/Views/SViewRulers.h"
 

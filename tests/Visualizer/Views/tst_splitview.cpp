@@ -14,7 +14,7 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/Views/SFlatViews.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/App/SVisualizerApp.h"

@@ -10,7 +10,7 @@
 #include "Visualizer/SimLink/SEventReceiver.h"
 #include "Visualizer/SimLink/SGlobalEventHandler.h"
 #include "Visualizer/SimLink/SGuiControls.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"

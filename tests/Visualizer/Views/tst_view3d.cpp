@@ -13,7 +13,7 @@
 #include "Visualizer/Views/S3DView.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Views/SCameraPreviewImages.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Scene/SLinkObject.h"

@@ -10,7 +10,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Views/SFlatViews.h"
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scene/STexture.h"
 #include "Visualizer/Views/SViewRulers.h"

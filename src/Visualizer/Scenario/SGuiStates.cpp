@@ -1,32 +1,23 @@
-#include "Visualizer/App/SGuiStates.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 
 #include "Manager/BorvaleManagerApp.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileOutputHandler.h"
-#include "Visualizer/App/S3DGui.h"
-#include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
-#include "Visualizer/Views/SBaseView.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/App/SMonitoringPanes.h"
-#include "Visualizer/Views/SSplitViewWidget.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSettings>
-#include <QSlider>
 
 SGuiStates::SGuiStates()
 {
     m_eventFlags.fill(true);
     m_layerSwitches.fill(true);
-    m_playIcon = QIcon(SVisualizerApp::locateResourceFile(QStringLiteral("play.png")));
     // The user's saved defaults; the per-user folder service makes an empty
     // file when there is none, which keeps every default.
     const QString path = BorvaleManagerApp::userFilePath(QStringLiteral("DisplaySettings.txt"));
@@ -53,13 +44,13 @@ void SGuiStates::setCurrentToolsetItemDetail(const QString &detail)
 
 // ---- run actions ---------------------------------------------------------------
 
-S3DGui *SGuiStates::currentGui() const
+SVisualizerHost *SGuiStates::currentHost() const
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (!app)
+    SVisualizerHost *host = SVisualizerHost::instance();
+    if (!host)
         return nullptr;
-    S3DVisualizerScenario *current = app->currentScenario();
-    return current && current->guiStates() == this ? app->gui() : nullptr;
+    S3DVisualizerScenario *current = host->currentScenario();
+    return current && current->guiStates() == this ? host : nullptr;
 }
 
 bool SGuiStates::isRunActionEnabled(int action) const
@@ -76,33 +67,8 @@ void SGuiStates::setRunActionEnabled(int action, bool on)
     if (action < 0 || action >= RunActionCount)
         return;
     m_runActions[action] = on;
-    if (S3DGui *gui = currentGui()) {
-        QAction *target = nullptr;
-        switch (action) {
-        case PlayAction: target = gui->playAction(); break;
-        case StepAction: target = gui->stepAction(); break;
-        case StopAction: target = gui->stopAction(); break;
-        case RewindToStartAction: target = gui->rewindToStartAction(); break;
-        case ForwardToEndAction: target = gui->forwardToEndAction(); break;
-        case RewindAction: target = gui->rewindAction(); break;
-        case ForwardAction: target = gui->forwardAction(); break;
-        case LiveTraceAction: target = gui->liveTraceAction(); break;
-        case RecordTraceAction: target = gui->recordTraceAction(); break;
-        case ToggleTimerAction: target = gui->toggleTimerAction(); break;
-        case SwitchToDesignerAction: target = gui->switchToDesignerAction(); break;
-        case SendCommandAction:
-            if (QAbstractButton *button = gui->sendCommandButton())
-                button->setEnabled(on);
-            break;
-        case SpeedSliderAction:
-            if (QSlider *slider = gui->speedSlider())
-                slider->setEnabled(on);
-            break;
-        default: break;
-        }
-        if (target)
-            target->setEnabled(on);
-    }
+    if (SVisualizerHost *host = currentHost())
+        emit host->runActionShown(action, on);
     emit signalRunActionChanged(action, on);
 }
 
@@ -123,18 +89,12 @@ void SGuiStates::setPlayButtonState(int state)
 {
     if (state == 0 || state == 3) {
         const bool pause = state == 3;
-        m_playIcon = QIcon(SVisualizerApp::locateResourceFile(pause ? QStringLiteral("pause.png")
-                                                                     : QStringLiteral("play.png")));
+        m_playIconName = pause ? QStringLiteral("pause.png") : QStringLiteral("play.png");
         m_playToolTip = pause ? QStringLiteral("Pause") : QStringLiteral("Play");
         m_playButtonState = state;
     }
-    if (S3DGui *gui = currentGui()) {
-        if (QAction *play = gui->playAction()) {
-            if (!m_playToolTip.isEmpty())
-                play->setToolTip(m_playToolTip);
-            play->setIcon(m_playIcon);
-        }
-    }
+    if (SVisualizerHost *host = currentHost())
+        emit host->playButtonShown(m_playIconName, m_playToolTip);
     emit signalPlayButtonStateChanged(m_playButtonState);
 }
 
@@ -154,18 +114,6 @@ void SGuiStates::setToggleTimerChecked(bool on)
 double SGuiStates::animationSpeedRatio(double framesPerSecond) const
 {
     return double(m_animationSpeed) / (framesPerSecond > 0 ? framesPerSecond : 1.0);
-}
-
-double SGuiStates::animationSpeedRatio() const
-{
-    double fps = 0;
-    if (SVisualizerApp *app = SVisualizerApp::existingInstance()) {
-        if (SSplitViewWidget *split = app->gui()->currentSplitView()) {
-            if (QWidget *view = split->currentView())
-                fps = view->property("framesPerSecond").toDouble();
-        }
-    }
-    return animationSpeedRatio(fps);
 }
 
 bool SGuiStates::passesFilter(unsigned &counter, int frequency)
@@ -193,13 +141,8 @@ void SGuiStates::setLensView(bool on)
         return;
     // The 3D view captures the magnified picture now; it draws it from this
     // flag on its next paint.
-    if (S3DGui *gui = currentGui()) {
-        if (SSplitViewWidget *split = gui->currentSplitView()) {
-            split->drawLensView(true);
-            if (QWidget *view = split->currentView())
-                view->update();
-        }
-    }
+    if (SVisualizerHost *host = currentHost())
+        emit host->lensViewCaptureRequested();
 }
 
 // ---- animation filters and colours -------------------------------------------------
@@ -355,10 +298,8 @@ void SGuiStates::saveSettings(QSettings &settings, const QString &copyFolder) co
         if (!copyFolder.isEmpty()) {
             QString warning;
             entry = portableDisplayValue(value, copyFolder, &warning);
-            if (!warning.isEmpty()) {
-                if (SVisualizerApp *app = SVisualizerApp::existingInstance())
-                    app->gui()->writeToErrorLog(warning);
-            }
+            if (!warning.isEmpty())
+                SVisualizerHost::log(warning);
         }
         settings.setValue(QString::number(i), entry);
     }
@@ -431,13 +372,11 @@ void SGuiStates::loadSettings(QSettings &settings)
             emit signalRulerStatusChange(*field);
     }
     // Only the current scenario's record speaks for the panel.
-    if (S3DGui *gui = currentGui()) {
-        if (SRightAnimationFilterWidget *filter = gui->animationFilterWidget())
-            filter->setRunTimeFrameEnabled(m_runTimeIndicator);
-    }
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (SVisualizerHost *host = currentHost())
+        emit host->runTimeIndicatorShown(m_runTimeIndicator);
+    SVisualizerHost *host = SVisualizerHost::instance();
     m_displayValues.clear();
-    S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
+    S3DVisualizerScenario *scenario = host ? host->currentScenario() : nullptr;
     SConfigGlobal *global = scenario ? scenario->configGlobal() : nullptr;
     if (!global)
         return;

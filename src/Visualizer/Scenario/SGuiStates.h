@@ -3,7 +3,6 @@
 #include "Visualizer/Elements/SComponentKind.h"
 
 #include <QColor>
-#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,7 +10,7 @@
 #include <array>
 
 class QSettings;
-class S3DGui;
+class SVisualizerHost;
 
 // The six colours of one protocol layer's animated events.
 struct SEventColorSet
@@ -22,7 +21,9 @@ struct SEventColorSet
     bool operator==(const SEventColorSet &other) const { return colors == other.colors; }
 };
 
-// A scenario's display switches and run-control state.
+// A scenario's display switches and run-control state. The record keeps and
+// announces the state; while its scenario is the current one it also asks
+// the window, through the mode's host, to show what changed.
 class SGuiStates : public QObject
 {
     Q_OBJECT
@@ -145,8 +146,8 @@ private:
     bool m_showSnow = false;
     bool m_showFog = false;
 
-    // ---- run actions: each setter remembers the state, emits it, and sets
-    // the window element itself only while its scenario is the current one
+    // ---- run actions: each setter remembers the state, emits it, and has
+    // the window element set only while its scenario is the current one
     // (another scenario's run must not reach the buttons the user sees) ----
 public:
     enum RunAction {
@@ -186,7 +187,8 @@ public:
     // 3 the Pause look, 0 the Play look; any other state keeps the look.
     int playButtonState() const { return m_playButtonState; }
     void setPlayButtonState(int state);
-    QIcon playIcon() const { return m_playIcon; }
+    // The picture of the look: a file name, which the mode's resources find.
+    QString playIconName() const { return m_playIconName; }
     QString playToolTip() const { return m_playToolTip; }
     bool isTimerToggled() const { return m_timerToggled; }
     void setTimerToggled(bool on);
@@ -218,12 +220,12 @@ Q_SIGNALS:
     void signalToggleTimerChanged(bool checked);
 
 private:
-    // The GUI object when this record belongs to the current scenario.
-    S3DGui *currentGui() const;
+    // The mode's host when this record belongs to the current scenario.
+    SVisualizerHost *currentHost() const;
 
     bool m_runActions[RunActionCount] = {};
     int m_playButtonState = 0;
-    QIcon m_playIcon;
+    QString m_playIconName = QStringLiteral("play.png");
     QString m_playToolTip;
     bool m_timerToggled = false;
     bool m_toggleTimerChecked = false;
@@ -252,11 +254,10 @@ public:
     void setTrackedNode(int id) { m_trackedNode = id; }
     int animationSpeed() const { return m_animationSpeed; }
     void setAnimationSpeed(int v) { m_animationSpeed = v; }
-    // The animation speed per frame of the current view. A view that has
-    // not yet counted a frame (0 fps) counts as one frame a second, so the
-    // ratio stays finite.
-    double animationSpeedRatio() const;
-    double animationSpeedRatio(double framesPerSecond) const;
+    // The animation speed per frame of a view drawing that many frames a
+    // second. A view that has not yet counted a frame (0 fps, the default)
+    // counts as one frame a second, so the ratio stays finite.
+    double animationSpeedRatio(double framesPerSecond = 0) const;
     // N: only every N-th filtered event of a node is drawn; only in the
     // emulation state 0, else 0 (every event).
     int animationFilterFrequency() const { return m_emulationState == 0 ? m_animationFilterFrequency : 0; }
