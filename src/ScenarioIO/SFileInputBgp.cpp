@@ -6,7 +6,6 @@
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SBgpNeighbor.h"
 #include "Visualizer/Scenario/SHierarchy.h"
@@ -15,7 +14,7 @@
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -28,8 +27,7 @@ namespace {
 
 void bgpFileLog(const QString &text)
 {
-    if (SVisualizerApp *app = SVisualizerApp::existingInstance())
-        app->gui()->writeToErrorLog(text, false);
+    SVisualizerHost::log(text, false);
 }
 
 QStringList bgpFileTokens(const QString &line)

@@ -8,7 +8,7 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Scenario/SWayPoint.h"
 #include "Visualizer/Scenario/SWeather3D.h"
 #include "Wizards/SAntennaModelHandler.h"
@@ -137,8 +137,8 @@ void SFileInputHandler::loadWeatherFile(const QString &fileName)
         writeToErrorLog(QStringLiteral("ERROR: Not able to open weather file"));
         return;
     }
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    S3DVisualizerScenario *current = app && app->currentScenario() ? app->currentScenario() : scenario;
+    SVisualizerHost *host = SVisualizerHost::instance();
+    S3DVisualizerScenario *current = host && host->currentScenario() ? host->currentScenario() : scenario;
     SConfigGlobal *global = current->configGlobal();
     const SScenarioSettings settings = global ? *global->settings() : SScenarioSettings();
 

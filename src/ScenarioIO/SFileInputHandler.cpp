@@ -6,24 +6,20 @@
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Elements/SSwitch3D.h"
-#include "Visualizer/App/SVisualizerApp.h"
-#include "Wizards/SKelioAdvancedEmulationWidget.h"
-#include "Wizards/SKelioVirtualNodeMappingWidget.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPair>
-#include <QProgressDialog>
 
 #include <algorithm>
 #include <cstring>
@@ -57,11 +53,8 @@ const QElapsedTimer &inputHandlerClock()
 
 void inputHandlerSetTitle(const QString &title)
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (!app || !app->gui())
-        return;
-    if (QProgressDialog *progress = app->gui()->progressDialog())
-        progress->setWindowTitle(title);
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->loadStepChanged(title);
 }
 
 void inputHandlerErrorLog(const QString &text)
@@ -208,9 +201,10 @@ bool SFileInputHandler::buildParameterIndex()
 
 void SFileInputHandler::writeToErrorLog(const QString &text, bool isError)
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (app && app->gui())
-        app->gui()->writeToErrorLog(text, isError);
+    // Without the mode the parsing core's log takes the message, so a run
+    // without a window still shows it.
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->messageLogged(text, isError);
     else
         ConfigLog::write(text, isError);
 }
@@ -240,8 +234,8 @@ void SFileInputHandler::recordStep(int step)
 
 void SFileInputHandler::setFileProgress(int percentage)
 {
-    if (SVisualizerApp *app = SVisualizerApp::existingInstance(); app && app->gui())
-        app->setProgressValue(percentage);
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->loadProgressChanged(percentage);
 }
 
 namespace {
@@ -371,10 +365,8 @@ bool SFileInputHandler::loadConfigurationFiles(S3DVisualizerScenario *scenario)
 
     if (!beginStep(8))
         return stopEarly();
-    if (SVisualizerApp *app = SVisualizerApp::existingInstance(); app && app->gui()) {
-        app->gui()->advancedEmulationWidget()->readConfig(scenario, m_nodeInput.get());
-        app->gui()->virtualNodeMappingWidget()->readConfig(scenario, m_nodeInput.get());
-    }
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->emulationSettingsRead(scenario, m_nodeInput.get());
 
     if (!beginStep(9))
         return stopEarly();

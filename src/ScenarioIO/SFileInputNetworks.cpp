@@ -14,7 +14,6 @@
 #include "PropertyDialog/SVariable.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SATM.h"
 #include "Visualizer/Elements/SBgpNeighbor.h"
@@ -30,11 +29,10 @@
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/Elements/SSwitchPort.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 
 #include <QDomElement>
 #include <QFile>
-#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -368,11 +366,8 @@ void SFileInputHandler::networksLog(const QString &text) const
 
 void SFileInputHandler::networksSetProgressTitle(const QString &title) const
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (!app || !app->gui())
-        return;
-    if (QProgressDialog *dialog = app->gui()->progressDialog())
-        dialog->setWindowTitle(title);
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->loadStepChanged(title);
 }
 
 // ---- non-default nodes -----------------------------------------------------
@@ -1976,8 +1971,8 @@ void SFileInputHandler::parseMissedInterfaces()
     });
     if (!opened || !apply)
         return;
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    S3DVisualizerScenario *current = app ? app->currentScenario() : nullptr;
+    SVisualizerHost *host = SVisualizerHost::instance();
+    S3DVisualizerScenario *current = host ? host->currentScenario() : nullptr;
     if (!current)
         current = m_scenario;
     if (!current || !m_scenario)

@@ -11,7 +11,6 @@
 #include "PropertyDialog/SVariable.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Elements/SInterface.h"
@@ -19,7 +18,7 @@
 #include "Visualizer/Elements/SSatellite.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 
 #include <QDomElement>
 #include <QDomNode>
@@ -176,9 +175,8 @@ void SFileInputHandler::setParametersPlainRunWalk(bool on)
 
 void SFileInputHandler::parametersLog(const QString &text, bool isError) const
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (app && app->gui())
-        app->gui()->writeToErrorLog(text, isError);
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->messageLogged(text, isError);
     else
         ConfigLog::write(text, isError);
 }

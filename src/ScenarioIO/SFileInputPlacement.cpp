@@ -12,7 +12,7 @@
 #include "Visualizer/Scenario/SGroupData.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SSwitch3D.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Scenario/SWayPoint.h"
 
 #include <QFile>
@@ -191,8 +191,8 @@ void SFileInputHandler::allocateNodePositions(const QList<SAbstractComponent *> 
     records.clear();
     counts.reset();
     placed.clear();
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    S3DVisualizerScenario *current = app && app->currentScenario() ? app->currentScenario() : m_scenario;
+    SVisualizerHost *host = SVisualizerHost::instance();
+    S3DVisualizerScenario *current = host && host->currentScenario() ? host->currentScenario() : m_scenario;
     const QList<SGroupData *> groups = current ? current->groups() : QList<SGroupData *>();
     SGroupData *defaultGroup = groups.isEmpty() ? nullptr : groups.first();
 

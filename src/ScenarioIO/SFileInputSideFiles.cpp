@@ -15,7 +15,6 @@
 #include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SIpneConfiguration.h"
-#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SApplicationLink.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
@@ -26,7 +25,7 @@
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Elements/SSwitch3D.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Wizards/SMulticast.h"
 
 #include <QDomDocument>
@@ -60,8 +59,7 @@ namespace {
 
 void sideFilesLog(const QString &text)
 {
-    if (SVisualizerApp *app = SVisualizerApp::existingInstance())
-        app->gui()->writeToErrorLog(text, false);
+    SVisualizerHost::log(text, false);
 }
 
 void sideFilesStatus(const QString &text)
@@ -1031,8 +1029,8 @@ void SFileInputHandler::parseAsNumberStatements()
         if (!as) {
             if (!boxShown) {
                 boxShown = true;
-                SVisualizerApp *app = SVisualizerApp::existingInstance();
-                if (!app || !app->gui()->isBatchMode())
+                SVisualizerHost *host = SVisualizerHost::instance();
+                if (!host || !host->isBatchMode())
                     SMessageBox::warning(BUFMainWindow::instance(), QStringLiteral("Kelio"),
                                          QStringLiteral("No hierarchy exists for autonouous system %1. Creating "
                                                         "hierarchies with default parameters.")

@@ -4,6 +4,7 @@
 
 #include "Visualizer/App/SVisualizerApp.h"
 
+#include "ConfigFileParser/NodeInput.h"
 #include "Framework/BUFGUILayout.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SMonitoringPanes.h"
@@ -14,10 +15,13 @@
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Views/SBaseView.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Wizards/SKelioAdvancedEmulationWidget.h"
+#include "Wizards/SKelioVirtualNodeMappingWidget.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QIcon>
+#include <QProgressDialog>
 #include <QSlider>
 
 void SVisualizerApp::connectHost()
@@ -43,6 +47,31 @@ void SVisualizerApp::connectHost()
             Qt::DirectConnection);
     connect(host, &SVisualizerHost::scenarioModifiedChanged, this, &SVisualizerApp::applyModified,
             Qt::DirectConnection);
+
+    // The loader's progress and what it read for the emulation dialogs.
+    connect(
+        host, &SVisualizerHost::loadStepChanged, this,
+        [this](const QString &title) {
+            if (QProgressDialog *progress = m_gui ? m_gui->progressDialog() : nullptr)
+                progress->setWindowTitle(title);
+        },
+        Qt::DirectConnection);
+    connect(
+        host, &SVisualizerHost::loadProgressChanged, this,
+        [this](int percentage) {
+            if (m_gui)
+                setProgressValue(percentage);
+        },
+        Qt::DirectConnection);
+    connect(
+        host, &SVisualizerHost::emulationSettingsRead, this,
+        [this](S3DVisualizerScenario *scenario, const NodeInput *store) {
+            if (!m_gui)
+                return;
+            m_gui->advancedEmulationWidget()->readConfig(scenario, store);
+            m_gui->virtualNodeMappingWidget()->readConfig(scenario, store);
+        },
+        Qt::DirectConnection);
 
     // The current scenario's display and run-control record.
     connect(host, &SVisualizerHost::runActionShown, this, &SVisualizerApp::applyRunAction, Qt::DirectConnection);

@@ -6,6 +6,7 @@
 
 class S3DVisualizerScenario;
 class SHierarchy;
+struct NodeInput;
 
 // The visualizer mode as the scenarios, their elements and the loader see
 // it. The mode makes its host when it starts and deletes it when it ends;
@@ -53,6 +54,13 @@ Q_SIGNALS:
     void scenarioRemovalRequested(S3DVisualizerScenario *scenario);
     // A scenario's modified mark changed; the file and trace actions follow.
     void scenarioModifiedChanged(S3DVisualizerScenario *scenario, bool modified);
+
+    // The loader's progress: the title of its step, and the share done.
+    void loadStepChanged(const QString &title);
+    void loadProgressChanged(int percentage);
+    // The loader read the scenario's lines: the emulation dialogs take
+    // theirs from the store.
+    void emulationSettingsRead(S3DVisualizerScenario *scenario, const NodeInput *store);
 
     // The current scenario's display and run-control record changed what
     // the window shows; a record of another scenario never emits these.
