@@ -207,15 +207,22 @@ QStringList registeredNames(int actions)
     return names;
 }
 
-void BM_RegistryLookUp(benchmark::State &state)
+// A mode with a GUI built from a description of `actions` actions.
+std::unique_ptr<BenchMode> builtMode(int actions)
 {
     benchApplication();
-    const int actions = int(state.range(0));
     BUFUIFramework::instance();
     auto mode = std::make_unique<BenchMode>();
     QDomDocument document;
     document.setContent(description(actions));
     buildGuiFromDescription(mode.get(), document);
+    return mode;
+}
+
+void BM_RegistryLookUp(benchmark::State &state)
+{
+    const int actions = int(state.range(0));
+    auto mode = builtMode(actions);
     BUFGUILayout *layout = mode->guiLayout();
     const QStringList names = registeredNames(actions);
     for (auto _ : state) {
@@ -231,13 +238,8 @@ BENCHMARK(BM_RegistryLookUp)->Arg(600)->MinTime(1.0)->Unit(benchmark::kMicroseco
 // registry's index is measured against.
 void BM_HashLookUp(benchmark::State &state)
 {
-    benchApplication();
     const int actions = int(state.range(0));
-    BUFUIFramework::instance();
-    auto mode = std::make_unique<BenchMode>();
-    QDomDocument document;
-    document.setContent(description(actions));
-    buildGuiFromDescription(mode.get(), document);
+    auto mode = builtMode(actions);
     QHash<QString, QObject *> hash;
     for (QAction *action : mode->guiLayout()->actions())
         hash.insert(action->objectName(), action);
