@@ -138,10 +138,9 @@ SAnalyzerApp::SAnalyzerApp()
     const QString userScenarios = home + QLatin1String("/scenarios/user");
     m_openDir = QDir(userScenarios).exists() ? userScenarios : m_textExportDir;
 
-    // The parse logs' folder; the per-user folder itself is not made here.
-    const QString userFolder = QDir::homePath() + QLatin1String("/.kelioUserDir/kelio_5_1");
-    if (QDir(userFolder).exists())
-        QDir(userFolder).mkpath(QStringLiteral("Analyzer_data"));
+    // The parse logs' folder, in the per-user folder (which
+    // BorvaleManagerApp::userFilePath makes when missing).
+    QDir().mkpath(SStatFileParser::logFolder());
 
     if (QCoreApplication::instance()) {
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {

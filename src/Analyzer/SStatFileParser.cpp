@@ -2,6 +2,8 @@
 
 #include "Analyzer/SStatFileData.h"
 
+#include "Manager/BorvaleManagerApp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -836,7 +838,9 @@ QString SStatFileParser::messageFor(Outcome outcome)
 
 QString SStatFileParser::logFolder()
 {
-    return QDir::toNativeSeparators(QDir::homePath() + QLatin1String("/.kelioUserDir/kelio_5_1/Analyzer_data"));
+    // An empty name gives the per-user folder with a closing "/" (the
+    // folder made when missing, no file).
+    return QDir::toNativeSeparators(BorvaleManagerApp::userFilePath(QString()) + QLatin1String("Analyzer_data"));
 }
 
 QString SStatFileParser::logPathFor(const QString &statPath)
