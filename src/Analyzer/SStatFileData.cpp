@@ -3,15 +3,9 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <new>
-#include <functional>
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -57,79 +51,6 @@ quint64 hashPair(qint32 a, qint32 b)
 
 } // namespace
 
-void *statAllocateSlots(size_t bytes)
-{
-    static constexpr size_t LargePage = size_t(2) << 20;
-    void *memory = nullptr;
-    if (bytes >= 2 * LargePage) {
-        memory = std::aligned_alloc(LargePage, (bytes + LargePage - 1) / LargePage * LargePage);
-        statLargePages(memory, bytes);
-    } else {
-        memory = std::malloc(std::max<size_t>(bytes, 1));
-    }
-    if (!memory)
-        throw std::bad_alloc();
-    return memory;
-}
-
-#if defined(__linux__)
-namespace {
-
-// The whole pages within [from, from + bytes): a page the block shares with
-// its neighbours in memory is never the block's alone to act on.
-std::pair<quintptr, quintptr> wholePages(void *from, size_t bytes)
-{
-    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<quintptr>(from);
-    return {(first + page - 1) & ~(page - 1), (first + bytes) & ~(page - 1)};
-}
-
-} // namespace
-#endif
-
-bool statPrefault(void *from, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    const auto [start, end] = wholePages(from, bytes);
-    if (end <= start)
-        return true;
-    return madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE) == 0;
-#else
-    Q_UNUSED(from);
-    Q_UNUSED(bytes);
-    return false;
-#endif
-}
-
-void statDiscard(void *from, size_t bytes)
-{
-#if defined(__linux__)
-    const auto [start, end] = wholePages(from, bytes);
-    if (end > start)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
-#else
-    Q_UNUSED(from);
-    Q_UNUSED(bytes);
-#endif
-}
-
-void statLargePages(void *from, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    static constexpr quintptr LargePage = quintptr(2) << 20;
-    if (!from || bytes < 2 * LargePage)
-        return;
-    const auto first = reinterpret_cast<quintptr>(from);
-    const quintptr start = (first + LargePage - 1) & ~(LargePage - 1);
-    const quintptr end = (first + bytes) & ~(LargePage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(from);
-    Q_UNUSED(bytes);
-#endif
-}
-
 // Slots hold a part of the hash beside the id, so a probe compares texts
 // only on a likely match: most probes then touch the slot table alone.
 qint32 StatStringStore::find(std::string_view bytes) const
@@ -172,46 +93,18 @@ size_t slotsFor(size_t count, size_t atLeast)
 
 void StatStringStore::reserve(size_t count, size_t bytes)
 {
-    reserveTexts(count, bytes);
+    m_bytes.reserve(bytes);
+    m_ends.reserve(count);
     if (!roomFor(count, m_slots.size()))
         grow(count);
 }
 
-void StatStringStore::reserveTexts(size_t count, size_t bytes)
-{
-    m_bytes.reserve(bytes);
-    m_ends.reserve(count);
-    statLargePagesFor(m_bytes);
-    statLargePagesFor(m_ends);
-}
-
-StatStringStore::Index StatStringStore::makeIndex(size_t count)
-{
-    Index index;
-    index.table.reset(slotsFor(count, 16), Slot());
-    return index;
-}
-
-void StatStringStore::adoptIndex(Index &&index)
-{
-    if (index.table.size() <= m_slots.size() || !roomFor(m_ends.size() + 1, index.table.size()))
-        return;
-    rehashInto(index.table);
-}
-
 void StatStringStore::grow(size_t count)
 {
-    StatSlotArray<Slot> fresh;
-    fresh.reset(slotsFor(std::max(count, m_ends.size()), m_slots.size() * 2), Slot());
-    rehashInto(fresh);
-}
-
-void StatStringStore::rehashInto(StatSlotArray<Slot> &fresh)
-{
-    StatSlotArray<Slot> old;
+    std::vector<Slot> old(slotsFor(std::max(count, m_ends.size()), m_slots.size() * 2));
     old.swap(m_slots);
-    m_slots.swap(fresh);
     const size_t mask = m_slots.size() - 1;
+    // A store whose table was dropped places its texts from their bytes.
     if (old.empty() && !m_ends.empty()) {
         for (qint32 id = 0; id < size(); ++id) {
             const quint32 tag = quint32(hashBytes(bytes(id)));
@@ -232,21 +125,11 @@ void StatStringStore::rehashInto(StatSlotArray<Slot> &fresh)
     }
 }
 
-quint64 StatStringStore::hashOf(std::string_view bytes)
-{
-    return hashBytes(bytes);
-}
-
 qint32 StatStringStore::insert(std::string_view bytes, bool *inserted)
-{
-    return insertHashed(bytes, hashBytes(bytes), inserted);
-}
-
-qint32 StatStringStore::insertHashed(std::string_view bytes, quint64 hash, bool *inserted)
 {
     if (!roomFor(m_ends.size() + 1, m_slots.size()))
         grow();
-    const quint32 tag = quint32(hash);
+    const quint32 tag = quint32(hashBytes(bytes));
     const size_t mask = m_slots.size() - 1;
     size_t i = tag & mask;
     for (;; i = (i + 1) & mask) {
@@ -268,12 +151,6 @@ qint32 StatStringStore::insertHashed(std::string_view bytes, quint64 hash, bool 
     return id;
 }
 
-void StatStringStore::prefetch(quint64 hash) const
-{
-    if (!m_slots.empty())
-        __builtin_prefetch(&m_slots[quint32(hash) & (m_slots.size() - 1)]);
-}
-
 QString StatStringStore::text(qint32 id) const
 {
     if (id < 0 || id >= size())
@@ -284,7 +161,7 @@ QString StatStringStore::text(qint32 id) const
 
 void StatStringStore::releaseIndex()
 {
-    m_slots.clear();
+    std::vector<Slot>().swap(m_slots);
 }
 
 void StatStringStore::squeeze()
@@ -297,7 +174,7 @@ void StatStringStore::clear()
 {
     m_bytes.clear();
     m_ends.clear();
-    m_slots.clear();
+    std::vector<Slot>().swap(m_slots);
 }
 
 QString StatKeys::text(qint32 key) const
@@ -327,9 +204,8 @@ void StatKeys::addToIndex(qint32 key)
         size_t wanted = std::max<size_t>(16, m_slots.size() * 2);
         while (wanted < (m_indexed + 1) * 2)
             wanted *= 2;
-        StatSlotArray<Slot> old;
+        std::vector<Slot> old(wanted);
         old.swap(m_slots);
-        m_slots.reset(wanted, Slot());
         const size_t mask = wanted - 1;
         for (const Slot &slot : old) {
             if (slot.key < 0)
@@ -355,8 +231,6 @@ void StatKeys::reserve(size_t keys, size_t owners)
     m_previous.reserve(keys);
     m_newest.reserve(owners);
     m_count.reserve(owners);
-    statLargePagesFor(m_parts);
-    statLargePagesFor(m_previous);
 }
 
 qint32 StatKeys::insert(qint32 owner, qint32 port)
@@ -472,10 +346,6 @@ void StatEntries::reserve(qsizetype count)
     if (count <= m_capacity)
         return;
     reallocate(count);
-    // Only a list sized up front asks for large pages: the advice splits
-    // the block's mapping, after which realloc can no longer move its pages
-    // and copies the whole list instead, at twice the memory while it does.
-    statLargePages(m_data, size_t(m_capacity) * sizeof(Packed));
 }
 
 void StatEntries::reallocate(qsizetype capacity)
@@ -491,14 +361,8 @@ void StatEntries::reallocate(qsizetype capacity)
 void StatEntries::squeeze()
 {
     statShrinkSmall(m_others);
-    if (!statWorthSqueezing(sizeof(Packed), size_t(m_size), size_t(m_capacity))) {
-        // A large list keeps its block, as copying it would touch as many
-        // fresh pages again; but its spare room may have been made present
-        // ahead of entries that never came, so those pages go back.
-        if (m_capacity > m_size)
-            statDiscard(m_data + m_size, size_t(m_capacity - m_size) * sizeof(Packed));
+    if (!statWorthSqueezing(sizeof(Packed), size_t(m_size), size_t(m_capacity)))
         return;
-    }
     if (m_size == 0) {
         std::free(m_data);
         m_data = nullptr;
@@ -670,7 +534,6 @@ void StatAddressMap::clear()
 void StatAddressMap::reserve(size_t addresses)
 {
     m_nodeOf.reserve(addresses);
-    statLargePagesFor(m_nodeOf);
 }
 
 void StatAddressMap::squeeze()

@@ -18,9 +18,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 // A map that keeps its keys in order of first insertion. Values live in a
 // deque, so references to them stay valid while the map grows (the reader
@@ -69,9 +66,9 @@ private:
     QHash<QString, int> m_index;
 };
 
-// Spare room is dropped from small arrays only. A large array's spare room
-// was never written, so it takes address space alone, while copying the
-// array into a block of its size would touch as many fresh pages again.
+// Spare room is dropped from small arrays only: a large array was sized
+// from the file once, and copying it into a block of its size would cost a
+// second array of that size for a moment.
 inline constexpr size_t StatSqueezeBytes = size_t(1) << 20;
 
 inline bool statWorthSqueezing(size_t elementBytes, size_t size, size_t capacity)
@@ -85,101 +82,6 @@ void statShrinkSmall(C &c)
     if (statWorthSqueezing(sizeof(typename C::value_type), size_t(c.size()), size_t(c.capacity())))
         c.shrink_to_fit();
 }
-
-// Memory for a slot table, freed with std::free; throws std::bad_alloc.
-void *statAllocateSlots(size_t bytes);
-// Whether statPrefault can work here at all: where it cannot, no helper
-// is worth starting.
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-inline constexpr bool statCanPrefault = true;
-#else
-inline constexpr bool statCanPrefault = false;
-#endif
-// Makes the whole pages of a block present and writable without writing to
-// them, so another thread may take the cost of the first touch while the
-// owner fills the block. False when the system cannot do it.
-bool statPrefault(void *from, size_t bytes);
-// Hands the whole pages of a block back to the system: they read as zeros
-// when next touched. For room that holds nothing yet.
-void statDiscard(void *from, size_t bytes);
-// Asks for large pages for the whole large pages within a big block that
-// is filled front to back: one fault and one address-cache entry then cover
-// megabytes. The reader's lists are written in many places at once, and with
-// small pages every one of them missed the address cache at each page.
-// Blocks under a few megabytes are left as they are.
-void statLargePages(void *from, size_t bytes);
-// For std::vector and std::string, whose room starts at data(). Only for
-// containers sized once: ones that outgrow their room move to a block of
-// small pages again.
-template<typename C>
-void statLargePagesFor(C &c)
-{
-    statLargePages(c.data(), size_t(c.capacity()) * sizeof(*c.data()));
-}
-
-// The slot table of an open-addressing index. Big tables are probed at
-// random, so they ask for large pages: one page-table walk then covers
-// megabytes instead of four kilobytes.
-template<typename T>
-class StatSlotArray
-{
-public:
-    StatSlotArray() = default;
-    StatSlotArray(const StatSlotArray &other) { *this = other; }
-    StatSlotArray &operator=(const StatSlotArray &other)
-    {
-        if (this != &other) {
-            reset(other.m_size, T());
-            std::copy(other.m_data, other.m_data + other.m_size, m_data);
-        }
-        return *this;
-    }
-    // Moved, a table keeps its block: a table made elsewhere is handed
-    // over without a copy.
-    StatSlotArray(StatSlotArray &&other) noexcept { swap(other); }
-    StatSlotArray &operator=(StatSlotArray &&other) noexcept
-    {
-        if (this != &other) {
-            clear();
-            swap(other);
-        }
-        return *this;
-    }
-    ~StatSlotArray() { release(m_data); }
-
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    T &operator[](size_t i) { return m_data[i]; }
-    const T &operator[](size_t i) const { return m_data[i]; }
-    const T *begin() const { return m_data; }
-    const T *end() const { return m_data + m_size; }
-    void swap(StatSlotArray &other)
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_size, other.m_size);
-    }
-    void clear()
-    {
-        release(m_data);
-        m_data = nullptr;
-        m_size = 0;
-    }
-    void reset(size_t n, const T &fill)
-    {
-        clear();
-        if (n == 0)
-            return;
-        m_data = static_cast<T *>(statAllocateSlots(n * sizeof(T)));
-        m_size = n;
-        std::uninitialized_fill(m_data, m_data + n, fill);
-    }
-
-private:
-    static void release(T *data) { std::free(data); }
-
-    T *m_data = nullptr;
-    size_t m_size = 0;
-};
 
 // Interned byte strings: each distinct text is held once, in one block, and
 // known by its id (ids count up from 0 in order of first insertion).
@@ -195,17 +97,6 @@ class StatStringStore
     };
 
 public:
-    // A look-up table made apart from any store, so on any thread: filling
-    // a big one is mostly the system making its pages, which a helper can
-    // do while the store's owner goes on inserting.
-    class Index
-    {
-        friend class StatStringStore;
-        StatSlotArray<Slot> table;
-    };
-    // An empty table with room for count texts.
-    static Index makeIndex(size_t count);
-
     int size() const { return int(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
     // The bytes of all texts together.
@@ -213,13 +104,6 @@ public:
     // The id of bytes, or -1.
     qint32 find(std::string_view bytes) const;
     qint32 insert(std::string_view bytes, bool *inserted = nullptr);
-    // The same with the hash of bytes known (hashOf): a caller that
-    // prefetched the slot does not hash the text twice.
-    static quint64 hashOf(std::string_view bytes);
-    qint32 insertHashed(std::string_view bytes, quint64 hash, bool *inserted = nullptr);
-    // Starts fetching the slot where a text of that hash would be looked
-    // up, so that an insertion a little later finds it in the cache.
-    void prefetch(quint64 hash) const;
     std::string_view bytes(qint32 id) const
     {
         const size_t from = id == 0 ? 0 : m_ends[size_t(id) - 1];
@@ -229,11 +113,6 @@ public:
     // Room for count texts of bytes in all, so a store whose final size is
     // foreseen does not grow step by step.
     void reserve(size_t count, size_t bytes);
-    // The same for the texts only, the look-up table left as it is.
-    void reserveTexts(size_t count, size_t bytes);
-    // Takes index as the look-up table when it has more room than the one
-    // in use, and places the texts known so far in it.
-    void adoptIndex(Index &&index);
     // Drops the spare room growth left (small stores only).
     void squeeze();
     // Drops the look-up table of a store that is done with look-ups: find()
@@ -243,12 +122,10 @@ public:
 
 private:
     void grow(size_t count = 0);
-    // Moves the texts' slots into fresh, an empty table, and keeps it.
-    void rehashInto(StatSlotArray<Slot> &fresh);
 
     std::string m_bytes;
     std::vector<size_t> m_ends;
-    StatSlotArray<Slot> m_slots;
+    std::vector<Slot> m_slots;
 };
 
 // A series key: the node id or address of a line with its interface text.
@@ -299,7 +176,7 @@ private:
         qint32 port = 0;
         qint32 key = -1;
     };
-    StatSlotArray<Slot> m_slots;
+    std::vector<Slot> m_slots;
 };
 
 // One stored value: the number read, its line and its series key (an id
@@ -357,18 +234,10 @@ public:
         m_data[m_size++] = Packed{quint32(value), line, key};
     }
     // Room for count entries in all: a reader that foresees a list's size
-    // sets it once, so the room can be made ready ahead of the entries.
+    // sets it once, and the list is filled in place to the end.
     void reserve(qsizetype count);
-    // Drops spare room of a small list; a large one keeps its block but
-    // hands the spare room's pages back.
+    // Drops spare room of a small list.
     void squeeze();
-    // The next entry needs a bigger block, so the entries will move.
-    bool full() const { return m_size == m_capacity; }
-    // The room after the last entry, where the next entries go.
-    std::pair<char *, size_t> spareRoom() const
-    {
-        return {reinterpret_cast<char *>(m_data + m_size), size_t(m_capacity - m_size) * sizeof(Packed)};
-    }
 
     class const_iterator
     {

@@ -6,29 +6,21 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <charconv>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <future>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -316,40 +308,6 @@ private:
     return bytesEqual(a, b.view());
 }
 
-// Appends the offsets (from data) of the line feeds in data[from, to).
-// Offsets within a block (at most a few megabytes) fit in 32 bits, which
-// halves what the list of them takes of the cache.
-void appendFeeds(const char *data, qint64 from, qint64 to, std::vector<quint32> &out)
-{
-    static constexpr qint64 PrefetchAhead = 2048;
-    qint64 i = from;
-#if defined(__SSE2__)
-    const __m128i feed = _mm_set1_epi8('\n');
-    const auto feedsIn16 = [&](const char *p) -> quint64 {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)));
-    };
-    // Sixty-four bytes a step: a branch per line feed, not one per byte.
-    for (; i + 64 <= to; i += 64) {
-        const char *p = data + i;
-        // The block was just written by the read on another thread, so
-        // this is the first look at its bytes: they are asked for well
-        // ahead, as a prefetch that crosses pages the hardware's does not.
-        __builtin_prefetch(data + std::min(i + PrefetchAhead, to - 1));
-        const quint64 m0 = feedsIn16(p);
-        const quint64 m1 = feedsIn16(p + 16);
-        const quint64 m2 = feedsIn16(p + 32);
-        const quint64 m3 = feedsIn16(p + 48);
-        for (quint64 mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48); mask; mask &= mask - 1)
-            out.push_back(quint32(i + std::countr_zero(mask)));
-    }
-#endif
-    for (; i < to; ++i) {
-        if (data[i] == '\n')
-            out.push_back(quint32(i));
-    }
-}
-
 const Bytes kMaxConfigured("Max Configured Simulation Time (seconds)");
 const Bytes kEndTime("Simulation End Time (seconds)");
 
@@ -483,8 +441,6 @@ struct SStatFileParser::Private
 
     void reset()
     {
-        forgetAhead();
-        currentFeed = -1;
         for (TableState *t : {&nodes, &addresses}) {
             t->lastOwner = -1;
             t->lastPort = -1;
@@ -579,138 +535,6 @@ struct SStatFileParser::Private
         return found;
     }
 
-    // The hash of the line's address when it was worked out early (to
-    // fetch its slot ahead); 0 with haveAddressHash false otherwise.
-    quint64 addressHash = 0;
-    bool haveAddressHash = false;
-    // Addresses the look-ahead hashed, by the index of their line's feed in
-    // the block read, with where the address lies in the block: a line finds
-    // its own there only if it is the very same bytes.
-    struct AheadHash
-    {
-        qint64 feed = -1;
-        const char *at = nullptr;
-        size_t size = 0;
-        quint64 hash = 0;
-    };
-    static constexpr int AheadSlots = 64;
-    AheadHash aheadHashes[AheadSlots];
-    qint64 currentFeed = -1; // of the line being handled, or -1
-    RecentBytes lastAheadAddress;
-
-    void forgetAhead()
-    {
-        for (AheadHash &h : aheadHashes)
-            h.feed = -1;
-        lastAheadAddress.clear();
-    }
-
-    // The first touch of the value lists' room (the system's zeroing and
-    // mapping of fresh pages) cost the reader a fifth of its time: once the
-    // lists are sized, a helper makes their pages present a fixed distance
-    // ahead of what the reader has filled. It only asks the system for
-    // pages, never writes, and only ever in a list's block as reserved: a
-    // list about to move to a bigger block stops it first.
-    struct PrefaultRoom
-    {
-        const StatEntries *list = nullptr;
-        char *from = nullptr; // on a boundary of every page size in use
-        size_t bytes = 0;
-        // How far from 'from' the reader has filled, as of its last block.
-        std::atomic<size_t> filled{0};
-    };
-    std::deque<PrefaultRoom> prefaultRooms; // stable: the helper reads them
-    std::atomic_bool prefaultStop{false};
-    std::future<void> prefaulting;
-
-    // Hands the spare room of list to the helper to come, if big enough to
-    // be worth it.
-    void addPrefaultRoom(const StatEntries &list)
-    {
-        static constexpr size_t From = size_t(1) << 20;
-        static constexpr quintptr Align = quintptr(64) << 10;
-        const auto [room, bytes] = list.spareRoom();
-        const quintptr start = (reinterpret_cast<quintptr>(room) + Align - 1) & ~(Align - 1);
-        const quintptr end = reinterpret_cast<quintptr>(room) + bytes;
-        if (bytes < From || end < start + From)
-            return;
-        PrefaultRoom &r = prefaultRooms.emplace_back();
-        r.list = &list;
-        r.from = reinterpret_cast<char *>(start);
-        r.bytes = size_t(end - start);
-    }
-
-    // Publishes how far each room is filled; once per block read is often
-    // enough, as the helper keeps a block's worth ahead.
-    void publishFill()
-    {
-        for (PrefaultRoom &r : prefaultRooms) {
-            const char *at = r.list->spareRoom().first;
-            r.filled.store(at > r.from ? size_t(at - r.from) : 0, std::memory_order_relaxed);
-        }
-    }
-
-    void startPrefault(size_t ahead)
-    {
-        if (!statCanPrefault || prefaultRooms.empty()) {
-            prefaultRooms.clear();
-            return;
-        }
-        const auto work = [this, ahead] {
-            static constexpr size_t Slice = size_t(256) << 10;
-            std::vector<size_t> at(prefaultRooms.size(), 0);
-            while (!prefaultStop.load(std::memory_order_relaxed)) {
-                bool left = false;
-                bool worked = false;
-                for (size_t i = 0; i < prefaultRooms.size(); ++i) {
-                    const PrefaultRoom &r = prefaultRooms[i];
-                    left = left || at[i] < r.bytes;
-                    const size_t target = std::min(r.bytes, r.filled.load(std::memory_order_relaxed) + ahead);
-                    if (at[i] >= target)
-                        continue;
-                    const size_t n = std::min(Slice, target - at[i]);
-                    if (!statPrefault(r.from + at[i], n))
-                        return;
-                    at[i] += n;
-                    worked = true;
-                }
-                if (!left)
-                    return;
-                if (!worked)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        };
-        try {
-            prefaulting = std::async(std::launch::async, work);
-        } catch (const std::system_error &) {
-            // No thread to be had: the reader takes its own faults.
-            prefaultRooms.clear();
-        }
-    }
-
-    void stopPrefault()
-    {
-        prefaultStop.store(true, std::memory_order_relaxed);
-        if (prefaulting.valid())
-            prefaulting.wait();
-        prefaulting = {};
-        prefaultRooms.clear();
-        prefaultStop.store(false, std::memory_order_relaxed);
-    }
-
-    // A full list is about to move: the helper must be done with its block.
-    // Only the helper's own lists stop it: lists made after the sizing
-    // start empty, so they are full at their first entry.
-    [[gnu::noinline]] void listFull(const StatEntries &list)
-    {
-        for (const PrefaultRoom &r : prefaultRooms) {
-            if (r.list == &list) {
-                stopPrefault();
-                return;
-            }
-        }
-    }
-
     // The id of an interface text. "[<n>]" with n written plainly (no sign,
     // no leading zero) names one text per n, so its id is kept by n.
     qint32 portFor(TableState &t, Bytes port)
@@ -732,9 +556,7 @@ struct SStatFileParser::Private
     {
         StatKeys &keys = t.table->keys;
         const bool known = t.lastOwner >= 0 && bytesEqual(keys.owners.bytes(t.lastOwner), owner);
-        const qint32 o = known ? t.lastOwner
-                         : (&t == &addresses && haveAddressHash) ? keys.owners.insertHashed(owner, addressHash)
-                                                                  : keys.owners.insert(owner);
+        const qint32 o = known ? t.lastOwner : keys.owners.insert(owner);
         const qint32 p = t.lastPort >= 0 && bytesEqual(keys.ports.bytes(t.lastPort), port) ? t.lastPort
                                                                                           : portFor(t, port);
         if (o != t.lastOwner || p != t.lastPort || t.lastKey < 0) {
@@ -749,8 +571,6 @@ struct SStatFileParser::Private
                                              quint32 line, bool server, bool sameKeys)
     {
         const qint32 key = sameKeys ? t.lastKey : keyFor(t, owner, port);
-        if (m->entries.full()) [[unlikely]]
-            listFull(m->entries);
         m->entries.append(value, line, key);
         pairEntry(m, server);
     }
@@ -760,8 +580,6 @@ struct SStatFileParser::Private
     [[gnu::always_inline]] inline void storeWhole(TableState &t, StatMetric *m, quint64 count, quint32 line,
                                                   bool server)
     {
-        if (m->entries.full()) [[unlikely]]
-            listFull(m->entries);
         m->entries.appendWhole(count, line, t.lastKey);
         pairEntry(m, server);
     }
@@ -997,24 +815,9 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         // or before (seven parts when cut at every comma and "=").
         size_t commas[5];
         int commaCount = 0;
-        {
-            // Sixteen bytes a step: a branch per comma, not one per byte.
-            size_t i = 0;
-#if defined(__SSE2__)
-            const __m128i comma = _mm_set1_epi8(',');
-            for (; i + 16 <= line.size() && commaCount < 5; i += 16) {
-                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line.data() + i));
-                unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
-                while (mask && commaCount < 5) {
-                    commas[commaCount++] = i + size_t(std::countr_zero(mask));
-                    mask &= mask - 1;
-                }
-            }
-#endif
-            for (; i < line.size() && commaCount < 5; ++i) {
-                if (line[i] == ',')
-                    commas[commaCount++] = i;
-            }
+        for (size_t i = 0; i < line.size() && commaCount < 5; ++i) {
+            if (line[i] == ',')
+                commas[commaCount++] = i;
         }
         // The value is cut at the last "=" of the last section; any "="
         // before it only makes the line complete.
@@ -1076,16 +879,6 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
                 port = section(2);
                 if (port.empty())
                     port = Bytes("[-1]");
-            }
-            // The look-ahead hashed a new address already (and fetched its
-            // slot): the look-up at the end of the line uses that hash.
-            d->haveAddressHash = false;
-            if (!sameKeys && !addressEmpty && d->currentFeed >= 0) {
-                const Private::AheadHash &h = d->aheadHashes[d->currentFeed % Private::AheadSlots];
-                if (h.feed == d->currentFeed && h.at == address.data() && h.size == address.size()) {
-                    d->addressHash = h.hash;
-                    d->haveAddressHash = true;
-                }
             }
             if (eq != Bytes::npos) {
                 const size_t from = commas[2] + 1;
@@ -1207,15 +1000,8 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     // Left unset: a small file touches only the pages it is read into.
     std::unique_ptr<char[]> blocks[2] = {std::unique_ptr<char[]>(new char[size_t(CarryRoom + readBytes)]),
                                          std::unique_ptr<char[]>(new char[size_t(CarryRoom + readBytes)])};
-    // The read areas of a big file's blocks are written in full each time:
-    // large pages, where a small file's blocks are left to small ones.
-    for (const auto &block : blocks)
-        statLargePages(block.get() + CarryRoom, size_t(readBytes));
     int current = 0; // the block buf lies in
     char *buf = blocks[current].get() + CarryRoom;
-    std::vector<quint32> feeds; // buf offsets, ascending, all at or after pos
-    static_assert(CarryRoom + MaxReadBytes <= qint64(UINT32_MAX));
-    feeds.reserve(size_t(readBytes / 32));
     // The read running for the other block, if any. Declared after the
     // file and blocks: it is waited for when destroyed, so it never
     // outlives them.
@@ -1239,65 +1025,6 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     bool sawAnyByte = false;
     bool skipping = false; // inside an over-long line, looking for its end
 
-    // The line feeds of what was read are found a little ahead of the
-    // lines handled, so the reader can look a few lines ahead: a line that
-    // starts a new address has its slot in the address table fetched while
-    // the lines before it are handled. In a big file that slot is nearly
-    // always out of the cache, and waiting for it cost more than all else
-    // done per address. The feeds are sought a slice at a time, not over
-    // the whole block at once: the bytes of a slice are then still in the
-    // cache when its lines are handled, where a block's are long gone.
-    static constexpr qint64 ScanBytes = qint64(32) << 10;
-    size_t nextFeed = 0;
-    qint64 scanned = 0; // feeds are known up to this buf offset
-    const auto findFeeds = [&] {
-        const qint64 to = std::min(filled, scanned + ScanBytes);
-        appendFeeds(buf, scanned, to, feeds);
-        scanned = to;
-    };
-    // How many lines ahead the address slot is fetched: several interfaces'
-    // worth of lines, so the fetch has time to land (in a big table it
-    // misses the address cache too, and half this distance left the reader
-    // waiting for it), yet still in the cache.
-    static constexpr size_t LookAhead = 48;
-    // The hashes of the lines from the current one to the one looked at
-    // ahead must all fit in the ring, or a line finds a later line's there.
-    static_assert(LookAhead < size_t(Private::AheadSlots));
-    quint64 aheadHead[2] = {}; // the first 16 bytes of the line looked at last
-    const auto lookAhead = [&](qint64 feed, const char *from, const char *to) {
-        // Lines of one interface start alike: a line whose first 16 bytes
-        // are those of the line before is most likely of the same address
-        // and is passed over (a miss only costs the early fetch).
-        if (to - from >= 16) {
-            quint64 head[2];
-            std::memcpy(head, from, 16);
-            const bool same = head[0] == aheadHead[0] && head[1] == aheadHead[1];
-            aheadHead[0] = head[0];
-            aheadHead[1] = head[1];
-            if (same)
-                return;
-        }
-        // Only the start of a line is read: node id, address.
-        const char *limit = from + std::min<ptrdiff_t>(to - from, 256);
-        const char *first = from;
-        while (first < limit && *first != ',')
-            ++first;
-        const char *second = first + 1;
-        while (second < limit && *second != ',')
-            ++second;
-        if (second >= limit)
-            return;
-        const Bytes address = trimmed(Bytes(first + 1, size_t(second - first - 1)));
-        // Lines of one interface come together: an address is hashed and
-        // fetched once, at the first of its lines.
-        if (address.empty() || sameBytes(address, d->lastAheadAddress))
-            return;
-        d->lastAheadAddress.assign(address);
-        const quint64 hash = StatStringStore::hashOf(address);
-        d->addresses.table->keys.owners.prefetch(hash);
-        d->aheadHashes[feed % Private::AheadSlots] = Private::AheadHash{feed, address.data(), address.size(), hash};
-    };
-
     // Once a part of a big file is read, the key tables are given room for
     // what the whole file will likely hold: growing them step by step would
     // copy them and touch fresh pages again at every step. Arrays only take
@@ -1305,21 +1032,6 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
     // the estimate itself.
     static constexpr qint64 ReserveFrom = qint64(64) << 20;
     bool reserved = false;
-    // Making a big look-up table is mostly the system zeroing its pages:
-    // a tenth of the reader's time when done in line.
-    std::future<StatStringStore::Index> addressIndex;
-    const auto adoptAddressIndex = [&] {
-        if (!addressIndex.valid() || addressIndex.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
-        try {
-            d->addresses.table->keys.owners.adoptIndex(addressIndex.get());
-        } catch (const std::bad_alloc &) {
-            // The table in use goes on growing step by step.
-        }
-    };
-    // However the parse ends, the helper making the lists' pages present
-    // is done before the lists are trimmed or handed over.
-    const auto stopPrefaultOnExit = qScopeGuard([this] { d->stopPrefault(); });
     const auto forEachMetric = [&](auto &&f) {
         for (StatTable *table : {&data->byNodeTable, &data->byAddressTable}) {
             for (int l = 0; l < table->layers.size(); ++l) {
@@ -1336,20 +1048,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         const auto grown = [&](size_t n, double extra) { return size_t(double(n) * scale * extra) + 16; };
         for (Private::TableState *t : {&d->nodes, &d->addresses}) {
             StatKeys &keys = t->table->keys;
-            const size_t owners = grown(size_t(keys.owners.size()), 1.1);
-            const size_t ownerBytes = grown(keys.owners.byteSize(), 1.25);
-            if (t == &d->addresses) {
-                // Addresses are the big table: its new look-up table is
-                // made on a helper and taken once ready (see below).
-                keys.owners.reserveTexts(owners, ownerBytes);
-                try {
-                    addressIndex = std::async(std::launch::async, [owners] { return StatStringStore::makeIndex(owners); });
-                } catch (const std::system_error &) {
-                    keys.owners.reserve(owners, ownerBytes);
-                }
-            } else {
-                keys.owners.reserve(owners, ownerBytes);
-            }
+            keys.owners.reserve(grown(size_t(keys.owners.size()), 1.1), grown(keys.owners.byteSize(), 1.25));
             keys.reserve(grown(size_t(keys.size()), 1.25), grown(size_t(keys.owners.size()), 1.25));
         }
         data->addressNodeMap.reserve(grown(size_t(d->addresses.table->keys.owners.size()), 1.25));
@@ -1357,30 +1056,21 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         // are filled in place to the end.
         forEachMetric([&](StatMetric &metric) {
             metric.entries.reserve(qsizetype(grown(size_t(metric.entries.size()), 1.1)));
-            d->addPrefaultRoom(metric.entries);
             if (!metric.clients.isEmpty())
                 metric.clients.reserve(qsizetype(grown(size_t(metric.clients.size()), 1.1)));
         });
     };
 
     while (!cancelled) {
-        while (nextFeed + LookAhead >= feeds.size() && scanned < filled)
-            findFeeds();
-        const char *nl = nextFeed < feeds.size() ? buf + feeds[nextFeed] : nullptr;
+        const char *nl = static_cast<const char *>(std::memchr(buf + pos, '\n', size_t(filled - pos)));
         if (skipping) {
             if (nl) {
-                ++nextFeed;
                 pos = nl - buf + 1;
                 skipping = false;
                 continue;
             }
             pos = filled;
         } else if (nl) {
-            d->currentFeed = qint64(nextFeed);
-            ++nextFeed;
-            const size_t ahead = nextFeed + LookAhead;
-            if (ahead < feeds.size())
-                lookAhead(qint64(ahead), buf + feeds[ahead - 1] + 1, buf + feeds[ahead]);
             const qint64 end = nl - buf;
             lineEnd = consumed + end + 1;
             if (end - pos > MaxLineBytes)
@@ -1391,14 +1081,12 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             continue;
         } else if (filled - pos > MaxLineBytes) {
             // Too long to hold: log its start and skip to its line feed.
-            d->currentFeed = -1;
             lineEnd = consumed + filled;
             handle(Bytes(buf + pos, size_t(MaxLineBytes + 1)), true);
             pos = filled;
             skipping = true;
         } else if (atEnd) {
             // A last line without a line feed.
-            d->currentFeed = -1;
             lineEnd = consumed + filled;
             if (filled > pos)
                 handle(Bytes(buf + pos, size_t(filled - pos)), false);
@@ -1406,7 +1094,7 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         }
 
         // Next block: the unfinished line goes in front of it. No line feed
-        // is left after pos here, so the known feeds are all used up.
+        // is left after pos here.
         const qint64 n = nextRead.valid() ? nextRead.get() : 0;
         const qint64 keep = filled - pos;
         char *next = blocks[1 - current].get() + CarryRoom;
@@ -1417,20 +1105,10 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
         buf = next - keep;
         filled = keep;
         pos = 0;
-        feeds.clear();
-        nextFeed = 0;
-        scanned = filled;
-        d->forgetAhead();
         if (!reserved && total >= ReserveFrom && consumed >= total / 32) {
             reserveFor(double(total) / double(consumed));
             reserved = true;
-            // A block's lines add about the block's size to one list at
-            // most, so that much room ahead keeps the helper in front.
-            d->startPrefault(size_t(readBytes));
-        } else {
-            d->publishFill();
         }
-        adoptAddressIndex();
         if (n <= 0) {
             atEnd = true;
             if (skipping)
@@ -1441,8 +1119,6 @@ SStatFileParser::Outcome SStatFileParser::parse(SStatFileData *data)
             readAhead();
         }
     }
-    // The room is filled as far as it will be.
-    d->stopPrefault();
     if (cancelled) {
         flushLog();
         return Cancelled;

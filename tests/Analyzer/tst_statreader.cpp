@@ -8,12 +8,8 @@
 #include <QtTest>
 
 #include <charconv>
-#include <thread>
 #include <cstring>
 #include <tuple>
-#if defined(__linux__)
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -97,11 +93,9 @@ private slots:
     void recurringAddressesKeepOneKey();
     void textStoreKeepsIdsThroughReserve_data();
     void textStoreKeepsIdsThroughReserve();
-    void entriesKeepValuesThroughReserveAndPrefault();
+    void entriesKeepValuesThroughReserve();
     void fileReadWithTablesSizedAhead();
     void listOutgrowingItsRoomKeepsValues();
-    void pagesActedOnLieWhollyInTheBlock_data();
-    void pagesActedOnLieWhollyInTheBlock();
     void linesLikeTheLastReadAsAnyOther();
     void repeatedLinesReadTheirValuesExactly_data();
     void repeatedLinesReadTheirValuesExactly();
@@ -657,12 +651,8 @@ void TestStatReader::textStoreKeepsIdsThroughReserve_data()
 {
     QTest::addColumn<QString>("way");
     QTest::newRow("reserved") << QStringLiteral("reserve");
-    // A table made apart (as a helper thread does) and taken over.
-    QTest::newRow("index made apart") << QStringLiteral("adopt");
-    // One too small for the texts held is not taken.
-    QTest::newRow("index too small") << QStringLiteral("small");
-    // Taken by a store that had dropped its own table.
-    QTest::newRow("index after release") << QStringLiteral("released");
+    // Reserved by a store that had dropped its own table.
+    QTest::newRow("reserved after release") << QStringLiteral("released");
 }
 
 void TestStatReader::textStoreKeepsIdsThroughReserve()
@@ -674,18 +664,13 @@ void TestStatReader::textStoreKeepsIdsThroughReserve()
     for (int i = 0; i < 1000; ++i)
         QCOMPARE(store.insert(view(textOf(i))), i);
     // Room for far more than is there, then more texts, some known already.
-    if (way == QLatin1String("reserve")) {
-        store.reserve(50000, 50000 * 12);
-    } else {
-        if (way == QLatin1String("released"))
-            store.releaseIndex();
-        store.reserveTexts(50000, 50000 * 12);
-        store.adoptIndex(StatStringStore::makeIndex(way == QLatin1String("small") ? 10 : 50000));
-    }
+    if (way == QLatin1String("released"))
+        store.releaseIndex();
+    store.reserve(50000, 50000 * 12);
     for (int i = 0; i < 3000; ++i) {
         const QByteArray text = textOf(i);
         bool inserted = true;
-        QCOMPARE(store.insertHashed(view(text), StatStringStore::hashOf(view(text)), &inserted), i);
+        QCOMPARE(store.insert(view(text), &inserted), i);
         QCOMPARE(inserted, i >= 1000);
     }
     QCOMPARE(store.size(), 3000);
@@ -696,23 +681,15 @@ void TestStatReader::textStoreKeepsIdsThroughReserve()
     QCOMPARE(store.find(view(QByteArray("addr-unknown"))), -1);
 }
 
-void TestStatReader::entriesKeepValuesThroughReserveAndPrefault()
+void TestStatReader::entriesKeepValuesThroughReserve()
 {
-    // Room made once and its pages made present by another thread: entries
-    // before and after read back as stored, in place or beside.
+    // Room made once: entries before and after read back as stored, in
+    // place or beside.
     StatEntries entries;
     const auto valueOf = [](int i) { return i % 5 == 0 ? -0.5 * i : double(i); };
     for (int i = 0; i < 1000; ++i)
         entries.append(valueOf(i), quint32(i), i % 7);
     entries.reserve(200000);
-    const auto [room, bytes] = entries.spareRoom();
-    QVERIFY(bytes >= size_t(199000) * 12);
-    bool done = false;
-    std::thread helper([&, room = room, bytes = bytes] { done = statPrefault(room, bytes); });
-    helper.join();
-    if (!done)
-        qInfo("pages not made present ahead here: the values are checked all the same");
-    QCOMPARE(entries.spareRoom().first, room);
     for (int i = 1000; i < 200000; ++i)
         entries.append(valueOf(i), quint32(i), i % 7);
     QCOMPARE(entries.size(), 200000);
@@ -726,8 +703,7 @@ void TestStatReader::entriesKeepValuesThroughReserveAndPrefault()
 void TestStatReader::fileReadWithTablesSizedAhead()
 {
     // A file big enough that the reader sizes its tables from its first
-    // part, fills the value lists' room from a helper and takes a look-up
-    // table made apart: every line still lands where a small file's would.
+    // part: every line still lands where a small file's would.
     // The nodes come out of order and the second half of the file names
     // addresses and interfaces of the first half again.
     const int nodes = 60000;
@@ -809,7 +785,7 @@ void TestStatReader::listOutgrowingItsRoomKeepsValues()
 {
     // The reader sizes the lists from the file's start. Here metric B is
     // rare there and on every record later, so its list outgrows the room
-    // the helper is making present and moves while the file is read.
+    // it was given and moves while the file is read.
     const int records = 900000;
     QByteArray content;
     content.reserve(qsizetype(76) << 20);
@@ -867,53 +843,6 @@ void TestStatReader::listOutgrowingItsRoomKeepsValues()
             }
         }
     }
-}
-
-void TestStatReader::pagesActedOnLieWhollyInTheBlock_data()
-{
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("bytes");
-#if defined(__linux__)
-    const int page = int(sysconf(_SC_PAGESIZE));
-    QTest::newRow("both ends inside pages") << 100 << 3 * page;
-    QTest::newRow("aligned start, end inside a page") << page << 2 * page + 5;
-    QTest::newRow("start inside a page, aligned end") << page - 1 << 2 * page + 1;
-    QTest::newRow("within one page") << page + 10 << page - 20;
-    QTest::newRow("whole pages") << page << 2 * page;
-#endif
-}
-
-void TestStatReader::pagesActedOnLieWhollyInTheBlock()
-{
-    // Bytes outside the block, and in pages the block shares with its
-    // neighbours, are never changed; whole pages given back read as zeros.
-#if !defined(__linux__)
-    QSKIP("pages are given back on Linux only");
-#else
-    QFETCH(int, from);
-    QFETCH(int, bytes);
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t size = 5 * page;
-    std::unique_ptr<char, decltype(&std::free)> memory(static_cast<char *>(std::aligned_alloc(page, size)), &std::free);
-    QVERIFY(memory);
-    char *base = memory.get();
-    std::memset(base, 0x5a, size);
-    statPrefault(base + from, size_t(bytes));
-    for (size_t i = 0; i < size; ++i) {
-        if (base[i] != 0x5a)
-            QFAIL(qPrintable(QStringLiteral("byte %1 changed by making pages present").arg(i)));
-    }
-    statDiscard(base + from, size_t(bytes));
-    const size_t start = (size_t(from) + page - 1) / page * page;
-    const size_t end = size_t(from + bytes) / page * page;
-    for (size_t i = 0; i < size; ++i) {
-        const bool whole = i >= start && i < end;
-        if (!whole && base[i] != 0x5a)
-            QFAIL(qPrintable(QStringLiteral("byte %1 outside whole pages changed").arg(i)));
-        if (whole && base[i] != 0)
-            QFAIL(qPrintable(QStringLiteral("byte %1 of a page given back still set").arg(i)));
-    }
-#endif
 }
 
 void TestStatReader::linesLikeTheLastReadAsAnyOther()
