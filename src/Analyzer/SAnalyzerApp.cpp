@@ -1041,8 +1041,6 @@ void SAnalyzerApp::slotDeleteFileInfo(int row)
         action("Analyzer.MN.CloseAllStatFile")->setEnabled(false);
         m_forceEntryReload = false;
         m_currentEntry = -1;
-        // The work arrays the builds kept are sized for files now gone.
-        SGraphBuilder::releaseScratch();
     }
     if (!m_graphTabs || m_graphTabs->count() == 0)
         disableGraphActions();
@@ -1054,8 +1052,6 @@ void SAnalyzerApp::slotClearBottomPanes(int row)
         qDeleteAll(m_state->entries[row]);
         m_state->entries.removeAt(row);
     }
-    if (m_state->entries.isEmpty())
-        SGraphBuilder::releaseScratch();
     if (m_state->entries.isEmpty() && m_statFileText && m_parseLogText) {
         m_statFileText->clear();
         m_parseLogText->clear();

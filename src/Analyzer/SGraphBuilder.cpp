@@ -32,83 +32,38 @@ double clientNumber(const QString &client)
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-// The work arrays of one build, kept for the next one on the same thread. A
-// big graph's arrays are megabytes each: freed, the heap hands them back to
-// the system, and the next build faulted them in again page by page, which
-// cost more than all the work done in them.
-struct BuildScratch
+// A bar of an owner, or (owner -1) of a label of its own: those are rare,
+// so their texts lie apart and a big graph's bars stay small.
+struct PendingBar
 {
-    // A bar of an owner, or (owner -1) of a label of its own: those are
-    // rare, so their texts lie apart and a big graph's bars stay small.
-    struct PendingBar
-    {
-        qint32 owner = -1;
-        qint32 label = -1; // into labels
-        qint32 from = 0; // the first of its segments (plain shape only)
-    };
-    struct Value
-    {
-        double value;
-        qint32 client;
-    };
-    // Per key its series, or -1: all -1 between builds, so only the keys a
-    // build used are reset afterwards, however big the table.
-    std::vector<qint32> seriesOfKey;
-    std::vector<qint32> seriesKeys, seriesOf;
-    std::vector<PendingBar> arrival;
-    std::vector<QString> labels;
-    std::vector<qint32> barOfOwner, barOfSeries, portOfSeries;
-    std::vector<int> numbers, order;
-    std::vector<quint64> items, spare;
-    std::vector<qint32> rankOf, slotAt, seriesFrom, counts, nextPlace;
-    std::vector<Value> values;
-    std::vector<qint32> barOfPort, barAtSlot;
-    struct Place
-    {
-        qint32 port;
-        qint32 valuesFrom;
-    };
-    std::vector<Place> places;
-    // The last build's bars and the block of their segments, filled again
-    // by the next build once no caller holds them.
-    GraphDataVector bars;
-    PortConList::BlockPointer pool;
-    // The references to the pool those bars hold (one per bar with a run).
-    size_t poolRefsOfBars = 0;
-
-    // The bytes the arrays hold.
-    size_t capacityBytes() const
-    {
-        size_t bytes = arrival.capacity() * sizeof(PendingBar) + labels.capacity() * sizeof(QString)
-                       + values.capacity() * sizeof(Value)
-                       + places.capacity() * sizeof(Place)
-                       + size_t(bars.capacity()) * sizeof(GraphData)
-                       + (pool ? pool->capacity() * sizeof(PortConData) : 0)
-                       + (items.capacity() + spare.capacity()) * sizeof(quint64)
-                       + (numbers.capacity() + order.capacity()) * sizeof(int);
-        for (const std::vector<qint32> *v : {&seriesOfKey, &seriesKeys, &seriesOf, &barOfOwner, &barOfSeries,
-                                             &portOfSeries, &rankOf, &slotAt, &seriesFrom, &counts,
-                                             &nextPlace, &barOfPort, &barAtSlot})
-            bytes += v->capacity() * sizeof(qint32);
-        return bytes;
-    }
+    qint32 owner = -1;
+    qint32 label = -1; // into labels
+    qint32 from = 0; // the first of its segments (plain shape only)
 };
 
-// Per thread, as builds may run on any thread; handed back by
-// releaseScratch() once no file is left to build from.
-thread_local BuildScratch t_scratch;
+// One value of a series with the client it pairs with (or -1).
+struct Value
+{
+    double value;
+    qint32 client;
+};
+
+// Where a series' values lie among all values, and its interface id.
+struct Place
+{
+    qint32 port;
+    qint32 valuesFrom;
+};
 
 // Indices 0 to n-1 of numbers by ascending number, equal numbers in index
 // order, into order: a stable radix sort a byte at a time (bytes every
 // number shares are skipped), cheaper than comparisons for the many bars of
 // a big file.
-void orderByNumber(const std::vector<int> &numbers, BuildScratch &scratch)
+void orderByNumber(const std::vector<int> &numbers, std::vector<int> &order)
 {
     const size_t n = numbers.size();
-    std::vector<quint64> &items = scratch.items;
-    std::vector<quint64> &spare = scratch.spare;
-    items.resize(n);
-    spare.resize(n);
+    std::vector<quint64> items(n);
+    std::vector<quint64> spare(n);
     // The number, made unsigned in the same order, above the index.
     for (size_t i = 0; i < n; ++i)
         items[i] = (quint64(quint32(numbers[i]) ^ 0x80000000u) << 32) | quint64(i);
@@ -124,23 +79,9 @@ void orderByNumber(const std::vector<int> &numbers, BuildScratch &scratch)
             spare[starts[size_t((v >> shift) & 0xff)]++] = v;
         items.swap(spare);
     }
-    scratch.order.resize(n);
+    order.resize(n);
     for (size_t i = 0; i < n; ++i)
-        scratch.order[i] = int(quint32(items[i]));
-}
-
-// Whether two texts are the very same: same characters at the same place.
-bool sameText(const QString &a, const QString &b)
-{
-    return a.constData() == b.constData() && a.size() == b.size() && a.isNull() == b.isNull();
-}
-
-// Gives to the text of from unless it holds that text already: a bar built
-// again mostly keeps its texts, and copying one touches its count.
-void shareText(QString &to, const QString &from)
-{
-    if (!sameText(to, from))
-        to = from;
+        order[i] = int(quint32(items[i]));
 }
 
 int interfaceId(QStringView interfaceText, int dropFront)
@@ -160,9 +101,6 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     if (!metric)
         return;
     const StatKeys &keys = table.keys;
-    BuildScratch &scratch = t_scratch;
-    using PendingBar = BuildScratch::PendingBar;
-    using Value = BuildScratch::Value;
 
     // Host names by owner id, the first name of a node winning; a label that
     // is not an owner's text (rare) looks its name up by text.
@@ -212,70 +150,45 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         return port;
     };
 
-    // The bars are worked out in the order of their first series, but made
-    // in the order they are shown, walking the bars and their segments
-    // straight through: a big file's bars are then made, and later freed,
-    // in the order they lie in memory. A bar of an owner needs no text of
-    // its own until it is made.
-    std::vector<PendingBar> &arrival = scratch.arrival;
-    std::vector<QString> &labels = scratch.labels;
-    arrival.clear();
-    labels.clear();
+    // The bars are worked out in the order of their first series, and made
+    // in the order they are shown. A bar of an owner needs no text of its
+    // own until it is made.
+    std::vector<PendingBar> arrival;
+    std::vector<QString> labels;
     const auto labelOf = [&](const PendingBar &bar) -> const QString & { return labels[size_t(bar.label)]; };
-    std::vector<qint32> &barOfOwner = scratch.barOfOwner;
-    barOfOwner.assign(size_t(keys.owners.size()), -1);
+    std::vector<qint32> barOfOwner(size_t(keys.owners.size()), -1);
     // Node bars share the file's bar texts, which lie in node order as the
     // bars do; address bars have texts of their own, made in their order.
     const SStatFileData::BarTexts *nodeTexts = compareBy == 0 ? &file.nodeBarTexts() : nullptr;
     // Per shown bar: its index in arrival order, and its place in the bar
     // texts (or -1) or its owner.
-    std::vector<int> &order = scratch.order;
-    std::vector<qint32> &slotAt = scratch.slotAt;
+    std::vector<int> order;
+    std::vector<qint32> slotAt;
 
     // The shown order of the bars, from a number per bar: ascending node
     // order, equal numbers in arrival order (what inserting each new bar
     // after the bars whose number is not larger gives).
     const auto orderByNodeNumber = [&] {
-        std::vector<int> &numbers = scratch.numbers;
-        numbers.resize(arrival.size());
+        std::vector<int> numbers(arrival.size());
         for (size_t i = 0; i < arrival.size(); ++i)
             numbers[i] = arrival[i].owner >= 0 ? statOwnerNumber(keys.owners, arrival[i].owner)
                                                : labelOf(arrival[i]).toInt();
-        orderByNumber(numbers, scratch);
+        orderByNumber(numbers, order);
     };
 
-    // The segments of all bars lie in one block they share, kept from the
-    // previous build and filled again in place once no one else sees it. A
-    // block too small for this build is replaced too: growing it would move
-    // the previous build's segments only to overwrite them. The kept bars
-    // may still see the block: while no caller holds them, those references
-    // are this builder's own.
-    GraphDataVector &made = scratch.bars;
-    PortConList::BlockPointer &pool = scratch.pool;
-    // Whether no caller still shares the kept bars' list.
-    const bool ownBars = made.isDetached();
-    if (!PortConList::heldOnlyBy(pool, ownBars ? scratch.poolRefsOfBars : 0)
-        || pool->capacity() > 2 * entryCount + 4096 || pool->capacity() < entryCount)
-        pool.reset(new PortConList::Block);
-    PortConList::Block &block = *pool;
-    block.reserve(entryCount); // an entry makes at most one segment
-    size_t used = 0;
+    // The segments of all bars lie in one array, made in full before any
+    // bar sees its run of it; an entry makes at most one segment, so the
+    // array is sized once.
+    QSharedDataPointer<PortConList::Block> shared(new PortConList::Block);
+    std::vector<PortConData> &block = shared->segments;
+    block.reserve(entryCount);
     const auto newSegment = [&](int id, double value) -> PortConData & {
-        if (used < block.size()) {
-            PortConData &segment = block[used++];
-            segment.portConId = id;
-            segment.value = value;
-            segment.drawValue = value;
-            segment.clients.clear();
-            return segment;
-        }
-        ++used;
         return block.emplace_back(PortConData{id, value, value, {}});
     };
     // A value into the segment of its id among those of a bar, which start
     // at first.
     const auto add = [&](size_t first, int id, double v) {
-        for (size_t k = first; k < used; ++k) {
+        for (size_t k = first; k < block.size(); ++k) {
             PortConData &seg = block[k];
             if (seg.portConId == id) {
                 seg.value += v;
@@ -289,15 +202,14 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // value per series, and an owner's series one after another. Each entry
     // is then a series of its own and each bar a run of entries, so the
     // entries are read once, straight through, straight into the bars'
-    // segments, and each bar later takes its run of the block wherever it
+    // segments, and each bar later takes its run of the array wherever it
     // lies; nothing is sorted by series or moved per value. Any other shape
     // is left to the general way below, from the start.
     const auto layOutPlain = [&]() -> bool {
         const int keyCount = keys.size();
         // Per interface text the bar that last used it: seen again in the
         // same bar, its series has a second value.
-        std::vector<qint32> &barOfPort = scratch.barOfPort;
-        barOfPort.assign(size_t(keys.ports.size()), -1);
+        std::vector<qint32> barOfPort(size_t(keys.ports.size()), -1);
         qint32 owner = -1;
         qint32 bar = -1;
         // Whether new bars come in ascending owner id, the order of the bar
@@ -315,7 +227,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
                 owner = keyOwner;
                 bar = qint32(arrival.size());
                 barOfOwner[size_t(owner)] = bar;
-                arrival.push_back(PendingBar{owner, -1, qint32(used)});
+                arrival.push_back(PendingBar{owner, -1, qint32(block.size())});
             }
             qint32 &lastBar = barOfPort[size_t(keys.port(entry.key))];
             if (lastBar == bar)
@@ -346,8 +258,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
                     order[size_t(slotOf[size_t(arrival[b].owner)])] = int(b);
                 std::iota(slotAt.begin(), slotAt.end(), 0);
             } else {
-                std::vector<qint32> &barAtSlot = scratch.barAtSlot;
-                barAtSlot.assign(slotOf.size(), -1);
+                std::vector<qint32> barAtSlot(slotOf.size(), -1);
                 for (size_t b = 0; b < barCount; ++b)
                     barAtSlot[size_t(slotOf[size_t(arrival[b].owner)])] = qint32(b);
                 size_t r = 0;
@@ -371,10 +282,9 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // with one key, in order of the key's first entry), the series by the
     // rank of their bar, each bar's in their own order, and each series'
     // values (with their clients) in a run of their own.
-    std::vector<qint32> &seriesFrom = scratch.seriesFrom;
-    using Place = BuildScratch::Place;
-    std::vector<Place> &places = scratch.places;
-    std::vector<Value> &values = scratch.values;
+    std::vector<qint32> seriesFrom;
+    std::vector<Place> places;
+    std::vector<Value> values;
     if (!plain) {
         // Nothing of the plain attempt is kept: the legend keys come in the
         // order this way meets them.
@@ -384,16 +294,13 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         arrival.clear();
         barOfOwner.assign(size_t(keys.owners.size()), -1);
 
-        std::vector<qint32> &seriesOf = scratch.seriesOf;
-        std::vector<qint32> &seriesKeys = scratch.seriesKeys;
-        metric->seriesOf(keys.size(), seriesOf, seriesKeys, scratch.seriesOfKey);
+        std::vector<qint32> seriesOf, seriesKeys, seriesOfKey;
+        metric->seriesOf(keys.size(), seriesOf, seriesKeys, seriesOfKey);
         const size_t seriesCount = seriesKeys.size();
-        used = 0; // the plain attempt's segments are let go
+        block.clear(); // the plain attempt's segments are let go
 
-        std::vector<qint32> &barOfSeries = scratch.barOfSeries;
-        std::vector<qint32> &portOfSeries = scratch.portOfSeries;
-        barOfSeries.resize(seriesCount);
-        portOfSeries.resize(seriesCount);
+        std::vector<qint32> barOfSeries(seriesCount);
+        std::vector<qint32> portOfSeries(seriesCount);
         // Bars by label: made only once a label that is not an owner's text
         // turns up, as such a label may still equal one.
         QHash<QString, int> barOfLabel;
@@ -458,8 +365,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
             order.resize(barCount);
             std::iota(order.begin(), order.end(), 0);
         }
-        std::vector<qint32> &rankOf = scratch.rankOf;
-        rankOf.resize(barCount);
+        std::vector<qint32> rankOf(barCount);
         for (size_t r = 0; r < barCount; ++r)
             rankOf[size_t(order[r])] = qint32(r);
 
@@ -475,8 +381,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         // costs few scattered steps and an entry one. Scattered reads of a
         // big graph wait for memory at every bar; scattered writes cost
         // little.
-        std::vector<qint32> &counts = scratch.counts; // per series: its values
-        counts.assign(seriesCount, 0);
+        std::vector<qint32> counts(seriesCount, 0); // per series: its values
         for (const qint32 s : seriesOf) {
             if (s >= 0)
                 ++counts[size_t(s)];
@@ -496,8 +401,7 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         }
         for (size_t r = 1; r <= barCount; ++r)
             seriesFrom[r] += seriesFrom[r - 1];
-        std::vector<qint32> &nextPlace = scratch.nextPlace;
-        nextPlace.assign(seriesFrom.begin(), seriesFrom.end() - 1);
+        std::vector<qint32> nextPlace(seriesFrom.begin(), seriesFrom.end() - 1);
         // From here on, per series its place among the series.
         std::vector<qint32> &placeOf = barOfSeries;
         places.resize(seriesCount + 1);
@@ -535,28 +439,6 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
     // A client's text, made once per client address.
     std::vector<QString> clientTexts(size_t(file.clientAddresses.size()));
 
-    // The bars, like their block, are made into storage kept from the
-    // previous build: a caller that let go of that build's bars hands them
-    // back whole, and freed, a big graph's megabytes went back to the system
-    // and were faulted in again page by page, which cost more than making
-    // the bars. Bars no caller holds are filled again where they lie rather
-    // than destroyed and made anew: a big graph's bars are then walked once,
-    // not twice, and a bar keeping its text or its run of the block touches
-    // neither that text's nor the block's count. Kept bars of the wrong size
-    // are let go (a caller may still hold them), others emptied, which
-    // changes nothing a caller holds: a held list gets new storage.
-    const size_t kept = size_t(made.capacity());
-    const bool fits = kept >= barCount && kept <= 2 * barCount + 1024;
-    const bool refill = ownBars && fits;
-    if (refill) {
-        made.resize(qsizetype(barCount));
-    } else {
-        if (!fits)
-            made = GraphDataVector();
-        else
-            made.clear();
-        made.reserve(qsizetype(barCount));
-    }
     // One series' values into the segments of its bar, which start at first.
     const auto fillSeries = [&](std::span<const Value> run, int id, size_t first) {
         // A series element count: the key, its values and their clients.
@@ -589,89 +471,63 @@ void buildOneFile(const SStatFileData &file, int compareBy, const QString &layer
         }
     };
 
-    // Each bar's run of segments holds a reference to the block: they are
-    // counted in at once, not bar by bar, and those no bar took are handed
-    // back however the loop ends.
-    struct Counted
+    // Per shown bar its run of the array. The plain way made the runs in
+    // file order, so they are handed to the shown bars by scattered writes,
+    // each read once straight through: reading them in shown order instead
+    // waited for memory at every bar of a big graph. The general way makes
+    // them bar by bar in shown order, each where the one before ended.
+    struct Run
     {
-        PortConList::Block &block;
-        size_t left;
-        ~Counted()
-        {
-            if (left > 0)
-                block.ref.fetchAndAddRelaxed(-int(left));
+        qint32 from;
+        qint32 count;
+    };
+    std::vector<Run> runs(barCount);
+    if (plain) {
+        std::vector<qint32> rankOf(barCount);
+        for (size_t r = 0; r < barCount; ++r)
+            rankOf[size_t(order[r])] = qint32(r);
+        for (size_t b = 0; b < barCount; ++b) {
+            const qint32 end = b + 1 < barCount ? arrival[b + 1].from : qint32(block.size());
+            runs[size_t(rankOf[b])] = Run{arrival[b].from, end - arrival[b].from};
         }
-    } counted{block, barCount};
-    block.ref.fetchAndAddRelaxed(int(barCount));
-
-    // How far ahead the memory of the bars to come is asked for: the bar
-    // records of the plain way lie in file order, and the texts' blocks
-    // wherever the heap put them, so each is a fresh place in memory.
-    constexpr size_t Ahead = 8;
-    GraphData *const refilled = refill ? made.data() : nullptr;
-    size_t barRefs = 0;
-    for (size_t r = 0; r < barCount; ++r) {
-        if (nodeTexts && r + Ahead < barCount) {
-            if (const qint32 slot = slotAt[r + Ahead]; slot >= 0) {
-                // Only a text the bar does not hold yet has its count touched.
-                const QString &label = nodeTexts->labels[size_t(slot)];
-                const QString &name = nodeTexts->names[size_t(slot)];
-                if (!refilled || !sameText(refilled[r + Ahead].label, label))
-                    __builtin_prefetch(label.constData(), 1);
-                if (!refilled || !sameText(refilled[r + Ahead].nodeName, name))
-                    __builtin_prefetch(name.constData(), 1);
-            }
-        }
-        GraphData &bar = refilled ? refilled[r] : made.emplaceBack();
-        const PendingBar &pending = arrival[size_t(order[r])];
-        if (const qint32 slot = slotAt[r]; slot >= 0) {
-            shareText(bar.label, nodeTexts->labels[size_t(slot)]);
-            shareText(bar.nodeName, nodeTexts->names[size_t(slot)]);
-        } else if (const qint32 owner = pending.owner; owner >= 0) {
-            // A node with a host name shares the text of its id there (the
-            // same bytes): one block fewer to make, and later to free.
-            const qint32 host = SStatFileData::hostOf(hostIndex, owner);
-            shareText(bar.label, ownerLabel(owner));
-            shareText(bar.nodeName, host >= 0 ? hostPairs[host].second : bar.label);
-        } else {
-            const QString &label = labelOf(pending);
-            shareText(bar.label, label);
-            shareText(bar.nodeName, hostNameOf(label));
-        }
-        bar.xPos = -1.0;
-        qsizetype from = 0;
-        qsizetype count = 0;
-        if (plain) {
-            // The bar's segments were made with its entries: it takes the
-            // run up to the next bar's in file order.
-            if (r + Ahead < barCount)
-                __builtin_prefetch(&arrival[size_t(order[r + Ahead])]);
-            const size_t next = size_t(order[r]) + 1;
-            from = pending.from;
-            count = (next < barCount ? qsizetype(arrival[next].from) : qsizetype(used)) - from;
-        } else {
-            const size_t first = used;
+    } else {
+        for (size_t r = 0; r < barCount; ++r) {
+            const size_t first = block.size();
             for (qint32 p = seriesFrom[r]; p < seriesFrom[r + 1]; ++p) {
                 const Place &place = places[size_t(p)];
                 const std::span<const Value> run(values.data() + place.valuesFrom,
                                                  size_t(places[size_t(p) + 1].valuesFrom - place.valuesFrom));
                 fillSeries(run, place.port, first);
             }
-            from = qsizetype(first);
-            count = qsizetype(used - first);
-        }
-        barRefs += count > 0 ? 1 : 0;
-        if (!bar.segments.moveRun(&block, from, count)) {
-            bar.segments = PortConList(&block, from, count, QAdoptSharedDataTag());
-            --counted.left;
+            runs[r] = Run{qint32(first), qint32(block.size() - first)};
         }
     }
-    scratch.poolRefsOfBars = barRefs;
-    block.resize(used);
-    bars = made;
-    // Besides the bars kept on purpose, label texts are the only thing of
-    // the scratch that holds on to blocks.
-    labels.clear();
+
+    // The segments are all made: from here on the bars only see them. The
+    // bars are made in place (their position is the default -1) and each
+    // text is copied, then moved in: appending bar by bar, or assigning a
+    // text by copy, is a call into the library per bar that cost about as
+    // much as all else done for a bar.
+    bars.resize(qsizetype(barCount));
+    GraphData *bar = bars.data();
+    for (size_t r = 0; r < barCount; ++r, ++bar) {
+        const PendingBar &pending = arrival[size_t(order[r])];
+        if (const qint32 slot = slotAt[r]; slot >= 0) {
+            bar->label = QString(nodeTexts->labels[size_t(slot)]);
+            bar->nodeName = QString(nodeTexts->names[size_t(slot)]);
+        } else if (const qint32 owner = pending.owner; owner >= 0) {
+            // A node with a host name shares the text of its id there (the
+            // same bytes): one block fewer to make, and later to free.
+            const qint32 host = SStatFileData::hostOf(hostIndex, owner);
+            bar->label = ownerLabel(owner);
+            bar->nodeName = QString(host >= 0 ? hostPairs[host].second : bar->label);
+        } else {
+            const QString &label = labelOf(pending);
+            bar->label = QString(label);
+            bar->nodeName = hostNameOf(label);
+        }
+        bar->segments = PortConList(shared, runs[r].from, runs[r].count);
+    }
 }
 
 void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int combineMode, const QString &layer,
@@ -756,10 +612,10 @@ void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int co
     for (qsizetype k = 0; k < legendCount; ++k)
         legendIds[size_t(k)] = interfaceId(legendKeys[k], 2);
 
-    // The segments of all bars in one block they share.
-    PortConList::BlockPointer block(new PortConList::Block);
-    block->reserve(size_t(remembered.size()) * size_t(legendCount));
-    bars.reserve(bars.size() + remembered.size());
+    // The segments of all bars in one array, made before the bars see it.
+    QSharedDataPointer<PortConList::Block> shared(new PortConList::Block);
+    std::vector<PortConData> &block = shared->segments;
+    block.reserve(size_t(remembered.size()) * legendSize);
     std::vector<double> sums, totals(legendSize);
     std::vector<int> counts(legendSize);
     for (qsizetype i = 0; i < remembered.size(); ++i) {
@@ -786,18 +642,22 @@ void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int co
                 counts[k] += 1;
             }
         }
+        for (size_t k = 0; k < legendSize; ++k) {
+            const double value = combineMode == 1 ? totals[k] : totals[k] / std::max(1, counts[k]);
+            block.push_back(PortConData{legendIds[k], value, value, {}});
+        }
+    }
+    // A bar per file, seeing its file's run of legendCount segments.
+    bars.reserve(bars.size() + remembered.size());
+    for (qsizetype i = 0; i < remembered.size(); ++i) {
+        const QString &path = remembered[i].file->filePath;
         GraphData bar;
-        QString name = r.file->filePath.mid(r.file->filePath.lastIndexOf(QLatin1Char('/')) + 1);
+        QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
         name.chop(5);
         bar.label = name;
         bar.nodeName = name;
         bar.xPos = -1.0;
-        const size_t first = block->size();
-        for (size_t k = 0; k < legendSize; ++k) {
-            const double value = combineMode == 1 ? totals[k] : totals[k] / std::max(1, counts[k]);
-            block->push_back(PortConData{legendIds[k], value, value, {}});
-        }
-        bar.segments = PortConList(block, qsizetype(first), legendCount);
+        bar.segments = PortConList(shared, i * legendCount, legendCount);
         bars.append(std::move(bar));
     }
 }
@@ -943,16 +803,6 @@ QList<QColor> presetColors()
 {
     return {QColor(170, 170, 255), QColor(0, 85, 255), QColor(0, 0, 127), QColor(0, 255, 255),
             QColor(85, 0, 255),    QColor(0, 0, 255),  QColor(85, 170, 255)};
-}
-
-void releaseScratch()
-{
-    t_scratch = BuildScratch();
-}
-
-size_t scratchBytes()
-{
-    return t_scratch.capacityBytes();
 }
 
 } // namespace SGraphBuilder

@@ -4,8 +4,6 @@
 
 #include <QList>
 
-#include <cstddef>
-
 class SStatFileData;
 
 // Turns the stored values of one metric into the records the graph views
@@ -38,15 +36,5 @@ int countNodesUpTo(const GraphDataVector &bars, const QString &id);
 
 // The seven preset series colours.
 QList<QColor> presetColors();
-
-// Builds keep their work arrays, and the storage of the bars they made, for
-// the next build on the same thread (a big graph's are megabytes, and fresh
-// ones are slow to fault in); bars a caller still holds are never touched.
-// The bars come back shared with the builder's copy, so a caller's first
-// change to them copies them first.
-// Hands the calling thread's back; called once no file is left to build from.
-void releaseScratch();
-// The bytes the calling thread's work arrays hold.
-size_t scratchBytes();
 
 } // namespace SGraphBuilder

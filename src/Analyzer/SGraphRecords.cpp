@@ -35,67 +35,45 @@ PortConList::PortConList(const QVector<PortConData> &segments)
 {
     if (segments.isEmpty())
         return;
-    m_block.reset(new Block(segments.cbegin(), segments.cend()));
-    m_count = qint32(m_block->size());
+    m_block.reset(new Block);
+    m_block->segments.assign(segments.cbegin(), segments.cend());
+    m_count = qint32(segments.size());
 }
 
 PortConList::PortConList(std::initializer_list<PortConData> segments)
 {
     if (segments.size() == 0)
         return;
-    m_block.reset(new Block(segments));
-    m_count = qint32(m_block->size());
+    m_block.reset(new Block);
+    m_block->segments.assign(segments);
+    m_count = qint32(segments.size());
 }
 
-PortConList::PortConList(BlockPointer block, qsizetype from, qsizetype count)
-    : m_block(count > 0 ? std::move(block) : BlockPointer())
-    , m_from(count > 0 ? qint32(from) : 0)
-    , m_count(count > 0 ? qint32(count) : 0)
+std::vector<PortConData> &PortConList::ownSegments(qsizetype capacity)
 {
-    Q_ASSERT(!m_block || (from >= 0 && size_t(from + count) <= m_block->size()));
-}
-
-PortConList::PortConList(Block *block, qsizetype from, qsizetype count, QAdoptSharedDataTag tag)
-    : m_block(block, tag)
-{
-    if (count <= 0) {
-        m_block.reset();
-        return;
+    if (!m_block) {
+        m_block.reset(new Block);
+    } else if (m_from != 0 || size_t(m_count) != m_block.constData()->segments.size()) {
+        QSharedDataPointer<Block> own(new Block);
+        own->segments.reserve(size_t(std::max<qsizetype>(capacity, m_count)));
+        own->segments.assign(constData(), constData() + m_count);
+        m_block.swap(own);
+        m_from = 0;
     }
-    Q_ASSERT(block && from >= 0 && size_t(from + count) <= block->size());
-    m_from = qint32(from);
-    m_count = qint32(count);
-}
-
-bool PortConList::ownsBlock() const
-{
-    // Only a block no other list sees, all of it ours, may change in place.
-    return soleHolder(m_block) && m_from == 0 && size_t(m_count) == m_block->size();
-}
-
-void PortConList::takeOwnBlock(qsizetype capacity)
-{
-    BlockPointer own(new Block);
-    own->reserve(size_t(std::max<qsizetype>(capacity, m_count)));
-    own->assign(constData(), constData() + m_count);
-    m_block = std::move(own);
-    m_from = 0;
+    // Non-const access copies an array still shared with another list.
+    return m_block->segments;
 }
 
 PortConData *PortConList::data()
 {
     if (m_count == 0)
         return nullptr;
-    if (!ownsBlock())
-        takeOwnBlock(m_count);
-    return m_block->data();
+    return ownSegments(m_count).data();
 }
 
 void PortConList::append(PortConData segment)
 {
-    if (!ownsBlock())
-        takeOwnBlock(m_count + 1);
-    m_block->push_back(std::move(segment));
+    ownSegments(m_count + 1).push_back(std::move(segment));
     ++m_count;
 }
 

@@ -82,64 +82,42 @@ struct PortConData
     bool operator==(const PortConData &) const = default;
 };
 
-// The stacked segments of one bar or column. A big graph's bars see their
-// runs of one block they share, so it is made of a few large blocks, which a
-// following build can fill again, instead of one small block per bar; a
-// change to a list's segments first gives that list a block of its own.
+// The stacked segments of one bar or column. A build puts the segments of
+// all its bars in one array, and each bar sees its run of it, so a big
+// graph is a few large blocks rather than one small block per bar. Copies
+// share the segments until one changes: a list that changes its segments
+// first takes them into an array of its own.
 class PortConList
 {
 public:
-    struct Block : QSharedData, std::vector<PortConData>
+    struct Block : QSharedData
     {
-        using std::vector<PortConData>::vector;
+        std::vector<PortConData> segments;
     };
-    using BlockPointer = QExplicitlySharedDataPointer<Block>;
 
     PortConList() = default;
     PortConList(const QVector<PortConData> &segments);
     PortConList(std::initializer_list<PortConData> segments);
-    // The run [from, from + count) of a block other lists may share.
-    PortConList(BlockPointer block, qsizetype from, qsizetype count);
-    // The same, taking over a reference to the block the caller counted in
-    // already: a builder making many runs of one block counts them in at
-    // once. A list with no run hands its reference back.
-    PortConList(Block *block, qsizetype from, qsizetype count, QAdoptSharedDataTag);
-
-    // Whether the block may change in place: the given pointer and the
-    // given number of lists known to the caller are its only holders. Only a
-    // holder can make another, and a build's results stay on the thread that
-    // built them, so the count stays put while the block changes; the
-    // acquire makes the release of a copy dropped elsewhere happen before
-    // that change.
-    static bool heldOnlyBy(const BlockPointer &block, size_t knownLists)
+    // The run [from, from + count) of block; an empty run holds no block.
+    // Only block is asked here: a non-const QSharedDataPointer, such as
+    // m_block, copies its data when merely tested.
+    PortConList(const QSharedDataPointer<Block> &block, qsizetype from, qsizetype count)
+        : m_block(count > 0 ? block : QSharedDataPointer<Block>())
+        , m_from(count > 0 && block ? qint32(from) : 0)
+        , m_count(count > 0 && block ? qint32(count) : 0)
     {
-        return block && block->ref.loadAcquire() == int(1 + knownLists);
+        Q_ASSERT(!m_block || (from >= 0 && size_t(from + count) <= m_block.constData()->segments.size()));
     }
-    static bool soleHolder(const BlockPointer &block) { return heldOnlyBy(block, 0); }
 
     qsizetype size() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
 
-    // Makes a list that sees a run of the given block see [from, from +
-    // count) of it instead, leaving the block's count alone; false, and
-    // nothing changed, when the list sees another block or none, or the
-    // run is empty.
-    bool moveRun(const Block *block, qsizetype from, qsizetype count)
-    {
-        if (count <= 0 || !block || m_block.data() != block)
-            return false;
-        Q_ASSERT(from >= 0 && size_t(from + count) <= block->size());
-        m_from = qint32(from);
-        m_count = qint32(count);
-        return true;
-    }
-
-    const PortConData *constData() const { return m_block ? m_block->data() + m_from : nullptr; }
+    const PortConData *constData() const { return m_block ? m_block.constData()->segments.data() + m_from : nullptr; }
     const PortConData *begin() const { return constData(); }
     const PortConData *end() const { return constData() + m_count; }
     const PortConData &operator[](qsizetype i) const { return constData()[i]; }
 
-    // Writable access gives the list a block of its own first.
+    // Writable access gives the list an array of its own first.
     PortConData *data();
     PortConData *begin() { return data(); }
     PortConData *end() { return data() + m_count; }
@@ -152,10 +130,11 @@ public:
     bool operator==(const PortConList &other) const;
 
 private:
-    bool ownsBlock() const;
-    void takeOwnBlock(qsizetype capacity);
+    // The list's segments as a whole array, copied out of a bigger one it
+    // sees a run of; a whole array is copied only once changed while shared.
+    std::vector<PortConData> &ownSegments(qsizetype capacity);
 
-    BlockPointer m_block;
+    QSharedDataPointer<Block> m_block;
     qint32 m_from = 0;
     qint32 m_count = 0;
 };

@@ -74,7 +74,7 @@ private slots:
     void requestsWaitForTheLoad();
     void switchingAndClosing();
     void pickMetric();
-    void closingTheLastFileReleasesBuildArrays();
+    void closingTheLastFileThenBuildingAgain();
     void sampleTreePages();
 
 private:
@@ -377,11 +377,10 @@ void TestAnalyzerMode::pickMetric()
     m_app->slotSetNode();
 }
 
-void TestAnalyzerMode::closingTheLastFileReleasesBuildArrays()
+void TestAnalyzerMode::closingTheLastFileThenBuildingAgain()
 {
-    // The graph builds keep their work arrays between graphs, but not once
-    // no file is left: then they are handed back, and a later build makes
-    // the very same bars.
+    // Closing every file and loading one again: a later build makes the
+    // very same bars.
     const auto pick = [&] {
         QTreeWidgetItem *item = metricItem(m_app->metricToolBox(), QStringLiteral("Network"), QStringLiteral("IP"),
                                            QStringLiteral("Packets Received"));
@@ -394,14 +393,11 @@ void TestAnalyzerMode::closingTheLastFileReleasesBuildArrays()
     QVERIFY(load({samplePath("run2.stat")}));
     const GraphDataVector first = pick();
     QCOMPARE(first.size(), 6);
-    QVERIFY(SGraphBuilder::scratchBytes() > 0);
 
     m_app->slotCloseStatFile(0);
     QCOMPARE(m_app->entryCount(), 1);
-    QVERIFY(SGraphBuilder::scratchBytes() > 0);
     m_app->slotCloseStatFile(0);
     QCOMPARE(m_app->entryCount(), 0);
-    QCOMPARE(SGraphBuilder::scratchBytes(), size_t(0));
 
     QVERIFY(load({samplePath("run2.stat")}));
     QVERIFY(first == pick());

@@ -343,6 +343,20 @@ void TestGraphBuilder::bars()
     SGraphBuilder::buildGraphData(entry, compareBy, combineMode, key[0], key[1], key[2], bars, keys);
     QCOMPARE(dumpBars(bars), expectedBars);
     QCOMPARE(keys, expectedKeys);
+
+    // A build's bars see runs of one array, side by side: a bar given a copy
+    // of its own (or of the whole array) would lie elsewhere.
+    quintptr first = ~quintptr(0), last = 0;
+    qsizetype segments = 0;
+    for (const GraphData &bar : std::as_const(bars)) {
+        if (bar.segments.isEmpty())
+            continue;
+        first = std::min(first, quintptr(bar.segments.begin()));
+        last = std::max(last, quintptr(bar.segments.end()));
+        segments += bar.segments.size();
+    }
+    if (segments > 0)
+        QCOMPARE(qsizetype((last - first) / sizeof(PortConData)), segments);
 }
 
 void TestGraphBuilder::hostNamesFollowTheRecord()
@@ -488,8 +502,9 @@ void TestGraphBuilder::segmentListsCopyOnWrite()
 {
     // Lists seeing runs of one shared block, and client lists shared by
     // copies: a change through one list reaches no other.
-    const PortConList::BlockPointer block(new PortConList::Block{
-        {1, 10, 10, {}}, {2, 20, 20, {}}, {3, 30, 30, {}}, {4, 40, 40, {}}});
+    QSharedDataPointer<PortConList::Block> block(new PortConList::Block);
+    block->segments = {{1, 10, 10, {}}, {2, 20, 20, {}}, {3, 30, 30, {}}, {4, 40, 40, {}}};
+    const auto blockAt = [&](size_t i) { return block.constData()->segments[i]; };
     const PortConList middle(block, 1, 2);
     const PortConList last(block, 3, 1);
     QCOMPARE(middle.size(), 2);
@@ -499,7 +514,7 @@ void TestGraphBuilder::segmentListsCopyOnWrite()
     PortConList changed = middle;
     changed[1].value = 99;
     QCOMPARE(middle[1].value, 30.0);
-    QCOMPARE((*block)[2].value, 30.0);
+    QCOMPARE(blockAt(2).value, 30.0);
     QCOMPARE(changed[1].value, 99.0);
 
     PortConList grown = last;
@@ -508,11 +523,21 @@ void TestGraphBuilder::segmentListsCopyOnWrite()
     QCOMPARE(grown.size(), 3);
     QCOMPARE(grown[1].portConId, 4);
     QCOMPARE(grown[2].portConId, 5);
-    QCOMPARE(block->size(), size_t(4));
+    QCOMPARE(block.constData()->segments.size(), size_t(4));
     QCOMPARE(last.size(), 1);
 
+    // A list seeing a whole block still shares it with the others.
+    PortConList whole(block, 0, 4);
+    whole[0].value = 11;
+    whole.append({6, 60, 60, {}});
+    QCOMPARE(blockAt(0).value, 10.0);
+    QCOMPARE(middle[0].value, 20.0);
+    QCOMPARE(whole.size(), 5);
+    QCOMPARE(whole[0].value, 11.0);
+    QCOMPARE(whole[4].portConId, 6);
+
     // The last list seeing a block may still not change the others' parts.
-    PortConList alone(PortConList::BlockPointer(new PortConList::Block(*block)), 1, 1);
+    PortConList alone(QSharedDataPointer<PortConList::Block>(new PortConList::Block(*block.constData())), 1, 1);
     for (PortConData &segment : alone)
         segment.drawValue = -1;
     QCOMPARE(alone[0].drawValue, -1.0);
@@ -521,6 +546,12 @@ void TestGraphBuilder::segmentListsCopyOnWrite()
     QVERIFY(!(middle == last));
     QVERIFY(PortConList() == PortConList(QVector<PortConData>()));
     QVERIFY(PortConList(block, 2, 0).isEmpty());
+    // A run of no block is empty wherever it was said to start.
+    PortConList none(QSharedDataPointer<PortConList::Block>(), 1, 3);
+    QVERIFY(none.isEmpty());
+    none.append({8, 1, 1, {}});
+    QCOMPARE(none.size(), 1);
+    QCOMPARE(std::as_const(none)[0].portConId, 8);
 
     PortConData server{7, 3, 3, {}};
     server.clients.append({QStringLiteral("1 (10.0.0.1)"), 1});
