@@ -42,6 +42,7 @@ SAbstractComponent *S3DObject::component() const
 void S3DObject::setComponent(SAbstractComponent *component)
 {
     m_component = component;
+    ++s_elementChanges;
 }
 
 S3DModelObject::S3DModelObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,

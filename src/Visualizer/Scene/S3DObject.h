@@ -64,6 +64,9 @@ public:
     // The element, or null once it has been destroyed.
     SAbstractComponent *component() const;
     void setComponent(SAbstractComponent *component);
+    // Counts every setComponent of every object, so that what a scene knows
+    // of its objects' elements can tell it is out of date.
+    static quint64 elementChanges() { return s_elementChanges; }
 
 private:
     // Only a line says it is one, for as long as its own part lives.
@@ -71,6 +74,7 @@ private:
     void markAsLinkObject() { m_linkObject = true; }
     void unmarkLinkObject() { m_linkObject = false; }
 
+    static inline quint64 s_elementChanges = 0;
     QPointer<SAbstractComponent> m_component;
     int m_kind;
     int m_resourceKind;

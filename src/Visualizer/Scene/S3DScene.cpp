@@ -217,6 +217,7 @@ void S3DScene::insertObject(qsizetype index, S3DObject *object)
 {
     m_objects.insert(index, object);
     countTag(object, 1);
+    m_drawnTwiceKnown = false;
 }
 
 void S3DScene::countTag(const S3DObject *object, int change)
@@ -697,24 +698,52 @@ SLinkObjectGroup *S3DScene::linkGroup(SAbstractPoint *a, SAbstractPoint *b) cons
 
 // ---- selection ----
 
+const QSet<SAbstractComponent *> &S3DScene::elementsDrawnTwice() const
+{
+    if (m_drawnTwiceKnown && m_drawnTwiceElementChanges == S3DObject::elementChanges())
+        return m_drawnTwice;
+    m_drawnTwice.clear();
+    QSet<SAbstractComponent *> seen;
+    seen.reserve(m_objects.size());
+    for (S3DObject *object : m_objects) {
+        SAbstractComponent *element = object->component();
+        if (!element)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(element);
+        if (seen.size() == before)
+            m_drawnTwice.insert(element);
+    }
+    m_drawnTwiceKnown = true;
+    m_drawnTwiceElementChanges = S3DObject::elementChanges();
+    return m_drawnTwice;
+}
+
 void S3DScene::selectedComponents(QList<SAbstractComponent *> &list) const
 {
-    // The elements listed so far, the caller's entries included: an element
-    // drawn by more than one object is listed once.
+    // An element drawn by one object can meet only the caller's entries, so
+    // most elements go straight into the list; the set holds the caller's
+    // entries and those drawn twice that are listed so far.
+    const QSet<SAbstractComponent *> &drawnTwice = elementsDrawnTwice();
     QSet<SAbstractComponent *> listed;
     for (SAbstractComponent *entry : std::as_const(list))
         if (entry)
             listed.insert(entry);
+    const bool testAll = !listed.isEmpty();
+    const bool testSome = !drawnTwice.isEmpty();
     for (S3DObject *object : m_objects) {
         if (!object->isSelected())
             continue;
         SAbstractComponent *element = object->component();
         if (!element)
             continue;
-        const qsizetype before = listed.size();
-        listed.insert(element);
-        if (listed.size() != before)
-            list.append(element);
+        if (testAll || (testSome && drawnTwice.contains(element))) {
+            const qsizetype before = listed.size();
+            listed.insert(element);
+            if (listed.size() == before)
+                continue;
+        }
+        list.append(element);
     }
 }
 
@@ -874,15 +903,19 @@ void S3DScene::slotSelectAll()
     // Whether the selection query would list anything (a selected object
     // with an element) is known from the same walk. Objects without an
     // element are left as they are; an unselected grid stays unselected.
+    // An object already selected stays so, and its element matters only
+    // until one is found: reading an element goes through its guard, which
+    // lies elsewhere in memory, so a repeated select-all reads one.
     bool anySelected = false;
     for (S3DObject *object : std::as_const(m_objects)) {
-        if (!object->component())
+        if (object->isSelected()) {
+            if (!anySelected && object->component())
+                anySelected = true;
             continue;
-        if (!object->isSelected()) {
-            if (object->resourceKind() == 4)
-                continue;
-            object->setSelected(true);
         }
+        if (object->resourceKind() == 4 || !object->component())
+            continue;
+        object->setSelected(true);
         anySelected = true;
     }
     scheduleTableRefresh();
