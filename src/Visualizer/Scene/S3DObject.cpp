@@ -1,6 +1,7 @@
 #include "Visualizer/Scene/S3DObject.h"
 
 #include "Visualizer/Elements/SAbstractComponent.h"
+#include "Visualizer/Scene/S3DScene.h"
 
 namespace {
 quint64 s3dObjectNextSerial()
@@ -42,7 +43,8 @@ SAbstractComponent *S3DObject::component() const
 void S3DObject::setComponent(SAbstractComponent *component)
 {
     m_component = component;
-    ++s_elementChanges;
+    if (m_scene)
+        m_scene->forgetElementsDrawnTwice();
 }
 
 S3DModelObject::S3DModelObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QOpenGLWidget;
+class S3DScene;
 class SAbstractComponent;
 
 // One drawable item of a scene. Objects never own their resource: they
@@ -63,18 +64,21 @@ public:
 
     // The element, or null once it has been destroyed.
     SAbstractComponent *component() const;
+    // Tells the scene listing the object, whose selection query knows which
+    // elements its objects draw.
     void setComponent(SAbstractComponent *component);
-    // Counts every setComponent of every object, so that what a scene knows
-    // of its objects' elements can tell it is out of date.
-    static quint64 elementChanges() { return s_elementChanges; }
 
 private:
+    // The scene that lists the object; it sets this as it takes the object
+    // in and deletes the object when it lets it go.
+    friend class S3DScene;
+    S3DScene *m_scene = nullptr;
+
     // Only a line says it is one, for as long as its own part lives.
     friend class SLinkObject;
     void markAsLinkObject() { m_linkObject = true; }
     void unmarkLinkObject() { m_linkObject = false; }
 
-    static inline quint64 s_elementChanges = 0;
     QPointer<SAbstractComponent> m_component;
     int m_kind;
     int m_resourceKind;

@@ -216,8 +216,9 @@ void S3DScene::appendObject(S3DObject *object)
 void S3DScene::insertObject(qsizetype index, S3DObject *object)
 {
     m_objects.insert(index, object);
+    object->m_scene = this;
     countTag(object, 1);
-    m_drawnTwiceKnown = false;
+    forgetElementsDrawnTwice();
 }
 
 void S3DScene::countTag(const S3DObject *object, int change)
@@ -700,7 +701,7 @@ SLinkObjectGroup *S3DScene::linkGroup(SAbstractPoint *a, SAbstractPoint *b) cons
 
 const QSet<SAbstractComponent *> &S3DScene::elementsDrawnTwice() const
 {
-    if (m_drawnTwiceKnown && m_drawnTwiceElementChanges == S3DObject::elementChanges())
+    if (m_drawnTwiceKnown)
         return m_drawnTwice;
     m_drawnTwice.clear();
     QSet<SAbstractComponent *> seen;
@@ -715,7 +716,6 @@ const QSet<SAbstractComponent *> &S3DScene::elementsDrawnTwice() const
             m_drawnTwice.insert(element);
     }
     m_drawnTwiceKnown = true;
-    m_drawnTwiceElementChanges = S3DObject::elementChanges();
     return m_drawnTwice;
 }
 

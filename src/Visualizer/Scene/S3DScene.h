@@ -387,13 +387,15 @@ private:
     void countTag(const S3DObject *object, int change);
     // The elements drawn by more than one object, which alone need the
     // selection query's duplicate test. Found again on the first query after
-    // an object joins the scene or any object's element changes; an object
-    // leaving, or an element destroyed, can only leave an element listed that
-    // no longer needs to be, which costs a test but never a duplicate.
+    // an object joins the scene or one of its objects is given another
+    // element; an object leaving, or an element destroyed, can only leave an
+    // element listed that no longer needs to be, which costs a test but never
+    // a duplicate.
     mutable QSet<SAbstractComponent *> m_drawnTwice;
     mutable bool m_drawnTwiceKnown = false;
-    mutable quint64 m_drawnTwiceElementChanges = 0;
     const QSet<SAbstractComponent *> &elementsDrawnTwice() const;
+    friend class S3DObject;
+    void forgetElementsDrawnTwice() { m_drawnTwiceKnown = false; }
     // While a scene builds: the devices whose antennas and queues the later
     // steps draw, noted by the device walk while each device is at hand.
     struct BuildNotes
