@@ -326,6 +326,8 @@ protected:
     QColor m_backgroundColor{192, 192, 192, 255};
 
 private:
+    // Whether the scene's scenario places elements by latitude and longitude.
+    bool sceneIsLatLon() const;
     // Current matrices and viewport of the context.
     void readMatrices(double *modelView, double *projection, int *viewport) const;
     // Whether the point lies behind the eye (or in its plane) under these

@@ -20,13 +20,6 @@
 
 namespace {
 
-bool isLatLonScene(S3DScene *scene)
-{
-    S3DVisualizerScenario *scenario = scene ? scene->scenario() : nullptr;
-    SConfigGlobal *global = scenario ? scenario->configGlobal() : nullptr;
-    return global && global->settings()->coordinateSystem == 1;
-}
-
 // The group list the drag and the release read: the current scenario's,
 // the scene's own when the visualizer has none current.
 S3DVisualizerScenario *groupScenario(S3DScene *scene)
@@ -96,7 +89,7 @@ void SBaseView::trackGroupArea(int x, int y, bool &locked)
     SHierarchy *hierarchy = m_scene->hierarchy().data();
     if (!scenario || !hierarchy)
         return;
-    const bool latLon = isLatLonScene(m_scene);
+    const bool latLon = sceneIsLatLon();
     const QList<SGroupData *> groups = scenario->groups();
     // The selection and the cursor's point do not change within one step.
     QList<SAbstractComponent *> selected;
@@ -192,7 +185,7 @@ void SBaseView::moveSingleElement(int x, int y)
 void SBaseView::moveSeveralElements(int x, int y, const QList<SAbstractComponent *> &selected)
 {
     SVector3 d = worldPointAt(x, y) - worldPointAt(m_dragAnchor.x(), m_dragAnchor.y());
-    const bool latLon = isLatLonScene(m_scene);
+    const bool latLon = sceneIsLatLon();
 
     // Limit pass: an element about to leave its hierarchy keeps the step
     // only along the axis that stays inside.
@@ -276,7 +269,7 @@ void SBaseView::commitGroupArea(int x, int y)
     const SVector3 w = worldPointAt(x, y);
     const SVector3 q = hierarchy->toScenarioCoordinates(w.x, w.y, w.z);
     // Locked groups and unreadable areas write nothing.
-    SGroupAreaRelease::commit(groups.at(m_trackedGroupIndex), q.x, q.y, isLatLonScene(m_scene));
+    SGroupAreaRelease::commit(groups.at(m_trackedGroupIndex), q.x, q.y, sceneIsLatLon());
 }
 
 void SBaseView::mouseReleaseEvent(QMouseEvent *event)

@@ -115,13 +115,14 @@ int lineCapacity(double widthPixels, double heightPixels)
 
 } // namespace SCanvasGrid
 
-namespace {
-
-bool isLatLonScene(S3DScene *scene)
+bool SBaseView::sceneIsLatLon() const
 {
-    S3DVisualizerScenario *scenario = scene ? scene->scenario() : nullptr;
-    return scenario && scenario->configGlobal() && scenario->configGlobal()->settings()->coordinateSystem == 1;
+    S3DVisualizerScenario *scenario = m_scene ? m_scene->scenario() : nullptr;
+    SConfigGlobal *global = scenario ? scenario->configGlobal() : nullptr;
+    return global && global->settings()->coordinateSystem == 1;
 }
+
+namespace {
 
 // The corners of a nested hierarchy's rectangle in its parent's display
 // coordinates, at height 0.
@@ -368,7 +369,7 @@ void SBaseView::drawHierarchyCanvas(S3DObject *object)
         if (overImage) {
             glPushMatrix();
             glTranslated((sl + sr) / 2, (sb + st) / 2, 0);
-            if (isLatLonScene(m_scene))
+            if (sceneIsLatLon())
                 glScaled(1.0 / 3600, 1.0 / 3600, 1);
             applyColour(Qt::white);
             S3DResourceManager::instance()->drawResource(object->resourceId(), 0, 0.0);
@@ -388,7 +389,7 @@ void SBaseView::drawHierarchyCanvas(S3DObject *object)
         const double py = height() / (vt - vb);
         if (rr >= rl && rt >= rb) {
             const int e = SCanvasGrid::finestExponent(px);
-            const bool side = (m_viewType == 1 || m_viewType == 2) && isLatLonScene(m_scene);
+            const bool side = (m_viewType == 1 || m_viewType == 2) && sceneIsLatLon();
             const int ev = side ? SCanvasGrid::sideExponent(e, px, py) : e;
             const int capacity = SCanvasGrid::lineCapacity((rr - rl) * px, (rt - rb) * py);
             std::vector<double> vertices;
@@ -509,7 +510,7 @@ void SBaseView::drawWatermark(int viewType)
     double left = 0, right = 0, bottom = 0, top = 0;
     sceneAxisRange(1, left, right);
     sceneAxisRange(2, bottom, top);
-    const double w = std::fabs(std::floor(right / (isLatLonScene(m_scene) ? 0.2 : 5.0)));
+    const double w = std::fabs(std::floor(right / (sceneIsLatLon() ? 0.2 : 5.0)));
     const double h = std::fabs(std::floor(m_watermarkImage.height() * w / m_watermarkImage.width()));
     if (!std::isfinite(w) || !std::isfinite(h))
         return;
