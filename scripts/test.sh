@@ -13,11 +13,12 @@ build="$root/build-test"
 # with the sanitizers on, clang compiles this code in well under half the
 # processor time g++ needs, its precompiled header costs a file next to
 # nothing to load, and lld links each of the hundred-odd programs in a
-# fraction of the time of the default linker.
+# fraction of the time of the default linker. The library is compiled in
+# batches of sources, which the program's own tree does not do.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELIO_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
-  -DKELIO_SHARED_CORE=ON -DKELIO_BUILD_TESTS=ON -DKELIO_BUILD_BENCH=ON
+  -DKELIO_SHARED_CORE=ON -DKELIO_UNITY_CORE=ON -DKELIO_BUILD_TESTS=ON -DKELIO_BUILD_BENCH=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
 exec xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" \
