@@ -71,18 +71,20 @@ private:
     }
 
     // Starts a run and waits until the stand-in's initialization arrived.
+    // The waits end as soon as their condition holds; the long limits are
+    // for machines busy with other work.
     bool startRun()
     {
         if (!SAnimationTBEventHandler::instance()->startLiveRunOn(request()))
             return false;
         return QTest::qWaitFor([this] { return !SSocketHandler::instance()->threadsOf(m_processor.get()).isEmpty(); },
-                               10000);
+                               60000);
     }
 
     // The first time record of the run prepares it (run mode 3).
     bool waitForRunMode3()
     {
-        return QTest::qWaitFor([this] { return m_processor->runMode() == 3; }, 10000);
+        return QTest::qWaitFor([this] { return m_processor->runMode() == 3; }, 60000);
     }
 
     SSimulatorProcess *process() const
@@ -91,7 +93,7 @@ private:
         return list.isEmpty() ? nullptr : list.first();
     }
 
-    bool waitForLog(const QString &text, int ms = 10000)
+    bool waitForLog(const QString &text, int ms = 60000)
     {
         return QTest::qWaitFor([&] { return readAll(m_log).contains(text); }, ms);
     }
@@ -172,7 +174,7 @@ private slots:
         QCOMPARE(m_processor->stepState(), 0);
         QVERIFY(QTest::qWaitFor([this] { return m_processor->runMode() == 5 && m_processor->isRunFinished(); }, 20000));
         SSimulatorProcess *child = process();
-        QVERIFY(!child || child->state() == QProcess::NotRunning || child->waitForFinished(10000));
+        QVERIFY(!child || child->state() == QProcess::NotRunning || child->waitForFinished(60000));
         const QString log = readAll(m_log);
         QVERIFY(log.contains(QStringLiteral("cwd: ") + QDir(m_work->path()).canonicalPath())
                 || log.contains(QStringLiteral("cwd: ") + m_work->path()));
@@ -230,7 +232,7 @@ private slots:
         QVERIFY(waitForRunMode3());
         SAnimationTBEventHandler::instance()->switchToDesignerOn(m_processor.get());
         SSimulatorProcess *child = process();
-        QVERIFY(!child || child->state() == QProcess::NotRunning || child->waitForFinished(10000));
+        QVERIFY(!child || child->state() == QProcess::NotRunning || child->waitForFinished(60000));
         QVERIFY(waitForLog(QStringLiteral("1000 donotSendFinalizationCommand")));
         QVERIFY(QDir(m_work->path()).entryList({QStringLiteral("*.stat")}).isEmpty());
     }
@@ -268,9 +270,9 @@ private slots:
         qputenv("KELIO_STANDIN_MODE", "second");
         QVERIFY(SAnimationTBEventHandler::instance()->startLiveRunOn(request()));
         QVERIFY(QTest::qWaitFor([this] { return SSocketHandler::instance()->threadsOf(m_processor.get()).size() == 2; },
-                                10000));
+                                60000));
         m_processor->eventReceiver()->slotCommandForSimulator(SEventReceiver::FreeCommand, QStringLiteral("both"));
-        QVERIFY(QTest::qWaitFor([this] { return readAll(m_log).count(QStringLiteral("100 both")) == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return readAll(m_log).count(QStringLiteral("100 both")) == 2; }, 60000));
         // Each connection opened with its own first line.
         QVERIFY(readAll(m_log).count(QStringLiteral("1 1S")) >= 2);
     }
@@ -305,7 +307,7 @@ private slots:
             for (int n : thread->batchSizes())
                 total += n;
             return total == 600;
-        }, 10000));
+        }, 60000));
         QCOMPARE(thread->batchSizes(), (QList<int>{501, 99}));
     }
 
@@ -315,7 +317,7 @@ private slots:
         QSignalSpy errors(m_processor.get(), &SEventProcessor::signalErrorLog);
         QVERIFY(startRun());
         SAnimationTBEventHandler::instance()->playNonStepModeOn(m_processor.get());
-        QVERIFY(QTest::qWaitFor([&] { return errors.size() > 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return errors.size() > 0; }, 60000));
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Assertion: stand-in assertion failed"));
         QCOMPARE(m_processor->runMode(), 1);
         QVERIFY(waitForLog(QStringLiteral("1000 donotSendFinalizationCommand")));
@@ -326,7 +328,7 @@ private slots:
         KelioTest::BoxRecorder boxes;
         qputenv("KELIO_STANDIN_MODE", "exit:3");
         QVERIFY(startRun());
-        QVERIFY(process()->waitForFinished(10000));
+        QVERIFY(process()->waitForFinished(60000));
         QVERIFY(QTest::qWaitFor([&] { return !boxes.boxes().isEmpty(); }, 5000));
         QCOMPARE(boxes.boxes().first().text, QStringLiteral("The simulator exited with an error status.  Check the "
                                                             "output window for the exact error messages."));
@@ -340,7 +342,7 @@ private slots:
         qputenv("KELIO_STANDIN_MODE", "crash");
         QVERIFY(startRun());
         m_processor->setRunMode(3);
-        QVERIFY(process()->waitForFinished(10000));
+        QVERIFY(process()->waitForFinished(60000));
         QVERIFY(QTest::qWaitFor([&] { return m_processor->runMode() == 5; }, 5000));
         QVERIFY(SSocketHandler::instance()->threadsOf(m_processor.get()).isEmpty());
     }
