@@ -468,12 +468,20 @@ QProgressDialog *SAnalyzerApp::progressDialog()
 void SAnalyzerApp::closeProgress(const QString &title)
 {
     if (QProgressDialog *dialog = m_state->progressDialog) {
+        m_state->progressDialog = nullptr;
         dialog->setWindowTitle(title);
+        // The dialog brings itself up on its own timer once its minimum
+        // duration has passed, whether it was shown before or not. Its
+        // deletion below waits until control returns to the event loop that
+        // runs now, and a question asked before that (the program's exit asks
+        // to save scenarios from inside its own loop) keeps it alive
+        // meanwhile: cancelling ends the progress for good, so it cannot come
+        // up over that question and block it.
+        dialog->cancel();
         dialog->done(0);
         // A dialog that was never shown is not closed by done(): make sure it
         // goes all the same.
         dialog->deleteLater();
-        m_state->progressDialog = nullptr;
     }
 }
 
@@ -1000,11 +1008,14 @@ void SAnalyzerApp::slotCloseStatFile(int row)
     qDeleteAll(m_state->graphs);
     m_state->graphs.clear();
     // Entry 0 is shown afresh, even when it was the current one (its index
-    // may now belong to another entry).
+    // may now belong to another entry); not while every entry is closed,
+    // where it would only be built up behind a progress dialog to be closed
+    // next.
     m_currentEntry = -1;
     if (m_entryCount > 0) {
         list->setCurrentRow(0);
-        slotFileChanged(0);
+        if (!m_closingAll)
+            slotFileChanged(0);
     } else {
         m_forceEntryReload = false;
     }
@@ -1067,8 +1078,10 @@ void SAnalyzerApp::slotCloseAllStatFile()
         return;
     const int n = m_entryCount;
     slotCloseAll();
+    m_closingAll = true;
     for (int i = 0; i < n; ++i)
         slotCloseStatFile(-1);
+    m_closingAll = false;
     m_currentEntry = -1;
     m_entryCount = int(m_state->entries.size());
     if (!m_state->graphs.isEmpty())

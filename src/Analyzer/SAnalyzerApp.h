@@ -232,6 +232,7 @@ private:
     bool m_menuUpdatesSuspended = false;
     bool m_showNodeNames = false;
     bool m_forceEntryReload = false;
+    bool m_closingAll = false;
     QPointer<QToolBox> m_metricToolBox;
     QPointer<STextBrowser> m_statFileText;
     QPointer<STextBrowser> m_parseLogText;

@@ -41,6 +41,13 @@ QString BUFAppService::title() const
     return QStringLiteral("Kelio");
 }
 
+QString BUFAppService::displayName() const
+{
+    const QString text = const_cast<BUFAppService *>(this)->guiDocument().documentElement().attribute(
+        QStringLiteral("displayName"));
+    return text.isEmpty() ? name() : text;
+}
+
 QString BUFAppService::shortName() const
 {
     return name().left(4);

@@ -34,6 +34,9 @@ public:
     QString appResourcePath(const QString &fileName) const;
 
     QString titleText() const { return m_titleText; }
+    // The mode's own name for the user (the about box lists the modes by
+    // it): the description's "displayName", else its "name".
+    QString displayName() const;
 
 protected:
     // Reads the raw description text; a null text when it cannot be read.

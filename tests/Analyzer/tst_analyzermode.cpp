@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -56,6 +57,18 @@ QTreeWidgetItem *metricItem(QToolBox *box, const QString &layer, const QString &
     return nullptr;
 }
 
+// The analyzer's progress dialogs that still exist; a finished one may wait
+// for an outer event loop to delete it.
+QList<QProgressDialog *> progressDialogs()
+{
+    QList<QProgressDialog *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QProgressDialog *>(widget))
+            found.append(dialog);
+    }
+    return found;
+}
+
 } // namespace
 
 class TestAnalyzerMode : public QObject
@@ -75,6 +88,7 @@ private slots:
     void switchingAndClosing();
     void pickMetric();
     void closingTheLastFileThenBuildingAgain();
+    void progressEndsWithItsWork();
     void sampleTreePages();
 
 private:
@@ -401,6 +415,37 @@ void TestAnalyzerMode::closingTheLastFileThenBuildingAgain()
 
     QVERIFY(load({samplePath("run2.stat")}));
     QVERIFY(first == pick());
+}
+
+void TestAnalyzerMode::progressEndsWithItsWork()
+{
+    // Loads, a repeated request ("Loaded.") and the switch to the next entry
+    // after a close each finish a progress dialog.
+    QVERIFY(load({samplePath("run1.stat")}));
+    QVERIFY(load({samplePath("run2.stat")}));
+    QVERIFY(load({samplePath("run1.stat")}));
+    m_app->slotCloseStatFile(0);
+    QCOMPARE(m_app->entryCount(), 1);
+    // A finished dialog whose deletion still waits (the program asks its
+    // exit questions from inside a nested event loop) must not come up over
+    // what follows when its own show timer fires.
+    QStringList shown;
+    for (QProgressDialog *dialog : progressDialogs()) {
+        QMetaObject::invokeMethod(dialog, "forceShow");
+        if (dialog->isVisible())
+            shown << dialog->windowTitle();
+        dialog->hide();
+    }
+    QCOMPARE(shown, QStringList());
+
+    // Closing every file, as the program's exit does, shows no progress at
+    // all: no entry is made current only to be closed next.
+    QVERIFY(load({samplePath("run1.stat")}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(progressDialogs().size(), 0);
+    QVERIFY(m_app->close());
+    QCOMPARE(m_app->entryCount(), 0);
+    QCOMPARE(progressDialogs().size(), 0);
 }
 
 void TestAnalyzerMode::sampleTreePages()

@@ -5,7 +5,9 @@
 #include "Manager/SMessageBox.h"
 #include "support/TestSupport.h"
 
+#include <QDomDocument>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QProgressDialog>
 #include <QStackedWidget>
 #include <QtTest>
@@ -99,6 +101,7 @@ private slots:
     void cleanupClosesInReverseAndStopsAtRefusal();
     void closingMainWindowAsks();
     void resourcePathKeepsSeparators();
+    void aboutNamesEveryMode();
 
 private:
     KelioTest::TemporaryHome m_home;
@@ -413,6 +416,46 @@ void TestFramework::resourcePathKeepsSeparators()
     TestMode mode(QStringLiteral("p"), description(QStringLiteral("Path")));
     QCOMPARE(BUFUIFramework::instance()->appResourcePath(&mode, QStringLiteral("x.xml")),
              KelioTest::stageDir() + QLatin1String("//gui/icons/Test/x.xml"));
+}
+
+void TestFramework::aboutNamesEveryMode()
+{
+    // Every shipped mode names itself as the manager's mode menu does.
+    const struct
+    {
+        const char *file;
+        const char *name;
+    } shipped[] = {{"ManagerApplication/ManagerApp.xml", "Manager"},
+                   {"3Dvisualizer/Visualizer.xml", "Designer and Animator"},
+                   {"Analyzer/analyzer.xml", "Statistics Analyzer"},
+                   {"PacketTracer/tracer.xml", "Packet Tracer"},
+                   {"CodeView/CodeView.xml", "Code Viewer"}};
+    for (const auto &mode : shipped) {
+        QFile file(KelioTest::stageDir() + QLatin1String("/gui/icons/") + QLatin1String(mode.file));
+        QVERIFY2(file.open(QIODevice::ReadOnly), mode.file);
+        QDomDocument document;
+        QVERIFY2(document.setContent(&file), mode.file);
+        QCOMPARE(document.documentElement().attribute(QStringLiteral("displayName")), QLatin1String(mode.name));
+    }
+
+    // The about box lists the framework, then each registered mode once by
+    // its own name (the description's name when it gives no display name).
+    auto *named = new TestMode(QStringLiteral("D"),
+                               QStringLiteral("<gui name=\"Dadorirov\" displayName=\"Designer and Animator\" "
+                                              "version=\"5.1\"/>"));
+    named->registerApp();
+    QStringList expected{QStringLiteral("Borvale UI Framework 1.0.20")};
+    for (BUFApplication *app : BUFUIFramework::instance()->registeredApps()) {
+        const QString name = app == named ? QStringLiteral("Designer and Animator") : app->name();
+        expected << name + u' ' + app->version();
+    }
+    KelioTest::BoxRecorder boxes;
+    BUFUIFramework::instance()->aboutBox();
+    QCOMPARE(boxes.boxes().size(), 1);
+    QStringList listed;
+    for (QString line : boxes.boxes().constFirst().text.split(QStringLiteral("<br>")))
+        listed << line.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    QCOMPARE(listed, expected);
 }
 
 QTEST_MAIN(TestFramework)

@@ -82,6 +82,7 @@ private slots:
 
     void vekGetsNewestDatabase();
     void vekWithoutScenario();
+    void vekOnTheStagedInstallation();
     void toolErrors_data();
     void toolErrors();
 
@@ -342,6 +343,18 @@ void TestCommandLine::vekWithoutScenario()
     const QStringList lines = waitForRecord(record);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.constFirst().startsWith(QLatin1String("cwd ")));
+}
+
+void TestCommandLine::vekOnTheStagedInstallation()
+{
+    // The installation the build stages, as the program finds it.
+    const QString home = QFile::decodeName(m_kelioHome);
+    const QString record = m_folder->path() + QStringLiteral("/vek.record");
+    qputenv("KELIO_TOOL_RECORD", QFile::encodeName(record));
+    m_manager->slotLaunchVek();
+    QVERIFY(m_boxes->boxes().isEmpty());
+    const QStringList lines = waitForRecord(record);
+    QCOMPARE(lines.value(0), QStringLiteral("cwd ") + home + QStringLiteral("/libraries/vop/vek/bin"));
 }
 
 void TestCommandLine::toolErrors_data()

@@ -7,6 +7,8 @@
 #include "TraceWriter.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -90,6 +92,8 @@ private slots:
     void relatedMarking();
     void nodeIds();
     void rowOrder();
+    void tracegenCommandLine_data();
+    void tracegenCommandLine();
     void fileOverFourGiB();
 };
 
@@ -450,6 +454,43 @@ void TestTraceOpenFiles::fileOverFourGiB()
     QCOMPARE(file.currentRecordData().lookup(QStringLiteral("msg_no")).value(), QStringLiteral("19"));
     init();
     QFile::remove(path);
+}
+
+void TestTraceOpenFiles::tracegenCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("usageOn"); // "out", "err" or "" (no usage)
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "out" << QStringList();
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << "out" << QStringList();
+    QTest::newRow("help after the file") << QStringList{"t.trace", "--help"} << 0 << "out" << QStringList();
+    QTest::newRow("unknown switch") << QStringList{"--count=3"} << 2 << "err" << QStringList();
+    QTest::newRow("unknown switch after the file") << QStringList{"t.trace", "-v"} << 2 << "err" << QStringList();
+    QTest::newRow("unknown option") << QStringList{"t.trace", "colour=red"} << 2 << "err" << QStringList();
+    QTest::newRow("no arguments") << QStringList() << 2 << "err" << QStringList();
+    QTest::newRow("a trace") << QStringList{"t.trace", "count=3"} << 0 << "" << QStringList{"t.trace"};
+}
+
+void TestTraceOpenFiles::tracegenCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, usageOn);
+    QFETCH(QStringList, written);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess tracegen;
+    tracegen.setWorkingDirectory(folder.path());
+    tracegen.start(QStringLiteral(KELIO_TRACEGEN), arguments);
+    QVERIFY(tracegen.waitForFinished(30000));
+    QCOMPARE(tracegen.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tracegen.exitCode(), status);
+    const QByteArray out = tracegen.readAllStandardOutput();
+    const QByteArray err = tracegen.readAllStandardError();
+    QCOMPARE(out.startsWith("usage: tracegen"), usageOn == QLatin1String("out"));
+    QCOMPARE(err.contains("usage: tracegen"), usageOn == QLatin1String("err"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), written);
 }
 
 QTEST_MAIN(TestTraceOpenFiles)
