@@ -88,12 +88,23 @@ def mark(colour):
     return pixel
 
 
+# The watermark: a small network, nodes joined by links, in one dark ink on
+# a clear ground. The view draws it nearly transparent over the scene, so
+# the picture itself is crisp and opaque where it has ink.
+WATERMARK_INK = (40, 56, 80)
+WATERMARK_NODES = [(14, 10), (39, 22), (64, 10), (89, 22), (114, 10)]
+WATERMARK_LINKS = [(0, 1), (1, 2), (2, 3), (3, 4), (0, 2), (2, 4), (1, 3)]
+
+
 def watermark(x, y):
-    # Translucent diagonal stripes inside a rounded band.
-    inside = 4 <= y <= 27 and 4 <= x <= 123
-    if not inside:
-        return (0, 0, 0, 0)
-    return (90, 90, 90, 70) if ((x + y) // 6) % 2 == 0 else (160, 160, 160, 50)
+    px, py = x + 0.5, y + 0.5
+    # Coverage falls off over one pixel at each shape's edge.
+    reach = min(math.hypot(px - nx, py - ny) - 5.0 for nx, ny in WATERMARK_NODES)
+    for a, b in WATERMARK_LINKS:
+        (ax, ay), (bx, by) = WATERMARK_NODES[a], WATERMARK_NODES[b]
+        reach = min(reach, segment_distance(px, py, ax, ay, bx, by) - 1.25)
+    coverage = max(0.0, min(1.0, 0.5 - reach))
+    return WATERMARK_INK + (int(round(255 * coverage)),) if coverage > 0 else (0, 0, 0, 0)
 
 
 CLEAR = (0, 0, 0, 0)

@@ -19,6 +19,7 @@
 #include "Visualizer/Views/SBaseView.h"
 #include "Visualizer/Views/SCamera.h"
 #include "Visualizer/Scene/S3dsModelResource.h"
+#include "Visualizer/Scene/SDecodedModelStore.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Scene/SLinkObject.h"
@@ -124,14 +125,19 @@ private:
         glNewList(m_deviceList, GL_COMPILE);
         if (view.viewType() == 3 && resource) {
             const S3dsModel &model = resource->model();
+            const double scale = S3dsDecodedModel::modelScale(model) * modelScale3D;
             glPushMatrix();
-            glScaled(20.0 * modelScale3D, 20.0 * modelScale3D, 20.0 * modelScale3D);
+            glScaled(scale, scale, scale);
             glBegin(GL_TRIANGLES);
             for (const S3dsObject &object : model.objects) {
                 for (const S3dsFace &face : object.faces) {
+                    const bool coloured = face.material >= 0 && face.material < model.materials.size();
                     for (int index : face.index) {
                         glNormal3fv(object.normals.constData() + index * 3);
-                        glColor3ub(255, 0, 0);
+                        if (coloured)
+                            glColor3ubv(model.materials[face.material].color);
+                        else
+                            glColor3ub(255, 255, 255);
                         glVertex3fv(object.vertices.constData() + index * 3);
                     }
                     ++m_listTriangles;

@@ -209,16 +209,12 @@ void S3DSObjectResource::draw(int mode, double value)
 
 void S3DSObjectResource::drawModel(double distance)
 {
-    GLdouble m[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, m);
-    m_redOverride = m[0] != 0.0 && m[1] == 0.0 && m[2] == 0.0;
-    m_blueOverride = m[0] == 0.0 && m[1] == 0.0 && m[2] != 0.0;
+    // A model shows its materials' colours from wherever it is seen.
     loadModel();
     if (!m_decoded)
         return;
     const int step = levelOfDetailStep(int(m_decoded->model().objects.size()), distance);
-    const int look = m_redOverride ? 1 : (m_blueOverride ? 2 : 0);
-    m_decoded->draw(look, step);
+    m_decoded->draw(step);
     glDisable(GL_TEXTURE_2D);
 }
 

@@ -16,8 +16,8 @@
 // The key text holds up to two tab-separated parts, typically a file name
 // and "false" or "true". Stores kind 7 whatever kind it was asked under.
 // The model itself, with its textures and compiled lists, is shared with
-// every other resource showing the same file; the picture, the colour looks
-// and the distance stay each resource's own.
+// every other resource showing the same file; the picture and the distance
+// stay each resource's own.
 class S3DSObjectResource : public S3DResource
 {
     Q_OBJECT
@@ -88,8 +88,6 @@ private:
     double m_halfWidth = 53.2;
     double m_halfHeight = 40.0;
     double m_distance = 0.0;
-    bool m_redOverride = false;
-    bool m_blueOverride = false;
 };
 
 // A textured quad of half width w and half height h facing the flat view of

@@ -348,6 +348,7 @@ void computeDimension(S3dsModel &model)
     }
     for (double &d : model.dimension)
         d = 0.0;
+    model.span = 0.0;
     if (count == 0)
         return;
     for (double &c : centre)
@@ -360,8 +361,10 @@ void computeDimension(S3dsModel &model)
             for (int c = 0; c < 3; ++c)
                 reach[c] = qMax(reach[c], std::fabs(v[c] - centre[c]));
     }
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         model.dimension[c] = std::trunc(reach[c]) * 2.0;
+        model.span = qMax(model.span, reach[c] * 2.0);
+    }
 }
 
 Result parse(const QByteArray &data, S3dsModel &model, QString *fault, bool *overVersion3)

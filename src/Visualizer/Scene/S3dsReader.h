@@ -41,7 +41,12 @@ struct S3dsModel
     QVector<S3dsObject> objects;
     QVector<S3dsMaterial> materials;
     int frameCount = 0;
+    // Twice the vertices' furthest reach from their centre along each axis,
+    // truncated to whole units: what the model tells of its size.
     double dimension[3] = {0.0, 0.0, 0.0};
+    // The largest of those reaches doubled, not truncated: what a drawing
+    // scales the model by, also when it is less than a unit across.
+    double span = 0.0;
 };
 
 // Reads the chunked mesh files. Every chunk, count and index is checked

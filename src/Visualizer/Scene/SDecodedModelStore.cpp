@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -129,22 +130,26 @@ void S3dsDecodedModel::load(const QString &file)
     m_messages = errorLogSince(logged);
 }
 
-void S3dsDecodedModel::draw(int look, int step)
+double S3dsDecodedModel::modelScale(const S3dsModel &model)
+{
+    return model.span > 0.0 && std::isfinite(model.span) ? kModelSpan / model.span : 1.0;
+}
+
+void S3dsDecodedModel::draw(int step)
 {
     SDecodedModelStore::collectGarbage();
-    if (const unsigned int compiled = list(look, step))
+    if (const unsigned int compiled = list(step))
         glCallList(compiled);
     else
-        sendTriangles(look, step);
+        sendTriangles(step);
 }
 
 // Thousands of devices share one model: replaying a compiled list costs far
 // less than sending every vertex again.
-unsigned int S3dsDecodedModel::list(int look, int step)
+unsigned int S3dsDecodedModel::list(int step)
 {
     QOpenGLContextGroup *group = currentShareGroup();
-    const int slot = look * kSteps + step;
-    if (!group || look < 0 || look >= kLooks || step < 0 || step >= kSteps)
+    if (!group || step < 0 || step >= kSteps)
         return 0;
     m_listSets.erase(std::remove_if(m_listSets.begin(), m_listSets.end(),
                                     [](const ListSet &set) { return set.group.isNull(); }),
@@ -155,7 +160,7 @@ unsigned int S3dsDecodedModel::list(int look, int step)
         m_listSets.push_back(ListSet{group, {}});
         set = m_listSets.end() - 1;
     }
-    unsigned int &compiled = set->lists[size_t(slot)];
+    unsigned int &compiled = set->lists[size_t(step)];
     if (compiled != 0)
         return compiled;
     // A list cannot be compiled while another is being compiled.
@@ -167,7 +172,7 @@ unsigned int S3dsDecodedModel::list(int look, int step)
     if (compiled == 0)
         return 0;
     glNewList(compiled, GL_COMPILE);
-    sendTriangles(look, step);
+    sendTriangles(step);
     glEndList();
     return compiled;
 }
@@ -188,10 +193,8 @@ int S3dsDecodedModel::compiledListCount() const
 // allow: a primitive stays open from one object to the next while the
 // texture state stays the same (untextured vertices carry their own colour),
 // so a compiled model replays as one draw rather than one per object.
-void S3dsDecodedModel::sendTriangles(int look, int step)
+void S3dsDecodedModel::sendTriangles(int step)
 {
-    const bool red = look == 1;
-    const bool blue = look == 2;
     const int objects = int(m_model.objects.size());
     // The open primitive: -1 none, -2 untextured, else the bound slot.
     int open = -1;
@@ -203,7 +206,8 @@ void S3dsDecodedModel::sendTriangles(int look, int step)
     };
     const auto bind = [this](int slot) { m_textures[size_t(slot)].bind(); };
     glPushMatrix();
-    glScaled(20.0, 20.0, 20.0);
+    const double scale = modelScale(m_model);
+    glScaled(scale, scale, scale);
     for (int o = 0; o < objects; o += std::max(step, 1)) {
         const S3dsObject &object = m_model.objects[o];
         const int slot = object.material >= 0 && object.material < m_model.materials.size()
@@ -249,7 +253,7 @@ void S3dsDecodedModel::sendTriangles(int look, int step)
                     glDisable(GL_TEXTURE_2D);
                     begin(-2);
                 }
-                if (textured && !red && !blue)
+                if (textured)
                     glColor3ub(255, 255, 255);
             }
             for (int index : face.index) {
@@ -259,10 +263,6 @@ void S3dsDecodedModel::sendTriangles(int look, int step)
                         glTexCoord2fv(object.texCoords.constData() + index * 2);
                     else
                         glTexCoord2f(0.0f, 0.0f);
-                } else if (red) {
-                    glColor3ub(255, 0, 0);
-                } else if (blue) {
-                    glColor3ub(0, 0, 255);
                 } else if (validMaterial) {
                     glColor3ubv(m_model.materials[face.material].color);
                 } else {

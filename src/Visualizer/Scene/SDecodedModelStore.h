@@ -18,15 +18,21 @@ class QOpenGLContextGroup;
 // its material textures and the display lists compiled from it. Every
 // resource that shows the file holds the same one, so thousands of devices
 // of one model read, upload and compile it once; it goes with the last of
-// them. What a resource draws of it (colour look, level-of-detail step) is
-// chosen per draw.
+// them. What a resource draws of it (its level-of-detail step) is chosen per
+// draw.
 class S3dsDecodedModel
 {
 public:
     static constexpr int kTextureSlots = 10;
-    // Colour looks: as the materials say, all red, all blue.
-    static constexpr int kLooks = 3;
     static constexpr int kSteps = 7;
+    // Display units a model's largest extent is drawn across, before the
+    // view's own scaling: its size comes from its model dimension, not from
+    // the units it was made in. Twenty is what a model one unit across was
+    // drawn at; much more and a crowded scenario's models hide its links.
+    static constexpr double kModelSpan = 20.0;
+    // The factor that draws the model at that span; 1 for a model with no
+    // extent.
+    static double modelScale(const S3dsModel &model);
 
     // What the store finds this model by: the resolved path, the file's size
     // and modification time when it was read, and the share group its
@@ -53,9 +59,9 @@ public:
     const QStringList &messages() const { return m_messages; }
     const STexture &texture(int slot) const;
 
-    // Draws every step-th object in the look, from the list compiled for
-    // the current share group when one can be had.
-    void draw(int look, int step);
+    // Draws every step-th object, from the list compiled for the current
+    // share group when one can be had.
+    void draw(int step);
     // Display lists compiled so far in the current context's share group.
     int compiledListCount() const;
 
@@ -64,8 +70,8 @@ private:
     S3dsDecodedModel() = default;
 
     void load(const QString &file);
-    unsigned int list(int look, int step);
-    void sendTriangles(int look, int step);
+    unsigned int list(int step);
+    void sendTriangles(int step);
 
     Key m_key;
     S3dsModel m_model;
@@ -77,7 +83,7 @@ private:
     struct ListSet
     {
         QPointer<QOpenGLContextGroup> group;
-        std::array<unsigned int, kLooks * kSteps> lists{};
+        std::array<unsigned int, kSteps> lists{};
     };
     std::vector<ListSet> m_listSets;
 };

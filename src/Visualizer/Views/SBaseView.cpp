@@ -574,8 +574,16 @@ void SBaseView::visibleAxisRange(int axis, double &from, double &to)
         from = to = 0.0;
         return;
     }
-    const SVector3 a = worldPointAt(0, height());
-    const SVector3 b = worldPointAt(width(), 0);
+    // A flat view's corners follow from its box and pan as its next paint
+    // draws them. Unprojected through GL they would be those of the last
+    // paint, and a ruler that paints before its view, or after a change
+    // that repaints the view alone, would show the box before the change.
+    SVector3 a;
+    SVector3 b;
+    if (!SViewGeometry::visibleCorners(m_viewType, m_projection, m_panOffset, a, b)) {
+        a = worldPointAt(0, height());
+        b = worldPointAt(width(), 0);
+    }
     const SVector3 sa = hierarchy->toScenarioCoordinates(a.x, a.y, a.z);
     const SVector3 sb = hierarchy->toScenarioCoordinates(b.x, b.y, b.z);
     const int index = SViewGeometry::scenarioCoordinateOf(m_viewType, axis, isLatLon(m_scene));

@@ -205,7 +205,8 @@ public:
     void fitToSceneBounds(const SVector3 &minimum, const SVector3 &maximum);
     virtual bool resetMoveAnimation();
     SVector3 panOffset() const { return m_panOffset; }
-    void setPanOffset(const SVector3 &offset) { m_panOffset = offset; }
+    // Announces a change with signalViewChanged, as every box change does.
+    void setPanOffset(const SVector3 &offset);
     bool isMoveAnimating() const { return m_moveAnimating; }
     bool isMoveTargetSet() const { return m_moveTargetSet; }
     bool isMoveAnimationReset() const { return m_moveAnimationReset; }

@@ -443,7 +443,6 @@ void SBaseView::mouseMoveEvent(QMouseEvent *event)
         const SVector3 a = worldPointAt(m_dragAnchor.x(), m_dragAnchor.y());
         const SVector3 b = worldPointAt(p.x(), p.y());
         setPanOffset(panOffset() + (a - b));
-        emit signalViewChanged();
         m_dragAnchor = p;
     } else if (states->isAreaZoomMode() || m_areaSelectPending) {
         m_areaBoxValid = true;

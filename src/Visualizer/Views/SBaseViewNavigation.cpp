@@ -56,6 +56,14 @@ bool finite(const SVector3 &p)
 }
 } // namespace
 
+void SBaseView::setPanOffset(const SVector3 &offset)
+{
+    if (offset == m_panOffset)
+        return;
+    m_panOffset = offset;
+    emit signalViewChanged();
+}
+
 // ---- zoom ----
 
 void SBaseView::zoomBy(int percent)
@@ -237,6 +245,7 @@ void SBaseView::moveViewToPosition(const SVector3 &position)
         m_fit.landscape = false;
         m_boxExplicit = true;
         m_panOffset = SVector3();
+        emit signalViewChanged();
     };
 
     if (!m_moveAnimating) {
@@ -300,5 +309,6 @@ void SBaseView::moveViewToPosition(const SVector3 &position)
     fitBoxToWidget();
     m_fit.portrait = false;
     m_fit.landscape = false;
+    emit signalViewChanged();
     update();
 }

@@ -31,6 +31,12 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+// The watermark's opacity at full ink: about an eighth, so that it marks
+// the view without covering what it lies on.
+constexpr int kWatermarkAlpha = 31;
+} // namespace
+
 // ---- the grid arithmetic ----
 
 namespace SCanvasGrid {
@@ -528,7 +534,10 @@ void SBaseView::drawWatermark(int viewType)
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    applyColour(Qt::white);
+    // It lies over the elements: whatever the picture's own ink, it is
+    // blended in faintly enough that nothing under it is hidden.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    applyColour(QColor(255, 255, 255, kWatermarkAlpha));
     glBindTexture(GL_TEXTURE_2D, m_watermarkTexture);
     static const double texture[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
     const double planes[3][4][3] = {

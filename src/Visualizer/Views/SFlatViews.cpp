@@ -2,6 +2,7 @@
 
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scene/STexture.h"
+#include "Visualizer/Views/SViewGeometry.h"
 #include "Visualizer/Views/SViewRulers.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
@@ -54,18 +55,11 @@ void SFlatView::paintGL()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glPushMatrix();
-    const SVector3 pan = m_panOffset;
-    switch (viewType()) {
-    case 1:
-        glTranslated(pan.y, pan.z, 0.0);
-        break;
-    case 2:
-        glTranslated(pan.x, pan.z, 0.0);
-        break;
-    default:
-        glTranslated(pan.x, pan.y, 0.0);
-        break;
-    }
+    // The rulers read the same pan (SBaseView::visibleAxisRange).
+    double panH = 0.0;
+    double panV = 0.0;
+    SViewGeometry::screenPan(viewType(), m_panOffset, panH, panV);
+    glTranslated(panH, panV, 0.0);
     applyCamera();
     storeModelView();
     frustum().update();

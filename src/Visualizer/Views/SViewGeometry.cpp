@@ -196,6 +196,53 @@ int scenarioCoordinateOf(int viewType, int axis, bool latLon)
     return index;
 }
 
+bool screenPan(int viewType, const SVector3 &pan, double &horizontal, double &vertical)
+{
+    switch (viewType) {
+    case 0:
+        horizontal = pan.x;
+        vertical = pan.y;
+        return true;
+    case 1:
+        horizontal = pan.y;
+        vertical = pan.z;
+        return true;
+    case 2:
+        horizontal = pan.x;
+        vertical = pan.z;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool visibleCorners(int viewType, const SProjectionState &box, const SVector3 &pan, SVector3 &bottomLeft,
+                    SVector3 &topRight)
+{
+    double ph = 0.0;
+    double pv = 0.0;
+    if (!screenPan(viewType, pan, ph, pv))
+        return false;
+    // The pan moves the scene, so the box's edges lie at minus the pan.
+    const double left = box.left - ph;
+    const double right = box.right - ph;
+    const double bottom = box.bottom - pv;
+    const double top = box.top - pv;
+    // Each side view's camera turns its screen axes onto two display axes
+    // and looks along the third, which is 0 at the origin's depth.
+    if (viewType == 0) {
+        bottomLeft = SVector3(left, bottom, 0.0);
+        topRight = SVector3(right, top, 0.0);
+    } else if (viewType == 1) {
+        bottomLeft = SVector3(0.0, left, bottom);
+        topRight = SVector3(0.0, right, top);
+    } else {
+        bottomLeft = SVector3(left, 0.0, bottom);
+        topRight = SVector3(right, 0.0, top);
+    }
+    return true;
+}
+
 double labelOffset(const QString &answer, int viewType)
 {
     if (viewType == 3)

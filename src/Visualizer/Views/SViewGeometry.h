@@ -80,6 +80,15 @@ int sceneAxisOf(int viewType, int axis);
 // (latitude and longitude exchanged in latitude/longitude scenarios).
 int scenarioCoordinateOf(int viewType, int axis, bool latLon);
 
+// The pan translation a flat view applies on its screen axes before its
+// camera: front x and y, left y and z, top x and z. False for other views.
+bool screenPan(int viewType, const SVector3 &pan, double &horizontal, double &vertical);
+// The display points a flat view shows at its bottom-left and top-right
+// corners, from its box and pan alone, at the depth of the origin. False
+// for the 3D view, whose corners depend on what it drew.
+bool visibleCorners(int viewType, const SProjectionState &box, const SVector3 &pan, SVector3 &bottomLeft,
+                    SVector3 &topRight);
+
 // Label offset of a node from the model's dimension answer: the third of
 // exactly three numbers, doubled at 2 or less; 2 otherwise; 0 in 3D.
 double labelOffset(const QString &modelDimensionAnswer, int viewType);

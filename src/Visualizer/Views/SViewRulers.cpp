@@ -60,6 +60,8 @@ SRulerLayout SRulerLayout::compute(double minimum, double maximum, double length
     const int n = int(nReal);
 
     layout.valid = true;
+    layout.minimum = minimum;
+    layout.maximum = maximum;
     layout.pixelsPerUnit = s;
     layout.step = step;
     layout.pixelStep = p;

@@ -24,6 +24,9 @@ struct SRulerLayout
     };
 
     bool valid = false;
+    // The visible range the marks were laid out for.
+    double minimum = 0.0;
+    double maximum = 0.0;
     double pixelsPerUnit = 0.0;
     double step = 0.0;      // scenario units between major ticks
     double pixelStep = 0.0; // pixels between major ticks

@@ -55,12 +55,17 @@ bool boxGrey(QRgb c)
 {
     return neutral(c) && qRed(c) >= 130 && qRed(c) <= 185;
 }
-// The default model's red, lit or in shade, also where the translucent box
-// lies over it.
-bool modelRed(QRgb c)
+// The default model seen from the home camera, small and mostly in shade:
+// darker than the ground and than the translucent box, and no colour of
+// its own.
+bool modelInk(QRgb c)
 {
-    const int other = qMax(qGreen(c), qBlue(c));
-    return qRed(c) - other >= 60 || (qRed(c) >= 25 && qRed(c) >= 3 * other + 10);
+    return neutral(c, 40) && qRed(c) <= 110;
+}
+// A strong red: the default model has none.
+bool strongRed(QRgb c)
+{
+    return qRed(c) - qMax(qGreen(c), qBlue(c)) >= 60;
 }
 bool lightGround(QRgb c)
 {
@@ -304,18 +309,19 @@ void TestEndToEnd::perspectiveViewShowsModelsBoxAndGround()
     QVERIFY(qobject_cast<S3DView *>(view));
     auto at = [&](const SVector3 &p) { return pixelOf(view, image, p); };
 
-    // Each device's model stands on its position.
+    // Each device's model stands on its position, small beside its label
+    // and in its materials' colours from this camera as from any other.
     for (int id = 1; id <= 5; ++id) {
-        const SVector3 p = device(id)->displayPosition();
-        // Just above the point on the ground: the model's lower front.
-        const QPoint base = at(p) - QPoint(0, 6);
-        const int red = countAround(image, base, 5, modelRed);
-        QVERIFY2(red >= 30, qPrintable(QStringLiteral("device %1: %2").arg(id).arg(red)));
+        const QPoint base = at(device(id)->displayPosition());
+        const int ink = countAround(image, base, 2, modelInk);
+        QVERIFY2(ink >= 3, qPrintable(QStringLiteral("device %1: %2").arg(id).arg(ink)));
+        const int red = countAround(image, base, 6, strongRed);
+        QVERIFY2(red == 0, qPrintable(QStringLiteral("device %1: %2 red").arg(id).arg(red)));
     }
     // The wireless LAN's model at its position.
-    const QPoint lan = at(wirelessLan()->displayPosition()) - QPoint(0, 6);
-    const int lanRed = countAround(image, lan, 5, modelRed);
-    QVERIFY2(lanRed >= 20, qPrintable(QString::number(lanRed)));
+    const QPoint lan = at(wirelessLan()->displayPosition());
+    const int lanInk = countAround(image, lan, 2, modelInk);
+    QVERIFY2(lanInk >= 3, qPrintable(QString::number(lanInk)));
     // The ground in front of the devices is light, the box over the nested
     // hierarchy's region a darker grey.
     const QPoint ground = at(SVector3(-300, -500, 0));

@@ -1,11 +1,17 @@
-// The designer tried as a new user would, in a fresh home folder: two
-// devices and a wired subnet placed with the palette's tools, a link dragged
-// between the devices, both devices joined to the subnet from the context
-// menu, the properties opened from the menu, the scenario saved and opened
-// again with the same topology.
+// The designer tried as a new user would, in a fresh home folder: the
+// rulers of a new scenario's flat views read what the views show while a
+// bottom pane opens and closes and the view is reset; two devices and a
+// wired subnet placed with the palette's tools, a link dragged between the
+// devices, both devices joined to the subnet from the context menu, the
+// properties opened from the menu, the scenario saved and opened again with
+// the same topology.
 
 #include "support/TestSupport.h"
 
+#include "Visualizer/SRulerWatch.h"
+
+#include "Framework/BUFCollapsiblePane.h"
+#include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/S3DGui.h"
@@ -18,6 +24,7 @@
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/Views/SViewRulers.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/App/SViewTBEventHandler.h"
@@ -28,6 +35,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +127,7 @@ class TestNewUser : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void rulersReadWhatTheViewShows();
     void designSaveAndReopen();
 
 private:
@@ -159,6 +168,54 @@ void TestNewUser::cleanupTestCase()
 {
     SVisualizerApp::setFileDialogRunner({});
     m_boxes.reset();
+}
+
+void TestNewUser::rulersReadWhatTheViewShows()
+{
+    m_app->slotNewScenarioFile();
+    S3DVisualizerScenario *scenario = m_app->currentScenario();
+    QVERIFY(scenario);
+    auto *split = qobject_cast<SSplitViewWidget *>(scenario->rootHierarchy()->splitView());
+    QVERIFY(split);
+    BUFMainWindow *window = BUFUIFramework::instance()->mainWindow();
+    QVERIFY(window);
+    // The bottom region holds the log panes.
+    BUFCollapsibleRegion *bottom = window->collapsibleRegion(4);
+    QVERIFY(bottom);
+    QPushButton *reset = m_app->gui()->resetViewButton();
+    QVERIFY(reset);
+
+    for (int layout : {int(SSplitViewWidget::Front), int(SSplitViewWidget::Top), int(SSplitViewWidget::Left)}) {
+        split->changeView(layout);
+        SBaseView *view = split->currentView();
+        QVERIFY(view);
+        SViewFrame *frame = SViewFrame::frameOf(view);
+        QVERIFY(frame);
+        SRulerWatch rulers;
+        rulers.watch(frame->horizontalRuler());
+        rulers.watch(frame->verticalRuler());
+        frame->horizontalRuler()->update();
+        frame->verticalRuler()->update();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        const QList<QPair<const char *, std::function<void()>>> steps = {
+            {"shown", [] {}},
+            {"bottom pane opened", [&] { bottom->expand(); }},
+            {"bottom pane closed", [&] { bottom->collapse(); }},
+            {"Reset View", [&] { reset->click(); }},
+        };
+        for (const auto &step : steps) {
+            step.second();
+            // The resizes and repaints the step set off.
+            QTest::qWait(200);
+            for (SRuler *ruler : {frame->horizontalRuler(), frame->verticalRuler()}) {
+                const QString mismatch = rulers.mismatch(ruler);
+                QVERIFY2(mismatch.isEmpty(),
+                         qPrintable(QStringLiteral("layout %1, %2: ").arg(layout).arg(QLatin1String(step.first)) +
+                                    mismatch));
+            }
+        }
+    }
+    split->changeView(SSplitViewWidget::Front);
 }
 
 void TestNewUser::designSaveAndReopen()

@@ -51,8 +51,7 @@ bool near(const QColor &a, const QColor &b, int tolerance = 12)
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-// A square of one colour filling the unit view when drawn turned a little
-// (so that neither colour override applies).
+// A square of one colour filling the unit view when drawn turned a little.
 QByteArray squareMesh(int r, int g, int b)
 {
     const QByteArray mesh = ModelFiles::vertexChunk({-2, -2, 0, 2, -2, 0, 2, 2, 0, -2, 2, 0}) +
@@ -106,6 +105,7 @@ private slots:
     void meshResourceThroughCache();
     void meshMaterialsPastTheTenth();
     void meshDrawColours();
+    void meshSizedByItsDimension();
     void meshCompiledOnceAndRenewedOnReload();
     void meshFileSharedAmongResources();
     void meshSharedListsDeletedInTheirGroup();
@@ -481,8 +481,8 @@ void TestModelResources::meshDrawColours()
     if (!gl.start())
         KELIO_SKIP_WITHOUT_GL();
     // Two green squares around the origin, one across z and one across x,
-    // seen three ways: turned (the material's colour), straight down the z
-    // axis (red override) and with x turned into depth (blue override).
+    // seen three ways: turned, straight down the z axis and with x turned
+    // into depth. Where the camera stands changes nothing of the colour.
     const QByteArray mesh =
         vertexChunk({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0, 0, -1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1}) +
         faceChunk({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, faceMaterialChunk("Green", {0, 1, 2, 3}));
@@ -499,9 +499,9 @@ void TestModelResources::meshDrawColours()
     };
     const QList<Case> cases{
         {{c30, s30, 0, 0, -s30, c30, 0, 0, 0, 0, s, 0, 0, 0, 0, 1}, QColor(10, 200, 10)},
-        {{s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1}, Qt::red},
+        {{s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1}, QColor(10, 200, 10)},
         // x into depth, z across the screen.
-        {{0, 0, s, 0, 0, s, 0, 0, -s, 0, 0, 0, 0, 0, 0, 1}, Qt::blue},
+        {{0, 0, s, 0, 0, s, 0, 0, -s, 0, 0, 0, 0, 0, 0, 1}, QColor(10, 200, 10)},
     };
     for (const Case &c : cases) {
         gl.clear();
@@ -527,9 +527,50 @@ void TestModelResources::meshDrawColours()
     QVERIFY2(near(gl.centre(), QColor(200, 100, 0)), qPrintable(gl.centre().name()));
 }
 
-// A model is compiled once per look and replayed; a new key drops what was
-// compiled, and objects of mixed textures keep their own looks when they
-// share one compiled primitive.
+void TestModelResources::meshSizedByItsDimension()
+{
+    GLScope gl;
+    if (!gl.start(128))
+        KELIO_SKIP_WITHOUT_GL();
+    // One square made in tiny, in middling and in huge units, and one a
+    // fifth as tall as wide: each is drawn the model span across, so that
+    // under a view scale of 1.5 / span it fills three quarters of the
+    // unit view's width.
+    struct Case
+    {
+        float halfWidth;
+        float halfHeight;
+    };
+    const double k = 1.5 / S3dsDecodedModel::kModelSpan;
+    const std::array<double, 16> view{k, 0, 0, 0, 0, k, 0, 0, 0, 0, k, 0, 0, 0, 0, 1};
+    int n = 0;
+    for (const Case &c : {Case{0.01f, 0.01f}, Case{1, 1}, Case{500, 500}, Case{10, 2}}) {
+        const QByteArray mesh =
+            vertexChunk({-c.halfWidth, -c.halfHeight, 0, c.halfWidth, -c.halfHeight, 0, c.halfWidth, c.halfHeight, 0,
+                         -c.halfWidth, c.halfHeight, 0}) +
+            faceChunk({0, 1, 2, 0, 2, 3}, faceMaterialChunk("C", {0, 1}));
+        const QString file = m_dir.filePath(QStringLiteral("sized-%1.3ds").arg(n++));
+        QVERIFY(writeFile(file, meshFile(materialChunk("C", 10, 200, 10) + objectChunk("Sq", mesh))));
+        S3DSObjectResource resource(1, 1, file + "\tfalse");
+        gl.clear();
+        glLoadMatrixd(view.data());
+        resource.draw(3, 0.0);
+        const QString size = QString::number(c.halfWidth * 2);
+        for (double x : {-0.7, 0.0, 0.7})
+            QVERIFY2(near(gl.at(x, 0.0), QColor(10, 200, 10)),
+                     qPrintable(size + QStringLiteral(" inside at %1").arg(x)));
+        for (double x : {-0.8, 0.8})
+            QVERIFY2(near(gl.at(x, 0.0), Qt::black), qPrintable(size + QStringLiteral(" outside at %1").arg(x)));
+        // The height keeps its share of the width.
+        const double top = 0.75 * c.halfHeight / c.halfWidth;
+        QVERIFY2(near(gl.at(0.0, top * 0.9), QColor(10, 200, 10)), qPrintable(size));
+        QVERIFY2(near(gl.at(0.0, top * 1.1 + 0.03), Qt::black), qPrintable(size));
+    }
+}
+
+// A model is compiled once and replayed from any camera; a new key drops
+// what was compiled, and objects of mixed textures keep their own colours
+// when they share one compiled primitive.
 void TestModelResources::meshCompiledOnceAndRenewedOnReload()
 {
     GLScope gl;
@@ -544,7 +585,6 @@ void TestModelResources::meshCompiledOnceAndRenewedOnReload()
     const QString redFile = m_dir.filePath("once-red.3ds");
     QVERIFY(writeFile(greenFile, meshFile(materialChunk("G", 10, 200, 10) + objectChunk("S", square(-1, 1, "G")))));
     QVERIFY(writeFile(redFile, meshFile(materialChunk("R", 200, 10, 10) + objectChunk("S", square(-1, 1, "R")))));
-    // Turned a little, so that neither colour override applies.
     const double s = 0.03;
     const double c30 = std::cos(M_PI / 6) * s;
     const double s30 = std::sin(M_PI / 6) * s;
@@ -561,7 +601,7 @@ void TestModelResources::meshCompiledOnceAndRenewedOnReload()
     QCOMPARE(resource.compiledListCount(), 1);
     glLoadMatrixd(straight.data());
     resource.draw(3, 0.0);
-    QCOMPARE(resource.compiledListCount(), 2); // the red-override look
+    QCOMPARE(resource.compiledListCount(), 1);
 
     resource.setAttribute(redFile + "\tfalse");
     gl.clear();
@@ -581,8 +621,9 @@ void TestModelResources::meshCompiledOnceAndRenewedOnReload()
     gl.clear();
     glLoadMatrixd(turned.data());
     mixed.draw(3, 0.0);
-    // The object centres lie one model unit apart: 0.6 on the screen.
-    const double r = 0.6;
+    // The object centres lie one model unit apart, a third of the model's
+    // span.
+    const double r = S3dsDecodedModel::kModelSpan / 3.0 * s;
     const double dx = std::cos(M_PI / 6) * r;
     const double dy = std::sin(M_PI / 6) * r;
     QVERIFY2(near(gl.at(-dx, -dy), QColor(30, 60, 220)), qPrintable(gl.at(-dx, -dy).name()));

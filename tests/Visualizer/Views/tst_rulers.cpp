@@ -1,22 +1,30 @@
 // The rulers of the orthographic views: the scale's steps, half-steps,
 // tenths and decimals, the red hierarchy extent, ranges that paint
-// nothing, and the frame that leaves no margin without its rulers.
+// nothing, the frame that leaves no margin without its rulers, and rulers
+// that paint the box their view shows after every change of it.
 
 #include "support/TestSupport.h"
+
+#include "Visualizer/SRulerWatch.h"
 
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Views/SBaseView.h"
+#include "Visualizer/Views/SFlatViews.h"
 #include "Visualizer/Views/SViewRulers.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -60,6 +68,7 @@ private slots:
     void paintsMarksAndTheRedExtent();
     void hiddenRulersLeaveNoMargin();
     void rulersFollowTheScenarioSwitch();
+    void rulersPaintTheBoxTheViewShows();
 };
 
 void TestRulers::scale_data()
@@ -267,6 +276,63 @@ void TestRulers::rulersFollowTheScenarioSwitch()
     QVERIFY(secondFrame.cornerPiece()->isHidden());
     delete view;
     delete second;
+}
+
+void TestRulers::rulersPaintTheBoxTheViewShows()
+{
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    QVERIFY(scenario);
+    scenario->guiStates()->setShowRuler(true);
+    scenario->rootHierarchy()->setBounds(0, 0, 1500, 1500);
+    S3DScene scene(scenario->rootHierarchy());
+    scene.resetViewBounds();
+
+    for (int viewType : {0, 1, 2}) {
+        SFlatView *view = viewType == 0   ? static_cast<SFlatView *>(new SFrontView(nullptr, nullptr))
+                          : viewType == 1 ? static_cast<SFlatView *>(new SLeftView(nullptr, nullptr))
+                                          : static_cast<SFlatView *>(new STopView(nullptr, nullptr));
+        SViewFrame *frame = SViewFrame::frameOf(view);
+        QVERIFY(frame);
+        view->setScene(&scene);
+        // The frame beside a pane below it that opens and closes, as the
+        // designer's bottom panes do.
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(frame, 1);
+        auto *pane = new QWidget;
+        pane->setFixedHeight(150);
+        pane->hide();
+        column->addWidget(pane);
+        SRulerWatch rulers;
+        rulers.watch(frame->horizontalRuler());
+        rulers.watch(frame->verticalRuler());
+        window.resize(640, 520);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (!view->context() || !view->context()->isValid())
+            KELIO_SKIP_WITHOUT_GL();
+
+        const QList<QPair<const char *, std::function<void()>>> steps = {
+            {"shown", [] {}},
+            {"pane opened", [&] { pane->show(); }},
+            {"pane closed", [&] { pane->hide(); }},
+            {"Reset View", [&] { view->slotResetView(); }},
+            {"zoomed in", [&] { view->slotZoomIn(); }},
+            {"panned", [&] { view->setPanOffset(SVector3(120, -80, 60)); }},
+            {"glided to a point", [&] { view->moveViewToPosition(SVector3(400, 400, 400)); }},
+        };
+        for (const auto &step : steps) {
+            step.second();
+            // Every resize, repaint and glide step the change set off.
+            QTest::qWait(100);
+            for (SRuler *ruler : {frame->horizontalRuler(), frame->verticalRuler()}) {
+                const QString mismatch = rulers.mismatch(ruler);
+                const QString where = QStringLiteral("view %1, %2: ").arg(viewType).arg(QLatin1String(step.first));
+                QVERIFY2(mismatch.isEmpty(), qPrintable(where + mismatch));
+            }
+        }
+    }
+    KelioTest::closeAll();
 }
 
 int main(int argc, char **argv)

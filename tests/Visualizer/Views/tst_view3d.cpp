@@ -1,7 +1,8 @@
 // The perspective view under a real GL context, driven by synthetic mouse,
 // wheel and key events: rotation, zoom and dolly, pan scale, tracking, the
 // fly-to, free camera, the lens, picking and selection, the press handlers
-// reached, saved-view keys and previews.
+// reached, saved-view keys and previews; and device models that leave a
+// crowded scenario's links in sight.
 
 #include "support/TestSupport.h"
 
@@ -145,6 +146,7 @@ private slots:
     void keysDriveTheCamera();
     void pressReachesTheToolHandler_data();
     void pressReachesTheToolHandler();
+    void deviceModelsLeaveLinksInSight();
 
 private:
     SNode3D *nodeAt(const SVector3 &p);
@@ -834,6 +836,78 @@ void TestView3D::pressReachesTheToolHandler()
     QVERIFY(!probe->isPressed());
     states()->setPlacingComponent(false);
     delete probe->frameWidget();
+}
+
+void TestView3D::deviceModelsLeaveLinksInSight()
+{
+    // A patch of the crowded draw-pass benchmark scenario: devices with the
+    // installed default model 12 units apart in rows 7 units apart, each
+    // linked to its right-hand neighbour and to the next one up the
+    // diagonal, on the 1280 x 800 terrain the home camera frames, seen in a
+    // view of the benchmark's size. Its links must stay in sight among the
+    // models.
+    m_holder->resize(1284, 804);
+    m_view->frameWidget()->resize(1284, 804);
+    QTest::qWait(50);
+    QCOMPARE(m_view->size(), QSize(1280, 800));
+    m_scenario->rootHierarchy()->setBounds(0, 0, 1280, 800);
+    m_scene->resetViewBounds();
+    m_scene->resetCamera();
+    m_view->setScene(m_scene.data());
+    const int columns = 20;
+    const int rows = 10;
+    QList<SNode3D *> devices;
+    QList<S3DObject *> models;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            SNode3D *device = nodeAt(SVector3(-120 + column * 12, -240 + row * 7, 0));
+            auto *object = new S3DModelObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 7,
+                                              device->id(), QStringLiteral("default.3ds\tdefault.png\tfalse"));
+            object->setComponent(device);
+            m_scene->appendObject(object);
+            m_view->acquireObjectResource(m_scene->objectCount() - 1);
+            devices.append(device);
+            models.append(object);
+        }
+    }
+    auto link = [&](SNode3D *a, SNode3D *b) {
+        auto *element = new SLink3D(a, b, SComponentKind::Link);
+        m_scenario->addLink(element, true);
+        auto *object = new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 4, a, b, 2, 5,
+                                       0xFFFF, 1, element->type());
+        object->setComponent(element);
+        m_scene->appendObject(object);
+    };
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            SNode3D *device = devices.at(row * columns + column);
+            if (column + 1 < columns)
+                link(device, devices.at(row * columns + column + 1));
+            if (column + 1 < columns && row + 1 < rows)
+                link(device, devices.at((row + 1) * columns + column + 1));
+        }
+    }
+    auto linkPixels = [&]() {
+        const QImage image = m_view->grabFramebuffer();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qBlue(c) > qRed(c) + 60 && qBlue(c) > qGreen(c) + 60)
+                    ++count;
+            }
+        return count;
+    };
+    for (S3DObject *model : models)
+        model->setVisible(false);
+    const int alone = linkPixels();
+    QVERIFY2(alone > 500, qPrintable(QString::number(alone)));
+    for (S3DObject *model : models)
+        model->setVisible(true);
+    const int amongModels = linkPixels();
+    // The models are there to be seen, yet most of the links show.
+    QVERIFY2(2 * amongModels >= alone, qPrintable(QStringLiteral("%1 of %2").arg(amongModels).arg(alone)));
+    QVERIFY2(amongModels < alone, qPrintable(QStringLiteral("%1 of %2").arg(amongModels).arg(alone)));
 }
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SWayPoint.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +158,7 @@ private slots:
     void watermarkInFlatViewsOnly_data();
     void watermarkInFlatViewsOnly();
     void watermarkNeverPicked();
+    void watermarkNeverHidesElements();
     void hudItemsOnlyWithLegend();
     void waypointPath_data();
     void waypointPath();
@@ -593,6 +595,67 @@ void TestViewOverlays::watermarkNeverPicked()
     QList<SHitRecord> hits;
     m_canvas.view->hitRecordsAt(hits, 120, 175);
     QCOMPARE(hits.size(), 0);
+}
+
+void TestViewOverlays::watermarkNeverHidesElements()
+{
+    // A device's 20-pixel icon straddling the watermark's place (pixels
+    // 101 to 140 across, 170 to 180 down).
+    QVERIFY(m_canvas.addNode(SVector3(20, -75, 0)));
+    // The same view over a picture of solid black ink, read from an
+    // installation of its own.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("gui/icons/3DGUI"))));
+    QImage ink(128, 32, QImage::Format_ARGB32);
+    ink.fill(Qt::black);
+    QVERIFY(ink.save(home.filePath(QStringLiteral("gui/icons/3DGUI/watermark.png"))));
+    const QByteArray stage = qgetenv("KELIO_HOME");
+    qputenv("KELIO_HOME", QFile::encodeName(home.path()));
+    STestOrthoView inked(0);
+    inked.resize(CanvasTest::kSize, CanvasTest::kSize);
+    inked.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&inked);
+    inked.grabFramebuffer();
+    qputenv("KELIO_HOME", stage);
+    QVERIFY(exposed);
+    inked.setScene(m_canvas.scene.data());
+
+    struct Case
+    {
+        const char *picture;
+        STestOrthoView *view;
+    };
+    for (const Case &c : {Case{"the installed picture", m_canvas.view.get()}, Case{"solid ink", &inked}}) {
+        const QImage image = c.view->grabFramebuffer();
+        const QRgb background = image.pixel(1, 1);
+        int marked = 0;
+        for (int y = 160; y < 190; ++y) {
+            for (int x = 90; x < 150; ++x) {
+                // The icon covers 110 to 130 both ways from 165 down; its
+                // edge pixels may go either way.
+                const bool edge = ((x == 110 || x == 130) && y >= 165 && y <= 185) ||
+                                  ((y == 165 || y == 185) && x >= 110 && x <= 130);
+                if (edge)
+                    continue;
+                const bool icon = x > 110 && x < 130 && y > 165 && y < 185;
+                const QColor under = icon ? QColor(Qt::green) : QColor(background);
+                const QRgb seen = image.pixel(x, y);
+                const int change = std::max({std::abs(qRed(seen) - under.red()), std::abs(qGreen(seen) - under.green()),
+                                             std::abs(qBlue(seen) - under.blue())});
+                // Faint: an eighth of the range at most, wherever it lies.
+                QVERIFY2(change <= 32, qPrintable(QStringLiteral("%1 at (%2, %3): %4 over %5")
+                                                      .arg(QLatin1String(c.picture))
+                                                      .arg(x)
+                                                      .arg(y)
+                                                      .arg(rgb(seen), rgb(under.rgb()))));
+                if (change >= 8)
+                    ++marked;
+            }
+        }
+        // Yet there to be seen.
+        QVERIFY2(marked >= 40, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.picture)).arg(marked)));
+    }
 }
 
 // ---- heads-up items ----
