@@ -353,6 +353,9 @@ bool SVisualizerApp::activate()
 {
     if (SSplitViewWidget *view = m_gui->currentSplitView())
         m_gui->changeButtonStateAccordingToView(view->layoutCode());
+    // Switching the mode in has enabled every one of its actions.
+    if (SCentralTabWidget *tabs = m_gui->centralTabWidget())
+        tabs->updateCloseButton();
     SHierarchy::reopenMarkedViews(currentScenario());
     if (m_firstActivation) {
         raiseToolSetPage();
