@@ -353,6 +353,9 @@ bool SVisualizerApp::activate()
 {
     if (SSplitViewWidget *view = m_gui->currentSplitView())
         m_gui->changeButtonStateAccordingToView(view->layoutCode());
+    // Switching the mode in has enabled every one of its actions.
+    if (SCentralTabWidget *tabs = m_gui->centralTabWidget())
+        tabs->updateCloseButton();
     SHierarchy::reopenMarkedViews(currentScenario());
     if (m_firstActivation) {
         raiseToolSetPage();
@@ -395,8 +398,21 @@ QWidget *SVisualizerApp::fetchWidget(const QString &name, QWidget *parent)
 
 void SVisualizerApp::updateDynamicMenu(const QString &menuName, QMenu *menu)
 {
-    if (menu && menuName == QLatin1String("V3D.MN.recentFileMenu"))
+    if (!menu)
+        return;
+    if (menuName == QLatin1String("V3D.MN.recentFileMenu")) {
         SFileMenuEventHandler::instance()->fillRecentFileMenu(menu);
+        return;
+    }
+    // The configure menu keeps the entries of its description, which are
+    // never cleared; the window menu has none of its own, and the step,
+    // animation, layer and colour menus have no filler yet. An empty menu
+    // would open nothing at all, so it says why instead.
+    if (menu->isEmpty()) {
+        QAction *entry = menu->addAction(QStringLiteral("Not available yet"));
+        entry->setToolTip(QStringLiteral("Not available yet"));
+        entry->setEnabled(false);
+    }
 }
 
 void SVisualizerApp::processDynamicMenuChoice(const QString &menuName, int id, const QString &text)

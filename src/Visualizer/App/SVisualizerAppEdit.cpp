@@ -58,10 +58,17 @@ bool focusInTableView(S3DGui *gui)
 
 namespace {
 // Cut, copy, paste and delete are the scene's work, which it does not offer
-// yet: their entries stay in the menus and on the canvas, but disabled and
-// saying so, as a user clicking one would otherwise see nothing happen.
-const char *const kUnavailableActions[] = {"V3D.MN.Edit.Cut", "V3D.MN.Edit.Copy", "V3D.MN.Edit.Paste",
-                                           "V3D.MN.Edit.Delete"};
+// yet, and the configure menu's statistics and interval entries have no
+// dialogs yet: their entries stay in the menus and on the canvas, but
+// disabled and saying so, as a user clicking one would otherwise see
+// nothing happen.
+const char *const kUnavailableActions[] = {"V3D.MN.Edit.Cut",
+                                           "V3D.MN.Edit.Copy",
+                                           "V3D.MN.Edit.Paste",
+                                           "V3D.MN.Edit.Delete",
+                                           "V3D.MN.globalDynamicStatistics",
+                                           "V3D.MN.communicationInterval",
+                                           "V3D.MN.dynamicStatistics"};
 } // namespace
 
 void SVisualizerApp::disableUnavailableActions()

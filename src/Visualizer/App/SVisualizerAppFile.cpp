@@ -106,6 +106,8 @@ void showScenarioTab(SVisualizerApp *app, S3DVisualizerScenario *scenario)
         return;
     tabs->setTabText(index, scenario->tabTitle());
     tabs->setTabToolTip(index, scenario->fileName());
+    // A name given to a lone untitled scenario makes its tab closable.
+    tabs->updateCloseButton();
 }
 
 void makeCurrentTab(SVisualizerApp *app, int index)

@@ -14,6 +14,7 @@
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Views/SBaseView.h"
+#include "Visualizer/Views/SCentralTabWidget.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Wizards/SKelioAdvancedEmulationWidget.h"
 #include "Wizards/SKelioVirtualNodeMappingWidget.h"
@@ -153,4 +154,7 @@ void SVisualizerApp::applyModified(S3DVisualizerScenario *scenario, bool modifie
     setEnabled("V3D.MN.Tools.RecordTrace", traceOn);
     setEnabled("V3D.MN.File.Save", modified);
     setEnabled("V3D.MN.File.SaveAll", anyScenarioModified());
+    // A lone untitled scenario becomes closable once it holds work.
+    if (SCentralTabWidget *tabs = m_gui ? m_gui->centralTabWidget() : nullptr)
+        tabs->updateCloseButton();
 }

@@ -1606,6 +1606,17 @@ void S3DScene::handleMouseMove(const SVector3 &point, QMouseEvent *event)
 void S3DScene::slotOpenPropertyDialogForSelectedComponents()
 {
     recordViewEntry(QStringLiteral("slotOpenPropertyDialogForSelectedComponents"), SVector3(), nullptr, nullptr);
+    // One dialog edits the whole selection, so its elements must share the
+    // parameters it shows.
+    if (!isSelectionOfOneEditableType())
+        return;
+    SAbstractComponent *first = selectedComponentList().constFirst();
+    if (first->type() == SComponentKind::Annotation) {
+        if (auto *note = qobject_cast<SAnnotation *>(first))
+            note->openEditor();
+        return;
+    }
+    slotOpenPropertyEditorDialog();
 }
 
 void S3DScene::slotOpenWaypointEditor()

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,7 @@ private slots:
     void closeRefusedDuringBatchExperiment();
     void closeAllSkipsRefusedViews();
     void closeButtonState();
+    void closeControlsFollowEveryFileAction();
     void defaultSceneIsNotClosed();
 
     void printNullImagePrintsNothing();
@@ -617,6 +619,57 @@ void TestFileActions::closeButtonState()
     tabs()->updateCloseButton();
     QVERIFY(close->isEnabled());
     QVERIFY(tabs()->tabsClosable());
+}
+
+// The close controls as the user meets them, never brought up to date by
+// hand: a lone tab can be closed unless it holds an untitled scenario
+// nobody has touched.
+void TestFileActions::closeControlsFollowEveryFileAction()
+{
+    QPushButton *button = tabs()->closeButton();
+    QAction *close = m_app->guiLayout()->action(QStringLiteral("V3D.MN.close"));
+    QAction *closeAll = m_app->guiLayout()->action(QStringLiteral("V3D.MN.File.CloseAll"));
+    // "1111" when the button, the tabs' crosses, Close and Close All all
+    // offer the close; "0000" when none does.
+    const auto controls = [&]() {
+        QString out;
+        for (bool on : {button->isEnabled(), tabs()->tabsClosable(), close->isEnabled(), closeAll->isEnabled()})
+            out += on ? u'1' : u'0';
+        return out;
+    };
+    const QString on = QStringLiteral("1111");
+    const QString off = QStringLiteral("0000");
+    const QString folder = m_folder->path();
+
+    m_app->slotNewScenarioFile();
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(controls(), off);
+    // Switching the mode in enables every one of its actions first.
+    m_manager->slotOpenCodeView();
+    m_manager->slotOpen3DVisualizer();
+    QCOMPARE(controls(), off);
+
+    S3DVisualizerScenario *first = m_app->currentScenario();
+    KelioTest::addDevice(first);
+    QVERIFY(first->isModified());
+    QCOMPARE(controls(), on);
+    answerDialog(folder + QStringLiteral("/first"));
+    QVERIFY(m_app->slotSaveFileAs());
+    QVERIFY(!first->isUntitled() && !first->isModified());
+    QCOMPARE(controls(), on);
+    first->setModified(true);
+    QVERIFY(m_app->slotSaveScenarioFile());
+    QCOMPARE(controls(), on);
+
+    // Closing the lone named scenario leaves a fresh untitled one.
+    m_app->slotCloseCurrentFile();
+    QCOMPARE(tabs()->count(), 1);
+    QVERIFY(m_app->currentScenario()->isUntitledAndClean());
+    QCOMPARE(controls(), off);
+    // Saved under a name untouched, it is named all the same.
+    answerDialog(folder + QStringLiteral("/second"));
+    QVERIFY(m_app->slotSaveFileAs());
+    QCOMPARE(controls(), on);
 }
 
 void TestFileActions::defaultSceneIsNotClosed()

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
@@ -17,10 +18,12 @@
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,6 +237,15 @@ void TestFileMenu::loadedFileBecomesCurrent()
     QCOMPARE(m_tabs->count(), 2);
     QCOMPARE(m_tabs->currentIndex(), 1);
     QCOMPARE(m_app->currentScenario(), loaded);
+
+    // Alone in its tab, the opened scenario can still be closed.
+    m_tabs->setCurrentIndex(0);
+    m_app->slotCloseCurrentFile();
+    QCOMPARE(tabTitles(), QStringList{"valid.config"});
+    QVERIFY(m_tabs->closeButton()->isEnabled());
+    QVERIFY(m_tabs->tabsClosable());
+    for (const char *name : {"V3D.MN.close", "V3D.MN.File.CloseAll"})
+        QVERIFY2(m_app->guiLayout()->action(QLatin1String(name))->isEnabled(), name);
 }
 
 void TestFileMenu::failedLoadRollsBack_data()

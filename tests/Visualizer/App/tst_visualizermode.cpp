@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLayout>
+#include <QMenuBar>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -97,6 +98,8 @@ private slots:
     void repeatViewCommand_data();
     void repeatViewCommand();
     void hostFollowsCurrentScenario();
+    void dynamicMenusOpen_data();
+    void dynamicMenusOpen();
 
 private:
     KelioTest::TemporaryHome m_home;
@@ -656,6 +659,73 @@ void TestVisualizerMode::hostFollowsCurrentScenario()
     delete second;
     QVERIFY(m_app->scenarios().isEmpty());
     QVERIFY(current(nullptr));
+}
+
+// ---- dynamic menus ------------------------------------------------------------------------
+
+void TestVisualizerMode::dynamicMenusOpen_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("entries");
+    const QString unavailable = QStringLiteral("Not available yet [Not available yet]");
+    QTest::newRow("Configure") << "V3D.MN.configureMenu"
+                               << QStringList{"System-wide Statistics... [Not available yet]",
+                                              "Communication Interval... [Not available yet]",
+                                              "Dynamic Statistics [Not available yet]",
+                                              "menu:Step Time",
+                                              "menu:Animation",
+                                              "menu:Layers",
+                                              "menu:Colours"};
+    QTest::newRow("Window") << "V3D.MN.windowMenu" << QStringList{unavailable};
+    QTest::newRow("Step Time") << "V3D.MN.stepMenu" << QStringList{unavailable};
+    QTest::newRow("Animation") << "V3D.MN.animationMenu" << QStringList{unavailable};
+    QTest::newRow("Layers") << "V3D.MN.layerMenu" << QStringList{unavailable};
+    QTest::newRow("Colours") << "V3D.MN.colorMenu"
+                             << QStringList{"menu:Channel", "menu:Radio",   "menu:MAC",        "menu:Network",
+                                            "menu:Transport", "menu:Routing", "menu:Application"};
+    QTest::newRow("MAC colours") << "V3D.MN.macLayerMenu" << QStringList{unavailable};
+}
+
+// Each menu opened as the user opens it, twice, since a dynamic menu is
+// filled anew every time: from the menu bar when it stands there, as a
+// submenu's popup otherwise.
+void TestVisualizerMode::dynamicMenusOpen()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, entries);
+    QMenu *target = m_app->guiLayout()->menu(menu);
+    QVERIFY(m_app->guiLayout()->menus().contains(target));
+    QMenuBar *bar = BUFMainWindow::instance()->mainMenuBar();
+    QAction *barEntry = nullptr;
+    for (QAction *entry : bar->actions())
+        if (entry->menu() == target)
+            barEntry = entry;
+    const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+    for (int opening = 0; opening < 2; ++opening) {
+        if (barEntry) {
+            QVERIFY(barEntry->isVisible());
+            bar->setActiveAction(barEntry);
+        } else {
+            target->popup(QPoint(10, 10));
+        }
+        QVERIFY2(target->isVisible(), "no popup opened");
+        QStringList shown;
+        for (QAction *entry : target->actions()) {
+            if (!entry->isVisible() || entry->isSeparator())
+                continue;
+            if (entry->menu()) {
+                shown << QStringLiteral("menu:") + plain(entry->menu()->title());
+                continue;
+            }
+            QString line = plain(entry->text());
+            if (!entry->isEnabled())
+                line += QStringLiteral(" [") + entry->toolTip() + QLatin1Char(']');
+            shown << line;
+        }
+        target->hide();
+        bar->setActiveAction(nullptr);
+        QCOMPARE(shown, entries);
+    }
 }
 
 QTEST_MAIN(TestVisualizerMode)

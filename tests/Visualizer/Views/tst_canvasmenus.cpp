@@ -6,6 +6,9 @@
 #include "Visualizer/SCanvasFixture.h"
 
 #include "Framework/BUFGUILayout.h"
+#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/SSDPropertyDialogWidget.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Views/S3DView.h"
 #include "Visualizer/Scenario/SAnnotation.h"
@@ -16,6 +19,7 @@
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Wizards/SAnnotationDialog.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -112,6 +116,41 @@ QString lastEntry(S3DScene *scene)
     return calls.isEmpty() ? QString() : calls.last().name;
 }
 
+// Records the dialogs the scene opens and closes each as soon as it shows:
+// "properties of" the element a property dialog is bound to, or "note" for
+// the annotation editor.
+class OpenedDialogs : public QObject
+{
+public:
+    OpenedDialogs()
+    {
+        qApp->installEventFilter(this);
+        SAnnotationDialog::setRunner([this](SAnnotationDialog *) {
+            shown.append(QStringLiteral("note"));
+            return int(QDialog::Rejected);
+        });
+    }
+    ~OpenedDialogs() override
+    {
+        SAnnotationDialog::setRunner({});
+        qApp->removeEventFilter(this);
+    }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<SSDPropertyDialog *>(watched);
+        if (dialog && event->type() == QEvent::Show) {
+            SAbstractComponent *bound = dialog->page()->currentComponent();
+            shown.append(QStringLiteral("properties of ") + (bound ? bound->name() : QString()));
+            // Answered from the dialog's own loop, once it runs.
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestCanvasMenus : public QObject
@@ -133,6 +172,8 @@ private slots:
     void propertiesEntry_data();
     void propertiesEntry();
     void sharedPropertiesActionReachesOnlyTheLastMenusSlot();
+    void doubleClickOpensTheProperties_data();
+    void doubleClickOpensTheProperties();
     void hierarchyEntries();
     void linkSubmenuOffersSubnetsByKind();
     void linkSubmenuNeedsMoreThanTheHiddenSubnet();
@@ -433,6 +474,47 @@ void TestCanvasMenus::sharedPropertiesActionReachesOnlyTheLastMenusSlot()
     S3DScene::registerNamedAction(b, QStringLiteral("properties"));
     QVERIFY(a && a == b);
     QCOMPARE(a->objectName(), QStringLiteral("properties"));
+}
+
+void TestCanvasMenus::doubleClickOpensTheProperties_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("a device, clicked twice") << "clicked" << QStringList{"properties of A"};
+    QTest::newRow("one device") << "A" << QStringList{"properties of A"};
+    QTest::newRow("two devices") << "A,B" << QStringList{"properties of A"};
+    QTest::newRow("one annotation") << "note" << QStringList{"note"};
+    QTest::newRow("a device and a link") << "A,link" << QStringList{};
+    QTest::newRow("nothing") << "" << QStringList{};
+}
+
+// The double click's dialog is the one the context menu's Properties opens.
+void TestCanvasMenus::doubleClickOpensTheProperties()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, shown);
+    SDomDocumentHolder::instance()->loadAllXmlFiles();
+    S3DScene *scene = m_canvas.scene;
+    SNode3D *a = device(40, 40);
+    a->setName(QStringLiteral("A"));
+    SNode3D *b = device(-40, 40);
+    b->setName(QStringLiteral("B"));
+    scene->createLink(a, b, false);
+    QHash<QString, SAbstractComponent *> named{{"A", a}, {"B", b}, {"link", m_canvas.scenario->links().last()}};
+    named.insert(QStringLiteral("note"), scene->placeAnnotation(0, -40, 0));
+
+    OpenedDialogs dialogs;
+    if (selection == QLatin1String("clicked")) {
+        const QPoint at = Canvas::pixel(40, 40);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(m_canvas.view->mapToGlobal(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_canvas.view.get(), &twice);
+    } else {
+        for (const QString &name : selection.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            select(named.value(name));
+        scene->slotOpenPropertyDialogForSelectedComponents();
+    }
+    QCOMPARE(dialogs.shown, shown);
 }
 
 void TestCanvasMenus::hierarchyEntries()
