@@ -295,6 +295,7 @@ private slots:
     void sideFileKeyLinesFollowThisSave();
     void writtenSideFileNamedOnce();
     void firstDesignReloadsSilently();
+    void firstDesignNamesInstalledPictures();
 
 private:
     // Loads path into a new current scenario; the messages the load logged
@@ -765,6 +766,25 @@ void TestRoundTrip::firstDesignReloadsSilently()
     QVERIFY(load(path, &log));
     KelioTest::closeAll();
     QVERIFY2(log.isEmpty(), qPrintable(log.join(u'\n')));
+}
+
+void TestRoundTrip::firstDesignNamesInstalledPictures()
+{
+    // The routers' model names its picture "router.png": the file says so
+    // too, not where this installation keeps it, and the name comes back.
+    S3DVisualizerScenario *scenario = firstDesign();
+    const QString path = m_work.path() + QStringLiteral("/first-design-pictures/scenarios/d/d.config");
+    QVERIFY(save(scenario, path));
+    KelioTest::closeAll();
+    const QByteArray text = readAll(path);
+    QVERIFY2(text.contains(" GUI-NODE-2D-ICON router.png\n"), text.constData());
+    QVERIFY2(!text.contains(QFile::encodeName(KelioTest::stageDir())), text.constData());
+    scenario = load(path);
+    QVERIFY(scenario);
+    QCOMPARE(scenario->nodes().size(), 4);
+    for (SNode3D *node : scenario->nodes())
+        QCOMPARE(node->iconPath(), QStringLiteral("router.png"));
+    KelioTest::closeAll();
 }
 
 QTEST_MAIN(TestRoundTrip)
