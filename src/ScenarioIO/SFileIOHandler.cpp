@@ -239,6 +239,14 @@ bool SFileIOHandler::loadScenario(const QString &path, S3DVisualizerScenario *sc
     delete m_currentLoader.data();
     SFileInputHandler *loader = sfileLoaderFactory() ? sfileLoaderFactory()(path) : new SFileInputHandler(path);
     m_currentLoader = loader;
+    // A roll-back may delete the scenario, and with it its manager.
+    const QPointer<S3DVisualizerScenario> reading(scenario);
+    auto setReading = [&reading](bool on) {
+        if (SSubnetAddressManager *manager = reading ? reading->subnetAddressManager() : nullptr)
+            manager->setReadingFile(on);
+    };
+    setReading(true);
+    const auto readingEnds = qScopeGuard([&setReading] { setReading(false); });
     // An exception leaves the loader referenced: its handler rolls it back
     // and ends it. A roll-back inside the load only empties the reference,
     // so the loader is deleted here, once, after its method has returned.

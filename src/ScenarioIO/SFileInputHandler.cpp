@@ -85,6 +85,8 @@ SFileInputHandler::SFileInputHandler(const QString &configFilePath, QObject *par
 SFileInputHandler::~SFileInputHandler()
 {
     releaseOwned(false);
+    if (!m_preParseOutput.isEmpty())
+        QFile::remove(m_preParseOutput);
 }
 
 void SFileInputHandler::releaseOwned(bool keepEmptyStore)

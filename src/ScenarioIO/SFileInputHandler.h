@@ -548,6 +548,9 @@ private:
     QMap<int, QSet<QString>> m_hierarchyMembers;
     QMap<QString, int> m_memberHierarchy;
     bool m_usesPreParsedFile = false;
+    // What the simulator's pre-parse wrote beside the scenario; it is of no
+    // use once this load is over and goes with the loader.
+    QString m_preParseOutput;
     bool m_rolledBack = false;
     int m_loadDepth = 0;
     qint64 m_lastEventPoll = -1;

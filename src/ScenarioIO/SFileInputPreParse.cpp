@@ -92,6 +92,7 @@ void SFileInputHandler::runPreParse(const QString &givenPath)
     }
 
     QString failure;
+    m_preParseOutput = output;
     {
         QProcess process;
         process.setWorkingDirectory(folder);

@@ -74,6 +74,18 @@ bool sfoParamUnderHiddenFolder(const QString &absolutePath)
     return false;
 }
 
+// A file inside the installation folder by its path below that folder;
+// empty for any other file.
+QString sfoParamInstallationName(const QString &absolutePath)
+{
+    const QString home = qEnvironmentVariable("KELIO_HOME");
+    const QString root = home.isEmpty() ? QString() : QDir(home).canonicalPath();
+    const QString file = QFileInfo(absolutePath).canonicalFilePath();
+    if (root.isEmpty() || file.isEmpty() || !file.startsWith(root + QLatin1Char('/')))
+        return QString();
+    return file.mid(root.size() + 1);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -289,7 +301,6 @@ QString SFileOutputHandler::resolveAgainstPreviousFolder(const QString &path) co
 
 void SFileOutputHandler::resolveFileValue(const QString &key, QString &value, const QDomElement &element)
 {
-    Q_UNUSED(element);
     const bool outside = isOutsideScenarioFolder(value);
     const bool sideFileKey = isSideFileKey(key);
     const QString absolute = value.isEmpty() ? QString() : resolveAgainstPreviousFolder(value);
@@ -321,10 +332,16 @@ void SFileOutputHandler::resolveFileValue(const QString &key, QString &value, co
         // 3. Portable save: the copy lands beside the configuration file.
         value = QFileInfo(normalised).fileName();
     } else if (outside && !value.isEmpty()) {
-        // 4. Ordinary save: an existing outside file by its absolute path.
+        // 4. Ordinary save: an existing outside file by its absolute path,
+        // except a picture of the installation, named below the installation
+        // folder, where the views look for it on whichever installation
+        // opens the scenario.
         const QFileInfo info(absolute);
-        if (info.exists())
-            value = info.absoluteFilePath();
+        if (info.exists()) {
+            const bool picture = element.attribute(QStringLiteral("type")) == QLatin1String("Icon");
+            const QString installed = picture ? sfoParamInstallationName(absolute) : QString();
+            value = installed.isEmpty() ? info.absoluteFilePath() : installed;
+        }
     }
     // 5.
     m_writtenFileValues.insert(key, value);

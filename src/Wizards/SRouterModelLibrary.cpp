@@ -54,22 +54,6 @@ void appendModelText(QString &out, const SRouterModel *model, bool forSignature)
     out += QLatin1String("\n\n");
 }
 
-QString locateResource(const QString &name)
-{
-    // Icons named by a model are looked up in the installation's icon
-    // folders; a name that is found nowhere stays as written.
-    if (QFileInfo::exists(name))
-        return name;
-    const QString home = kelioHome();
-    static const char *const folders[] = {"/gui/icons/3Dvisualizer/", "/gui/icons/3Dvisualizer/icons/", "/gui/icons/",
-                                          "/gui/icons/palette/", "/gui/icons/devices/", "/"};
-    for (const char *folder : folders) {
-        const QString candidate = home + QLatin1String(folder) + name;
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).absoluteFilePath();
-    }
-    return name;
-}
 } // namespace
 
 SRouterModel::SRouterModel()
@@ -316,12 +300,13 @@ void SRouterModelLibrary::applyModel(const SRouterModel *model, SAbstractCompone
     if (!model || !element)
         return;
     const QString home = kelioHome();
+    // Pictures keep the name the model gives them: the views find the file
+    // when they draw it, and a scenario saved with the name opens on any
+    // installation, where a path into this one would not.
     for (const SModVariableEntry *entry : model->variables()) {
         SModVariableEntry copy(*entry);
         if (copy.keyword.startsWith(QLatin1Char('#')))
             continue;
-        if (copy.keyword.contains(QLatin1String("ICON"), Qt::CaseInsensitive))
-            copy.value = locateResource(copy.value);
         if (copy.keyword.compare(QLatin1String("GSM-NODE-TYPE"), Qt::CaseInsensitive) == 0
             && copy.value.compare(QLatin1String("GSM-BS"), Qt::CaseInsensitive) == 0) {
             // The cell id comes from the element's own scenario, which need

@@ -671,6 +671,29 @@ private slots:
         QCOMPARE(addresses, (QStringList{QStringLiteral("190.0.1.1"), QStringLiteral("190.0.2.1"),
                                          QStringLiteral("190.0.9.1")}));
     }
+
+    // The devices of one subnet pass through the default network while the
+    // file is read, more of them than its first mask holds: a sound file
+    // still loads without a word, and the subnet's own numbering is the
+    // file's.
+    void soundSubnetLoadsSilently()
+    {
+        const Load l = load(QStringLiteral("VERSION 5.1\nSUBNET N16-190.0.0.0 { 1 thru 300 }\n"
+                                           "NODE-PLACEMENT UNIFORM\n"));
+        QVERIFY(!l.threw);
+        QVERIFY(l.result);
+        QCOMPARE(l.scenario->nodes().size(), 300);
+        QVERIFY2(l.log.isEmpty(), qPrintable(l.log.join(u'\n')));
+        const SSubnet3D *subnet = fileSubnets(l.scenario).value(0);
+        QVERIFY(subnet && subnet->subnetAddress());
+        QCOMPARE(subnet->subnetAddress()->mask(), QStringLiteral("255.255.0.0"));
+        auto *last = qobject_cast<SNode3D *>(l.scenario->getNodeById(300));
+        QVERIFY(last && last->links().size() == 1);
+        const SLink3D *member = last->links().first();
+        const SInterface *own = member->source() == last ? member->sourceInterface() : member->destinationInterface();
+        QVERIFY(own);
+        QCOMPARE(own->ipv4Address(), QStringLiteral("190.0.1.44"));
+    }
 };
 
 QTEST_MAIN(TestLoaderNetworks)

@@ -364,7 +364,8 @@ void TestLoaderSpine::preParse()
     SFileInputHandler::setPreParseTimeout(mode == "slow" ? 300 : 30000);
 
     const qsizetype mark = spineErrorLog().size();
-    SFileInputHandler loader(path);
+    auto owned = std::make_unique<SFileInputHandler>(path);
+    SFileInputHandler &loader = *owned;
     QCOMPARE(loader.usesPreParsedFile(), preParsed);
     QCOMPARE(loader.configFilePath(), preParsed ? dir.filePath(QLatin1Char('.') + name) : path);
     // A stand-in killed for being slow may not have reached its log yet on a busy machine.
@@ -381,6 +382,12 @@ void TestLoaderSpine::preParse()
         QCOMPARE(spineLogSince(mark).size(), 1);
         QVERIFY(spineLogSince(mark).first().startsWith(QStringLiteral("Pre-parse of %1 not used: ").arg(path)));
     }
+    // The pre-parse output serves this load only: none is left beside the
+    // scenario once the loader is gone.
+    owned.reset();
+    QStringList left = QDir(dir.path()).entryList({QStringLiteral(".*.config")}, QDir::Files | QDir::Hidden);
+    left.removeAll(name);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
 }
 
 void TestLoaderSpine::preParseAskedOncePerRun()

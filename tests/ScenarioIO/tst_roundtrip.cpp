@@ -13,6 +13,8 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SFaults.h"
+#include "Visualizer/Scenario/SGuiStates.h"
+#include "Visualizer/Elements/SApplicationLink.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
@@ -216,6 +218,59 @@ QString summaryDifference(const QStringList &before, const QStringList &after)
         .arg(lost.join(QStringLiteral("\n  ")), gained.join(QStringLiteral("\n  ")));
 }
 
+
+// Joins two elements as the link tool does.
+void joinWithLink(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b)
+{
+    auto *link = new SLink3D(a, b, SComponentKind::NoLink, true);
+    QVERIFY(scenario->subnetAddressManager()->assignLinkAddress(link));
+    scenario->addLink(link, false);
+    link->setHierarchy(scenario->rootHierarchy());
+}
+
+// What a new user builds first, each element as the palette and the tools
+// make it: routers placed from a device model, a wireless subnet placed from
+// one that three of them join, a point-to-point link and an application.
+// The device models are the installation's, so the scenario is made while
+// KELIO_HOME names it.
+S3DVisualizerScenario *firstDesign()
+{
+    const QByteArray home = qgetenv("KELIO_HOME");
+    qputenv("KELIO_HOME", KelioTest::stageDir().toUtf8());
+    auto restore = qScopeGuard([&home] { qputenv("KELIO_HOME", home); });
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    SGuiStates *states = scenario->guiStates();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    auto arm = [states](const char *item, const char *model) {
+        states->setCurrentTool(QStringLiteral("Devices"));
+        states->setCurrentToolsetItem(QLatin1String(item));
+        states->setCurrentToolsetItemDetail(QLatin1String(model));
+    };
+    arm("Device", "Edge-Router");
+    QList<SNode3D *> routers;
+    for (int i = 0; i < 4; ++i) {
+        auto *router = new SNode3D(0, scenario->rootHierarchy());
+        manager->assignPointAddress(router);
+        router->setDisplayPosition(100 + 100 * i, 100, 0);
+        scenario->addNode(router);
+        routers.append(router);
+    }
+    arm("WirelessSubnet", "WiFi-Cell");
+    auto *cell = new SSubnet3D(SComponentKind::WirelessSubnet, 0, scenario->rootHierarchy());
+    manager->assignPointAddress(cell);
+    cell->setDisplayPosition(250, 300, 0);
+    scenario->addSubnet(cell);
+    arm("", "");
+    for (int i = 0; i < 3; ++i)
+        joinWithLink(scenario, routers.at(i), cell);
+    joinWithLink(scenario, routers.at(2), routers.at(3));
+    auto *application = new SApplicationLink(routers.at(0), routers.at(3), QString());
+    application->setPropertyType(QStringLiteral("CBR"));
+    scenario->addApplicationLink(application);
+    application->setHierarchy(scenario->rootHierarchy());
+    return scenario;
+}
+
 } // namespace
 
 class TestRoundTrip : public QObject
@@ -239,6 +294,8 @@ private slots:
     void sideFileKeyLinesFollowThisSave_data();
     void sideFileKeyLinesFollowThisSave();
     void writtenSideFileNamedOnce();
+    void firstDesignReloadsSilently();
+    void firstDesignNamesInstalledPictures();
 
 private:
     // Loads path into a new current scenario; the messages the load logged
@@ -695,6 +752,39 @@ void TestRoundTrip::writtenSideFileNamedOnce()
     QCOMPARE(text.count("MULTICAST-GROUP-FILE "), 1);
     QVERIFY(text.contains("\nMULTICAST-GROUP-FILE renamed.member\n"));
     QVERIFY(QFileInfo::exists(m_work.path() + QStringLiteral("/named/out/renamed.member")));
+}
+
+void TestRoundTrip::firstDesignReloadsSilently()
+{
+    // A scenario the program saved reloads without a message.
+    S3DVisualizerScenario *scenario = firstDesign();
+    QCOMPARE(scenario->nodes().size(), 4);
+    const QString path = m_work.path() + QStringLiteral("/first-design/scenarios/d/d.config");
+    QVERIFY(save(scenario, path));
+    KelioTest::closeAll();
+    QStringList log;
+    QVERIFY(load(path, &log));
+    KelioTest::closeAll();
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(u'\n')));
+}
+
+void TestRoundTrip::firstDesignNamesInstalledPictures()
+{
+    // The routers' model names its picture "router.png": the file says so
+    // too, not where this installation keeps it, and the name comes back.
+    S3DVisualizerScenario *scenario = firstDesign();
+    const QString path = m_work.path() + QStringLiteral("/first-design-pictures/scenarios/d/d.config");
+    QVERIFY(save(scenario, path));
+    KelioTest::closeAll();
+    const QByteArray text = readAll(path);
+    QVERIFY2(text.contains(" GUI-NODE-2D-ICON router.png\n"), text.constData());
+    QVERIFY2(!text.contains(QFile::encodeName(KelioTest::stageDir())), text.constData());
+    scenario = load(path);
+    QVERIFY(scenario);
+    QCOMPARE(scenario->nodes().size(), 4);
+    for (SNode3D *node : scenario->nodes())
+        QCOMPARE(node->iconPath(), QStringLiteral("router.png"));
+    KelioTest::closeAll();
 }
 
 QTEST_MAIN(TestRoundTrip)

@@ -359,24 +359,38 @@ void TestWriter::filePaths_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("portable");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("expected"); // %P previous folder, %O outside folder
+    QTest::addColumn<QString>("expected"); // %P previous folder, %O outside folder, %I installation
     QTest::addColumn<QString>("folderCopy");
     QTest::addColumn<QString>("externalCopy");
+    QTest::addColumn<QString>("type"); // the catalogue type; empty by default
     const QString k = QStringLiteral("TERRAIN-FILE");
-    QTest::newRow("./x") << "./x.txt" << false << k << "./x.txt" << "./x.txt" << "";
-    QTest::newRow("bare") << "x.txt" << false << k << "x.txt" << "x.txt" << "";
-    QTest::newRow("../x existing") << "../out/y.txt" << false << k << "%O/y.txt" << "" << "../out/y.txt";
-    QTest::newRow("../x portable") << "../out/y.txt" << true << k << "y.txt" << "" << "../out/y.txt";
-    QTest::newRow("absolute") << "%O/y.txt" << false << k << "%O/y.txt" << "" << "%O/y.txt";
-    QTest::newRow("absolute missing") << "%O/none.txt" << false << k << "%O/none.txt" << "" << "%O/none.txt";
-    QTest::newRow("absolute portable") << "%O/y.txt" << true << k << "y.txt" << "" << "%O/y.txt";
-    QTest::newRow("backslash local") << ".\\sub\\x.txt" << false << k << ".\\sub\\x.txt" << ".\\sub\\x.txt" << "";
-    QTest::newRow("side file") << "other.app" << false << "APP-CONFIG-FILE" << "demo.app" << "" << "";
+    QTest::newRow("./x") << "./x.txt" << false << k << "./x.txt" << "./x.txt" << "" << "";
+    QTest::newRow("bare") << "x.txt" << false << k << "x.txt" << "x.txt" << "" << "";
+    QTest::newRow("../x existing") << "../out/y.txt" << false << k << "%O/y.txt" << "" << "../out/y.txt" << "";
+    QTest::newRow("../x portable") << "../out/y.txt" << true << k << "y.txt" << "" << "../out/y.txt" << "";
+    QTest::newRow("absolute") << "%O/y.txt" << false << k << "%O/y.txt" << "" << "%O/y.txt" << "";
+    QTest::newRow("absolute missing") << "%O/none.txt" << false << k << "%O/none.txt" << "" << "%O/none.txt" << "";
+    QTest::newRow("absolute portable") << "%O/y.txt" << true << k << "y.txt" << "" << "%O/y.txt" << "";
+    QTest::newRow("backslash local") << ".\\sub\\x.txt" << false << k << ".\\sub\\x.txt" << ".\\sub\\x.txt" << ""
+                                     << "";
+    QTest::newRow("side file") << "other.app" << false << "APP-CONFIG-FILE" << "demo.app" << "" << "" << "";
     QTest::newRow("side file outside") << "%O/y.txt" << true << "APP-CONFIG-FILE" << "demo.txt" << ""
-                                       << "%O/y.txt";
+                                       << "%O/y.txt" << "";
     QTest::newRow("side file no suffix") << "../out/noext" << false << "APP-CONFIG-FILE" << "%O/noext" << ""
-                                         << "../out/noext";
-    QTest::newRow("key file portable stays") << "%O/cert.pem" << true << k << "%O/cert.pem" << "" << "";
+                                         << "../out/noext" << "";
+    QTest::newRow("key file portable stays") << "%O/cert.pem" << true << k << "%O/cert.pem" << "" << "" << "";
+    // A picture of the installation is named below it; one the user keeps
+    // elsewhere stays a path, and other files of the installation too.
+    const QString icon = QStringLiteral("GUI-NODE-2D-ICON");
+    QTest::newRow("installed picture") << "%I/gui/icons/pic.png" << false << icon << "gui/icons/pic.png" << ""
+                                       << "%I/gui/icons/pic.png" << "Icon";
+    QTest::newRow("installed picture named below") << "gui/icons/pic.png" << false << icon << "gui/icons/pic.png"
+                                                   << "" << "gui/icons/pic.png" << "Icon";
+    QTest::newRow("installed picture portable") << "%I/gui/icons/pic.png" << true << icon << "pic.png" << ""
+                                                << "%I/gui/icons/pic.png" << "Icon";
+    QTest::newRow("picture elsewhere") << "%O/y.txt" << false << icon << "%O/y.txt" << "" << "%O/y.txt" << "Icon";
+    QTest::newRow("installed file") << "%I/gui/icons/pic.png" << false << k << "%I/gui/icons/pic.png" << ""
+                                    << "%I/gui/icons/pic.png" << "";
 }
 
 void TestWriter::filePaths()
@@ -387,22 +401,37 @@ void TestWriter::filePaths()
     QFETCH(QString, expected);
     QFETCH(QString, folderCopy);
     QFETCH(QString, externalCopy);
+    QFETCH(QString, type);
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("prev")));
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("out")));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("inst/gui/icons")));
     const QString previous = root.path() + QStringLiteral("/prev");
     const QString outside = root.path() + QStringLiteral("/out");
+    const QString installation = root.path() + QStringLiteral("/inst");
     writeText(outside + QStringLiteral("/y.txt"), "y");
     writeText(outside + QStringLiteral("/noext"), "n");
     writeText(outside + QStringLiteral("/cert.pem"), "k");
+    writeText(installation + QStringLiteral("/gui/icons/pic.png"), "p");
+    const QByteArray home = qgetenv("KELIO_HOME");
+    qputenv("KELIO_HOME", QFile::encodeName(installation));
+    auto restoreHome = qScopeGuard([&home] { qputenv("KELIO_HOME", home); });
     auto expand = [&](QString text) {
-        return text.replace(QStringLiteral("%O"), outside).replace(QStringLiteral("%P"), previous);
+        return text.replace(QStringLiteral("%O"), outside)
+            .replace(QStringLiteral("%P"), previous)
+            .replace(QStringLiteral("%I"), installation);
     };
+    QDomDocument catalogue;
+    QDomElement element;
+    if (!type.isEmpty()) {
+        element = catalogue.createElement(QStringLiteral("variable"));
+        element.setAttribute(QStringLiteral("type"), type);
+    }
     SFileOutputHandler writer(root.path() + QStringLiteral("/new/demo.config"), previous + QStringLiteral("/old.config"),
                               nullptr);
     writer.setPortableSave(portable);
     QString v = expand(value);
-    writer.resolveFileValue(key, v, QDomElement());
+    writer.resolveFileValue(key, v, element);
     QCOMPARE(v, expand(expected));
     QCOMPARE(writer.writtenFileValues().value(key), v);
     QCOMPARE(writer.folderFiles().size(), folderCopy.isEmpty() ? size_t(0) : size_t(1));

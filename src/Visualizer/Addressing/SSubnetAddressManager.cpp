@@ -739,12 +739,13 @@ bool SSubnetAddress::validateNetworkAddress(const QString &text) const
 
 void SSubnetAddress::extendMask(const QString &oldMask, const QString &newMask, qint64 capacity)
 {
-    subnetAddressLog(QStringLiteral("<b>Information: </b>Number of nodes attached to network <b>[ %1 ]</b> is "
-                                    "exceeding its upper limit of %2 nodes. GUI auto extending the subnet mask "
-                                    "from <b>[ %3 ]</b> to <b>[ %4 ]</b>")
-                         .arg(m_ipv4Address)
-                         .arg(capacity)
-                         .arg(oldMask, newMask));
+    if (const SSubnetAddressManager *manager = addressManager(); !manager || !manager->isReadingFile())
+        subnetAddressLog(QStringLiteral("<b>Information: </b>Number of nodes attached to network <b>[ %1 ]</b> is "
+                                        "exceeding its upper limit of %2 nodes. GUI auto extending the subnet mask "
+                                        "from <b>[ %3 ]</b> to <b>[ %4 ]</b>")
+                             .arg(m_ipv4Address)
+                             .arg(capacity)
+                             .arg(oldMask, newMask));
     invalidateNumbering();
     // Each widening passes every link of a network that keeps doubling: one
     // walk both hands out the mask and gathers the subnets as

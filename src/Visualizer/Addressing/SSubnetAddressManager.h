@@ -372,6 +372,11 @@ public:
     // that a save asked for meanwhile knows a cancel means "close anyway".
     bool isViewClosing() const { return m_viewClosing; }
     void setViewClosing(bool on) { m_viewClosing = on; }
+    // Set by the scenario loader while it reads a file: the networks the
+    // devices pass through on their way to the file's own may widen their
+    // masks then, which is no news to the user.
+    bool isReadingFile() const { return m_readingFile; }
+    void setReadingFile(bool on) { m_readingFile = on; }
     SUsedAddressSet &usedAddresses() { return m_usedAddresses; }
     const SUsedAddressSet &usedAddresses() const { return m_usedAddresses; }
 
@@ -433,6 +438,7 @@ private:
     QString m_ipv6Base = QStringLiteral("2000:0:0:0:0:0:0:0");
     QBitArray m_atmNumbers = QBitArray(255);
     bool m_closing = false;
+    bool m_readingFile = false;
     bool m_freeSorted = true;
     static bool s_earlyRefusal;
 

@@ -116,7 +116,7 @@ S3DVisualizerScenario::~S3DVisualizerScenario()
     m_beingDestroyed = true;
     if (SVisualizerHost *host = SVisualizerHost::instance())
         emit host->scenarioRemovalRequested(this);
-    m_addressManager->setClosing(true);
+    markClosing();
     // Everything listed here goes below. Taking each element out of these
     // tables one by one only hops around tables far larger than the cache
     // for nothing, and released ids are of no use to a scenario that ends,
@@ -171,6 +171,13 @@ S3DVisualizerScenario::~S3DVisualizerScenario()
 void S3DVisualizerScenario::slotDeleteScenario()
 {
     delete this;
+}
+
+void S3DVisualizerScenario::markClosing()
+{
+    m_closing = true;
+    if (m_addressManager)
+        m_addressManager->setClosing(true);
 }
 
 // ---- registration --------------------------------------------------------
@@ -982,7 +989,7 @@ int S3DVisualizerScenario::nextSubnetOrLinkId()
 
 void S3DVisualizerScenario::releaseComponentId(int id)
 {
-    if (m_beingDestroyed)
+    if (m_closing)
         return;
     insertAscending(m_releasedDeviceIds, id);
 }
@@ -998,14 +1005,14 @@ int S3DVisualizerScenario::nextGsmCellId()
 
 void S3DVisualizerScenario::releaseGsmCellId(int id)
 {
-    if (m_beingDestroyed)
+    if (m_closing)
         return;
     insertAscending(m_releasedGsmCellIds, id);
 }
 
 void S3DVisualizerScenario::releaseAsId(int id)
 {
-    if (id < 1 || m_beingDestroyed || m_releasedAsIds.contains(id))
+    if (id < 1 || m_closing || m_releasedAsIds.contains(id))
         return;
     insertAscending(m_releasedAsIds, id);
 }
@@ -1066,8 +1073,8 @@ void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
     default:
         break;
     }
-    // A scenario that is being torn down links nothing any more.
-    if (m_beingDestroyed)
+    // A scenario that is going links nothing any more.
+    if (m_closing)
         return;
     attachUnlinkedDevices();
 }
@@ -1075,7 +1082,7 @@ void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
 void S3DVisualizerScenario::noteMaybeUnlinked(SNode3D *device)
 {
     // A listed device is one this scenario registered.
-    if (device && !m_beingDestroyed && isRegistered(device))
+    if (device && !m_closing && isRegistered(device))
         noteUnlinkedCandidate(device);
 }
 
@@ -1119,7 +1126,7 @@ void S3DVisualizerScenario::squeezeUnlinkedCandidates()
 
 void S3DVisualizerScenario::settleRefusedJoin(SNode3D *device)
 {
-    if (m_beingDestroyed)
+    if (m_closing)
         return;
     noteMaybeUnlinked(device);
     attachUnlinkedDevices();
@@ -1146,10 +1153,10 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
         return;
     const int id = device->id();
     // The device's groups are those of its own scenario; a scenario that is
-    // being torn down deletes its groups anyway, and scanning them for every
-    // device would make closing it quadratic.
+    // going deletes its groups anyway, and scanning them for every device
+    // would make closing it quadratic.
     for (const QPointer<SGroupData> &group : std::as_const(m_groups)) {
-        if (m_beingDestroyed)
+        if (m_closing)
             break;
         if (group && group->memberIds().contains(id)) {
             group->memberIds().removeAll(id);
@@ -1158,11 +1165,11 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
     }
     releaseComponentId(id);
     setModified(true);
-    if (!m_beingDestroyed)
+    if (!m_closing)
         SMulticast::removeNode(m_multicastGroupTable.get(), device);
     QString type;
     QString cell;
-    if (!m_beingDestroyed && device->getVariable(QStringLiteral("GSM-NODE-TYPE"), 0, type)
+    if (!m_closing && device->getVariable(QStringLiteral("GSM-NODE-TYPE"), 0, type)
         && type.compare(QLatin1String("GSM-BS"), Qt::CaseInsensitive) == 0
         && device->getVariable(QStringLiteral("DUMMY-GSM-CELL-ID"), 0, cell)) {
         bool ok = false;
@@ -1175,7 +1182,7 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
 
     // Closing takes the devices no hierarchy held from the back of the list;
     // a search from the front for each of them would make that quadratic.
-    if (m_beingDestroyed && !m_nodes.isEmpty() && m_nodes.last() == device)
+    if (m_closing && !m_nodes.isEmpty() && m_nodes.last() == device)
         m_nodes.removeLast();
     else
         m_nodes.removeOne(device);
@@ -1202,7 +1209,7 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
     delete device;
     if (m_addressManager && !m_addressManager->closing())
         m_addressManager->poolNetwork()->readdress(false);
-    if (!m_beingDestroyed)
+    if (!m_closing)
         refreshMemberships();
 }
 
@@ -1274,7 +1281,7 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
         if (auto *point = qobject_cast<SAbstractPoint *>(destination.data()))
             point->updateInterfaces();
     }
-    if (!m_beingDestroyed)
+    if (!m_closing)
         refreshMembershipsAfterLinkChange();
 }
 
@@ -1337,7 +1344,7 @@ void S3DVisualizerScenario::interfaceDestroyed(SInterface *interface)
 {
     unregisterComponent(interface);
     // Memberships left without an interface of their group's family go.
-    if (!m_beingDestroyed)
+    if (!m_closing)
         SMulticast::removeInterface(m_multicastGroupTable.get(), interface);
 }
 

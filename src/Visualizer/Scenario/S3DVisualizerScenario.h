@@ -194,6 +194,12 @@ public:
 
     // True while the destructor tears the scenario down.
     bool isBeingDestroyed() const { return m_beingDestroyed; }
+    // From the moment the scenario starts to go (its root hierarchy's
+    // destruction, or its own) removing an element hands back no ids,
+    // links no device to the default subnet, renumbers no network and
+    // renames no interface: everything left goes too.
+    void markClosing();
+    bool isClosing() const { return m_closing; }
     // A hierarchy that is being destroyed leaves the hierarchy list.
     void forgetHierarchy(SHierarchy *hierarchy);
 
@@ -286,6 +292,7 @@ private:
     bool m_hoverWhileAnimating = false;
     int m_federationHandle = 0;
     bool m_beingDestroyed = false;
+    bool m_closing = false;
     bool m_positionsReapplied = false;
     quint64 m_topologyVersion = 0;
     // Devices and switches whose links changed since the last membership

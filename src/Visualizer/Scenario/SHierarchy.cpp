@@ -108,6 +108,10 @@ SHierarchy::~SHierarchy()
         m_splitView->hide();
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (scenario) {
+        // The root goes only when its scenario closes: the elements it takes
+        // along are not to be re-linked or renumbered one by one first.
+        if (scenario->rootHierarchy() == this)
+            scenario->markClosing();
         if (asNumber() > 0)
             scenario->releaseAsId(asNumber());
         // Removing one element can delete others of the gathered list (a

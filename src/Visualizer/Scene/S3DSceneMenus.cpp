@@ -356,7 +356,7 @@ QMenu *S3DScene::createEditingMenu(const SVector3 &position, SAbstractComponent 
             // show the same text, so the text cannot tell them apart.
             auto *entry = new QAction(subnet->subnetAddressText(), subnetMenu);
             entry->setStatusTip(QStringLiteral("Add to subnet"));
-            entry->setIcon(QIcon(subnet->iconPath()));
+            entry->setIcon(QIcon(SVisualizerApp::locateResourceFile(subnet->iconPath())));
             entry->setData(QVariant::fromValue(static_cast<QObject *>(subnet)));
             connect(entry, &QAction::triggered, this, qOverload<>(&S3DScene::slotLinkNodesToSubnets));
             subnetMenu->addAction(entry);

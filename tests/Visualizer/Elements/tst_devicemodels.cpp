@@ -412,8 +412,12 @@ void TestDeviceModels::shippedLibraries()
                 continue;
             QString applied;
             node->getVariable(entry->keyword, entry->index, applied);
-            if (entry->keyword.contains(QLatin1String("ICON")))
-                QVERIFY2(QFileInfo(applied).isFile(), qPrintable(model->modelName() + QStringLiteral(": ") + applied));
+            // A picture keeps the model's name, which the installation holds.
+            if (entry->keyword.contains(QLatin1String("ICON"))) {
+                QCOMPARE(applied, entry->value);
+                QVERIFY2(QFileInfo(SVisualizerApp::locateResourceFile(applied)).isFile(),
+                         qPrintable(model->modelName() + QStringLiteral(": ") + applied));
+            }
             if (!ours)
                 continue;
             if (entry->keyword != QLatin1String("ROUTER-MODEL"))

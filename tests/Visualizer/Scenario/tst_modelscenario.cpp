@@ -90,6 +90,7 @@ private slots:
 
     void scenarioDeletedOnce();
     void closingTouchesNoOtherScenario();
+    void closingLinksAndNumbersNothing();
     void scenarioList();
     void clipboard();
 
@@ -773,6 +774,71 @@ void TestModelScenario::closingTouchesNoOtherScenario()
     // Removing an element of a scenario that stays still gives its id back.
     other->removeComponent(kept);
     QCOMPARE(other->releasedComponentIds(), (QList<int>{1, 9}));
+}
+
+void TestModelScenario::closingLinksAndNumbersNothing()
+{
+    // A tab closes by deleting its scenario's root hierarchy, which takes
+    // every element along. Devices that lose their links on the way are
+    // not hung on the default subnet again, no network is renumbered and
+    // nothing is logged: the scenario is going.
+    S3DVisualizerScenario *scenario = openScenario();
+    SSubnetAddressManager *manager = scenario->subnetAddressManager();
+    auto join = [scenario, manager](SAbstractPoint *a, SAbstractPoint *b) {
+        auto *link = new SLink3D(a, b, SComponentKind::NoLink, true);
+        QVERIFY(manager->assignLinkAddress(link));
+        scenario->addLink(link, false);
+        link->setHierarchy(scenario->rootHierarchy());
+    };
+    QList<SNode3D *> devices;
+    for (int id = 1; id <= 7; ++id) {
+        devices.append(addDevice(scenario, id));
+        manager->assignPointAddress(devices.last());
+    }
+    join(devices.at(0), devices.at(1));
+    join(devices.at(2), devices.at(3));
+    join(devices.at(3), devices.at(4));
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, 0, scenario->rootHierarchy());
+    manager->assignPointAddress(subnet);
+    scenario->addSubnet(subnet);
+    join(devices.at(5), subnet);
+    join(devices.at(6), subnet);
+
+    const qsizetype links = scenario->links().size();
+    qsizetype mostLinks = links;
+    QStringList changed;
+    bool openWhileGoing = false;
+    QPointer<S3DVisualizerScenario> guard(scenario);
+    const QList<QPointer<SNode3D>> watched(devices.cbegin(), devices.cend());
+    // The links go first; from the first device on, the devices still
+    // there keep the addresses they had then.
+    QStringList addresses;
+    for (SNode3D *device : std::as_const(devices)) {
+        connect(device, &QObject::destroyed, this, [&] {
+            if (!guard)
+                return;
+            mostLinks = std::max(mostLinks, guard->links().size());
+            openWhileGoing = openWhileGoing || !guard->subnetAddressManager()->closing();
+            const bool first = addresses.isEmpty();
+            for (qsizetype j = 0; j < watched.size(); ++j) {
+                const QString now = watched.at(j) ? watched.at(j)->defaultInterface()->addressText() : QString();
+                if (first)
+                    addresses.append(now);
+                else if (watched.at(j) && now != addresses.at(j))
+                    changed.append(QString::number(j + 1));
+            }
+        });
+    }
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    const qsizetype logged = gui ? gui->errorLogMessages().size() : 0;
+
+    delete scenario->rootHierarchy();
+    QVERIFY(!guard);
+    QCOMPARE(mostLinks, links);
+    QVERIFY(!openWhileGoing);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u' ')));
+    if (gui)
+        QCOMPARE(gui->errorLogMessages().mid(logged), QStringList());
 }
 
 void TestModelScenario::scenarioList()
