@@ -8,6 +8,7 @@
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/Views/SViewGeometry.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QOpenGLContext>
@@ -22,33 +23,7 @@ constexpr int kGlideSteps = 20;
 // Units each side grows by while a glide's point lies outside the box.
 constexpr double kGrowStep = 5.0;
 
-bool latLonScene(S3DScene *scene)
-{
-    S3DVisualizerScenario *scenario = scene ? scene->scenario() : nullptr;
-    SConfigGlobal *global = scenario ? scenario->configGlobal() : nullptr;
-    return global && global->settings()->coordinateSystem == 1;
-}
 
-// The two coordinates of the view plane: horizontal first.
-bool viewPlane(int viewType, const SVector3 &p, double &h, double &v)
-{
-    switch (viewType) {
-    case 0:
-        h = p.x;
-        v = p.y;
-        return true;
-    case 1:
-        h = p.y;
-        v = p.z;
-        return true;
-    case 2:
-        h = p.x;
-        v = p.z;
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool finite(const SVector3 &p)
 {
@@ -73,7 +48,7 @@ void SBaseView::zoomBy(int percent)
     const double step = width / 100.0 * percent;
     if (percent < 0) {
         double narrowed = width + 2.0 * step;
-        if (latLonScene(m_scene))
+        if (sceneIsLatLon())
             narrowed /= 3600.0;
         double hL = 0, hR = 0, vB = 0, vT = 0;
         sceneAxisRange(1, hL, hR);
@@ -168,7 +143,7 @@ void SBaseView::fitToBox(const SVector3 &a, const SVector3 &b)
     m_panOffset = SVector3();
     m_boxExplicit = true;
     double ah = 0, av = 0, bh = 0, bv = 0;
-    if (viewPlane(m_viewType, a, ah, av) && viewPlane(m_viewType, b, bh, bv))
+    if (SViewGeometry::viewPlane(m_viewType, a, ah, av) && SViewGeometry::viewPlane(m_viewType, b, bh, bv))
         setBoxFromRanges(ah, bh, av, bv);
     emit signalViewChanged();
 }
@@ -236,7 +211,7 @@ void SBaseView::queueMoveStep(const SVector3 &position)
 void SBaseView::moveViewToPosition(const SVector3 &position)
 {
     double ph = 0, pv = 0;
-    if (!viewPlane(m_viewType, position, ph, pv) || !finite(position))
+    if (!SViewGeometry::viewPlane(m_viewType, position, ph, pv) || !finite(position))
         return;
     SProjectionState &box = m_projection;
     auto settle = [this] {
@@ -254,7 +229,7 @@ void SBaseView::moveViewToPosition(const SVector3 &position)
         // short of the point. The pan goes with the growth, so the point is
         // measured against the box as it will be drawn.
         double panH = 0, panV = 0;
-        viewPlane(m_viewType, m_panOffset, panH, panV);
+        SViewGeometry::viewPlane(m_viewType, m_panOffset, panH, panV);
         const double sh = ph + panH;
         const double sv = pv + panV;
         const bool inside = box.left < sh && sh < box.right && box.bottom < sv && sv < box.top;

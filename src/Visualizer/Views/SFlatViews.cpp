@@ -58,7 +58,7 @@ void SFlatView::paintGL()
     // The rulers read the same pan (SBaseView::visibleAxisRange).
     double panH = 0.0;
     double panV = 0.0;
-    SViewGeometry::screenPan(viewType(), m_panOffset, panH, panV);
+    SViewGeometry::viewPlane(viewType(), m_panOffset, panH, panV);
     glTranslated(panH, panV, 0.0);
     applyCamera();
     storeModelView();

@@ -196,20 +196,20 @@ int scenarioCoordinateOf(int viewType, int axis, bool latLon)
     return index;
 }
 
-bool screenPan(int viewType, const SVector3 &pan, double &horizontal, double &vertical)
+bool viewPlane(int viewType, const SVector3 &p, double &horizontal, double &vertical)
 {
     switch (viewType) {
     case 0:
-        horizontal = pan.x;
-        vertical = pan.y;
+        horizontal = p.x;
+        vertical = p.y;
         return true;
     case 1:
-        horizontal = pan.y;
-        vertical = pan.z;
+        horizontal = p.y;
+        vertical = p.z;
         return true;
     case 2:
-        horizontal = pan.x;
-        vertical = pan.z;
+        horizontal = p.x;
+        vertical = p.z;
         return true;
     default:
         return false;
@@ -221,7 +221,7 @@ bool visibleCorners(int viewType, const SProjectionState &box, const SVector3 &p
 {
     double ph = 0.0;
     double pv = 0.0;
-    if (!screenPan(viewType, pan, ph, pv))
+    if (!viewPlane(viewType, pan, ph, pv))
         return false;
     // The pan moves the scene, so the box's edges lie at minus the pan.
     const double left = box.left - ph;

@@ -80,9 +80,10 @@ int sceneAxisOf(int viewType, int axis);
 // (latitude and longitude exchanged in latitude/longitude scenarios).
 int scenarioCoordinateOf(int viewType, int axis, bool latLon);
 
-// The pan translation a flat view applies on its screen axes before its
-// camera: front x and y, left y and z, top x and z. False for other views.
-bool screenPan(int viewType, const SVector3 &pan, double &horizontal, double &vertical);
+// A point's two coordinates in a flat view's plane, horizontal first: front
+// x and y, left y and z, top x and z (a pan offset maps the same way). False
+// for other views.
+bool viewPlane(int viewType, const SVector3 &p, double &horizontal, double &vertical);
 // The display points a flat view shows at its bottom-left and top-right
 // corners, from its box and pan alone, at the depth of the origin. False
 // for the 3D view, whose corners depend on what it drew.
