@@ -520,11 +520,8 @@ void TestRoundTrip::designedElementsComeBack()
     // with members joined by the link tool.
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
-    auto join = [scenario, manager](SAbstractPoint *a, SAbstractPoint *b) {
-        auto *link = new SLink3D(a, b, SComponentKind::NoLink, true);
-        QVERIFY(manager->assignLinkAddress(link));
-        scenario->addLink(link, false);
-        link->setHierarchy(scenario->rootHierarchy());
+    auto join = [scenario](SAbstractPoint *a, SAbstractPoint *b) {
+        QVERIFY(KelioTest::joinWithLink(scenario, a, b));
     };
     KelioTest::addDevice(scenario);
     auto *box = new SHierarchy(-1, scenario, scenario->rootHierarchy());

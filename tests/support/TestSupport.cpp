@@ -7,7 +7,9 @@
 #include "ScenarioIO/SFileInputHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QAbstractButton>
@@ -95,6 +97,18 @@ SNode3D *addDevice(S3DVisualizerScenario *scenario)
     auto *device = new SNode3D(0, scenario->rootHierarchy());
     scenario->addNode(device);
     return device;
+}
+
+bool joinWithLink(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b)
+{
+    auto *link = new SLink3D(a, b, SComponentKind::NoLink, true);
+    if (!scenario->subnetAddressManager()->assignLinkAddress(link)) {
+        delete link;
+        return false;
+    }
+    scenario->addLink(link, false);
+    link->setHierarchy(scenario->rootHierarchy());
+    return true;
 }
 
 void loadCatalogueWithoutSimulator()

@@ -21,6 +21,8 @@ class SNode3D;
         QSKIP("No OpenGL context (run under Xvfb with GLX)");                                          \
     } while (false)
 
+class SAbstractPoint;
+
 namespace KelioTest {
 
 // One message box as the program showed it.
@@ -70,6 +72,9 @@ S3DVisualizerScenario *openScenario();
 void closeAll();
 // A plain device added to the scenario's root hierarchy.
 SNode3D *addDevice(S3DVisualizerScenario *scenario);
+// Joins two elements as the link tool does (a link with its own network on
+// the scenario's root hierarchy); false when no network could be given.
+bool joinWithLink(S3DVisualizerScenario *scenario, SAbstractPoint *a, SAbstractPoint *b);
 // Reads the staged parameter catalogue, then points KELIO_HOME where no
 // simulator is, so that loads run without the simulator's pre-parse.
 void loadCatalogueWithoutSimulator();

@@ -784,11 +784,8 @@ void TestModelScenario::closingLinksAndNumbersNothing()
     // nothing is logged: the scenario is going.
     S3DVisualizerScenario *scenario = openScenario();
     SSubnetAddressManager *manager = scenario->subnetAddressManager();
-    auto join = [scenario, manager](SAbstractPoint *a, SAbstractPoint *b) {
-        auto *link = new SLink3D(a, b, SComponentKind::NoLink, true);
-        QVERIFY(manager->assignLinkAddress(link));
-        scenario->addLink(link, false);
-        link->setHierarchy(scenario->rootHierarchy());
+    auto join = [scenario](SAbstractPoint *a, SAbstractPoint *b) {
+        QVERIFY(KelioTest::joinWithLink(scenario, a, b));
     };
     QList<SNode3D *> devices;
     for (int id = 1; id <= 7; ++id) {
