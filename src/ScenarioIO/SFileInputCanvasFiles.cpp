@@ -192,16 +192,16 @@ void SFileInputHandler::loadWeatherFile(const QString &fileName)
             }
             SHierarchy *owner = canvasHierarchyWithId(scenario, hierarchyId);
             auto *pattern = new SWeather3D(owner);
-            pattern->setPatternNumber(patternId);
+            // Waypoints below and records of a run name the pattern by the
+            // file's number.
+            pattern->renumber(patternId);
             pattern->setHeight(height);
             // The file holds scenario coordinates; the pattern keeps its
             // vertices in its hierarchy's display coordinates, as the writer
             // takes them back (without this every save moved the pattern).
-            for (const QPair<double, double> &vertex : std::as_const(vertices)) {
-                const SVector3 local = owner ? owner->toLocalCoordinates(vertex.first, vertex.second, height)
-                                             : SVector3(vertex.first, vertex.second, height);
-                pattern->addPoint(local.x, local.y, height);
-            }
+            for (const QPair<double, double> &vertex : std::as_const(vertices))
+                pattern->addPoint(vertex.first, vertex.second, height);
+            pattern->convertPointsToScene();
             pattern->setPosition(vertices.first().first, vertices.first().second, height);
             pattern->setIntensity(intensity);
             pattern->setPolarization(polarization);

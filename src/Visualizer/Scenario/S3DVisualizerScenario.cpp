@@ -1393,11 +1393,6 @@ SRouterModelLibrary *S3DVisualizerScenario::routerModelLibrary()
     return m_routerModelLibrary.get();
 }
 
-SVector3 S3DVisualizerScenario::alignToGround(const SVector3 &position, SAbstractPoint *) const
-{
-    return position;
-}
-
 void S3DVisualizerScenario::refreshNodeDisplayPositions(bool once)
 {
     applyPendingPedestrianPlacement();

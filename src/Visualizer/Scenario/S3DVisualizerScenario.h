@@ -150,9 +150,6 @@ public:
     // The library when something has asked for it; a save writes no
     // library nobody loaded.
     SRouterModelLibrary *loadedRouterModelLibrary() const { return m_routerModelLibrary.get(); }
-    // The position moved onto the terrain as the element requires; without
-    // ground data the position stays as given.
-    SVector3 alignToGround(const SVector3 &position, SAbstractPoint *element) const;
 
     // Positions after loading.
     void refreshNodeDisplayPositions(bool once = false);
@@ -464,6 +461,25 @@ public:
 
 private:
     QList<QPointer<SWeather3D>> m_weatherPatterns;
+
+    // ---- ground and scene coordinates ----
+public:
+    // The display position an element is to take: an element that stays on
+    // the ground is put on the terrain of this scenario's scenes (at
+    // altitude 0 without terrain files), and its 3D models in the root scene
+    // turn to face the move and, on a latitude/longitude terrain, lean with
+    // the ground. An unusable ground answer leaves the position as given and
+    // turns nothing.
+    SVector3 alignToGround(const SVector3 &position, SAbstractPoint *element) const;
+    // Scenario coordinates (metres, or latitude and longitude in degrees)
+    // as display coordinates of the root scene, measured from the terrain
+    // centre; the altitude is kept.
+    SVector3 toSceneCoordinates(double a, double b, double altitude);
+    // The parts of the resource cache's answers that count: exactly six
+    // finite numbers (ground point, normal) and at least three numbers whose
+    // first three are finite (a model's direction).
+    static bool readGroundAnswer(const QString &answer, SVector3 &ground, SVector3 &normal);
+    static bool readDirectionAnswer(const QString &answer, SVector3 &direction);
 
     // ---- load cancellation and emulation settings (scenario loader) ----
 public:

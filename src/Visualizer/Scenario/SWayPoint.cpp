@@ -1,6 +1,7 @@
 #include "Visualizer/Scenario/SWayPoint.h"
 
 #include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Scenario/SWeather3D.h"
 
 SWayPoint::SWayPoint()
 {
@@ -42,6 +43,11 @@ SWayPoint::~SWayPoint()
     if (m_owner && m_owner->type() == SComponentKind::Device)
         if (auto *device = qobject_cast<SNode3D *>(m_owner.data()))
             device->removeWaypoint(this);
+    // A pattern numbers its waypoints by their places: one deleted by
+    // anyone else leaves no gap.
+    if (m_owner && m_owner->type() == SComponentKind::WeatherPattern)
+        if (auto *pattern = qobject_cast<SWeather3D *>(m_owner.data()))
+            pattern->removeWaypoint(this);
 }
 
 double SWayPoint::ownerHeight(double z) const

@@ -35,6 +35,18 @@ bool S3DObject::setAttribute(const QString &text)
 
 void S3DObject::animate() {}
 
+void S3DObject::setResourceKind(int kind)
+{
+    if (kind == m_resourceKind)
+        return;
+    // The scene keeps its model objects by element id and resource kind.
+    if (m_scene)
+        m_scene->indexModelObject(this, m_resourceKind, false);
+    m_resourceKind = kind;
+    if (m_scene)
+        m_scene->indexModelObject(this, m_resourceKind, true);
+}
+
 SAbstractComponent *S3DObject::component() const
 {
     return m_component.data();

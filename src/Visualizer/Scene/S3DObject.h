@@ -57,7 +57,7 @@ public:
     int tag() const { return m_kind; }
     QString text() const { return m_text; }
     int resourceKind() const { return m_resourceKind; }
-    void setResourceKind(int kind) { m_resourceKind = kind; }
+    void setResourceKind(int kind);
     // Whether this is a link's line (SLinkObject); false again once the
     // line's own part is destroyed.
     bool isLinkObject() const { return m_linkObject; }

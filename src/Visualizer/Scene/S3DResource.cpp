@@ -48,6 +48,16 @@ bool S3DResource::groundPoint(const SVector3 &, SVector3 &, SVector3 &) const
     return false;
 }
 
+QString S3DResource::groundAnswer(const SVector3 &point) const
+{
+    SVector3 ground, normal;
+    if (!groundPoint(point, ground, normal))
+        return {};
+    const auto fixed = [](double v) { return QString::number(v, 'f', 14); };
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(fixed(ground.x), fixed(ground.y), fixed(ground.z), fixed(normal.x), fixed(normal.y), fixed(normal.z));
+}
+
 QList<QPair<int, int>> S3DResource::users() const
 {
     QList<QPair<int, int>> out;

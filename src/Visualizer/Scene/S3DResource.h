@@ -30,6 +30,11 @@ public:
     virtual QString answerQuery(const QString &key) const;
     // The ground under a point, for terrain resources; false elsewhere.
     virtual bool groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal) const;
+    // The cache's answer to the ground query at the point: the ground point
+    // and the surface normal as six numbers in fixed notation with 14
+    // decimals, empty where groundPoint finds no ground. A stand-in terrain
+    // may answer with a text of its own.
+    virtual QString groundAnswer(const SVector3 &point) const;
 
     int kind() const { return m_kind; }
     QString text() const { return m_text; }

@@ -2,6 +2,7 @@
 
 #include "Visualizer/Scene/S3DResource.h"
 #include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SVector3.h"
 
 #include <QStringList>
@@ -28,10 +29,6 @@ const S3DResourceManager::Factory *resourceManagerFactory(int kind)
     return it == registry.cend() ? nullptr : &it.value();
 }
 
-QString resourceManagerFixed(double v)
-{
-    return QString::number(v, 'f', 14);
-}
 } // namespace
 
 S3DResourceManager::S3DResourceManager() = default;
@@ -442,32 +439,40 @@ QList<S3DResource *> S3DResourceManager::resourcesOfKind(int kind) const
     return out;
 }
 
+QString S3DResourceManager::queryGround(const QString &text, const std::function<bool(int sceneId)> &counts) const
+{
+    const QStringList parts = text.split(QLatin1Char(' '));
+    if (parts.size() < 3)
+        return {};
+    bool okX = false, okY = false, okZ = false;
+    const SVector3 point(parts.at(0).toDouble(&okX), parts.at(1).toDouble(&okY), parts.at(2).toDouble(&okZ));
+    if (!okX || !okY || !okZ)
+        return {};
+    const auto counted = [&counts](const QPair<int, int> &user) { return counts(user.first); };
+    for (S3DResource *r : resourcesOfKind(2)) {
+        const QList<QPair<int, int>> users = r->users();
+        if (!std::any_of(users.cbegin(), users.cend(), counted))
+            continue;
+        const QString answer = r->groundAnswer(point);
+        if (!answer.isEmpty())
+            return answer;
+    }
+    return {};
+}
+
+QString S3DResourceManager::queryResources(int kind, const QString &text, const S3DVisualizerScenario *scenario) const
+{
+    if (kind != 2)
+        return queryResources(kind, text);
+    if (!scenario)
+        return {};
+    return queryGround(text, [scenario](int sceneId) { return S3DScene::sceneById(sceneId) && scenario->hasScene(sceneId); });
+}
+
 QString S3DResourceManager::queryResources(int kind, const QString &text) const
 {
-    if (kind == 2) {
-        const QStringList parts = text.split(QLatin1Char(' '));
-        if (parts.size() < 3)
-            return {};
-        bool okX = false, okY = false, okZ = false;
-        const SVector3 point(parts.at(0).toDouble(&okX), parts.at(1).toDouble(&okY), parts.at(2).toDouble(&okZ));
-        if (!okX || !okY || !okZ)
-            return {};
-        const auto inCurrentScenario = [](const QPair<int, int> &user) {
-            return S3DScene::isSceneOfCurrentScenario(user.first);
-        };
-        for (S3DResource *r : resourcesOfKind(2)) {
-            const QList<QPair<int, int>> users = r->users();
-            if (!std::any_of(users.cbegin(), users.cend(), inCurrentScenario))
-                continue;
-            SVector3 ground, normal;
-            if (r->groundPoint(point, ground, normal))
-                return QStringLiteral("%1 %2 %3 %4 %5 %6")
-                    .arg(resourceManagerFixed(ground.x), resourceManagerFixed(ground.y),
-                         resourceManagerFixed(ground.z), resourceManagerFixed(normal.x),
-                         resourceManagerFixed(normal.y), resourceManagerFixed(normal.z));
-        }
-        return {};
-    }
+    if (kind == 2)
+        return queryGround(text, [](int sceneId) { return S3DScene::isSceneOfCurrentScenario(sceneId); });
     if (kind == 6) {
         const QStringList parts = text.split(QLatin1Char('\t'));
         if (parts.size() < 3)

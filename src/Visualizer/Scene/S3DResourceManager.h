@@ -9,6 +9,7 @@
 #include <vector>
 
 class S3DResource;
+class S3DVisualizerScenario;
 
 // The one process-wide cache of shared drawable resources. Resources are
 // found by (stored kind, text) through an index, named by ids that start at
@@ -38,6 +39,10 @@ public:
     // In id order.
     QList<S3DResource *> resourcesOfKind(int kind) const;
     QString queryResources(int kind, const QString &text) const;
+    // The same, but the ground query (kind 2) counts the terrain drawn in
+    // the given scenario's scenes rather than in the current scenario's: an
+    // element is put on the ground of its own scenario.
+    QString queryResources(int kind, const QString &text, const S3DVisualizerScenario *scenario) const;
 
     void setBatchDraw(bool on) { m_batchDraw = on; }
     bool batchDraw() const { return m_batchDraw; }
@@ -91,6 +96,7 @@ private:
     void deferIndex(S3DResource *resource);
     void indexPending();
     S3DResource *findByKey(int kind, const QString &text) const;
+    QString queryGround(const QString &text, const std::function<bool(int sceneId)> &counts) const;
     void storeResource(int id, S3DResource *resource);
     void forgetResource(int id);
     S3DResource *create(const Factory &factory, const QString &text, int userScene, int userIndex, int &id);

@@ -128,6 +128,7 @@ S3DScene::~S3DScene()
     s3dSceneRegistry().remove(m_id);
     const QList<S3DObject *> doomed = m_objects.toList();
     m_objects.clear();
+    m_modelObjects.clear();
     for (S3DObject *object : doomed) {
         // A link keeps a record of the objects drawing it; the entries of
         // this scene go with it rather than linger (holding the dead
@@ -218,6 +219,7 @@ void S3DScene::insertObject(qsizetype index, S3DObject *object)
     m_objects.insert(index, object);
     object->m_scene = this;
     countTag(object, 1);
+    indexModelObject(object, object->resourceKind(), true);
     forgetElementsDrawnTwice();
 }
 
@@ -226,6 +228,38 @@ void S3DScene::countTag(const S3DObject *object, int change)
     const int tag = object->kind();
     if (tag >= 0 && tag < kCountedTags)
         m_tagCounts[tag] += change;
+}
+
+void S3DScene::indexModelObject(S3DObject *object, int resourceKind, bool listed)
+{
+    if (resourceKind != 6 && resourceKind != 7)
+        return;
+    auto *model = qobject_cast<S3DModelObject *>(object);
+    if (!model)
+        return;
+    const int id = model->componentId();
+    if (listed) {
+        m_modelObjects[id].append(model);
+        return;
+    }
+    auto it = m_modelObjects.find(id);
+    if (it == m_modelObjects.end())
+        return;
+    it->removeOne(model);
+    if (it->isEmpty())
+        m_modelObjects.erase(it);
+}
+
+bool S3DScene::setComponentObjectText(SAbstractComponent *component, const QString &text)
+{
+    int index = -1;
+    S3DObject *object = component ? findObjectForComponent(component, index) : nullptr;
+    if (!object)
+        return false;
+    if (object->setAttribute(text))
+        refreshObjectResource(index);
+    updateViews();
+    return true;
 }
 
 void S3DScene::releaseObjectResource(S3DObject *object)
@@ -510,6 +544,7 @@ void S3DScene::removeObjectAt(int index)
     releaseObjectResource(object);
     m_objects.removeAt(index);
     countTag(object, -1);
+    indexModelObject(object, object->resourceKind(), false);
     updateSelectAllAction();
     delete object;
 }
@@ -542,6 +577,7 @@ void S3DScene::removeObjectsByTag(int tag)
         return;
     for (S3DObject *object : doomed) {
         countTag(object, -1);
+        indexModelObject(object, object->resourceKind(), false);
         if (auto *link = SLinkObject::cast(object))
             leaveLinkGroup(link);
         releaseObjectResource(object);

@@ -22,6 +22,7 @@ class QAction;
 class QMenu;
 class QPoint;
 class QMouseEvent;
+class S3DModelObject;
 class S3DObject;
 class S3DVisualizerScenario;
 class SAbstractComponent;
@@ -79,6 +80,15 @@ public:
     SHUDisplayObject *legendObject() const;
     // Appends an object the scene now owns and updates the select-all entry.
     void appendObject(S3DObject *object);
+    // The 3D model objects (resource kind 6 or 7) whose element id is the
+    // id, in the order they joined the scene. Ground alignment turns them on
+    // every move of an element, so they are kept by id rather than found by
+    // a walk of every object.
+    QList<S3DModelObject *> modelObjectsOf(int elementId) const { return m_modelObjects.value(elementId); }
+    // Changes the text of the object that draws the element, reloads its
+    // resource in the views and repaints them; false when no object here
+    // draws the element.
+    bool setComponentObjectText(SAbstractComponent *component, const QString &text);
 
     // View box, light and background (shared with the views).
     SVector3 sceneBox(int corner) const { return corner == 0 ? m_viewBox[0] : m_viewBox[1]; }
@@ -385,6 +395,10 @@ private:
     static constexpr int kCountedTags = 16;
     qsizetype m_tagCounts[kCountedTags] = {};
     void countTag(const S3DObject *object, int change);
+    // Kept in step with the list by every insert and removal (and by a
+    // model object whose resource kind changes).
+    QHash<int, QList<S3DModelObject *>> m_modelObjects;
+    void indexModelObject(S3DObject *object, int resourceKind, bool listed);
     // The elements drawn by more than one object, which alone need the
     // selection query's duplicate test. Found again on the first query after
     // an object joins the scene or one of its objects is given another
