@@ -751,6 +751,10 @@ void TestScenarioLevel::nothingHappensWhileLoading()
     QCOMPARE(linesStartingWith(mark, QStringLiteral("Warning: The original")), QStringList());
     QCOMPARE(linesStartingWith(mark, QStringLiteral("Error: Invalid")), QStringList());
     QCOMPARE(linesStartingWith(mark, QStringLiteral("Error: Could not copy")), QStringList());
+
+    // Once the file is read, an edit reacts again.
+    set(scenario->configGlobal(), QStringLiteral("MULTICAST-GROUP-FILE"), folder.filePath(QStringLiteral("groups.txt")));
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("loaded.member"))), QByteArray("GROUPS"));
 }
 
 QTEST_MAIN(TestScenarioLevel)
