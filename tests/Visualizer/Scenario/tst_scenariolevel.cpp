@@ -7,6 +7,7 @@
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SViewTBEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Elements/SNode3D.h"
@@ -21,6 +22,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,6 +144,7 @@ private slots:
     void unusedTerrainArrays();
     void reactionsActOnTheElementsOwnScenario();
     void nothingHappensWhileLoading();
+    void viewResetNeedsAScenario();
 
 private:
     S3DVisualizerScenario *scenarioWithScene(bool latLon = false);
@@ -755,6 +758,26 @@ void TestScenarioLevel::nothingHappensWhileLoading()
     // Once the file is read, an edit reacts again.
     set(scenario->configGlobal(), QStringLiteral("MULTICAST-GROUP-FILE"), folder.filePath(QStringLiteral("groups.txt")));
     QCOMPARE(readFile(folder.filePath(QStringLiteral("loaded.member"))), QByteArray("GROUPS"));
+}
+
+// ---- the view reset the reactions ask for ----
+
+void TestScenarioLevel::viewResetNeedsAScenario()
+{
+    SViewTBEventHandler *handler = SViewTBEventHandler::instance();
+    QSignalSpy resets(handler, &SViewTBEventHandler::signalResetView);
+    handler->resetView();
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(m_boxes->boxes().size(), 1);
+    QCOMPARE(m_boxes->boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(m_boxes->boxes().first().title, QStringLiteral("Kelio"));
+    QCOMPARE(m_boxes->boxes().first().text, QStringLiteral("Scenario file not specified."));
+
+    // A terrain edit of the current scenario resets its views, once.
+    S3DVisualizerScenario *scenario = scenarioWithScene();
+    set(scenario->configGlobal(), QStringLiteral("TERRAIN-DIMENSIONS"), QStringLiteral("(900, 900)"));
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(m_boxes->boxes().size(), 1);
 }
 
 QTEST_MAIN(TestScenarioLevel)
