@@ -775,8 +775,15 @@ void TestLoaderSpine::coordinates()
     SScenarioSettings *settings = scenario->configGlobal()->settings();
     settings->coordinateSystem = 1;
     {
-        auto loader = spineLoader(scenario, {"COORDINATE-SYSTEM CARTESIAN"});
-        QVERIFY(loader->processConfigGlobalInfo());
+        // Read as a load reads it: outside one, the scenario-level element
+        // itself would take the new system from the parameter.
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("coordinates.config"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("COORDINATE-SYSTEM CARTESIAN\n");
+        file.close();
+        QVERIFY(SFileIOHandler::instance()->loadScenario(path, scenario));
         QCOMPARE(settings->coordinateSystem, 1); // no dimensions: code kept
         QString value;
         QVERIFY(scenario->configGlobal()->getVariable(QStringLiteral("COORDINATE-SYSTEM"), 0, value));

@@ -5,6 +5,7 @@
 #include "Framework/BUFUIFramework.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/App/SActionStates.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
@@ -476,6 +477,44 @@ QString S3DGui::commandText() const
     return m_commandLineEdit ? m_commandLineEdit->text() : QString();
 }
 
+void S3DGui::updateCoordinateWidgets(S3DVisualizerScenario *scenario)
+{
+    if (!scenario || !scenario->configGlobal())
+        return;
+    const bool cartesian = scenario->configGlobal()->settings()->coordinateSystem == 0;
+    static const char *const cartesianLabels[3] = {"X: ", " Y: ", " Z: "};
+    static const char *const geographicLabels[3] = {"Lat: ", " Lon: ", " Alt: "};
+    // Latitude and longitude have their natural ranges; altitudes and
+    // metres keep the canvas-wide one.
+    static const double geographicLimits[3] = {90, 180, 999999999.99};
+    static const int geographicDecimals[3] = {6, 6, 2};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (QLabel *label = m_coordinateLabels[axis].data())
+            label->setText(QLatin1String(cartesian ? cartesianLabels[axis] : geographicLabels[axis]));
+        QDoubleSpinBox *box = coordinateSpinBox(axis);
+        if (!box)
+            continue;
+        const double limit = cartesian ? 999999999.99 : geographicLimits[axis];
+        box->setDecimals(cartesian ? 2 : geographicDecimals[axis]);
+        box->setRange(-limit, limit);
+    }
+}
+
+QDoubleSpinBox *S3DGui::coordinateSpinBox(int axis) const
+{
+    switch (axis) {
+    case 0: return m_xSpin.data();
+    case 1: return m_ySpin.data();
+    case 2: return m_zSpin.data();
+    default: return nullptr;
+    }
+}
+
+QLabel *S3DGui::coordinateLabel(int axis) const
+{
+    return axis >= 0 && axis < 3 ? m_coordinateLabels[axis].data() : nullptr;
+}
+
 // ---- pane factories ----------------------------------------------------------
 
 QWidget *S3DGui::createOpenGLCanvas(QWidget *parent)
@@ -496,11 +535,14 @@ QWidget *S3DGui::createOpenGLCanvas(QWidget *parent)
     coordinates->setSpacing(3);
     coordinates->setContentsMargins(0, 0, 0, 0);
     coordinates->addStretch(10);
-    coordinates->addWidget(new QLabel(QStringLiteral(" X: ")));
+    m_coordinateLabels[0] = new QLabel(QStringLiteral("X: "));
+    m_coordinateLabels[1] = new QLabel(QStringLiteral(" Y: "));
+    m_coordinateLabels[2] = new QLabel(QStringLiteral(" Z: "));
+    coordinates->addWidget(m_coordinateLabels[0]);
     coordinates->addWidget(m_xSpin);
-    coordinates->addWidget(new QLabel(QStringLiteral(" Y: ")));
+    coordinates->addWidget(m_coordinateLabels[1]);
     coordinates->addWidget(m_ySpin);
-    coordinates->addWidget(new QLabel(QStringLiteral(" Z: ")));
+    coordinates->addWidget(m_coordinateLabels[2]);
     coordinates->addWidget(m_zSpin);
     connect(m_xSpin, &QDoubleSpinBox::editingFinished, this, &S3DGui::slotXSpinBoxEditingFinish);
     connect(m_ySpin, &QDoubleSpinBox::editingFinished, this, &S3DGui::slotYSpinBoxEditingFinish);

@@ -166,6 +166,11 @@ public:
     void updateRunActions(S3DVisualizerScenario *scenario);
     void setAnimationMenusEnabled(bool on);
     void updateOpenInTextEditorAction(S3DVisualizerScenario *scenario);
+    // The position spin boxes in the scenario's coordinate system: X/Y/Z in
+    // metres, or Lat/Lon/Alt in degrees and metres.
+    void updateCoordinateWidgets(S3DVisualizerScenario *scenario);
+    QDoubleSpinBox *coordinateSpinBox(int axis) const;
+    QLabel *coordinateLabel(int axis) const;
 
     // ---- small services -----------------------------------------------------
     // Modal, with a title bar but no system buttons and no cancel button.
@@ -255,6 +260,7 @@ private:
     QPointer<QDoubleSpinBox> m_xSpin;
     QPointer<QDoubleSpinBox> m_ySpin;
     QPointer<QDoubleSpinBox> m_zSpin;
+    QPointer<QLabel> m_coordinateLabels[3];
     bool m_demoMode = false;
     bool m_batchMode = false;
     QPointer<QProgressBar> m_progressBar;

@@ -118,6 +118,23 @@ SFileMenuEventHandler *SFileMenuEventHandler::instance()
 
 // ---- new scenario ------------------------------------------------------------
 
+namespace {
+// The views of a scenario just shown start from their initial viewpoint.
+// Queued, so the views exist first; a scenario closed meanwhile needs no
+// reset, and the user is not told that no scenario is open.
+void queueViewReset(S3DGui *gui)
+{
+    QMetaObject::invokeMethod(
+        gui,
+        [gui] {
+            SVisualizerApp *app = SVisualizerApp::existingInstance();
+            if (app && app->currentScenario())
+                gui->slotResetViewClicked();
+        },
+        Qt::QueuedConnection);
+}
+} // namespace
+
 void SFileMenuEventHandler::newScenarioFile()
 {
     SVisualizerApp *app = SVisualizerApp::instance();
@@ -145,7 +162,7 @@ void SFileMenuEventHandler::newScenarioFile()
     scenario->guiStates()->setRunState(1);
     gui->updateGuiForScenario(scenario);
     gui->repeatViewCommand();
-    QMetaObject::invokeMethod(gui, &S3DGui::slotResetViewClicked, Qt::QueuedConnection);
+    queueViewReset(gui);
 
     settings->setVariable(new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"), 0));
     scenario->setModified(false);
@@ -243,7 +260,7 @@ void SFileMenuEventHandler::loadScenarioFile(const QString &path)
     gui->repeatViewCommand();
     app->setProgressValue(100);
     SVisualizerApp::restoreCursor();
-    QMetaObject::invokeMethod(gui, &S3DGui::slotResetViewClicked, Qt::QueuedConnection);
+    queueViewReset(gui);
     if (SSDCustomTabWidgetTableView *table = gui->tableView())
         table->scheduleRefresh();
     if (progress)

@@ -10,8 +10,9 @@ class SViewTBEventHandler : public SGuiBaseEventHandler
 public:
     static SViewTBEventHandler *instance();
 
-    // Asks every view to return to its initial viewpoint.
-    void resetView() { emit signalResetView(); }
+    // Asks every view to return to its initial viewpoint, closing the
+    // planar view first; without a current scenario the user is told so.
+    void resetView();
 
 public slots:
     // Arms a palette tool for the canvas of the current scenario.

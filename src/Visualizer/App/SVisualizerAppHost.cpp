@@ -8,6 +8,7 @@
 #include "Framework/BUFGUILayout.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SMonitoringPanes.h"
+#include "Visualizer/App/SViewTBEventHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
@@ -103,6 +104,24 @@ void SVisualizerApp::connectHost()
         [this](bool on) {
             if (SRightAnimationFilterWidget *filter = m_gui ? m_gui->animationFilterWidget() : nullptr)
                 filter->setRunTimeFrameEnabled(on);
+        },
+        Qt::DirectConnection);
+
+    // ---- scenario-level reactions ----
+    connect(
+        host, &SVisualizerHost::coordinateWidgetsUpdateRequested, this,
+        [this](S3DVisualizerScenario *scenario) {
+            if (m_gui && scenario && scenario == currentScenario())
+                m_gui->updateCoordinateWidgets(scenario);
+        },
+        Qt::DirectConnection);
+    connect(
+        host, &SVisualizerHost::viewResetRequested, this,
+        [this] {
+            // Without a current scenario there are no views to reset, and
+            // an edit is no reason to tell the user so.
+            if (currentScenario())
+                SViewTBEventHandler::instance()->resetView();
         },
         Qt::DirectConnection);
 }

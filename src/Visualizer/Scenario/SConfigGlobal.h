@@ -4,12 +4,15 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointF>
 #include <QRectF>
 #include <QStringList>
 
 #include <memory>
 
+class SAbstractPoint;
 class SDHierarchy;
+class S3DVisualizerScenario;
 
 // The decoded scenario-level values that views, placement tools, terrain
 // loaders and the run control read directly.
@@ -111,11 +114,49 @@ private:
     SScenarioSettings m_settings;
     std::unique_ptr<SDHierarchy> m_dynamicHierarchy;
 
-    // ---- the application file named by APP-CONFIG-FILE ----
+    // ---- scenario-level reactions ----
 public:
-    // Stores the entry; a new APP-CONFIG-FILE value also reads its
-    // application file into the scenario's applications.
+    // Brings the scenario into line with a changed scenario-level value,
+    // then stores it. A value the reactions refuse is logged and dropped
+    // (the entry is deleted); nothing reacts while a file is being read.
     void setVariable(SModVariableEntry *entry) override;
+    // The reaction to one keyword, run while the element still holds its
+    // old values. False when the value is refused: nothing was changed.
+    bool applyParameterChange(SModVariableEntry *entry);
     // Hands every non-comment line of the file to the application reader.
     void readApplicationFile(const QString &fileName);
+    // Whether the NE corner lies north-east of the SW corner; an empty text
+    // stands for the stored corner (LATLONALT) or the default one. Tells the
+    // user when it does not.
+    bool validateTerrainCorners(const QString &southWest, const QString &northEast);
+    // Lowest -|second|, highest |first|, handed to every hierarchy.
+    void setAltitudeRange(double first, double second);
+    // Every positioned element to the terrain's SW corner at altitude 0.
+    void moveElementsToTerrainOrigin();
+    // Where a relocated element goes.
+    enum class RelocationTarget { ClosestEdge, SouthWestCorner, NorthEastCorner };
+    // The scenario's positioned elements (root hierarchy aside) outside the
+    // terrain, and those inside with their first two coordinates, in list
+    // order. terrain: scene units; bounds: as terrainBounds gives them.
+    void findElementsOutsideTerrain(const QRectF &terrain, const QRectF &bounds, QList<SAbstractPoint *> &outside,
+                                    QList<QPair<SAbstractPoint *, QPointF>> &inside);
+    void relocateElements(const QList<SAbstractPoint *> &outside,
+                          const QList<QPair<SAbstractPoint *, QPointF>> &inside, RelocationTarget target);
+    // Drops the array parameters of the keyword's options not selected
+    // (the DTED files while DEM is selected).
+    void removeUnusedTerrainArrays(const QString &keyword);
+    // Exactly two finite numbers in the "(a, b)" form; false otherwise.
+    static bool readPair(const QString &text, double &first, double &second);
+
+private:
+    // The element's own scenario, the current one only without one.
+    S3DVisualizerScenario *reactionScenario() const;
+    void changeTerrainGeometry(const QString &keyword, double first, double second);
+    void changeCoordinateSystem(const SModVariableEntry *entry);
+    void changeTerrainFile(const QString &keyword, const QString &value, int index);
+    void changeCartesianFile(const QString &value, int index);
+    void changeTerrainFeatureFile(const QString &value, int index);
+    void changeBackgroundImage(QString value);
+    void copyMulticastGroupFile(SModVariableEntry *entry);
+    void requestViewReset() const;
 };

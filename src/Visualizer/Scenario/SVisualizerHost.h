@@ -71,6 +71,14 @@ Q_SIGNALS:
     void lensViewCaptureRequested();
     void runTimeIndicatorShown(bool on);
 
+    // ---- scenario-level reactions ----
+    // The scenario's coordinate system changed: the position boxes follow
+    // it while that scenario is current.
+    void coordinateWidgetsUpdateRequested(S3DVisualizerScenario *scenario);
+    // The terrain or the altitudes changed: the current views return to
+    // their initial viewpoint.
+    void viewResetRequested();
+
 private:
     QPointer<S3DVisualizerScenario> m_currentScenario;
     bool m_cutInProgress = false;

@@ -719,6 +719,14 @@ void S3DScene::updateEnvironment(int kind, const QString &text, bool flag)
                 return;
             }
         }
+        // A scene built over terrain has no grid; shown again once the
+        // terrain goes, it is made then.
+        if (flag) {
+            createGridObject();
+            if (!m_objects.isEmpty() && m_objects.at(m_objects.size() - 1)->resourceKind() == 4)
+                acquireObjectResource(int(m_objects.size()) - 1);
+            updateViews();
+        }
     }
 }
 
@@ -1374,8 +1382,11 @@ void S3DScene::createTerrainFeatureObjects()
         } else if (source == 0) {
             text = QStringLiteral("%1\t0").arg(files.at(i));
         }
-        insertObject(m_objects.size(), new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale,
-                                                              Qt::white, true, 8, 16, text));
+        auto *feature =
+            new SEnvironmentObject(s3dSceneOrigin, s3dSceneOrigin, s3dSceneUnitScale, Qt::white, true, 8, 16, text);
+        // Keyed by list position, as a changed feature file finds it.
+        feature->setKey(int(i));
+        insertObject(m_objects.size(), feature);
     }
 }
 

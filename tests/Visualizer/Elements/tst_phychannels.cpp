@@ -22,8 +22,11 @@ namespace {
 void setChannels(S3DVisualizerScenario *scenario, const QString &count, const QStringList &names)
 {
     SConfigGlobal *global = scenario->configGlobal();
+    // Stored as a read file leaves it: an edit refuses a count past 16 bits
+    // and names the channels itself.
     if (!count.isEmpty())
-        global->addVariable(QStringLiteral("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY"), count, 0);
+        global->SModVariables::setVariable(
+            new SModVariableEntry(QStringLiteral("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY"), count, 0));
     for (int i = 0; i < names.size(); ++i)
         if (!names.at(i).isEmpty())
             global->addVariable(QStringLiteral("PROPAGATION-CHANNEL-NAME"), names.at(i), i);
