@@ -233,7 +233,7 @@ void TestScenarioEditing::removalLeavesNoTrace()
     QPointer<SAbstractComponent> element = make(s);
     QVERIFY(element);
     QCOMPARE(int(element->type()), kind);
-    drawObject(scene, element.data());
+    QPointer<S3DModelObject> object = drawObject(scene, element.data());
     const SAbstractComponent *raw = element.data();
     s->setModified(false);
 
@@ -241,7 +241,7 @@ void TestScenarioEditing::removalLeavesNoTrace()
 
     QVERIFY(!element);
     QVERIFY(s->isModified());
-    QVERIFY(!drawn(scene, raw));
+    QVERIFY2(!object, "its object left the scene");
     QVERIFY(!s->componentsOfType(SComponentKind(kind)).contains(raw));
     for (SNode3D *node : s->nodes())
         QVERIFY(node != raw);
@@ -400,7 +400,7 @@ void TestScenarioEditing::waypointRemoval()
             pattern->addWaypoint(first);
             pattern->addWaypoint(second);
         }
-        drawObject(scene, first);
+        QPointer<S3DModelObject> object = drawObject(scene, first);
         QPointer<SWayPoint> guard = first;
         s->setModified(false);
         s->removeComponent(first);
@@ -410,8 +410,7 @@ void TestScenarioEditing::waypointRemoval()
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first().data(), second);
         QCOMPARE(second->id(), 0);
-        for (S3DObject *object : scene->objects())
-            QVERIFY(object->component() != nullptr || object->kind() != 8);
+        QVERIFY(!object);
     }
 
     // A waypoint no listed owner holds is not taken out unless forced.
@@ -472,6 +471,9 @@ void TestScenarioEditing::topologyQueries()
     s->addLink(new SLink3D(d.at(0), wired, SComponentKind::SubnetLink));
     SSubnet3D *other = subnet(s);
     s->addLink(new SLink3D(d.at(0), other, SComponentKind::SubnetLink));
+    auto *unaddressed = new SSubnet3D(SComponentKind::WiredSubnet, s->rootHierarchy());
+    s->addSubnet(unaddressed);
+    QCOMPARE(unaddressed->subnetAddressText(), QStringLiteral("No Subnet Address Assigned"));
 
     struct Case
     {
@@ -491,14 +493,17 @@ void TestScenarioEditing::topologyQueries()
         {"position past the subnets", s->subnetAddressText(int(s->subnets().size())) == QLatin1String("Invalid address")},
         {"negative position", s->subnetAddressText(-1) == QLatin1String("Invalid address")},
         {"designed address text", s->subnetAddressText(int(s->subnets().indexOf(wired))) == wired->subnetAddressText()},
-        {"address found ignoring case",
-         s->findSubnetByAddress(wired->subnetAddressText().toUpper()) == wired
-             && s->findSubnetByAddress(wired->subnetAddressText().toLower()) == wired},
+        {"address found", s->findSubnetByAddress(wired->subnetAddressText()) == wired},
+        {"address text found ignoring case",
+         s->findSubnetByAddress(QStringLiteral("no subnet ADDRESS assigned")) == unaddressed},
         {"no Link 16 subnet", !s->findLink16Subnet()},
         {"no pedestrian", !s->hasPedestrianMobilityNode()},
     };
     for (const Case &c : cases)
         QVERIFY2(c.holds, c.name);
+
+    other->setVariable(new SModVariableEntry(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MAC-LINK-16"), 0));
+    QCOMPARE(s->findLink16Subnet(), other);
 
     d.at(3)->setVariable(new SModVariableEntry(QStringLiteral("MOBILITY"), QStringLiteral("pedestrian-mobility"), 0));
     QVERIFY2(!s->hasPedestrianMobilityNode(), "the value is compared exactly");
