@@ -54,7 +54,8 @@ const S3DVisualizerScenario::TopologyIndex &S3DVisualizerScenario::topologyIndex
     // version, so the tables are made again on the first question after one.
     TopologyIndex &index = m_topologyIndex;
     const bool stale = index.version != m_topologyVersion || index.linkCount != m_links.size()
-        || index.subnetCount != m_subnets.size();
+        || index.subnetCount != m_subnets.size() || index.indexEdits != SInterface::indexEdits()
+        || index.endEdits != SLink3D::endEdits();
     if (stale) {
         index.byPair.clear();
         index.bySourceEnd.clear();
@@ -70,11 +71,15 @@ const S3DVisualizerScenario::TopologyIndex &S3DVisualizerScenario::topologyIndex
             // replace it.
             keepFirst(index.byPair, pairKey(s, t), link);
             keepFirst(index.bySourceEnd, endKey(s, link->sourceEndNumber()), link);
-            index.byEnd[s].append(link);
+            const TopologyIndex::End end{s, t, interfaceIndexOf(link->sourceInterface()),
+                                         interfaceIndexOf(link->destinationInterface()), link->isPointToPoint()};
+            index.byEnd[s].append(end);
             if (t != s)
-                index.byEnd[t].append(link);
+                index.byEnd[t].append(end);
         }
         index.version = m_topologyVersion;
+        index.indexEdits = SInterface::indexEdits();
+        index.endEdits = SLink3D::endEdits();
         index.linkCount = m_links.size();
         index.subnetCount = m_subnets.size();
         index.subnetsKnown = false;
@@ -116,17 +121,17 @@ SVector3 S3DVisualizerScenario::linkDirectionAt(int deviceId, int interfaceIndex
         return none;
     // Only the links with an end at the device can match; they are kept in
     // list order, so the first match is the list walk's.
-    for (SLink3D *link : *it) {
-        const int s = link->sourceId();
-        const int t = link->destinationId();
+    for (const TopologyIndex::End &link : *it) {
+        const int s = link.source;
+        const int t = link.destination;
         SAbstractComponent *from = nullptr;
         SAbstractComponent *to = nullptr;
-        if (s == deviceId && interfaceIndexOf(link->sourceInterface()) == interfaceIndex) {
+        if (s == deviceId && link.sourceIndex == interfaceIndex) {
             from = getNodeById(s);
             to = getNodeById(t);
-        } else if (t == deviceId && interfaceIndexOf(link->destinationInterface()) == interfaceIndex) {
+        } else if (t == deviceId && link.destinationIndex == interfaceIndex) {
             from = getNodeById(t);
-            to = link->isPointToPoint() ? getNodeById(s) : static_cast<SAbstractComponent *>(subnetAt(s));
+            to = link.pointToPoint ? getNodeById(s) : static_cast<SAbstractComponent *>(subnetAt(s));
         } else {
             continue;
         }

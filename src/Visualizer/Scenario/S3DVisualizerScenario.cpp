@@ -1262,11 +1262,17 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
             }
     }
     ++m_topologyVersion;
+    // Only the device's own id leaves the default subnet, and only the ends
+    // of its links (noted as each link goes) change their interface names:
+    // renaming every device per removed one made deleting many quadratic.
+    noteTopologyChangeAt(nullptr, nullptr);
+    if (m_renameTrackedVersion == m_topologyVersion)
+        m_memberPending.append(id);
     delete device;
     if (m_addressManager && !m_addressManager->closing())
         m_addressManager->poolNetwork()->readdress(false);
     if (!m_closing)
-        refreshMemberships();
+        refreshMembershipsAfterLinkChange();
 }
 
 void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)

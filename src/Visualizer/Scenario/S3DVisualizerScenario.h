@@ -185,7 +185,20 @@ private:
         qsizetype subnetCount = -1;
         QHash<quint64, SLink3D *> byPair;
         QHash<quint64, SLink3D *> bySourceEnd;
-        QHash<int, QVarLengthArray<SLink3D *, 2>> byEnd;
+        // Per device id, the links with an end there, in list order, with
+        // what the direction look-up reads of them: kept here, a look-up
+        // touches no link or interface.
+        struct End
+        {
+            int source = 0;
+            int destination = 0;
+            int sourceIndex = 0;
+            int destinationIndex = 0;
+            bool pointToPoint = false;
+        };
+        QHash<int, QVarLengthArray<End, 2>> byEnd;
+        quint64 indexEdits = 0;
+        quint64 endEdits = 0;
         QHash<int, SSubnet3D *> subnetOfMember;
         bool subnetsKnown = false;
         quint64 memberEdits = 0;
