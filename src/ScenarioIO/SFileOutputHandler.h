@@ -123,8 +123,9 @@ public:
     bool isHiddenForComponent(SVariable *variable, SAbstractComponent *component, const QString &key, int index);
     bool isVisibleForComponent(SVariable *variable, SAbstractComponent *component, const QString &key, int index);
     static bool isPedestrianMobilityKey(const QString &key);
-    // Whether a node of the scenario moves as a pedestrian (once per save).
-    bool hasPedestrianMobilityNode();
+    // The scenario's answer, asked once per save: every parameter of every
+    // element asks it.
+    bool pedestrianMobilityNodeExists();
 
     // ---- router model keys ----
     // Appends the keywords the named model's block defines in the file that

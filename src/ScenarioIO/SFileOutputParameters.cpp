@@ -413,7 +413,7 @@ bool SFileOutputHandler::mayWriteToConfig(SVariable *variable, SAbstractComponen
         && element.attribute(QStringLiteral("dontWriteToConfig")).compare(QLatin1String("true"), Qt::CaseInsensitive)
             == 0)
         return false;
-    if (isPedestrianMobilityKey(key) && !hasPedestrianMobilityNode())
+    if (isPedestrianMobilityKey(key) && !pedestrianMobilityNodeExists())
         return false;
     return true;
 }
@@ -466,6 +466,13 @@ bool SFileOutputHandler::isVisibleForComponent(SVariable *variable, SAbstractCom
     return visible;
 }
 
+bool SFileOutputHandler::pedestrianMobilityNodeExists()
+{
+    if (m_pedestrianNode < 0)
+        m_pedestrianNode = m_scenario && m_scenario->hasPedestrianMobilityNode() ? 1 : 0;
+    return m_pedestrianNode == 1;
+}
+
 bool SFileOutputHandler::isPedestrianMobilityKey(const QString &key)
 {
     static const char *const keys[] = {
@@ -487,24 +494,6 @@ bool SFileOutputHandler::isPedestrianMobilityKey(const QString &key)
         if (key.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-bool SFileOutputHandler::hasPedestrianMobilityNode()
-{
-    if (m_pedestrianNode < 0) {
-        m_pedestrianNode = 0;
-        if (S3DVisualizerScenario *scenario = m_scenario.data()) {
-            for (SNode3D *node : scenario->nodes()) {
-                QString mobility;
-                if (node && node->getVariable(QStringLiteral("MOBILITY"), 0, mobility)
-                    && mobility == QLatin1String("PEDESTRIAN-MOBILITY")) {
-                    m_pedestrianNode = 1;
-                    break;
-                }
-            }
-        }
-    }
-    return m_pedestrianNode == 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -316,7 +316,7 @@ void SRouterModelLibrary::applyModel(const SRouterModel *model, SAbstractCompone
                 SVisualizerApp *app = SVisualizerApp::existingInstance();
                 scenario = app ? app->currentScenario() : nullptr;
             }
-            const int cell = scenario ? scenario->nextGsmCellId() : 0;
+            const int cell = scenario ? scenario->nextFreeGsmCellId() : 0;
             element->setVariable(new SModVariableEntry(QStringLiteral("DUMMY-GSM-CELL-ID"), QString::number(cell), 0));
         }
         if (copy.keyword.compare(QLatin1String("HOSTNAME"), Qt::CaseInsensitive) == 0) {

@@ -484,8 +484,8 @@ void TestWriterSideFiles::weatherPatterns()
                             "\n"));
     QVERIFY(readAll(path(QStringLiteral("wx.config"))).contains(QLatin1String("\nWEATHER-CONFIG-FILE wx.weather\n")));
 
-    scenario->removeWeatherPattern(pattern);
-    scenario->removeWeatherPattern(empty);
+    scenario->removeWeather(pattern);
+    scenario->removeWeather(empty);
     QVERIFY(save(scenario, QStringLiteral("wx.config")));
     QVERIFY(!QFile::exists(path(QStringLiteral("wx.weather"))));
     QVERIFY(!readAll(path(QStringLiteral("wx.config"))).contains(QLatin1String("WEATHER-CONFIG-FILE")));

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QComboBox;
+class SAbstractComponent;
 class QTableWidget;
 class QToolBar;
 
@@ -14,8 +15,16 @@ public:
     explicit SSDBatchExperimentPropertyTableContainer(QWidget *parent = nullptr);
 
     QTableWidget *table() const { return m_table; }
+    // The text of a row's Component cell.
+    static QString componentLabel(const SAbstractComponent *component);
+
+public slots:
+    // Draws the table again from the current scenario's rows (the rows are
+    // untouched); after the current tab changed or a component was removed.
+    void slotReCreateTable();
 
 private:
+    void showPlaceholder();
     QTableWidget *m_table;
 };
 

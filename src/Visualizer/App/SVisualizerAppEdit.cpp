@@ -57,15 +57,14 @@ bool focusInTableView(S3DGui *gui)
 // ---- actions not available yet --------------------------------------------------------------
 
 namespace {
-// Cut, copy, paste and delete are the scene's work, which it does not offer
-// yet, and the configure menu's statistics and interval entries have no
+// Cut, copy and paste are the scene's work, which it does not offer yet,
+// and the configure menu's statistics and interval entries have no
 // dialogs yet: their entries stay in the menus and on the canvas, but
 // disabled and saying so, as a user clicking one would otherwise see
 // nothing happen.
 const char *const kUnavailableActions[] = {"V3D.MN.Edit.Cut",
                                            "V3D.MN.Edit.Copy",
                                            "V3D.MN.Edit.Paste",
-                                           "V3D.MN.Edit.Delete",
                                            "V3D.MN.globalDynamicStatistics",
                                            "V3D.MN.communicationInterval",
                                            "V3D.MN.dynamicStatistics"};
@@ -91,8 +90,8 @@ void SVisualizerApp::disableUnavailableActions()
 
 // ---- edit slots ---------------------------------------------------------------------------
 
-// Their actions stay disabled (see kUnavailableActions) until the scene
-// offers the work.
+// Cut, copy and paste stay disabled (see kUnavailableActions) until the
+// scene offers the work.
 void SVisualizerApp::slotCut()
 {
     if (!currentScenario())
@@ -121,6 +120,7 @@ void SVisualizerApp::slotDelete()
     // canvas selection; both deletions come with the table and the scene.
     if (focusInTableView(m_gui))
         return;
+    scenario->deleteSelection();
 }
 
 void SVisualizerApp::slotSelectAll()
@@ -198,8 +198,11 @@ void SVisualizerApp::slotSetStateForSomeActions(bool enable)
     setEditActionEnabled(layout, "V3D.MN.JoinFederationMenu", false);
     setEditActionEnabled(layout, "V3D.MN.LeaveFederationMenu", false);
     if (inDesignMode(scenario)) {
-        if (S3DScene *scene = currentScene(scenario))
+        S3DScene *scene = currentScene(scenario);
+        if (scene)
             scene->updateSelectAllAction();
+        // Delete follows the selection, which a new or reopened tab has none of.
+        setEditActionEnabled(layout, "V3D.MN.Edit.Delete", scene && !scene->selectedComponentList().isEmpty());
     } else {
         setEditActionEnabled(layout, "V3D.MN.Edit.SelectAll", enable);
     }

@@ -56,6 +56,8 @@ SInterface::SInterface(const SInterface &other)
 
 SInterface::~SInterface()
 {
+    // A link end whose interface goes reads as index 0 from now on.
+    ++s_indexEdits;
     notePoolAddressChange();
     S3DVisualizerScenario *scenario = nullptr;
     if (SAbstractPoint *device = m_node.data())

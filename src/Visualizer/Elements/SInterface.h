@@ -91,7 +91,16 @@ public:
     bool isAtmInterface() const;
 
     int index() const { return m_index; }
-    void setIndex(int index) { m_index = index; }
+    void setIndex(int index)
+    {
+        if (m_index != index) {
+            m_index = index;
+            ++s_indexEdits;
+        }
+    }
+    // Steps whenever an interface's index changes, which the scenario's
+    // topology version does not count; its look-ups by index follow it.
+    static quint64 indexEdits() { return s_indexEdits; }
     int indexCopy() const { return m_indexCopy; }
     void setIndexCopy(int index) { m_indexCopy = index; }
     QString label() const { return m_label; }
@@ -153,6 +162,7 @@ private:
     bool m_virtualNode = false;
     QString m_phyModel = QStringLiteral("PHY802.11b");
     int m_index = 0;
+    static inline quint64 s_indexEdits = 0;
     int m_indexCopy = 0;
     QString m_label;
     // The scenario this interface is registered with, so that it can

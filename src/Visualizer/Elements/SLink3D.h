@@ -88,8 +88,19 @@ public:
     // Taken as a guard: a caller handing over a guard it holds spares the
     // reading of the interface's private data that guarding a bare pointer
     // costs, cold in a large scenario.
-    void setSourceInterface(QPointer<SInterface> interface) { m_sourceInterface = std::move(interface); }
-    void setDestinationInterface(QPointer<SInterface> interface) { m_destinationInterface = std::move(interface); }
+    void setSourceInterface(QPointer<SInterface> interface)
+    {
+        m_sourceInterface = std::move(interface);
+        ++s_endEdits;
+    }
+    void setDestinationInterface(QPointer<SInterface> interface)
+    {
+        m_destinationInterface = std::move(interface);
+        ++s_endEdits;
+    }
+    // Steps whenever a link's end interface or its point-to-point flag is
+    // set, which the scenario's topology version does not count.
+    static quint64 endEdits() { return s_endEdits; }
 
     // The network; binding stores its three parameters without reactions.
     SSubnetAddress *linkAddress() const { return m_linkAddress.data(); }
@@ -119,7 +130,11 @@ public:
     bool isVisited() const { return m_visited; }
     void setVisited(bool on) { m_visited = on; }
     bool isPointToPoint() const { return m_pointToPoint; }
-    void setPointToPoint(bool on) { m_pointToPoint = on; }
+    void setPointToPoint(bool on)
+    {
+        m_pointToPoint = on;
+        ++s_endEdits;
+    }
     int runtimeKey() const { return m_runtimeKey; }
     void setRuntimeKey(int key) { m_runtimeKey = key; }
     QColor lineColor() const;
@@ -232,6 +247,7 @@ private:
     bool m_eventLink = false;
     // The flags last, where they fill what would be the object's padding.
     bool m_pointToPoint = false;
+    static inline quint64 s_endEdits = 0;
     bool m_endpointDeleted = false;
     bool m_transient = false;
     bool m_visited = false;

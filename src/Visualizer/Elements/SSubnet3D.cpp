@@ -252,6 +252,7 @@ QList<int> SSubnet3D::members() const
 void SSubnet3D::addMember(int id)
 {
     m_memberIds.insert(id);
+    ++s_memberEdits;
     // The next refresh of the default subnet looks at this id again, as a
     // full refresh would.
     S3DVisualizerScenario *scenario = lookupScenario();
@@ -322,6 +323,7 @@ void SSubnet3D::ensureMembers() const
 
 void SSubnet3D::updateMembers()
 {
+    ++s_memberEdits;
     // Removing a placeholder link refreshes every subnet again; the outer
     // update finishes the work.
     if (m_updatingMembers)
@@ -422,6 +424,7 @@ QSet<int> SSubnet3D::dropPlaceholderLinks(S3DVisualizerScenario *scenario, const
 
 void SSubnet3D::updateDefaultMembersOf(QList<int> ids)
 {
+    ++s_memberEdits;
     if (m_updatingMembers)
         return;
     const QScopedValueRollback<bool> guard(m_updatingMembers, true);

@@ -61,7 +61,14 @@ public:
     RuntimeAddress runtimeAddress() const { return m_runtimeAddress; }
     void setRuntimeAddressFamily(int family) { m_runtimeAddressFamily = family; }
     int runtimeAddressFamily() const { return m_runtimeAddressFamily; }
-    void addRuntimeMember(const RuntimeMember &record) { m_runtimeMembers.append(record); }
+    void addRuntimeMember(const RuntimeMember &record)
+    {
+        m_runtimeMembers.append(record);
+        ++s_memberEdits;
+    }
+    // Steps whenever a member is added by hand rather than by a link, which
+    // the scenario's topology version does not count.
+    static quint64 memberEdits() { return s_memberEdits; }
     const QList<RuntimeMember> &runtimeMembers() const { return m_runtimeMembers; }
 
     // Member node ids. The default subnet's set is the one of the last
@@ -118,6 +125,7 @@ private:
     bool m_coverageHidden = false;
     QPointer<SSubnetAddress> m_subnetAddress;
     mutable QSet<int> m_memberIds;
+    static inline quint64 s_memberEdits = 0;
     bool m_updatingMembers = false;
     // The scenario topology the member set was built from; an unchanged
     // topology answers membership without a rebuild. m_hubVersion is the

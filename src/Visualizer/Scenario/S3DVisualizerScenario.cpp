@@ -7,6 +7,7 @@
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/SAnnotation.h"
+#include "Visualizer/Scenario/SBatchExperimentRow.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SGuiControls.h"
@@ -114,6 +115,11 @@ void S3DVisualizerScenario::openBatchErrorLog()
 S3DVisualizerScenario::~S3DVisualizerScenario()
 {
     m_beingDestroyed = true;
+    if (m_batchExperiments) {
+        qDeleteAll(*m_batchExperiments);
+        delete m_batchExperiments;
+        m_batchExperiments = nullptr;
+    }
     if (SVisualizerHost *host = SVisualizerHost::instance())
         emit host->scenarioRemovalRequested(this);
     markClosing();
@@ -994,13 +1000,36 @@ void S3DVisualizerScenario::releaseComponentId(int id)
     insertAscending(m_releasedDeviceIds, id);
 }
 
-int S3DVisualizerScenario::nextGsmCellId()
+int S3DVisualizerScenario::nextFreeGsmCellId()
 {
     if (isCutInProgress())
         return 0;
-    if (!m_releasedGsmCellIds.isEmpty())
-        return m_releasedGsmCellIds.takeFirst();
-    return ++m_gsmCellIdCounter;
+    // A cell id a device still holds (a file may give any) is never handed
+    // out twice; the walk runs only when a base station model is applied.
+    QSet<int> held;
+    const auto note = [&held](const SAbstractComponent *element) {
+        QString text;
+        bool ok = false;
+        if (element && element->getVariable(QStringLiteral("DUMMY-GSM-CELL-ID"), 0, text)) {
+            const int id = text.toInt(&ok);
+            if (ok)
+                held.insert(id);
+        }
+    };
+    for (SNode3D *node : std::as_const(m_nodes))
+        note(node);
+    ensureInterfaceRegistry();
+    for (SAbstractComponent *interface : m_typeRegistry.value(int(SComponentKind::Interface)))
+        note(interface);
+    while (!m_releasedGsmCellIds.isEmpty()) {
+        const int id = m_releasedGsmCellIds.takeFirst();
+        if (!held.contains(id))
+            return id;
+    }
+    int candidate = ++m_gsmCellIdCounter;
+    while (held.contains(candidate))
+        candidate = ++m_gsmCellIdCounter;
+    return candidate;
 }
 
 void S3DVisualizerScenario::releaseGsmCellId(int id)
@@ -1025,10 +1054,33 @@ void S3DVisualizerScenario::dropLastAsId()
 
 // ---- removal -------------------------------------------------------------
 
+namespace {
+// The element's drawing leaves the scene of its own hierarchy before the
+// element goes; a scenario that closes drops its scenes whole instead.
+void takeOutOfScene(SAbstractComponent *element, bool closing)
+{
+    if (closing || !element)
+        return;
+    SHierarchy *owner = element->hierarchy();
+    if (S3DScene *scene = owner ? owner->scene() : nullptr)
+        scene->removeObjectForComponent(element);
+}
+} // namespace
+
 void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
 {
     if (!component)
         return;
+    if (m_batchExperiments && !m_batchExperiments->isEmpty()) {
+        for (qsizetype i = m_batchExperiments->size() - 1; i >= 0; --i) {
+            SBatchExperimentRow *row = m_batchExperiments->at(i);
+            if (row && row->component.data() == component) {
+                m_batchExperiments->removeAt(i);
+                delete row;
+            }
+        }
+        rebuildBatchTable();
+    }
     switch (component->type()) {
     case SComponentKind::Device:
     case SComponentKind::AtmDevice:
@@ -1056,6 +1108,9 @@ void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
     case SComponentKind::WiredSubnet:
     case SComponentKind::WirelessSubnet:
         removeSubnet(static_cast<SSubnet3D *>(component));
+        break;
+    case SComponentKind::WeatherPattern:
+        removeWeather(static_cast<SWeather3D *>(component));
         break;
     case SComponentKind::Waypoint:
         removeWaypoint(static_cast<SWayPoint *>(component), false);
@@ -1179,6 +1234,7 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
     }
     if (device->type() == SComponentKind::Satellite)
         removeFromComponentIndex(device);
+    takeOutOfScene(device, m_closing);
 
     // Closing takes the devices no hierarchy held from the back of the list;
     // a search from the front for each of them would make that quadratic.
@@ -1206,11 +1262,17 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
             }
     }
     ++m_topologyVersion;
+    // Only the device's own id leaves the default subnet, and only the ends
+    // of its links (noted as each link goes) change their interface names:
+    // renaming every device per removed one made deleting many quadratic.
+    noteTopologyChangeAt(nullptr, nullptr);
+    if (m_renameTrackedVersion == m_topologyVersion)
+        m_memberPending.append(id);
     delete device;
     if (m_addressManager && !m_addressManager->closing())
         m_addressManager->poolNetwork()->readdress(false);
     if (!m_closing)
-        refreshMemberships();
+        refreshMembershipsAfterLinkChange();
 }
 
 void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)
@@ -1220,6 +1282,7 @@ void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)
         return;
     releaseComponentId(sw->id());
     setModified(true);
+    takeOutOfScene(sw, m_closing);
     m_switches.removeOne(sw);
     if (!m_beingDestroyed) {
         if (DeviceRecord *record = m_deviceRecords.find(sw->id())) {
@@ -1239,6 +1302,7 @@ void S3DVisualizerScenario::removeSubnet(SSubnet3D *subnet)
     unregisterComponent(subnet);
     if (m_subnets.contains(subnet)) {
         setModified(true);
+        takeOutOfScene(subnet, m_closing);
         m_subnets.removeOne(subnet);
         if (--m_subnetOrderNumbers[subnet->networkOrderNumber()] <= 0)
             m_subnetOrderNumbers.remove(subnet->networkOrderNumber());
@@ -1260,6 +1324,7 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
     unregisterComponent(link);
     const bool listed = linkUses(link) > 0;
     if (listed && link->type() == SComponentKind::BgpLink) {
+        takeOutOfScene(link, m_closing);
         takeListedLink(link);
         ++m_topologyVersion;
         delete link;
@@ -1270,10 +1335,12 @@ void S3DVisualizerScenario::removeLink(SLink3D *link)
     if (link->type() == SComponentKind::Link && !(source && source->type() == SComponentKind::Hierarchy)
         && !(destination && destination->type() == SComponentKind::Hierarchy))
         removeFromComponentIndex(link);
+    // A run link never outlives its removal, listed or not.
+    m_runLinks.removeAll(link);
     if (listed) {
-        m_runLinks.removeAll(link);
         ++m_topologyVersion;
         noteTopologyChangeAt(source.data(), destination.data());
+        takeOutOfScene(link, m_closing);
         takeListedLink(link);
         delete link;
         if (auto *point = qobject_cast<SAbstractPoint *>(source.data()))
@@ -1292,6 +1359,7 @@ void S3DVisualizerScenario::removeHierarchy(SHierarchy *hierarchy)
     const qsizetype i = m_hierarchies.indexOf(hierarchy);
     if (i < 0 || !hierarchy)
         return;
+    takeOutOfScene(hierarchy, m_closing);
     m_hierarchies.removeAt(i);
     m_hierarchyIds.remove(hierarchy->id());
     delete hierarchy;
@@ -1307,6 +1375,7 @@ void S3DVisualizerScenario::removeAnnotation(SAnnotation *annotation)
     if (i < 0)
         return;
     setModified(true);
+    takeOutOfScene(annotation, m_closing);
     m_annotations.removeAt(i);
     delete annotation;
 }
@@ -1317,6 +1386,7 @@ void S3DVisualizerScenario::removeApplicationLink(SAbstractLink *application)
     unregisterComponent(application);
     const qsizetype i = m_applicationLinks.indexOf(application);
     if (i >= 0) {
+        takeOutOfScene(application, m_closing);
         m_applicationLinks.removeAt(i);
         delete application;
     }
@@ -1328,16 +1398,34 @@ void S3DVisualizerScenario::removeWaypoint(SWayPoint *waypoint, bool force)
 {
     if (!waypoint)
         return;
+    // A waypoint is only ever in the list of its owner, so the owner tells
+    // which list to look in.
     SAbstractComponent *owner = waypoint->owner();
+    auto *device = owner && owner->type() == SComponentKind::Device ? qobject_cast<SNode3D *>(owner) : nullptr;
+    auto *pattern = owner && owner->type() == SComponentKind::WeatherPattern ? qobject_cast<SWeather3D *>(owner)
+                                                                             : nullptr;
     if (!force) {
-        auto *device = qobject_cast<SNode3D *>(owner);
-        if (!device || !m_nodes.contains(device) || !device->waypoints().contains(waypoint))
+        const bool listedByDevice = device && m_nodeIndex.value(device->id()) == device
+            && device->waypoints().contains(waypoint);
+        const bool listedByPattern = pattern && m_weatherPatterns.contains(pattern)
+            && pattern->waypoints().contains(waypoint);
+        if (!listedByDevice && !listedByPattern)
             return;
     }
-    if (owner && owner->type() == SComponentKind::Device)
-        if (auto *device = qobject_cast<SNode3D *>(owner))
+    if (owner) {
+        takeOutOfScene(waypoint, m_closing);
+        if (device)
             device->removeWaypoint(waypoint);
+        else if (pattern)
+            pattern->removeWaypoint(waypoint);
+    }
     setModified(true);
+    // An owner that is being destroyed forces the call and deletes the
+    // waypoint itself.
+    if (!force) {
+        waypoint->setOwner(nullptr);
+        delete waypoint;
+    }
 }
 
 void S3DVisualizerScenario::interfaceDestroyed(SInterface *interface)
@@ -1523,12 +1611,63 @@ void S3DVisualizerScenario::addWeatherPattern(SWeather3D *pattern)
     m_weatherPatterns.append(pattern);
 }
 
-void S3DVisualizerScenario::removeWeatherPattern(SWeather3D *pattern)
+void S3DVisualizerScenario::removeWeather(SWeather3D *pattern)
 {
-    if (!m_weatherPatterns.removeAll(QPointer<SWeather3D>(pattern)))
+    unregisterComponent(pattern);
+    if (!pattern || !m_weatherPatterns.removeAll(QPointer<SWeather3D>(pattern)))
         return;
     setModified(true);
+    takeOutOfScene(pattern, m_closing);
     delete pattern;
+}
+
+int S3DVisualizerScenario::nextWeatherId()
+{
+    // Waypoints and records name a pattern by its number: a number in use
+    // is never handed out again.
+    int candidate = ++m_weatherIdCounter;
+    while (weatherById(candidate))
+        candidate = ++m_weatherIdCounter;
+    return candidate;
+}
+
+void S3DVisualizerScenario::addRunLink(SLink3D *link)
+{
+    if (link)
+        m_runLinks.append(link);
+}
+
+void S3DVisualizerScenario::removeRunLinksBetween(int, int sourceId, int destinationId)
+{
+    // Guarded: removing one link may take another with it.
+    QList<QPointer<SLink3D>> matching;
+    for (SLink3D *link : std::as_const(m_runLinks))
+        if (link && link->sourceId() == sourceId && link->destinationId() == destinationId)
+            matching.append(link);
+    for (const QPointer<SLink3D> &link : std::as_const(matching)) {
+        if (!link)
+            continue;
+        m_runLinks.removeAll(link.data());
+        removeLink(link.data());
+    }
+}
+
+void S3DVisualizerScenario::removeTransientLinks()
+{
+    QList<QPointer<SLink3D>> transient;
+    for (SLink3D *link : std::as_const(m_links))
+        if (link && link->isTransient())
+            transient.append(link);
+    for (const QPointer<SLink3D> &link : std::as_const(transient))
+        if (link)
+            removeLink(link.data());
+}
+
+QList<SBatchExperimentRow *> &S3DVisualizerScenario::batchExperiments()
+{
+    if (!m_batchExperiments)
+        m_batchExperiments = new QList<SBatchExperimentRow *>;
+    return *m_batchExperiments;
 }
 
 // ---- side files the loader reads (multicast, IPNE, repaired values) ----
@@ -1538,7 +1677,7 @@ void S3DVisualizerScenario::removeWeatherPattern(SWeather3D *pattern)
 SSubnet3D *S3DVisualizerScenario::findSubnetByAddress(const QString &text) const
 {
     for (SSubnet3D *subnet : m_subnets)
-        if (subnet && subnet->subnetAddressText() == text)
+        if (subnet && subnet->subnetAddressText().compare(text, Qt::CaseInsensitive) == 0)
             return subnet;
     return nullptr;
 }

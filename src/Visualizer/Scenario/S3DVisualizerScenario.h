@@ -46,6 +46,7 @@ class SIpneConfiguration;
 struct SMulticastMembership;
 class SMulticastGroupTable;
 class SWeather3D;
+struct SBatchExperimentRow;
 
 // The root of one open scenario: it lists and indexes the scenario's
 // elements, hands out their ids and keeps the scenario's file state and the
@@ -106,13 +107,10 @@ public:
     int nextFreeHierarchyId();
     int nextFreeAsId();
     int nextSubnetOrLinkId();
-    int nextWeatherId() { return ++m_weatherIdCounter; }
+    int nextWeatherId();
     int nextSpecialLinkId() { return ++m_specialLinkIdCounter; }
     int nextNetworkOrderNumber() { return ++m_networkOrderCounter; }
     void releaseComponentId(int id);
-    // 0 while a cut is in progress (the counter stays); else the lowest
-    // released id, else the next one.
-    int nextGsmCellId();
     void releaseGsmCellId(int id);
     void releaseAsId(int id);
     void dropLastAsId();
@@ -135,6 +133,81 @@ public:
     // built link's removal would: every listed device without links, the
     // refused one included, hangs on the default wireless subnet again.
     void settleRefusedJoin(SNode3D *device);
+
+    // ---- removal, topology queries and selection ----
+    // Weather numbers are never handed back: waypoints and records name a
+    // pattern by its number, so a new pattern never repeats a live one.
+    void removeWeather(SWeather3D *pattern);
+    // The links a run added, in order; the scenario's clean-up removes them.
+    const QList<SLink3D *> &runLinks() const { return m_runLinks; }
+    void addRunLink(SLink3D *link);
+    // Every run link from sourceId to destinationId (that direction only).
+    void removeRunLinksBetween(int unused, int sourceId, int destinationId);
+    // Every link added during a run.
+    void removeTransientLinks();
+    // The batch-experiment rows, made on first use; the scenario owns them.
+    QList<SBatchExperimentRow *> &batchExperiments();
+    // The first link between the two ids, in either direction; null if none.
+    SLink3D *findLinkBetween(int firstId, int secondId) const;
+    // The first link leaving the device at that source-end number.
+    SLink3D *findLinkFromInterface(int deviceId, int endNumber) const;
+    // The unit direction in which the device's link on that interface
+    // leaves it; (1, 0, 0) when it has none or an end is missing.
+    SVector3 linkDirectionAt(int deviceId, int interfaceIndex) const;
+    // The first subnet whose member table holds the device id.
+    SSubnet3D *subnetContainingNode(int deviceId) const;
+    // The network of the subnet at that position: the run-time address when
+    // it has one, else the designed one; "Invalid address" past the end.
+    QString subnetAddressText(int position) const;
+    SSubnet3D *findLink16Subnet() const;
+    bool hasPedestrianMobilityNode() const;
+    // Applications join default devices and ATM end systems only.
+    static bool isApplicationAllowed(const SAbstractComponent *first, const SAbstractComponent *second);
+    // Appends the selection of every hierarchy's scene, hierarchy by hierarchy.
+    void selectedComponents(QList<SAbstractComponent *> &list) const;
+    // Makes exactly these components the canvas selection.
+    void selectComponents(const QList<SAbstractComponent *> &components);
+    // Deletes the selection of the current hierarchy's scene when it is shown.
+    void deleteSelection();
+    // 0 while a cut is in progress (the counter stays); else the lowest
+    // released id, else the next one; ids a device holds are skipped.
+    int nextFreeGsmCellId();
+
+private:
+    // Redraws the batch-experiment pane from the current scenario's rows.
+    void rebuildBatchTable();
+    // Look-ups keyed by ids, built from the link and subnet lists when first
+    // asked after a change: each keeps what the list walk finds first.
+    struct TopologyIndex
+    {
+        quint64 version = ~quint64(0);
+        qsizetype linkCount = -1;
+        qsizetype subnetCount = -1;
+        QHash<quint64, SLink3D *> byPair;
+        QHash<quint64, SLink3D *> bySourceEnd;
+        // Per device id, the links with an end there, in list order, with
+        // what the direction look-up reads of them: kept here, a look-up
+        // touches no link or interface.
+        struct End
+        {
+            int source = 0;
+            int destination = 0;
+            int sourceIndex = 0;
+            int destinationIndex = 0;
+            bool pointToPoint = false;
+        };
+        QHash<int, QVarLengthArray<End, 2>> byEnd;
+        quint64 indexEdits = 0;
+        quint64 endEdits = 0;
+        QHash<int, SSubnet3D *> subnetOfMember;
+        bool subnetsKnown = false;
+        quint64 memberEdits = 0;
+    };
+    mutable TopologyIndex m_topologyIndex;
+    const TopologyIndex &topologyIndex(bool withSubnets) const;
+    QList<SBatchExperimentRow *> *m_batchExperiments = nullptr;
+
+public:
 
     // Services and state.
     SConfigGlobal *configGlobal();
@@ -440,9 +513,6 @@ public:
 
     // ---- look-ups the scenes use (scene core) ----
 public:
-    // The unit direction from the device to the other end of its link on
-    // that interface; (0, 0, 0) when it has none.
-    SVector3 interfaceLinkDirection(int deviceId, int interfaceIndex) const;
     // The simulator's link code as a link kind: 0 WiredLink, 1 WirelessLink,
     // 2 RuntimeAtmLink, 3 CoverageLink, anything else RuntimeLink.
     static SComponentKind linkTypeFromCode(const QString &text);
@@ -456,8 +526,6 @@ public:
 public:
     const QList<QPointer<SWeather3D>> &weatherPatterns() const { return m_weatherPatterns; }
     void addWeatherPattern(SWeather3D *pattern);
-    // Takes the pattern out of the list and deletes it.
-    void removeWeatherPattern(SWeather3D *pattern);
 
 private:
     QList<QPointer<SWeather3D>> m_weatherPatterns;

@@ -54,9 +54,13 @@ SAbstractComponent *S3DObject::component() const
 
 void S3DObject::setComponent(SAbstractComponent *component)
 {
-    m_component = component;
     if (m_scene)
+        m_scene->noteDrawnElement(m_component.data(), -1);
+    m_component = component;
+    if (m_scene) {
+        m_scene->noteDrawnElement(component, 1);
         m_scene->forgetElementsDrawnTwice();
+    }
 }
 
 S3DModelObject::S3DModelObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,

@@ -218,6 +218,7 @@ void S3DScene::insertObject(qsizetype index, S3DObject *object)
 {
     m_objects.insert(index, object);
     object->m_scene = this;
+    noteDrawnElement(object->component(), 1);
     countTag(object, 1);
     indexModelObject(object, object->resourceKind(), true);
     forgetElementsDrawnTwice();
@@ -545,6 +546,7 @@ void S3DScene::removeObjectAt(int index)
     m_objects.removeAt(index);
     countTag(object, -1);
     indexModelObject(object, object->resourceKind(), false);
+    noteDrawnElement(object->component(), -1);
     updateSelectAllAction();
     delete object;
 }
@@ -561,6 +563,8 @@ void S3DScene::removeObject(S3DObject *object)
 
 void S3DScene::removeObjectForComponent(SAbstractComponent *component)
 {
+    if (!component || !m_drawnElements.contains(component))
+        return;
     int index = -1;
     if (findObjectForComponent(component, index))
         removeObjectAt(index);
@@ -578,6 +582,7 @@ void S3DScene::removeObjectsByTag(int tag)
     for (S3DObject *object : doomed) {
         countTag(object, -1);
         indexModelObject(object, object->resourceKind(), false);
+        noteDrawnElement(object->component(), -1);
         if (auto *link = SLinkObject::cast(object))
             leaveLinkGroup(link);
         releaseObjectResource(object);
@@ -1594,7 +1599,7 @@ void S3DScene::createQueueObjects()
             if (!queue)
                 continue;
             const int i = queue->interfaceIndex();
-            const SVector3 d = s->interfaceLinkDirection(device->id(), i);
+            const SVector3 d = s->linkDirectionAt(device->id(), i);
             double a = std::fabs(std::atan(d.y / d.x)) * degreesPerRadian;
             if (d.y >= 0 && d.x < 0)
                 a = 180 - a;
@@ -1674,4 +1679,79 @@ void S3DScene::slotOpenWaypointEditor()
 void S3DScene::slotOpenWeatherEditor()
 {
     recordViewEntry(QStringLiteral("slotOpenWeatherEditor"), SVector3(), nullptr, nullptr);
+}
+
+// ---- delete path ----
+
+void S3DScene::noteDrawnElement(const SAbstractComponent *element, int change)
+{
+    if (!element)
+        return;
+    auto it = m_drawnElements.find(element);
+    if (it == m_drawnElements.end()) {
+        if (change > 0)
+            m_drawnElements.insert(element, change);
+        return;
+    }
+    *it += change;
+    if (*it <= 0)
+        m_drawnElements.erase(it);
+}
+
+void S3DScene::dropObjectsOf(const QList<QPointer<SAbstractComponent>> &elements)
+{
+    // Each element's own removal would look for its object, and each of its
+    // links for theirs, in the whole list: deleting many selected elements
+    // was quadratic.
+    QSet<const SAbstractComponent *> doomedElements;
+    QSet<const QObject *> doomedObjects;
+    for (const QPointer<SAbstractComponent> &element : elements) {
+        if (!element)
+            continue;
+        doomedElements.insert(element.data());
+        auto *point = qobject_cast<SAbstractPoint *>(element.data());
+        if (!point)
+            continue;
+        for (SLink3D *link : point->links()) {
+            if (!link)
+                continue;
+            doomedElements.insert(link);
+            for (const SAbstractLink::Drawing &entry : std::as_const(link->drawing()))
+                if (entry.scene == this && entry.object)
+                    doomedObjects.insert(entry.object.data());
+        }
+    }
+    if (doomedElements.isEmpty())
+        return;
+    const QList<S3DObject *> doomed = m_objects.takeIf([&](const S3DObject *object) {
+        return doomedObjects.contains(object) || doomedElements.contains(object->component());
+    });
+    for (S3DObject *object : doomed) {
+        countTag(object, -1);
+        indexModelObject(object, object->resourceKind(), false);
+        noteDrawnElement(object->component(), -1);
+        if (auto *link = SLinkObject::cast(object))
+            leaveLinkGroup(link);
+        releaseObjectResource(object);
+    }
+    if (!doomed.isEmpty())
+        updateSelectAllAction();
+    qDeleteAll(doomed);
+}
+
+void S3DScene::slotDelete()
+{
+    S3DVisualizerScenario *s = scenario();
+    SGuiStates *states = guiStates();
+    if (!s || !states || states->runMode() != 1)
+        return;
+    // Guarded: an element may go together with an earlier one.
+    QList<QPointer<SAbstractComponent>> selected;
+    selectedComponents(selected);
+    dropObjectsOf(selected);
+    for (const QPointer<SAbstractComponent> &element : std::as_const(selected))
+        s->removeComponent(element.data());
+    scheduleTableRefresh();
+    updateViews();
+    emit signalSelectionChanged(false);
 }

@@ -354,8 +354,20 @@ public slots:
     void slotOpenPropertyDialogForSelectedComponents();
     void slotOpenWaypointEditor();
     void slotOpenWeatherEditor();
+    // Deletes the selected elements from the scenario while designing.
+    void slotDelete();
 
 private:
+    // ---- delete path ----
+    // How many objects were given each element, so that asking for the
+    // object of an element drawn nowhere (the common case once a deletion
+    // took the objects out together) needs no walk. Entries may outlive
+    // their objects; a stale one costs a walk, never a miss.
+    QHash<const SAbstractComponent *, int> m_drawnElements;
+    void noteDrawnElement(const SAbstractComponent *element, int change);
+    // Takes out, in one pass, the objects of these elements and of the links
+    // that go with them.
+    void dropObjectsOf(const QList<QPointer<SAbstractComponent>> &elements);
     using EndPair = QPair<SAbstractPoint *, SAbstractPoint *>;
     // A group is filed under its two ends in a fixed order, so that either
     // order finds it with one look-up.

@@ -55,17 +55,6 @@ bool isDevice(const SAbstractComponent *element)
     return qobject_cast<const SNode3D *>(element) != nullptr;
 }
 
-// Applications run on devices and ATM end systems only.
-bool isApplicationEnd(const SAbstractComponent *element)
-{
-    return element && (element->type() == SComponentKind::Device || S3DVisualizerScenario::isAtmEndSystem(element));
-}
-
-bool isApplicationAllowed(const SAbstractComponent *a, const SAbstractComponent *b)
-{
-    return isApplicationEnd(a) && isApplicationEnd(b);
-}
-
 bool hasApplicationOfType(SAbstractPoint *point, const QString &type)
 {
     if (!point)
@@ -459,7 +448,7 @@ void S3DScene::finishLinkDrag(SAbstractComponent *target, S3DScene *origin)
                 // A drawn link is a change of the design like any other.
                 if (lastLinkMade())
                     s->setModified(true);
-            } else if (tool == QLatin1String("Applications") && isApplicationAllowed(source, end)) {
+            } else if (tool == QLatin1String("Applications") && S3DVisualizerScenario::isApplicationAllowed(source, end)) {
                 createApplication(source, end, QString());
             }
         }

@@ -205,31 +205,6 @@ SAntenna *SNode3D::antennaForIndex(int index) const
     return nullptr;
 }
 
-SVector3 S3DVisualizerScenario::interfaceLinkDirection(int deviceId, int interfaceIndex) const
-{
-    auto *device = qobject_cast<SAbstractPoint *>(getNodeById(deviceId));
-    if (!device)
-        return {};
-    for (SLink3D *link : device->links()) {
-        if (!link)
-            continue;
-        SAbstractComponent *other = nullptr;
-        if (link->source() == device && link->sourceInterface() && link->sourceInterface()->index() == interfaceIndex)
-            other = link->destination();
-        else if (link->destination() == device && link->destinationInterface()
-                 && link->destinationInterface()->index() == interfaceIndex)
-            other = link->source();
-        auto *end = qobject_cast<SAbstractPoint *>(other);
-        if (!end)
-            continue;
-        const SVector3 d = vectorDifference(end->displayPosition(), device->displayPosition());
-        if (d.x == 0 && d.y == 0 && d.z == 0)
-            return {};
-        return normalizedVector(d);
-    }
-    return {};
-}
-
 SComponentKind S3DVisualizerScenario::linkTypeFromCode(const QString &text)
 {
     bool ok = false;
@@ -262,4 +237,54 @@ void S3DVisualizerScenario::createRootScene()
 {
     if (SHierarchy *root = rootHierarchy())
         root->createScene();
+}
+
+// ---- the scenario's selection on the canvas ----
+
+void S3DVisualizerScenario::selectedComponents(QList<SAbstractComponent *> &list) const
+{
+    for (const QPointer<SHierarchy> &hierarchy : m_hierarchies)
+        if (S3DScene *scene = hierarchy ? hierarchy->scene() : nullptr)
+            scene->selectedComponents(list);
+}
+
+void S3DVisualizerScenario::selectComponents(const QList<SAbstractComponent *> &components)
+{
+    const QList<QPointer<SHierarchy>> hierarchies = m_hierarchies;
+    for (const QPointer<SHierarchy> &hierarchy : hierarchies)
+        if (S3DScene *scene = hierarchy ? hierarchy->scene() : nullptr)
+            scene->clearAllSelections();
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DGui *gui = app ? app->gui() : nullptr;
+    for (SAbstractComponent *component : components) {
+        SHierarchy *hierarchy = component ? component->hierarchy() : nullptr;
+        if (!hierarchy)
+            continue;
+        S3DScene *scene = hierarchy->scene();
+        if (!scene) {
+            if (app)
+                app->slotUpdateForSelection(true);
+            continue;
+        }
+        if (auto *point = qobject_cast<SAbstractPoint *>(component); point && gui) {
+            const SVector3 display = point->displayPosition();
+            const SVector3 at = hierarchy->toScenarioCoordinates(display.x, display.y, display.z);
+            gui->showSelectionCoordinates(at.x, at.y, at.z);
+        }
+        scene->selectComponent(component);
+        int index = -1;
+        if (S3DObject *object = scene->findObjectForComponent(component, index))
+            scene->setObjectSelected(object, true);
+    }
+    for (const QPointer<SHierarchy> &hierarchy : hierarchies)
+        if (auto *split = qobject_cast<SSplitViewWidget *>(hierarchy ? hierarchy->splitView() : nullptr))
+            split->updateViews();
+}
+
+void S3DVisualizerScenario::deleteSelection()
+{
+    SHierarchy *hierarchy = m_currentHierarchy.data();
+    S3DScene *scene = hierarchy ? hierarchy->scene() : nullptr;
+    if (scene && scene->isVisible())
+        scene->slotDelete();
 }

@@ -436,9 +436,10 @@ void TestActionStates::viewToolsFollowLayout()
 
 // ---- edit action states -------------------------------------------------------------------
 
-// Cut, copy, paste and delete do nothing yet: whatever would have enabled
-// them (a selection of points, a filled clipboard, a refresh of the run
-// state, the framework activating the mode) leaves them disabled, saying so.
+// Cut, copy and paste do nothing yet: whatever would have enabled them (a
+// selection of points, a filled clipboard, a refresh of the run state, the
+// framework activating the mode) leaves them disabled, saying so. Delete
+// works and follows the selection.
 void TestActionStates::unavailableActionsStayDisabled()
 {
     S3DVisualizerScenario *scenario = scenarioIn(1);
@@ -454,7 +455,7 @@ void TestActionStates::unavailableActionsStayDisabled()
     QVERIFY(scene);
 
     const QList<QAction *> unavailable = {action("V3D.MN.Edit.Cut"), action("V3D.MN.Edit.Copy"),
-                                          action("V3D.MN.Edit.Paste"), action("V3D.MN.Edit.Delete")};
+                                          action("V3D.MN.Edit.Paste")};
     const auto problem = [&unavailable]() -> QString {
         for (QAction *a : unavailable) {
             if (a->isEnabled())
@@ -465,10 +466,17 @@ void TestActionStates::unavailableActionsStayDisabled()
         return {};
     };
     QCOMPARE(problem(), QString());
+    QAction *remove = action("V3D.MN.Edit.Delete");
+    m_app->slotSetStateForSomeActions(true);
+    QVERIFY2(!remove->isEnabled(), "nothing is selected");
+    QVERIFY(remove->toolTip() != QLatin1String("Not available yet"));
 
     scene->selectComponent(a);
     m_app->slotUpdateForSelection(true);
     QCOMPARE(problem(), QString());
+    QVERIFY(remove->isEnabled());
+    m_app->slotSetStateForSomeActions(true);
+    QVERIFY(remove->isEnabled());
     m_app->clipboardHierarchies().append(KelioTest::addDevice(scenario));
     m_app->slotUpdateStateForPasteButton();
     QCOMPARE(problem(), QString());
@@ -478,7 +486,7 @@ void TestActionStates::unavailableActionsStayDisabled()
     for (QAction *any : m_app->guiLayout()->actions())
         any->setEnabled(true);
     QCOMPARE(problem(), QString());
-    // Only those four refuse: select all has its work and takes the state.
+    // Only those three refuse: select all has its work and takes the state.
     QVERIFY(action("V3D.MN.Edit.SelectAll")->isEnabled());
 }
 

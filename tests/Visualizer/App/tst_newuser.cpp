@@ -4,13 +4,15 @@
 // wired subnet placed with the palette's tools, a link dragged between the
 // devices, both devices joined to the subnet from the context menu, the
 // properties opened from the menu, the scenario saved and opened again with
-// the same topology.
+// the same topology; a linked device, a subnet and a hierarchy deleted with
+// Edit > Delete, and none of them back after saving and reopening.
 
 #include "support/TestSupport.h"
 
 #include "Visualizer/SRulerWatch.h"
 
 #include "Framework/BUFCollapsiblePane.h"
+#include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
@@ -21,6 +23,7 @@
 #include "Visualizer/Views/SFlatViews.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
@@ -129,8 +132,21 @@ private slots:
     void cleanupTestCase();
     void rulersReadWhatTheViewShows();
     void designSaveAndReopen();
+    void deleteWithEditMenu();
 
 private:
+    void dragLink(const QPoint &from, const QPoint &to)
+    {
+        arm(QStringLiteral("Links"), QStringLiteral("Link"));
+        QTest::mousePress(m_view, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = from + (to + QPoint(0, 25) - from) * step / 4;
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(m_view->mapToGlobal(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(m_view, &move);
+        }
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, to);
+    }
     void arm(const QString &category, const QString &item)
     {
         SViewTBEventHandler::instance()->slotComponentToolsetButtonClicked(category, item, QString());
@@ -331,6 +347,118 @@ void TestNewUser::designSaveAndReopen()
     QCOMPARE(read.devices, designed.devices);
     QCOMPARE(read.subnets, designed.subnets);
     QCOMPARE(read.links, designed.links);
+}
+
+namespace {
+// The addresses of the link ends between devices, by device name; links
+// of the excluded device are left out.
+QStringList linkEndAddresses(S3DVisualizerScenario *scenario, const QString &excluded = QString())
+{
+    QStringList out;
+    for (SLink3D *link : scenario->links()) {
+        auto *a = qobject_cast<SNode3D *>(link->source());
+        auto *b = qobject_cast<SNode3D *>(link->destination());
+        if (!a || !b || a->type() != SComponentKind::Device || b->type() != SComponentKind::Device)
+            continue;
+        if (a->name() == excluded || b->name() == excluded)
+            continue;
+        if (SInterface *end = link->sourceInterface())
+            out.append(a->name() + QLatin1Char('=') + end->addressText());
+        if (SInterface *end = link->destinationInterface())
+            out.append(b->name() + QLatin1Char('=') + end->addressText());
+    }
+    out.sort();
+    return out;
+}
+
+QStringList hierarchyNames(S3DVisualizerScenario *scenario)
+{
+    QStringList out;
+    for (const QPointer<SHierarchy> &h : scenario->hierarchies())
+        if (h && h != scenario->rootHierarchy())
+            out.append(h->name());
+    return out;
+}
+} // namespace
+
+void TestNewUser::deleteWithEditMenu()
+{
+    m_app->slotNewScenarioFile();
+    S3DVisualizerScenario *scenario = m_app->currentScenario();
+    QVERIFY(scenario);
+    auto *split = qobject_cast<SSplitViewWidget *>(scenario->rootHierarchy()->splitView());
+    QVERIFY(split);
+    split->changeView(SSplitViewWidget::Top);
+    m_view = split->currentView();
+    QVERIFY(m_view);
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    if (!scenario->rootHierarchy()->scene())
+        scenario->rootHierarchy()->createScene();
+    m_view->grabFramebuffer();
+
+    const QPoint centre = m_view->rect().center();
+    const QPoint p1 = centre + QPoint(-150, 80);
+    const QPoint p2 = centre + QPoint(0, 80);
+    const QPoint p3 = centre + QPoint(150, 80);
+    const QPoint subnetAt = centre + QPoint(-120, -120);
+    const QPoint hierarchyAt = centre + QPoint(120, -120);
+    for (const QPoint &at : {p1, p2, p3}) {
+        arm(QStringLiteral("Devices"), QStringLiteral("Device"));
+        click(at);
+    }
+    arm(QStringLiteral("Network Components"), QStringLiteral("WiredSubnet"));
+    click(subnetAt);
+    arm(QStringLiteral("Network Components"), QStringLiteral("Hierarchy"));
+    click(hierarchyAt);
+    QCOMPARE(scenario->nodes().size(), qsizetype(3));
+    QCOMPARE(hierarchyNames(scenario).size(), qsizetype(1));
+    const QString goneDevice = scenario->nodes().at(0)->name();
+    dragLink(p1, p2);
+    dragLink(p2, p3);
+    QCOMPARE(topologyOf(scenario).links.size(), qsizetype(2));
+    SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+    QString goneSubnet;
+    for (SSubnet3D *subnet : scenario->subnets())
+        if (subnet != hidden)
+            goneSubnet = subnet->subnetAddressText();
+    QVERIFY(!goneSubnet.isEmpty());
+    // The addresses the devices that stay have on the link between them.
+    const QStringList kept = linkEndAddresses(scenario, goneDevice);
+    QCOMPARE(kept.size(), qsizetype(2));
+
+    QAction *remove = m_app->guiLayout()->action(QStringLiteral("V3D.MN.Edit.Delete"));
+    QVERIFY(remove);
+    m_app->slotSelection();
+    const QPoint tip(5, 5);
+    for (const QPoint &at : {p1, subnetAt, hierarchyAt}) {
+        click(at + tip);
+        QVERIFY2(remove->isEnabled(), "Edit > Delete is offered for a selection");
+        remove->trigger();
+        QApplication::processEvents();
+    }
+    QCOMPARE(scenario->nodes().size(), qsizetype(2));
+    QVERIFY(hierarchyNames(scenario).isEmpty());
+    QCOMPARE(topologyOf(scenario).subnets, QStringList());
+    QCOMPARE(topologyOf(scenario).links.size(), qsizetype(1));
+    QVERIFY(scenario->isModified());
+
+    m_dialogAnswers = {m_work.filePath(QStringLiteral("deleted.config"))};
+    QVERIFY(m_app->slotSaveFileAs());
+    const QString path = scenario->fileName();
+    m_app->slotCloseCurrentFile();
+    m_dialogAnswers = {path};
+    m_app->slotOpenScenarioFile();
+    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    QVERIFY(reopened);
+    QCOMPARE(QFileInfo(reopened->fileName()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    const Topology read = topologyOf(reopened);
+    QVERIFY(!read.devices.contains(goneDevice));
+    QCOMPARE(read.devices.size(), qsizetype(2));
+    QCOMPARE(read.subnets, QStringList());
+    QVERIFY(hierarchyNames(reopened).isEmpty());
+    for (SSubnet3D *subnet : reopened->subnets())
+        QVERIFY(subnet->subnetAddressText() != goneSubnet);
+    QCOMPARE(linkEndAddresses(reopened), kept);
 }
 
 QTEST_MAIN(TestNewUser)
