@@ -15,14 +15,14 @@
 #include <memory>
 
 namespace {
-SDomDocumentHolder *s_instance = nullptr;
+SDomDocumentHolder *s_domDocumentHolder = nullptr;
 
-const QString kRoot = QStringLiteral("root");
-const QString kCategory = QStringLiteral("category");
-const QString kSubcategory = QStringLiteral("subcategory");
-const QString kVariable = QStringLiteral("variable");
-const QString kPromod = QStringLiteral("promod");
-const QString kName = QStringLiteral("name");
+const QString kDomRoot = QStringLiteral("root");
+const QString kDomCategory = QStringLiteral("category");
+const QString kDomSubcategory = QStringLiteral("subcategory");
+const QString kDomVariable = QStringLiteral("variable");
+const QString kDomPromod = QStringLiteral("promod");
+const QString kDomName = QStringLiteral("name");
 // Element depth a catalogue file may reach at most (real files nest a few
 // levels).
 constexpr int kDomDocumentHolderMaxDepth = 256;
@@ -43,14 +43,14 @@ QFileInfoList catalogueFiles(const QString &folder, const QString &suffix)
 
 SDomDocumentHolder *SDomDocumentHolder::instance()
 {
-    if (!s_instance)
-        s_instance = new SDomDocumentHolder;
-    return s_instance;
+    if (!s_domDocumentHolder)
+        s_domDocumentHolder = new SDomDocumentHolder;
+    return s_domDocumentHolder;
 }
 
 SDomDocumentHolder *SDomDocumentHolder::existingInstance()
 {
-    return s_instance;
+    return s_domDocumentHolder;
 }
 
 SDomDocumentHolder::SDomDocumentHolder() = default;
@@ -59,8 +59,8 @@ SDomDocumentHolder::~SDomDocumentHolder()
 {
     retireDocuments();
     qDeleteAll(m_retired);
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_domDocumentHolder == this)
+        s_domDocumentHolder = nullptr;
 }
 
 void SDomDocumentHolder::retireDocuments()
@@ -177,11 +177,11 @@ void SDomDocumentHolder::loadAllXmlFiles()
             continue;
         QDomNode node = document->firstChild();
         while (!node.isNull()) {
-            if (isTag(node, kRoot)) {
+            if (isTag(node, kDomRoot)) {
                 node = node.firstChild();
                 continue;
             }
-            if (isTag(node, kCategory)) {
+            if (isTag(node, kDomCategory)) {
                 const QString key = node.toElement().attribute(QStringLiteral("propertytype"));
                 delete m_components.value(key, nullptr);
                 m_components.insert(key, document.release());
@@ -201,12 +201,12 @@ bool SDomDocumentHolder::findPathElement(const QString &path, QDomElement &eleme
     const QStringList parts = path.split(QLatin1Char('+'));
     QDomNode node = m_master->firstChild();
     while (!node.isNull()) {
-        if (isTag(node, kRoot)) {
+        if (isTag(node, kDomRoot)) {
             node = node.firstChild();
             continue;
         }
-        if ((isTag(node, kCategory) || isTag(node, kSubcategory))
-            && node.toElement().attribute(kName).compare(parts.at(matchedCount), Qt::CaseInsensitive) == 0) {
+        if ((isTag(node, kDomCategory) || isTag(node, kDomSubcategory))
+            && node.toElement().attribute(kDomName).compare(parts.at(matchedCount), Qt::CaseInsensitive) == 0) {
             ++matchedCount;
             if (matchedCount == parts.size()) {
                 element = node.toElement();
@@ -239,10 +239,10 @@ void SDomDocumentHolder::mergeProtocolModel(const QDomDocument &document, const 
     int matched = 0;
     QDomNode node = document.firstChild();
     while (!node.isNull()) {
-        if (isTag(node, kRoot)) {
+        if (isTag(node, kDomRoot)) {
             node = node.firstChild();
-        } else if (isTag(node, kCategory)) {
-            path = node.toElement().attribute(kName);
+        } else if (isTag(node, kDomCategory)) {
+            path = node.toElement().attribute(kDomName);
             if (!findPathElement(path, cursor, matched)) {
                 // Appended beside the master's root it could never be found
                 // again; as the root's last child it can.
@@ -259,8 +259,8 @@ void SDomDocumentHolder::mergeProtocolModel(const QDomDocument &document, const 
                 return;
             }
             node = node.hasChildNodes() ? node.firstChild() : node.nextSibling();
-        } else if (isTag(node, kSubcategory)) {
-            path += QLatin1Char('+') + node.toElement().attribute(kName);
+        } else if (isTag(node, kDomSubcategory)) {
+            path += QLatin1Char('+') + node.toElement().attribute(kDomName);
             if (!findPathElement(path, cursor, matched)) {
                 if (matched > 0)
                     findPathElement(path.split(QLatin1Char('+')).mid(0, matched).join(QLatin1Char('+')), cursor, matched);
@@ -269,13 +269,13 @@ void SDomDocumentHolder::mergeProtocolModel(const QDomDocument &document, const 
                 return;
             }
             node = node.hasChildNodes() ? node.firstChild() : node.nextSibling();
-        } else if (isTag(node, kVariable)) {
+        } else if (isTag(node, kDomVariable)) {
             // Variables never change where a path leads, so the element of
             // the last search still stands for the current path.
             if (!cursor.isNull())
                 cursor.insertBefore(m_master->importNode(node, true), cursor.firstChild());
             node = node.nextSibling();
-        } else if (isTag(node, kPromod)) {
+        } else if (isTag(node, kDomPromod)) {
             if (!cursor.isNull())
                 cursor.appendChild(m_master->importNode(node, true));
             return;

@@ -364,7 +364,7 @@ void TestWeatherGround::heightAndWaypoints()
     last->setHierarchy(root);
     pattern->addWaypoint(last);
     const QPointer<SWayPoint> guard(last);
-    scenario->removeWeatherPattern(pattern);
+    scenario->removeWeather(pattern);
     QVERIFY(!guard);
 }
 
