@@ -179,6 +179,8 @@ SNode3D *S3DScene::placeDevice(SNode3D *device, double x, double y, double z, bo
         s->subnetAddressManager()->assignPointAddress(device);
     device->setJoinsDefaultGroup(joinsDefaultGroup);
     device->setDisplayPosition(x, y, z);
+    if (s)
+        s->applyDefaultNodePlacement(device);
     return device;
 }
 
