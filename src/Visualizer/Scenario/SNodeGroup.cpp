@@ -75,16 +75,19 @@ QString SNodeGroup::formatMemberList(const QSet<int> &ids)
         qsizetype j = i;
         while (j + 1 < sorted.size() && qint64(sorted.at(j + 1)) == qint64(sorted.at(j)) + 1)
             ++j;
+        // A run wider than a range may be is written as several, so that
+        // the text reads back as the same ids.
+        const qsizetype end = std::min<qsizetype>(j, i + qsizetype(IO_MaxRangeIds));
         if (!text.isEmpty())
             text += QStringLiteral(", ");
-        if (j - i >= 2) {
-            text += QString::number(sorted.at(i)) + QStringLiteral(" thru ") + QString::number(sorted.at(j));
+        if (end - i >= 2) {
+            text += QString::number(sorted.at(i)) + QStringLiteral(" thru ") + QString::number(sorted.at(end));
         } else {
             text += QString::number(sorted.at(i));
-            if (j > i)
-                text += QStringLiteral(", ") + QString::number(sorted.at(j));
+            if (end > i)
+                text += QStringLiteral(", ") + QString::number(sorted.at(end));
         }
-        i = j + 1;
+        i = end + 1;
     }
     return text;
 }
