@@ -30,9 +30,19 @@ void S3DVisualizerScenario::applyNodeGroupSettings()
 {
     // A copy: a member's parameter reaction must not see the list change.
     const QList<SNodeGroup *> groups = m_nodeGroups;
-    for (SNodeGroup *group : groups)
-        if (group)
+    for (SNodeGroup *group : groups) {
+        if (!group)
+            continue;
+        // A file states group 0's settings with the lines of the scenario
+        // level ("[0]" and unindexed lines read as one value there), and
+        // the scenario level writes them back. Written into the members as
+        // well they would come back twice, and the next read could not tell
+        // which is which; they stay with the scenario level.
+        if (group->id() == 0)
+            group->keepSettingsPending();
+        else
             group->applySettings();
+    }
 }
 
 void S3DVisualizerScenario::reapplyNodeGroupMembers()

@@ -60,6 +60,8 @@ public:
     const QMap<QString, QString> &settings() const { return m_settings; }
     // Every pending setting into every member device found; then none.
     void applySettings();
+    // The file is read, but the settings stay pending and reach no member.
+    void keepSettingsPending() { m_awaitingSettings = false; }
 
     // ---- area ----
     // Writes the members' bounds into every member device as the group area.

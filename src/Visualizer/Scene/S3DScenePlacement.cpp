@@ -179,8 +179,6 @@ SNode3D *S3DScene::placeDevice(SNode3D *device, double x, double y, double z, bo
         s->subnetAddressManager()->assignPointAddress(device);
     device->setJoinsDefaultGroup(joinsDefaultGroup);
     device->setDisplayPosition(x, y, z);
-    if (s)
-        s->applyDefaultNodePlacement(device);
     return device;
 }
 

@@ -1256,10 +1256,18 @@ void TestModelScenario::nodeGroupSettingsAndArea()
     a->setDisplayPosition(1, 2, 0);
     QVERIFY(!a->hasVariable(QStringLiteral("GROUP-AREA-ORIGIN")));
 
+    // Group 0's settings are the scenario level's: they reach no member.
+    SNodeGroup *zero = scenario->getOrCreateNodeGroup(0);
+    zero->setMemberListText(QStringLiteral("3"), true);
+    SNode3D *third = deviceAt(scenario, 3, 9, 9);
+    zero->setSetting(QStringLiteral("GROUP-SEED"), QStringLiteral("8"));
+
     const qsizetype logged = logSize();
     scenario->applyNodeGroupSettings();
     QCOMPARE(newLogLines(logged), QStringList{});
     QVERIFY(group->settings().isEmpty());
+    QCOMPARE(zero->setting(QStringLiteral("GROUP-SEED")), QStringLiteral("8"));
+    QVERIFY(!third->hasVariable(QStringLiteral("GROUP-SEED")));
     const QStringList keys{QStringLiteral("GROUP-AREA-ORIGIN"), QStringLiteral("GROUP-SEED"),
                            QStringLiteral("GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER"),
                            QStringLiteral("GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER"),
