@@ -32,7 +32,40 @@ void nodeGroupSet(SAbstractComponent *device, const QString &keyword, const QStr
 {
     device->setVariable(new SModVariableEntry(keyword, value, 0));
 }
+
 } // namespace
+
+// The members' extremes with their margin. Applying the margin only when a
+// new extreme is met made the result depend, by less than the margin, on
+// the order of a set, which is no order.
+struct SNodeGroup::AreaBounds
+{
+    double minX = 3.40282e38;
+    double minY = 3.40282e38;
+    double maxX = -3.40282e38;
+    double maxY = -3.40282e38;
+    bool any = false;
+
+    void add(SAbstractPoint *point)
+    {
+        if (!point)
+            return;
+        const SVector3 p = point->absolutePosition();
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+        any = true;
+    }
+    void result(double &x, double &y, double &width, double &height) const
+    {
+        const double margin = any ? 0.01 : 0.0;
+        x = minX - margin;
+        y = minY - margin;
+        width = std::fabs((maxX + margin) - (minX - margin));
+        height = std::fabs((maxY + margin) - (minY - margin));
+    }
+};
 
 SNodeGroup::SNodeGroup(S3DVisualizerScenario *scenario)
     : m_scenario(scenario)
@@ -149,42 +182,57 @@ void SNodeGroup::setMembers(const QSet<int> &ids)
     const QString groupId = QString::number(m_id);
     QList<SAbstractComponent *> devices;
     devices.reserve(ids.size());
-    for (int id : nodeGroupSortedIds(ids)) {
+    QList<int> missing;
+    // The bounds are gathered on the way: one visit per member for the
+    // lookup, its group number and its position.
+    AreaBounds bounds;
+    // Each device is written alone, so the set's order is good enough;
+    // only the log lines, which a reader compares, are put in order.
+    for (int id : ids) {
         SAbstractComponent *device = scenario->getNodeById(id);
         if (!device) {
-            SVisualizerHost::log(QStringLiteral("Unable to add node with ID: %1 to group: %2.").arg(id).arg(m_name));
+            missing.append(id);
             continue;
         }
         nodeGroupSet(device, QStringLiteral("MOBILITY-GROUP"), groupId);
         m_members.insert(id);
         devices.append(device);
+        bounds.add(qobject_cast<SAbstractPoint *>(device));
+    }
+    std::sort(missing.begin(), missing.end());
+    for (int id : std::as_const(missing))
+        SVisualizerHost::log(QStringLiteral("Unable to add node with ID: %1 to group: %2.").arg(id).arg(m_name));
+    if (devices.isEmpty()) {
+        releaseLeavers(scenario, previous);
+        return;
     }
 
-    // One area for all members: computing it per member made placing a
-    // group quadratic in its size.
     double x = 0;
     double y = 0;
     double width = 0;
     double height = 0;
-    const bool haveArea = !devices.isEmpty() && groupArea(x, y, width, height);
+    bounds.result(x, y, width, height);
     QPair<QString, QString> first;
     QPair<QString, QString> second;
-    const bool haveCorners = !devices.isEmpty() && constraintCorners(first, second);
+    const bool haveCorners = constraintCorners(first, second);
     const QString origin = pairText(x, y);
     const QString dimension = pairText(width, height);
+    const QString placement = QStringLiteral("GROUP");
     for (SAbstractComponent *device : std::as_const(devices)) {
-        nodeGroupSet(device, nodeGroupPlacementKey, QStringLiteral("GROUP"));
-        if (haveArea) {
-            nodeGroupSet(device, nodeGroupOriginKey, origin);
-            nodeGroupSet(device, nodeGroupDimensionKey, dimension);
-        }
+        nodeGroupSet(device, nodeGroupPlacementKey, placement);
+        nodeGroupSet(device, nodeGroupOriginKey, origin);
+        nodeGroupSet(device, nodeGroupDimensionKey, dimension);
         if (haveCorners) {
             nodeGroupSet(device, first.first, first.second);
             nodeGroupSet(device, second.first, second.second);
         }
     }
+    releaseLeavers(scenario, previous);
+}
 
-    for (int id : nodeGroupSortedIds(previous)) {
+void SNodeGroup::releaseLeavers(S3DVisualizerScenario *scenario, const QSet<int> &previous)
+{
+    for (int id : previous) {
         if (m_members.contains(id))
             continue;
         SAbstractComponent *device = scenario->getNodeById(id);
@@ -207,7 +255,7 @@ void SNodeGroup::applySettings()
     m_awaitingSettings = false;
     S3DVisualizerScenario *scenario = this->scenario();
     if (scenario) {
-        for (int id : nodeGroupSortedIds(m_members)) {
+        for (int id : std::as_const(m_members)) {
             SAbstractComponent *device = scenario->getNodeById(id);
             if (!device)
                 continue;
@@ -233,7 +281,7 @@ void SNodeGroup::refreshArea()
         return;
     const QString origin = pairText(x, y);
     const QString dimension = pairText(width, height);
-    for (int id : nodeGroupSortedIds(m_members)) {
+    for (int id : std::as_const(m_members)) {
         if (SAbstractComponent *device = scenario->getNodeById(id)) {
             nodeGroupSet(device, nodeGroupOriginKey, origin);
             nodeGroupSet(device, nodeGroupDimensionKey, dimension);
@@ -246,30 +294,10 @@ bool SNodeGroup::groupArea(double &x, double &y, double &width, double &height) 
     S3DVisualizerScenario *scenario = this->scenario();
     if (!scenario)
         return false;
-    double minX = 3.40282e38;
-    double minY = 3.40282e38;
-    double maxX = -3.40282e38;
-    double maxY = -3.40282e38;
-    // Ascending ids: the margin depends on the order in which extremes are
-    // met, and the order of a set is no order.
-    for (int id : nodeGroupSortedIds(m_members)) {
-        auto *point = qobject_cast<SAbstractPoint *>(scenario->getNodeById(id));
-        if (!point)
-            continue;
-        const SVector3 p = point->absolutePosition();
-        if (p.x < minX)
-            minX = p.x - 0.01;
-        if (p.y < minY)
-            minY = p.y - 0.01;
-        if (p.x > maxX)
-            maxX = p.x + 0.01;
-        if (p.y > maxY)
-            maxY = p.y + 0.01;
-    }
-    x = minX;
-    y = minY;
-    width = std::fabs(maxX - minX);
-    height = std::fabs(maxY - minY);
+    AreaBounds bounds;
+    for (int id : std::as_const(m_members))
+        bounds.add(qobject_cast<SAbstractPoint *>(scenario->getNodeById(id)));
+    bounds.result(x, y, width, height);
     return true;
 }
 

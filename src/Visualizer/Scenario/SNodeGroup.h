@@ -80,6 +80,11 @@ public:
     static QString pairText(double a, double b);
 
 private:
+    struct AreaBounds;
+    // Devices of the previous members that are members no more go back to
+    // placement from file.
+    void releaseLeavers(S3DVisualizerScenario *scenario, const QSet<int> &previous);
+
     int m_id = 0;
     QString m_name;
     QSet<int> m_members;
