@@ -85,6 +85,11 @@ void SNodeGroup::setId(int id)
         m_name = QStringLiteral("Group%1").arg(id);
 }
 
+void SNodeGroup::setScenario(S3DVisualizerScenario *scenario)
+{
+    m_scenario = scenario;
+}
+
 S3DVisualizerScenario *SNodeGroup::scenario() const
 {
     if (m_scenario)

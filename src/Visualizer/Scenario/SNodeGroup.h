@@ -28,7 +28,7 @@ public:
 
     // The group's own scenario; the current one only while it has none.
     S3DVisualizerScenario *scenario() const;
-    void setScenario(S3DVisualizerScenario *scenario) { m_scenario = scenario; }
+    void setScenario(S3DVisualizerScenario *scenario);
 
     // A copy of the member set.
     QSet<int> members() const { return m_members; }
