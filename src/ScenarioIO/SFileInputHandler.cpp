@@ -440,6 +440,7 @@ bool SFileInputHandler::loadConfigurationFiles(S3DVisualizerScenario *scenario)
     if (!beginStep(18))
         return stopEarly();
     // step 18: node groups
+    scenario->applyNodeGroupSettings();
 
     if (!beginStep(19))
         return stopEarly();

@@ -179,7 +179,7 @@ bool SFileInputHandler::processConfigGlobalInfo()
             if (head == QLatin1String("GUI-GROUP-NAME")) {
                 group->setName(lineValue);
             } else if (namesGroup) {
-                group->setMembers(lineValue, true);
+                group->setMemberListText(lineValue, true);
             } else if (head == QLatin1String("GROUP-AREA")) {
                 static const QRegularExpression pairs(QStringLiteral("\\)\\s*\\("));
                 const QStringList parts = lineValue.split(pairs, Qt::SkipEmptyParts);

@@ -576,6 +576,8 @@ void SNode3D::setDisplayPosition(double x, double y, double z)
         }
     }
     SAbstractPoint::setDisplayPosition(x, y, z);
+    if (scenario)
+        scenario->refreshNodeGroupAreas(id());
 }
 
 void SNode3D::candidateNetworks(QStringList &out) const

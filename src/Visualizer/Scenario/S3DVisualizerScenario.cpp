@@ -1207,17 +1207,7 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
     if (!device || (m_nodeIndex.value(device->id()) != device && !m_nodes.contains(device)))
         return;
     const int id = device->id();
-    // The device's groups are those of its own scenario; a scenario that is
-    // going deletes its groups anyway, and scanning them for every device
-    // would make closing it quadratic.
-    for (const QPointer<SGroupData> &group : std::as_const(m_groups)) {
-        if (m_closing)
-            break;
-        if (group && group->memberIds().contains(id)) {
-            group->memberIds().removeAll(id);
-            break;
-        }
-    }
+    replaceGroupOfRemovedDevice(id);
     releaseComponentId(id);
     setModified(true);
     if (!m_closing)
@@ -1273,6 +1263,7 @@ void S3DVisualizerScenario::removeNode(SNode3D *device)
         m_addressManager->poolNetwork()->readdress(false);
     if (!m_closing)
         refreshMembershipsAfterLinkChange();
+    reapplyNodeGroupsAfterRemoval();
 }
 
 void S3DVisualizerScenario::removeSwitch(SSwitch3D *sw)
@@ -1738,11 +1729,10 @@ bool S3DVisualizerScenario::addGroup(SGroupData *group)
     group->setGroupIndex(c);
     if (group->placementType() == 3) {
         ++m_mobilityGroupCounter;
-        SVisualizerHost *host = SVisualizerHost::instance();
-        S3DVisualizerScenario *current = host ? host->currentScenario() : nullptr;
-        if (SConfigGlobal *global = current ? current->configGlobal() : nullptr)
-            global->setVariable(new SModVariableEntry(QStringLiteral("NUM-MOBILITY-GROUPS"),
-                                                      QString::number(m_mobilityGroupCounter), 0));
+        // The count belongs to the scenario the group joins, whichever tab
+        // is current.
+        configGlobal()->setVariable(new SModVariableEntry(QStringLiteral("NUM-MOBILITY-GROUPS"),
+                                                          QString::number(m_mobilityGroupCounter), 0));
     }
     return true;
 }

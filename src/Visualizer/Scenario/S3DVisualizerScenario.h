@@ -580,9 +580,25 @@ public:
     // The scenario's node groups in order of creation; the list owns them.
     SNodeGroupList &nodeGroups() { return m_nodeGroups; }
     const SNodeGroupList &nodeGroups() const { return m_nodeGroups; }
+    // Every node group's pending settings into its members (after a load).
+    void applyNodeGroupSettings();
+    // Every node group places its members again (after a device went).
+    void reapplyNodeGroupMembers();
+    // Every node group holding the device recomputes its area.
+    void refreshNodeGroupAreas(int deviceId);
+    // Removes the placement group at that position with every device and
+    // switch among its members; a position outside the list does nothing.
+    void removeGroup(int position);
+    // Gives a device without its own NODE-PLACEMENT the scenario level's,
+    // else "FILE"; false when it had one.
+    bool applyDefaultNodePlacement(SAbstractComponent *device);
 
 private:
     SNodeGroupList m_nodeGroups;
+    // A removed device leaves its placement group, whose remaining members
+    // are placed again by the group's stored settings.
+    void replaceGroupOfRemovedDevice(int deviceId);
+    void reapplyNodeGroupsAfterRemoval();
 
     // ---- side files the loader reads (multicast, IPNE, repaired values) ----
 public:

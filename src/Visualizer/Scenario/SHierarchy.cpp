@@ -1089,7 +1089,10 @@ void SHierarchy::applyPlatform(const QString &modelName)
                 library->applyModel(model, device);
                 made = device;
             }
-            made->setVariable(new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"), 0));
+            // A device starts with the scenario's placement, as one dropped
+            // on the canvas does; the other elements are placed by file.
+            if (!qobject_cast<SNode3D *>(made) || !scenario->applyDefaultNodePlacement(made))
+                made->setVariable(new SModVariableEntry(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"), 0));
         }
     }
 }

@@ -1,10 +1,9 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 
-#include "Visualizer/Scenario/SNodeGroup.h"
 #include "Wizards/SKelioEmulationData.h"
 
-// The scenario's settings that only a loaded file fills: emulation data,
-// virtual node mappings and node groups by id.
+// The scenario's settings that only a loaded file fills: emulation data and
+// the virtual node mappings.
 
 SKelioAdvancedEmulationData *S3DVisualizerScenario::advancedEmulationData()
 {
@@ -25,16 +24,4 @@ SKelioVirtualNodeData *S3DVisualizerScenario::committedVirtualNodeData()
     if (!m_committedVirtualNodeData)
         m_committedVirtualNodeData = std::make_shared<SKelioVirtualNodeData>();
     return m_committedVirtualNodeData.get();
-}
-
-SNodeGroup *S3DVisualizerScenario::getOrCreateNodeGroup(int id)
-{
-    for (SNodeGroup *group : std::as_const(m_nodeGroups)) {
-        if (group && group->id() == id)
-            return group;
-    }
-    auto *group = new SNodeGroup;
-    group->setId(id);
-    m_nodeGroups.append(group);
-    return group;
 }

@@ -252,22 +252,27 @@ bool S3DScene::placeArmedElement(SVector3 position, SAbstractComponent *underCur
     }
     const int before = objectCount();
     bool made = true;
+    SNode3D *dropped = nullptr;
     if (item == QLatin1String("Device"))
-        placeNode(position.x, position.y, position.z, true, -1);
+        dropped = placeNode(position.x, position.y, position.z, true, -1);
     else if (item == QLatin1String("Switch"))
-        placeSwitch(position.x, position.y, position.z, true, -1);
+        dropped = placeSwitch(position.x, position.y, position.z, true, -1);
     else if (item == QLatin1String("ATM"))
-        placeAtmDevice(position.x, position.y, position.z, true, -1);
+        dropped = placeAtmDevice(position.x, position.y, position.z, true, -1);
     else if (item == QLatin1String("WiredSubnet"))
         placeWiredSubnet(position);
     else if (item == QLatin1String("WirelessSubnet"))
         placeWirelessSubnet(position);
     else if (item == QLatin1String("Satellite"))
-        placeSatellite(position.x, position.y, position.z, true);
+        dropped = placeSatellite(position.x, position.y, position.z, true);
     else if (item == QLatin1String("Hierarchy"))
         placeHierarchy(position.x, position.y, position.z);
     else
         made = false;
+    // Joining the default group gave it "FILE" already; a device without a
+    // placement of its own takes the scenario's.
+    if (dropped)
+        scenario->applyDefaultNodePlacement(dropped);
     // A first device also brings the hidden point-to-point subnet's object
     // along: every new object needs its resource, not only the first.
     if (split)

@@ -11,6 +11,7 @@
 #include "Visualizer/Scenario/SGroupData.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scenario/SNodeGroup.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
@@ -18,6 +19,7 @@
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Wizards/SNodePlacementManagerWizard.h"
 #include "Wizards/SRouterModelLibrary.h"
 
 #include <QDir>
@@ -99,6 +101,23 @@ private slots:
     void memberListReading_data();
     void memberListReading();
     void memberSets();
+
+    void nodeGroupListWriting_data();
+    void nodeGroupListWriting();
+    void nodeGroupListReading_data();
+    void nodeGroupListReading();
+    void nodeGroupPlacesMembers();
+    void nodeGroupMembersLeaving_data();
+    void nodeGroupMembersLeaving();
+    void nodeGroupOwnScenario();
+    void nodeGroupSettingsAndArea();
+    void nodeGroupsAfterRemoval();
+    void removeGroup_data();
+    void removeGroup();
+    void addGroupNamingAndMerging();
+    void defaultNodePlacement_data();
+    void defaultNodePlacement();
+    void removedMemberReplacesGroup();
 
     void modelFileReading();
     void modelIndexBeyondSixteenBits();
@@ -991,6 +1010,457 @@ void TestModelScenario::memberSets()
     scenario->addNode(atm);
     hidden->updateMembers();
     QCOMPARE(hidden->members(), QList<int>{3});
+}
+
+// ---- node groups and placement groups ------------------------------------
+
+namespace {
+QSet<int> idSet(const QList<int> &ids)
+{
+    return QSet<int>(ids.cbegin(), ids.cend());
+}
+
+SNode3D *deviceAt(S3DVisualizerScenario *scenario, int id, double x, double y)
+{
+    SNode3D *device = addDevice(scenario, id);
+    device->setPosition(x, y, 0);
+    return device;
+}
+
+// The keywords of the list that are among these, in the list's order.
+QStringList keywordOrder(const SModVariables &list, const QStringList &among)
+{
+    QStringList order;
+    for (const SModVariableEntry *entry : list.variables())
+        if (among.contains(entry->keyword))
+            order.append(entry->keyword);
+    return order;
+}
+
+QStringList newLogLines(qsizetype from)
+{
+    return SVisualizerApp::instance()->gui()->errorLogMessages().mid(from);
+}
+
+qsizetype logSize()
+{
+    return SVisualizerApp::instance()->gui()->errorLogMessages().size();
+}
+} // namespace
+
+void TestModelScenario::nodeGroupListWriting_data()
+{
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pair") << QList<int>{3, 2} << "2, 3";
+    QTest::newRow("run of three") << QList<int>{4, 2, 3} << "2 thru 4";
+    QTest::newRow("mixed") << QList<int>{9, 1, 3, 4, 5} << "1, 3 thru 5, 9";
+    QTest::newRow("run, single, pair") << QList<int>{1, 2, 3, 5, 7, 8} << "1 thru 3, 5, 7, 8";
+    QTest::newRow("empty") << QList<int>{} << "";
+    QTest::newRow("largest ids") << QList<int>{2147483647, 2147483646, 2147483645} << "2147483645 thru 2147483647";
+    // A run wider than one range may be is written as ranges that read back.
+    QList<int> wide(200003);
+    std::iota(wide.begin(), wide.end(), 1);
+    QTest::newRow("run wider than a range") << wide << "1 thru 100001, 100002 thru 200002, 200003";
+}
+
+void TestModelScenario::nodeGroupListWriting()
+{
+    QFETCH(QList<int>, ids);
+    QFETCH(QString, text);
+    QCOMPARE(SNodeGroup::formatMemberList(idSet(ids)), text);
+    QCOMPARE(SNodeGroup::parseMemberList(text), idSet(ids));
+}
+
+void TestModelScenario::nodeGroupListReading_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("range") << "5 thru 9" << QList<int>{5, 6, 7, 8, 9} << false;
+    QTest::newRow("backwards range") << "9 thru 5" << QList<int>{9, 5} << false;
+    QTest::newRow("range waits for an id") << "thru 3, 6" << QList<int>{3, 4, 5, 6} << false;
+    QTest::newRow("junk") << "1, 2,, x 7" << QList<int>{1, 2, 7} << false;
+    QTest::newRow("braces, capital THRU") << "{1, 2, 5 THRU 7}" << QList<int>{1, 2, 5, 6, 7} << false;
+    QTest::newRow("empty") << "" << QList<int>{} << false;
+    QTest::newRow("zero and signs") << "0, -3, +4" << QList<int>{3, 4} << false;
+    QTest::newRow("past 32 bits") << "4294967297, 2" << QList<int>{2} << false;
+    QTest::newRow("thru at the end") << "4 thru" << QList<int>{4} << false;
+    QList<int> widest(100001);
+    std::iota(widest.begin(), widest.end(), 1);
+    QTest::newRow("widest range") << "1 thru 100001" << widest << false;
+    QTest::newRow("range too large") << "1 thru 100002, 5" << QList<int>{1, 5} << true;
+    QTest::newRow("whole id space") << "1 thru 2147483647" << QList<int>{1} << true;
+}
+
+void TestModelScenario::nodeGroupListReading()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, ids);
+    QFETCH(bool, tooLarge);
+    openScenario();
+    const qsizetype logged = logSize();
+    SNodeGroup group;
+    group.setName(QStringLiteral("Convoy"));
+    group.setMemberListText(text, true);
+    QCOMPARE(group.members(), idSet(ids));
+    const QStringList expected =
+        tooLarge ? QStringList{QStringLiteral("Error: Range too large in node group 'Convoy': '%1'.").arg(text)}
+                 : QStringList{};
+    QCOMPARE(newLogLines(logged), expected);
+}
+
+void TestModelScenario::nodeGroupPlacesMembers()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SNode3D *lone = deviceAt(scenario, 1, 10, 20);
+    SNode3D *far = deviceAt(scenario, 2, 110, 70);
+    SNodeGroup *group = scenario->getOrCreateNodeGroup(4);
+    QCOMPARE(group->name(), QStringLiteral("Group4"));
+    group->setId(5);
+    QCOMPARE(group->name(), QStringLiteral("Group4"));
+    group->setId(4);
+
+    // One member at (10, 20): the area is the point with its margin.
+    group->setMembersFromText(QStringLiteral("1"));
+    QCOMPARE(variable(*lone, QStringLiteral("GROUP-AREA-ORIGIN")), QStringLiteral("(9.99, 19.99)"));
+    const QPair<double, double> size = SConfigGlobal::parsePoint(variable(*lone, QStringLiteral("GROUP-AREA-DIMENSION")));
+    QVERIFY(qFuzzyCompare(size.first, 0.02) && qFuzzyCompare(size.second, 0.02));
+
+    // An id without a device is reported once per call and not kept; the
+    // keys arrive in the order of placing.
+    qsizetype logged = logSize();
+    group->setMembersFromText(QStringLiteral("1, 2, 7, 7 thru 7"));
+    QCOMPARE(group->members(), (QSet<int>{1, 2}));
+    QCOMPARE(newLogLines(logged), QStringList{QStringLiteral("Unable to add node with ID: 7 to group: Group4.")});
+    logged = logSize();
+    group->setMembersFromText(QStringLiteral("7"));
+    QCOMPARE(newLogLines(logged), QStringList{QStringLiteral("Unable to add node with ID: 7 to group: Group4.")});
+    group->setMembersFromText(QStringLiteral("1, 2"));
+
+    const QStringList keys{QStringLiteral("MOBILITY-GROUP"),
+                           QStringLiteral("NODE-PLACEMENT"),
+                           QStringLiteral("GROUP-AREA-ORIGIN"),
+                           QStringLiteral("GROUP-AREA-DIMENSION"),
+                           QStringLiteral("GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER"),
+                           QStringLiteral("GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER")};
+    SNode3D *fresh = deviceAt(scenario, 3, 0, 0);
+    group->setMembersFromText(QStringLiteral("1 thru 3"));
+    QCOMPARE(keywordOrder(*fresh, keys), keys);
+    for (SNode3D *device : {lone, far, fresh}) {
+        QCOMPARE(variable(*device, QStringLiteral("MOBILITY-GROUP")), QStringLiteral("4"));
+        QCOMPARE(variable(*device, QStringLiteral("NODE-PLACEMENT")), QStringLiteral("GROUP"));
+        // One area for all: from (0, 0) to (110, 70), margins included.
+        QCOMPARE(variable(*device, QStringLiteral("GROUP-AREA-ORIGIN")), QStringLiteral("(-0.01, -0.01)"));
+        QCOMPARE(variable(*device, QStringLiteral("GROUP-AREA-DIMENSION")),
+                 SNodeGroup::pairText((110 + 0.01) - (0 - 0.01), (70 + 0.01) - (0 - 0.01)));
+        QCOMPARE(variable(*device, QStringLiteral("GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER")),
+                 QStringLiteral("(0, 0)"));
+        QCOMPARE(variable(*device, QStringLiteral("GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER")),
+                 QStringLiteral("(1500, 1500)"));
+    }
+    QCOMPARE(group->memberListText(), QStringLiteral("1 thru 3"));
+
+    // Latitude/longitude scenarios get their own corners, lossless.
+    SScenarioSettings *settings = scenario->configGlobal()->settings();
+    settings->coordinateSystem = 1;
+    settings->southWestCorner[0] = 34.125;
+    settings->southWestCorner[1] = -120.3;
+    settings->northEastCorner[0] = 35.1;
+    settings->northEastCorner[1] = -119.05;
+    scenario->configGlobal()->updateTerrainBounds();
+    QPair<QString, QString> first;
+    QPair<QString, QString> second;
+    QVERIFY(group->constraintCorners(first, second));
+    QCOMPARE(first.first, QStringLiteral("GROUP-TERRAIN-CONSTRAINT-SOUTH-WEST-CORNER"));
+    QCOMPARE(second.first, QStringLiteral("GROUP-TERRAIN-CONSTRAINT-NORTH-EAST-CORNER"));
+    const QRectF degrees = scenario->configGlobal()->terrainBounds();
+    QCOMPARE(first.second, SNodeGroup::pairText(degrees.top(), degrees.left()));
+    QCOMPARE(second.second, SNodeGroup::pairText(degrees.top() + degrees.height(), degrees.left() + degrees.width()));
+    QCOMPARE(SConfigGlobal::parsePoint(first.second).first, 34.125);
+}
+
+void TestModelScenario::nodeGroupMembersLeaving_data()
+{
+    QTest::addColumn<QString>("mobility");
+    QTest::addColumn<QString>("mobilityAfter");
+    QTest::newRow("group mobility") << "GROUP-MOBILITY" << "NONE";
+    QTest::newRow("other mobility") << "RANDOM-WAYPOINT" << "RANDOM-WAYPOINT";
+    QTest::newRow("group mobility, other case") << "group-mobility" << "group-mobility";
+    QTest::newRow("none") << "" << "";
+}
+
+void TestModelScenario::nodeGroupMembersLeaving()
+{
+    QFETCH(QString, mobility);
+    QFETCH(QString, mobilityAfter);
+    S3DVisualizerScenario *scenario = openScenario();
+    deviceAt(scenario, 1, 5, 5);
+    SNode3D *leaving = deviceAt(scenario, 2, 50, 50);
+    SNodeGroup *group = scenario->getOrCreateNodeGroup(1);
+    group->setMembersFromText(QStringLiteral("1, 2"));
+    if (!mobility.isEmpty())
+        leaving->setVariable(new SModVariableEntry(QStringLiteral("MOBILITY"), mobility, 0));
+    group->setMembersFromText(QStringLiteral("1"));
+    QCOMPARE(variable(*leaving, QStringLiteral("NODE-PLACEMENT")), QStringLiteral("FILE"));
+    QCOMPARE(variable(*leaving, QStringLiteral("MOBILITY")), mobilityAfter);
+}
+
+void TestModelScenario::nodeGroupOwnScenario()
+{
+    S3DVisualizerScenario *own = openScenario();
+    SNode3D *member = deviceAt(own, 1, 10, 10);
+    SNodeGroup *group = own->getOrCreateNodeGroup(2);
+    S3DVisualizerScenario *other = openScenario();
+    SNode3D *stranger = deviceAt(other, 1, 10, 10);
+    QCOMPARE(SVisualizerApp::instance()->currentScenario(), other);
+
+    const qsizetype logged = logSize();
+    group->setMembersFromText(QStringLiteral("1"));
+    QCOMPARE(newLogLines(logged), QStringList{});
+    QCOMPARE(variable(*member, QStringLiteral("MOBILITY-GROUP")), QStringLiteral("2"));
+    QVERIFY(!stranger->hasVariable(QStringLiteral("MOBILITY-GROUP")));
+
+    // Without a scenario at all the set is only stored.
+    SVisualizerApp::instance()->removeScenario(other);
+    SVisualizerApp::instance()->removeScenario(own);
+    SNodeGroup loose;
+    loose.setMembersFromText(QStringLiteral("3 thru 5"));
+    QCOMPARE(loose.members(), (QSet<int>{3, 4, 5}));
+    QVERIFY(loose.settings().isEmpty());
+    double x = 42;
+    double y = 42;
+    double w = 42;
+    double h = 42;
+    QVERIFY(!loose.groupArea(x, y, w, h));
+    QCOMPARE(x + y + w + h, 168.0);
+}
+
+void TestModelScenario::nodeGroupSettingsAndArea()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SNode3D *a = deviceAt(scenario, 1, 100, 100);
+    SNode3D *b = deviceAt(scenario, 2, 200, 300);
+    SNodeGroup *group = scenario->getOrCreateNodeGroup(3);
+    // The scenario's corners are pending from the start.
+    QCOMPARE(group->settings().keys(), (QStringList{QStringLiteral("GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER"),
+                                                   QStringLiteral("GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER")}));
+    group->setSetting(QStringLiteral("MOBILITY-GROUP-PAUSE"), QStringLiteral("20S"));
+    group->setSetting(QStringLiteral("GROUP-SEED"), QStringLiteral("5"));
+    group->setSetting(QStringLiteral("GROUP-AREA-ORIGIN"), QStringLiteral("(600, 600)"));
+    group->setMemberListText(QStringLiteral("{1, 2, 8}"), true);
+    QCOMPARE(group->members(), (QSet<int>{1, 2, 8}));
+    QVERIFY(!a->hasVariable(QStringLiteral("MOBILITY-GROUP")));
+
+    // A member moved while the file is read keeps the file's area.
+    a->setDisplayPosition(1, 2, 0);
+    QVERIFY(!a->hasVariable(QStringLiteral("GROUP-AREA-ORIGIN")));
+
+    // Group 0's settings are the scenario level's: they reach no member.
+    SNodeGroup *zero = scenario->getOrCreateNodeGroup(0);
+    zero->setMemberListText(QStringLiteral("3"), true);
+    SNode3D *third = deviceAt(scenario, 3, 9, 9);
+    zero->setSetting(QStringLiteral("GROUP-SEED"), QStringLiteral("8"));
+
+    const qsizetype logged = logSize();
+    scenario->applyNodeGroupSettings();
+    QCOMPARE(newLogLines(logged), QStringList{});
+    QVERIFY(group->settings().isEmpty());
+    QCOMPARE(zero->setting(QStringLiteral("GROUP-SEED")), QStringLiteral("8"));
+    QVERIFY(!third->hasVariable(QStringLiteral("GROUP-SEED")));
+    const QStringList keys{QStringLiteral("GROUP-AREA-ORIGIN"), QStringLiteral("GROUP-SEED"),
+                           QStringLiteral("GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER"),
+                           QStringLiteral("GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER"),
+                           QStringLiteral("MOBILITY-GROUP-PAUSE")};
+    for (SNode3D *device : {a, b}) {
+        QCOMPARE(keywordOrder(*device, keys), keys);
+        QCOMPARE(variable(*device, QStringLiteral("GROUP-AREA-ORIGIN")), QStringLiteral("(600, 600)"));
+    }
+
+    // Moving a member now refreshes the area of every member.
+    b->setDisplayPosition(b->displayPosition().x + 1, b->displayPosition().y, 0);
+    const SVector3 pa = a->absolutePosition();
+    const SVector3 pb = b->absolutePosition();
+    QCOMPARE(variable(*b, QStringLiteral("GROUP-AREA-ORIGIN")),
+             SNodeGroup::pairText(std::min(pa.x, pb.x) - 0.01, std::min(pa.y, pb.y) - 0.01));
+    QCOMPARE(variable(*a, QStringLiteral("GROUP-AREA-ORIGIN")), variable(*b, QStringLiteral("GROUP-AREA-ORIGIN")));
+}
+
+void TestModelScenario::nodeGroupsAfterRemoval()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    SNode3D *kept = deviceAt(scenario, 1, 0, 0);
+    SNode3D *gone = deviceAt(scenario, 2, 40, 30);
+    SNodeGroup *group = scenario->getOrCreateNodeGroup(1);
+    group->setMembersFromText(QStringLiteral("1, 2"));
+    scenario->removeComponent(gone);
+    QCOMPARE(group->members(), QSet<int>{1});
+    QCOMPARE(variable(*kept, QStringLiteral("GROUP-AREA-ORIGIN")), QStringLiteral("(-0.01, -0.01)"));
+    QCOMPARE(variable(*kept, QStringLiteral("GROUP-AREA-DIMENSION")), SNodeGroup::pairText(0.02, 0.02));
+}
+
+void TestModelScenario::removeGroup_data()
+{
+    QTest::addColumn<int>("placementKind");
+    QTest::addColumn<int>("counterBefore");
+    QTest::addColumn<QString>("countAfter");
+    QTest::newRow("position group") << 3 << 2 << "1";
+    QTest::newRow("count stays at 0") << 3 << 0 << "0";
+    QTest::newRow("placement record") << 2 << 2 << "";
+}
+
+void TestModelScenario::removeGroup()
+{
+    QFETCH(int, placementKind);
+    QFETCH(int, counterBefore);
+    QFETCH(QString, countAfter);
+    S3DVisualizerScenario *scenario = openScenario();
+    addDevice(scenario, 4);
+    auto *sw = new SSwitch3D(9, scenario->rootHierarchy());
+    scenario->addSwitch(sw);
+    addDevice(scenario, 5);
+    for (int i = 0; i < counterBefore; ++i) {
+        auto *earlier = new SGroupData;
+        earlier->setGroupNumber(i + 1);
+        scenario->addGroup(earlier);
+    }
+    // Added as a record, so that the count is the row's whatever the kind.
+    auto *group = new SGroupData;
+    group->setPlacementType(2);
+    group->setGroupNumber(-1);
+    group->addMember(4);
+    group->addMember(9);
+    QVERIFY(scenario->addGroup(group));
+    group->setPlacementType(placementKind);
+    QCOMPARE(scenario->mobilityGroupCount(), counterBefore);
+    const qsizetype before = scenario->groups().size();
+    const qsizetype at = scenario->groups().indexOf(group);
+    QVERIFY(at > 0);
+    scenario->configGlobal()->removeVariable(QStringLiteral("NUM-MOBILITY-GROUPS"));
+
+    scenario->removeGroup(int(before));
+    scenario->removeGroup(-1);
+    QCOMPARE(scenario->groups().size(), before);
+
+    QPointer<SGroupData> guard(group);
+    scenario->removeGroup(int(at));
+    QVERIFY(!guard);
+    QCOMPARE(scenario->groups().size(), before - 1);
+    QVERIFY(!scenario->getNodeById(4));
+    QVERIFY(!scenario->getNodeById(9));
+    QVERIFY(scenario->getNodeById(5));
+    QCOMPARE(variable(*scenario->configGlobal(), QStringLiteral("NUM-MOBILITY-GROUPS")), countAfter);
+    QCOMPARE(scenario->mobilityGroupCount(), placementKind == 3 ? std::max(counterBefore - 1, 0) : counterBefore);
+}
+
+void TestModelScenario::addGroupNamingAndMerging()
+{
+    S3DVisualizerScenario *own = openScenario();
+    S3DVisualizerScenario *other = openScenario();
+    QCOMPARE(SVisualizerApp::instance()->currentScenario(), other);
+
+    auto *position = new SGroupData;
+    QVERIFY(own->addGroup(position));
+    QCOMPARE(position->groupName(), QStringLiteral("Group0"));
+    QCOMPARE(position->groupIndex(), 0);
+    QCOMPARE(own->mobilityGroupCount(), 1);
+    // The count goes to the scenario the group joins.
+    QCOMPARE(variable(*own->configGlobal(), QStringLiteral("NUM-MOBILITY-GROUPS")), QStringLiteral("1"));
+    QVERIFY(!other->configGlobal()->hasVariable(QStringLiteral("NUM-MOBILITY-GROUPS")));
+
+    auto *random = new SGroupData;
+    random->setGroupNumber(-1);
+    random->setPlacementType(2);
+    random->addMember(3);
+    QVERIFY(own->addGroup(random));
+    QCOMPARE(random->groupName(), QStringLiteral("Group1"));
+    auto *named = new SGroupData;
+    named->setName(QStringLiteral("Second"));
+    QVERIFY(own->addGroup(named));
+    QCOMPARE(own->groups(), (QList<SGroupData *>{own->groups().first(), position, named, random}));
+
+    // A record of a kind already listed after the position groups joins it.
+    auto *more = new SGroupData;
+    more->setGroupNumber(-1);
+    more->setPlacementType(2);
+    more->addMember(8);
+    QVERIFY(!own->addGroup(more));
+    QCOMPARE(random->memberIds(), (QList<int>{3, 8}));
+    QCOMPARE(own->groups().size(), 4);
+    delete more;
+}
+
+void TestModelScenario::defaultNodePlacement_data()
+{
+    QTest::addColumn<QString>("scenarioValue");
+    QTest::addColumn<QString>("ownValue");
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("nothing anywhere") << "" << "" << true << "FILE";
+    QTest::newRow("scenario says grid") << "GRID" << "" << true << "GRID";
+    QTest::newRow("device keeps its own") << "RANDOM" << "GRID" << false << "GRID";
+}
+
+void TestModelScenario::defaultNodePlacement()
+{
+    QFETCH(QString, scenarioValue);
+    QFETCH(QString, ownValue);
+    QFETCH(bool, given);
+    QFETCH(QString, result);
+    S3DVisualizerScenario *scenario = openScenario();
+    scenario->configGlobal()->removeVariable(QStringLiteral("NODE-PLACEMENT"));
+    if (!scenarioValue.isEmpty())
+        scenario->configGlobal()->addVariable(QStringLiteral("NODE-PLACEMENT"), scenarioValue);
+    SNode3D *device = addDevice(scenario, 1);
+    if (!ownValue.isEmpty())
+        device->addVariable(QStringLiteral("NODE-PLACEMENT"), ownValue);
+    QCOMPARE(scenario->applyDefaultNodePlacement(device), given);
+    QCOMPARE(variable(*device, QStringLiteral("NODE-PLACEMENT")), result);
+}
+
+void TestModelScenario::removedMemberReplacesGroup()
+{
+    QCOMPARE(SNodePlacementManagerWizard::mobilityGroupListText({10, 11, 12, 13, 20}),
+             QStringLiteral("{10 thru 13, 20}"));
+    QCOMPARE(SNodePlacementManagerWizard::mobilityGroupListText({4, 3}), QStringLiteral("{4, 3}"));
+    QCOMPARE(SNodePlacementManagerWizard::mobilityGroupListText({}), QStringLiteral("{}"));
+
+    S3DVisualizerScenario *scenario = openScenario();
+    QList<SNode3D *> devices;
+    for (int id = 1; id <= 4; ++id)
+        devices.append(deviceAt(scenario, id, 5, 5));
+    auto *group = new SGroupData;
+    group->setGroupNumber(1);
+    for (int id : {1, 2, 3})
+        group->addMember(id);
+    QVERIFY(scenario->addGroup(group));
+    QCOMPARE(scenario->groupAt(1), group);
+    const int index = group->groupIndex();
+    group->setVariable(new SModVariableEntry(QStringLiteral("GROUP-NODE-PLACEMENT"), QStringLiteral("RANDOM"), index));
+    group->setVariable(new SModVariableEntry(QStringLiteral("GROUP-SEED"), QStringLiteral("7"), index));
+    group->setVariable(new SModVariableEntry(QStringLiteral("GROUP-AREA-ORIGIN"), QStringLiteral("(100, 200)"), index));
+    group->setVariable(new SModVariableEntry(QStringLiteral("GROUP-AREA-DIMENSION"), QStringLiteral("(50, 60)"), index));
+
+    scenario->removeComponent(devices.at(0));
+    QCOMPARE(group->memberIds(), (QList<int>{2, 3}));
+    QCOMPARE(variable(*group, QStringLiteral("MOBILITY-GROUP"), index), QStringLiteral("{2, 3}"));
+    QCOMPARE(variable(*group, QStringLiteral("GROUP-SEED"), index), QStringLiteral("7"));
+    QCOMPARE(variable(*group, QStringLiteral("GROUP-NODE-PLACEMENT"), index), QStringLiteral("RANDOM"));
+    for (SNode3D *member : {devices.at(1), devices.at(2)}) {
+        const SVector3 p = member->absolutePosition();
+        QVERIFY2(p.x >= 100 && p.x <= 150 && p.y >= 200 && p.y <= 260,
+                 qPrintable(QStringLiteral("%1 %2").arg(p.x).arg(p.y)));
+        QCOMPARE(variable(*member, QStringLiteral("NODE-PLACEMENT"), index), QStringLiteral("GROUP"));
+    }
+    // Not a member: not moved.
+    const SVector3 outside = devices.at(3)->absolutePosition();
+    QCOMPARE(outside.x, 5.0);
+
+    // The default group (number 0) is not re-placed.
+    scenario->groups().first()->addMember(4);
+    scenario->removeComponent(devices.at(3));
+    QVERIFY(!scenario->groups().first()->memberIds().contains(4));
+    QVERIFY(!scenario->groups().first()->hasVariable(QStringLiteral("MOBILITY-GROUP")));
 }
 
 // ---- device model library ------------------------------------------------
