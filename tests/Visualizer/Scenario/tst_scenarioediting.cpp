@@ -64,7 +64,6 @@ SSubnet3D *subnet(S3DVisualizerScenario *scenario, SComponentKind kind = SCompon
 SWeather3D *weather(S3DVisualizerScenario *scenario)
 {
     auto *pattern = new SWeather3D(scenario->rootHierarchy());
-    pattern->setPatternNumber(scenario->nextWeatherId());
     scenario->addWeatherPattern(pattern);
     scenario->registerComponent(pattern);
     return pattern;
