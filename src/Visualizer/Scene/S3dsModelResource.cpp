@@ -43,6 +43,10 @@ S3DSObjectResource::Key S3DSObjectResource::readKey(const QString &text)
     Key key;
     const QStringList parts = text.split(u'\t').mid(0, 2);
     for (QString part : parts) {
+        // An element without a model (or without an icon) leaves its part
+        // empty: nothing is missing then.
+        if (part.isEmpty())
+            continue;
         if (!QFile::exists(part))
             part = SVisualizerApp::locateResourceFile(part);
         const bool exists = !part.isEmpty() && QFile::exists(part);
@@ -56,6 +60,8 @@ S3DSObjectResource::Key S3DSObjectResource::readKey(const QString &text)
             key.imageFile = qEnvironmentVariable("KELIO_HOME") + QLatin1String("/gui/icons/default.png");
         }
     }
+    if (!key.isModel && key.imageFile.isEmpty())
+        key.imageFile = qEnvironmentVariable("KELIO_HOME") + QLatin1String("/gui/icons/default.png");
     return key;
 }
 

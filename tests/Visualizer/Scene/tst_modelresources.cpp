@@ -381,6 +381,9 @@ void TestModelResources::meshKeyTexts()
         {icon + "\tfalse", {}, icon, false, {}},
         {icon + "\t" + mesh, mesh, icon, true, {}},
         {"/nowhere/gone.png\tfalse", {}, fallback, false, {"Could not find image [/nowhere/gone.png]"}},
+        // An empty model or icon part is not a missing file.
+        {"\t" + icon, {}, icon, false, {}},
+        {"\t", {}, fallback, false, {}},
         // Only the first two parts count.
         {icon + "\ttrue\t" + mesh, {}, icon, false, {}},
     };
