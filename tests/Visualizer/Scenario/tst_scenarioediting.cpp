@@ -29,6 +29,7 @@
 #include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DScene.h"
 
+#include <QFile>
 #include <QTableWidget>
 #include <QTest>
 #include <QWidget>
@@ -232,6 +233,9 @@ void TestScenarioEditing::removalLeavesNoTrace()
     QPointer<SAbstractComponent> element = make(s);
     QVERIFY(element);
     QCOMPARE(int(element->type()), kind);
+    // The icon an element is drawn with by default is installed.
+    if (auto *point = qobject_cast<SAbstractPoint *>(element.data()); point && !point->iconPath().isEmpty())
+        QVERIFY2(QFile::exists(point->iconPath()), qPrintable(point->iconPath()));
     QPointer<S3DModelObject> object = drawObject(scene, element.data());
     const SAbstractComponent *raw = element.data();
     s->setModified(false);
@@ -390,6 +394,7 @@ void TestScenarioEditing::waypointRemoval()
     for (SAbstractComponent *owner : QList<SAbstractComponent *>{mobile, pattern}) {
         auto *first = new SWayPoint;
         auto *second = new SWayPoint;
+        QVERIFY2(QFile::exists(first->iconPath()), qPrintable(first->iconPath()));
         first->setHierarchy(root);
         second->setHierarchy(root);
         if (owner == mobile) {
