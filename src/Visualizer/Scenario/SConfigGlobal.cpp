@@ -452,6 +452,20 @@ bool readChannelCount(const QString &text, int &count)
     count = int(value);
     return true;
 }
+
+// A terrain file that is not there: the scenes show the grid in place of
+// its terrain, and the list forgets it.
+void dropTerrainFile(const QList<QPointer<S3DScene>> &scenes, QStringList &files, int index)
+{
+    for (const QPointer<S3DScene> &scene : scenes) {
+        if (!scene)
+            continue;
+        scene->updateEnvironment(8, QStringLiteral("Grid"), true);
+        scene->removeEnvironmentObjects(2, index);
+    }
+    if (index >= 0 && index < files.size())
+        files.removeAt(index);
+}
 } // namespace
 
 S3DVisualizerScenario *SConfigGlobal::reactionScenario() const
@@ -756,14 +770,7 @@ void SConfigGlobal::changeTerrainFile(const QString &keyword, const QString &val
             scene->createTerrainObject(path, index, false);
         }
     } else {
-        for (const QPointer<S3DScene> &scene : scenes) {
-            if (!scene)
-                continue;
-            scene->updateEnvironment(8, QStringLiteral("Grid"), true);
-            scene->removeEnvironmentObjects(2, index);
-        }
-        if (index < files.size())
-            files.removeAt(index);
+        dropTerrainFile(scenes, files, index);
     }
     storeVariable(new SModVariableEntry(dem ? QStringLiteral("NUM-DEM-FILES") : QStringLiteral("NUM-DTED-FILES"),
                                         QString::number(files.size()), 0));
@@ -788,14 +795,7 @@ void SConfigGlobal::changeCartesianFile(const QString &value, int index)
         }
         return;
     }
-    for (const QPointer<S3DScene> &scene : scenes) {
-        if (!scene)
-            continue;
-        scene->updateEnvironment(8, QStringLiteral("Grid"), true);
-        scene->removeEnvironmentObjects(2, index);
-    }
-    if (index < files.size())
-        files.removeAt(index);
+    dropTerrainFile(scenes, files, index);
 }
 
 void SConfigGlobal::changeTerrainFeatureFile(const QString &value, int index)
