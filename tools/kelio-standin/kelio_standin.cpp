@@ -66,6 +66,8 @@ struct Link
     QByteArray in;
     // Records written whole through sendRecord.
     qint64 recordsSent = 0;
+    // Set once a write fails: the GUI has let go of the link.
+    bool sendFailed = false;
 
     bool open(const QString &host, int port)
     {
@@ -91,6 +93,7 @@ struct Link
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
+                sendFailed = true;
                 return false;
             }
             done += n;
@@ -533,8 +536,16 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    if (!run.start())
-        return 1;
+    if (!run.start()) {
+        if (!link.sendFailed)
+            return 1;
+        // The GUI may drop the link while the opening records still go out:
+        // read (and log) what it said last, and end as a dropped run ends.
+        QByteArray line;
+        while (link.readLine(&line, 1000) == 1) {
+        }
+        return 0;
+    }
     if (mode == QLatin1String("second")) {
         QByteArray first;
         second.readLine(&first, 10000);

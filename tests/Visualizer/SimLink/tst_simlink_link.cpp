@@ -257,7 +257,9 @@ private slots:
     void dropCommandEndsTheLink()
     {
         QVERIFY(startRun());
-        QVERIFY(waitForLog(QStringLiteral("1 1S")));
+        // Dropped once the opening is through: a drop while the stand-in
+        // still writes it can reset the link before the last line arrives.
+        QVERIFY(waitForRunMode3());
         m_processor->eventReceiver()->slotCommandForSimulator(SEventReceiver::DropConnection, QString());
         QVERIFY(SSocketHandler::instance()->threadsOf(m_processor.get()).isEmpty());
         QVERIFY(waitForLog(QStringLiteral("1000 donotSendFinalizationCommand")));
