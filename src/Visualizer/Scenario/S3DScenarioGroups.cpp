@@ -126,12 +126,16 @@ void S3DVisualizerScenario::replaceGroupOfRemovedDevice(int deviceId)
         if (!group || !group->memberIds().contains(deviceId))
             continue;
         group->memberIds().removeAll(deviceId);
+        // Only a numbered group is re-placed; the default one keeps its
+        // members where they are, and building the manager (which reads the
+        // placement catalogue) for it cost a file parse per removed device.
+        if (group->groupNumber() <= 0)
+            return;
         // The device's own scenario's group is re-placed, whichever tab is
         // current.
         SNodePlacementManagerWizard manager(nullptr, this);
         manager.loadGroup(group->groupNumber());
-        if (group->groupNumber() > 0)
-            manager.applyToGroup(group);
+        manager.applyToGroup(group);
         return;
     }
 }
