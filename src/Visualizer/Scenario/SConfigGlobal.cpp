@@ -1,5 +1,6 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 
+#include "Visualizer/Elements/SNumberText.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SVariable.h"
@@ -402,11 +403,6 @@ bool isRegularFile(const QString &path)
         return false;
     std::error_code error;
     return std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
-}
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 void logError(const QString &message)
@@ -823,7 +819,7 @@ void SConfigGlobal::changeBackgroundImage(QString value)
     double cx = 0;
     double cy = 0;
     terrainCenter(cx, cy);
-    const QString text = numberText(cx) + QLatin1Char('\t') + numberText(cy) + QLatin1Char('\t') + value;
+    const QString text = shortestNumberText(cx) + QLatin1Char('\t') + shortestNumberText(cy) + QLatin1Char('\t') + value;
     S3DVisualizerScenario *scenario = reactionScenario();
     SHierarchy *root = scenario ? scenario->rootHierarchy() : nullptr;
     if (S3DScene *scene = root ? root->scene() : nullptr)

@@ -1,5 +1,6 @@
 #include "Visualizer/Scenario/SNodeGroup.h"
 
+#include "Visualizer/Elements/SNumberText.h"
 #include "ConfigFileParser/TextUtilities.h"
 #include "Visualizer/Elements/SAbstractPoint.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
@@ -100,8 +101,7 @@ S3DVisualizerScenario *SNodeGroup::scenario() const
 
 QString SNodeGroup::pairText(double a, double b)
 {
-    return QStringLiteral("(%1, %2)").arg(QString::number(a, 'g', QLocale::FloatingPointShortest),
-                                          QString::number(b, 'g', QLocale::FloatingPointShortest));
+    return shortestPairText(a, b);
 }
 
 QString SNodeGroup::formatMemberList(const QSet<int> &ids)

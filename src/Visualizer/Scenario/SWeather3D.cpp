@@ -1,5 +1,6 @@
 #include "Visualizer/Scenario/SWeather3D.h"
 
+#include "Visualizer/Elements/SNumberText.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
@@ -29,10 +30,6 @@ int weatherInteger(const QString &piece)
     return ok ? value : 0;
 }
 
-QString weatherText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
 } // namespace
 
 SWeather3D::SWeather3D(SHierarchy *hierarchy)
@@ -188,9 +185,9 @@ QString SWeather3D::pointsText() const
     QStringList parts;
     parts.reserve(m_points.size() * 3);
     for (const SVector3 &p : m_points) {
-        parts.append(weatherText(p.x));
-        parts.append(weatherText(p.y));
-        parts.append(weatherText(p.z));
+        parts.append(shortestNumberText(p.x));
+        parts.append(shortestNumberText(p.y));
+        parts.append(shortestNumberText(p.z));
     }
     return parts.join(QLatin1Char(' '));
 }
