@@ -662,3 +662,13 @@ void SNode3D::excludeAllNetworks()
     for (const QString &address : std::as_const(candidates))
         excludeNetwork(address);
 }
+
+// ---- run-time state of the device ----
+
+void SNode3D::restoreDesignState()
+{
+}
+
+void SNode3D::deleteDetailsDialog()
+{
+}

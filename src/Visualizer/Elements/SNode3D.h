@@ -129,4 +129,12 @@ public:
 
 private:
     QList<SAntenna *> m_antennas;
+
+    // ---- run-time state of the device ----
+public:
+    // Puts back the pictures, name and angles the first initialisation
+    // record of a run saved, and makes the device and its interfaces active.
+    void restoreDesignState();
+    // Deletes the details dialog, if any.
+    void deleteDetailsDialog();
 };

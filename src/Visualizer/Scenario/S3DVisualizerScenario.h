@@ -46,6 +46,7 @@ class SIpneConfiguration;
 struct SMulticastMembership;
 class SMulticastGroupTable;
 class SWeather3D;
+class SVisualizationObject;
 struct SBatchExperimentRow;
 
 // The root of one open scenario: it lists and indexes the scenario's
@@ -655,4 +656,14 @@ public:
 private:
     std::shared_ptr<SAntennaModelHandler> m_antennaModelHandler;
     bool m_hasOwnDisplaySettings = false;
+
+    // ---- run-time registries, run state and return to design ----
+public:
+    // Drops the registry entry of an object that is being destroyed with
+    // its element; the object itself is not deleted.
+    void forgetVisualizationObject(SVisualizationObject *object);
+    // The coverage switch of a device as source or destination end, passed
+    // to the drawing of its links of that type in every scene.
+    void setSourceCoverage(int deviceId, int typeCode, bool shown);
+    void setDestinationCoverage(int deviceId, int typeCode, bool shown);
 };

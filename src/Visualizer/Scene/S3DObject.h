@@ -229,6 +229,9 @@ public:
     {
     }
     QString name() const { return m_name; }
+    // Takes the object off what it is drawn on (its device, its scene),
+    // before the scenario deletes it.
+    virtual void detach() {}
     // Draws the object into the view; legend samples are drawn with legend
     // set. Nothing in the base.
     virtual void draw(QOpenGLWidget *view, bool legend, int alpha)
