@@ -1,5 +1,7 @@
 #include "Visualizer/App/SDesignerPanes.h"
 
+#include "Visualizer/Designer/SNodeGroupTableView.h"
+
 #include <QTableWidget>
 #include <QTimer>
 
@@ -9,6 +11,11 @@
 SSDCustomTabWidgetTableView::SSDCustomTabWidgetTableView(QWidget *parent)
     : QTabWidget(parent)
 {
+    // ---- the Groups tab ----
+    // It follows the current scenario when the tabs are rebuilt.
+    m_groupTable = new SNodeGroupTableView(this);
+    addTab(m_groupTable, QStringLiteral("Groups"));
+    connect(this, &SSDCustomTabWidgetTableView::signalRefreshDue, m_groupTable, &SNodeGroupTableView::refresh);
 }
 
 // ---- deferred rebuild of the table view (asked for by the property dialogs)

@@ -6,6 +6,8 @@
 // The palette lives with the other designer tools.
 #include "Wizards/SSDToolSetWidget.h"
 
+class SNodeGroupTableView;
+
 // The table view pane: one tab per kind of scenario element.
 class SSDCustomTabWidgetTableView : public QTabWidget
 {
@@ -27,4 +29,10 @@ signals:
 private:
     class QTimer *m_refreshTimer = nullptr;
     bool m_tabsOutOfDate = false;
+
+    // ---- the Groups tab ----
+public:
+    SNodeGroupTableView *groupTableView() const { return m_groupTable; }
+private:
+    SNodeGroupTableView *m_groupTable = nullptr;
 };
