@@ -18,12 +18,13 @@
 #include <algorithm>
 
 namespace {
-const QString kPropertiesText = QStringLiteral("Properties...");
-const QString kModifyText = QStringLiteral("Modify...");
-const QString kDeleteText = QStringLiteral("Delete");
-const QString kSelectAllText = QStringLiteral("Select All");
+// Named for this file alone: the library is compiled in batches of sources.
+const QString kGroupMenuProperties = QStringLiteral("Properties...");
+const QString kGroupMenuModify = QStringLiteral("Modify...");
+const QString kGroupMenuDelete = QStringLiteral("Delete");
+const QString kGroupMenuSelectAll = QStringLiteral("Select All");
 
-S3DVisualizerScenario *currentScenario()
+S3DVisualizerScenario *groupTableScenario()
 {
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     return app ? app->currentScenario() : nullptr;
@@ -41,12 +42,12 @@ SNodeGroupTableView::SNodeGroupTableView(QWidget *parent)
     m_model = new SNodeGroupTableModel(this);
 
     m_contextMenu = new QMenu(this);
-    m_propertiesAction = m_contextMenu->addAction(kPropertiesText);
-    m_modifyAction = m_contextMenu->addAction(kModifyText);
+    m_propertiesAction = m_contextMenu->addAction(kGroupMenuProperties);
+    m_modifyAction = m_contextMenu->addAction(kGroupMenuModify);
     m_contextMenu->addSeparator();
-    m_contextMenu->addAction(kDeleteText);
+    m_contextMenu->addAction(kGroupMenuDelete);
     m_contextMenu->addSeparator();
-    QAction *selectAll = m_contextMenu->addAction(kSelectAllText);
+    QAction *selectAll = m_contextMenu->addAction(kGroupMenuSelectAll);
     selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
 
     nodeGroupTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -107,7 +108,7 @@ QList<SAbstractComponent *> SNodeGroupTableView::selectGroupMembers(const QModel
     const QSet<int> members = group->members();
     QList<int> ids(members.cbegin(), members.cend());
     std::sort(ids.begin(), ids.end());
-    if (S3DVisualizerScenario *scenario = currentScenario()) {
+    if (S3DVisualizerScenario *scenario = groupTableScenario()) {
         for (int id : std::as_const(ids))
             if (SAbstractComponent *device = scenario->getNodeById(id))
                 devices.append(device);
@@ -129,7 +130,7 @@ void SNodeGroupTableView::on_addGroupButton_clicked()
 {
     m_dialog->prepare();
     QSet<int> members;
-    if (S3DVisualizerScenario *scenario = currentScenario()) {
+    if (S3DVisualizerScenario *scenario = groupTableScenario()) {
         QList<SAbstractComponent *> selected;
         scenario->selectedComponents(selected);
         for (SAbstractComponent *component : std::as_const(selected))
@@ -213,16 +214,16 @@ void SNodeGroupTableView::contextualMenuTriggered(QAction *action)
         return;
     const QString text = action->text();
     const bool selection = nodeGroupTableView->selectionModel()->hasSelection();
-    if (text == kPropertiesText) {
+    if (text == kGroupMenuProperties) {
         if (selection)
             openMemberProperties(nodeGroupTableView->currentIndex());
-    } else if (text == kModifyText) {
+    } else if (text == kGroupMenuModify) {
         if (selection)
             on_modifyGroupButton_clicked();
-    } else if (text == kDeleteText) {
+    } else if (text == kGroupMenuDelete) {
         if (selection)
             on_deleteGroupButton_clicked();
-    } else if (text == kSelectAllText) {
+    } else if (text == kGroupMenuSelectAll) {
         nodeGroupTableView->selectAll();
     }
 }
