@@ -137,4 +137,12 @@ public:
     void restoreDesignState();
     // Deletes the details dialog, if any.
     void deleteDetailsDialog();
+
+    // ---- packet counters a rewind clears ----
+public:
+    void clearPacketCounters()
+    {
+        m_packetsReceived = 0;
+        m_packetsDropped = 0;
+    }
 };

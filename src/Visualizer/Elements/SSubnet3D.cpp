@@ -239,6 +239,9 @@ bool SSubnet3D::isDefaultSubnet() const
 void SSubnet3D::setSubnetCoverage(int state)
 {
     m_coverageHidden = state == 0;
+    // The members' coverage links show while the box is ticked.
+    if (S3DVisualizerScenario *scenario = lookupScenario())
+        scenario->setMembersCoverage(this, int(SComponentKind::CoverageLink), state != 0);
 }
 
 QList<int> SSubnet3D::members() const

@@ -47,6 +47,9 @@ struct SMulticastMembership;
 class SMulticastGroupTable;
 class SWeather3D;
 class SVisualizationObject;
+class SAnimationEffect;
+struct SAnimationSnapshot;
+struct SMetricRecord;
 struct SBatchExperimentRow;
 
 // The root of one open scenario: it lists and indexes the scenario's
@@ -666,4 +669,83 @@ public:
     // to the drawing of its links of that type in every scene.
     void setSourceCoverage(int deviceId, int typeCode, bool shown);
     void setDestinationCoverage(int deviceId, int typeCode, bool shown);
+    // Every member of the subnet, in member-list order, as source end.
+    void setMembersCoverage(SSubnet3D *subnet, int typeCode, bool shown);
+
+    // Simulation time reached by the animation and the step state; they
+    // live on the event processor, which the reader and the drain share.
+    void setCurrentSimulationTime(qint64 ns);
+    void setCurrentSimulationTimeString(const QString &text);
+    QString currentSimulationTimeString() const;
+    // The time text read as a number; 0 when it is not one.
+    qint64 currentSimulationTime() const;
+    void setStepEventCount(int count);
+    int stepEventCount() const;
+    void setStepEndTime(qint64 ns);
+    qint64 stepEndTime() const;
+    void stopEventQueue();
+
+    // Wall clock of the current run, in milliseconds.
+    void startRunTimer();
+    void resetRunTimer();
+    void pauseRunTimer();
+    void resumeRunTimer();
+    qint64 elapsedRunTime() const;
+
+    void setSelectionCoordinates(double x, double y, double z);
+    SVector3 selectionCoordinates() const;
+
+    // Metric definitions and values by metric id; the first record of an
+    // id is kept.
+    QMap<int, SMetricRecord> &dynamicStatistics();
+    QMap<int, SMetricRecord> &metricValues();
+    void addMetricValue(const SMetricRecord &record);
+    void addMetricDefinition(const SMetricRecord &record);
+
+    // Set-effect records of the run, oldest first.
+    void addAnimationEffect(const QString &recordText);
+    // Of the five newest effects, newest first, those whose first, second
+    // and fourth values are the given ones.
+    void recentAnimationEffects(QList<SAnimationEffect> &out, int first, int second, int fourth) const;
+    qsizetype animationEffectCount() const;
+
+    // A record typed by the user, queued as if the simulator had sent it.
+    void injectRecord(const QString &text);
+    void startBatchRun(const QString &option);
+
+    // Broadcasts over the hierarchies; those without a scene or split
+    // view are skipped.
+    void setAutoRefreshAll(bool on);
+    void updateAllViews();
+    void setViewRefreshTime(int interval);
+    void removeTransientObjects();
+    void createQueueObjects();
+    void removeTaggedObjects();
+    void clearNodeAnimationItems();
+    void broadcastCoverageCommand(int mode, const QString &text);
+    void clearSubnetCoverage();
+    void clearHeadsUpDisplay();
+
+    // Coverage links of one layer (2 radio, 4 network, 8 every layer) leave
+    // the link list and every scene.
+    void removeCoverageLinks(int layer);
+    // Drawn objects of the run, by name; the scenario owns them.
+    void addVisualizationObject(SVisualizationObject *object);
+    void removeVisualizationObjects(const QString &name);
+    int visualizationObjectCount() const;
+    void resetVisualization();
+    // Snapshots of the run (display positions, queue counts and values).
+    QList<SAnimationSnapshot> &animationSnapshots();
+    void clearSnapshots();
+    void restoreSnapshot(int position);
+    void clearRunStateOfNodes();
+    // Leaves the run: positions, pictures and views as designed, every
+    // run-time link and drawn object gone, the scenario unmarked.
+    void restoreDesignState();
+
+private:
+    void broadcastCoverageState(const QString &text, bool shown);
+    struct RunState;
+    std::shared_ptr<RunState> m_runState;
+    RunState &runState() const;
 };

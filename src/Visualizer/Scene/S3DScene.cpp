@@ -644,6 +644,55 @@ void S3DScene::removeEventObjects(int kind, const QString &text)
     }
 }
 
+void S3DScene::applyCoverageCommand(int mode, const QString &text)
+{
+    if (mode == 0)
+        removeEventObjects(0, text);
+}
+
+void S3DScene::applyCoverageCommands(int mode, const QStringList &texts)
+{
+    if (mode != 0 || texts.isEmpty())
+        return;
+    // How many drawings of each key are still to go: each command takes the
+    // first match in drawing order, as one command at a time would.
+    const auto keyText = [](int number, SComponentKind type, uint first, uint second) {
+        return QStringLiteral("%1 %2 %3 %4").arg(number).arg(int(type)).arg(first).arg(second);
+    };
+    QHash<QString, int> wanted;
+    for (const QString &text : texts) {
+        S3DSceneCoverageKey key;
+        if (s3dSceneParseCoverage(text, key))
+            ++wanted[keyText(key.linkNumber, key.linkType, key.first, key.second)];
+    }
+    if (wanted.isEmpty())
+        return;
+    const QList<S3DObject *> doomed = m_objects.takeIf([&](const S3DObject *object) {
+        if (object->kind() != 0)
+            return false;
+        const auto *link = SLinkObject::cast(object);
+        if (!link)
+            return false;
+        auto it = wanted.find(keyText(link->linkNumber(), link->linkType(), uint(link->firstId()), uint(link->secondId())));
+        if (it == wanted.end() || *it <= 0)
+            return false;
+        --*it;
+        return true;
+    });
+    if (doomed.isEmpty())
+        return;
+    for (S3DObject *object : doomed) {
+        countTag(object, -1);
+        indexModelObject(object, object->resourceKind(), false);
+        noteDrawnElement(object->component(), -1);
+        if (auto *link = SLinkObject::cast(object))
+            leaveLinkGroup(link);
+        releaseObjectResource(object);
+    }
+    updateSelectAllAction();
+    qDeleteAll(doomed);
+}
+
 // ---- updates ----
 
 void S3DScene::updateComponentObject(int kind, const QString &text, SAbstractComponent *component)

@@ -154,6 +154,11 @@ public:
     void removeObjectsByTag(int tag);
     void removeEnvironmentObjects(int kind, int key);
     void removeEventObjects(int kind, const QString &text);
+    // A coverage command "layer kind source destination time": mode 0
+    // deletes the first drawn link that matches; other modes change nothing.
+    void applyCoverageCommand(int mode, const QString &text);
+    // The same for many commands in one pass over the objects.
+    void applyCoverageCommands(int mode, const QStringList &texts);
 
     // Updates pushed by elements and dialogs.
     void updateComponentObject(int kind, const QString &text, SAbstractComponent *component);

@@ -523,6 +523,8 @@ void SAnimationTBEventHandler::returnToDesign(SEventProcessor *p)
 {
     p->setRunMode(1);
     p->guiStates()->setStepEnabled(true);
+    if (S3DVisualizerScenario *scenario = p->scenario())
+        scenario->restoreDesignState();
     p->updateGui();
 }
 

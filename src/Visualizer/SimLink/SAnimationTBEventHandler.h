@@ -55,7 +55,7 @@ private:
     void wireToGui(S3DVisualizerScenario *scenario);
     static void send(SEventProcessor *p, int type, const QString &text);
     bool launchOn(const SLaunchRequest &request);
-    // Run mode 1, the designed scene back.
+    // Run mode 1 and the scenario back in its design state.
     static void returnToDesign(SEventProcessor *p);
 
     bool m_oneShot = false;

@@ -144,8 +144,9 @@ class SNodeEventHandler : public SDefaultEventHandler
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
     void processMoveNode(SMoveNodeEvent *event) override;
-    // Moves a node to a scenario position; used for moves decoded on a
-    // reader thread and applied on the GUI thread.
+    // Shows a node at a scenario position (its display position only);
+    // used for moves decoded on a reader thread and applied on the GUI
+    // thread.
     void moveNode(quint32 nodeId, double x, double y, double z);
 };
 
