@@ -29,6 +29,11 @@ public:
     // are scenario values and only used with a parent.
     SHierarchy(int id, S3DVisualizerScenario *scenario, SHierarchy *parent = nullptr,
                const QRectF *bounds = nullptr, const QString *modelName = nullptr);
+    // A copy for the clipboard, made in the copied hierarchy's scenario.
+    // Outside a cut it is a fresh, empty hierarchy with an id and name of
+    // its own; during a cut it keeps id and name and copies what lies in the
+    // hierarchy onto the clipboard as well (see SHierarchyCopy.cpp).
+    SHierarchy(const SHierarchy &other);
     ~SHierarchy() override;
 
     S3DVisualizerScenario *scenario() const { return m_scenario.data(); }
@@ -186,4 +191,13 @@ public:
 
 private:
     QPointer<S3DScene> m_scene;
+
+    // ---- deep copy of a cut ----
+    // One cut shares its record of copies across the nested hierarchies it
+    // copies, so that a link between two levels of the cut is kept, and
+    // copies its links and applications once, when everything is copied.
+    struct CutCopy;
+    SHierarchy(const SHierarchy &other, CutCopy *cut);
+    void copyMembersForCut(const SHierarchy &other, CutCopy &cut);
+    void copyConnectionsForCut(CutCopy &cut);
 };

@@ -1,5 +1,6 @@
 // Hierarchies: parameters and their validation, moves with members, AS
-// numbers, the platform library and hierarchy models.
+// numbers, the platform library, hierarchy models and copies for the
+// clipboard.
 
 #include "support/TestSupport.h"
 
@@ -14,6 +15,10 @@
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/Elements/SApplicationLink.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Scenario/SAnnotation.h"
+#include "Visualizer/Scenario/SWeather3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Wizards/SPlatformLibrary.h"
 
@@ -88,6 +93,62 @@ qsizetype logSize()
 {
     return SVisualizerApp::instance()->gui()->errorLogMessages().size();
 }
+
+// A cut in progress for the life of the object; the clipboard it fills is
+// emptied when it ends, the copied hierarchy last.
+struct CutScope
+{
+    explicit CutScope(bool cut = true) { app()->setCutInProgress(cut); }
+    ~CutScope()
+    {
+        app()->setCutInProgress(false);
+        // The annotations are the only copies the clipboard does not delete.
+        QList<SAbstractComponent *> notes;
+        app()->clipboardHierarchies().removeIf([&notes](SAbstractComponent *c) {
+            if (c->type() != SComponentKind::Annotation)
+                return false;
+            notes.append(c);
+            return true;
+        });
+        qDeleteAll(notes);
+        app()->clearClipboard();
+        app()->clipboardNodesById().clear();
+        app()->clipboardSubnetsById().clear();
+    }
+    // The copy goes onto the clipboard as the scene's copy puts it there.
+    SHierarchy *copy(const SHierarchy *original)
+    {
+        auto *copy = new SHierarchy(*original);
+        app()->clipboardHierarchies().append(copy);
+        return copy;
+    }
+    static SVisualizerApp *app() { return SVisualizerApp::instance(); }
+    QList<SAbstractComponent *> &hierarchies() const { return app()->clipboardHierarchies(); }
+    QList<SAbstractComponent *> &components() const { return app()->clipboardComponents(); }
+};
+
+SNode3D *deviceIn(OpenScenario &open, SHierarchy *h)
+{
+    auto *node = new SNode3D(0, h);
+    open.scenario->addNode(node);
+    return node;
+}
+
+SLink3D *linkBetween(OpenScenario &open, SAbstractPoint *a, SAbstractPoint *b)
+{
+    auto *link = new SLink3D(a, b, SComponentKind::Link);
+    open.scenario->addLink(link);
+    return link;
+}
+
+// The copy on the clipboard of the element with this id and type.
+SAbstractComponent *copyOf(const QList<SAbstractComponent *> &list, const SAbstractComponent *original)
+{
+    for (SAbstractComponent *c : list)
+        if (c != original && c->type() == original->type() && c->id() == original->id())
+            return c;
+    return nullptr;
+}
 } // namespace
 
 class TestHierarchies : public QObject
@@ -122,6 +183,12 @@ private slots:
     void refusedPopulations();
     void cyclicPlatformsStop();
     void networksListedOnce();
+
+    void copyIsAFreshEmptyHierarchy_data();
+    void copyIsAFreshEmptyHierarchy();
+    void cutCopiesContentOntoTheClipboard();
+    void cutKeepsLinksAcrossNestedLevelsOnly();
+    void cutOfAConstrainedHierarchy();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -576,6 +643,247 @@ void TestHierarchies::networksListedOnce()
     list.clear();
     h->networkAddresses(list);
     QCOMPARE(list.count(network), 1);
+}
+
+void TestHierarchies::copyIsAFreshEmptyHierarchy_data()
+{
+    QTest::addColumn<bool>("constrained");
+    QTest::newRow("free") << false;
+    QTest::newRow("constrained") << true;
+}
+
+void TestHierarchies::copyIsAFreshEmptyHierarchy()
+{
+    QFETCH(bool, constrained);
+    OpenScenario open;
+    open.root()->writeBoundsVariables(0, 0, 1000, 1000);
+    open.root()->setDummyAltitudes(-10, 500);
+    SHierarchy *h = open.child(open.root(), QRectF(0, 0, 1000, 1000));
+    if (constrained) {
+        set(h, QStringLiteral("CONSTRAINED"), QStringLiteral("True"));
+        set(h, QStringLiteral("HIERARCHY-DIMENSIONS"), QStringLiteral("300 400"));
+        QCOMPARE(h->bounds().size(), QSizeF(300, 400));
+    }
+    h->setDummyAltitudes(0, 50);
+    set(h, QStringLiteral("HOSTNAME"), QStringLiteral("Base"));
+    deviceIn(open, h);
+    const QRectF bounds = h->bounds();
+    const QList<SAbstractComponent *> listedBefore = open.scenario->componentsOfType(SComponentKind::Device);
+
+    CutScope scope(false);
+    SHierarchy *copy = scope.copy(h);
+    QVERIFY(copy->id() != h->id());
+    QVERIFY(copy->id() > 0);
+    QCOMPARE(copy->name(), QStringLiteral("Hierarchy%1").arg(copy->id()));
+    QCOMPARE(value(copy, QStringLiteral("HOSTNAME")), copy->name());
+    QCOMPARE(h->name(), QStringLiteral("Base"));
+    QCOMPARE(copy->bounds(), bounds);
+    QCOMPARE(copy->altitudeRange(), qMakePair(0.0, 50.0));
+    QCOMPARE(copy->isConstrained(), constrained);
+    QCOMPARE(copy->propertyType(), QStringLiteral("Hierarchy"));
+    QCOMPARE(copy->hierarchy(), open.root());
+    QVERIFY(!copy->isViewCreated());
+    // No members: nothing copied, nothing moved into the copy.
+    QCOMPARE(scope.hierarchies(), QList<SAbstractComponent *>{copy});
+    QVERIFY(scope.components().isEmpty());
+    QVERIFY(scope.app()->clipboardNodesById().isEmpty());
+    QCOMPARE(open.scenario->componentsOfType(SComponentKind::Device), listedBefore);
+    QList<SAbstractComponent *> inCopy;
+    open.scenario->componentsInHierarchy(copy, inCopy);
+    QVERIFY(inCopy.isEmpty());
+    // A second copy takes the next id.
+    SHierarchy *second = scope.copy(h);
+    QVERIFY(second->id() != copy->id() && second->id() != h->id());
+}
+
+void TestHierarchies::cutCopiesContentOntoTheClipboard()
+{
+    OpenScenario open;
+    open.root()->writeBoundsVariables(0, 0, 1000, 1000);
+    SHierarchy *h = open.child(open.root(), QRectF(0, 0, 1000, 1000));
+    set(h, QStringLiteral("HOSTNAME"), QStringLiteral("Base"));
+    SNode3D *a = deviceIn(open, h);
+    SNode3D *b = deviceIn(open, h);
+    SNode3D *outside = deviceIn(open, open.root());
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, h);
+    open.scenario->addSubnet(subnet);
+    auto *pattern = new SWeather3D(h);
+    open.scenario->addWeatherPattern(pattern);
+    auto *note = new SAnnotation(h);
+    open.scenario->addAnnotation(note);
+    SLink3D *ab = linkBetween(open, a, b);
+    SLink3D *toOutside = linkBetween(open, a, outside);
+    SLink3D *toSubnet = new SLink3D(b, subnet, SComponentKind::SubnetLink);
+    open.scenario->addLink(toSubnet);
+    auto *unicast = new SApplicationLink(a, b, QString());
+    open.scenario->addApplicationLink(unicast);
+    auto *leaving = new SApplicationLink(b, outside, QString());
+    open.scenario->addApplicationLink(leaving);
+    auto *multicast = new SApplicationLink(b, nullptr, QString());
+    multicast->setName(QStringLiteral("Group feed"));
+    open.scenario->addApplicationLink(multicast);
+    QVERIFY(multicast->isMulticast());
+    const int idA = a->id();
+    const int idB = b->id();
+    const int idH = h->id();
+
+    CutScope scope;
+    SHierarchy *copy = scope.copy(h);
+    // A cut keeps identity: nothing is renumbered while the flag is up.
+    QCOMPARE(copy->id(), idH);
+    QCOMPARE(copy->name(), QStringLiteral("Base"));
+
+    QList<SAbstractComponent *> &onClipboard = scope.hierarchies();
+    QCOMPARE(onClipboard.size(), 6);
+    QCOMPARE(onClipboard.last(), copy);
+    auto *copyA = qobject_cast<SNode3D *>(copyOf(onClipboard, a));
+    auto *copyB = qobject_cast<SNode3D *>(copyOf(onClipboard, b));
+    QVERIFY(copyA && copyB);
+    QCOMPARE(copyA->id(), idA);
+    QCOMPARE(scope.app()->clipboardNodesById().value(idA), copyA);
+    QCOMPARE(scope.app()->clipboardNodesById().value(idB), copyB);
+    QCOMPARE(scope.app()->clipboardNodesById().size(), 2);
+    SAbstractComponent *subnetCopy = scope.app()->clipboardSubnetsById().value(subnet->id());
+    QVERIFY(subnetCopy && subnetCopy != subnet && onClipboard.contains(subnetCopy));
+    QVERIFY(copyOf(onClipboard, pattern));
+    QVERIFY(copyOf(onClipboard, note));
+    for (SAbstractComponent *c : std::as_const(onClipboard))
+        if (c != copy)
+            QCOMPARE(c->hierarchy(), copy);
+    QVERIFY(copyA->defaultInterface() && copyA->defaultInterface()->hierarchy() == copy);
+    QString placement;
+    QVERIFY(copyA->getVariable(QStringLiteral("NODE-PLACEMENT"), 0, placement));
+
+    // The link and the applications between copies; the link and the
+    // application that leave the hierarchy stay behind.
+    QList<SAbstractComponent *> &connections = scope.components();
+    QCOMPARE(connections.size(), 4);
+    auto *abCopy = qobject_cast<SLink3D *>(connections.at(0));
+    QVERIFY(abCopy && abCopy != ab);
+    QCOMPARE(abCopy->source(), copyA);
+    QCOMPARE(abCopy->destination(), copyB);
+    QCOMPARE(abCopy->hierarchy(), copy);
+    auto *subnetLinkCopy = qobject_cast<SLink3D *>(connections.at(1));
+    QVERIFY(subnetLinkCopy && subnetLinkCopy != toSubnet);
+    QCOMPARE(subnetLinkCopy->destination(), subnetCopy);
+    auto *unicastCopy = qobject_cast<SApplicationLink *>(connections.at(2));
+    QVERIFY(unicastCopy && unicastCopy != unicast);
+    QCOMPARE(unicastCopy->source(), copyA);
+    QCOMPARE(unicastCopy->destination(), copyB);
+    auto *multicastCopy = qobject_cast<SApplicationLink *>(connections.at(3));
+    QVERIFY(multicastCopy && multicastCopy != multicast);
+    QCOMPARE(multicastCopy->source(), copyB);
+    QCOMPARE(multicastCopy->name(), QStringLiteral("Group feed"));
+    for (SAbstractComponent *c : std::as_const(connections)) {
+        auto *l = qobject_cast<SAbstractLink *>(c);
+        QVERIFY(l && l->source() != outside && l->destination() != outside);
+    }
+
+    // Every original is back where it was, and the scenario lists no copy.
+    for (SAbstractComponent *original :
+         std::initializer_list<SAbstractComponent *>{a, b, subnet, pattern, note, ab, toSubnet, unicast, multicast})
+        QCOMPARE(original->hierarchy(), h);
+    QCOMPARE(toOutside->hierarchy(), h);
+    QCOMPARE(outside->hierarchy(), open.root());
+    QCOMPARE(a->defaultInterface()->hierarchy(), h);
+    QCOMPARE(open.scenario->nodes().size(), 3);
+    QList<SAbstractComponent *> inCopy;
+    open.scenario->componentsInHierarchy(copy, inCopy);
+    QVERIFY(inCopy.isEmpty());
+    QList<QPointer<SNode3D>> members;
+    h->memberNodes(members);
+    QCOMPARE(members.size(), 2);
+}
+
+// Base holds a and Inner; Inner holds b and c. Links: a-b across the
+// nested border, b-c inside Inner, c-x to a device outside Base.
+void TestHierarchies::cutKeepsLinksAcrossNestedLevelsOnly()
+{
+    OpenScenario open;
+    open.root()->writeBoundsVariables(0, 0, 1000, 1000);
+    SHierarchy *base = open.child(open.root(), QRectF(0, 0, 1000, 1000));
+    SHierarchy *inner = open.child(base, QRectF(0, 0, 1000, 1000));
+    SNode3D *a = deviceIn(open, base);
+    SNode3D *b = deviceIn(open, inner);
+    SNode3D *c = deviceIn(open, inner);
+    SNode3D *x = deviceIn(open, open.root());
+    SLink3D *ab = linkBetween(open, a, b);
+    SLink3D *bc = linkBetween(open, b, c);
+    SLink3D *cx = linkBetween(open, c, x);
+    auto *crossing = new SApplicationLink(c, a, QString());
+    open.scenario->addApplicationLink(crossing);
+    const int innerId = inner->id();
+
+    CutScope scope;
+    SHierarchy *copy = scope.copy(base);
+    QCOMPARE(copy->id(), base->id());
+    QList<SAbstractComponent *> &onClipboard = scope.hierarchies();
+    auto *innerCopy = qobject_cast<SHierarchy *>(copyOf(onClipboard, inner));
+    QVERIFY(innerCopy && innerCopy != inner);
+    QCOMPARE(innerCopy->id(), innerId);
+    QCOMPARE(innerCopy->hierarchy(), copy);
+    SAbstractComponent *copyA = copyOf(onClipboard, a);
+    SAbstractComponent *copyB = copyOf(onClipboard, b);
+    SAbstractComponent *copyC = copyOf(onClipboard, c);
+    QVERIFY(copyA && copyB && copyC);
+    QCOMPARE(copyA->hierarchy(), copy);
+    QCOMPARE(copyB->hierarchy(), innerCopy);
+    QCOMPARE(copyC->hierarchy(), innerCopy);
+    // The nested members come before the nested copy, which comes before
+    // the copy of the hierarchy being cut.
+    QVERIFY(onClipboard.indexOf(copyB) < onClipboard.indexOf(innerCopy));
+    QCOMPARE(onClipboard.size(), 5);
+    QCOMPARE(scope.app()->clipboardNodesById().size(), 3);
+
+    // Each link inside the cut once, between the copies; c-x is dropped.
+    QList<SAbstractComponent *> &connections = scope.components();
+    QCOMPARE(connections.size(), 3);
+    QList<QPair<SAbstractComponent *, SAbstractComponent *>> ends;
+    for (SAbstractComponent *link : std::as_const(connections)) {
+        auto *l = qobject_cast<SAbstractLink *>(link);
+        QVERIFY(l && l != ab && l != bc && l != cx && l != crossing);
+        ends.append(qMakePair(l->source(), l->destination()));
+    }
+    QVERIFY(ends.contains(qMakePair(copyA, copyB)));
+    QVERIFY(ends.contains(qMakePair(copyB, copyC)));
+    QVERIFY(ends.contains(qMakePair(copyC, copyA)));
+    for (SAbstractComponent *link : std::as_const(connections)) {
+        auto *l = qobject_cast<SAbstractLink *>(link);
+        // Held by the copy of the hierarchy that holds the original.
+        QCOMPARE(l->hierarchy(), l->source() == copyA ? copy : innerCopy);
+    }
+
+    QCOMPARE(a->hierarchy(), base);
+    QCOMPARE(b->hierarchy(), inner);
+    QCOMPARE(c->hierarchy(), inner);
+    QCOMPARE(inner->hierarchy(), base);
+    QCOMPARE(x->hierarchy(), open.root());
+    QCOMPARE(cx->hierarchy(), inner);
+    QCOMPARE(open.scenario->hierarchies().size(), 3);
+}
+
+void TestHierarchies::cutOfAConstrainedHierarchy()
+{
+    OpenScenario open;
+    open.root()->writeBoundsVariables(0, 0, 1000, 1000);
+    SHierarchy *h = open.child(open.root(), QRectF(0, 0, 1000, 1000));
+    set(h, QStringLiteral("CONSTRAINED"), QStringLiteral("True"));
+    set(h, QStringLiteral("HIERARCHY-DIMENSIONS"), QStringLiteral("200 200"));
+    QCOMPARE(h->bounds().size(), QSizeF(200, 200));
+    SNode3D *a = deviceIn(open, h);
+    const SVector3 at = a->displayPosition();
+    const QRectF bounds = h->bounds();
+
+    CutScope scope;
+    SHierarchy *copy = scope.copy(h);
+    QVERIFY(copy->isConstrained());
+    QCOMPARE(copy->bounds(), bounds);
+    auto *copyA = qobject_cast<SNode3D *>(copyOf(scope.hierarchies(), a));
+    QVERIFY(copyA);
+    // Fitting the copy's region carries no member along.
+    QCOMPARE(copyA->displayPosition().x, at.x);
+    QCOMPARE(copyA->displayPosition().y, at.y);
+    QCOMPARE(a->displayPosition().x, at.x);
 }
 
 QTEST_MAIN(TestHierarchies)
