@@ -1,6 +1,7 @@
 #include "Visualizer/App/SVisualizationDetailsDialog.h"
 
 #include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SEventReceiver.h"
@@ -64,4 +65,21 @@ void SVisualizationDetailsDialog::tellSimulator(bool shown)
         return;
     receiver->slotCommandForSimulator(
         shown ? SEventReceiver::NodeDetailsShown : SEventReceiver::NodeDetailsHidden, QStringLiteral("%1").arg(m_nodeId));
+}
+
+// ---- the device's side ----
+
+SVisualizationDetailsDialog *SNode3D::detailsDialog() const
+{
+    return static_cast<SVisualizationDetailsDialog *>(m_detailsDialog.data());
+}
+
+void SNode3D::showDetailsDialog()
+{
+    if (!m_detailsDialog) {
+        SHierarchy *owner = hierarchy();
+        m_detailsDialog = new SVisualizationDetailsDialog(owner ? owner->splitView() : nullptr, this);
+    }
+    m_detailsDialog->show();
+    m_detailsDialog->raise();
 }

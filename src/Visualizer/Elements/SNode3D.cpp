@@ -19,9 +19,8 @@
 #include "Visualizer/Scene/SVisualizationObjects.h"
 #include "Visualizer/SimLink/SEventLinkState.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
-#include "Visualizer/App/SVisualizationDetailsDialog.h"
-#include "Visualizer/App/SVisualizerApp.h"
 
+#include <QDialog>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
@@ -809,7 +808,7 @@ void SNode3D::applyInitRecord(const InitRecord &record)
         setModelPath(m_designModelPath.isEmpty() ? defaults.model : m_designModelPath);
         setIconPath(m_designIconPath.isEmpty() ? defaults.icon : m_designIconPath);
     } else if (!icon.isEmpty()) {
-        QString path = SVisualizerApp::locateResourceFile(icon);
+        QString path = locateRunTimePicture(icon);
         if (path.isEmpty() || !QFileInfo::exists(path) || path.contains(QLatin1String("DEFAULT.GIF"), Qt::CaseInsensitive))
             path = defaults.icon;
         setIconPath(path);
@@ -968,21 +967,6 @@ QList<QPointer<SShapeObject>> SNode3D::visualizationShapes() const
         if (it.value() && visualizationFilterLets(it.key()))
             out.append(it.value());
     return out;
-}
-
-SVisualizationDetailsDialog *SNode3D::detailsDialog() const
-{
-    return m_detailsDialog.data();
-}
-
-void SNode3D::showDetailsDialog()
-{
-    if (!m_detailsDialog) {
-        SHierarchy *owner = hierarchy();
-        m_detailsDialog = new SVisualizationDetailsDialog(owner ? owner->splitView() : nullptr, this);
-    }
-    m_detailsDialog->show();
-    m_detailsDialog->raise();
 }
 
 void SNode3D::deleteDetailsDialog()

@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+class QDialog;
 class SAntenna;
 class SBgpNeighbor;
 class SInterface;
@@ -207,6 +208,8 @@ public:
     // The shapes the animation filter lets through, by filter reference.
     QList<QPointer<SShapeObject>> visualizationShapes() const;
 
+    // Both made with the dialog (App/SVisualizationDetailsDialog.cpp): the
+    // model knows the dialog only as a dialog.
     SVisualizationDetailsDialog *detailsDialog() const;
     void showDetailsDialog();
     // Deletes the details dialog, if any.
@@ -251,5 +254,5 @@ private:
     QMap<qint32, SMetricRecord> m_metrics;
     QMap<std::pair<int, int>, QPointer<STextObject>> m_visualizationTexts;
     QMultiMap<QString, QPointer<SShapeObject>> m_visualizationShapes;
-    QPointer<SVisualizationDetailsDialog> m_detailsDialog;
+    QPointer<QDialog> m_detailsDialog;
 };

@@ -13,6 +13,11 @@ bool visualizationFilterLets(const QString &reference)
     return !panel || panel->isFilterEnabled(reference);
 }
 
+QString locateRunTimePicture(const QString &name)
+{
+    return SVisualizerApp::locateResourceFile(name);
+}
+
 STextObject::STextObject(const QString &name, SNode3D *node, const QString &text, int interfaceIndex,
                          int lineIndex)
     : SVisualizationObject(name)

@@ -10,6 +10,9 @@ class SNode3D;
 // drawn. Without a visualizer window or its animation filter panel every
 // reference is let through.
 bool visualizationFilterLets(const QString &reference);
+// The file a simulator's record names as a device's picture, looked for as
+// the visualizer finds its resources; empty or missing when there is none.
+QString locateRunTimePicture(const QString &name);
 
 // One line of a device's details, as a drawn-text record gives it. The line
 // is the object's text; the device keeps one text per (interface, line)
