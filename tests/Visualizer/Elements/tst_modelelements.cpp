@@ -21,6 +21,7 @@
 #include "Visualizer/Elements/SVector3.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/SWayPoint.h"
+#include "Visualizer/App/SMonitoringPanes.h"
 #include "Visualizer/App/SVisualizationDetailsDialog.h"
 #include "Visualizer/Scene/SAntenna.h"
 #include "Visualizer/Scene/SVisualizationObjects.h"
@@ -151,6 +152,8 @@ private slots:
     void restoreWithoutRecord();
     void drawnTexts();
     void drawnShapes();
+    void animationFilterReferences_data();
+    void animationFilterReferences();
     void detailsDialogFollowsTexts();
     void initNodeEvents();
 
@@ -1658,6 +1661,31 @@ void TestModelElements::restoreWithoutRecord()
     QVERIFY(!device->isDeactivated());
     QVERIFY(!device->commandFlag());
     QVERIFY(device->defaultInterface()->isActive());
+}
+
+void TestModelElements::animationFilterReferences_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("never") << "never" << false;
+    QTest::newRow("never with parts") << "never|Routing|OSPF" << false;
+    QTest::newRow("never with an empty part") << "never|" << false;
+    QTest::newRow("case counts") << "Never" << true;
+    QTest::newRow("never inside") << "Routing|never" << true;
+    QTest::newRow("always") << "always" << true;
+    QTest::newRow("always with parts") << "always|x" << true;
+    QTest::newRow("unknown filter") << "Routing|OSPF" << true;
+    QTest::newRow("empty") << "" << true;
+}
+
+void TestModelElements::animationFilterReferences()
+{
+    QFETCH(QString, reference);
+    QFETCH(bool, enabled);
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    gui->createAnimationFilterView(nullptr);
+    QCOMPARE(gui->animationFilterPanel()->isFilterEnabled(reference), enabled);
+    QCOMPARE(visualizationFilterLets(reference), enabled);
 }
 
 void TestModelElements::drawnTexts()
