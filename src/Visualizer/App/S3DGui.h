@@ -128,6 +128,9 @@ public:
     QTreeWidget *propertyTree() const;
     SSDToolSetWidget *toolSetWidget() const;
     SRightAnimationFilterWidget *animationFilterWidget() const;
+    // The animation filter panel: the same widget, by the name drawn
+    // objects ask it for their filter.
+    SRightAnimationFilterWidget *animationFilterPanel() const { return animationFilterWidget(); }
     QWidget *outputWindow() const;
     SCustomTextBrowser *errorLog() const;
     QDoubleSpinBox *xSpinBox() const;

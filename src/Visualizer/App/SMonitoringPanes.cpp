@@ -84,6 +84,12 @@ void SRightAnimationFilterWidget::setRunTimeFrameEnabled(bool enabled)
     m_commandFrame->setEnabled(enabled);
 }
 
+bool SRightAnimationFilterWidget::isFilterEnabled(const QString &reference) const
+{
+    // The fixed forms compare case-sensitively, as the simulator writes them.
+    return !(reference == QLatin1String("never") || reference.startsWith(QLatin1String("never|")));
+}
+
 SLeftScenarioPropertyWidget::SLeftScenarioPropertyWidget(QWidget *parent)
     : QWidget(parent)
 {

@@ -26,6 +26,10 @@ public:
 
     // Enables the frame holding the command line and its send button.
     void setRunTimeFrameEnabled(bool enabled);
+    // Whether objects carrying this filter reference may be drawn. Until
+    // the panel holds simulator-defined filters only the "never" forms are
+    // switched off.
+    bool isFilterEnabled(const QString &reference) const;
 
 private:
     QLabel *m_simulationTime;

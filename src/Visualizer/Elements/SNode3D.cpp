@@ -15,7 +15,12 @@
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Scenario/SWayPoint.h"
+#include "Visualizer/Scene/SAntenna.h"
+#include "Visualizer/Scene/SVisualizationObjects.h"
+#include "Visualizer/SimLink/SEventLinkState.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
 
+#include <QDialog>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
@@ -134,6 +139,9 @@ SNode3D::SNode3D(const SNode3D &other)
 
 SNode3D::~SNode3D()
 {
+    // The run's drawn objects and the details dialog go with the device.
+    dropRunTimeObjects();
+
     // Clean up against the device's own scenario so that closing one
     // scenario never reaches into another.
     S3DVisualizerScenario *scenario = lookupScenario();
@@ -665,10 +673,315 @@ void SNode3D::excludeAllNetworks()
 
 // ---- run-time state of the device ----
 
+std::shared_ptr<SEventNodeSwitches> SNode3D::eventSwitches() const
+{
+    S3DVisualizerScenario *scenario = lookupScenario();
+    SEventProcessor *processor = scenario ? scenario->eventProcessor() : nullptr;
+    SEventLinkState *state = processor ? processor->linkState() : nullptr;
+    // Registered on first use, so a switch flipped before the run starts
+    // is the one the run reads.
+    return state ? state->registerNode(quint32(id())) : nullptr;
+}
+
+void SNode3D::setBroadcastStatus(int value)
+{
+    m_broadcastStatus = value == 0;
+    if (const auto switches = eventSwitches())
+        switches->broadcast = m_broadcastStatus;
+}
+
+void SNode3D::setMulticastStatus(int value)
+{
+    m_multicastStatus = value == 0;
+    if (const auto switches = eventSwitches())
+        switches->multicast = m_multicastStatus;
+}
+
+void SNode3D::setUnicastStatus(int value)
+{
+    m_unicastStatus = value == 0;
+    if (const auto switches = eventSwitches())
+        switches->unicast = m_unicastStatus;
+}
+
+void SNode3D::setPacketReceiveStatus(int value)
+{
+    m_packetReceiveStatus = value == 0;
+    if (const auto switches = eventSwitches())
+        switches->packetReceive = m_packetReceiveStatus;
+}
+
+void SNode3D::setNodeOrientationStatus(int value)
+{
+    m_nodeOrientationStatus = value == 0;
+    if (const auto switches = eventSwitches())
+        switches->orientation = m_nodeOrientationStatus;
+}
+
+void SNode3D::setAntennaStatus(int value)
+{
+    m_antennaStatus = value == 0;
+    if (const auto switches = eventSwitches())
+        switches->antenna = m_antennaStatus;
+}
+
+void SNode3D::setNodeStatus(int value)
+{
+    m_nodeStatus = value == 0;
+    if (const auto switches = eventSwitches())
+        switches->node = m_nodeStatus;
+}
+
+void SNode3D::setSourceCoverage(int value)
+{
+    m_sourceCoverage = value == 0;
+    if (S3DVisualizerScenario *scenario = lookupScenario())
+        scenario->setSourceCoverage(id(), 41, m_sourceCoverage);
+}
+
+void SNode3D::setDestinationCoverage(int value)
+{
+    m_destinationCoverage = value == 0;
+    if (S3DVisualizerScenario *scenario = lookupScenario())
+        scenario->setDestinationCoverage(id(), 41, m_destinationCoverage);
+}
+
+void SNode3D::deleteAntennas()
+{
+    const QList<SAntenna *> antennas = std::exchange(m_antennas, {});
+    qDeleteAll(antennas);
+}
+
+void SNode3D::activateWithInterfaces()
+{
+    setCommandFlag(false);
+    setDeactivated(false);
+    QList<SInterface *> interfaces;
+    collectInterfaces(interfaces);
+    for (SInterface *interface : std::as_const(interfaces))
+        if (interface)
+            interface->setActive(true);
+}
+
+void SNode3D::pictureChanged(const QString &iconBefore, const QString &modelBefore)
+{
+    if (iconPath() == iconBefore && modelPath() == modelBefore)
+        return;
+    SHierarchy *owner = hierarchy();
+    if (S3DScene *scene = owner ? owner->scene() : nullptr)
+        scene->updateComponentObject(7, modelAndIconText() + QStringLiteral("\tfalse"), this);
+}
+
+void SNode3D::applyInitRecord(const InitRecord &record)
+{
+    setId(record.id);
+    // A position that is not a number, or beyond any scenario, would throw
+    // the device out of every view: it stays where it was.
+    const auto usable = [](double v) { return std::isfinite(v) && std::fabs(v) <= kMaxRecordCoordinate; };
+    if (usable(record.x) && usable(record.y) && usable(record.z))
+        setPosition(record.x, record.y, record.z);
+
+    const QString iconBefore = iconPath();
+    const QString modelBefore = modelPath();
+    if (m_designIconPath.isEmpty())
+        m_designIconPath = iconBefore;
+    if (m_designModelPath.isEmpty())
+        m_designModelPath = modelBefore;
+    if (m_designName.isEmpty())
+        m_designName = name();
+
+    m_azimuth = record.azimuth;
+    m_elevation = record.elevation;
+    activateWithInterfaces();
+
+    // Simulators on other systems write their folders with "\".
+    QString icon = record.icon;
+    icon.remove(QLatin1Char('"'));
+    icon.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    icon = icon.trimmed();
+    const DefaultDevicePaths &defaults = defaultDevicePaths();
+    S3DVisualizerScenario *scenario = lookupScenario();
+    const bool restoreDesign = icon.compare(QLatin1String("<no-icon>"), Qt::CaseInsensitive) == 0
+        || (icon.compare(QLatin1String("default.png"), Qt::CaseInsensitive) == 0 && scenario
+            && scenario->guiStates() && scenario->guiStates()->guiMode() != 0);
+    if (restoreDesign) {
+        setModelPath(m_designModelPath.isEmpty() ? defaults.model : m_designModelPath);
+        setIconPath(m_designIconPath.isEmpty() ? defaults.icon : m_designIconPath);
+    } else if (!icon.isEmpty()) {
+        QString path = locateRunTimePicture(icon);
+        if (path.isEmpty() || !QFileInfo::exists(path) || path.contains(QLatin1String("DEFAULT.GIF"), Qt::CaseInsensitive))
+            path = defaults.icon;
+        setIconPath(path);
+    }
+    // A record without the icon and name fields keeps the pictures and name.
+    pictureChanged(iconBefore, modelBefore);
+    if (!record.name.isEmpty())
+        setName(record.name);
+
+    m_range = 370.0;
+    m_broadcastStatus = m_multicastStatus = m_unicastStatus = true;
+    m_packetReceiveStatus = m_nodeOrientationStatus = m_antennaStatus = m_nodeStatus = true;
+    m_sourceCoverage = m_destinationCoverage = true;
+    if (const auto switches = eventSwitches()) {
+        switches->node = true;
+        switches->unicast = true;
+        switches->broadcast = true;
+        switches->multicast = true;
+        switches->packetReceive = true;
+        switches->antenna = true;
+        switches->orientation = true;
+        // A new run thins from its own first event, not from where the last
+        // run's counts stopped.
+        switches->resetCounters();
+    }
+    m_joinsDefaultGroup = false;
+    m_packetsReceived = 0;
+    m_packetsDropped = 0;
+    m_lastInterfaceIndex = -1;
+    m_metrics.clear();
+    deleteAntennas();
+}
+
 void SNode3D::restoreDesignState()
 {
+    activateWithInterfaces();
+    if (!m_designIconPath.isEmpty() || !m_designModelPath.isEmpty()) {
+        const QString iconBefore = iconPath();
+        const QString modelBefore = modelPath();
+        if (!m_designIconPath.isEmpty())
+            setIconPath(m_designIconPath);
+        if (!m_designModelPath.isEmpty())
+            setModelPath(m_designModelPath);
+        pictureChanged(iconBefore, modelBefore);
+    }
+    if (!m_designName.isEmpty())
+        setName(m_designName);
+    m_designIconPath.clear();
+    m_designModelPath.clear();
+    m_designName.clear();
+    m_azimuth = m_initialAzimuth;
+    m_elevation = m_initialElevation;
+}
+
+void SNode3D::discardVisualizationObject(SVisualizationObject *object)
+{
+    if (!object)
+        return;
+    if (S3DVisualizerScenario *scenario = lookupScenario())
+        scenario->forgetVisualizationObject(object);
+    delete object;
+}
+
+void SNode3D::addVisualizationText(STextObject *text)
+{
+    if (!text)
+        return;
+    QPointer<STextObject> &entry = m_visualizationTexts[{text->interfaceIndex(), text->lineIndex()}];
+    if (entry && entry != text)
+        discardVisualizationObject(entry.data());
+    entry = text;
+    emit visualizationTextChanged();
+}
+
+void SNode3D::removeVisualizationText(STextObject *text)
+{
+    if (!text)
+        return;
+    const auto at = m_visualizationTexts.find({text->interfaceIndex(), text->lineIndex()});
+    if (at == m_visualizationTexts.end())
+        return;
+    // A text that was replaced no longer holds the pair; its successor stays.
+    if (at.value() && at.value() != text)
+        return;
+    m_visualizationTexts.erase(at);
+    emit visualizationTextChanged();
+}
+
+void SNode3D::clearVisualizationTexts()
+{
+    const auto texts = std::exchange(m_visualizationTexts, {});
+    for (const QPointer<STextObject> &text : texts)
+        discardVisualizationObject(text.data());
+    emit visualizationTextChanged();
+}
+
+QStringList SNode3D::visualizationTexts() const
+{
+    QStringList out;
+    for (const QPointer<STextObject> &text : m_visualizationTexts)
+        if (text && visualizationFilterLets(text->filterReference()))
+            out.append(text->text());
+    return out;
+}
+
+QString SNode3D::detailsText() const
+{
+    QString out;
+    bool first = true;
+    int lastInterface = 0;
+    for (auto it = m_visualizationTexts.cbegin(); it != m_visualizationTexts.cend(); ++it) {
+        const STextObject *text = it.value().data();
+        if (!text)
+            continue;
+        const int interface = it.key().first;
+        if (first)
+            out += QStringLiteral("Interface %1:\n").arg(interface);
+        else if (interface != lastInterface)
+            out += QStringLiteral("\nInterface %1:\n").arg(interface);
+        first = false;
+        lastInterface = interface;
+        out += text->text();
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+void SNode3D::addVisualizationShape(SShapeObject *shape)
+{
+    if (!shape)
+        return;
+    // After the shapes already filed under the reference: they keep their
+    // order.
+    const QString reference = shape->filterReference();
+    m_visualizationShapes.insert(m_visualizationShapes.upperBound(reference), reference, QPointer<SShapeObject>(shape));
+}
+
+void SNode3D::removeVisualizationShape(SShapeObject *shape)
+{
+    if (!shape)
+        return;
+    const QString reference = shape->filterReference();
+    for (auto it = m_visualizationShapes.find(reference); it != m_visualizationShapes.end() && it.key() == reference;
+         ++it) {
+        if (it.value() == shape) {
+            m_visualizationShapes.erase(it);
+            return;
+        }
+    }
+}
+
+QList<QPointer<SShapeObject>> SNode3D::visualizationShapes() const
+{
+    QList<QPointer<SShapeObject>> out;
+    for (auto it = m_visualizationShapes.cbegin(); it != m_visualizationShapes.cend(); ++it)
+        if (it.value() && visualizationFilterLets(it.key()))
+            out.append(it.value());
+    return out;
 }
 
 void SNode3D::deleteDetailsDialog()
 {
+    delete m_detailsDialog.data();
+    m_detailsDialog = nullptr;
+}
+
+void SNode3D::dropRunTimeObjects()
+{
+    deleteDetailsDialog();
+    const auto texts = std::exchange(m_visualizationTexts, {});
+    for (const QPointer<STextObject> &text : texts)
+        discardVisualizationObject(text.data());
+    const auto shapes = std::exchange(m_visualizationShapes, {});
+    for (const QPointer<SShapeObject> &shape : shapes)
+        discardVisualizationObject(shape.data());
 }

@@ -2,16 +2,29 @@
 
 #include "Visualizer/Elements/SAbstractPoint.h"
 
+#include "Visualizer/Elements/SMetricRecord.h"
+
 #include <QList>
+#include <QMap>
+#include <QMultiMap>
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+#include <utility>
+
+class QDialog;
 class SAntenna;
 class SBgpNeighbor;
 class SInterface;
 class SLink3D;
 class SQueue;
 class SWayPoint;
+class SShapeObject;
+class STextObject;
+class SVisualizationDetailsDialog;
+class SVisualizationObject;
+struct SEventNodeSwitches;
 
 // A device (host or router): a positioned element that owns its default
 // interface and the queues a run creates, and owns its mobility waypoints.
@@ -125,16 +138,80 @@ public:
     const QList<SAntenna *> &antennas() const { return m_antennas; }
     void addAntenna(SAntenna *antenna);
     // The first antenna of that interface index, or null.
-    SAntenna *antennaForIndex(int index) const;
+    SAntenna *antenna(int index) const;
 
 private:
     QList<SAntenna *> m_antennas;
 
     // ---- run-time state of the device ----
 public:
+    // A node initialisation record as the simulator sends it: the id, the
+    // scenario position, the angles (whole degrees), an icon text and a name.
+    struct InitRecord
+    {
+        int id = 0;
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        int azimuth = 0;
+        int elevation = 0;
+        QString icon;
+        QString name;
+    };
+    // Larger scenario coordinates in a record are taken as garbage: no
+    // scenario reaches this far, and the views could not place the device.
+    static constexpr double kMaxRecordCoordinate = 1.0e9;
+
+    // The first record of a run saves the design pictures and name; every
+    // record puts the device at the record's place with the record's
+    // angles, icon and name and resets what the run counts.
+    void applyInitRecord(const InitRecord &record);
     // Puts back the pictures, name and angles the first initialisation
     // record of a run saved, and makes the device and its interfaces active.
     void restoreDesignState();
+
+    bool broadcastStatus() const { return m_broadcastStatus; }
+    bool multicastStatus() const { return m_multicastStatus; }
+    bool unicastStatus() const { return m_unicastStatus; }
+    bool packetReceiveStatus() const { return m_packetReceiveStatus; }
+    bool nodeOrientationStatus() const { return m_nodeOrientationStatus; }
+    bool antennaStatus() const { return m_antennaStatus; }
+    bool nodeStatus() const { return m_nodeStatus; }
+    bool sourceCoverage() const { return m_sourceCoverage; }
+    bool destinationCoverage() const { return m_destinationCoverage; }
+
+    void countPacketReceived() { ++m_packetsReceived; }
+    void countPacketDropped() { ++m_packetsDropped; }
+    int packetsReceived() const { return m_packetsReceived; }
+    int packetsDropped() const { return m_packetsDropped; }
+
+    QMap<qint32, SMetricRecord> &metrics() { return m_metrics; }
+    // The record filed under the id, filed empty when there is none yet.
+    SMetricRecord &metric(qint32 metricId) { return m_metrics[metricId]; }
+    void setMetric(const SMetricRecord &record) { m_metrics.insert(record.metricId, record); }
+
+    QList<SAntenna *> &antennas() { return m_antennas; }
+    void deleteAntennas();
+
+    // One text per (interface, line) pair: a new text for a taken pair
+    // replaces (and deletes) the one there.
+    void addVisualizationText(STextObject *text);
+    void removeVisualizationText(STextObject *text);
+    void clearVisualizationTexts();
+    // The texts the animation filter lets through, by (interface, line).
+    QStringList visualizationTexts() const;
+    // The texts under an "Interface n:" heading per interface.
+    QString detailsText() const;
+    // Shapes are filed by filter reference; several may share one.
+    void addVisualizationShape(SShapeObject *shape);
+    void removeVisualizationShape(SShapeObject *shape);
+    // The shapes the animation filter lets through, by filter reference.
+    QList<QPointer<SShapeObject>> visualizationShapes() const;
+
+    // Both made with the dialog (App/SVisualizationDetailsDialog.cpp): the
+    // model knows the dialog only as a dialog.
+    SVisualizationDetailsDialog *detailsDialog() const;
+    void showDetailsDialog();
     // Deletes the details dialog, if any.
     void deleteDetailsDialog();
 
@@ -145,4 +222,45 @@ public:
         m_packetsReceived = 0;
         m_packetsDropped = 0;
     }
+
+    // What the first initialisation record of the run saved; empty in the
+    // design state.
+    QString designIconPath() const { return m_designIconPath; }
+    QString designModelPath() const { return m_designModelPath; }
+    QString designName() const { return m_designName; }
+
+public slots:
+    // The run-time property pane's "Yes" (0) and "No" (1) items.
+    void setBroadcastStatus(int value);
+    void setMulticastStatus(int value);
+    void setUnicastStatus(int value);
+    void setPacketReceiveStatus(int value);
+    void setNodeOrientationStatus(int value);
+    void setAntennaStatus(int value);
+    void setNodeStatus(int value);
+    void setSourceCoverage(int value);
+    void setDestinationCoverage(int value);
+
+signals:
+    void visualizationTextChanged();
+
+private:
+    // The switches the record decoder reads on the reader thread; null
+    // without a scenario.
+    std::shared_ptr<SEventNodeSwitches> eventSwitches() const;
+    // Drops a drawn object from the scenario's registry and deletes it.
+    void discardVisualizationObject(SVisualizationObject *object);
+    // Tells the scene when the pictures changed from these.
+    void pictureChanged(const QString &iconBefore, const QString &modelBefore);
+    void activateWithInterfaces();
+    // The details dialog and the drawn objects, as the device goes.
+    void dropRunTimeObjects();
+
+    QString m_designIconPath;
+    QString m_designModelPath;
+    QString m_designName;
+    QMap<qint32, SMetricRecord> m_metrics;
+    QMap<std::pair<int, int>, QPointer<STextObject>> m_visualizationTexts;
+    QMultiMap<QString, QPointer<SShapeObject>> m_visualizationShapes;
+    QPointer<QDialog> m_detailsDialog;
 };

@@ -452,7 +452,7 @@ SAntenna *S3DScene::findNodeAntenna(int nodeId, int index) const
     if (!node)
         return nullptr;
     if (index != -1)
-        return node->antennaForIndex(index);
+        return node->antenna(index);
     for (SAntenna *antenna : node->antennas())
         if (antenna && antenna->hasBothPatterns())
             return antenna;
@@ -1461,7 +1461,7 @@ void S3DScene::createNodeObjects()
         if (m_buildNotes.active) {
             // The later steps need only the few devices with antennas or
             // queues.
-            if (SAntenna *antenna = device->antennaForIndex(0); antenna && antenna->hasBothPatterns())
+            if (SAntenna *antenna = device->antenna(0); antenna && antenna->hasBothPatterns())
                 m_buildNotes.antennaDevices.append(device);
             if (!device->queues().isEmpty())
                 m_buildNotes.queueDevices.append(device);
@@ -1609,7 +1609,7 @@ void S3DScene::createAntennaObjects()
     for (SNode3D *device : nodes) {
         if (!isShownInScene(device))
             continue;
-        SAntenna *antenna = device->antennaForIndex(0);
+        SAntenna *antenna = device->antenna(0);
         if (!antenna || !antenna->hasBothPatterns())
             continue;
         insertObject(m_objects.size(), new SAntennaObject(elementPosition(device), s3dSceneOrigin, s3dSceneUnitScale,

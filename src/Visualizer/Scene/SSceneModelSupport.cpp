@@ -197,7 +197,7 @@ void SNode3D::addAntenna(SAntenna *antenna)
     m_antennas.append(antenna);
 }
 
-SAntenna *SNode3D::antennaForIndex(int index) const
+SAntenna *SNode3D::antenna(int index) const
 {
     for (SAntenna *antenna : m_antennas)
         if (antenna && antenna->interfaceIndex() == index)

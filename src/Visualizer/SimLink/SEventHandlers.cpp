@@ -2,9 +2,14 @@
 
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SAbstractPoint.h"
+#include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scene/S3DObject.h"
+#include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/SimLink/SEvent.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
+
+#include <limits>
 
 SBaseEventHandler::SBaseEventHandler(SEventProcessor *processor, S3DVisualizerScenario *scenario)
     : QObject(processor)
@@ -15,6 +20,59 @@ SBaseEventHandler::SBaseEventHandler(SEventProcessor *processor, S3DVisualizerSc
 SEventProcessor *SBaseEventHandler::processor() const
 {
     return qobject_cast<SEventProcessor *>(parent());
+}
+
+namespace {
+SNode3D::InitRecord initRecordOf(const SInitNodeEvent *event)
+{
+    SNode3D::InitRecord record;
+    record.id = int(event->nodeId);
+    record.x = event->x;
+    record.y = event->y;
+    record.z = event->z;
+    record.azimuth = event->azimuth;
+    record.elevation = event->elevation;
+    record.icon = event->iconFile;
+    record.name = event->nodeName;
+    return record;
+}
+} // namespace
+
+void SNodeEventHandler::processInitNode(SInitNodeEvent *event)
+{
+    if (!m_scenario || !event)
+        return;
+    SEventProcessor *p = processor();
+    auto *node = qobject_cast<SNode3D *>(m_scenario->getNodeById(int(event->nodeId)));
+    if (p && p->runMode() == 0) {
+        // The records of a recorded file are its scenario.
+        if (!node) {
+            if (event->nodeId == 0 || event->nodeId > quint32(std::numeric_limits<int>::max()))
+                return;
+            SHierarchy *root = m_scenario->rootHierarchy();
+            node = new SNode3D(int(event->nodeId), root);
+            node->applyInitRecord(initRecordOf(event));
+            m_scenario->addNode(node);
+            // Again, now that the device is listed, so its display position
+            // follows its hierarchy.
+            const SVector3 at = node->absolutePosition();
+            node->setPosition(at.x, at.y, at.z);
+            return;
+        }
+        node->applyInitRecord(initRecordOf(event));
+        return;
+    }
+    if (node) {
+        node->applyInitRecord(initRecordOf(event));
+        SHierarchy *owner = node->hierarchy();
+        if (S3DScene *scene = owner ? owner->scene() : nullptr) {
+            int index = -1;
+            if (S3DObject *object = scene->findObjectForComponent(node, index))
+                object->colorStack().clear();
+        }
+    }
+    // The records only bring the run's starting point; the design is as it was.
+    m_scenario->setModified(false);
 }
 
 void SNodeEventHandler::processMoveNode(SMoveNodeEvent *event)

@@ -143,6 +143,9 @@ class SNodeEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // A recorded file being loaded builds its devices from these records;
+    // any other run refills the devices that exist.
+    void processInitNode(SInitNodeEvent *event) override;
     void processMoveNode(SMoveNodeEvent *event) override;
     // Shows a node at a scenario position (its display position only);
     // used for moves decoded on a reader thread and applied on the GUI

@@ -21,9 +21,20 @@
 #include "Visualizer/Elements/SVector3.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/SWayPoint.h"
+#include "Visualizer/App/SMonitoringPanes.h"
+#include "Visualizer/App/SVisualizationDetailsDialog.h"
+#include "Visualizer/Scene/SAntenna.h"
+#include "Visualizer/Scene/SVisualizationObjects.h"
+#include "Visualizer/SimLink/SEvent.h"
+#include "Visualizer/SimLink/SEventHandlers.h"
+#include "Visualizer/SimLink/SEventLinkState.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
 #include "Wizards/SAnnotationDialog.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QWidget>
@@ -131,6 +142,20 @@ private slots:
     void interfaceAddressesStoredInPlace();
     void interfaceLabel();
     void bgpNeighbors();
+
+    void runTimeSwitches();
+    void initRecordIcons_data();
+    void initRecordIcons();
+    void initRecordPositions_data();
+    void initRecordPositions();
+    void initRecordResetsRunAndSavesDesignOnce();
+    void restoreWithoutRecord();
+    void drawnTexts();
+    void drawnShapes();
+    void animationFilterReferences_data();
+    void animationFilterReferences();
+    void detailsDialogFollowsTexts();
+    void initNodeEvents();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -1353,6 +1378,468 @@ void TestModelElements::bgpNeighbors()
     closing->addBgpNeighbor(kept);
     delete closing;
     QVERIFY(!watchKept);
+}
+
+// ---- run-time state of devices ------------------------------------------
+
+namespace {
+SNode3D::InitRecord initRecord(int id, const QString &icon = QString(), const QString &name = QString())
+{
+    SNode3D::InitRecord record;
+    record.id = id;
+    record.x = 10;
+    record.y = 20;
+    record.z = 0;
+    record.azimuth = 30;
+    record.elevation = 40;
+    record.icon = icon;
+    record.name = name;
+    return record;
+}
+
+QString defaultIcon()
+{
+    return KelioTest::stageDir() + QStringLiteral("/gui/icons/default.png");
+}
+
+// A placed device whose design pictures are not the defaults, so that a
+// restore can be told from a default.
+SNode3D *designedDevice(OpenScenario &open)
+{
+    auto *device = new SNode3D(0, open.root());
+    open.scenario->addNode(device);
+    device->setIconPath(QStringLiteral("/design/router.png"));
+    device->setModelPath(QStringLiteral("/design/router.3ds"));
+    return device;
+}
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+} // namespace
+
+void TestModelElements::runTimeSwitches()
+{
+    OpenScenario open;
+    SNode3D *device = designedDevice(open);
+    SEventLinkState *state = open.scenario->eventProcessor()->linkState();
+    struct Row
+    {
+        const char *slot;
+        bool (SNode3D::*field)() const;
+        std::atomic<bool> SEventNodeSwitches::*decoder;
+    };
+    const Row rows[] = {
+        {"setBroadcastStatus", &SNode3D::broadcastStatus, &SEventNodeSwitches::broadcast},
+        {"setMulticastStatus", &SNode3D::multicastStatus, &SEventNodeSwitches::multicast},
+        {"setUnicastStatus", &SNode3D::unicastStatus, &SEventNodeSwitches::unicast},
+        {"setPacketReceiveStatus", &SNode3D::packetReceiveStatus, &SEventNodeSwitches::packetReceive},
+        {"setNodeOrientationStatus", &SNode3D::nodeOrientationStatus, &SEventNodeSwitches::orientation},
+        {"setAntennaStatus", &SNode3D::antennaStatus, &SEventNodeSwitches::antenna},
+        {"setNodeStatus", &SNode3D::nodeStatus, &SEventNodeSwitches::node},
+        {"setSourceCoverage", &SNode3D::sourceCoverage, nullptr},
+        {"setDestinationCoverage", &SNode3D::destinationCoverage, nullptr},
+    };
+    for (const Row &row : rows) {
+        // The combo box's "No" is index 1, "Yes" index 0; the reader thread
+        // sees the same switch.
+        for (const int index : {1, 0}) {
+            QVERIFY(QMetaObject::invokeMethod(device, row.slot, Q_ARG(int, index)));
+            QCOMPARE((device->*row.field)(), index == 0);
+            if (row.decoder) {
+                const auto switches = state->node(quint32(device->id()));
+                QVERIFY2(switches, row.slot);
+                QCOMPARE(((*switches).*(row.decoder)).load(), index == 0);
+            }
+        }
+    }
+}
+
+void TestModelElements::initRecordIcons_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<int>("guiMode");
+    // design, default, or a file made under the temporary folder
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("modelRestored");
+
+    QTest::newRow("no icon restores the design") << "<no-icon>" << 3 << "design" << true;
+    QTest::newRow("quoted default.png is default.png") << "\"default.png\"" << 3 << "design" << true;
+    QTest::newRow("file found") << "@/pics/plane.png" << 3 << "@/pics/plane.png" << false;
+    QTest::newRow("backslashes read as slashes") << "@\\pics\\plane.png" << 3 << "@/pics/plane.png" << false;
+    QTest::newRow("quoted file found") << "\"@/pics/plane.png\"" << 3 << "@/pics/plane.png" << false;
+    QTest::newRow("missing file") << "@/pics/none.png" << 3 << "default" << false;
+    QTest::newRow("default.gif in lower case") << "@/pics/default.gif" << 3 << "default" << false;
+    QTest::newRow("DEFAULT.GIF in a folder name") << "@/DEFAULT.GIF/plane.png" << 3 << "default" << false;
+}
+
+void TestModelElements::initRecordIcons()
+{
+    QFETCH(QString, icon);
+    QFETCH(int, guiMode);
+    QFETCH(QString, expected);
+    QFETCH(bool, modelRestored);
+
+    QTemporaryDir folder;
+    for (const char *made : {"/pics/plane.png", "/pics/default.gif", "/DEFAULT.GIF/plane.png"})
+        touch(folder.path() + QLatin1String(made));
+    icon.replace(QLatin1Char('@'), folder.path());
+    expected.replace(QLatin1Char('@'), folder.path());
+
+    OpenScenario open;
+    open.scenario->guiStates()->setGuiMode(guiMode);
+    SNode3D *device = designedDevice(open);
+    // The run's first record saves the design; a node icon record then
+    // changes the pictures before the record under test.
+    device->applyInitRecord(initRecord(device->id()));
+    device->setIconPath(QStringLiteral("/run/other.png"));
+    device->setModelPath(QStringLiteral("/run/other.3ds"));
+    device->applyInitRecord(initRecord(device->id(), icon, QStringLiteral("n")));
+
+    if (expected == QLatin1String("design"))
+        expected = QStringLiteral("/design/router.png");
+    else if (expected == QLatin1String("default"))
+        expected = defaultIcon();
+    QCOMPARE(device->iconPath(), expected);
+    QCOMPARE(device->modelPath(), modelRestored ? QStringLiteral("/design/router.3ds") : QStringLiteral("/run/other.3ds"));
+}
+
+void TestModelElements::initRecordPositions_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("z");
+    QTest::addColumn<bool>("moves");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("plain") << 100.0 << 200.0 << 5.0 << true;
+    QTest::newRow("origin is a position") << 0.0 << 0.0 << 0.0 << true;
+    QTest::newRow("x not a number") << nan << 200.0 << 5.0 << false;
+    QTest::newRow("y infinite") << 100.0 << inf << 5.0 << false;
+    QTest::newRow("z minus infinite") << 100.0 << 200.0 << -inf << false;
+    QTest::newRow("huge") << 1.0e300 << 200.0 << 5.0 << false;
+    QTest::newRow("huge negative") << 100.0 << -1.0e15 << 5.0 << false;
+}
+
+void TestModelElements::initRecordPositions()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(double, z);
+    QFETCH(bool, moves);
+
+    // Without a hierarchy nothing else refuses the position.
+    SNode3D device(7, nullptr);
+    device.setPosition(1, 2, 3);
+    SNode3D::InitRecord record = initRecord(7);
+    record.x = x;
+    record.y = y;
+    record.z = z;
+    device.applyInitRecord(record);
+    const SVector3 at = device.absolutePosition();
+    const SVector3 expected = moves ? SVector3(x, y, z) : SVector3(1, 2, 3);
+    QCOMPARE(at.x, expected.x);
+    QCOMPARE(at.y, expected.y);
+    QCOMPARE(at.z, expected.z);
+    // The rest of the record applies.
+    QCOMPARE(device.azimuth(), 30.0);
+}
+
+void TestModelElements::initRecordResetsRunAndSavesDesignOnce()
+{
+    OpenScenario open;
+    open.scenario->guiStates()->setGuiMode(3);
+    SNode3D *device = designedDevice(open);
+    device->setName(QStringLiteral("router"));
+    device->setAzimuth(5);
+    device->setElevation(6);
+    const double azimuth = device->initialAzimuth();
+    const double elevation = device->initialElevation();
+    const auto switches = open.scenario->eventProcessor()->linkState()->registerNode(quint32(device->id()));
+
+    // What a run leaves behind.
+    for (const char *slot : {"setBroadcastStatus", "setNodeStatus", "setSourceCoverage"})
+        QVERIFY(QMetaObject::invokeMethod(device, slot, Q_ARG(int, 1)));
+    switches->unicastThinning = 3;
+    switches->receiveThinning = 2;
+    switches->broadcastThinning = 1;
+    switches->orientationThinning = 4;
+    switches->receivedCount = 9;
+    device->countPacketReceived();
+    device->countPacketReceived();
+    device->countPacketDropped();
+    QCOMPARE(device->packetsReceived(), 2);
+    QCOMPARE(device->packetsDropped(), 1);
+    SMetricRecord record;
+    record.metricId = 4;
+    record.name = QStringLiteral("throughput");
+    device->setMetric(record);
+    record.name = QStringLiteral("delay");
+    device->setMetric(record);
+    QCOMPARE(device->metrics().size(), 1);
+    QCOMPARE(device->metric(4).name, QStringLiteral("delay"));
+    QVERIFY(device->metric(9).name.isEmpty());
+    QCOMPARE(device->metrics().size(), 2);
+    QPointer<SAntenna> antenna = new SAntenna(1);
+    device->addAntenna(antenna);
+    QCOMPARE(device->antenna(1), antenna.data());
+    QVERIFY(!device->antenna(0));
+    device->setRange(12);
+    device->setJoinsDefaultGroup(true);
+    device->setDeactivated(true);
+    device->setCommandFlag(true);
+    device->defaultInterface()->setActive(false);
+
+    device->applyInitRecord(initRecord(device->id(), QStringLiteral("<no-icon>"), QStringLiteral("plane")));
+    QCOMPARE(device->name(), QStringLiteral("plane"));
+    QCOMPARE(device->azimuth(), 30.0);
+    QCOMPARE(device->elevation(), 40.0);
+    QCOMPARE(device->initialAzimuth(), azimuth);
+    QCOMPARE(device->range(), 370.0);
+    QVERIFY(device->allSwitchesOn());
+    QVERIFY(device->broadcastStatus() && device->nodeStatus() && device->sourceCoverage());
+    QVERIFY(switches->broadcast && switches->node);
+    QCOMPARE(switches->unicastThinning.load(), 0);
+    QCOMPARE(switches->receiveThinning.load(), 0);
+    QCOMPARE(switches->broadcastThinning.load(), 0);
+    QCOMPARE(switches->orientationThinning.load(), 0);
+    QCOMPARE(switches->receivedCount.load(), 0u);
+    QCOMPARE(device->packetsReceived(), 0);
+    QCOMPARE(device->packetsDropped(), 0);
+    QCOMPARE(device->lastInterfaceIndex(), -1);
+    QVERIFY(device->metrics().isEmpty());
+    QVERIFY(device->antennas().isEmpty());
+    QVERIFY(!antenna);
+    QVERIFY(!device->joinsDefaultGroup());
+    QVERIFY(!device->isDeactivated());
+    QVERIFY(!device->commandFlag());
+    QVERIFY(device->defaultInterface()->isActive());
+    QCOMPARE(device->designIconPath(), QStringLiteral("/design/router.png"));
+    QCOMPARE(device->designName(), QStringLiteral("router"));
+
+    // A second record of the run keeps what the first one saved.
+    QTemporaryDir folder;
+    touch(folder.path() + QStringLiteral("/ship.png"));
+    device->applyInitRecord(initRecord(device->id(), folder.path() + QStringLiteral("/ship.png"), QStringLiteral("ship")));
+    QCOMPARE(device->iconPath(), folder.path() + QStringLiteral("/ship.png"));
+    QCOMPARE(device->designIconPath(), QStringLiteral("/design/router.png"));
+    QCOMPARE(device->designModelPath(), QStringLiteral("/design/router.3ds"));
+    QCOMPARE(device->designName(), QStringLiteral("router"));
+
+    device->setDeactivated(true);
+    device->restoreDesignState();
+    QCOMPARE(device->iconPath(), QStringLiteral("/design/router.png"));
+    QCOMPARE(device->modelPath(), QStringLiteral("/design/router.3ds"));
+    QCOMPARE(device->name(), QStringLiteral("router"));
+    QCOMPARE(device->azimuth(), azimuth);
+    QCOMPARE(device->elevation(), elevation);
+    QVERIFY(!device->isDeactivated());
+    QVERIFY(device->designIconPath().isEmpty() && device->designModelPath().isEmpty()
+            && device->designName().isEmpty());
+}
+
+void TestModelElements::restoreWithoutRecord()
+{
+    OpenScenario open;
+    SNode3D *device = designedDevice(open);
+    device->setName(QStringLiteral("router"));
+    device->setAzimuth(15);
+    device->setIconPath(QStringLiteral("/run/other.png"));
+    device->setName(QStringLiteral("renamed"));
+    device->setDeactivated(true);
+    device->setCommandFlag(true);
+    device->defaultInterface()->setActive(false);
+    device->restoreDesignState();
+    QCOMPARE(device->iconPath(), QStringLiteral("/run/other.png"));
+    QCOMPARE(device->modelPath(), QStringLiteral("/design/router.3ds"));
+    QCOMPARE(device->name(), QStringLiteral("renamed"));
+    QCOMPARE(device->azimuth(), device->initialAzimuth());
+    QVERIFY(!device->isDeactivated());
+    QVERIFY(!device->commandFlag());
+    QVERIFY(device->defaultInterface()->isActive());
+}
+
+void TestModelElements::animationFilterReferences_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("never") << "never" << false;
+    QTest::newRow("never with parts") << "never|Routing|OSPF" << false;
+    QTest::newRow("never with an empty part") << "never|" << false;
+    QTest::newRow("case counts") << "Never" << true;
+    QTest::newRow("never inside") << "Routing|never" << true;
+    QTest::newRow("always") << "always" << true;
+    QTest::newRow("always with parts") << "always|x" << true;
+    QTest::newRow("unknown filter") << "Routing|OSPF" << true;
+    QTest::newRow("empty") << "" << true;
+}
+
+void TestModelElements::animationFilterReferences()
+{
+    QFETCH(QString, reference);
+    QFETCH(bool, enabled);
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    gui->createAnimationFilterView(nullptr);
+    QCOMPARE(gui->animationFilterPanel()->isFilterEnabled(reference), enabled);
+    QCOMPARE(visualizationFilterLets(reference), enabled);
+}
+
+void TestModelElements::drawnTexts()
+{
+    OpenScenario open;
+    SNode3D *device = designedDevice(open);
+    QSignalSpy changed(device, &SNode3D::visualizationTextChanged);
+    QVERIFY(device->detailsText().isEmpty());
+
+    QPointer<STextObject> first = new STextObject(QStringLiteral("a"), device, QStringLiteral("old"), 2, 1);
+    device->addVisualizationText(first);
+    QPointer<STextObject> second = new STextObject(QStringLiteral("a"), device, QStringLiteral("rx 5"), 2, 1);
+    device->addVisualizationText(second);
+    // Same pair: one text left, the first one deleted.
+    QVERIFY(!first);
+    QVERIFY(second);
+    device->addVisualizationText(new STextObject(QStringLiteral("a"), device, QStringLiteral("tx 3"), 2, 0));
+    device->addVisualizationText(new STextObject(QStringLiteral("b"), device, QStringLiteral("up"), 0, 7));
+    QPointer<STextObject> hidden = new STextObject(QStringLiteral("never|x"), device, QStringLiteral("hid"), 0, 9);
+    device->addVisualizationText(hidden);
+    QCOMPARE(changed.count(), 5);
+
+    // Without the window's animation filter panel every text is shown.
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    if (!gui->animationFilterPanel()) {
+        QCOMPARE(device->visualizationTexts().size(), 4);
+        gui->createAnimationFilterView(nullptr);
+    }
+    QVERIFY(gui->animationFilterPanel());
+    QCOMPARE(device->visualizationTexts(), QStringList({QStringLiteral("up"), QStringLiteral("tx 3"), QStringLiteral("rx 5")}));
+    QCOMPARE(device->detailsText(), QStringLiteral("Interface 0:\nup\nhid\n\nInterface 2:\ntx 3\nrx 5\n"));
+
+    // Taken off through the object: the pair is free again.
+    hidden->detach();
+    delete hidden.data();
+    QCOMPARE(device->detailsText(), QStringLiteral("Interface 0:\nup\n\nInterface 2:\ntx 3\nrx 5\n"));
+    QCOMPARE(changed.count(), 6);
+    // A replaced text detaching late leaves its successor alone.
+    STextObject stale(QStringLiteral("a"), device, QStringLiteral("stale"), 2, 1);
+    stale.detach();
+    QVERIFY(device->visualizationTexts().contains(QStringLiteral("rx 5")));
+
+    device->clearVisualizationTexts();
+    QVERIFY(!second);
+    QVERIFY(device->visualizationTexts().isEmpty());
+    QVERIFY(device->detailsText().isEmpty());
+    QCOMPARE(changed.count(), 7);
+
+    // The device takes its texts with it.
+    QPointer<STextObject> left = new STextObject(QStringLiteral("a"), device, QStringLiteral("x"), 0, 0);
+    device->addVisualizationText(left);
+    open.scenario->removeNode(device);
+    QVERIFY(!left);
+}
+
+void TestModelElements::drawnShapes()
+{
+    OpenScenario open;
+    SNode3D *device = designedDevice(open);
+    SVisualizerApp::instance()->gui()->createAnimationFilterView(nullptr);
+    auto *b1 = new SShapeObject(QStringLiteral("b"), device, 0, 7, Qt::red);
+    auto *b2 = new SShapeObject(QStringLiteral("b"), device, 1, 7, Qt::green);
+    auto *a = new SShapeObject(QStringLiteral("a"), device, 2, 7, Qt::blue);
+    auto *off = new SShapeObject(QStringLiteral("never"), device, 2, 7, Qt::blue);
+    for (SShapeObject *shape : {b1, b2, a, off})
+        device->addVisualizationShape(shape);
+    const auto listed = [&] {
+        QList<SShapeObject *> out;
+        for (const QPointer<SShapeObject> &shape : device->visualizationShapes())
+            out.append(shape.data());
+        return out;
+    };
+    QCOMPARE(listed(), QList<SShapeObject *>({a, b1, b2}));
+
+    // Never filed: nothing changes, also for a shape sharing a reference.
+    SShapeObject stranger(QStringLiteral("b"), device, 0, 7, Qt::red);
+    device->removeVisualizationShape(&stranger);
+    QCOMPARE(listed(), QList<SShapeObject *>({a, b1, b2}));
+
+    b1->detach();
+    QCOMPARE(listed(), QList<SShapeObject *>({a, b2}));
+    delete b1;
+    delete a;
+    QCOMPARE(listed(), QList<SShapeObject *>({b2}));
+    QPointer<SShapeObject> kept(b2);
+    open.scenario->removeNode(device);
+    QVERIFY(!kept);
+}
+
+void TestModelElements::detailsDialogFollowsTexts()
+{
+    OpenScenario open;
+    SNode3D *device = designedDevice(open);
+    device->addVisualizationText(new STextObject(QStringLiteral("a"), device, QStringLiteral("one"), 1, 0));
+    device->showDetailsDialog();
+    QPointer<SVisualizationDetailsDialog> dialog = device->detailsDialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Node %1 Details").arg(device->id()));
+    QCOMPARE(dialog->textEdit()->toPlainText(), QStringLiteral("Interface 1:\none\n"));
+    device->addVisualizationText(new STextObject(QStringLiteral("a"), device, QStringLiteral("two"), 1, 1));
+    QCOMPARE(dialog->textEdit()->toPlainText(), QStringLiteral("Interface 1:\none\ntwo\n"));
+
+    // Hidden, it no longer follows; shown again, it reads afresh.
+    dialog->reject();
+    device->addVisualizationText(new STextObject(QStringLiteral("a"), device, QStringLiteral("three"), 1, 2));
+    QCOMPARE(dialog->textEdit()->toPlainText(), QStringLiteral("Interface 1:\none\ntwo\n"));
+    device->showDetailsDialog();
+    QCOMPARE(device->detailsDialog(), dialog.data());
+    QCOMPARE(dialog->textEdit()->toPlainText(), QStringLiteral("Interface 1:\none\ntwo\nthree\n"));
+
+    device->deleteDetailsDialog();
+    QVERIFY(!dialog);
+    QVERIFY(!device->detailsDialog());
+    device->deleteDetailsDialog();
+}
+
+void TestModelElements::initNodeEvents()
+{
+    OpenScenario open;
+    SNode3D *device = designedDevice(open);
+    SEventProcessor *processor = open.scenario->eventProcessor();
+    const auto fields = [](int id, const QString &name) {
+        return QStringList({QString::number(id), QStringLiteral("11"), QStringLiteral("22"), QStringLiteral("0"),
+                            QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("10"), QStringLiteral("5"),
+                            QStringLiteral("<no-icon>"), name});
+    };
+
+    // During a run: the device that exists is refilled, the design is
+    // unmarked; a record for a missing id creates nothing.
+    processor->setRunMode(3);
+    open.scenario->setModified(true);
+    SInitNodeEvent(processor, fields(device->id(), QStringLiteral("plane"))).process();
+    QCOMPARE(device->name(), QStringLiteral("plane"));
+    QCOMPARE(device->azimuth(), 90.0);
+    QVERIFY(!open.scenario->isModified());
+    const qsizetype count = open.scenario->nodes().size();
+    open.scenario->setModified(true);
+    SInitNodeEvent(processor, fields(77, QStringLiteral("ghost"))).process();
+    QCOMPARE(open.scenario->nodes().size(), count);
+    QVERIFY(!open.scenario->getNodeById(77));
+    QVERIFY(!open.scenario->isModified());
+
+    // Loading a recorded file: the records build the devices.
+    processor->setRunMode(0);
+    SInitNodeEvent(processor, fields(77, QStringLiteral("ghost"))).process();
+    auto *made = qobject_cast<SNode3D *>(open.scenario->getNodeById(77));
+    QVERIFY(made);
+    QCOMPARE(made->name(), QStringLiteral("ghost"));
+    QCOMPARE(made->hierarchy(), open.root());
+    QCOMPARE(made->absolutePosition().x, 11.0);
+    QCOMPARE(made->elevation(), 10.0);
+    QVERIFY(made->defaultInterface());
+    processor->setRunMode(1);
 }
 
 QTEST_MAIN(TestModelElements)
