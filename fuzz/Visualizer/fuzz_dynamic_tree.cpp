@@ -73,11 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
     }
-    for (SDLevel *level : tree.levels()) {
-        SDLevel *end = level->finalTarget();
-        if (!end)
+    // Every chain ends; a level's own path leads back into the tree (a
+    // sample of them: each look-up costs the depth).
+    const QList<SDLevel *> levels = tree.levels();
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        if (!levels.at(i)->finalTarget())
             std::abort();
-        tree.findLevel(level->pathBytes(), true);
+        if (i % 97 == 0 && !tree.findLevel(levels.at(i)->pathBytes(), true))
+            std::abort();
     }
     {
         SConfigTreeItem root;

@@ -108,6 +108,7 @@ private slots:
     void selectionPathAfterRebuild();
     void expandedStatesSurviveRebuild();
     void canvasSelection();
+    void queuedSelectionOutlivesRebuild();
     void anotherScenarioTakesTheTree();
 
     void dynamicPaths();
@@ -364,6 +365,25 @@ void TestScenarioTree::canvasSelection()
     m_scenario->selectNodeItem(device);
     QVERIFY(m_panel->isCanvasSelection());
     QCOMPARE(tree->currentItem()->text(0), device->name());
+}
+
+void TestScenarioTree::queuedSelectionOutlivesRebuild()
+{
+    addDevice(m_scenario)->setName(QStringLiteral("first"));
+    addDevice(m_scenario)->setName(QStringLiteral("second"));
+    m_scenario->buildPropertyTree();
+    // The user's pick reaches the dock queued; a rebuild deletes the item
+    // meanwhile. The dock reads the tree as it is when the change arrives.
+    m_panel->tree()->setCurrentItem(m_scenario->nodeItems().at(2));
+    m_scenario->setSelectionPath(QStringLiteral("first"));
+    m_scenario->buildPropertyTree();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_panel->tree()->currentItem()->text(0), QStringLiteral("first"));
+    QCOMPARE(m_scenario->selectionPath(), QStringLiteral("first"));
+    // A pick that arrives whole is kept for the next rebuild.
+    m_panel->tree()->setCurrentItem(m_scenario->nodeItems().at(2));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_scenario->selectionPath(), QStringLiteral("second"));
 }
 
 void TestScenarioTree::anotherScenarioTakesTheTree()
