@@ -126,6 +126,7 @@ public:
     SSDBatchExperimentPropertyTableContainer *batchExperimentWidget() const;
     SLeftScenarioPropertyWidget *propertyListView() const;
     QTreeWidget *propertyTree() const;
+    QTreeWidget *scenarioTreeWidget() const { return propertyTree(); }
     SSDToolSetWidget *toolSetWidget() const;
     SRightAnimationFilterWidget *animationFilterWidget() const;
     // The animation filter panel: the same widget, by the name drawn

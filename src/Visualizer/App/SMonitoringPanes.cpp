@@ -3,6 +3,10 @@
 #include "Framework/BUFGUILayout.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Framework/BUFUIFramework.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigTreeItem.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -95,13 +99,121 @@ SLeftScenarioPropertyWidget::SLeftScenarioPropertyWidget(QWidget *parent)
 {
     auto *splitter = new QSplitter(Qt::Vertical, this);
     m_tree = new QTreeWidget(splitter);
-    m_tree->setHeaderLabel(QStringLiteral("Scenario"));
+    m_tree->setHeaderLabel(QStringLiteral("Scenario Components"));
+    m_tree->setSortingEnabled(false);
+    m_tree->setColumnCount(1);
     m_table = new QTableWidget(0, 2, splitter);
     m_table->setHorizontalHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
     m_table->horizontalHeader()->setStretchLastSection(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
+
+    connectCurrentItem();
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &SLeftScenarioPropertyWidget::treeItemExpanded);
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, &SLeftScenarioPropertyWidget::treeItemCollapsed);
+}
+
+SLeftScenarioPropertyWidget::~SLeftScenarioPropertyWidget()
+{
+    // The scenario's item lists point into this tree.
+    if (auto *scenario = qobject_cast<S3DVisualizerScenario *>(treeScenario()))
+        scenario->forgetTreeItems();
+}
+
+void SLeftScenarioPropertyWidget::connectCurrentItem()
+{
+    // Queued: a rebuild in the middle of the change is finished before the
+    // table reads the tree.
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            &SLeftScenarioPropertyWidget::preProcessNewTreeItemSelected, Qt::QueuedConnection);
+}
+
+void SLeftScenarioPropertyWidget::selectItemQuietly(QTreeWidgetItem *item)
+{
+    disconnect(m_tree, &QTreeWidget::currentItemChanged, this,
+               &SLeftScenarioPropertyWidget::preProcessNewTreeItemSelected);
+    m_tree->setCurrentItem(item);
+    connectCurrentItem();
+    newTreeItemSelected(item);
+}
+
+QString SLeftScenarioPropertyWidget::locateIconFile(const QString &name) const
+{
+    return SVisualizerApp::locateResourceFile(name);
+}
+
+QString SLeftScenarioPropertyWidget::appResourceFile(const QString &name) const
+{
+    return BUFUIFramework::instance()->appResourcePath(SVisualizerApp::instance(), name);
+}
+
+void SLeftScenarioPropertyWidget::preProcessNewTreeItemSelected(QTreeWidgetItem *)
+{
+    // The change arrives queued: the item it named may have gone with a
+    // rebuild meanwhile, the tree's current item has not.
+    newTreeItemSelected(m_tree->currentItem());
+}
+
+void SLeftScenarioPropertyWidget::newTreeItemSelected(QTreeWidgetItem *item)
+{
+    auto *scenario = qobject_cast<S3DVisualizerScenario *>(treeScenario());
+    if (!item || !scenario)
+        return;
+    // A queue is named with its interface and device, anything else by its
+    // own text, so that the next rebuild selects the same item.
+    QTreeWidgetItem *interfaceItem = item->parent();
+    QTreeWidgetItem *deviceItem = interfaceItem ? interfaceItem->parent() : nullptr;
+    auto *configItem = dynamic_cast<SConfigTreeItem *>(item);
+    const bool isQueue = configItem && scenario->queueItems().contains(configItem) && deviceItem;
+    scenario->setSelectionPath(isQueue ? deviceItem->text(0) + u'+' + interfaceItem->text(0) + u'+' + item->text(0)
+                                       : item->text(0));
+}
+
+void SLeftScenarioPropertyWidget::treeItemExpanded(QTreeWidgetItem *item)
+{
+    rememberExpanded(item, true);
+}
+
+void SLeftScenarioPropertyWidget::treeItemCollapsed(QTreeWidgetItem *item)
+{
+    rememberExpanded(item, false);
+}
+
+void SLeftScenarioPropertyWidget::rememberExpanded(QTreeWidgetItem *item, bool expanded)
+{
+    auto *scenario = qobject_cast<S3DVisualizerScenario *>(treeScenario());
+    if (!item || !scenario)
+        return;
+    const QString text = item->text(0);
+    if (text.contains(QLatin1String("Connections"))) {
+        scenario->setConnectionsExpanded(expanded);
+        return;
+    }
+    if (text.contains(QLatin1String("Subnets"))) {
+        scenario->setSubnetsExpanded(expanded);
+        return;
+    }
+    if (text.contains(QLatin1String("Nodes"))) {
+        scenario->setNodesExpanded(expanded);
+        return;
+    }
+    const auto number = [](const QTreeWidgetItem *it) {
+        const auto *configItem = dynamic_cast<const SConfigTreeItem *>(it);
+        return configItem ? configItem->index() : -1;
+    };
+    const QList<SNode3D *> &devices = scenario->nodes();
+    QTreeWidgetItem *parent = item->parent();
+    if (parent && parent->text(0).contains(QLatin1String("Nodes")) && number(item) != -1
+        && number(item) < devices.size())
+        scenario->setItemExpanded(devices.at(number(item)), -1, expanded);
+    if (text.contains(QLatin1String("Interface")) && parent && number(parent) != -1
+        && number(parent) < devices.size()) {
+        bool ok = false;
+        const int interfaceNumber = text.split(u' ', Qt::SkipEmptyParts).value(1).toInt(&ok);
+        if (ok)
+            scenario->setItemExpanded(devices.at(number(parent)), interfaceNumber, expanded);
+    }
 }
 
 S3DWatchVariableTable::S3DWatchVariableTable(QWidget *parent)

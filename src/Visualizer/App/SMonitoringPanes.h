@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Visualizer/Scenario/SScenarioTreePanel.h"
+
 #include <QTableWidget>
 #include <QWidget>
 
@@ -42,19 +44,40 @@ private:
 };
 
 // The property list pane: the scenario and dynamic object tree above a
-// property table.
-class SLeftScenarioPropertyWidget : public QWidget
+// property table. The scenario that builds the tree reaches it through
+// the tree panel seam, which knows no widget class of the window.
+class SLeftScenarioPropertyWidget : public QWidget, public SScenarioTreePanel
 {
     Q_OBJECT
 public:
     explicit SLeftScenarioPropertyWidget(QWidget *parent = nullptr);
+    ~SLeftScenarioPropertyWidget() override;
 
     QTreeWidget *tree() const { return m_tree; }
     QTableWidget *propertyTable() const { return m_table; }
 
+    // Tree panel seam.
+    QTreeWidget *scenarioTree() const override { return m_tree; }
+    QTableWidget *scenarioPropertyTable() const override { return m_table; }
+    void setCanvasSelection(bool on) override { m_canvasSelection = on; }
+    bool isCanvasSelection() const { return m_canvasSelection; }
+    void selectItemQuietly(QTreeWidgetItem *item) override;
+    QString locateIconFile(const QString &name) const override;
+    QString appResourceFile(const QString &name) const override;
+
+public slots:
+    void treeItemExpanded(QTreeWidgetItem *item);
+    void treeItemCollapsed(QTreeWidgetItem *item);
+    void preProcessNewTreeItemSelected(QTreeWidgetItem *item);
+    void newTreeItemSelected(QTreeWidgetItem *item);
+
 private:
+    void connectCurrentItem();
+    void rememberExpanded(QTreeWidgetItem *item, bool expanded);
+
     QTreeWidget *m_tree;
     QTableWidget *m_table;
+    bool m_canvasSelection = false;
 };
 
 // The watch-variables pane.

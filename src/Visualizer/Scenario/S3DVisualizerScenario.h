@@ -50,6 +50,13 @@ class SVisualizationObject;
 class SAnimationEffect;
 struct SAnimationSnapshot;
 struct SMetricRecord;
+class SConfigTreeItem;
+class SDHierarchy;
+class SDLevel;
+struct SWatchEntry;
+class SWatchList;
+class QTableWidgetItem;
+class QTreeWidgetItem;
 struct SBatchExperimentRow;
 
 // The root of one open scenario: it lists and indexes the scenario's
@@ -659,6 +666,87 @@ public:
 private:
     std::shared_ptr<SAntennaModelHandler> m_antennaModelHandler;
     bool m_hasOwnDisplaySettings = false;
+
+    // ---- property tree, tree panel state and watch entries ----
+public:
+    // Rebuilds the left dock's tree from this scenario; nothing without the
+    // dock.
+    void buildPropertyTree();
+    void resetPropertyPanel();
+    // Sorts the device list itself by ascending id.
+    void sortNodesById();
+    // Forgets the tree items without deleting them: the tree now belongs to
+    // another scenario's rebuild.
+    void forgetTreeItems();
+
+    void setNodesExpanded(bool on) { m_treeNodesExpanded = on; }
+    void setConnectionsExpanded(bool on) { m_treeConnectionsExpanded = on; }
+    void setSubnetsExpanded(bool on) { m_treeSubnetsExpanded = on; }
+    bool isNodesExpanded() const { return m_treeNodesExpanded; }
+    bool isConnectionsExpanded() const { return m_treeConnectionsExpanded; }
+    bool isSubnetsExpanded() const { return m_treeSubnetsExpanded; }
+    // The state of a device's item (index -1) or of its interface item.
+    void setItemExpanded(const SAbstractComponent *component, int index, bool expanded);
+    bool isItemExpanded(const SAbstractComponent *component, int index) const;
+    void setSelectionPath(const QString &path) { m_treeSelectionPath = path; }
+    QString selectionPath() const { return m_treeSelectionPath; }
+
+    void addDynamicTree(QTreeWidgetItem *parent, SDHierarchy *tree);
+    void addDynamicLevelItem(QTreeWidgetItem *parent, SDLevel *level);
+    SConfigTreeItem *dynamicRootItem() const { return m_treeDynamicRoot; }
+    // The item of the first level named "node"; it follows the level, which
+    // owns its item and may be removed by the simulator.
+    SConfigTreeItem *dynamicNodeItem() const;
+
+    void selectNodeItem(SNode3D *device);
+    void selectLinkItem(SLink3D *link);
+    void selectSubnetItem(SSubnet3D *subnet);
+
+    const QList<SConfigTreeItem *> &nodeItems() const { return m_treeNodeItems; }
+    const QList<SConfigTreeItem *> &interfaceItems() const { return m_treeInterfaceItems; }
+    const QList<SConfigTreeItem *> &queueItems() const { return m_treeQueueItems; }
+    const QList<SConfigTreeItem *> &subnetItems() const { return m_treeSubnetItems; }
+    const QList<SConfigTreeItem *> &linkItems() const { return m_treeLinkItems; }
+
+    // Created empty on first use.
+    QList<SWatchEntry *> &watchEntries();
+    SWatchEntry *findWatchEntry(const SDLevel *level) const;
+    // Null when the level is watched already; the simulator is asked for
+    // the level's values once.
+    SWatchEntry *addWatchEntry(SDLevel *level);
+    void removeWatchEntry(SDLevel *level);
+    void removeWatchEntryForItem(const QTableWidgetItem *item);
+    void clearWatchEntries();
+
+private:
+    struct SWatchListDeleter
+    {
+        void operator()(SWatchList *list) const;
+    };
+    struct TreeExpansion
+    {
+        const SAbstractComponent *component;
+        int index;
+        bool expanded;
+    };
+    void removeWatchEntryAt(qsizetype position);
+    bool m_treeNodesExpanded = false;
+    bool m_treeConnectionsExpanded = false;
+    bool m_treeSubnetsExpanded = false;
+    // In the order the states were first stored, with the look-ups a
+    // rebuild makes per device beside them.
+    QList<TreeExpansion> m_treeExpansions;
+    QHash<QPair<const SAbstractComponent *, int>, qsizetype> m_treeExpansionAt;
+    QHash<const SAbstractComponent *, qsizetype> m_treeFirstExpansionOf;
+    QString m_treeSelectionPath;
+    QList<SConfigTreeItem *> m_treeNodeItems;
+    QList<SConfigTreeItem *> m_treeInterfaceItems;
+    QList<SConfigTreeItem *> m_treeQueueItems;
+    QList<SConfigTreeItem *> m_treeSubnetItems;
+    QList<SConfigTreeItem *> m_treeLinkItems;
+    SConfigTreeItem *m_treeDynamicRoot = nullptr;
+    QPointer<QObject> m_treeDynamicNodeLevel;
+    std::unique_ptr<SWatchList, SWatchListDeleter> m_watchList;
 
     // ---- run-time registries, run state and return to design ----
 public:

@@ -106,3 +106,17 @@ void SStatsAlertEventHandler::sendAlertCommand(const QString &text)
     if (SEventProcessor *p = processor())
         p->eventReceiver()->slotCommandForSimulator(SEventReceiver::StatisticsAlert, text);
 }
+
+// ---- listen commands ----
+
+void SDynamicAPIEventHandler::sendListenCommand(const QString &path)
+{
+    if (SEventProcessor *p = processor())
+        p->eventReceiver()->slotCommandForSimulator(SEventReceiver::DynamicListen, path);
+}
+
+void SDynamicAPIEventHandler::sendStopListenCommand(const QString &path)
+{
+    if (SEventProcessor *p = processor())
+        p->eventReceiver()->slotCommandForSimulator(SEventReceiver::DynamicStopListening, path);
+}

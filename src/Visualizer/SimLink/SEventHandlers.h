@@ -211,6 +211,12 @@ class SDynamicAPIEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+
+    // ---- listen commands ----
+    // Commands 13 and 14 with an object's path through the scenario's
+    // outlet; the caller sets or clears the level's listening flag first.
+    void sendListenCommand(const QString &path);
+    void sendStopListenCommand(const QString &path);
 };
 
 class SDynamicStatisticsEventHandler : public SDefaultEventHandler
