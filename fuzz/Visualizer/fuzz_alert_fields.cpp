@@ -31,7 +31,7 @@ S3DVisualizerScenario *fuzzScenario(QStringList **sent)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
     scenario = new S3DVisualizerScenario;
-    QObject::connect(scenario->eventProcessor()->eventReceiver(), &SEventReceiver::signalCommandToSimulator,
+    QObject::connect(scenario->eventProcessor()->eventReceiver(), &SEventReceiver::signalCommandToSimulator, scenario,
                      [](SEventReceiver::SCommandType type, const QString &text) {
                          if (type != SEventReceiver::StatisticsAlert)
                              std::abort();
@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)).split(QChar(u'\0'));
     auto *alert = new SSimulationAlert;
     QString *fields[] = {&alert->name, &alert->formula, &alert->low, &alert->medium, &alert->high};
+    QString texts[5];
     for (qsizetype i = 0; i < 5 && i < parts.size(); ++i)
-        *fields[i] = parts.at(i);
+        *fields[i] = texts[i] = parts.at(i);
     QTableWidgetItem cell;
     alert->valueCell = &cell;
     scenario->addAlert(alert);
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (split.at(0) != QLatin1String("0") || split.at(1) != QLatin1String(i == 2 ? "1" : "0"))
             std::abort();
         for (int f = 0; f < 5; ++f)
-            if (split.at(2 + f) != *fields[f])
+            if (split.at(2 + f) != texts[f])
                 std::abort();
     }
     return 0;
