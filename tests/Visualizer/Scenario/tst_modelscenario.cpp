@@ -20,6 +20,7 @@
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/SSimulationAlert.h"
+#include "Visualizer/SimLink/SEventHandlers.h"
 #include "Visualizer/SimLink/SEventLinkState.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SEventReceiver.h"
@@ -32,6 +33,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
@@ -153,6 +155,8 @@ private slots:
     void alertFieldsThatBreakTheCommand_data();
     void alertFieldsThatBreakTheCommand();
     void resetAlerts();
+    void alertLevelIcons_data();
+    void alertLevelIcons();
 
 private:
     // Each scenario opened for a tab-title test gets a tab of its own, in
@@ -1958,6 +1962,34 @@ void TestModelScenario::resetAlerts()
     const QImage icon = cell.icon().pixmap(24, 24).toImage();
     QCOMPARE(icon.size(), QSize(24, 24));
     QCOMPARE(QColor(icon.pixel(12, 12)), QColor(Qt::blue));
+}
+
+void TestModelScenario::alertLevelIcons_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("0") << "0" << QColor(Qt::blue);
+    QTest::newRow("1") << "1" << QColor(Qt::green);
+    QTest::newRow("2") << "2" << QColor(Qt::yellow);
+    QTest::newRow("3") << "3" << QColor(Qt::red);
+    QTest::newRow("no number is 0") << "x" << QColor(Qt::blue);
+    QTest::newRow("7 keeps the icon") << "7" << QColor(Qt::black);
+    QTest::newRow("-1 keeps the icon") << "-1" << QColor(Qt::black);
+}
+
+void TestModelScenario::alertLevelIcons()
+{
+    QFETCH(QString, level);
+    QFETCH(QColor, colour);
+    QTableWidgetItem cell;
+    QPixmap black(24, 24);
+    black.fill(Qt::black);
+    cell.setIcon(QIcon(black));
+    SStatsAlertEventHandler::setAlertLevelIcon(&cell, level);
+    const QImage icon = cell.icon().pixmap(24, 24).toImage();
+    QCOMPARE(icon.size(), QSize(24, 24));
+    QCOMPARE(QColor(icon.pixel(12, 12)), colour);
+    SStatsAlertEventHandler::setAlertLevelIcon(nullptr, level);
 }
 
 QTEST_MAIN(TestModelScenario)
