@@ -331,8 +331,8 @@ void SFileInputHandler::parseDisplaySettings()
         QSettings settings(path, QSettings::IniFormat);
         if (SGuiStates *states = scenario->guiStates())
             states->loadSettings(settings);
-        scenario->setHasOwnDisplaySettings(true);
+        scenario->setHasDisplaySettingsFile(true);
         return;
     }
-    scenario->setHasOwnDisplaySettings(false);
+    scenario->setHasDisplaySettingsFile(false);
 }

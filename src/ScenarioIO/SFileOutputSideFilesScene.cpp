@@ -370,16 +370,10 @@ void SFileOutputHandler::writeDisplaySettingsFile()
     }
     const QString scratch = folder.filePath(QStringLiteral("settings.display"));
     QByteArray bytes;
-    {
-        QSettings settings(scratch, QSettings::IniFormat);
-        settings.clear();
-        states->saveSettings(settings);
-        settings.sync();
-        if (settings.status() != QSettings::NoError) {
-            reportError(QStringLiteral("%1 could not be written: the settings could not be stored.").arg(path));
-            m_sideFileFailed = true;
-            return;
-        }
+    if (!states->writeSettingsFile(scratch)) {
+        reportError(QStringLiteral("%1 could not be written: the settings could not be stored.").arg(path));
+        m_sideFileFailed = true;
+        return;
     }
     QFile file(scratch);
     if (!file.open(QIODevice::ReadOnly)) {

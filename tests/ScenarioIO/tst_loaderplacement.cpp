@@ -632,7 +632,7 @@ private slots:
                             {{QStringLiteral("a.display"), QStringLiteral("[General]\nshowGrid=true\nshowAxes=true\n")},
                              {QStringLiteral("b.display"), QStringLiteral("[General]\nshowGrid=false\n")}});
         QVERIFY(l.result);
-        QCOMPARE(l.scenario->hasOwnDisplaySettings(), own);
+        QCOMPARE(l.scenario->hasDisplaySettingsFile(), own);
         QCOMPARE(l.scenario->guiStates()->showGrid(), grid);
     }
 
@@ -678,7 +678,7 @@ private slots:
         QCOMPARE(l.scenario->nodes().size(), 12);
         QCOMPARE(l.scenario->weatherPatterns().size(), 1);
         QCOMPARE(l.scenario->annotations().size(), 2);
-        QVERIFY(l.scenario->hasOwnDisplaySettings());
+        QVERIFY(l.scenario->hasDisplaySettingsFile());
         QCOMPARE(nodeById(l.scenario, 5)->waypoints().size(), 2);
         QCOMPARE(nodeById(l.scenario, 6)->absolutePosition().x, 200.0);
     }

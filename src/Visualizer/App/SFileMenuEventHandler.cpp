@@ -222,7 +222,7 @@ void SFileMenuEventHandler::loadScenarioFile(const QString &path)
     bool threw = false;
     if (exists) {
         try {
-            loaded = SFileIOHandler::instance()->loadScenario(absolutePath, scenario);
+            loaded = scenario->loadFromFile(absolutePath);
         } catch (const SFileIOException &e) {
             threw = true;
             e.handle();

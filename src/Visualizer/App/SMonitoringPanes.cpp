@@ -7,6 +7,8 @@
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigTreeItem.h"
+#include "Visualizer/Scenario/SSimulationAlert.h"
+#include "Visualizer/SimLink/SEventHandlers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -224,8 +226,25 @@ S3DWatchVariableTable::S3DWatchVariableTable(QWidget *parent)
 }
 
 S3DSimulationAlertTable::S3DSimulationAlertTable(QWidget *parent)
-    : QTableWidget(0, 3, parent)
+    : QTableWidget(0, 2, parent)
 {
-    setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Alert"), QStringLiteral("Object")});
+    setHorizontalHeaderLabels({QStringLiteral("Alert Name"), QStringLiteral("Current Value")});
     horizontalHeader()->setStretchLastSection(true);
+}
+
+void S3DSimulationAlertTable::addAlertRow(SSimulationAlert *alert)
+{
+    if (!alert)
+        return;
+    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    auto *name = new QTableWidgetItem(alert->name);
+    name->setFlags(flags);
+    auto *value = new QTableWidgetItem(QStringLiteral("0"));
+    value->setFlags(flags);
+    SStatsAlertEventHandler::setAlertLevelIcon(value, QStringLiteral("0"));
+    const int row = rowCount();
+    insertRow(row);
+    setItem(row, 0, name);
+    setItem(row, 1, value);
+    alert->valueCell = value;
 }

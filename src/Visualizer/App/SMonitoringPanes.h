@@ -12,6 +12,7 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTreeWidget;
+class SSimulationAlert;
 
 // The animation filter pane. While it builds the run toolbar's displays and
 // its own command frame it registers them in the visualizer's GUI object.
@@ -94,4 +95,7 @@ class S3DSimulationAlertTable : public QTableWidget
     Q_OBJECT
 public:
     explicit S3DSimulationAlertTable(QWidget *parent = nullptr);
+    // Appends the alert's row, its value "0" at level 0, and makes the
+    // value item the alert's value cell; a null alert adds nothing.
+    void addAlertRow(SSimulationAlert *alert);
 };

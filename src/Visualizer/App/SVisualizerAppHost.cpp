@@ -124,6 +124,28 @@ void SVisualizerApp::connectHost()
                 SViewTBEventHandler::instance()->resetView();
         },
         Qt::DirectConnection);
+
+    // ---- file state and alerts ----
+    connect(
+        host, &SVisualizerHost::tabTitleChanged, this,
+        [this](S3DVisualizerScenario *scenario, const QString &title) {
+            SCentralTabWidget *tabs = m_gui ? m_gui->centralTabWidget() : nullptr;
+            const int index = indexOfScenario(scenario);
+            if (!tabs || index < 0 || index >= tabs->count())
+                return;
+            tabs->setTabText(index, title);
+            tabs->setTabToolTip(index, scenario->fileName());
+            // A lone untitled scenario becomes closable once it has a name.
+            tabs->updateCloseButton();
+        },
+        Qt::DirectConnection);
+    connect(
+        host, &SVisualizerHost::alertRowRequested, this,
+        [this](SSimulationAlert *alert) {
+            if (S3DSimulationAlertTable *table = m_gui ? m_gui->alertTable() : nullptr)
+                table->addAlertRow(alert);
+        },
+        Qt::DirectConnection);
 }
 
 void SVisualizerApp::applyRunAction(int action, bool enabled)

@@ -115,6 +115,8 @@ void S3DVisualizerScenario::openBatchErrorLog()
 S3DVisualizerScenario::~S3DVisualizerScenario()
 {
     m_beingDestroyed = true;
+    // Before anything goes: the decoder may still be writing a run's lines.
+    closeRecordFile();
     if (m_batchExperiments) {
         qDeleteAll(*m_batchExperiments);
         delete m_batchExperiments;
@@ -1527,6 +1529,8 @@ void S3DVisualizerScenario::setTabTitle(const QString &name)
     if (m_modified)
         title += QLatin1Char('*');
     m_tabTitle = title;
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->tabTitleChanged(this, title);
 }
 
 bool S3DVisualizerScenario::isUntitledAndClean() const

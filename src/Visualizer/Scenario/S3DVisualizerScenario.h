@@ -58,6 +58,8 @@ class SWatchList;
 class QTableWidgetItem;
 class QTreeWidgetItem;
 struct SBatchExperimentRow;
+class SSimulationAlert;
+class QTableWidgetItem;
 
 // The root of one open scenario: it lists and indexes the scenario's
 // elements, hands out their ids and keeps the scenario's file state and the
@@ -638,7 +640,7 @@ private:
     bool m_keepModifiedAfterLoad = false;
 
     // ---- placement groups, highest node id, antenna models, weather look-up
-    // and own display settings (scenario loader) ----
+    // and the display settings file flag (scenario loader) ----
 public:
     // Names an unnamed group "Group<c>"; a group numbered -1 joins the first
     // later placement group of its kind, or else is appended; any other is
@@ -660,12 +662,80 @@ public:
     // The first weather pattern with that pattern number, or null.
     SWeather3D *weatherById(int patternId) const;
     void addWeather(SWeather3D *pattern) { addWeatherPattern(pattern); }
-    bool hasOwnDisplaySettings() const { return m_hasOwnDisplaySettings; }
-    void setHasOwnDisplaySettings(bool on) { m_hasOwnDisplaySettings = on; }
+    bool hasDisplaySettingsFile() const { return m_hasDisplaySettingsFile; }
+    void setHasDisplaySettingsFile(bool on) { m_hasDisplaySettingsFile = on; }
 
 private:
     std::shared_ptr<SAntennaModelHandler> m_antennaModelHandler;
-    bool m_hasOwnDisplaySettings = false;
+    bool m_hasDisplaySettingsFile = false;
+
+    // ---- file state and alerts ----
+public:
+    // Reads the configuration file into this scenario under that path (the
+    // tab is left alone), then hangs every device that is linked to nothing
+    // on the default wireless subnet. The loader's answer is returned
+    // whatever the second step did; the loader's exceptions pass through.
+    bool loadFromFile(const QString &path);
+
+    // Recording a run: the decoder hands each live line over from the
+    // reader thread, under the link state's lock, while the file is open.
+    // A file that cannot be opened is reported and nothing is recorded.
+    void openRecordFile(const QString &fileName);
+    // Writes the line without its leading decimal number word, if it has
+    // one, and a line break; no flush (the end of the run flushes).
+    void writeRecordLine(QStringView line);
+    void closeRecordFile();
+    QString recordFileName() const { return m_recordFile.fileName(); }
+    bool isRecordFileOpen() const { return m_recordFile.isOpen(); }
+
+    // Plays back a recorded animation file in this scenario; false when the
+    // file cannot be played, with the reason in the error log pane.
+    bool openRecordedAnimation(const QString &fileName);
+
+    // The display settings file beside the configuration file, named after
+    // its base name; empty for an untitled scenario, which writes none.
+    QString displaySettingsFilePath() const;
+    bool writeDisplaySettings();
+
+    // Alerts, in the order they were made; the scenario owns them.
+    const QList<SSimulationAlert *> &alerts() const { return m_alerts.items; }
+    // The first alert of that name, ignoring case; null if none.
+    SSimulationAlert *findAlert(const QString &name) const;
+    // Takes the alert over and gives it its row in the alerts pane.
+    void addAlert(SSimulationAlert *alert);
+    // An alert was edited. Alerts live with the scenario only (nothing
+    // reads an alerts file), so there is nothing to write.
+    void alertChanged(SSimulationAlert *alert);
+    // The simulator splits the definition at commas, so an alert with a
+    // comma or a line break in a field is never sent; the error log pane
+    // names the field instead.
+    void sendAlert(SSimulationAlert *alert);
+    // At a run's start: every value cell back to level 0 and "0", and every
+    // definition sent again to the new simulator process.
+    void resetAlerts();
+    // Removes the alert whose value cell is the item and tells the
+    // simulator; nothing when no alert has that cell.
+    void removeAlertForItem(QTableWidgetItem *item);
+
+private:
+    // Flushes and closes the record file; the decoder calls it through the
+    // recording outlet at the run's end, holding the outlet's lock.
+    void finishRecordFile();
+    // The alert's fields in command order, or an empty list (and the error
+    // line) when one of them would break the command apart.
+    QStringList alertCommandFields(const SSimulationAlert *alert) const;
+
+    struct AlertList
+    {
+        QList<SSimulationAlert *> items;
+        AlertList() = default;
+        AlertList(const AlertList &) = delete;
+        AlertList &operator=(const AlertList &) = delete;
+        ~AlertList();
+    };
+    AlertList m_alerts;
+    QFile m_recordFile;
+    QTextStream m_recordStream;
 
     // ---- property tree, tree panel state and watch entries ----
 public:

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Visualizer/Elements/SMetricRecord.h"
 #include "Visualizer/Elements/SVector3.h"
 
 #include <QList>
-#include <QString>
-#include <QStringList>
 
 // The state of a run at one moment, to go back to: one display position
 // per device and the occupancy of every queue, both in device-list order,
@@ -17,12 +16,4 @@ struct SAnimationSnapshot
     QList<int> queueCounts;
     QList<double> queueValues;
     qint64 simulationTime = 0;
-};
-
-// A statistic the simulator defined during a run, by metric id.
-struct SMetricRecord
-{
-    int metricId = 0;
-    QString name;
-    QStringList fields;
 };

@@ -272,6 +272,15 @@ void SGuiStates::setDisplaySwitch(const QString &key, bool on)
         }
 }
 
+bool SGuiStates::writeSettingsFile(const QString &path) const
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.clear();
+    saveSettings(settings);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 void SGuiStates::saveSettings(QSettings &settings) const
 {
     // The portable flag of the file layer counts only for the save being

@@ -397,6 +397,9 @@ public:
     void saveSettings(QSettings &settings) const;
     // The same with the copy folder given: empty copies nothing.
     void saveSettings(QSettings &settings, const QString &copyFolder) const;
+    // Writes the display settings as the only content of the INI file at
+    // path; false when the settings library could not store them.
+    bool writeSettingsFile(const QString &path) const;
     // "Save as Defaults": the user's "DisplaySettings.txt"; never copies.
     bool saveAsDefaults() const;
     // The entry a display value gets in a portable file: the bare name when

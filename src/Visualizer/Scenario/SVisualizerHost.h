@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "Visualizer/Scenario/SSimulationAlert.h"
+
 class S3DVisualizerScenario;
 class SHierarchy;
 struct NodeInput;
@@ -78,6 +80,13 @@ Q_SIGNALS:
     // The terrain or the altitudes changed: the current views return to
     // their initial viewpoint.
     void viewResetRequested();
+
+    // ---- file state and alerts ----
+    // The scenario's tab shows this title now.
+    void tabTitleChanged(S3DVisualizerScenario *scenario, const QString &title);
+    // A new alert wants its row in the alerts pane, which sets its value
+    // cell.
+    void alertRowRequested(SSimulationAlert *alert);
 
 private:
     QPointer<S3DVisualizerScenario> m_currentScenario;

@@ -10,6 +10,10 @@
 #include "Visualizer/SimLink/SEventProcessor.h"
 
 #include <limits>
+#include <QIcon>
+#include <QPixmap>
+#include <QTableWidgetItem>
+#include <QVariant>
 
 SBaseEventHandler::SBaseEventHandler(SEventProcessor *processor, S3DVisualizerScenario *scenario)
     : QObject(processor)
@@ -119,4 +123,18 @@ void SDynamicAPIEventHandler::sendStopListenCommand(const QString &path)
 {
     if (SEventProcessor *p = processor())
         p->eventReceiver()->slotCommandForSimulator(SEventReceiver::DynamicStopListening, path);
+// ---- alert level icons ----
+
+void SStatsAlertEventHandler::setAlertLevelIcon(QTableWidgetItem *cell, const QString &level)
+{
+    if (!cell)
+        return;
+    static const Qt::GlobalColor colours[] = {Qt::blue, Qt::green, Qt::yellow, Qt::red};
+    // As a QVariant reads a string: anything that is not a number is 0.
+    const int code = QVariant(level).toInt();
+    if (code < 0 || code > 3)
+        return;
+    QPixmap square(24, 24);
+    square.fill(colours[code]);
+    cell->setIcon(QIcon(square));
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class QTableWidgetItem;
 class S3DVisualizerScenario;
 class SEventProcessor;
 
@@ -160,6 +161,12 @@ public:
     using SDefaultEventHandler::SDefaultEventHandler;
     // Sends command 15 with the text through the scenario's outlet.
     void sendAlertCommand(const QString &text);
+
+    // ---- alert level icons ----
+    // Paints the cell's icon in the colour of the level: 0 blue, 1 green,
+    // 2 yellow, 3 red; a text that is no number counts as 0, and any other
+    // level leaves the icon as it was.
+    static void setAlertLevelIcon(QTableWidgetItem *cell, const QString &level);
 };
 
 // Families whose records are consumed without effect until their element

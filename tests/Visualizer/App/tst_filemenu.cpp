@@ -109,6 +109,7 @@ private slots:
 
     void newScenariosAreNumbered();
     void loadedFileBecomesCurrent();
+    void modifiedMarkAndTraceActions();
     void failedLoadRollsBack_data();
     void failedLoadRollsBack();
     void loaderCorrectionKeepsModified_data();
@@ -218,7 +219,7 @@ void TestFileMenu::loadedFileBecomesCurrent()
     const QString path = copyFixture(QStringLiteral("valid.config"));
     m_handler->loadScenarioFile(path);
     QCOMPARE(m_boxes->boxes().size(), 0);
-    QCOMPARE(tabTitles(), (QStringList{"untitled_1", "valid.config"}));
+    QCOMPARE(tabTitles(), (QStringList{"untitled_1", "valid"}));
     S3DVisualizerScenario *loaded = m_app->currentScenario();
     QVERIFY(loaded);
     QCOMPARE(loaded->fileName(), path);
@@ -241,11 +242,40 @@ void TestFileMenu::loadedFileBecomesCurrent()
     // Alone in its tab, the opened scenario can still be closed.
     m_tabs->setCurrentIndex(0);
     m_app->slotCloseCurrentFile();
-    QCOMPARE(tabTitles(), QStringList{"valid.config"});
+    QCOMPARE(tabTitles(), QStringList{"valid"});
     QVERIFY(m_tabs->closeButton()->isEnabled());
     QVERIFY(m_tabs->tabsClosable());
     for (const char *name : {"V3D.MN.close", "V3D.MN.File.CloseAll"})
         QVERIFY2(m_app->guiLayout()->action(QLatin1String(name))->isEnabled(), name);
+}
+
+void TestFileMenu::modifiedMarkAndTraceActions()
+{
+    closeAllTabs();
+    BUFGUILayout *layout = m_app->guiLayout();
+    QAction *live = layout->action(QStringLiteral("V3D.TB.liveTrace"));
+    QAction *record = layout->action(QStringLiteral("V3D.MN.Tools.RecordTrace"));
+    QAction *save = layout->action(QStringLiteral("V3D.MN.File.Save"));
+    QVERIFY(live && record && save);
+
+    // An untitled scenario has something to trace only once it changed.
+    m_handler->newScenarioFile();
+    S3DVisualizerScenario *untitled = m_app->currentScenario();
+    untitled->setModified(true);
+    QCOMPARE(tabTitles(), QStringList{"untitled_1*"});
+    QVERIFY(live->isEnabled() && record->isEnabled() && save->isEnabled());
+    untitled->setModified(false);
+    QCOMPARE(tabTitles(), QStringList{"untitled_1"});
+    QVERIFY(!live->isEnabled() && !record->isEnabled() && !save->isEnabled());
+
+    m_handler->loadScenarioFile(copyFixture(QStringLiteral("valid.config")));
+    S3DVisualizerScenario *loaded = m_app->currentScenario();
+    QVERIFY(loaded && loaded != untitled);
+    loaded->setModified(true);
+    QCOMPARE(tabTitles(), (QStringList{"untitled_1", "valid*"}));
+    loaded->setModified(false);
+    QCOMPARE(tabTitles(), (QStringList{"untitled_1", "valid"}));
+    QVERIFY(live->isEnabled() && record->isEnabled() && !save->isEnabled());
 }
 
 void TestFileMenu::failedLoadRollsBack_data()

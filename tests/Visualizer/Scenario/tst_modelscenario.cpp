@@ -19,10 +19,25 @@
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SSimulationAlert.h"
+#include "Visualizer/SimLink/SEventHandlers.h"
+#include "Visualizer/SimLink/SEventLinkState.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
+#include "Visualizer/SimLink/SEventReceiver.h"
+#include "Visualizer/Views/SCentralTabWidget.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
+#include "ScenarioIO/SFileIOHandler.h"
 #include "Wizards/SNodePlacementManagerWizard.h"
 #include "Wizards/SRouterModelLibrary.h"
 
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QDir>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableWidgetItem>
 #include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,6 +45,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -125,7 +141,31 @@ private slots:
     void installedModels();
     void applyModel();
 
+    // ---- file state and alerts ----
+    void tabTitles_data();
+    void tabTitles();
+    void modifiedOnlyInDesignMode();
+    void recordLines_data();
+    void recordLines();
+    void recordFileCannotOpen();
+    void displaySettingsFile();
+    void loadFromFileHangsUnlinkedDevices();
+    void findAlertIgnoresCase();
+    void alertCommands();
+    void alertFieldsThatBreakTheCommand_data();
+    void alertFieldsThatBreakTheCommand();
+    void resetAlerts();
+    void alertLevelIcons_data();
+    void alertLevelIcons();
+
 private:
+    // Each scenario opened for a tab-title test gets a tab of its own, in
+    // the visualizer's order, and a view, so that it counts as shown.
+    S3DVisualizerScenario *openShownScenario(const QString &path);
+    std::vector<std::unique_ptr<QWidget>> m_pages;
+    std::unique_ptr<QWidget> m_canvas;
+    QStringList sentCommands(S3DVisualizerScenario *scenario, const std::function<void()> &action);
+
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
 };
 
@@ -138,7 +178,14 @@ void TestModelScenario::initTestCase()
 
 void TestModelScenario::cleanup()
 {
+    for (const QPointer<S3DVisualizerScenario> &scenario : SVisualizerApp::instance()->scenarios())
+        if (scenario && scenario->rootHierarchy())
+            scenario->rootHierarchy()->setSplitView(nullptr);
     closeAll();
+    if (SCentralTabWidget *tabs = SVisualizerApp::instance()->gui()->centralTabWidget())
+        while (tabs->count() > 0)
+            tabs->removeTab(0);
+    m_pages.clear();
     SVisualizerApp *app = SVisualizerApp::instance();
     app->setCutInProgress(false);
     app->setBatchExperimentRunning(false);
@@ -1584,6 +1631,365 @@ void TestModelScenario::applyModel()
     scenario->guiStates()->setCurrentToolsetItemDetail(QString());
     QVERIFY(!scenario->guiStates()->hasToolsetItemDetail());
     QCOMPARE(scenario->guiStates()->currentToolsetItemDetail(), QStringLiteral("Edge-Router"));
+}
+
+// ---- file state and alerts ----
+
+S3DVisualizerScenario *TestModelScenario::openShownScenario(const QString &path)
+{
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    // The tab widget comes with the canvas the window builds.
+    if (!gui->centralTabWidget())
+        m_canvas.reset(gui->createOpenGLCanvas(nullptr));
+    S3DVisualizerScenario *scenario = openScenario();
+    m_pages.push_back(std::make_unique<QWidget>());
+    gui->centralTabWidget()->addTab(m_pages.back().get(), QStringLiteral("?"));
+    scenario->rootHierarchy()->setSplitView(m_pages.back().get());
+    scenario->setFileName(path);
+    return scenario;
+}
+
+QStringList TestModelScenario::sentCommands(S3DVisualizerScenario *scenario, const std::function<void()> &action)
+{
+    QSignalSpy spy(scenario->eventProcessor()->eventReceiver(), &SEventReceiver::signalCommandToSimulator);
+    action();
+    QStringList sent;
+    for (const QList<QVariant> &call : spy)
+        sent.append(QString::number(int(call.at(0).value<SEventReceiver::SCommandType>())) + QLatin1Char(':')
+                    + call.at(1).toString());
+    return sent;
+}
+
+void TestModelScenario::tabTitles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("suffix dropped") << "/tmp/net.config" << false << "net";
+    QTest::newRow("modified") << "/tmp/net.config" << true << "net*";
+    QTest::newRow("suffix case counts") << "/tmp/net.CONFIG" << false << "net.CONFIG";
+    QTest::newRow("inner dots stay") << "/tmp/a.b.config" << true << "a.b*";
+    QTest::newRow("other suffix") << "/tmp/net.config.bak" << false << "net.config.bak";
+    QTest::newRow("untitled") << "untitled_2" << true << "untitled_2*";
+}
+
+void TestModelScenario::tabTitles()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, modified);
+    QFETCH(QString, title);
+    // A scenario before it shows where the tab text and its own list agree.
+    openShownScenario(QStringLiteral("untitled_1"));
+    S3DVisualizerScenario *scenario = openShownScenario(path);
+    scenario->setModified(modified);
+    SCentralTabWidget *tabs = SVisualizerApp::instance()->gui()->centralTabWidget();
+    QCOMPARE(scenario->tabTitle(), title);
+    QCOMPARE(tabs->tabText(1), title);
+    QCOMPARE(tabs->tabToolTip(1), path);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("untitled_1"));
+    // Saving clears the mark in the tab as well.
+    scenario->setModified(false);
+    QCOMPARE(tabs->tabText(1), QString(title).remove(QLatin1Char('*')));
+}
+
+void TestModelScenario::modifiedOnlyInDesignMode()
+{
+    S3DVisualizerScenario *scenario = openShownScenario(QStringLiteral("/tmp/net.config"));
+    SCentralTabWidget *tabs = SVisualizerApp::instance()->gui()->centralTabWidget();
+    QSignalSpy marks(SVisualizerHost::instance(), &SVisualizerHost::scenarioModifiedChanged);
+    for (int mode : {0, 2, 3}) {
+        scenario->guiStates()->setGuiMode(mode);
+        scenario->setModified(true);
+        QVERIFY(!scenario->isModified());
+        QCOMPARE(tabs->tabText(0), QStringLiteral("net"));
+    }
+    QCOMPARE(marks.size(), 0);
+    scenario->guiStates()->setGuiMode(1);
+    scenario->setModified(true);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("net*"));
+    QCOMPARE(marks.size(), 1);
+    // Not shown: no view, no change.
+    scenario->setModified(false);
+    scenario->rootHierarchy()->setSplitView(nullptr);
+    scenario->setModified(true);
+    QVERIFY(!scenario->isModified());
+    QCOMPARE(tabs->tabText(0), QStringLiteral("net"));
+}
+
+void TestModelScenario::recordLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("number dropped") << "12 3 4 5" << "3 4 5";
+    QTest::newRow("signed number") << "-3 x" << "x";
+    QTest::newRow("word kept") << "move 3 4" << "move 3 4";
+    QTest::newRow("decimal kept") << "1.5 x" << "1.5 x";
+    QTest::newRow("number with letters kept") << "12a x" << "12a x";
+    QTest::newRow("no blank") << "12" << "12";
+    QTest::newRow("only the first blank goes") << "7  x " << " x ";
+    QTest::newRow("leading blank") << " 7 x" << " 7 x";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("not latin") << "4 \u00e9t\u00e9 \u4e2d" << "\u00e9t\u00e9 \u4e2d";
+}
+
+void TestModelScenario::recordLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, written);
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("run.ani"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier recording that is longer than the new one\n");
+    }
+    S3DVisualizerScenario *scenario = openScenario();
+    scenario->openRecordFile(path);
+    QVERIFY(scenario->isRecordFileOpen());
+    // As the decoder writes: through the link state's outlet.
+    SEventLinkState *state = scenario->eventProcessor()->linkState();
+    state->recordLine(line);
+    state->recordLine(QStringLiteral("0 end"));
+    state->flushRecording();
+    QVERIFY(!scenario->isRecordFileOpen());
+    // After the run's end nothing more reaches the file.
+    state->recordLine(QStringLiteral("lost"));
+    scenario->closeRecordFile();
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), (written + QStringLiteral("\nend\n")).toUtf8());
+}
+
+void TestModelScenario::recordFileCannotOpen()
+{
+    QTemporaryDir work;
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    const qsizetype logged = gui->errorLogMessages().size();
+    S3DVisualizerScenario *scenario = openScenario();
+    scenario->openRecordFile(work.path());
+    QCOMPARE(gui->errorLogMessages().mid(logged), QStringList{QStringLiteral("Could not open file for writitng")});
+    QVERIFY(!scenario->isRecordFileOpen());
+    scenario->eventProcessor()->linkState()->recordLine(QStringLiteral("1 lost"));
+    scenario->writeRecordLine(u"1 lost");
+    scenario->closeRecordFile();
+
+    // The same file object serves the next attempt.
+    scenario->openRecordFile(work.filePath(QStringLiteral("next.ani")));
+    QVERIFY(scenario->isRecordFileOpen());
+    QCOMPARE(scenario->recordFileName(), work.filePath(QStringLiteral("next.ani")));
+    scenario->closeRecordFile();
+    QVERIFY(!scenario->isRecordFileOpen());
+}
+
+void TestModelScenario::displaySettingsFile()
+{
+    QTemporaryDir work;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    S3DVisualizerScenario *untitled = openScenario();
+    untitled->setFileName(QStringLiteral("untitled_1"));
+    QVERIFY(untitled->displaySettingsFilePath().isEmpty());
+    QVERIFY(!untitled->writeDisplaySettings());
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QDir::setCurrent(old);
+
+    S3DVisualizerScenario *titled = openScenario();
+    titled->setFileName(work.filePath(QStringLiteral("net.v2.config")));
+    const QString display = work.filePath(QStringLiteral("net.v2.display"));
+    QCOMPARE(titled->displaySettingsFilePath(), display);
+    {
+        QSettings stale(display, QSettings::IniFormat);
+        stale.setValue(QStringLiteral("stale/key"), 1);
+    }
+    const QString key = SGuiStates::displayKeys().first();
+    titled->guiStates()->setDisplaySwitch(key, true);
+    QVERIFY(titled->writeDisplaySettings());
+    QSettings written(display, QSettings::IniFormat);
+    QVERIFY(!written.contains(QStringLiteral("stale/key")));
+    QCOMPARE(written.value(key).toBool(), true);
+}
+
+void TestModelScenario::loadFromFileHangsUnlinkedDevices()
+{
+    KelioTest::loadCatalogueWithoutSimulator();
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("hang.config"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("VERSION 5.1\nEXPERIMENT-NAME hang\nCOORDINATE-SYSTEM CARTESIAN\n"
+                   "TERRAIN-DIMENSIONS (1500, 1500)\nNODE-PLACEMENT UNIFORM\n"
+                   "SUBNET N8-190.0.5.0 { 1, 2 } Default\nSUBNET N8-190.0.1.0 { 3, 4 }\n"
+                   "COMPONENT 0 {9} 1 0 0 0 0 0 0\n");
+    }
+    const auto linksOf = [](S3DVisualizerScenario *scenario, int id) {
+        auto *device = qobject_cast<SNode3D *>(scenario->getNodeById(id));
+        return device ? device->links().size() : qsizetype(-1);
+    };
+
+    // The file layer alone leaves the hierarchy-only device unlinked.
+    S3DVisualizerScenario *plain = openScenario();
+    plain->setFileName(path);
+    QVERIFY(SFileIOHandler::instance()->loadScenario(path, plain));
+    QCOMPARE(linksOf(plain, 9), 0);
+    closeAll();
+
+    S3DVisualizerScenario *scenario = openScenario();
+    QVERIFY(scenario->loadFromFile(path));
+    QCOMPARE(scenario->fileName(), path);
+    SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+    QVERIFY(hidden);
+    QCOMPARE(linksOf(scenario, 9), 1);
+    QVERIFY(hidden->members().contains(9));
+    for (int id : {1, 2, 3, 4})
+        QCOMPARE(linksOf(scenario, id), 1);
+
+    // A file that does not load says so; the path is taken all the same.
+    S3DVisualizerScenario *missing = openScenario();
+    const QString none = work.filePath(QStringLiteral("none.config"));
+    bool loaded = true;
+    try {
+        loaded = missing->loadFromFile(none);
+    } catch (...) {
+        loaded = false;
+    }
+    QVERIFY(!loaded);
+    QCOMPARE(missing->fileName(), none);
+}
+
+void TestModelScenario::findAlertIgnoresCase()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    QVERIFY(!scenario->findAlert(QStringLiteral("load")));
+    auto *first = new SSimulationAlert;
+    first->name = QStringLiteral("Load");
+    auto *second = new SSimulationAlert;
+    second->name = QStringLiteral("LOAD");
+    scenario->addAlert(first);
+    scenario->addAlert(second);
+    QCOMPARE(scenario->alerts(), (QList<SSimulationAlert *>{first, second}));
+    QCOMPARE(scenario->findAlert(QStringLiteral("lOaD")), first);
+    QVERIFY(!scenario->findAlert(QStringLiteral("Loa")));
+}
+
+void TestModelScenario::alertCommands()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *alert = new SSimulationAlert;
+    alert->name = QStringLiteral("queue");
+    alert->formula = QStringLiteral("a + b");
+    alert->high = QStringLiteral("9");
+    alert->medium = QStringLiteral("5");
+    scenario->addAlert(alert);
+    auto *other = new SSimulationAlert;
+    other->name = QStringLiteral("other");
+    scenario->addAlert(other);
+    // Low, medium, high in that order; an empty low stays an empty field.
+    QCOMPARE(sentCommands(scenario, [&] { scenario->sendAlert(alert); }),
+             QStringList{QStringLiteral("15:0,0,queue,a + b,,5,9")});
+
+    QTableWidgetItem cell;
+    QTableWidgetItem otherCell;
+    alert->valueCell = &cell;
+    other->valueCell = &otherCell;
+    QTableWidgetItem stranger;
+    QCOMPARE(sentCommands(scenario, [&] { scenario->removeAlertForItem(&stranger); }), QStringList());
+    QCOMPARE(sentCommands(scenario, [&] { scenario->removeAlertForItem(&cell); }),
+             QStringList{QStringLiteral("15:0,1,queue,a + b,,5,9")});
+    QCOMPARE(scenario->alerts(), QList<SSimulationAlert *>{other});
+    QVERIFY(!scenario->findAlert(QStringLiteral("queue")));
+}
+
+void TestModelScenario::alertFieldsThatBreakTheCommand_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("comma in name") << 0 << "a,b" << "name";
+    QTest::newRow("comma in formula") << 1 << "max(a, b)" << "formula";
+    QTest::newRow("line feed in high") << 2 << "1\n2" << "high threshold";
+    QTest::newRow("return in medium") << 3 << "1\r" << "medium threshold";
+    QTest::newRow("comma in low") << 4 << "1,5" << "low threshold";
+}
+
+void TestModelScenario::alertFieldsThatBreakTheCommand()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+    S3DVisualizerScenario *scenario = openScenario();
+    auto *alert = new SSimulationAlert;
+    alert->name = QStringLiteral("n");
+    alert->formula = QStringLiteral("f");
+    QString *fields[] = {&alert->name, &alert->formula, &alert->high, &alert->medium, &alert->low};
+    *fields[field] = text;
+    QTableWidgetItem cell;
+    alert->valueCell = &cell;
+    scenario->addAlert(alert);
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    const qsizetype logged = gui->errorLogMessages().size();
+
+    QCOMPARE(sentCommands(scenario, [&] { scenario->sendAlert(alert); }), QStringList());
+    QCOMPARE(sentCommands(scenario, [&] { scenario->resetAlerts(); }), QStringList());
+    QCOMPARE(sentCommands(scenario, [&] { scenario->removeAlertForItem(&cell); }), QStringList());
+    QVERIFY(scenario->alerts().isEmpty());
+    const QStringList lines = gui->errorLogMessages().mid(logged);
+    QCOMPARE(lines.size(), 3);
+    for (const QString &line : lines) {
+        QVERIFY2(line.startsWith(QStringLiteral("Error: The %1 \"%2\"").arg(label, text)), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("comma or a line break")), qPrintable(line));
+    }
+}
+
+void TestModelScenario::resetAlerts()
+{
+    S3DVisualizerScenario *scenario = openScenario();
+    QCOMPARE(sentCommands(scenario, [&] { scenario->resetAlerts(); }), QStringList());
+
+    auto *shown = new SSimulationAlert;
+    shown->name = QStringLiteral("a");
+    auto *rowless = new SSimulationAlert;
+    rowless->name = QStringLiteral("b");
+    scenario->addAlert(shown);
+    scenario->addAlert(rowless);
+    QTableWidgetItem cell(QStringLiteral("17"));
+    cell.setIcon(QIcon());
+    shown->valueCell = &cell;
+    QCOMPARE(sentCommands(scenario, [&] { scenario->resetAlerts(); }),
+             (QStringList{QStringLiteral("15:0,0,a,,,,"), QStringLiteral("15:0,0,b,,,,")}));
+    QCOMPARE(cell.text(), QStringLiteral("0"));
+    const QImage icon = cell.icon().pixmap(24, 24).toImage();
+    QCOMPARE(icon.size(), QSize(24, 24));
+    QCOMPARE(QColor(icon.pixel(12, 12)), QColor(Qt::blue));
+}
+
+void TestModelScenario::alertLevelIcons_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("0") << "0" << QColor(Qt::blue);
+    QTest::newRow("1") << "1" << QColor(Qt::green);
+    QTest::newRow("2") << "2" << QColor(Qt::yellow);
+    QTest::newRow("3") << "3" << QColor(Qt::red);
+    QTest::newRow("no number is 0") << "x" << QColor(Qt::blue);
+    QTest::newRow("7 keeps the icon") << "7" << QColor(Qt::black);
+    QTest::newRow("-1 keeps the icon") << "-1" << QColor(Qt::black);
+}
+
+void TestModelScenario::alertLevelIcons()
+{
+    QFETCH(QString, level);
+    QFETCH(QColor, colour);
+    QTableWidgetItem cell;
+    QPixmap black(24, 24);
+    black.fill(Qt::black);
+    cell.setIcon(QIcon(black));
+    SStatsAlertEventHandler::setAlertLevelIcon(&cell, level);
+    const QImage icon = cell.icon().pixmap(24, 24).toImage();
+    QCOMPARE(icon.size(), QSize(24, 24));
+    QCOMPARE(QColor(icon.pixel(12, 12)), colour);
+    SStatsAlertEventHandler::setAlertLevelIcon(nullptr, level);
 }
 
 QTEST_MAIN(TestModelScenario)

@@ -34,6 +34,15 @@ using KelioTest::openScenario;
 
 namespace {
 
+SMetricRecord metric(int id, const QString &name)
+{
+    SMetricRecord record;
+    record.metricId = id;
+    record.name = name;
+    return record;
+}
+
+
 SNode3D *device(S3DVisualizerScenario *scenario)
 {
     return KelioTest::addDevice(scenario);
@@ -470,10 +479,10 @@ void TestRunState::simulationTimeAndMetrics()
     QCOMPARE(s->selectionCoordinates(), SVector3(1.5, -2, 3));
 
     // The first record of a metric id wins, in each map.
-    s->addMetricDefinition({7, QStringLiteral("first"), {}});
-    s->addMetricDefinition({7, QStringLiteral("second"), {}});
-    s->addMetricValue({7, QStringLiteral("value"), {}});
-    s->addMetricDefinition({3, QStringLiteral("other"), {}});
+    s->addMetricDefinition(metric(7, QStringLiteral("first")));
+    s->addMetricDefinition(metric(7, QStringLiteral("second")));
+    s->addMetricValue(metric(7, QStringLiteral("value")));
+    s->addMetricDefinition(metric(3, QStringLiteral("other")));
     QCOMPARE(s->dynamicStatistics().value(7).name, QStringLiteral("first"));
     QCOMPARE(s->dynamicStatistics().keys(), (QList<int>{3, 7}));
     QCOMPARE(s->metricValues().value(7).name, QStringLiteral("value"));
