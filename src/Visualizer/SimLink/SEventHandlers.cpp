@@ -9,11 +9,12 @@
 #include "Visualizer/SimLink/SEvent.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 
-#include <limits>
 #include <QIcon>
 #include <QPixmap>
 #include <QTableWidgetItem>
 #include <QVariant>
+
+#include <limits>
 
 SBaseEventHandler::SBaseEventHandler(SEventProcessor *processor, S3DVisualizerScenario *scenario)
     : QObject(processor)
@@ -123,6 +124,8 @@ void SDynamicAPIEventHandler::sendStopListenCommand(const QString &path)
 {
     if (SEventProcessor *p = processor())
         p->eventReceiver()->slotCommandForSimulator(SEventReceiver::DynamicStopListening, path);
+}
+
 // ---- alert level icons ----
 
 void SStatsAlertEventHandler::setAlertLevelIcon(QTableWidgetItem *cell, const QString &level)
