@@ -114,6 +114,7 @@ SVisualizerApp::SVisualizerApp()
     // The GUI object's panes look the mode up while they are built.
     s_visualizerInstance = this;
     m_host = new SVisualizerHost(this);
+    m_host->setClipboard(&m_clipboard);
     connectHost();
     // Models, icons and the environment make their resources once the mode exists.
     registerModelAndEnvironmentResources();
@@ -568,10 +569,13 @@ bool SVisualizerApp::activateOpenAnimation(const QString &path)
 
 void SVisualizerApp::clearClipboard()
 {
-    const QList<SAbstractComponent *> components = m_clipboardComponents;
-    const QList<SAbstractComponent *> hierarchies = m_clipboardHierarchies;
-    m_clipboardComponents.clear();
-    m_clipboardHierarchies.clear();
+    const QList<SAbstractComponent *> components = m_clipboard.components;
+    const QList<SAbstractComponent *> hierarchies = m_clipboard.hierarchies;
+    m_clipboard.components.clear();
+    m_clipboard.hierarchies.clear();
+    // The copies by id are among the lists' copies, deleted below.
+    m_clipboard.nodesById.clear();
+    m_clipboard.subnetsById.clear();
     for (SAbstractComponent *c : components) {
         const SComponentKind t = c->type();
         if (t == SComponentKind::Satellite || (t >= SComponentKind::Link && t <= SComponentKind::Application))

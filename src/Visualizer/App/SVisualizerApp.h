@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/BUFApplication.h"
+#include "Visualizer/Scenario/SClipboard.h"
 
 #include <QHash>
 #include <QList>
@@ -98,10 +99,10 @@ public:
     void setPreviousScenario(S3DVisualizerScenario *scenario) { m_previousScenario = scenario; }
 
     // ---- clipboard of copied canvas elements, and run-wide flags -----------
-    QList<SAbstractComponent *> &clipboardComponents() { return m_clipboardComponents; }
-    QList<SAbstractComponent *> &clipboardHierarchies() { return m_clipboardHierarchies; }
-    QHash<int, SAbstractComponent *> &clipboardNodesById() { return m_clipboardNodesById; }
-    QHash<int, SAbstractComponent *> &clipboardSubnetsById() { return m_clipboardSubnetsById; }
+    QList<SAbstractComponent *> &clipboardComponents() { return m_clipboard.components; }
+    QList<SAbstractComponent *> &clipboardHierarchies() { return m_clipboard.hierarchies; }
+    QHash<int, SAbstractComponent *> &clipboardNodesById() { return m_clipboard.nodesById; }
+    QHash<int, SAbstractComponent *> &clipboardSubnetsById() { return m_clipboard.subnetsById; }
     void clearClipboard();
     // Kept in the host, where the elements being put back read them.
     bool isCutInProgress() const;
@@ -274,9 +275,6 @@ private:
     bool m_batchExperimentRunning = false;
     bool m_serverStarted = false;
     bool m_closed = false;
-    QList<SAbstractComponent *> m_clipboardComponents;
-    QList<SAbstractComponent *> m_clipboardHierarchies;
-    QHash<int, SAbstractComponent *> m_clipboardNodesById;
-    QHash<int, SAbstractComponent *> m_clipboardSubnetsById;
+    SClipboard m_clipboard;
     QStringList m_initTrace;
 };

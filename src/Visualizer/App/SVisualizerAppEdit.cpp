@@ -172,7 +172,7 @@ void SVisualizerApp::slotUpdateStateForPasteButton()
     if (!scenario)
         return;
     setEditActionEnabled(guiLayout(), "V3D.MN.Edit.Paste",
-                         inDesignMode(scenario) && !m_clipboardHierarchies.isEmpty());
+                         inDesignMode(scenario) && !m_clipboard.hierarchies.isEmpty());
 }
 
 void SVisualizerApp::slotSetStateForSomeActions(bool enable)

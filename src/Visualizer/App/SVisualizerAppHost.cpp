@@ -146,6 +146,14 @@ void SVisualizerApp::connectHost()
                 table->addAlertRow(alert);
         },
         Qt::DirectConnection);
+    // ---- run-time registries, run state and return to design ----
+    connect(
+        host, &SVisualizerHost::guiUpdateRequested, this,
+        [this](S3DVisualizerScenario *scenario) {
+            if (m_gui)
+                m_gui->updateGuiForScenario(scenario);
+        },
+        Qt::DirectConnection);
 }
 
 void SVisualizerApp::applyRunAction(int action, bool enabled)

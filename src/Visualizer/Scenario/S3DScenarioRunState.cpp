@@ -1,7 +1,8 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 
-#include "Visualizer/App/S3DGui.h"
-#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SHierarchyViews.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
+
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SQueue.h"
@@ -17,8 +18,6 @@
 #include "Visualizer/SimLink/SEventGenerator.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SEventQueueHandler.h"
-#include "Visualizer/Views/SBaseView.h"
-#include "Visualizer/Views/SSplitViewWidget.h"
 
 #include <QMultiMap>
 #include <QSet>
@@ -80,9 +79,9 @@ QString coverageText(const SLink3D *link)
         .arg(link->destinationId());
 }
 
-SSplitViewWidget *splitViewOf(const QPointer<SHierarchy> &hierarchy)
+SHierarchyViews *splitViewOf(const QPointer<SHierarchy> &hierarchy)
 {
-    return hierarchy ? qobject_cast<SSplitViewWidget *>(hierarchy->splitView()) : nullptr;
+    return hierarchy ? dynamic_cast<SHierarchyViews *>(hierarchy->splitView()) : nullptr;
 }
 
 S3DScene *sceneOf(const QPointer<SHierarchy> &hierarchy)
@@ -327,27 +326,30 @@ void S3DVisualizerScenario::startBatchRun(const QString &option)
 
 void S3DVisualizerScenario::setAutoRefreshAll(bool on)
 {
-    SSplitViewWidget::setAutoRefreshAll(this, on);
+    for (const QPointer<SHierarchy> &hierarchy : std::as_const(m_hierarchies))
+        if (SHierarchyViews *split = splitViewOf(hierarchy))
+            split->setAutoRefresh(on);
 }
 
 void S3DVisualizerScenario::updateAllViews()
 {
     for (const QPointer<SHierarchy> &hierarchy : std::as_const(m_hierarchies))
-        if (SSplitViewWidget *split = splitViewOf(hierarchy))
+        if (SHierarchyViews *split = splitViewOf(hierarchy))
             split->updateViews();
 }
 
 void S3DVisualizerScenario::setViewRefreshTime(int interval)
 {
-    SSplitViewWidget::setViewRefreshTimeAll(this, interval);
+    for (const QPointer<SHierarchy> &hierarchy : std::as_const(m_hierarchies))
+        if (SHierarchyViews *split = splitViewOf(hierarchy))
+            split->slotSetViewRefreshTime(interval);
 }
 
 void S3DVisualizerScenario::removeTransientObjects()
 {
     for (const QPointer<SHierarchy> &hierarchy : std::as_const(m_hierarchies))
-        if (SSplitViewWidget *split = splitViewOf(hierarchy))
-            if (SBaseView *main = split->mainView())
-                main->removeTransientObjects();
+        if (SHierarchyViews *split = splitViewOf(hierarchy))
+            split->removeMainViewTransientObjects();
 }
 
 void S3DVisualizerScenario::createQueueObjects()
@@ -561,9 +563,8 @@ void S3DVisualizerScenario::restoreDesignState()
         }
     }
 
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (S3DGui *gui = app ? app->gui() : nullptr)
-        gui->updateGuiForScenario(this);
+    if (SVisualizerHost *host = SVisualizerHost::instance())
+        emit host->guiUpdateRequested(this);
 
     updateAllViews();
     removeTransientObjects();

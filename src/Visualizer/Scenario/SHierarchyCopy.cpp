@@ -8,7 +8,6 @@
 
 #include "Visualizer/Scenario/SHierarchy.h"
 
-#include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SATM.h"
 #include "Visualizer/Elements/SApplicationLink.h"
 #include "Visualizer/Elements/SLink3D.h"
@@ -19,6 +18,7 @@
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SAnnotation.h"
+#include "Visualizer/Scenario/SClipboard.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Scenario/SWeather3D.h"
 
@@ -27,7 +27,7 @@
 
 struct SHierarchy::CutCopy
 {
-    SVisualizerApp *app = nullptr;
+    SClipboard *clipboard = nullptr;
     // Each copied element, hierarchy and nested level by the element it was
     // copied from; a level met again (an ownership cycle) is not copied
     // twice.
@@ -121,9 +121,10 @@ SHierarchy::SHierarchy(const SHierarchy &other, CutCopy *cut)
         return;
     }
     CutCopy own;
-    own.app = SVisualizerApp::existingInstance();
+    SVisualizerHost *host = SVisualizerHost::instance();
+    own.clipboard = host ? host->clipboard() : nullptr;
     // Without the mode there is no clipboard to own the copies.
-    if (!own.app)
+    if (!own.clipboard)
         return;
     copyMembersForCut(other, own);
     copyConnectionsForCut(own);
@@ -146,7 +147,7 @@ void SHierarchy::copyMembersForCut(const SHierarchy &other, CutCopy &cut)
         if (pattern && pattern->hierarchy() == original)
             members.insert(at++, pattern.data());
 
-    QList<SAbstractComponent *> &onClipboard = cut.app->clipboardHierarchies();
+    QList<SAbstractComponent *> &onClipboard = cut.clipboard->hierarchies;
     for (SAbstractComponent *element : std::as_const(members)) {
         if (cut.copies.contains(element))
             continue;
@@ -168,7 +169,7 @@ void SHierarchy::copyMembersForCut(const SHierarchy &other, CutCopy &cut)
             }
             if (!device)
                 continue;
-            cut.app->clipboardNodesById().insert(element->id(), device);
+            cut.clipboard->nodesById.insert(element->id(), device);
             if (S3DVisualizerScenario *own = device->owningScenario())
                 own->applyDefaultNodePlacement(device);
             copy = device;
@@ -182,7 +183,7 @@ void SHierarchy::copyMembersForCut(const SHierarchy &other, CutCopy &cut)
             if (!subnet)
                 continue;
             copy = cutCopyOwnedBy(this, subnet);
-            cut.app->clipboardSubnetsById().insert(element->id(), copy);
+            cut.clipboard->subnetsById.insert(element->id(), copy);
         } else if (t == SComponentKind::WeatherPattern) {
             if (auto *pattern = qobject_cast<SWeather3D *>(element))
                 onClipboard.append(cutCopyOwnedBy(this, pattern));
@@ -208,7 +209,7 @@ void SHierarchy::copyMembersForCut(const SHierarchy &other, CutCopy &cut)
 
 void SHierarchy::copyConnectionsForCut(CutCopy &cut)
 {
-    QList<SAbstractComponent *> &onClipboard = cut.app->clipboardComponents();
+    QList<SAbstractComponent *> &onClipboard = cut.clipboard->components;
     // A copy is held by the copy of the hierarchy that held the original,
     // when that one is part of the cut.
     auto ownerFor = [this, &cut](SAbstractComponent *element) {

@@ -7,6 +7,7 @@
 #include "Visualizer/Scenario/SSimulationAlert.h"
 
 class S3DVisualizerScenario;
+struct SClipboard;
 class SHierarchy;
 struct NodeInput;
 
@@ -44,6 +45,9 @@ public:
     // log file, and refusals are logged instead of shown in a box.
     bool isBatchMode() const { return m_batchMode; }
     void setBatchMode(bool on) { m_batchMode = on; }
+    // The mode's clipboard; null until the mode sets it.
+    SClipboard *clipboard() const { return m_clipboard; }
+    void setClipboard(SClipboard *clipboard) { m_clipboard = clipboard; }
 
 Q_SIGNALS:
     // What the scenario side asks of the window. The mode connects them
@@ -88,9 +92,15 @@ Q_SIGNALS:
     // cell.
     void alertRowRequested(SSimulationAlert *alert);
 
+    // ---- run-time registries, run state and return to design ----
+    // The actions and panes are to follow the scenario's state (its run
+    // ended, it is back in design).
+    void guiUpdateRequested(S3DVisualizerScenario *scenario);
+
 private:
     QPointer<S3DVisualizerScenario> m_currentScenario;
     bool m_cutInProgress = false;
     bool m_pasteInProgress = false;
     bool m_batchMode = false;
+    SClipboard *m_clipboard = nullptr;
 };

@@ -503,6 +503,12 @@ void SSplitViewWidget::setAutoRefreshAll(S3DVisualizerScenario *scenario, bool o
     }
 }
 
+void SSplitViewWidget::removeMainViewTransientObjects()
+{
+    if (SBaseView *main = mainView())
+        main->removeTransientObjects();
+}
+
 void SSplitViewWidget::setViewRefreshTimeAll(S3DVisualizerScenario *scenario, int value)
 {
     if (!scenario)

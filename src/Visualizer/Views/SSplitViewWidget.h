@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Visualizer/Scenario/SHierarchyViews.h"
+
 #include <QLabel>
 #include <QList>
 #include <QPointer>
@@ -45,7 +47,7 @@ private:
 // and shown one at a time or all four in a two-by-two arrangement, with the
 // refresh timer that repaints them during animation. The layout code is the
 // view selector's item index: 0 front, 1 left, 2 top, 3 3D, 4 all four.
-class SSplitViewWidget : public QSplitter
+class SSplitViewWidget : public QSplitter, public SHierarchyViews
 {
     Q_OBJECT
 public:
@@ -83,10 +85,11 @@ public:
     QWidget *container() const { return m_container; }
 
     // Repaints the shown views at once, unless the refresh timer runs.
-    void updateViews();
+    void updateViews() override;
     // Starts or stops the refresh timer; stopping it removes the transient
     // objects of the main view's scene.
-    void setAutoRefresh(bool on);
+    void setAutoRefresh(bool on) override;
+    void removeMainViewTransientObjects() override;
     bool isAutoRefresh() const { return m_autoRefresh; }
     bool isRefreshTimerActive() const { return m_refreshTimer.isActive(); }
     int refreshInterval() const { return m_refreshInterval; }
@@ -137,7 +140,7 @@ public slots:
     // corners: the minimum and the maximum corner of the scene box.
     void slotResetOrthographicViews(SVector3 *corners);
     void slotTimerElapsed();
-    void slotSetViewRefreshTime(int value);
+    void slotSetViewRefreshTime(int value) override;
 
 private:
     QWidget *viewWidget(int slot) const { return m_views[size_t(slot)].data(); }
