@@ -492,6 +492,12 @@ void applyView(S3DGui *gui, int layoutCode)
 void S3DGui::updateGuiForScenario(S3DVisualizerScenario *scenario)
 {
     SActionStates::apply(this, scenario);
+    // The left dock shows the scenario the actions now follow, as it stands.
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (scenario && app && app->currentScenario() == scenario) {
+        scenario->resetPropertyPanel();
+        scenario->buildPropertyTree();
+    }
 }
 
 void S3DGui::updateRunActions(S3DVisualizerScenario *scenario)

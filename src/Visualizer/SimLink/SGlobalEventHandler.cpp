@@ -1,5 +1,6 @@
 #include "Visualizer/SimLink/SGlobalEventHandler.h"
 
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/SimLink/SEvent.h"
 #include "Visualizer/SimLink/SEventLinkState.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
@@ -43,6 +44,10 @@ void SGlobalEventHandler::processInitializationCompleted(SGlobalEvent *)
         prepareRun();
         p->clearScenarioModified();
         emit signalCommandForSimulator(SEventReceiver::CommunicationInterval, p->communicationInterval());
+        // The new simulator process knows no alert yet, and the pane starts
+        // from zero.
+        if (m_scenario)
+            m_scenario->resetAlerts();
     }
 }
 
@@ -75,6 +80,10 @@ void SGlobalEventHandler::processTimeRecord(SGlobalEvent *event)
     } else if (mode == 1 || mode == 5) {
         prepareRun();
         emit signalCommandForSimulator(SEventReceiver::CommunicationInterval, p->communicationInterval());
+        // The new simulator process knows no alert yet, and the pane starts
+        // from zero.
+        if (m_scenario)
+            m_scenario->resetAlerts();
     }
 }
 

@@ -14,7 +14,10 @@
 #include "Visualizer/SimLink/SEventQueueHandler.h"
 #include "Visualizer/SimLink/SEventReceiver.h"
 #include "Visualizer/SimLink/SGuiControls.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SDHierarchy.h"
 #include "Visualizer/Scenario/SGuiStates.h"
+#include "Visualizer/Scenario/SSimulationAlert.h"
 #include "Visualizer/SimLink/SSocketHandler.h"
 #include "Visualizer/SimLink/SSocketThread.h"
 #include "Wizards/SRunSettings.h"
@@ -252,6 +255,54 @@ private slots:
         const QString log = readAll(m_log);
         QVERIFY(log.contains(QStringLiteral("\n1001 \n1002 \n100 été\n100 last\n")));
         QVERIFY(!log.contains(QStringLiteral("100 a")));
+    }
+
+    // A scenario's alert and watch entry reach the simulator: the alert as
+    // command 15, the watched variable's path as 13 and, once no longer
+    // watched, as 14; an alert whose field would split the command sends
+    // nothing.
+    void alertAndWatchCommands()
+    {
+        S3DVisualizerScenario scenario;
+        SEventProcessor *p = scenario.eventProcessor();
+        p->linkState()->syncNodes({1, 2, 3});
+        SGuiControls controls;
+        controls.setProcessor(p);
+        controls.setDelays(300, 50);
+        p->setGuiControls(&controls);
+        SLaunchRequest r = request();
+        r.processor = p;
+        QVERIFY(SAnimationTBEventHandler::instance()->startLiveRunOn(r));
+        QVERIFY(QTest::qWaitFor([p] { return p->runMode() == 3; }, 60000));
+
+        auto *alert = new SSimulationAlert;
+        alert->name = QStringLiteral("busy");
+        alert->formula = QStringLiteral("a+b");
+        alert->low = QStringLiteral("1");
+        alert->medium = QStringLiteral("2");
+        alert->high = QStringLiteral("3");
+        scenario.addAlert(alert);
+        scenario.sendAlert(alert);
+        auto *split = new SSimulationAlert;
+        split->name = QStringLiteral("a,b");
+        scenario.addAlert(split);
+        scenario.sendAlert(split);
+
+        SDHierarchy tree;
+        SDLevel *level = tree.ensurePath("/node/2/rate", false);
+        QVERIFY(level);
+        QVERIFY(scenario.addWatchEntry(level));
+        scenario.removeWatchEntry(level);
+        QVERIFY(waitForLog(QStringLiteral("14 /node/2/rate")));
+        const QString log = readAll(m_log);
+        QVERIFY(log.contains(QStringLiteral("\n15 0,0,busy,a+b,1,2,3\n")));
+        QVERIFY(log.contains(QStringLiteral("\n13 /node/2/rate\n")));
+        QVERIFY(!log.contains(QStringLiteral("a,b")));
+
+        SSocketHandler::instance()->deleteAllProcess();
+        for (SSimulatorProcess *process : SSocketHandler::instance()->processesOf(p))
+            process->waitForFinished(5000);
+        SSocketHandler::instance()->deleteConnection(p, false);
     }
 
     void dropCommandEndsTheLink()
