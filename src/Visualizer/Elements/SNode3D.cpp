@@ -775,6 +775,12 @@ void SNode3D::pictureChanged(const QString &iconBefore, const QString &modelBefo
 void SNode3D::applyInitRecord(const InitRecord &record)
 {
     setId(record.id);
+    // The simulator's positions replace the designed ones only for the run:
+    // its texts round them, and its placement may differ from the design.
+    if (!m_hasDesignPosition) {
+        m_designPosition = absolutePosition();
+        m_hasDesignPosition = true;
+    }
     // A position that is not a number, or beyond any scenario, would throw
     // the device out of every view: it stays where it was.
     const auto usable = [](double v) { return std::isfinite(v) && std::fabs(v) <= kMaxRecordCoordinate; };
@@ -859,6 +865,10 @@ void SNode3D::restoreDesignState()
     m_designIconPath.clear();
     m_designModelPath.clear();
     m_designName.clear();
+    if (m_hasDesignPosition) {
+        m_hasDesignPosition = false;
+        setPosition(m_designPosition.x, m_designPosition.y, m_designPosition.z);
+    }
     m_azimuth = m_initialAzimuth;
     m_elevation = m_initialElevation;
 }

@@ -259,6 +259,9 @@ private:
     QString m_designIconPath;
     QString m_designModelPath;
     QString m_designName;
+    // The scenario position before the run's first initialisation record.
+    SVector3 m_designPosition;
+    bool m_hasDesignPosition = false;
     QMap<qint32, SMetricRecord> m_metrics;
     QMap<std::pair<int, int>, QPointer<STextObject>> m_visualizationTexts;
     QMultiMap<QString, QPointer<SShapeObject>> m_visualizationShapes;

@@ -5,7 +5,11 @@
 // devices, both devices joined to the subnet from the context menu, the
 // properties opened from the menu, the scenario saved and opened again with
 // the same topology; a linked device, a subnet and a hierarchy deleted with
-// Edit > Delete, and none of them back after saving and reopening.
+// Edit > Delete, and none of them back after saving and reopening; a
+// dragged device marks the tab and the save action, saving clears both;
+// node groups added, modified and deleted in the Groups tab; a run of the
+// stand-in simulator moves the devices, and back in the designer they
+// stand where they were designed, the tab unmarked.
 
 #include "support/TestSupport.h"
 
@@ -32,13 +36,27 @@
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/App/SViewTBEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/App/SDesignerPanes.h"
+#include "Visualizer/Designer/SNodeGroupDialog.h"
+#include "Visualizer/Designer/SNodeGroupTableView.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/SimLink/SAnimationTBEventHandler.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
+#include "Visualizer/Views/SCentralTabWidget.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -133,8 +151,44 @@ private slots:
     void rulersReadWhatTheViewShows();
     void designSaveAndReopen();
     void deleteWithEditMenu();
+    void dragMarksTheTabAndSaveClearsIt();
+    void groupsTabAddModifyDelete();
+    void runMovesDevicesAndDesignComesBack();
 
 private:
+    // A new scenario in the top view with devices placed at the offsets
+    // from the view's centre.
+    S3DVisualizerScenario *newScenarioWithDevices(const QList<QPoint> &offsets, QList<QPoint> *points)
+    {
+        m_app->slotNewScenarioFile();
+        S3DVisualizerScenario *scenario = m_app->currentScenario();
+        if (!scenario)
+            return nullptr;
+        auto *split = qobject_cast<SSplitViewWidget *>(scenario->rootHierarchy()->splitView());
+        if (!split)
+            return nullptr;
+        split->changeView(SSplitViewWidget::Top);
+        m_view = split->currentView();
+        if (!m_view || !QTest::qWaitForWindowExposed(m_view))
+            return nullptr;
+        if (!scenario->rootHierarchy()->scene())
+            scenario->rootHierarchy()->createScene();
+        m_view->grabFramebuffer();
+        for (const QPoint &offset : offsets) {
+            const QPoint at = m_view->rect().center() + offset;
+            arm(QStringLiteral("Devices"), QStringLiteral("Device"));
+            click(at);
+            points->append(at);
+        }
+        return scenario;
+    }
+    QString tabTextOf(S3DVisualizerScenario *scenario) const
+    {
+        SCentralTabWidget *tabs = m_app->gui()->centralTabWidget();
+        const int index = m_app->indexOfScenario(scenario);
+        return tabs && index >= 0 ? tabs->tabText(index) : QString();
+    }
+
     void dragLink(const QPoint &from, const QPoint &to)
     {
         arm(QStringLiteral("Links"), QStringLiteral("Link"));
@@ -459,6 +513,151 @@ void TestNewUser::deleteWithEditMenu()
     for (SSubnet3D *subnet : reopened->subnets())
         QVERIFY(subnet->subnetAddressText() != goneSubnet);
     QCOMPARE(linkEndAddresses(reopened), kept);
+}
+
+void TestNewUser::dragMarksTheTabAndSaveClearsIt()
+{
+    QList<QPoint> at;
+    S3DVisualizerScenario *scenario = newScenarioWithDevices({QPoint(-100, 40)}, &at);
+    QVERIFY(scenario);
+    QCOMPARE(scenario->nodes().size(), qsizetype(1));
+    m_dialogAnswers = {m_work.filePath(QStringLiteral("marked.config"))};
+    QVERIFY(m_app->slotSaveFileAs());
+    QAction *save = m_app->guiLayout()->action(QStringLiteral("V3D.MN.File.Save"));
+    QVERIFY(save);
+    QCOMPARE(tabTextOf(scenario), QStringLiteral("marked"));
+    QVERIFY(!save->isEnabled());
+
+    // The device dragged with the selection tool.
+    SNode3D *device = scenario->nodes().first();
+    const SVector3 before = device->absolutePosition();
+    m_app->slotSelection();
+    const QPoint from = at.first() + QPoint(5, 5);
+    QTest::mousePress(m_view, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint to = from + QPoint(30 * step, 0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(m_view->mapToGlobal(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view, &move);
+    }
+    QTest::mouseRelease(m_view, Qt::LeftButton, {}, from + QPoint(120, 0));
+    QApplication::processEvents();
+    QVERIFY(!(device->absolutePosition() == before));
+    QVERIFY(scenario->isModified());
+    QCOMPARE(tabTextOf(scenario), QStringLiteral("marked*"));
+    QVERIFY(save->isEnabled());
+
+    save->trigger();
+    QApplication::processEvents();
+    QVERIFY(!scenario->isModified());
+    QCOMPARE(tabTextOf(scenario), QStringLiteral("marked"));
+    QVERIFY(!save->isEnabled());
+}
+
+void TestNewUser::groupsTabAddModifyDelete()
+{
+    QList<QPoint> at;
+    S3DVisualizerScenario *scenario = newScenarioWithDevices({QPoint(-100, 40), QPoint(100, 40)}, &at);
+    QVERIFY(scenario);
+    QVERIFY(m_app->gui()->tableView());
+    auto *groups = m_app->gui()->tableView()->findChild<SNodeGroupTableView *>();
+    QVERIFY(groups);
+    auto *table = groups->findChild<QTableView *>(QStringLiteral("nodeGroupTableView"));
+    QVERIFY(table);
+    groups->refresh();
+
+    // Both devices selected, then Add Group...: the dialog shows them.
+    m_app->slotSelection();
+    click(at.at(0) + QPoint(5, 5));
+    click(at.at(1) + QPoint(5, 5), Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseClick(groups->findChild<QPushButton *>(QStringLiteral("addGroupButton")), Qt::LeftButton);
+    SNodeGroupDialog *dialog = groups->dialog();
+    QVERIFY(dialog->isVisible());
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("groupNameField"));
+    auto *members = dialog->findChild<QTextEdit *>(QStringLiteral("nodeMembersField"));
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("nodeGroupButtons"));
+    QVERIFY(name && members && buttons);
+    QCOMPARE(name->text(), QStringLiteral("Group0"));
+    const QString both = QStringLiteral("%1, %2").arg(scenario->nodes().at(0)->id()).arg(scenario->nodes().at(1)->id());
+    QCOMPARE(members->toPlainText(), both);
+    name->setText(QStringLiteral("pair"));
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(table->model()->rowCount(), 1);
+    QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("pair"));
+    QVERIFY(scenario->isModified());
+
+    // Modify Group...: one member left.
+    const QRect row = table->visualRect(table->model()->index(0, 0));
+    QTest::mousePress(table->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, row.center());
+    auto *modify = groups->findChild<QPushButton *>(QStringLiteral("modifyGroupButton"));
+    QVERIFY(modify->isEnabled());
+    QTest::mouseClick(modify, Qt::LeftButton);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(name->text(), QStringLiteral("pair"));
+    members->setPlainText(QString::number(scenario->nodes().at(1)->id()));
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(table->model()->index(0, 1).data().toString(), QString::number(scenario->nodes().at(1)->id()));
+
+    // Delete Group, the question answered with OK.
+    QTest::mousePress(table->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, row.center());
+    m_boxes->clear();
+    QTest::mouseClick(groups->findChild<QPushButton *>(QStringLiteral("deleteGroupButton")), Qt::LeftButton);
+    QCOMPARE(m_boxes->boxes().size(), qsizetype(1));
+    QCOMPARE(table->model()->rowCount(), 0);
+    QVERIFY(scenario->nodeGroups().isEmpty());
+}
+
+void TestNewUser::runMovesDevicesAndDesignComesBack()
+{
+    QList<QPoint> at;
+    S3DVisualizerScenario *scenario = newScenarioWithDevices({QPoint(-120, 60), QPoint(120, 60)}, &at);
+    QVERIFY(scenario);
+    scenario->configGlobal()->addVariable(QStringLiteral("SIMULATION-TIME"), QStringLiteral("3S"));
+    m_dialogAnswers = {m_work.filePath(QStringLiteral("moving.config"))};
+    QVERIFY(m_app->slotSaveFileAs());
+    QVERIFY(!scenario->isModified());
+    QList<SVector3> designed;
+    QList<SVector3> shown;
+    QList<QString> names;
+    for (SNode3D *node : scenario->nodes()) {
+        designed.append(node->absolutePosition());
+        shown.append(node->displayPosition());
+        names.append(node->name());
+    }
+
+    // The run on a port of its own.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const int port = probe.serverPort();
+    probe.close();
+    QSettings prefs(QDir(m_home->path()).filePath(QStringLiteral(".kelioUserDir/kelio_5_1/preferences.ini")),
+                    QSettings::IniFormat);
+    prefs.setValue(QStringLiteral("play_mode/port"), port);
+    prefs.sync();
+    SEventProcessor *p = scenario->eventProcessor();
+    SAnimationTBEventHandler::instance()->startLiveRun();
+    QVERIFY(QTest::qWaitFor([p] { return p->runMode() == 3; }, 60000));
+    SAnimationTBEventHandler::instance()->playNonStepMode();
+    QVERIFY(QTest::qWaitFor([p] { return p->runMode() == 5 && p->isRunFinished(); }, 60000));
+    bool moved = false;
+    for (int i = 0; i < scenario->nodes().size(); ++i)
+        moved = moved || !(scenario->nodes().at(i)->displayPosition() == shown.at(i));
+    QVERIFY2(moved, "the stand-in's moves shift the devices");
+    SAnimationTBEventHandler::instance()->switchToDesigner();
+    QApplication::processEvents();
+    QCOMPARE(p->runMode(), 1);
+    for (int i = 0; i < scenario->nodes().size(); ++i) {
+        SNode3D *node = scenario->nodes().at(i);
+        QCOMPARE(node->absolutePosition(), designed.at(i));
+        // Drawn where it was, up to the rounding of going through the
+        // scenario position and back.
+        QVERIFY(pointDistance(node->displayPosition(), shown.at(i)) < 1e-6);
+        QCOMPARE(node->name(), names.at(i));
+    }
+    QVERIFY(!scenario->isModified());
+    QCOMPARE(tabTextOf(scenario), QStringLiteral("moving"));
 }
 
 QTEST_MAIN(TestNewUser)

@@ -1560,6 +1560,8 @@ void TestModelElements::initRecordResetsRunAndSavesDesignOnce()
     const double azimuth = device->initialAzimuth();
     const double elevation = device->initialElevation();
     const auto switches = open.scenario->eventProcessor()->linkState()->registerNode(quint32(device->id()));
+    device->setPosition(123.456789, -7.25, 3);
+    const SVector3 designed = device->absolutePosition();
 
     // What a run leaves behind.
     for (const char *slot : {"setBroadcastStatus", "setNodeStatus", "setSourceCoverage"})
@@ -1595,6 +1597,7 @@ void TestModelElements::initRecordResetsRunAndSavesDesignOnce()
     device->defaultInterface()->setActive(false);
 
     device->applyInitRecord(initRecord(device->id(), QStringLiteral("<no-icon>"), QStringLiteral("plane")));
+    QCOMPARE(device->absolutePosition(), SVector3(10, 20, 0));
     QCOMPARE(device->name(), QStringLiteral("plane"));
     QCOMPARE(device->azimuth(), 30.0);
     QCOMPARE(device->elevation(), 40.0);
@@ -1635,6 +1638,8 @@ void TestModelElements::initRecordResetsRunAndSavesDesignOnce()
     QCOMPARE(device->iconPath(), QStringLiteral("/design/router.png"));
     QCOMPARE(device->modelPath(), QStringLiteral("/design/router.3ds"));
     QCOMPARE(device->name(), QStringLiteral("router"));
+    // The run's positions were the simulator's: the designed one is back.
+    QCOMPARE(device->absolutePosition(), designed);
     QCOMPARE(device->azimuth(), azimuth);
     QCOMPARE(device->elevation(), elevation);
     QVERIFY(!device->isDeactivated());
