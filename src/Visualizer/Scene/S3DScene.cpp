@@ -577,6 +577,11 @@ void S3DScene::removeObjectsByTag(int tag)
     // One pass that keeps the survivors in order, so that
     // removing many objects does not shift the list once per removal.
     const QList<S3DObject *> doomed = m_objects.takeIf([tag](const S3DObject *object) { return object->kind() == tag; });
+    discardObjects(doomed);
+}
+
+void S3DScene::discardObjects(const QList<S3DObject *> &doomed)
+{
     if (doomed.isEmpty())
         return;
     for (S3DObject *object : doomed) {
@@ -679,18 +684,7 @@ void S3DScene::applyCoverageCommands(int mode, const QStringList &texts)
         --*it;
         return true;
     });
-    if (doomed.isEmpty())
-        return;
-    for (S3DObject *object : doomed) {
-        countTag(object, -1);
-        indexModelObject(object, object->resourceKind(), false);
-        noteDrawnElement(object->component(), -1);
-        if (auto *link = SLinkObject::cast(object))
-            leaveLinkGroup(link);
-        releaseObjectResource(object);
-    }
-    updateSelectAllAction();
-    qDeleteAll(doomed);
+    discardObjects(doomed);
 }
 
 // ---- updates ----

@@ -384,6 +384,9 @@ private:
     // Places an object in the drawing order.
     void insertObject(qsizetype index, S3DObject *object);
     void releaseObjectResource(S3DObject *object);
+    // Deletes objects already taken off the object list, with what the
+    // scene keeps about each.
+    void discardObjects(const QList<S3DObject *> &doomed);
     void acquireObjectResource(int index);
     void refreshObjectResource(int index);
     QList<SHierarchy *> hierarchiesBetween(SAbstractComponent *a, SAbstractComponent *b) const;
