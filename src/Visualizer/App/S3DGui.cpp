@@ -576,8 +576,17 @@ QWidget *S3DGui::createAlertTable(QWidget *parent)
 
 QWidget *S3DGui::createTableView(QWidget *parent)
 {
-    if (!m_tableView)
+    if (!m_tableView) {
         m_tableView = new SSDCustomTabWidgetTableView(parent);
+        // Elements were added or removed: the scenario tree follows too.
+        connect(m_tableView, &SSDCustomTabWidgetTableView::signalRefreshDue, this, [] {
+            SVisualizerApp *app = SVisualizerApp::existingInstance();
+            if (S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr) {
+                scenario->resetPropertyPanel();
+                scenario->buildPropertyTree();
+            }
+        });
+    }
     return m_tableView;
 }
 

@@ -255,6 +255,11 @@ void SFileMenuEventHandler::loadScenarioFile(const QString &path)
     addRecentFile(absolutePath);
     gui->showStatusMessage(QStringLiteral("File Loaded"));
     scenario->createRootScene();
+    // The left dock shows what was read.
+    if (app->currentScenario() == scenario) {
+        scenario->resetPropertyPanel();
+        scenario->buildPropertyTree();
+    }
     if (!scenario->isCorrectedWhileLoading())
         scenario->setModified(false);
     gui->repeatViewCommand();

@@ -37,6 +37,7 @@
 #include "Visualizer/App/SViewTBEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/App/SDesignerPanes.h"
+#include "Visualizer/App/SMonitoringPanes.h"
 #include "Visualizer/Designer/SNodeGroupDialog.h"
 #include "Visualizer/Designer/SNodeGroupTableView.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
@@ -57,6 +58,7 @@
 #include <QTableView>
 #include <QTcpServer>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -639,6 +641,10 @@ void TestNewUser::runMovesDevicesAndDesignComesBack()
     SEventProcessor *p = scenario->eventProcessor();
     SAnimationTBEventHandler::instance()->startLiveRun();
     QVERIFY(QTest::qWaitFor([p] { return p->runMode() == 3; }, 60000));
+    // The left dock lists the two devices under its "Nodes" root.
+    QTreeWidget *tree = m_app->gui()->propertyListView()->tree();
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Nodes"));
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
     SAnimationTBEventHandler::instance()->playNonStepMode();
     QVERIFY(QTest::qWaitFor([p] { return p->runMode() == 5 && p->isRunFinished(); }, 60000));
     bool moved = false;
