@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<quint32> ids{quint32(a->id()), quint32(b->id()), quint32(sw->id()), 4242u, 0xFFFFFFFFu};
 
     SAddLinkRecord record;
-    record.type = int(int8_t(data[0])) & 0x3F;
+    record.type = SComponentKind(int(int8_t(data[0])) & 0x3F);
     record.sourceId = ids.value(data[1] % ids.size());
     record.destinationId = ids.value(data[2] % ids.size());
     std::memcpy(&record.key, data + 3, sizeof record.key);

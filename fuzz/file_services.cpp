@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)SFileIOHandler::instance()->findComponentByAddress(QList<SLink3D *>(), text);
     (void)linkNetworkAddressText(nullptr);
 
-    auto link = std::make_unique<SLink3D>(nullptr, nullptr, 13, false);
+    auto link = std::make_unique<SLink3D>(nullptr, nullptr, SComponentKind::Link, false);
     auto source = std::make_unique<SInterface>(nullptr, 0);
     source->setAddress(fields.value(1));
     source->setIpv6Address(fields.value(2));

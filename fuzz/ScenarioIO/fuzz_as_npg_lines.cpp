@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzside::Scenario s;
     SVisualizerApp::instance()->gui()->setBatchMode(true);
-    auto *subnet = new SSubnet3D(6, 0, s.scenario->rootHierarchy());
+    auto *subnet = new SSubnet3D(SComponentKind(6), 0, s.scenario->rootHierarchy());
     s.scenario->subnetAddressManager()->assignPointAddress(subnet);
     s.scenario->addSubnet(subnet);
     subnet->addVariable(QStringLiteral("MAC-PROTOCOL"), QStringLiteral("MAC-LINK-16"), 0);

@@ -54,7 +54,7 @@ struct Scenario
             auto *node = new SNode3D(0, scenario->rootHierarchy());
             scenario->addNode(node);
             if (previous) {
-                auto *link = new SLink3D(previous, node, 13);
+                auto *link = new SLink3D(previous, node, SComponentKind::Link);
                 scenario->subnetAddressManager()->assignLinkAddress(link);
                 scenario->addLink(link);
             }

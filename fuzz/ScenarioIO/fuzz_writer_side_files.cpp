@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto *b = new SNode3D(0, scenario->rootHierarchy());
     scenario->addNode(a);
     scenario->addNode(b);
-    auto *link = new SLink3D(a, b, 13);
+    auto *link = new SLink3D(a, b, SComponentKind::Link);
     scenario->subnetAddressManager()->assignLinkAddress(link);
     scenario->addLink(link);
 

@@ -44,7 +44,7 @@ void fuzzSceneTextsFill(S3DScene *scene)
     while (scene->objectCount() > 0)
         scene->removeObjectAt(0);
     scene->appendObject(
-        new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 4, a, b, 2, 5, 0xFFFF, 1, 36));
+        new SLinkObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::blue, true, 0, 23, 4, a, b, 2, 5, 0xFFFF, 1, SComponentKind::WiredLink));
     auto *terrain = new SEnvironmentObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 2,
                                            QStringLiteral("0\t3\tt.dem"));
     scene->appendObject(terrain);
