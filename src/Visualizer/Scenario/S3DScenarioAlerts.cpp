@@ -41,7 +41,7 @@ void S3DVisualizerScenario::alertChanged(SSimulationAlert *alert)
     Q_UNUSED(alert);
 }
 
-QStringList S3DVisualizerScenario::alertCommandFields(const SSimulationAlert *alert) const
+void S3DVisualizerScenario::sendAlertCommand(const SSimulationAlert *alert, const QString &head) const
 {
     // The simulator reads seven comma-separated fields on one line.
     const std::pair<const char *, const QString *> fields[] = {
@@ -57,22 +57,18 @@ QStringList S3DVisualizerScenario::alertCommandFields(const SSimulationAlert *al
                                                 "about the alert.")
                                      .arg(QLatin1String(label), *text, alert->name),
                                  true);
-            return {};
+            return;
         }
         texts.append(*text);
     }
-    return texts;
+    if (SStatsAlertEventHandler *handler = m_eventProcessor ? m_eventProcessor->statsAlertHandler() : nullptr)
+        handler->sendAlertCommand(head + texts.join(QLatin1Char(',')));
 }
 
 void S3DVisualizerScenario::sendAlert(SSimulationAlert *alert)
 {
-    if (!alert)
-        return;
-    const QStringList fields = alertCommandFields(alert);
-    if (fields.isEmpty())
-        return;
-    if (SStatsAlertEventHandler *handler = m_eventProcessor ? m_eventProcessor->statsAlertHandler() : nullptr)
-        handler->sendAlertCommand(QStringLiteral("0,0,") + fields.join(QLatin1Char(',')));
+    if (alert)
+        sendAlertCommand(alert, QStringLiteral("0,0,"));
 }
 
 void S3DVisualizerScenario::resetAlerts()
@@ -101,9 +97,6 @@ void S3DVisualizerScenario::removeAlertForItem(QTableWidgetItem *item)
     m_alerts.items.erase(found);
     // An alert that could not be defined was never sent, so no removal is
     // sent for it either.
-    const QStringList fields = alertCommandFields(alert);
-    if (!fields.isEmpty())
-        if (SStatsAlertEventHandler *handler = m_eventProcessor ? m_eventProcessor->statsAlertHandler() : nullptr)
-            handler->sendAlertCommand(QStringLiteral("0,1,") + fields.join(QLatin1Char(',')));
+    sendAlertCommand(alert, QStringLiteral("0,1,"));
     delete alert;
 }

@@ -42,10 +42,7 @@ void S3DVisualizerScenario::openRecordFile(const QString &fileName)
     // The decoder writes from the reader thread under the outlet's lock;
     // taking the outlet away first waits for a line being written, so the
     // file below is the GUI thread's alone until the outlet is back.
-    SEventLinkState *state = m_eventProcessor ? m_eventProcessor->linkState() : nullptr;
-    if (state)
-        state->setRecordingSink({}, {});
-    finishRecordFile();
+    closeRecordFile();
     m_recordFile.setFileName(fileName);
     // Binary on purpose: lines end in LF on every system.
     if (!m_recordFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -54,7 +51,7 @@ void S3DVisualizerScenario::openRecordFile(const QString &fileName)
     }
     m_recordStream.setDevice(&m_recordFile);
     m_recordStream.setEncoding(QStringConverter::Utf8);
-    if (state)
+    if (SEventLinkState *state = m_eventProcessor ? m_eventProcessor->linkState() : nullptr)
         state->setRecordingSink([this](const QString &line) { writeRecordLine(line); },
                                 [this] { finishRecordFile(); });
 }

@@ -721,9 +721,10 @@ private:
     // Flushes and closes the record file; the decoder calls it through the
     // recording outlet at the run's end, holding the outlet's lock.
     void finishRecordFile();
-    // The alert's fields in command order, or an empty list (and the error
-    // line) when one of them would break the command apart.
-    QStringList alertCommandFields(const SSimulationAlert *alert) const;
+    // Sends the alert's fields in command order after the head ("0,0," to
+    // define, "0,1," to remove); nothing, and an error line, when one of
+    // them would break the command apart.
+    void sendAlertCommand(const SSimulationAlert *alert, const QString &head) const;
 
     struct AlertList
     {

@@ -1769,17 +1769,7 @@ void S3DScene::dropObjectsOf(const QList<QPointer<SAbstractComponent>> &elements
     const QList<S3DObject *> doomed = m_objects.takeIf([&](const S3DObject *object) {
         return doomedObjects.contains(object) || doomedElements.contains(object->component());
     });
-    for (S3DObject *object : doomed) {
-        countTag(object, -1);
-        indexModelObject(object, object->resourceKind(), false);
-        noteDrawnElement(object->component(), -1);
-        if (auto *link = SLinkObject::cast(object))
-            leaveLinkGroup(link);
-        releaseObjectResource(object);
-    }
-    if (!doomed.isEmpty())
-        updateSelectAllAction();
-    qDeleteAll(doomed);
+    discardObjects(doomed);
 }
 
 void S3DScene::slotDelete()

@@ -289,7 +289,7 @@ void SSplitViewWidget::slotChangeView(int layoutCode)
     const SGuiStates *states = scenario->guiStates();
     const int runState = states ? states->runState() : 1;
     const bool on = layoutCode == All || (states && states->isTimerToggled()) || runState == 3 || runState == 2;
-    setAutoRefreshAll(scenario, on);
+    scenario->setAutoRefreshAll(on);
 }
 
 void SSplitViewWidget::showFrontView()
@@ -493,30 +493,10 @@ void SSplitViewWidget::setAutoRefresh(bool on)
     m_refreshTimer.stop();
 }
 
-void SSplitViewWidget::setAutoRefreshAll(S3DVisualizerScenario *scenario, bool on)
-{
-    if (!scenario)
-        return;
-    for (const QPointer<SHierarchy> &hierarchy : scenario->hierarchies()) {
-        if (auto *split = hierarchy ? qobject_cast<SSplitViewWidget *>(hierarchy->splitView()) : nullptr)
-            split->setAutoRefresh(on);
-    }
-}
-
 void SSplitViewWidget::removeMainViewTransientObjects()
 {
     if (SBaseView *main = mainView())
         main->removeTransientObjects();
-}
-
-void SSplitViewWidget::setViewRefreshTimeAll(S3DVisualizerScenario *scenario, int value)
-{
-    if (!scenario)
-        return;
-    for (const QPointer<SHierarchy> &hierarchy : scenario->hierarchies()) {
-        if (auto *split = hierarchy ? qobject_cast<SSplitViewWidget *>(hierarchy->splitView()) : nullptr)
-            split->slotSetViewRefreshTime(value);
-    }
 }
 
 void SSplitViewWidget::slotSetViewRefreshTime(int value)

@@ -93,9 +93,6 @@ public:
     bool isAutoRefresh() const { return m_autoRefresh; }
     bool isRefreshTimerActive() const { return m_refreshTimer.isActive(); }
     int refreshInterval() const { return m_refreshInterval; }
-    // The same on the split view of every hierarchy of the scenario.
-    static void setAutoRefreshAll(S3DVisualizerScenario *scenario, bool on);
-    static void setViewRefreshTimeAll(S3DVisualizerScenario *scenario, int value);
 
     // The scenario whose end of run the timer watches: the scene's.
     S3DVisualizerScenario *scenario() const;

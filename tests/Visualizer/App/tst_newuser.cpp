@@ -439,29 +439,16 @@ QStringList hierarchyNames(S3DVisualizerScenario *scenario)
 
 void TestNewUser::deleteWithEditMenu()
 {
-    m_app->slotNewScenarioFile();
-    S3DVisualizerScenario *scenario = m_app->currentScenario();
+    QList<QPoint> devicesAt;
+    S3DVisualizerScenario *scenario =
+        newScenarioWithDevices({QPoint(-150, 80), QPoint(0, 80), QPoint(150, 80)}, &devicesAt);
     QVERIFY(scenario);
-    auto *split = qobject_cast<SSplitViewWidget *>(scenario->rootHierarchy()->splitView());
-    QVERIFY(split);
-    split->changeView(SSplitViewWidget::Top);
-    m_view = split->currentView();
-    QVERIFY(m_view);
-    QVERIFY(QTest::qWaitForWindowExposed(m_view));
-    if (!scenario->rootHierarchy()->scene())
-        scenario->rootHierarchy()->createScene();
-    m_view->grabFramebuffer();
-
     const QPoint centre = m_view->rect().center();
-    const QPoint p1 = centre + QPoint(-150, 80);
-    const QPoint p2 = centre + QPoint(0, 80);
-    const QPoint p3 = centre + QPoint(150, 80);
+    const QPoint p1 = devicesAt.at(0);
+    const QPoint p2 = devicesAt.at(1);
+    const QPoint p3 = devicesAt.at(2);
     const QPoint subnetAt = centre + QPoint(-120, -120);
     const QPoint hierarchyAt = centre + QPoint(120, -120);
-    for (const QPoint &at : {p1, p2, p3}) {
-        arm(QStringLiteral("Devices"), QStringLiteral("Device"));
-        click(at);
-    }
     arm(QStringLiteral("Network Components"), QStringLiteral("WiredSubnet"));
     click(subnetAt);
     arm(QStringLiteral("Network Components"), QStringLiteral("Hierarchy"));
