@@ -121,3 +121,13 @@ void SPropertyDialogRegistry::unregisterVariable(SVariable *variable)
 {
     m_variables.remove(variable->serial());
 }
+
+QList<SSDPropertyDialog *> SPropertyDialogRegistry::dialogs() const
+{
+    QStringList keys = m_dialogs.keys();
+    keys.sort();
+    QList<SSDPropertyDialog *> out;
+    for (const QString &key : std::as_const(keys))
+        out.append(m_dialogs.value(key));
+    return out;
+}

@@ -34,6 +34,8 @@ public:
     SSDPropertyDialog *getPropertyDialogForComponents(const QList<SAbstractComponent *> &components);
     // Whether a dialog for the key has been built.
     bool hasPropertyDialog(const QString &componentKey) const { return m_dialogs.contains(componentKey); }
+    // The dialogs built so far, in key order.
+    QList<SSDPropertyDialog *> dialogs() const;
 
     // The catalogue variables of a keyword in the cached dialog of a
     // property-type key; null while no dialog for the key has been built or

@@ -848,8 +848,10 @@ QString SSDPropertyDialogWidget::effectiveValue(SVariable *variable, SAbstractCo
     if (group)
         index = group->groupIndex();
     QString value;
-    if (component->getVariable(key, index, value))
+    if (component->getVariable(key, index, value)) {
+        correctNodeList(component, variable, value, true);
         return value;
+    }
     QString interfaceDefault;
     if (component->type() == SComponentKind::Interface) {
         if (auto *interface = qobject_cast<SInterface *>(component)) {

@@ -119,9 +119,47 @@ public:
     bool checkApplicationConditions(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
     bool removeEndSystemLinks(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
     bool checkComponentRules(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    // Called for every entry once an element has stored it (a group member's
+    // copy included), so that what follows from a value happens only when
+    // the value is really applied.
+    void entryWritten(SAbstractComponent *element, const SModVariableEntry &entry);
+
+    // ---- address rules ----
+    bool checkIpv6Subnets(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    bool checkIpv4Addresses(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    bool checkIpv6Addresses(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    bool checkInterfaceAddress(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    bool checkIpv4Membership(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    bool checkIpv6Membership(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    bool checkDuplicateIpv4(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    bool checkDuplicateIpv6(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    void addressEntryWritten(SAbstractComponent *element, const SModVariableEntry &entry);
+
+    // ---- AS ids and server lists ----
+    bool correctAsIds(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    // Takes back an AS entry that is no number; Apply goes on.
+    void checkAsValues(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    bool checkServerLists(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    void correctNodeList(SAbstractComponent *component, SVariable *variable, QString &value, bool toLog);
+    void ensureServerApplications(const QString &list);
+    void serverEntryWritten(SAbstractComponent *element, const SModVariableEntry &entry);
+
+    // ---- terrain checks ----
+    void checkTerrainOnApply(SAbstractComponent *element, QList<SModVariableEntry *> &entries);
+    bool checkCartesianFiles(SAbstractComponent *element, QList<SModVariableEntry *> &entries, int count);
+    bool checkDtedFiles(SAbstractComponent *element, QList<SModVariableEntry *> &entries, int count);
+    bool checkDemFiles(SAbstractComponent *element, QList<SModVariableEntry *> &entries, int count);
+    bool fitCanvasToTerrain(SAbstractComponent *element, QList<SModVariableEntry *> &entries, int count, double south,
+                            double north, double west, double east);
     // Checks every pending entry of every element, then writes them; false
     // stops Apply and OK with nothing written.
     bool validateForApply();
+    // The scenario level's corner and channel-name checks; false stops Apply.
+    bool checkScenarioLevel(SAbstractComponent *element, QList<SModVariableEntry *> &entries, bool &cornersValid);
+    // The checks that take one entry back: Time range, masks, corners.
+    bool entryPassesChecks(SAbstractComponent *element, SModVariableEntry *entry, bool cornersValid);
+    // A node that asks for an antenna model while none is chosen.
+    bool antennaModelMissing() const;
 
     // Forgets the group of the last group binding.
     void releaseGroupComponents();

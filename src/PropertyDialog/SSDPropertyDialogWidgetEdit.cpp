@@ -13,6 +13,11 @@
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget_p.h"
 #include "PropertyDialog/SSDPropertyMessage.h"
+#include "PropertyDialog/SPropagationChannelNames.h"
+#include "PropertyDialog/SSDArrayPropertyEditor.h"
+#include "PropertyDialog/SSDCustomTimeEditPropEditor.h"
+#include "ConfigFileParser/SFileIOException.h"
+#include "Wizards/SAntennaModelHandler.h"
 #include "PropertyDialog/SVariable.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
@@ -711,8 +716,111 @@ bool SSDPropertyDialogWidget::removeEndSystemLinks(SAbstractComponent *component
 
 bool SSDPropertyDialogWidget::checkComponentRules(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
-    // The address and server-list rules join this chain with their checks.
-    return removeEndSystemLinks(component, entries) && checkApplicationConditions(component, entries);
+    // Each rule may change, take back or drop entries before the next runs,
+    // so the order is part of the rules.
+    return removeEndSystemLinks(component, entries) && checkIpv6Subnets(component, entries)
+           && checkIpv4Addresses(component, entries) && checkIpv6Addresses(component, entries)
+           && checkInterfaceAddress(component, entries) && checkIpv4Membership(component, entries)
+           && checkIpv6Membership(component, entries) && checkDuplicateIpv4(component, entries)
+           && checkDuplicateIpv6(component, entries) && checkServerLists(component, entries)
+           && checkApplicationConditions(component, entries);
+}
+
+void SSDPropertyDialogWidget::entryWritten(SAbstractComponent *element, const SModVariableEntry &entry)
+{
+    addressEntryWritten(element, entry);
+    serverEntryWritten(element, entry);
+}
+
+namespace {
+// The value of the last entry of a keyword (any index), or empty.
+QString SSDEditLastEntryValue(const QList<SModVariableEntry *> &entries, const char *keyword)
+{
+    QString value;
+    for (const SModVariableEntry *entry : entries)
+        if (SSDEditSame(entry->keyword, keyword))
+            value = entry->value;
+    return value;
+}
+} // namespace
+
+bool SSDPropertyDialogWidget::checkScenarioLevel(SAbstractComponent *element, QList<SModVariableEntry *> &entries,
+                                                 bool &cornersValid)
+{
+    cornersValid = true;
+    if (element->type() != SComponentKind::ScenarioLevel)
+        return true;
+    QString system = pendingValue(element, QStringLiteral("COORDINATE-SYSTEM"), 0);
+    if (system.isEmpty())
+        system = SSDEditStored(element, QStringLiteral("COORDINATE-SYSTEM"));
+    if (SSDEditSame(system, "LATLONALT")) {
+        const QString southWest = SSDEditLastEntryValue(entries, "TERRAIN-SOUTH-WEST-CORNER");
+        const QString northEast = SSDEditLastEntryValue(entries, "TERRAIN-NORTH-EAST-CORNER");
+        if (!southWest.isEmpty() || !northEast.isEmpty())
+            if (auto *global = qobject_cast<SConfigGlobal *>(element))
+                cornersValid = global->validateTerrainCorners(southWest, northEast);
+    }
+    QString message;
+    QString channel;
+    int index = 0;
+    if (!validatePropagationChannelNames(element, &entries, message, channel, index)) {
+        SSDPropertyMessage::criticalWithOkButton(this, message);
+        SSDArrayPropertyEditor::instance()->setCurrentIndexRow(index);
+        slotHighLightParameter(channel);
+        return false;
+    }
+    return true;
+}
+
+bool SSDPropertyDialogWidget::entryPassesChecks(SAbstractComponent *element, SModVariableEntry *entry,
+                                                bool cornersValid)
+{
+    const QList<SVariable *> *variables = element == d->boundComponent.data() ? variablesOfKey(entry->keyword)
+                                                                               : subComponentVariablesOfKey(entry->keyword);
+    // Only the entry's own index: a bad value elsewhere in the array is not
+    // this entry's fault.
+    if (variables)
+        for (SVariable *variable : *variables) {
+            if (variable->arrayIndex() != entry->index || !variable->editor()
+                || !SSDEditSame(variable->attribute(QStringLiteral("type")), "Time"))
+                continue;
+            if (SSDCustomTimeEditPropEditor::isInRange(variable, entry->value))
+                break;
+            SSDPropertyMessage::criticalWithOkButton(this, QStringLiteral("Invalid value for %1 field.").arg(variable->name()));
+            slotHighLightParameter(variable->name());
+            return false;
+        }
+    SAbstractComponent *bound = d->boundComponent.data();
+    const SComponentKind kind = bound ? bound->type() : SComponentKind::Unset;
+    if (SSDEditSame(entry->keyword, "IP-SUBNET-MASK")
+        && (kind == SComponentKind::WiredSubnet || kind == SComponentKind::WirelessSubnet || kind == SComponentKind::Link))
+        if (SSubnetAddress *network = networkAddressOf(element))
+            return network->validateMask(entry->value);
+    if (kind == SComponentKind::ScenarioLevel && !cornersValid
+        && (SSDEditSame(entry->keyword, "TERRAIN-SOUTH-WEST-CORNER") || SSDEditSame(entry->keyword, "TERRAIN-NORTH-EAST-CORNER")))
+        return false;
+    return true;
+}
+
+bool SSDPropertyDialogWidget::antennaModelMissing() const
+{
+    SAbstractComponent *bound = d->boundComponent.data();
+    if (!bound)
+        return false;
+    // Pending values count as if written: the check runs before anything is.
+    auto value = [&](const QString &keyword) {
+        QString text = pendingValue(bound, keyword, 0);
+        if (text.isEmpty())
+            bound->getVariable(keyword, 0, text);
+        return text;
+    };
+    if (!SSDEditSame(value(QStringLiteral("DUMMY-ANTENNA-MODEL-CONFIG-FILE-SPECIFY")), "YES"))
+        return false;
+    S3DVisualizerScenario *scenario = SSDEditCurrentScenario();
+    SAntennaModelHandler *models = scenario ? scenario->antennaModelHandler() : nullptr;
+    if (!models || models->models().isEmpty())
+        return false;
+    return value(QStringLiteral("ANTENNA-MODEL")).isEmpty();
 }
 
 bool SSDPropertyDialogWidget::validateForApply()
@@ -720,14 +828,36 @@ bool SSDPropertyDialogWidget::validateForApply()
     if (!d->boundComponent)
         return false;
     // Every element's entries are checked before any is written, so that a
-    // refusal leaves the scenario as it was.
+    // refusal leaves the scenario as it was. Checks that only take an entry
+    // back do so here too; what is left is then written as it stands.
     for (SSDPendingList &list : d->pendingChanges) {
         if (!list.component)
             continue;
-        d->applyingComponent = list.component;
+        SAbstractComponent *element = list.component.data();
+        d->applyingComponent = element;
+        try {
+            checkTerrainOnApply(element, list.entries);
+        } catch (const SFileIOException &) {
+            SSDPropertyMessage::warning(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"),
+                                        QStringLiteral("Exception caught while preprocessing the terrain information."));
+        }
         if (!checkRequiredFields(list.entries) || !checkChangedConditions(list.entries)
-            || !checkComponentRules(list.component.data(), list.entries))
+            || !checkComponentRules(element, list.entries))
             return false;
+        checkAsValues(element, list.entries);
+        bool cornersValid = true;
+        if (!checkScenarioLevel(element, list.entries, cornersValid))
+            return false;
+        const QList<SModVariableEntry *> entries = list.entries;
+        for (SModVariableEntry *entry : entries)
+            if (list.entries.contains(entry) && !entryPassesChecks(element, entry, cornersValid))
+                revertChange(entry);
+    }
+    if (antennaModelMissing()) {
+        SSDPropertyMessage::criticalWithOkButton(this, QStringLiteral("Input value required for %1 field.")
+                                                           .arg(QStringLiteral("Antenna Model")));
+        slotHighLightParameter(QStringLiteral("Antenna Model"));
+        return false;
     }
     for (SSDPendingList &list : d->pendingChanges) {
         SAbstractComponent *element = list.component.data();
@@ -742,7 +872,14 @@ bool SSDPropertyDialogWidget::validateForApply()
                     // Each member may refuse the value for itself only.
                     if (!member || !member->validateVariable(entry->keyword, entry->value, entry->index))
                         continue;
-                    member->setVariable(new SModVariableEntry(*entry));
+                    auto *copy = new SModVariableEntry(*entry);
+                    if (SSDEditSame(copy->keyword, "AS")) {
+                        QList<SModVariableEntry *> one{copy};
+                        correctAsIds(member, one);
+                    }
+                    const SModVariableEntry written(*copy);
+                    member->setVariable(copy);
+                    entryWritten(member, written);
                 }
                 if (const QList<SVariable *> *variables = variablesOfKey(entry->keyword))
                     for (SVariable *variable : *variables)
@@ -759,10 +896,15 @@ bool SSDPropertyDialogWidget::validateForApply()
                     QList<SAbstractPoint *> subnets;
                     network->collectSubnets(subnets);
                     for (SAbstractPoint *other : std::as_const(subnets))
-                        if (other && other != element && other->type() == SComponentKind::WiredSubnet)
+                        if (other && other != element && other->type() == SComponentKind::WiredSubnet) {
                             other->setVariable(new SModVariableEntry(*entry));
+                            entryWritten(other, *entry);
+                        }
                 }
+            // The element may merge the entry into one it holds and delete it.
+            const SModVariableEntry written(*entry);
             element->setVariable(entry);
+            entryWritten(element, written);
         }
     }
     d->applyingComponent = nullptr;
