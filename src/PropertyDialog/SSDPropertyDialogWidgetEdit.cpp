@@ -766,7 +766,13 @@ bool SSDPropertyDialogWidget::checkScenarioLevel(SAbstractComponent *element, QL
     if (!validatePropagationChannelNames(element, &entries, message, channel, index)) {
         SSDPropertyMessage::criticalWithOkButton(this, message);
         SSDArrayPropertyEditor::instance()->setCurrentIndexRow(index);
-        slotHighLightParameter(channel);
+        // The check names the offending channel, which is no parameter label:
+        // the row to point at is the channel-name parameter's.
+        QString label = channel;
+        if (const QList<SVariable *> *names = variablesOfKey(QStringLiteral("PROPAGATION-CHANNEL-NAME")))
+            if (!names->isEmpty())
+                label = names->first()->name();
+        slotHighLightParameter(label);
         return false;
     }
     return true;
@@ -781,7 +787,7 @@ bool SSDPropertyDialogWidget::entryPassesChecks(SAbstractComponent *element, SMo
     // this entry's fault.
     if (variables)
         for (SVariable *variable : *variables) {
-            if (variable->arrayIndex() != entry->index || !variable->editor()
+            if (variable->arrayIndex() != entry->index
                 || !SSDEditSame(variable->attribute(QStringLiteral("type")), "Time"))
                 continue;
             if (SSDCustomTimeEditPropEditor::isInRange(variable, entry->value))

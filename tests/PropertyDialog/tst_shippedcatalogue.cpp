@@ -1,5 +1,6 @@
 #include "PropertyDialog/SDomDocumentHolder.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDCustomTimeEditPropEditor.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
@@ -230,6 +231,12 @@ void TestShippedCatalogue::defaultsFitTheirTypes()
             QVERIFY2(key == QLatin1String("PROPAGATION-CHANNEL-NAME"), qPrintable(what));
         if (type == QLatin1String("time")) {
             QVERIFY2(isTime(value), qPrintable(what));
+            // A default out of its own range would be refused by Apply.
+            const QString min = v.attribute(QStringLiteral("min"));
+            const QString max = v.attribute(QStringLiteral("max"));
+            QVERIFY2(min.isEmpty() || isTime(min), qPrintable(what));
+            QVERIFY2(max.isEmpty() || isTime(max), qPrintable(what));
+            QVERIFY2(SSDCustomTimeEditPropEditor::isInRange(value, min, max), qPrintable(what));
         } else if (type == QLatin1String("integer") || type == QLatin1String("fixed")) {
             bool ok = false;
             const double number = value.toDouble(&ok);
