@@ -44,6 +44,13 @@
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/Views/SCentralTabWidget.h"
+#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/SVariable.h"
+#include "Visualizer/Elements/SAbstractLink.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Elements/SSwitch3D.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -156,6 +163,7 @@ private slots:
     void dragMarksTheTabAndSaveClearsIt();
     void groupsTabAddModifyDelete();
     void runMovesDevicesAndDesignComesBack();
+    void propertyRulesRefuseOrCorrect();
 
 private:
     // A new scenario in the top view with devices placed at the offsets
@@ -183,6 +191,23 @@ private:
             points->append(at);
         }
         return scenario;
+    }
+    // Types a value into the dialog's first parameter of a keyword, as its
+    // editor reports it, and presses Apply; the texts of the boxes shown.
+    QStringList typeAndApply(SSDPropertyDialog *dialog, const QString &key, const QString &value)
+    {
+        const QList<SVariable *> *variables = dialog->page()->variablesOfKey(key);
+        if (!variables || variables->isEmpty())
+            return {QStringLiteral("no parameter ") + key};
+        m_boxes->clear();
+        dialog->valueChanged(variables->first(), new SModVariableEntry(key, value, 0));
+        if (!dialog->applyButton()->isEnabled())
+            return {QStringLiteral("Apply not enabled")};
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QStringList texts;
+        for (const auto &box : m_boxes->boxes())
+            texts.append(box.text);
+        return texts;
     }
     QString tabTextOf(S3DVisualizerScenario *scenario) const
     {
@@ -541,6 +566,91 @@ void TestNewUser::dragMarksTheTabAndSaveClearsIt()
     QVERIFY(!scenario->isModified());
     QCOMPARE(tabTextOf(scenario), QStringLiteral("marked"));
     QVERIFY(!save->isEnabled());
+}
+
+void TestNewUser::propertyRulesRefuseOrCorrect()
+{
+    // Two linked devices, a third one, a wired subnet and a switch, placed
+    // with the palette's tools.
+    QList<QPoint> at;
+    S3DVisualizerScenario *scenario =
+        newScenarioWithDevices({QPoint(-150, 80), QPoint(0, 80), QPoint(150, 80)}, &at);
+    QVERIFY(scenario);
+    dragLink(at.at(0), at.at(1));
+    QCOMPARE(scenario->links().size(), qsizetype(1));
+    const QPoint centre = m_view->rect().center();
+    arm(QStringLiteral("Network Components"), QStringLiteral("WiredSubnet"));
+    click(centre + QPoint(-100, -90));
+    arm(QStringLiteral("Network Components"), QStringLiteral("Switch"));
+    click(centre + QPoint(100, -90));
+    QCOMPARE(scenario->switches().size(), qsizetype(1));
+    SSwitch3D *sw = scenario->switches().first();
+    SSubnet3D *subnet = nullptr;
+    SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
+    for (SSubnet3D *candidate : scenario->subnets())
+        if (candidate != hidden && candidate->type() == SComponentKind::WiredSubnet)
+            subnet = candidate;
+    QVERIFY(subnet);
+    SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
+
+    // An interface address outside every network is refused and the old
+    // address stays.
+    auto *first = qobject_cast<SNode3D *>(scenario->links().first()->source());
+    QVERIFY(first);
+    QList<SInterface *> interfaces;
+    first->collectInterfaces(interfaces);
+    QVERIFY(!interfaces.isEmpty());
+    SInterface *interface = interfaces.first();
+    const QString address = interface->addressText();
+    SSDPropertyDialog *dialog = registry->getPropertyDialogForComponent(interface);
+    QVERIFY(dialog);
+    QCOMPARE(typeAndApply(dialog, QStringLiteral("IP-ADDRESS"), QStringLiteral("99.0.0.5")),
+             QStringList{QStringLiteral("Address does not belongs to a valid subnet.")});
+    QCOMPARE(interface->addressText(), address);
+    dialog->reject();
+
+    // A multicast network for the subnet is refused.
+    const QString network = subnet->subnetAddressText();
+    dialog = registry->getPropertyDialogForComponent(subnet);
+    QVERIFY(dialog);
+    QCOMPARE(typeAndApply(dialog, QStringLiteral("SUBNET-IP-ADDRESS"), QStringLiteral("224.1.0.0")),
+             QStringList{QStringLiteral("Invalid IpV4 Address: Address specified falls under Multicast address range.")});
+    QCOMPARE(subnet->subnetAddressText(), network);
+    dialog->reject();
+
+    // A web client whose server list names the switch: the switch is taken
+    // out, and the device left in the list gets a server application.
+    arm(QStringLiteral("Applications"), QStringLiteral("HTTP"));
+    QTest::mousePress(m_view, Qt::LeftButton, {}, at.at(0));
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint point = at.at(0) + (at.at(2) + QPoint(0, 25) - at.at(0)) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(m_view->mapToGlobal(point)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view, &move);
+    }
+    QTest::mouseRelease(m_view, Qt::LeftButton, {}, at.at(2));
+    SAbstractLink *client = nullptr;
+    for (const auto &application : scenario->applicationLinks())
+        if (application && application->propertyType() == QLatin1String("HTTP"))
+            client = application.data();
+    QVERIFY(client);
+    auto *server = qobject_cast<SNode3D *>(client->destination());
+    QVERIFY(server);
+    dialog = registry->getPropertyDialogForComponent(client);
+    QVERIFY(dialog);
+    const QString list = QStringLiteral("%1 %2").arg(sw->id()).arg(server->id());
+    const QStringList texts = typeAndApply(dialog, QStringLiteral("LIST-OF-SERVERS"), list);
+    QCOMPARE(texts.size(), qsizetype(1));
+    QVERIFY2(texts.first().contains(QStringLiteral("contains switches [ %1 ]").arg(sw->id())), qPrintable(texts.first()));
+    QString stored;
+    client->getVariable(QStringLiteral("LIST-OF-SERVERS"), 0, stored);
+    QCOMPARE(stored, QString::number(server->id()));
+    bool serves = false;
+    for (const auto &application : server->applicationLinks())
+        serves = serves || (application && application->propertyType() == QLatin1String("HTTPD-SINGLEHOST"));
+    QVERIFY(serves);
+    dialog->reject();
+    m_app->slotCloseCurrentFile();
 }
 
 void TestNewUser::groupsTabAddModifyDelete()
