@@ -163,18 +163,20 @@ bool SSDPropertyDialogWidget::checkIpv6Subnets(SAbstractComponent *component, QL
     for (SModVariableEntry *entry : walk) {
         if (!entries.contains(entry) || !(entry->keyword == kSubnetIpv6 || (link && entry->keyword == kIpv6)))
             continue;
-        QList<SModVariableEntry *> rejected;
-        if (!validateIpv6SubnetChange(component, entries, &rejected)) {
-            for (SModVariableEntry *refused : std::as_const(rejected))
-                revertChange(refused);
-            return false;
-        }
+        // A second "::" is looked for first: the network reader cannot
+        // place either gap and would refuse the text with a vaguer message.
         const qsizetype first = entry->value.indexOf(QLatin1String("::"));
         if (first >= 0 && entry->value.indexOf(QLatin1String("::"), first + 1) >= 0) {
             addressRulesWarning(QStringLiteral(
                 "Invalid IPv6 Address, address should not contain more that one double colon ('::')."));
             entries.removeAll(entry);
             revertChange(entry);
+            return false;
+        }
+        QList<SModVariableEntry *> rejected;
+        if (!validateIpv6SubnetChange(component, entries, &rejected)) {
+            for (SModVariableEntry *refused : std::as_const(rejected))
+                revertChange(refused);
             return false;
         }
     }
