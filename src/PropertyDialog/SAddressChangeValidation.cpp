@@ -22,26 +22,26 @@
 
 namespace {
 
-bool isLink(const SAbstractComponent *element)
+bool addressChangeIsLink(const SAbstractComponent *element)
 {
     return element && element->type() == SComponentKind::Link;
 }
 
 // A pending network address: the subnet keyword, or the host keyword of a
 // link, whose address is its network's.
-bool isIpv4NetworkEntry(const SAbstractComponent *element, const SModVariableEntry *entry)
+bool addressChangeIsIpv4NetworkEntry(const SAbstractComponent *element, const SModVariableEntry *entry)
 {
     return entry->keyword == QLatin1String("SUBNET-IP-ADDRESS")
-           || (isLink(element) && entry->keyword == QLatin1String("IP-ADDRESS"));
+           || (addressChangeIsLink(element) && entry->keyword == QLatin1String("IP-ADDRESS"));
 }
 
-bool isIpv6NetworkEntry(const SAbstractComponent *element, const SModVariableEntry *entry)
+bool addressChangeIsIpv6NetworkEntry(const SAbstractComponent *element, const SModVariableEntry *entry)
 {
     return entry->keyword == QLatin1String("SUBNET-IP-V6-ADDRESS")
-           || (isLink(element) && entry->keyword == QLatin1String("IPV6-ADDRESS"));
+           || (addressChangeIsLink(element) && entry->keyword == QLatin1String("IPV6-ADDRESS"));
 }
 
-QString storedValue(SAbstractComponent *element, const QString &keyword)
+QString addressChangeStoredValue(SAbstractComponent *element, const QString &keyword)
 {
     QString value;
     if (element)
@@ -49,14 +49,14 @@ QString storedValue(SAbstractComponent *element, const QString &keyword)
     return value;
 }
 
-quint32 plainIpv4(const QString &text)
+quint32 addressChangePlainIpv4(const QString &text)
 {
     uint32_t value = 0;
     IO_ParseIpv4Address(text.toLatin1().constData(), &value);
     return value;
 }
 
-quint32 ipv4AddressString(const QString &text)
+quint32 addressChangeIpv4AddressString(const QString &text)
 {
     uint32_t value = 0;
     int hostBits = 0;
@@ -68,7 +68,7 @@ quint32 ipv4AddressString(const QString &text)
 
 // Warns, then takes the entries out of the pending list; a page takes them
 // back, otherwise they go to rejected (or stay with whoever holds them).
-bool reject(const QString &message, QList<SModVariableEntry *> &pending, QList<SModVariableEntry *> entries,
+bool addressChangeReject(const QString &message, QList<SModVariableEntry *> &pending, QList<SModVariableEntry *> entries,
             SSDPropertyDialogWidget *page, QList<SModVariableEntry *> *rejected)
 {
     SSDPropertyMessage::warning(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"), message);
@@ -95,7 +95,7 @@ bool validateIpv6SubnetChange(SAbstractComponent *element, QList<SModVariableEnt
     SModVariableEntry *entry = nullptr;
     QString prefix;
     for (SModVariableEntry *candidate : std::as_const(pending)) {
-        if (!entry && isIpv6NetworkEntry(element, candidate))
+        if (!entry && addressChangeIsIpv6NetworkEntry(element, candidate))
             entry = candidate;
         if (candidate->keyword.compare(QLatin1String("SUBNET-IP-V6-PREFIX-LENGTH"), Qt::CaseInsensitive) == 0)
             prefix = candidate->value;
@@ -103,13 +103,13 @@ bool validateIpv6SubnetChange(SAbstractComponent *element, QList<SModVariableEnt
     if (!entry)
         return true;
     if (prefix.isEmpty())
-        prefix = storedValue(element, QStringLiteral("SUBNET-IP-V6-PREFIX-LENGTH"));
+        prefix = addressChangeStoredValue(element, QStringLiteral("SUBNET-IP-V6-PREFIX-LENGTH"));
     if (prefix.isEmpty())
         prefix = QStringLiteral("64");
 
     const QString network = entry->value.section(QLatin1Char(','), 0, 0).trimmed();
     if (!network.contains(QLatin1Char(':')))
-        return reject(QStringLiteral("Invalid IPv6 address format, address is not containing any colon in the address."),
+        return addressChangeReject(QStringLiteral("Invalid IPv6 address format, address is not containing any colon in the address."),
                       pending, {entry}, nullptr, rejected);
 
     bool numeric = false;
@@ -130,11 +130,11 @@ bool validateIpv6SubnetChange(SAbstractComponent *element, QList<SModVariableEnt
         accepted = false;
     }
     if (!accepted)
-        return reject(QStringLiteral("Invalid IpV6 Address, switching back to previous value."), pending, {entry},
+        return addressChangeReject(QStringLiteral("Invalid IpV6 Address, switching back to previous value."), pending, {entry},
                       nullptr, rejected);
     static const unsigned char zero[16] = {};
     if (std::memcmp(address, zero, 16) == 0)
-        return reject(QStringLiteral("Invalid IPv6 address format."), pending, {entry}, nullptr, rejected);
+        return addressChangeReject(QStringLiteral("Invalid IPv6 address format."), pending, {entry}, nullptr, rejected);
     return true;
 }
 
@@ -146,35 +146,35 @@ bool validateIpv4AddressChange(SAbstractComponent *element, QList<SModVariableEn
     for (SModVariableEntry *entry : std::as_const(pending)) {
         if (entry->value.isEmpty())
             continue;
-        if (isIpv4NetworkEntry(element, entry))
+        if (addressChangeIsIpv4NetworkEntry(element, entry))
             addresses.append(entry);
         else if (entry->keyword == QLatin1String("IP-SUBNET-MASK"))
             mask = entry;
     }
 
     for (SModVariableEntry *entry : std::as_const(addresses)) {
-        const quint32 value = plainIpv4(entry->value);
+        const quint32 value = addressChangePlainIpv4(entry->value);
         if (value >= 0xE0000000u && value <= 0xEFFFFFFFu)
-            return reject(QStringLiteral("Invalid IpV4 Address: Address specified falls under Multicast address range."),
+            return addressChangeReject(QStringLiteral("Invalid IpV4 Address: Address specified falls under Multicast address range."),
                           pending, {entry}, page, nullptr);
     }
     for (SModVariableEntry *entry : std::as_const(addresses))
-        if ((plainIpv4(entry->value) >> 24) == 127)
-            return reject(QStringLiteral("Invalid IPv4 Address: Address specified falls under Loopback address range."),
+        if ((addressChangePlainIpv4(entry->value) >> 24) == 127)
+            return addressChangeReject(QStringLiteral("Invalid IPv4 Address: Address specified falls under Loopback address range."),
                           pending, {entry}, page, nullptr);
 
     SModVariableEntry *address = addresses.isEmpty() ? nullptr : addresses.last();
     const QString storedAddress =
-        storedValue(element, isLink(element) ? QStringLiteral("IP-ADDRESS") : QStringLiteral("SUBNET-IP-ADDRESS"));
-    const QString storedMask = storedValue(element, QStringLiteral("IP-SUBNET-MASK"));
+        addressChangeStoredValue(element, addressChangeIsLink(element) ? QStringLiteral("IP-ADDRESS") : QStringLiteral("SUBNET-IP-ADDRESS"));
+    const QString storedMask = addressChangeStoredValue(element, QStringLiteral("IP-SUBNET-MASK"));
     QString addressText = address ? address->value : QString();
 
     if (mask) {
-        const quint32 m = ipv4AddressString(mask->value);
+        const quint32 m = addressChangeIpv4AddressString(mask->value);
         const int t = AddressMap_CountTrailingZeroBits(m);
         const quint64 step = t == 32 ? 1 : (quint64(1) << t);
         if (((quint64(m) + step) & 0xFFFFFFFFull) != 0)
-            return reject(QStringLiteral("Error: Invalid IPv4 Subnet Mask."), pending, {mask, address}, page, nullptr);
+            return addressChangeReject(QStringLiteral("Error: Invalid IPv4 Subnet Mask."), pending, {mask, address}, page, nullptr);
         if (!address)
             addressText = storedAddress;
         qint64 ends = 0;
@@ -184,7 +184,7 @@ bool validateIpv4AddressChange(SAbstractComponent *element, QList<SModVariableEn
                     ends += (link->source() ? 1 : 0) + (link->destination() ? 1 : 0);
         const qint64 room = qint64(std::pow(2.0, double(t)) - 2.0);
         if (ends > room)
-            return reject(QStringLiteral("Error: Invalid IPv4 Subnet Mask. Existing nodes are more than the specified "
+            return addressChangeReject(QStringLiteral("Error: Invalid IPv4 Subnet Mask. Existing nodes are more than the specified "
                                          "subnet mask."),
                           pending, {mask, address}, page, nullptr);
     }
@@ -196,21 +196,21 @@ bool validateIpv4AddressChange(SAbstractComponent *element, QList<SModVariableEn
     if (addressText.isEmpty() || maskText.isEmpty())
         return true;
 
-    const int maskZeros = AddressMap_CountTrailingZeroBits(ipv4AddressString(maskText));
-    const int addressZeros = AddressMap_CountTrailingZeroBits(ipv4AddressString(addressText));
+    const int maskZeros = AddressMap_CountTrailingZeroBits(addressChangeIpv4AddressString(maskText));
+    const int addressZeros = AddressMap_CountTrailingZeroBits(addressChangeIpv4AddressString(addressText));
     if (maskZeros > addressZeros) {
         if (mask)
-            return reject(QStringLiteral("Error: Invalid IPv4 subnet mask. Host bits for subnet mask can't be greater "
+            return addressChangeReject(QStringLiteral("Error: Invalid IPv4 subnet mask. Host bits for subnet mask can't be greater "
                                          "than network address host bits."),
                           pending, {mask, address}, page, nullptr);
         if (address)
-            return reject(QStringLiteral("Error: Invalid IPv4 subnet address. Host bits for subnet address can't be "
+            return addressChangeReject(QStringLiteral("Error: Invalid IPv4 subnet address. Host bits for subnet address can't be "
                                          "smaller than subnet mask host bits."),
                           pending, {address}, page, nullptr);
     }
 
-    const quint32 hostBits = ~plainIpv4(maskText);
-    if ((plainIpv4(addressText) & hostBits) == hostBits) {
+    const quint32 hostBits = ~addressChangePlainIpv4(maskText);
+    if ((addressChangePlainIpv4(addressText) & hostBits) == hostBits) {
         SSDPropertyMessage::warning(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"),
                                     QStringLiteral("Invalid IPv4 Address: Address specified falls under broadcast "
                                                    "address range."));
@@ -229,13 +229,13 @@ bool validateIpv6AddressChange(SAbstractComponent *element, QList<SModVariableEn
 {
     QList<SModVariableEntry *> networks;
     for (SModVariableEntry *entry : std::as_const(pending))
-        if (isIpv6NetworkEntry(element, entry))
+        if (addressChangeIsIpv6NetworkEntry(element, entry))
             networks.append(entry);
     unsigned char address[16];
     for (SModVariableEntry *entry : std::as_const(networks)) {
         Ipv6StringToAddress(entry->value, address);
         if (address[0] == 0xFF)
-            return reject(QStringLiteral("Invalid IPv6 Address: Address specified falls under Multicast address range."),
+            return addressChangeReject(QStringLiteral("Invalid IPv6 Address: Address specified falls under Multicast address range."),
                           pending, {entry}, nullptr, rejected);
     }
     unsigned char loopback[16];
@@ -243,7 +243,7 @@ bool validateIpv6AddressChange(SAbstractComponent *element, QList<SModVariableEn
     for (SModVariableEntry *entry : std::as_const(networks)) {
         Ipv6StringToAddress(entry->value, address);
         if (std::memcmp(address, loopback, 16) == 0)
-            return reject(QStringLiteral("Invalid IPv6 Address: Address specified falls under Loopback address range."),
+            return addressChangeReject(QStringLiteral("Invalid IPv6 Address: Address specified falls under Loopback address range."),
                           pending, {entry}, nullptr, rejected);
     }
     return true;
@@ -254,7 +254,7 @@ bool validateIpv6AddressChange(SAbstractComponent *element, QList<SModVariableEn
 namespace {
 
 // A dotted part: decimal digits only (no sign, no blank), read locale-free.
-bool decimalPart(const QString &part, int &number)
+bool addressChangeDecimalPart(const QString &part, int &number)
 {
     if (part.isEmpty() || part.size() > 9)
         return false;
@@ -269,7 +269,7 @@ bool decimalPart(const QString &part, int &number)
 
 // Whether the address is the broadcast address of an IPv4 network on which
 // the source of the element (a link or an application) has an interface.
-bool isReachedBroadcast(quint32 address, SAbstractComponent *element)
+bool addressChangeIsReachedBroadcast(quint32 address, SAbstractComponent *element)
 {
     auto *link = qobject_cast<SAbstractLink *>(element);
     auto *source = link ? qobject_cast<SAbstractPoint *>(link->source()) : nullptr;
@@ -292,7 +292,7 @@ bool isReachedBroadcast(quint32 address, SAbstractComponent *element)
         // A subnet or link not yet given a network has no broadcast address.
         if (!network)
             continue;
-        if (address == (plainIpv4(network->ipv4Address()) | ~plainIpv4(network->mask())))
+        if (address == (addressChangePlainIpv4(network->ipv4Address()) | ~addressChangePlainIpv4(network->mask())))
             return true;
     }
     return false;
@@ -342,7 +342,7 @@ bool checkMulticastGroupAddress(QString &value, SAbstractComponent *element, QSt
     int numbers[4];
     bool bytes = true;
     for (int i = 0; i < 4; ++i) {
-        if (!decimalPart(parts.at(i), numbers[i]))
+        if (!addressChangeDecimalPart(parts.at(i), numbers[i]))
             return false;
         bytes = bytes && numbers[i] <= 255;
     }
@@ -352,7 +352,7 @@ bool checkMulticastGroupAddress(QString &value, SAbstractComponent *element, QSt
     const bool allOnes = numbers[0] == 255 && numbers[1] == 255 && numbers[2] == 255 && numbers[3] == 255;
     const quint32 address =
         (quint32(numbers[0]) << 24) | (quint32(numbers[1]) << 16) | (quint32(numbers[2]) << 8) | quint32(numbers[3]);
-    if (multicast || allOnes || isReachedBroadcast(address, element)) {
+    if (multicast || allOnes || addressChangeIsReachedBroadcast(address, element)) {
         message.clear();
         return true;
     }

@@ -23,11 +23,11 @@
 
 namespace {
 
-const QString kSubnetIpv4 = QStringLiteral("SUBNET-IP-ADDRESS");
-const QString kMask = QStringLiteral("IP-SUBNET-MASK");
-const QString kIpv4 = QStringLiteral("IP-ADDRESS");
-const QString kSubnetIpv6 = QStringLiteral("SUBNET-IP-V6-ADDRESS");
-const QString kIpv6 = QStringLiteral("IPV6-ADDRESS");
+const QString kAddressRulesSubnetIpv4 = QStringLiteral("SUBNET-IP-ADDRESS");
+const QString kAddressRulesMask = QStringLiteral("IP-SUBNET-MASK");
+const QString kAddressRulesIpv4 = QStringLiteral("IP-ADDRESS");
+const QString kAddressRulesSubnetIpv6 = QStringLiteral("SUBNET-IP-V6-ADDRESS");
+const QString kAddressRulesIpv6 = QStringLiteral("IPV6-ADDRESS");
 
 SSubnetAddressManager *addressRulesManager()
 {
@@ -36,21 +36,21 @@ SSubnetAddressManager *addressRulesManager()
     return scenario ? scenario->subnetAddressManager() : nullptr;
 }
 
-bool isKind(const SAbstractComponent *component, SComponentKind kind)
+bool addressRulesIsKind(const SAbstractComponent *component, SComponentKind kind)
 {
     return component && component->type() == kind;
 }
 
-bool isInterface(const SAbstractComponent *component)
+bool addressRulesIsInterface(const SAbstractComponent *component)
 {
-    return isKind(component, SComponentKind::Interface);
+    return addressRulesIsKind(component, SComponentKind::Interface);
 }
 
 // Elements whose host keyword is examined by the duplicate rules.
-bool hasCheckedHostAddress(const SAbstractComponent *component)
+bool addressRulesHasCheckedHostAddress(const SAbstractComponent *component)
 {
-    return isKind(component, SComponentKind::Link) || isKind(component, SComponentKind::SatelliteLink)
-           || isInterface(component);
+    return addressRulesIsKind(component, SComponentKind::Link) || addressRulesIsKind(component, SComponentKind::SatelliteLink)
+           || addressRulesIsInterface(component);
 }
 
 void addressRulesWarning(const QString &text)
@@ -58,7 +58,7 @@ void addressRulesWarning(const QString &text)
     SSDPropertyMessage::warning(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"), text);
 }
 
-quint32 plainIpv4(const QString &text)
+quint32 addressRulesPlainIpv4(const QString &text)
 {
     uint32_t value = 0;
     IO_ParseIpv4Address(text.toLatin1().constData(), &value);
@@ -67,7 +67,7 @@ quint32 plainIpv4(const QString &text)
 
 // An interface address as the address editors write it: four dotted
 // decimal groups up to 255, the form the table of addresses in use keys.
-bool dottedIpv4(const QString &text, quint32 &value)
+bool addressRulesDottedIpv4(const QString &text, quint32 &value)
 {
     SUsedAddressSet::Ipv6Key unused;
     return !text.contains(QLatin1Char(':')) && SUsedAddressSet::keyOf(text, value, unused) == SUsedAddressSet::Form::Ipv4;
@@ -75,7 +75,7 @@ bool dottedIpv4(const QString &text, quint32 &value)
 
 // The most specific IPv4 network of the manager that holds the address
 // under its own mask, or null.
-SSubnetAddress *networkHolding(SSubnetAddressManager *manager, quint32 address)
+SSubnetAddress *addressRulesNetworkHolding(SSubnetAddressManager *manager, quint32 address)
 {
     if (!manager)
         return nullptr;
@@ -84,8 +84,8 @@ SSubnetAddress *networkHolding(SSubnetAddressManager *manager, quint32 address)
     for (SSubnetAddress *network : manager->activeNetworks()) {
         if (!network || network->ipv4Address().isEmpty())
             continue;
-        const quint32 mask = plainIpv4(network->mask());
-        if ((address & mask) != (plainIpv4(network->ipv4Address()) & mask))
+        const quint32 mask = addressRulesPlainIpv4(network->mask());
+        if ((address & mask) != (addressRulesPlainIpv4(network->ipv4Address()) & mask))
             continue;
         const int bits = std::popcount(mask);
         if (bits > bestBits) {
@@ -97,7 +97,7 @@ SSubnetAddress *networkHolding(SSubnetAddressManager *manager, quint32 address)
 }
 
 // The IPv6 prefix length of a network, 64 when its text is no length.
-int prefixLengthOf(const SSubnetAddress *network)
+int addressRulesPrefixLengthOf(const SSubnetAddress *network)
 {
     bool ok = false;
     const int length = network->prefixLength().trimmed().toInt(&ok, 10);
@@ -105,7 +105,7 @@ int prefixLengthOf(const SSubnetAddress *network)
 }
 
 // Two address texts naming the same address (IPv6 in any of its forms).
-bool sameAddress(const QString &a, const QString &b)
+bool addressRulesSameAddress(const QString &a, const QString &b)
 {
     if (a == b)
         return true;
@@ -123,7 +123,7 @@ bool sameAddress(const QString &a, const QString &b)
 }
 
 // The first still pending non-empty entry of the keyword.
-SModVariableEntry *firstPending(const QList<SModVariableEntry *> &entries, const QString &keyword)
+SModVariableEntry *addressRulesFirstPending(const QList<SModVariableEntry *> &entries, const QString &keyword)
 {
     for (SModVariableEntry *entry : entries)
         if (entry->keyword == keyword && !entry->value.isEmpty())
@@ -134,7 +134,7 @@ SModVariableEntry *firstPending(const QList<SModVariableEntry *> &entries, const
 // The record of an interface's addresses before Apply; a record left by an
 // element that is gone is started afresh.
 template<typename Table>
-auto &addressBefore(Table &table, SAbstractComponent *component)
+auto &addressRulesAddressBefore(Table &table, SAbstractComponent *component)
 {
     auto &record = table[component];
     if (record.interface != component)
@@ -143,7 +143,7 @@ auto &addressBefore(Table &table, SAbstractComponent *component)
 }
 
 // The canonical IPv6 text the table of addresses in use is written with.
-QString tableIpv6(const QString &text)
+QString addressRulesTableIpv6(const QString &text)
 {
     try {
         return SFileIOHandler::formatIpv6Address(text);
@@ -156,12 +156,12 @@ QString tableIpv6(const QString &text)
 
 bool SSDPropertyDialogWidget::checkIpv6Subnets(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
-    const bool link = isKind(component, SComponentKind::Link);
+    const bool link = addressRulesIsKind(component, SComponentKind::Link);
     // Rules take entries out and delete them as they go: only those still
     // pending are looked at.
     const QList<SModVariableEntry *> walk = entries;
     for (SModVariableEntry *entry : walk) {
-        if (!entries.contains(entry) || !(entry->keyword == kSubnetIpv6 || (link && entry->keyword == kIpv6)))
+        if (!entries.contains(entry) || !(entry->keyword == kAddressRulesSubnetIpv6 || (link && entry->keyword == kAddressRulesIpv6)))
             continue;
         // A second "::" is looked for first: the network reader cannot
         // place either gap and would refuse the text with a vaguer message.
@@ -185,14 +185,14 @@ bool SSDPropertyDialogWidget::checkIpv6Subnets(SAbstractComponent *component, QL
 
 bool SSDPropertyDialogWidget::checkIpv4Addresses(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
-    const bool link = isKind(component, SComponentKind::Link);
+    const bool link = addressRulesIsKind(component, SComponentKind::Link);
     const QList<SModVariableEntry *> walk = entries;
     for (SModVariableEntry *entry : walk) {
         // A mask refused with its address takes both: the other one may be
         // gone (and deleted) by the time the walk reaches it.
         if (!entries.contains(entry) || entry->value.isEmpty())
             continue;
-        if (entry->keyword == kSubnetIpv4 || entry->keyword == kMask || (link && entry->keyword == kIpv4))
+        if (entry->keyword == kAddressRulesSubnetIpv4 || entry->keyword == kAddressRulesMask || (link && entry->keyword == kAddressRulesIpv4))
             validateIpv4AddressChange(component, entries, this);
     }
     return true;
@@ -200,12 +200,12 @@ bool SSDPropertyDialogWidget::checkIpv4Addresses(SAbstractComponent *component, 
 
 bool SSDPropertyDialogWidget::checkIpv6Addresses(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
-    const bool link = isKind(component, SComponentKind::Link);
+    const bool link = addressRulesIsKind(component, SComponentKind::Link);
     const QList<SModVariableEntry *> walk = entries;
     for (SModVariableEntry *entry : walk) {
         if (!entries.contains(entry) || entry->value.isEmpty())
             continue;
-        if (!(entry->keyword == kSubnetIpv6 || (link && entry->keyword == kIpv6)))
+        if (!(entry->keyword == kAddressRulesSubnetIpv6 || (link && entry->keyword == kAddressRulesIpv6)))
             continue;
         QList<SModVariableEntry *> rejected;
         if (!validateIpv6AddressChange(component, entries, &rejected))
@@ -217,19 +217,19 @@ bool SSDPropertyDialogWidget::checkIpv6Addresses(SAbstractComponent *component, 
 
 bool SSDPropertyDialogWidget::checkInterfaceAddress(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
-    if (!isInterface(component))
+    if (!addressRulesIsInterface(component))
         return true;
-    SModVariableEntry *entry = firstPending(entries, kIpv4);
+    SModVariableEntry *entry = addressRulesFirstPending(entries, kAddressRulesIpv4);
     if (!entry)
         return true;
     quint32 address = 0;
-    bool valid = dottedIpv4(entry->value, address);
+    bool valid = addressRulesDottedIpv4(entry->value, address);
     if (valid) {
-        if (SSubnetAddress *network = networkHolding(addressRulesManager(), address)) {
+        if (SSubnetAddress *network = addressRulesNetworkHolding(addressRulesManager(), address)) {
             // The network's own address (host bits all 0) names the network,
             // not a host on it; the broadcast address (all 1) is left to the
             // simulator, as it always was.
-            const quint32 hostBits = ~plainIpv4(network->mask());
+            const quint32 hostBits = ~addressRulesPlainIpv4(network->mask());
             valid = hostBits == 0 || (address & hostBits) != 0;
         } else {
             // No network holds the address, so there is no mask to read host
@@ -249,13 +249,13 @@ bool SSDPropertyDialogWidget::checkInterfaceAddress(SAbstractComponent *componen
 
 bool SSDPropertyDialogWidget::checkIpv4Membership(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
-    if (!isInterface(component))
+    if (!addressRulesIsInterface(component))
         return true;
-    SModVariableEntry *entry = firstPending(entries, kIpv4);
+    SModVariableEntry *entry = addressRulesFirstPending(entries, kAddressRulesIpv4);
     if (!entry)
         return true;
     quint32 address = 0;
-    if (dottedIpv4(entry->value, address) && networkHolding(addressRulesManager(), address))
+    if (addressRulesDottedIpv4(entry->value, address) && addressRulesNetworkHolding(addressRulesManager(), address))
         return true;
     addressRulesWarning(QStringLiteral("Address does not belongs to a valid subnet."));
     entries.removeAll(entry);
@@ -265,9 +265,9 @@ bool SSDPropertyDialogWidget::checkIpv4Membership(SAbstractComponent *component,
 
 bool SSDPropertyDialogWidget::checkIpv6Membership(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
-    if (!isInterface(component))
+    if (!addressRulesIsInterface(component))
         return true;
-    SModVariableEntry *entry = firstPending(entries, kIpv6);
+    SModVariableEntry *entry = addressRulesFirstPending(entries, kAddressRulesIpv6);
     if (!entry)
         return true;
     unsigned char address[16];
@@ -277,7 +277,7 @@ bool SSDPropertyDialogWidget::checkIpv6Membership(SAbstractComponent *component,
             if (!network || network->ipv6Address().isEmpty())
                 continue;
             // Under the network's own prefix, not a fixed 64 bits.
-            const int length = prefixLengthOf(network);
+            const int length = addressRulesPrefixLengthOf(network);
             unsigned char networkBytes[16];
             Ipv6StringToAddress(network->ipv6Address(), networkBytes);
             unsigned char networkPrefix[16];
@@ -294,12 +294,12 @@ bool SSDPropertyDialogWidget::checkIpv6Membership(SAbstractComponent *component,
 bool SSDPropertyDialogWidget::isAddressPendingElsewhere(SAbstractComponent *component, const SModVariableEntry &entry,
                                                         bool ipv6) const
 {
-    const bool host = isInterface(component);
+    const bool host = addressRulesIsInterface(component);
     SSubnetAddress *ownNetwork = networkAddressOf(component);
-    const QString &networkKeyword = ipv6 ? kSubnetIpv6 : kSubnetIpv4;
-    const QString &hostKeyword = ipv6 ? kIpv6 : kIpv4;
+    const QString &networkKeyword = ipv6 ? kAddressRulesSubnetIpv6 : kAddressRulesSubnetIpv4;
+    const QString &hostKeyword = ipv6 ? kAddressRulesIpv6 : kAddressRulesIpv4;
     for (SAbstractComponent *other : pendingComponents()) {
-        if (!other || other == component || isInterface(other) != host)
+        if (!other || other == component || addressRulesIsInterface(other) != host)
             continue;
         // Subnets of one network share it and take its changes together.
         if (!host && ownNetwork && networkAddressOf(other) == ownNetwork)
@@ -310,8 +310,8 @@ bool SSDPropertyDialogWidget::isAddressPendingElsewhere(SAbstractComponent *comp
         for (const SModVariableEntry *candidate : *list) {
             const bool sameKind = host ? candidate->keyword == hostKeyword
                                        : candidate->keyword == networkKeyword
-                                             || (hasCheckedHostAddress(other) && candidate->keyword == hostKeyword);
-            if (sameKind && !candidate->value.isEmpty() && sameAddress(candidate->value, entry.value))
+                                             || (addressRulesHasCheckedHostAddress(other) && candidate->keyword == hostKeyword);
+            if (sameKind && !candidate->value.isEmpty() && addressRulesSameAddress(candidate->value, entry.value))
                 return true;
         }
     }
@@ -321,19 +321,19 @@ bool SSDPropertyDialogWidget::isAddressPendingElsewhere(SAbstractComponent *comp
 bool SSDPropertyDialogWidget::checkDuplicateIpv4(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
     SSubnetAddressManager *manager = addressRulesManager();
-    const bool host = hasCheckedHostAddress(component);
+    const bool host = addressRulesHasCheckedHostAddress(component);
     const QList<SModVariableEntry *> walk = entries;
     for (SModVariableEntry *entry : walk) {
         if (!entries.contains(entry) || entry->value.isEmpty())
             continue;
-        if (!(entry->keyword == kSubnetIpv4 || (host && entry->keyword == kIpv4)))
+        if (!(entry->keyword == kAddressRulesSubnetIpv4 || (host && entry->keyword == kAddressRulesIpv4)))
             continue;
         bool duplicate = false;
-        if (auto *interface = isInterface(component) ? qobject_cast<SInterface *>(component) : nullptr) {
+        if (auto *interface = addressRulesIsInterface(component) ? qobject_cast<SInterface *>(component) : nullptr) {
             const QString current = interface->ipv4Address();
-            duplicate = manager && manager->usedAddresses().contains(entry->value) && !sameAddress(entry->value, current);
+            duplicate = manager && manager->usedAddresses().contains(entry->value) && !addressRulesSameAddress(entry->value, current);
             if (!duplicate)
-                addressBefore(m_addressesBefore, component).ipv4 = current;
+                addressRulesAddressBefore(m_addressesBefore, component).ipv4 = current;
         } else {
             duplicate = manager && manager->isIpv4NetworkInUse(entry->value, networkAddressOf(component));
         }
@@ -351,19 +351,19 @@ bool SSDPropertyDialogWidget::checkDuplicateIpv4(SAbstractComponent *component, 
 bool SSDPropertyDialogWidget::checkDuplicateIpv6(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
     SSubnetAddressManager *manager = addressRulesManager();
-    const bool host = hasCheckedHostAddress(component);
+    const bool host = addressRulesHasCheckedHostAddress(component);
     const QList<SModVariableEntry *> walk = entries;
     for (SModVariableEntry *entry : walk) {
         if (!entries.contains(entry) || entry->value.isEmpty())
             continue;
-        if (!(entry->keyword == kSubnetIpv6 || (host && entry->keyword == kIpv6)))
+        if (!(entry->keyword == kAddressRulesSubnetIpv6 || (host && entry->keyword == kAddressRulesIpv6)))
             continue;
         bool duplicate = false;
-        if (auto *interface = isInterface(component) ? qobject_cast<SInterface *>(component) : nullptr) {
+        if (auto *interface = addressRulesIsInterface(component) ? qobject_cast<SInterface *>(component) : nullptr) {
             const QString current = interface->ipv6Address();
-            duplicate = manager && manager->usedAddresses().contains(entry->value) && !sameAddress(entry->value, current);
+            duplicate = manager && manager->usedAddresses().contains(entry->value) && !addressRulesSameAddress(entry->value, current);
             if (!duplicate)
-                addressBefore(m_addressesBefore, component).ipv6 = current;
+                addressRulesAddressBefore(m_addressesBefore, component).ipv6 = current;
         } else {
             duplicate = manager && manager->isIpv6NetworkInUse(entry->value, networkAddressOf(component));
         }
@@ -380,8 +380,8 @@ bool SSDPropertyDialogWidget::checkDuplicateIpv6(SAbstractComponent *component, 
 
 void SSDPropertyDialogWidget::addressEntryWritten(SAbstractComponent *element, const SModVariableEntry &entry)
 {
-    const bool ipv4 = entry.keyword == kIpv4;
-    if (!isInterface(element) || !(ipv4 || entry.keyword == kIpv6) || entry.value.isEmpty())
+    const bool ipv4 = entry.keyword == kAddressRulesIpv4;
+    if (!addressRulesIsInterface(element) || !(ipv4 || entry.keyword == kAddressRulesIpv6) || entry.value.isEmpty())
         return;
     SSubnetAddressManager *manager = addressRulesManager();
     if (!manager)
@@ -393,10 +393,10 @@ void SSDPropertyDialogWidget::addressEntryWritten(SAbstractComponent *element, c
     if (before != m_addressesBefore.end() && before->interface == element) {
         const QString old = ipv4 ? before->ipv4 : before->ipv6;
         if (!old.isEmpty())
-            used.remove(ipv4 ? old : tableIpv6(old));
+            used.remove(ipv4 ? old : addressRulesTableIpv6(old));
         (ipv4 ? before->ipv4 : before->ipv6).clear();
         if (before->ipv4.isEmpty() && before->ipv6.isEmpty())
             m_addressesBefore.erase(before);
     }
-    used.insert(ipv4 ? entry.value : tableIpv6(entry.value));
+    used.insert(ipv4 ? entry.value : addressRulesTableIpv6(entry.value));
 }
