@@ -284,6 +284,8 @@ void TestApplyRules::multicastGroup()
     QVERIFY(group);
     group->setLastValidValue(QString());
     KelioTest::BoxRecorder boxes;
+    // As the editor does: the typed text is reported, then checked.
+    edit(dialog, "MULTICAST-GROUP-ADDRESS", typed);
     group->setValue(typed);
     group->validateValue();
     QCOMPARE(group->value(), kept);
@@ -291,6 +293,9 @@ void TestApplyRules::multicastGroup()
     if (!message.isEmpty())
         QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(group->lastValidValue(), message.isEmpty() ? kept : QString());
+    // What Apply would write follows the kept value, not the typed text.
+    QVERIFY(group->editor());
+    QCOMPARE(dialog->page()->pendingValue(application, QStringLiteral("MULTICAST-GROUP-ADDRESS"), 0), kept);
 }
 
 void TestApplyRules::multicastBroadcastOfReachedNetwork()
