@@ -1,8 +1,11 @@
 // Parameter conditions: "requires", "visibilityrequires", "disable" and
 // "invisible", evaluated as scripts over the values of other parameters.
 
+#include "PropertyDialog/SAddressChangeValidation.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
 #include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
+#include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/SSDPropertyMessage.h"
@@ -619,6 +622,27 @@ void SVariable::takeValueBack()
 void SVariable::validateValue()
 {
     bool pass = true;
+    if (key() == QLatin1String("MULTICAST-GROUP-ADDRESS")) {
+        const QString typed = m_value;
+        m_value = m_value.trimmed();
+        QString message;
+        const bool accepted = checkMulticastGroupAddress(m_value, component(), message);
+        if (!accepted) {
+            SSDPropertyMessage::critical(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"), message);
+            takeValueBack();
+        }
+        // The editor reported the text as typed; what Apply writes is the
+        // value kept here, written out in full or taken back.
+        if (m_value != typed)
+            if (SSDAbstractCustomWidgetPropEditor *shownIn = editor()) {
+                shownIn->setValueSilently(m_value);
+                if (SSDAbstractPropEditorWidgetContainer *page = shownIn->container())
+                    if (SModVariableEntry *entry = SModVariableEntry::create(key(), m_value, arrayIndex()))
+                        page->valueChanged(this, entry);
+            }
+        if (!accepted)
+            return;
+    }
     if (m_requiresPresent) {
         QString shown;
         if (!evaluateCondition(m_requiresText, &shown) && !m_requiresStartsWithThisValue) {

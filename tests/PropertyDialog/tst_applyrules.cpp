@@ -17,6 +17,13 @@
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Wizards/SAntennaModelHandler.h"
 #include "support/TestSupport.h"
+// ---- address includes ----
+#include "PropertyDialog/SAddressChangeValidation.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/Elements/SApplicationLink.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,8 +102,98 @@ QString stored(SAbstractComponent *element, const char *key, int index = 0)
 }
 
 // ---- address catalogue ----
-void writeAddressCatalogue(const QString &)
+// Pages for the address rules: an interface, a subnet, a link, a plain
+// device and a multicast application, each under a key of its own.
+void writeAddressCatalogue(const QString &settings)
 {
+    auto text = [](const char *key, const char *name) -> QByteArray {
+        return QByteArray("<variable key=\"") + key + "\" name=\"" + name + "\" type=\"Text\" default=\"\"/>";
+    };
+    auto category = [](const char *name, const char *key, const QByteArray &variables) -> QByteArray {
+        return QByteArray("<root><category name=\"") + name + "\" propertytype=\"" + key + "\">" + variables
+               + "</category></root>";
+    };
+    writeFile(settings + QStringLiteral("components/addr-interface.cmp"),
+              category("Address Interface", "AInterface",
+                       text("IP-ADDRESS", "IP Address") + text("IPV6-ADDRESS", "IPv6 Address")));
+    writeFile(settings + QStringLiteral("components/addr-subnet.cmp"),
+              category("Address Subnet", "ASubnet",
+                       text("SUBNET-IP-ADDRESS", "Subnet Address") + text("IP-SUBNET-MASK", "Subnet Mask")
+                           + text("SUBNET-IP-V6-ADDRESS", "Subnet IPv6 Address")
+                           + text("SUBNET-IP-V6-PREFIX-LENGTH", "Prefix Length")));
+    writeFile(settings + QStringLiteral("components/addr-link.cmp"),
+              category("Address Link", "ALink",
+                       text("IP-ADDRESS", "Link Address") + text("IPV6-ADDRESS", "Link IPv6 Address")
+                           + text("IP-SUBNET-MASK", "Link Mask")));
+    writeFile(settings + QStringLiteral("components/addr-device.cmp"),
+              category("Address Device", "ADevice", text("IP-ADDRESS", "Device Address")));
+    writeFile(settings + QStringLiteral("components/addr-mcast.cmp"),
+              category("Address Multicast", "AMcast", text("MULTICAST-GROUP-ADDRESS", "Multicast Group Address")));
+}
+
+SSDPropertyDialog *addressDialog(const char *key)
+{
+    return SPropertyDialogRegistry::instance()->getPropertyDialog(QLatin1String(key));
+}
+
+// A wired subnet with its own network, on the scenario's root.
+SSubnet3D *addWiredSubnet(S3DVisualizerScenario *scenario, bool withNetwork = true)
+{
+    auto *subnet = new SSubnet3D(SComponentKind::WiredSubnet, 0, scenario->rootHierarchy());
+    if (withNetwork)
+        scenario->subnetAddressManager()->assignPointAddress(subnet);
+    scenario->addSubnet(subnet);
+    subnet->setPropertyType(QStringLiteral("ASubnet"));
+    return subnet;
+}
+
+// The device end of a new device joined to the element.
+SInterface *joinNewDevice(S3DVisualizerScenario *scenario, SAbstractPoint *to, SNode3D **device = nullptr)
+{
+    SNode3D *node = KelioTest::addDevice(scenario);
+    if (device)
+        *device = node;
+    if (!KelioTest::joinWithLink(scenario, node, to))
+        return nullptr;
+    QList<SInterface *> interfaces;
+    node->collectInterfaces(interfaces);
+    SInterface *interface = interfaces.value(0);
+    if (interface)
+        interface->setPropertyType(QStringLiteral("AInterface"));
+    return interface;
+}
+
+QString ipv4Text(quint32 value)
+{
+    QString text;
+    AppendIpv4AddressText(value, text);
+    return text;
+}
+
+quint32 ipv4Value(const QString &text)
+{
+    quint32 value = 0;
+    ParseNodeAddressString(text, value);
+    return value;
+}
+
+// "KEY=value" pairs, the value may name the element's network as $NET.
+QList<SModVariableEntry *> entriesOf(const QStringList &pairs, const QString &network)
+{
+    QList<SModVariableEntry *> out;
+    for (const QString &pair : pairs) {
+        QString value = pair.section(QLatin1Char('='), 1);
+        value.replace(QLatin1String("$NET"), network);
+        out.append(new SModVariableEntry(pair.section(QLatin1Char('='), 0, 0), value, 0));
+    }
+    return out;
+}
+
+QStringList sortedUsed(S3DVisualizerScenario *scenario)
+{
+    QStringList texts = scenario->subnetAddressManager()->usedAddresses().texts();
+    texts.sort();
+    return texts;
 }
 
 // ---- server catalogue ----
@@ -125,6 +222,18 @@ private slots:
     void missingAntennaModelWritesNothing();
 
     // ---- address slots ----
+    void multicastGroup_data();
+    void multicastGroup();
+    void multicastBroadcastOfReachedNetwork();
+    void addressValidators_data();
+    void addressValidators();
+    void interfaceAddressRules_data();
+    void interfaceAddressRules();
+    void ipv6Membership();
+    void duplicateRules();
+    void refusedApplyKeepsUsedAddresses();
+    void sameNewAddressTwiceInOneApply();
+    void rejectedMaskTakesAddressAlong();
 
     // ---- server slots ----
 
@@ -312,6 +421,442 @@ void TestApplyRules::missingAntennaModelWritesNothing()
 }
 
 // ---- address tests ----
+
+void TestApplyRules::multicastGroup_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("message");
+    const QString v4 = QStringLiteral("Invalid IPv4 Multicast Group address!");
+    const QString v6 = QStringLiteral("Invalid IPv6 Multicast Group address!");
+    QTest::newRow("multicast") << "239.1.2.3" << "239.1.2.3" << "";
+    QTest::newRow("trimmed") << " 224.0.0.5 " << "224.0.0.5" << "";
+    QTest::newRow("all ones") << "255.255.255.255" << "255.255.255.255" << "";
+    QTest::newRow("above the range") << "240.0.0.1" << "" << v4;
+    QTest::newRow("three parts padded") << "1.2.3" << "" << v4;
+    QTest::newRow("two parts padded") << "224.5" << "" << v4;
+    QTest::newRow("five parts") << "224.1.2.3.4" << "" << v4;
+    QTest::newRow("empty part") << "224..1.2" << "" << v4;
+    QTest::newRow("part above 255") << "224.1.2.256" << "" << v4;
+    QTest::newRow("sign") << "224.+1.2.3" << "" << v4;
+    QTest::newRow("no dot no colon") << "224" << "" << "Invalid Multicast Group address!";
+    QTest::newRow("ipv6 transient") << "ff1e::1" << "ff1e:0000:0000:0000:0000:0000:0000:0001" << "";
+    QTest::newRow("ipv6 upper case") << "FF15::A:B" << "ff15:0000:0000:0000:0000:0000:000a:000b" << "";
+    QTest::newRow("ipv6 permanent") << "ff02::1" << "" << v6;
+    QTest::newRow("ipv6 unicast") << "2001:db8::1" << "" << v6;
+    QTest::newRow("ipv6 unreadable") << "ff1e:zz::1" << "" << v6;
+    QTest::newRow("ipv6 overlong") << "ff1e:" + QString(200, QLatin1Char('1')) << "" << v6;
+}
+
+void TestApplyRules::multicastGroup()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, message);
+    SSDPropertyDialog *dialog = addressDialog("AMcast");
+    QVERIFY(dialog);
+    auto *application = new SApplicationLink(KelioTest::addDevice(m_scenario), nullptr, QString());
+    application->setPropertyType(QStringLiteral("AMcast"));
+    m_owned.append(application);
+    dialog->setComponent(application);
+    SVariable *group = variableOf(dialog, "MULTICAST-GROUP-ADDRESS");
+    QVERIFY(group);
+    group->setLastValidValue(QString());
+    KelioTest::BoxRecorder boxes;
+    // As the editor does: the typed text is reported, then checked.
+    edit(dialog, "MULTICAST-GROUP-ADDRESS", typed);
+    group->setValue(typed);
+    group->validateValue();
+    QCOMPARE(group->value(), kept);
+    QCOMPARE(boxTexts(boxes), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty())
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(group->lastValidValue(), message.isEmpty() ? kept : QString());
+    // What Apply would write follows the kept value, not the typed text.
+    QVERIFY(group->editor());
+    QCOMPARE(dialog->page()->pendingValue(application, QStringLiteral("MULTICAST-GROUP-ADDRESS"), 0), kept);
+}
+
+void TestApplyRules::multicastBroadcastOfReachedNetwork()
+{
+    // The source's first link goes to a subnet that has no network yet: it
+    // is passed over; its second reaches a subnet with one.
+    SNode3D *source = KelioTest::addDevice(m_scenario);
+    SSubnet3D *bare = addWiredSubnet(m_scenario, false);
+    auto *bareLink = new SLink3D(source, bare, SComponentKind::NoLink);
+    m_scenario->addLink(bareLink, false);
+    QVERIFY(!bare->subnetAddress());
+    SSubnet3D *subnet = addWiredSubnet(m_scenario);
+    QVERIFY(KelioTest::joinWithLink(m_scenario, source, subnet));
+    SSubnetAddress *network = subnet->subnetAddress();
+    QVERIFY(network);
+    const quint32 broadcast = ipv4Value(network->ipv4Address()) | ~ipv4Value(network->mask());
+
+    auto *application = new SApplicationLink(source, nullptr, QString());
+    application->setPropertyType(QStringLiteral("AMcast"));
+    m_owned.append(application);
+    SSDPropertyDialog *dialog = addressDialog("AMcast");
+    dialog->setComponent(application);
+    SVariable *group = variableOf(dialog, "MULTICAST-GROUP-ADDRESS");
+    KelioTest::BoxRecorder boxes;
+    group->setLastValidValue(QStringLiteral("225.0.0.9"));
+    group->setValue(ipv4Text(broadcast));
+    group->validateValue();
+    QCOMPARE(group->value(), ipv4Text(broadcast));
+    QVERIFY(boxes.boxes().isEmpty());
+
+    // The network address itself, and the broadcast of a network the source
+    // does not reach, are no group.
+    for (const quint32 other : {broadcast & ipv4Value(network->mask()), broadcast + 256}) {
+        boxes.clear();
+        group->setValue(ipv4Text(other));
+        group->validateValue();
+        QCOMPARE(group->value(), ipv4Text(broadcast));
+        QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("Invalid IPv4 Multicast Group address!")});
+    }
+}
+
+void TestApplyRules::addressValidators_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("pending");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("left");
+    const QString switchBack = QStringLiteral("Invalid IpV6 Address, switching back to previous value.");
+    const QString badMask = QStringLiteral("Error: Invalid IPv4 Subnet Mask.");
+    const QString crowded =
+        QStringLiteral("Error: Invalid IPv4 Subnet Mask. Existing nodes are more than the specified subnet mask.");
+    const QStringList net{QStringLiteral("SUBNET-IP-ADDRESS=$NET"), QStringLiteral("IP-SUBNET-MASK=255.255.255.0")};
+    using L = QStringList;
+
+    QTest::newRow("v6 global /64") << "subnet" << "v6subnet" << L{}
+                                   << L{"SUBNET-IP-V6-ADDRESS=2000:1::", "subnet-ip-v6-prefix-length=64"} << "" << 2;
+    QTest::newRow("v6 global /48") << "subnet" << "v6subnet" << L{}
+                                   << L{"SUBNET-IP-V6-ADDRESS=2000:1::", "SUBNET-IP-V6-PREFIX-LENGTH=48"} << switchBack
+                                   << 1;
+    QTest::newRow("v6 stored prefix on a link")
+        << "link" << "v6subnet" << L{"SUBNET-IP-V6-PREFIX-LENGTH=48"} << L{"IPV6-ADDRESS=2000:1::"} << switchBack << 0;
+    QTest::newRow("v6 default prefix") << "subnet" << "v6subnet" << L{} << L{"SUBNET-IP-V6-ADDRESS=1000::"} << "" << 1;
+    QTest::newRow("v6 zero network") << "subnet" << "v6subnet" << L{} << L{"SUBNET-IP-V6-ADDRESS=::"}
+                                     << "Invalid IPv6 address format." << 0;
+    QTest::newRow("v6 no colon")
+        << "subnet" << "v6subnet" << L{} << L{"SUBNET-IP-V6-ADDRESS=192.168.1.0"}
+        << "Invalid IPv6 address format, address is not containing any colon in the address." << 0;
+    QTest::newRow("v6 text the reader throws on")
+        << "subnet" << "v6subnet" << L{} << L{"SUBNET-IP-V6-ADDRESS=2000:" + QString("0:").repeated(40) + "1"}
+        << switchBack << 0;
+    QTest::newRow("v6 link address of an interface")
+        << "interface" << "v6subnet" << L{} << L{"IPV6-ADDRESS=192.168.1.0"} << "" << 1;
+
+    QTest::newRow("v4 multicast") << "subnet" << "v4" << net << L{"SUBNET-IP-ADDRESS=224.1.0.0"}
+                                  << "Invalid IpV4 Address: Address specified falls under Multicast address range." << 0;
+    QTest::newRow("v4 top of multicast")
+        << "subnet" << "v4" << net << L{"SUBNET-IP-ADDRESS=239.255.255.0"}
+        << "Invalid IpV4 Address: Address specified falls under Multicast address range." << 0;
+    QTest::newRow("v4 above multicast") << "subnet" << "v4" << net << L{"SUBNET-IP-ADDRESS=240.0.0.0"} << "" << 1;
+    QTest::newRow("v4 loopback on a link")
+        << "link" << "v4" << L{} << L{"IP-ADDRESS=127.0.0.0"}
+        << "Invalid IPv4 Address: Address specified falls under Loopback address range." << 0;
+    QTest::newRow("v4 mask with a hole") << "subnet" << "v4" << net << L{"IP-SUBNET-MASK=255.255.0.255"} << badMask << 0;
+    QTest::newRow("v4 mask zero takes the address too")
+        << "subnet" << "v4" << net << L{"SUBNET-IP-ADDRESS=190.0.200.0", "IP-SUBNET-MASK=0.0.0.0"} << badMask << 0;
+    QTest::newRow("v4 mask of one host") << "subnet" << "v4" << net << L{"IP-SUBNET-MASK=255.255.255.255"} << crowded
+                                         << 0;
+    QTest::newRow("v4 mask too narrow for the ends")
+        << "subnet" << "v4" << net << L{"IP-SUBNET-MASK=255.255.255.252"} << crowded << 0;
+    QTest::newRow("v4 mask wide enough") << "subnet" << "v4" << net << L{"IP-SUBNET-MASK=255.255.255.248"} << "" << 1;
+    QTest::newRow("v4 everything broadcast")
+        << "subnet" << "v4" << L{"SUBNET-IP-ADDRESS=$NET", "IP-SUBNET-MASK=255.255.255.255"}
+        << L{"SUBNET-IP-ADDRESS=190.0.200.0"}
+        << "Invalid IPv4 Address: Address specified falls under broadcast address range." << 0;
+    QTest::newRow("v4 mask wider than the address")
+        << "subnet" << "v4" << L{"SUBNET-IP-ADDRESS=190.0.1.0", "IP-SUBNET-MASK=255.255.255.0"}
+        << L{"IP-SUBNET-MASK=255.255.0.0"}
+        << "Error: Invalid IPv4 subnet mask. Host bits for subnet mask can't be greater than network address host bits."
+        << 0;
+    QTest::newRow("v4 address narrower than the mask")
+        << "subnet" << "v4" << L{"IP-SUBNET-MASK=255.255.0.0"} << L{"SUBNET-IP-ADDRESS=190.0.1.0"}
+        << "Error: Invalid IPv4 subnet address. Host bits for subnet address can't be smaller than subnet mask host "
+           "bits."
+        << 0;
+    QTest::newRow("v4 no mask anywhere") << "subnet" << "v4" << L{} << L{"SUBNET-IP-ADDRESS=190.0.200.0"} << "" << 1;
+
+    QTest::newRow("v6 multicast") << "subnet" << "v6" << L{} << L{"SUBNET-IP-V6-ADDRESS=ff02::1"}
+                                  << "Invalid IPv6 Address: Address specified falls under Multicast address range." << 0;
+    QTest::newRow("v6 loopback") << "subnet" << "v6" << L{} << L{"SUBNET-IP-V6-ADDRESS=::1"}
+                                 << "Invalid IPv6 Address: Address specified falls under Loopback address range." << 0;
+    QTest::newRow("v6 loopback written out")
+        << "link" << "v6" << L{} << L{"IPV6-ADDRESS=0:0:0:0:0:0:0:1"}
+        << "Invalid IPv6 Address: Address specified falls under Loopback address range." << 0;
+    QTest::newRow("v6 plain") << "subnet" << "v6" << L{} << L{"SUBNET-IP-V6-ADDRESS=2000:5::"} << "" << 1;
+    QTest::newRow("v6 interface not examined") << "interface" << "v6" << L{} << L{"IPV6-ADDRESS=ff02::1"} << "" << 1;
+}
+
+void TestApplyRules::addressValidators()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, check);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, pending);
+    QFETCH(QString, message);
+    QFETCH(int, left);
+    // A subnet with two devices on it: its network has four link ends.
+    SSubnet3D *subnet = addWiredSubnet(m_scenario);
+    SInterface *interface = joinNewDevice(m_scenario, subnet);
+    QVERIFY(interface && joinNewDevice(m_scenario, subnet));
+    SNode3D *a = KelioTest::addDevice(m_scenario);
+    QVERIFY(KelioTest::joinWithLink(m_scenario, a, KelioTest::addDevice(m_scenario)));
+    SAbstractComponent *target = subnet;
+    if (element == QLatin1String("link"))
+        target = m_scenario->links().last();
+    else if (element == QLatin1String("interface"))
+        target = interface;
+    QCOMPARE(target->type(), element == QLatin1String("link") ? SComponentKind::Link
+                             : element == QLatin1String("interface") ? SComponentKind::Interface
+                                                                      : SComponentKind::WiredSubnet);
+    const QString network = subnet->subnetAddress()->ipv4Address();
+    QCOMPARE(subnet->subnetAddress()->mask(), QStringLiteral("255.255.255.0"));
+    for (SModVariableEntry *entry : entriesOf(stored, network)) {
+        target->addVariable(entry->keyword, entry->value);
+        delete entry;
+    }
+
+    QList<SModVariableEntry *> list = entriesOf(pending, network);
+    const QList<SModVariableEntry *> all = list;
+    KelioTest::BoxRecorder boxes;
+    bool passed = false;
+    if (check == QLatin1String("v6subnet"))
+        passed = validateIpv6SubnetChange(target, list);
+    else if (check == QLatin1String("v4"))
+        passed = validateIpv4AddressChange(target, list, nullptr);
+    else
+        passed = validateIpv6AddressChange(target, list);
+    QCOMPARE(passed, message.isEmpty());
+    QCOMPARE(boxTexts(boxes), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(int(list.size()), left);
+    qDeleteAll(all);
+}
+
+void TestApplyRules::interfaceAddressRules_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString invalid = QStringLiteral("Not a valid Interface Address.");
+    const QString outside = QStringLiteral("Address does not belongs to a valid subnet.");
+    // $N stands for the first three groups of the subnet's network.
+    QTest::newRow("network address") << "255.255.255.0" << "$N.0" << invalid;
+    QTest::newRow("broadcast passes") << "255.255.255.0" << "$N.255" << "";
+    QTest::newRow("host") << "255.255.255.0" << "$N.77" << "";
+    QTest::newRow("no dotted text") << "255.255.255.0" << "node-7" << invalid;
+    QTest::newRow("short text") << "255.255.255.0" << "10.1.2" << invalid;
+    QTest::newRow("outside, fourth part 0") << "255.255.255.0" << "10.0.0.0" << invalid;
+    QTest::newRow("outside, broadcast") << "255.255.255.0" << "10.0.0.255" << outside;
+    // A /16 network holds hosts whose last group is 0.
+    QTest::newRow("/16 host ending in 0") << "255.255.0.0" << "$A.7.0" << "";
+    QTest::newRow("/16 network address") << "255.255.0.0" << "$A.0.0" << invalid;
+    QTest::newRow("/16 other third group") << "255.255.0.0" << "$A.200.9" << "";
+}
+
+void TestApplyRules::interfaceAddressRules()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    SSubnet3D *subnet = addWiredSubnet(m_scenario);
+    SInterface *interface = joinNewDevice(m_scenario, subnet);
+    QVERIFY(interface);
+    SSubnetAddress *network = subnet->subnetAddress();
+    if (mask != network->mask()) {
+        // A /16 network starts on a /16 boundary.
+        network->setMask(mask);
+        network->setIpv4Address(QStringLiteral("10.77.0.0"));
+    }
+    const QString networkText = network->ipv4Address();
+    value.replace(QLatin1String("$N"), networkText.section(QLatin1Char('.'), 0, 2));
+    value.replace(QLatin1String("$A"), networkText.section(QLatin1Char('.'), 0, 1));
+    const QString before = interface->ipv4Address();
+
+    SSDPropertyDialog *dialog = addressDialog("AInterface");
+    dialog->setComponent(interface);
+    KelioTest::BoxRecorder boxes;
+    edit(dialog, "IP-ADDRESS", value);
+    QCOMPARE(dialog->page()->validateForApply(), message.isEmpty());
+    QCOMPARE(boxTexts(boxes), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(interface->ipv4Address(), message.isEmpty() ? value : before);
+    QCOMPARE(variableOf(dialog, "IP-ADDRESS")->value(), message.isEmpty() ? value : before);
+}
+
+void TestApplyRules::ipv6Membership()
+{
+    SSubnet3D *subnet = addWiredSubnet(m_scenario);
+    SInterface *interface = joinNewDevice(m_scenario, subnet);
+    QVERIFY(interface);
+    SSubnetAddress *network = subnet->subnetAddress();
+    network->setIpv6Address(QStringLiteral("2000:0:0:1:0:0:0:0"));
+    SSDPropertyDialog *dialog = addressDialog("AInterface");
+    KelioTest::BoxRecorder boxes;
+    const QString outside = QStringLiteral("Address does not belongs to a valid subnet.");
+    auto apply = [&](const QString &value) {
+        dialog->setComponent(interface);
+        boxes.clear();
+        edit(dialog, "IPV6-ADDRESS", value);
+        return dialog->page()->validateForApply();
+    };
+    QVERIFY(apply(QStringLiteral("2000:0:0:1::5")));
+    QCOMPARE(interface->ipv6Address(), QStringLiteral("2000:0:0:1::5"));
+    QVERIFY(!apply(QStringLiteral("2000:0:0:2::5")));
+    QCOMPARE(boxTexts(boxes), QStringList{outside});
+    // Under a /48 prefix the fourth group is the host's.
+    network->setPrefixLength(QStringLiteral("48"));
+    QVERIFY(apply(QStringLiteral("2000:0:0:2::5")));
+    QVERIFY(!apply(QStringLiteral("2000:0:1:2::5")));
+    QCOMPARE(boxTexts(boxes), QStringList{outside});
+}
+
+void TestApplyRules::duplicateRules()
+{
+    SSubnet3D *subnet = addWiredSubnet(m_scenario);
+    SSubnet3D *other = addWiredSubnet(m_scenario);
+    SInterface *first = joinNewDevice(m_scenario, subnet);
+    SInterface *second = joinNewDevice(m_scenario, subnet);
+    SNode3D *device = nullptr;
+    QVERIFY(first && second && joinNewDevice(m_scenario, other, &device));
+    const QString duplicate = QStringLiteral("Duplicate address not allowed.");
+    KelioTest::BoxRecorder boxes;
+
+    SSDPropertyDialog *interfaces = addressDialog("AInterface");
+    interfaces->setComponent(first);
+    edit(interfaces, "IP-ADDRESS", second->ipv4Address());
+    QVERIFY(!interfaces->page()->validateForApply());
+    QCOMPARE(boxTexts(boxes), QStringList{duplicate});
+
+    // Away and back to its own address before Apply.
+    boxes.clear();
+    const QString own = first->ipv4Address();
+    interfaces->setComponent(first);
+    edit(interfaces, "IP-ADDRESS", second->ipv4Address().section(QLatin1Char('.'), 0, 2) + QStringLiteral(".99"));
+    edit(interfaces, "IP-ADDRESS", own);
+    QVERIFY(interfaces->page()->validateForApply());
+    QVERIFY(boxes.boxes().isEmpty());
+    QCOMPARE(first->ipv4Address(), own);
+    QVERIFY(m_scenario->subnetAddressManager()->usedAddresses().contains(own));
+
+    // A subnet keeps its own network; another subnet's is taken.
+    SSDPropertyDialog *subnets = addressDialog("ASubnet");
+    subnets->setComponent(subnet);
+    edit(subnets, "SUBNET-IP-ADDRESS", subnet->subnetAddress()->ipv4Address());
+    QVERIFY(subnets->page()->validateForApply());
+    QVERIFY(boxes.boxes().isEmpty());
+    subnets->setComponent(subnet);
+    const QString before = subnet->subnetAddress()->ipv4Address();
+    edit(subnets, "SUBNET-IP-ADDRESS", other->subnetAddress()->ipv4Address());
+    QVERIFY(!subnets->page()->validateForApply());
+    QCOMPARE(boxTexts(boxes), QStringList{duplicate});
+    QCOMPARE(subnet->subnetAddress()->ipv4Address(), before);
+
+    // Two "::" in a subnet's IPv6 network.
+    for (const QString &text : {QStringLiteral("2001::1::5"), QStringLiteral("2001:::5")}) {
+        boxes.clear();
+        subnets->setComponent(subnet);
+        edit(subnets, "SUBNET-IP-V6-ADDRESS", text);
+        QVERIFY(!subnets->page()->validateForApply());
+        QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral(
+                                      "Invalid IPv6 Address, address should not contain more that one double colon ('::').")});
+    }
+
+    // A device's own IP-ADDRESS is none of these rules' business.
+    boxes.clear();
+    device->setPropertyType(QStringLiteral("ADevice"));
+    SSDPropertyDialog *devices = addressDialog("ADevice");
+    devices->setComponent(device);
+    edit(devices, "IP-ADDRESS", first->ipv4Address());
+    QVERIFY(devices->page()->validateForApply());
+    QVERIFY(boxes.boxes().isEmpty());
+}
+
+void TestApplyRules::refusedApplyKeepsUsedAddresses()
+{
+    SSubnet3D *subnet = addWiredSubnet(m_scenario);
+    SInterface *first = joinNewDevice(m_scenario, subnet);
+    SInterface *second = joinNewDevice(m_scenario, subnet);
+    QVERIFY(first && second);
+    const SUsedAddressSet &used = m_scenario->subnetAddressManager()->usedAddresses();
+    const QString old = first->ipv4Address();
+    const QString fresh = old.section(QLatin1Char('.'), 0, 2) + QStringLiteral(".99");
+    const QStringList before = sortedUsed(m_scenario);
+    QVERIFY(used.contains(old) && !used.contains(fresh));
+
+    // The new IPv4 address passes its rules; the IPv6 one, another
+    // interface's, stops Apply afterwards.
+    SSDPropertyDialog *dialog = addressDialog("AInterface");
+    dialog->setComponent(first);
+    KelioTest::BoxRecorder boxes;
+    edit(dialog, "IP-ADDRESS", fresh);
+    edit(dialog, "IPV6-ADDRESS", second->ipv6Address());
+    QVERIFY(!dialog->page()->validateForApply());
+    QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("Duplicate address not allowed.")});
+    QCOMPARE(sortedUsed(m_scenario), before);
+    QCOMPARE(first->ipv4Address(), old);
+
+    // Applied, the old address leaves the table and the new one is in it.
+    QVERIFY(dialog->page()->validateForApply());
+    QCOMPARE(first->ipv4Address(), fresh);
+    QVERIFY(used.contains(fresh) && !used.contains(old));
+    QCOMPARE(sortedUsed(m_scenario).size(), before.size());
+}
+
+void TestApplyRules::sameNewAddressTwiceInOneApply()
+{
+    SSubnet3D *subnet = addWiredSubnet(m_scenario);
+    SInterface *first = joinNewDevice(m_scenario, subnet);
+    SInterface *second = joinNewDevice(m_scenario, subnet);
+    QVERIFY(first && second);
+    const QString fresh = first->ipv4Address().section(QLatin1Char('.'), 0, 2) + QStringLiteral(".99");
+    const QStringList before = sortedUsed(m_scenario);
+    SSDPropertyDialog *dialog = addressDialog("AInterface");
+    dialog->setComponent(first);
+    // The second interface's edit, recorded on the same page as a
+    // sub-element's would be.
+    SVariable *variable = variableOf(dialog, "IP-ADDRESS");
+    variable->setComponent(second);
+    edit(dialog, "IP-ADDRESS", fresh);
+    variable->setComponent(first);
+    edit(dialog, "IP-ADDRESS", fresh);
+    QCOMPARE(dialog->page()->pendingComponents().size(), 2);
+    KelioTest::BoxRecorder boxes;
+    QVERIFY(!dialog->page()->validateForApply());
+    QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("Duplicate address not allowed.")});
+    QVERIFY(first->ipv4Address() != fresh && second->ipv4Address() != fresh);
+    QCOMPARE(sortedUsed(m_scenario), before);
+}
+
+void TestApplyRules::rejectedMaskTakesAddressAlong()
+{
+    SSubnet3D *subnet = addWiredSubnet(m_scenario);
+    QVERIFY(joinNewDevice(m_scenario, subnet));
+    auto stored = [subnet](const char *keyword) {
+        QString value;
+        subnet->getVariable(QLatin1String(keyword), 0, value);
+        return value;
+    };
+    const QString address = stored("SUBNET-IP-ADDRESS");
+    const QString mask = stored("IP-SUBNET-MASK");
+    SSDPropertyDialog *dialog = addressDialog("ASubnet");
+    dialog->setComponent(subnet);
+    edit(dialog, "SUBNET-IP-ADDRESS", QStringLiteral("190.0.200.0"));
+    edit(dialog, "IP-SUBNET-MASK", QStringLiteral("255.255.0.255"));
+    KelioTest::BoxRecorder boxes;
+    // The walk reaches the mask after the refusal took it with the address.
+    QVERIFY(dialog->page()->validateForApply());
+    QCOMPARE(boxTexts(boxes), QStringList{QStringLiteral("Error: Invalid IPv4 Subnet Mask.")});
+    QCOMPARE(stored("SUBNET-IP-ADDRESS"), address);
+    QCOMPARE(stored("IP-SUBNET-MASK"), mask);
+    QCOMPARE(variableOf(dialog, "IP-SUBNET-MASK")->value(), mask);
+    QVERIFY(!dialog->page()->pendingEntries(subnet) || dialog->page()->pendingEntries(subnet)->isEmpty());
+}
 
 // ---- server tests ----
 
