@@ -577,7 +577,7 @@ void TestNewUser::propertyRulesRefuseOrCorrect()
         newScenarioWithDevices({QPoint(-150, 80), QPoint(0, 80), QPoint(150, 80)}, &at);
     QVERIFY(scenario);
     dragLink(at.at(0), at.at(1));
-    QCOMPARE(scenario->links().size(), qsizetype(1));
+    QCOMPARE(topologyOf(scenario).links.size(), qsizetype(1));
     const QPoint centre = m_view->rect().center();
     arm(QStringLiteral("Network Components"), QStringLiteral("WiredSubnet"));
     click(centre + QPoint(-100, -90));
@@ -595,7 +595,10 @@ void TestNewUser::propertyRulesRefuseOrCorrect()
 
     // An interface address outside every network is refused and the old
     // address stays.
-    auto *first = qobject_cast<SNode3D *>(scenario->links().first()->source());
+    SNode3D *first = nullptr;
+    for (SLink3D *link : scenario->links())
+        if (auto *end = qobject_cast<SNode3D *>(link->source()); end && qobject_cast<SNode3D *>(link->destination()))
+            first = end;
     QVERIFY(first);
     QList<SInterface *> interfaces;
     first->collectInterfaces(interfaces);
