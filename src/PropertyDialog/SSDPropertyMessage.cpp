@@ -52,6 +52,16 @@ void SSDPropertyMessage::information(QWidget *parent, const QString &title, cons
         SMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
+bool SSDPropertyMessage::question(QWidget *parent, const QString &title, const QString &text)
+{
+    if (isBatch()) {
+        SSDPropertyMessageLogInBatch(text, false);
+        return false;
+    }
+    return SMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 void SSDPropertyMessage::criticalWithOkButton(QWidget *parent, const QString &text)
 {
     if (SSDPropertyMessageLogInBatch(text, true))
