@@ -58,8 +58,10 @@ bool SSDPropertyMessage::question(QWidget *parent, const QString &title, const Q
         SSDPropertyMessageLogInBatch(text, false);
         return false;
     }
-    return SMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    // Built here: SMessageBox::question leaves the default button unset.
+    SMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return SMessageBox::run(box) == QMessageBox::Yes;
 }
 
 void SSDPropertyMessage::criticalWithOkButton(QWidget *parent, const QString &text)

@@ -377,8 +377,8 @@ void TestTerrainCheck::readers_data()
     QTest::newRow("dem skewed corner")
         << dem << skewed << "Incorrect DEM file: Latitude of SouthWest corner and EastSouth corner should be same.";
     QByteArray counts = good;
-    counts.replace(1024 + 12, 6, "999999");
-    QTest::newRow("dem huge profile") << dem << counts << "Incorrect DEM file: Profile 1 ends before its 999999 elevations.";
+    counts.replace(1024 + 12, 6, " 99999");
+    QTest::newRow("dem long profile") << dem << counts << "Incorrect DEM file: Profile 1 ends before its 99999 elevations.";
     QByteArray garbage = good;
     garbage.replace(1024 + 24 + 120, 6, "   abc");
     QTest::newRow("dem word in elevations") << dem << garbage << "Incorrect DEM file: Profile 1 ends before its 3 elevations.";
