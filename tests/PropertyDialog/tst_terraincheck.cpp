@@ -410,6 +410,7 @@ void TestTerrainCheck::readers_data()
     QTest::newRow("cartesian header word") << cart << QByteArray("2 x 1 1 1") << "none";
     QTest::newRow("cartesian missing value") << cart << QByteArray("2 3 1\n1 2 3\n4 5") << "none";
     QTest::newRow("cartesian counts past the file") << cart << QByteArray("99999 99999 1\n1 2") << "none";
+    QTest::newRow("cartesian empty but long") << cart << QByteArray("99999999999 0 1\n") << "none";
     QTest::newRow("cartesian negative count") << cart << QByteArray("-2 3 1\n1 2 3") << "none";
 }
 

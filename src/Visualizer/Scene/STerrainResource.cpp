@@ -22,8 +22,10 @@
 
 namespace {
 
-// Grids past this many samples are corrupt headers, not terrain.
+// Grids past these sizes are corrupt headers, not terrain; each side is
+// bounded too, since an empty grid can claim any length on the other.
 constexpr long long TerrainMaxSamples = 1LL << 26;
+constexpr long long TerrainMaxSide = 1LL << 16;
 
 int terrainField(const QStringList &fields, int i)
 {
@@ -220,7 +222,8 @@ STerrainGridPtr STerrainResource::loadCartesian(const QString &path)
     std::fseek(file.get(), 0, SEEK_END);
     const long size = std::ftell(file.get());
     std::fseek(file.get(), here, SEEK_SET);
-    if (rows < 0 || columns < 0 || (rows && columns > TerrainMaxSamples / rows)) {
+    if (rows < 0 || columns < 0 || rows > TerrainMaxSide || columns > TerrainMaxSide
+        || (rows && columns > TerrainMaxSamples / rows)) {
         terrainLogWarning(QStringLiteral("Unable to allocate memory"));
         return {};
     }
@@ -288,7 +291,8 @@ STerrainGridPtr STerrainResource::loadDem(const QString &path, bool headerOnly)
     const double step = dem.resolution[1] / 3.0 * grid->unitCode;
     const double columns = std::trunc(std::fabs(grid->northLatitude - grid->southLatitude) / step + 1);
     const auto rows = qint64(dem.profiles.size());
-    if (!(step > 0) || !std::isfinite(columns) || columns * double(rows) > double(TerrainMaxSamples))
+    if (!(step > 0) || !std::isfinite(columns) || columns > double(TerrainMaxSide)
+        || columns * double(rows) > double(TerrainMaxSamples))
         return {};
     grid->rows = int(rows);
     grid->columns = int(columns);
