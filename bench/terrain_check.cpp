@@ -10,10 +10,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -81,8 +86,25 @@ const QString &demFile()
     return path;
 }
 
+// Both sides allocate and free tens of megabytes per iteration; left to
+// its heuristics the allocator returns them to the system on some
+// iterations and not others, and the page faults that follow swamp the
+// reading itself. Keep freed memory in the process.
+void keepHeap()
+{
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done)
+#endif
+}
+
 void BM_TerrainCheckDem(benchmark::State &state)
 {
+    keepHeap();
     const QString &path = demFile();
     const QString placeholder = QStringLiteral("a\t").repeated(20);
     for (auto _ : state) {
@@ -94,6 +116,7 @@ void BM_TerrainCheckDem(benchmark::State &state)
 
 void BM_PlainReadAndSplit(benchmark::State &state)
 {
+    keepHeap();
     const QString &path = demFile();
     for (auto _ : state) {
         QFile file(path);
