@@ -167,6 +167,9 @@ public:
     bool checkDemFiles(SAbstractComponent *element, QList<SModVariableEntry *> &entries, int count);
     bool fitCanvasToTerrain(SAbstractComponent *element, QList<SModVariableEntry *> &entries, int count, double south,
                             double north, double west, double east);
+    // The shared body of the three file checks (kind: an STerrainResource
+    // data type).
+    bool checkTerrainFiles(SAbstractComponent *element, QList<SModVariableEntry *> &entries, int count, int kind);
     // Checks every pending entry of every element, then writes them; false
     // stops Apply and OK with nothing written.
     bool validateForApply();

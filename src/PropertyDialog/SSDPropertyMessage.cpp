@@ -52,6 +52,18 @@ void SSDPropertyMessage::information(QWidget *parent, const QString &title, cons
         SMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
+bool SSDPropertyMessage::question(QWidget *parent, const QString &title, const QString &text)
+{
+    if (isBatch()) {
+        SSDPropertyMessageLogInBatch(text, false);
+        return false;
+    }
+    // Built here: SMessageBox::question leaves the default button unset.
+    SMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return SMessageBox::run(box) == QMessageBox::Yes;
+}
+
 void SSDPropertyMessage::criticalWithOkButton(QWidget *parent, const QString &text)
 {
     if (SSDPropertyMessageLogInBatch(text, true))

@@ -4,11 +4,17 @@
 #include "ConfigFileParser/ParameterLookup.h"
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/SFileIOException.h"
+#include "Manager/BorvaleManagerApp.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -91,4 +97,229 @@ void SDtedTerrain::clear(void *table)
 {
     // No file table is built while the elevation data stays null.
     Q_UNUSED(table)
+}
+
+// ---------------------------------------------------------------- records
+
+namespace {
+
+[[noreturn]] void dtedRefuse(const QString &text)
+{
+    throw SFileIOException(text, SFileIOException::OutputWindow);
+}
+
+// The C library's integer reading of a fixed field: leading blanks
+// skipped, stopping at the first other character.
+int dtedFieldInt(const unsigned char *record, int offset, int length)
+{
+    char text[16];
+    length = std::min(length, int(sizeof text) - 1);
+    std::memcpy(text, record + offset, size_t(length));
+    text[length] = '\0';
+    return std::atoi(text);
+}
+
+// A DDMMSSH latitude (3 degree digits for a longitude) in arc seconds;
+// false for a hemisphere letter that does not belong to the kind.
+bool dtedCorner(const unsigned char *record, int offset, bool longitude, double &value)
+{
+    const int degreeDigits = longitude ? 3 : 2;
+    const int degrees = dtedFieldInt(record, offset, degreeDigits);
+    const int minutes = dtedFieldInt(record, offset + degreeDigits, 2);
+    const int seconds = dtedFieldInt(record, offset + degreeDigits + 2, 2);
+    const char hemisphere = char(record[offset + degreeDigits + 4]);
+    const char positive = longitude ? 'E' : 'N';
+    const char negative = longitude ? 'W' : 'S';
+    if (hemisphere != positive && hemisphere != negative)
+        return false;
+    value = degrees * 3600.0 + minutes * 60.0 + seconds;
+    if (hemisphere == negative)
+        value = -value;
+    return true;
+}
+
+// The byte size of one data record; refused when the header's point count
+// cannot make one.
+size_t dtedRecordSize(const DtedFile *dted)
+{
+    if (dted->pointCount < 0 || dted->lineCount < 0)
+        dtedRefuse(QStringLiteral("Incorrect DTED file: Unable to read Elevation data information."));
+    return size_t(dted->pointCount) * 2 + 12;
+}
+
+void dtedReadRecord(std::FILE *file, std::vector<unsigned char> &record)
+{
+    if (std::fread(record.data(), 1, record.size(), file) != record.size())
+        dtedRefuse(QStringLiteral("Incorrect DTED file: Unable to read Elevation data information."));
+}
+
+std::int16_t dtedClamp(double value)
+{
+    return std::int16_t(std::clamp(value, -32768.0, 32767.0));
+}
+
+// Replaces every sample below the threshold by the mean of its nearest
+// samples not below it in the four directions (the overall mean where a
+// direction has none), in place, so later samples see replaced values.
+void dtedCorrect(DtedFile *dted, double threshold, double mean)
+{
+    auto &lines = dted->lines;
+    const int lineCount = int(lines.size());
+    for (int i = 0; i < lineCount; ++i) {
+        const int pointCount = int(lines[size_t(i)].size());
+        for (int k = 0; k < pointCount; ++k) {
+            if (lines[size_t(i)][size_t(k)] >= threshold)
+                continue;
+            auto sampleAt = [&](int line, int point) { return double(lines[size_t(line)][size_t(point)]); };
+            double a = mean, b = mean, c = mean, d = mean;
+            for (int l = i - 1; l >= 0; --l)
+                if (k < int(lines[size_t(l)].size()) && sampleAt(l, k) >= threshold) {
+                    a = sampleAt(l, k);
+                    break;
+                }
+            for (int p = k - 1; p >= 0; --p)
+                if (sampleAt(i, p) >= threshold) {
+                    b = sampleAt(i, p);
+                    break;
+                }
+            for (int p = k + 1; p < pointCount; ++p)
+                if (sampleAt(i, p) >= threshold) {
+                    c = sampleAt(i, p);
+                    break;
+                }
+            for (int l = i + 1; l < lineCount; ++l)
+                if (k < int(lines[size_t(l)].size()) && sampleAt(l, k) >= threshold) {
+                    d = sampleAt(l, k);
+                    break;
+                }
+            lines[size_t(i)][size_t(k)] = dtedClamp(std::trunc((a + b + c + d) / 4));
+        }
+    }
+}
+
+} // namespace
+
+void DtedFile::clear()
+{
+    release();
+    lineCount = pointCount = 0;
+    minElevation = maxElevation = 0;
+}
+
+void DtedFile::release()
+{
+    lines.clear();
+    lines.shrink_to_fit();
+}
+
+int SDtedTerrain::decodeElevation(unsigned char high, unsigned char low)
+{
+    if (high == 0xFF && low == 0xFF)
+        return DtedVoid;
+    const int magnitude = ((high & 0x7F) << 8) | low;
+    return (high & 0x80) ? -magnitude : magnitude;
+}
+
+bool SDtedTerrain::readUserHeader(std::FILE *file, DtedFile *dted)
+{
+    unsigned char record[80];
+    if (std::fread(record, 1, sizeof record, file) != sizeof record)
+        return false;
+    if (std::memcmp(record, "UHL1", 4) != 0)
+        return false;
+    dted->longitudeInterval = dtedFieldInt(record, 20, 4) / 10.0;
+    dted->latitudeInterval = dtedFieldInt(record, 24, 4) / 10.0;
+    dted->lineCount = dtedFieldInt(record, 47, 4);
+    dted->pointCount = dtedFieldInt(record, 51, 4);
+    return true;
+}
+
+void SDtedTerrain::readDataSetIdentification(std::FILE *file, DtedFile *dted)
+{
+    unsigned char record[648];
+    if (std::fread(record, 1, sizeof record, file) != sizeof record)
+        dtedRefuse(QStringLiteral("Incorrect DTED file: Data Set Indentification record not found"));
+    if (std::memcmp(record, "DSI", 3) != 0)
+        dtedRefuse(QStringLiteral("Incorrect DTED file: Data Set Indentification record found corrupt"));
+    // South-west latitude and longitude, the north-west corner (skipped),
+    // north-east latitude and longitude.
+    if (!dtedCorner(record, 204, false, dted->southLatitude))
+        dtedRefuse(QStringLiteral("Incorrect DTED file: South hemisphere data is not found. "));
+    if (!dtedCorner(record, 211, true, dted->westLongitude))
+        dtedRefuse(QStringLiteral("Incorrect DTED file: West hemisphere data not found. "));
+    if (!dtedCorner(record, 234, false, dted->northLatitude))
+        dtedRefuse(QStringLiteral("Incorrect DTED file: Data of south hemisphere not found. "));
+    if (!dtedCorner(record, 241, true, dted->eastLongitude))
+        dtedRefuse(QStringLiteral("Incorrect DTED file: Data of West hemisphere not found. "));
+}
+
+void SDtedTerrain::readAccuracyDescription(std::FILE *file)
+{
+    std::vector<unsigned char> record(2700);
+    if (std::fread(record.data(), 1, record.size(), file) != record.size())
+        dtedRefuse(QStringLiteral("Incorrect DTED file: Accuracy Description Record not found."));
+    if (std::memcmp(record.data(), "ACC", 3) != 0)
+        dtedRefuse(QStringLiteral("Incorrect DTED file: Accuracy Description Record found corrupt."));
+}
+
+void SDtedTerrain::scanElevationRange(std::FILE *file, DtedFile *dted)
+{
+    dted->minElevation = dted->maxElevation = 0;
+    // Sized to the record rather than fixed, so no point count overruns it.
+    std::vector<unsigned char> record(dtedRecordSize(dted));
+    for (int line = 0; line < dted->lineCount; ++line) {
+        dtedReadRecord(file, record);
+        for (int k = 0; k < dted->pointCount; ++k) {
+            const int value = decodeElevation(record[size_t(8 + 2 * k)], record[size_t(9 + 2 * k)]);
+            if (value == DtedVoid)
+                continue;
+            if (value > dted->maxElevation)
+                dted->maxElevation = std::int16_t(value);
+            else if (value < dted->minElevation)
+                dted->minElevation = std::int16_t(value);
+        }
+    }
+}
+
+void SDtedTerrain::readElevations(std::FILE *file, DtedFile *dted)
+{
+    const long start = std::ftell(file);
+    scanElevationRange(file, dted);
+    if (start < 0 || std::fseek(file, start, SEEK_SET) != 0)
+        dtedRefuse(QStringLiteral("Incorrect DTED file: Unable to read Elevation data information."));
+
+    std::vector<unsigned char> record(dtedRecordSize(dted));
+    try {
+        dted->lines.assign(size_t(dted->lineCount), std::vector<std::int16_t>(size_t(dted->pointCount)));
+    } catch (const std::bad_alloc &) {
+        dted->release();
+        dtedRefuse(QStringLiteral("Unable to allocate memory."));
+    }
+    const std::int16_t voidValue = dtedClamp(double(dted->minElevation) - 10);
+    double sum = 0.0;
+    for (std::vector<std::int16_t> &line : dted->lines) {
+        dtedReadRecord(file, record);
+        for (size_t k = 0; k < line.size(); ++k) {
+            const int value = decodeElevation(record[8 + 2 * k], record[9 + 2 * k]);
+            line[k] = value == DtedVoid ? voidValue : std::int16_t(value);
+            sum += line[k];
+        }
+    }
+
+    const QSettings preferences(BorvaleManagerApp::userFilePath(QStringLiteral("preferences.ini")),
+                                QSettings::IniFormat);
+    if (!preferences.value(QStringLiteral("terrain/enable_terrain_correction"), true).toBool())
+        return;
+    const double multiplier = preferences.value(QStringLiteral("terrain/standard_deviation_multiplier"), 1.0).toDouble();
+    const double count = double(dted->lineCount) * dted->pointCount;
+    if (count <= 0)
+        return;
+    const double mean = sum / count;
+    double squares = 0.0;
+    for (const std::vector<std::int16_t> &line : dted->lines)
+        for (std::int16_t value : line)
+            squares += (value - mean) * (value - mean);
+    const double threshold = mean - multiplier * std::sqrt(squares / count);
+    if (threshold > 0)
+        dtedCorrect(dted, threshold, mean);
 }

@@ -1,7 +1,36 @@
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
 struct NodeInput;
 struct TerrainData;
+
+// One DTED file as read: the header fields and the elevation lines.
+struct DtedFile
+{
+    // Corners in arc seconds, north and east positive (DSI).
+    double southLatitude = 0.0;
+    double westLongitude = 0.0;
+    double northLatitude = 0.0;
+    double eastLongitude = 0.0;
+    // Arc seconds between longitude lines and between latitude points (UHL).
+    double longitudeInterval = 0.0;
+    double latitudeInterval = 0.0;
+    int lineCount = 0;
+    int pointCount = 0;
+    std::int16_t minElevation = 0;
+    std::int16_t maxElevation = 0;
+    // lineCount lines of pointCount metres; line 0 is the westernmost,
+    // point 0 of a line the southernmost.
+    std::vector<std::vector<std::int16_t>> lines;
+
+    // No lines, counts and range 0.
+    void clear();
+    // Frees the lines.
+    void release();
+};
 
 // The DEM files named by DEM-FILENAME (instance 0 with fallback, then 1, 2,
 // ... until one is missing) for a terrain record whose elevation source is
@@ -21,6 +50,23 @@ public:
     void initialize(TerrainData *terrain, const NodeInput *store);
     // Frees a DTED file table (null: nothing).
     void clear(void *table);
+
+    // The record readers, called in this order on one open file, each going
+    // on where the previous one stopped. Refusals throw SFileIOException
+    // (code 3).
+    // False when the first 80 bytes are no "UHL1" label.
+    bool readUserHeader(std::FILE *file, DtedFile *dted);
+    void readDataSetIdentification(std::FILE *file, DtedFile *dted);
+    void readAccuracyDescription(std::FILE *file);
+    // The data records into lines; voids become 10 below the lowest sample
+    // (or -10), and the terrain correction runs when the preferences ask.
+    void readElevations(std::FILE *file, DtedFile *dted);
+    // The lowest and highest sample (0 included) of every data record.
+    void scanElevationRange(std::FILE *file, DtedFile *dted);
+
+    // A 16-bit sign-magnitude sample; DtedVoid for 0xFFFF.
+    static int decodeElevation(unsigned char high, unsigned char low);
+    static constexpr int DtedVoid = 0x10000;
 
     static constexpr int MaxFiles = 100;
 
