@@ -135,22 +135,6 @@ public:
     bool checkDuplicateIpv6(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
     void addressEntryWritten(SAbstractComponent *element, const SModVariableEntry &entry);
 
-private:
-    // The addresses an interface held when Apply accepted a new one for it:
-    // the element has forgotten them by the time the write is reported.
-    struct SSDAddressBefore
-    {
-        QPointer<SAbstractComponent> interface;
-        QString ipv4;
-        QString ipv6;
-    };
-    QHash<SAbstractComponent *, SSDAddressBefore> m_addressesBefore;
-    // Whether another element pending on this page takes the same address
-    // (or network) in the same Apply.
-    bool isAddressPendingElsewhere(SAbstractComponent *component, const SModVariableEntry &entry, bool ipv6) const;
-
-public:
-
     // ---- AS ids and server lists ----
     bool correctAsIds(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
     // Takes back an AS entry that is no number; Apply goes on.
@@ -282,6 +266,9 @@ private:
     void dropSubComponentVariables();
     void dropNetworkAddressRows();
     void reportWarning(const QString &message) const;
+    // Whether another element pending on this page takes the same address
+    // (or network) in the same Apply.
+    bool isAddressPendingElsewhere(SAbstractComponent *component, const SModVariableEntry &entry, bool ipv6) const;
 
     SSDPropertyDialogWidgetPrivate *d = nullptr;
 };

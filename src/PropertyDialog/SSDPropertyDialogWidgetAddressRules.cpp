@@ -6,6 +6,7 @@
 // Apply refused by any later check leaves the table as it was.
 
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/SSDPropertyDialogWidget_p.h"
 
 #include "ConfigFileParser/AddressStrings.h"
 #include "ConfigFileParser/SFileIOException.h"
@@ -333,7 +334,7 @@ bool SSDPropertyDialogWidget::checkDuplicateIpv4(SAbstractComponent *component, 
             const QString current = interface->ipv4Address();
             duplicate = manager && manager->usedAddresses().contains(entry->value) && !addressRulesSameAddress(entry->value, current);
             if (!duplicate)
-                addressRulesAddressBefore(m_addressesBefore, component).ipv4 = current;
+                addressRulesAddressBefore(d->addressesBefore, component).ipv4 = current;
         } else {
             duplicate = manager && manager->isIpv4NetworkInUse(entry->value, networkAddressOf(component));
         }
@@ -363,7 +364,7 @@ bool SSDPropertyDialogWidget::checkDuplicateIpv6(SAbstractComponent *component, 
             const QString current = interface->ipv6Address();
             duplicate = manager && manager->usedAddresses().contains(entry->value) && !addressRulesSameAddress(entry->value, current);
             if (!duplicate)
-                addressRulesAddressBefore(m_addressesBefore, component).ipv6 = current;
+                addressRulesAddressBefore(d->addressesBefore, component).ipv6 = current;
         } else {
             duplicate = manager && manager->isIpv6NetworkInUse(entry->value, networkAddressOf(component));
         }
@@ -389,14 +390,14 @@ void SSDPropertyDialogWidget::addressEntryWritten(SAbstractComponent *element, c
     SUsedAddressSet &used = manager->usedAddresses();
     // An interface the checks did not see (a group member's copy) has no
     // recorded address: only the new one goes in.
-    auto before = m_addressesBefore.find(element);
-    if (before != m_addressesBefore.end() && before->interface == element) {
+    auto before = d->addressesBefore.find(element);
+    if (before != d->addressesBefore.end() && before->interface == element) {
         const QString old = ipv4 ? before->ipv4 : before->ipv6;
         if (!old.isEmpty())
             used.remove(ipv4 ? old : addressRulesTableIpv6(old));
         (ipv4 ? before->ipv4 : before->ipv6).clear();
         if (before->ipv4.isEmpty() && before->ipv6.isEmpty())
-            m_addressesBefore.erase(before);
+            d->addressesBefore.erase(before);
     }
     used.insert(ipv4 ? entry.value : addressRulesTableIpv6(entry.value));
 }

@@ -23,6 +23,15 @@ struct SSDPendingList
     QList<SModVariableEntry *> entries;
 };
 
+// The addresses an interface held when Apply accepted a new one for it:
+// the element has forgotten them by the time the write is reported.
+struct SSDAddressBefore
+{
+    QPointer<SAbstractComponent> interface;
+    QString ipv4;
+    QString ipv6;
+};
+
 // The state record of a property page.
 class SSDPropertyDialogWidgetPrivate
 {
@@ -137,4 +146,6 @@ public:
     // are never reused, so a look-up kept against it is never taken for
     // another page's.
     quint64 keySetGeneration = 0;
+    // Keyed by element, looked up only; never walked.
+    QHash<SAbstractComponent *, SSDAddressBefore> addressesBefore;
 };
