@@ -68,6 +68,7 @@ S3DVisualizerScenario *benchScenario(int count, QWidget *view, QList<SAbstractCo
     app->addScenario(scenario);
     app->setCurrentIndex(app->indexOfScenario(scenario));
     scenario->rootHierarchy()->setSplitView(view);
+    scenario->rootHierarchy()->createScene();
     for (int id = 1; id <= count; ++id) {
         auto *device = new SNode3D(id, scenario->rootHierarchy());
         device->setPropertyType(QStringLiteral("BenchDevice"));

@@ -83,6 +83,7 @@ ServerListFixture *serverListFixture()
         visualizer->setCurrentIndex(visualizer->indexOfScenario(made->scenario));
         SHierarchy *root = made->scenario->rootHierarchy();
         root->setSplitView(new QWidget);
+        root->createScene();
         for (int id : {1, 2, 4, 5}) {
             auto *device = new SNode3D(id, root);
             made->scenario->addNode(device);

@@ -115,6 +115,8 @@ void writeServerCatalogue(const QString &settings)
 SApplicationLink *serverScenario(S3DVisualizerScenario *scenario)
 {
     SHierarchy *root = scenario->rootHierarchy();
+    // Servers are drawn by the scene of the hierarchy shown.
+    root->createScene();
     QList<SNode3D *> devices;
     for (int id = 1; id <= 9; ++id) {
         auto *device = new SNode3D(id, root);
