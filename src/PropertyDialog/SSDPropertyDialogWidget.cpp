@@ -847,20 +847,24 @@ QString SSDPropertyDialogWidget::effectiveValue(SVariable *variable, SAbstractCo
     auto *group = component->type() == SComponentKind::NodeGroup ? qobject_cast<SGroupData *>(component) : nullptr;
     if (group)
         index = group->groupIndex();
+    // A stored server list may name nodes deleted since, wherever along the
+    // inheritance it was stored: every found value is corrected the same way.
     QString value;
-    if (component->getVariable(key, index, value)) {
+    auto corrected = [&]() {
         correctNodeList(component, variable, value, true);
         return value;
-    }
+    };
+    if (component->getVariable(key, index, value))
+        return corrected();
     QString interfaceDefault;
     if (component->type() == SComponentKind::Interface) {
         if (auto *interface = qobject_cast<SInterface *>(component)) {
             if (SAbstractComponent *subnet = interface->connectedElement())
                 if (subnet->getVariable(key, index, value))
-                    return value;
+                    return corrected();
             if (SAbstractPoint *owner = interface->node())
                 if (owner->getVariable(key, index, value))
-                    return value;
+                    return corrected();
         }
         interfaceDefault = variable->attribute(kDefault);
     }
@@ -868,9 +872,11 @@ QString SSDPropertyDialogWidget::effectiveValue(SVariable *variable, SAbstractCo
         if (S3DVisualizerScenario *scenario = component->lookupScenario())
             if (SConfigGlobal *global = scenario->configGlobal())
                 if (global->getVariable(key, variable->arrayIndex(), value))
-                    return value;
-    if (!interfaceDefault.isEmpty())
-        return interfaceDefault;
+                    return corrected();
+    if (!interfaceDefault.isEmpty()) {
+        value = interfaceDefault;
+        return corrected();
+    }
     return variable->attribute(kDefault);
 }
 

@@ -751,18 +751,18 @@ void SHierarchy::setVariable(SModVariableEntry *entry)
         storeAndRefresh(entry);
     } else if (hierarchyKeywordIs(keyword, "AS")) {
         S3DVisualizerScenario *scenario = m_scenario.data();
-        QString current;
-        if (getVariable(QStringLiteral("AS"), 0, current)) {
-            bool ok = false;
-            const int old = current.toInt(&ok);
-            if (ok && old > 0 && scenario)
-                scenario->releaseAsId(old);
-        }
         bool ok = false;
         const int asId = value.toInt(&ok);
         if (!ok || asId < 1) {
+            // The hierarchy keeps its id, so the id stays taken.
             delete entry;
             return;
+        }
+        QString current;
+        if (getVariable(QStringLiteral("AS"), 0, current)) {
+            const int old = current.toInt(&ok);
+            if (ok && old > 0 && old != asId && scenario)
+                scenario->releaseAsId(old);
         }
         if (scenario) {
             for (const QPointer<SHierarchy> &h : scenario->hierarchies()) {
