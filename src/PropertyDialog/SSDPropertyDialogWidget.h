@@ -269,6 +269,7 @@ private:
     // Whether another element pending on this page takes the same address
     // (or network) in the same Apply.
     bool isAddressPendingElsewhere(SAbstractComponent *component, const SModVariableEntry &entry, bool ipv6) const;
+    bool checkDuplicateAddresses(SAbstractComponent *component, QList<SModVariableEntry *> &entries, bool ipv6);
 
     SSDPropertyDialogWidgetPrivate *d = nullptr;
 };

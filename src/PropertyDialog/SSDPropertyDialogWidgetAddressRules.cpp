@@ -319,26 +319,32 @@ bool SSDPropertyDialogWidget::isAddressPendingElsewhere(SAbstractComponent *comp
     return false;
 }
 
-bool SSDPropertyDialogWidget::checkDuplicateIpv4(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
+bool SSDPropertyDialogWidget::checkDuplicateAddresses(SAbstractComponent *component,
+                                                     QList<SModVariableEntry *> &entries, bool ipv6)
 {
     SSubnetAddressManager *manager = addressRulesManager();
     const bool host = addressRulesHasCheckedHostAddress(component);
+    const QString &networkKeyword = ipv6 ? kAddressRulesSubnetIpv6 : kAddressRulesSubnetIpv4;
+    const QString &hostKeyword = ipv6 ? kAddressRulesIpv6 : kAddressRulesIpv4;
     const QList<SModVariableEntry *> walk = entries;
     for (SModVariableEntry *entry : walk) {
         if (!entries.contains(entry) || entry->value.isEmpty())
             continue;
-        if (!(entry->keyword == kAddressRulesSubnetIpv4 || (host && entry->keyword == kAddressRulesIpv4)))
+        if (!(entry->keyword == networkKeyword || (host && entry->keyword == hostKeyword)))
             continue;
         bool duplicate = false;
         if (auto *interface = addressRulesIsInterface(component) ? qobject_cast<SInterface *>(component) : nullptr) {
-            const QString current = interface->ipv4Address();
+            const QString current = ipv6 ? interface->ipv6Address() : interface->ipv4Address();
             duplicate = manager && manager->usedAddresses().contains(entry->value) && !addressRulesSameAddress(entry->value, current);
-            if (!duplicate)
-                addressRulesAddressBefore(d->addressesBefore, component).ipv4 = current;
-        } else {
-            duplicate = manager && manager->isIpv4NetworkInUse(entry->value, networkAddressOf(component));
+            if (!duplicate) {
+                SSDAddressBefore &before = addressRulesAddressBefore(d->addressesBefore, component);
+                (ipv6 ? before.ipv6 : before.ipv4) = current;
+            }
+        } else if (manager) {
+            SSubnetAddress *own = networkAddressOf(component);
+            duplicate = ipv6 ? manager->isIpv6NetworkInUse(entry->value, own) : manager->isIpv4NetworkInUse(entry->value, own);
         }
-        duplicate = duplicate || isAddressPendingElsewhere(component, *entry, false);
+        duplicate = duplicate || isAddressPendingElsewhere(component, *entry, ipv6);
         if (duplicate) {
             addressRulesWarning(QStringLiteral("Duplicate address not allowed."));
             entries.removeAll(entry);
@@ -349,34 +355,14 @@ bool SSDPropertyDialogWidget::checkDuplicateIpv4(SAbstractComponent *component, 
     return true;
 }
 
+bool SSDPropertyDialogWidget::checkDuplicateIpv4(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
+{
+    return checkDuplicateAddresses(component, entries, false);
+}
+
 bool SSDPropertyDialogWidget::checkDuplicateIpv6(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
-    SSubnetAddressManager *manager = addressRulesManager();
-    const bool host = addressRulesHasCheckedHostAddress(component);
-    const QList<SModVariableEntry *> walk = entries;
-    for (SModVariableEntry *entry : walk) {
-        if (!entries.contains(entry) || entry->value.isEmpty())
-            continue;
-        if (!(entry->keyword == kAddressRulesSubnetIpv6 || (host && entry->keyword == kAddressRulesIpv6)))
-            continue;
-        bool duplicate = false;
-        if (auto *interface = addressRulesIsInterface(component) ? qobject_cast<SInterface *>(component) : nullptr) {
-            const QString current = interface->ipv6Address();
-            duplicate = manager && manager->usedAddresses().contains(entry->value) && !addressRulesSameAddress(entry->value, current);
-            if (!duplicate)
-                addressRulesAddressBefore(d->addressesBefore, component).ipv6 = current;
-        } else {
-            duplicate = manager && manager->isIpv6NetworkInUse(entry->value, networkAddressOf(component));
-        }
-        duplicate = duplicate || isAddressPendingElsewhere(component, *entry, true);
-        if (duplicate) {
-            addressRulesWarning(QStringLiteral("Duplicate address not allowed."));
-            entries.removeAll(entry);
-            revertChange(entry);
-            return false;
-        }
-    }
-    return true;
+    return checkDuplicateAddresses(component, entries, true);
 }
 
 void SSDPropertyDialogWidget::addressEntryWritten(SAbstractComponent *element, const SModVariableEntry &entry)
