@@ -72,7 +72,7 @@ QByteArray padTo(QByteArray bytes, int block)
 
 // A geographic DEM in arc seconds: `profiles` west-to-east profiles of
 // `points` elevations, one resolution step apart.
-struct DemSpec
+struct DemFields
 {
     double south = 34 * 3600.0;
     double west = -120 * 3600.0;
@@ -87,30 +87,30 @@ struct DemSpec
     std::vector<int> values; // profile by profile; 100 + index when empty
 };
 
-QByteArray demBytes(const DemSpec &spec)
+QByteArray demBytes(const DemFields &fields)
 {
     QByteArray a = QByteArray("TEST QUADRANGLE").leftJustified(144, ' ');
-    a += bytesf("%6d%6d%6d%6d", 1, spec.pattern, 0, 0);
+    a += bytesf("%6d%6d%6d%6d", 1, fields.pattern, 0, 0);
     for (int i = 0; i < 15; ++i)
-        a += field("%24.15E", i == 0 ? spec.projection : 0.0);
-    a += bytesf("%6d%6d%6d", spec.unit, 2, 4);
-    const double corners[8] = {spec.west, spec.south, spec.west, spec.north,
-                               spec.east, spec.north, spec.east, spec.south};
+        a += field("%24.15E", i == 0 ? fields.projection : 0.0);
+    a += bytesf("%6d%6d%6d", fields.unit, 2, 4);
+    const double corners[8] = {fields.west, fields.south, fields.west, fields.north,
+                               fields.east, fields.north, fields.east, fields.south};
     for (double c : corners)
         a += field("%24.15E", c);
-    a += field("%24.15E", spec.minimum) + field("%24.15E", 200.0) + field("%24.15E", 0.0);
+    a += field("%24.15E", fields.minimum) + field("%24.15E", 200.0) + field("%24.15E", 0.0);
     a += bytesf("%6d", 0);
-    const double step = (spec.north - spec.south) / std::max(1, spec.points - 1);
+    const double step = (fields.north - fields.south) / std::max(1, fields.points - 1);
     a += field("%12.6E", step) + field("%12.6E", step) + field("%12.6E", 1.0);
-    a += bytesf("%6d%6d", 1, spec.profiles);
+    a += bytesf("%6d%6d", 1, fields.profiles);
     a = padTo(a, 1024);
-    for (int p = 0; p < spec.profiles; ++p) {
-        QByteArray b = bytesf("%6d%6d%6d%6d", 1, p + 1, spec.points, 1);
-        b += field("%24.15E", spec.west + p * step) + field("%24.15E", spec.south);
+    for (int p = 0; p < fields.profiles; ++p) {
+        QByteArray b = bytesf("%6d%6d%6d%6d", 1, p + 1, fields.points, 1);
+        b += field("%24.15E", fields.west + p * step) + field("%24.15E", fields.south);
         b += field("%24.15E", 0.0) + field("%24.15E", 0.0) + field("%24.15E", 200.0);
-        for (int k = 0; k < spec.points; ++k) {
-            const int i = p * spec.points + k;
-            b += bytesf("%6d", spec.values.empty() ? 100 + i : spec.values[size_t(i)]);
+        for (int k = 0; k < fields.points; ++k) {
+            const int i = p * fields.points + k;
+            b += bytesf("%6d", fields.values.empty() ? 100 + i : fields.values[size_t(i)]);
         }
         a += padTo(b, 1024);
     }
@@ -258,7 +258,7 @@ void TestTerrainCheck::initTestCase()
     QVERIFY(dialog());
 
     writeFile(path("tile.dem"), demBytes({}));
-    DemSpec bad;
+    DemFields bad;
     bad.pattern = 2;
     writeFile(path("bad.dem"), demBytes(bad));
     writeFile(path("west.dt1"), westTile());
@@ -362,16 +362,16 @@ void TestTerrainCheck::readers_data()
     QTest::newRow("dem cut in elevations")
         << dem << good.left(1024 + 24 + 120 + 6)
         << "Incorrect DEM file: Profile 1 ends before its 3 elevations.";
-    DemSpec spec;
-    spec.pattern = 2;
-    QTest::newRow("dem pattern") << dem << demBytes(spec) << "Incorrect DEM file: Pattern Code should be equal to 1.";
-    spec = {};
-    spec.projection = 1.5;
-    QTest::newRow("dem projection") << dem << demBytes(spec)
+    DemFields fields;
+    fields.pattern = 2;
+    QTest::newRow("dem pattern") << dem << demBytes(fields) << "Incorrect DEM file: Pattern Code should be equal to 1.";
+    fields = {};
+    fields.projection = 1.5;
+    QTest::newRow("dem projection") << dem << demBytes(fields)
                                     << "Incorrect DEM file: Map projection parameters must be equal to 0.";
-    spec = {};
-    spec.unit = 2;
-    QTest::newRow("dem unit") << dem << demBytes(spec) << "Incorrect DEM file: Unit code must be 3 arc-seconds.";
+    fields = {};
+    fields.unit = 2;
+    QTest::newRow("dem unit") << dem << demBytes(fields) << "Incorrect DEM file: Unit code must be 3 arc-seconds.";
     QByteArray skewed = good;
     skewed.replace(546 + 7 * 24, 24, field("%24.15E", 1.0)); // south-east y
     QTest::newRow("dem skewed corner")
@@ -452,9 +452,9 @@ void TestTerrainCheck::demVoidsAndSamples()
     // A void amid 100, 110, 120 and 130 (voids elsewhere, filled later)
     // takes their integer mean; an isolated void takes the file's minimum.
     const int v = DEM_VoidElevation;
-    DemSpec spec;
-    spec.values = {100, 110, 120, 130, v, v, v, v, v};
-    writeFile(path("voids.dem"), demBytes(spec));
+    DemFields fields;
+    fields.values = {100, 110, 120, 130, v, v, v, v, v};
+    writeFile(path("voids.dem"), demBytes(fields));
     STerrainFile file = openTerrainFile(path("voids.dem"));
     QVERIFY(file);
     DemFile dem;
@@ -469,12 +469,12 @@ void TestTerrainCheck::demVoidsAndSamples()
     QCOMPARE(dem.eastLongitude, -119 * 3600.0);
 
     // An isolated void: nothing valid around it.
-    spec = {};
-    spec.minimum = -7;
-    spec.profiles = 1;
-    spec.points = 3;
-    spec.values = {v, v, v};
-    writeFile(path("voids.dem"), demBytes(spec));
+    fields = {};
+    fields.minimum = -7;
+    fields.profiles = 1;
+    fields.points = 3;
+    fields.values = {v, v, v};
+    writeFile(path("voids.dem"), demBytes(fields));
     file = openTerrainFile(path("voids.dem"));
     DemFile lone;
     QVERIFY(DEM_ReadFile(file.get(), &lone));
