@@ -149,12 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A standalone id left names a device that can serve.
         for (qsizetype i = 0; i < after.size(); ++i) {
             const QString &token = after.at(i);
+            // Only plain digit runs are ids: toInt would also read "11" out
+            // of "11" followed by NUL characters, which the list keeps as text.
+            static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+            if (!digits.match(token).hasMatch())
+                continue;
             bool ok = false;
             const int id = token.toInt(&ok);
             const bool ranged = (i > 0 && serverListIsThru(after.at(i - 1)))
                 || (i + 1 < after.size() && serverListIsThru(after.at(i + 1)));
-            if (ok && !token.startsWith(QLatin1Char('+')) && !token.startsWith(QLatin1Char('-')) && !ranged
-                && id != 1 && id != 2 && id != 4 && id != 5)
+            if (ok && !ranged && id != 1 && id != 2 && id != 4 && id != 5)
                 std::abort();
         }
     }
