@@ -1,10 +1,13 @@
 #include "PropertyDialog/SSDCustomScrollArea.h"
 
+#include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/SVariable.h"
 
 #include <QLabel>
+#include <QMetaObject>
+#include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -109,40 +112,89 @@ void SSDCustomScrollArea::refreshTables()
 bool SSDCustomScrollArea::matches(const QString &label, const QString &text, int flags)
 {
     const Qt::CaseSensitivity sensitivity = (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // Only the fixed-string bit changes the comparison: the pattern and
+    // wildcard kinds would make a typed "*" or "(" mean something.
     if ((flags & 0x0F) == Qt::MatchFixedString)
         return label.compare(text, sensitivity) == 0;
     return label.contains(text, sensitivity);
 }
 
-namespace {
-void SSDScrollAreaMatchVariable(SVariable *variable, const QString &text, int flags, int tab, QTreeWidgetItem *item,
-                                QList<SSDSearchHit> &hits, int depth)
+QString SSDCustomScrollArea::shownValue(const SVariable *variable)
 {
-    if (!variable || depth > 32)
+    const QString value = variable->value();
+    if (const QList<SVariableOption *> *options = variable->options())
+        for (const SVariableOption *option : *options)
+            if (option->value.compare(value, Qt::CaseInsensitive) == 0)
+                return option->name;
+    return value;
+}
+
+namespace {
+// Depth bounds a catalogue whose options lead back to their own selection;
+// seen keeps a parameter the table also lists from giving a second hit.
+void SSDScrollAreaMatchVariable(SVariable *variable, const QString &text, int flags, int tab, QTreeWidgetItem *item,
+                                QList<SSDSearchHit> &hits, QSet<const SVariable *> &seen, int depth)
+{
+    if (!variable || depth > 32 || seen.contains(variable))
         return;
-    if (SSDCustomScrollArea::matches(variable->name().trimmed(), text, flags))
+    seen.insert(variable);
+    // A parameter whose condition fails has no row to show.
+    if (!variable->checkRequires())
+        return;
+    if (SSDCustomScrollArea::matches(variable->name().trimmed(), text, flags)
+        || SSDCustomScrollArea::matches(SSDCustomScrollArea::shownValue(variable), text, flags))
         hits.append(SSDSearchHit{tab, item, false, variable});
     if (const QList<SVariableOption *> *options = variable->options())
         for (SVariableOption *option : *options)
             if (option->dependents && option->value.compare(variable->value(), Qt::CaseInsensitive) == 0)
                 for (SVariable *dependent : *option->dependents)
-                    SSDScrollAreaMatchVariable(dependent, text, flags, tab, item, hits, depth + 1);
+                    SSDScrollAreaMatchVariable(dependent, text, flags, tab, item, hits, seen, depth + 1);
+    if (const QList<SVariable *> *elements = variable->arrayElements())
+        for (SVariable *element : *elements)
+            SSDScrollAreaMatchVariable(element, text, flags, tab, item, hits, seen, depth + 1);
+}
+
+// Selection and inline array editors fold the rows of their options and
+// elements away; a search unfolds them so that each hit has a row to show.
+// Only an editor that is there and can unfold is asked.
+void SSDScrollAreaUnfold(SVariable *variable)
+{
+    QObject *editor = variable->editor();
+    if (!editor || editor->metaObject()->indexOfMethod("slotExpandItem()") < 0)
+        return;
+    QMetaObject::invokeMethod(editor, "slotExpandItem", Qt::DirectConnection);
 }
 } // namespace
+
+void SSDCustomScrollArea::matchVariable(const QString &text, int flags, int tab, QTreeWidgetItem *item,
+                                        QList<SSDSearchHit> &hits, SVariable *variable)
+{
+    QSet<const SVariable *> seen;
+    SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0);
+}
 
 void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab, QTreeWidgetItem *item,
                                          QList<SSDSearchHit> &hits)
 {
     ensureTables();
-    for (const auto &table : std::as_const(m_tables)) {
+    QSet<const SVariable *> seen;
+    // Copies: unfolding an editor may add rows, and so parameters, to its
+    // table while it is walked.
+    const QList<QPointer<SSDCustomTableWidgetPropEditor>> tables = m_tables;
+    for (const auto &table : tables) {
         if (!table || !table->variables())
             continue;
-        for (SVariable *variable : *table->variables())
-            SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, 0);
+        const QList<SVariable *> variables = *table->variables();
+        for (SVariable *variable : variables) {
+            if (!variable)
+                continue;
+            SSDScrollAreaUnfold(variable);
+            SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0);
+        }
     }
 }
 
-void SSDCustomScrollArea::selectParameter(SVariable *variable)
+void SSDCustomScrollArea::highlightVariable(SVariable *variable)
 {
     ensureTables();
     for (const auto &table : std::as_const(m_tables))
@@ -155,6 +207,20 @@ void SSDCustomScrollArea::selectParameter(SVariable *variable)
         if (row < 0)
             continue;
         table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, 1), true);
+        QWidget *target = table->cellWidget(row, 1);
+        if (!target)
+            target = table;
+        // The row's place in the page is known only once the page is laid
+        // out.
+        if (m_content->layout())
+            m_content->layout()->activate();
+        if (target == table) {
+            const QRect cell = table->visualRect(table->model()->index(row, 0));
+            const QPoint at = table->viewport()->mapTo(m_content, cell.center());
+            ensureVisible(at.x(), at.y(), 50, 50);
+        } else {
+            ensureWidgetVisible(target, 50, 50);
+        }
         return;
     }
 }

@@ -58,12 +58,22 @@ public:
     QWidget *firstWidget() const;
     void refreshTables();
     // Appends a hit (tab, item, no item match, variable) for every parameter
-    // label that matches the text, in row order, descending into the
-    // parameters of chosen options. Flags are Qt::MatchFlags.
+    // whose label or shown value matches the text, in row order. Editors
+    // that fold rows away are unfolded first, so that what the search
+    // finds can be shown. Flags are Qt::MatchFlags.
     void findParameters(const QString &text, int flags, int tab, QTreeWidgetItem *item, QList<SSDSearchHit> &hits);
-    // Clears every table's selection and selects the variable's row.
-    void selectParameter(SVariable *variable);
-    // The page search's matching rule.
+    // One parameter and, when its "requires" holds, the parameters of its
+    // chosen options and its array elements.
+    static void matchVariable(const QString &text, int flags, int tab, QTreeWidgetItem *item, QList<SSDSearchHit> &hits,
+                              SVariable *variable);
+    // The value as its row shows it: a selection shows the name of the
+    // chosen option.
+    static QString shownValue(const SVariable *variable);
+    // Clears every table's selection, selects the variable's row and
+    // scrolls it into view.
+    void highlightVariable(SVariable *variable);
+    // The page search's matching rule: always a plain-text comparison,
+    // whatever other match flags are set.
     static bool matches(const QString &label, const QString &text, int flags);
 
 protected:

@@ -992,6 +992,9 @@ void SSDPropertyDialogWidget::setInterfacesEnabled(bool enabled)
 
 void SSDPropertyDialogWidget::setComponent(SAbstractComponent *component)
 {
+    // The hits point at tree items and parameters that binding may delete.
+    d->searchHits.clear();
+    d->currentSearchHit = 0;
     delete d->groupCompList;
     d->groupCompList = nullptr;
     if (d->neighbourItem)
@@ -1079,6 +1082,9 @@ void SSDPropertyDialogWidget::setComponents(const QList<SAbstractComponent *> &c
 {
     if (components.isEmpty())
         return;
+    // The hits point at tree items and parameters that binding may delete.
+    d->searchHits.clear();
+    d->currentSearchHit = 0;
     if (d->neighbourItem)
         d->neighbourItem->setHidden(true);
     if (d->networkAddressItem)

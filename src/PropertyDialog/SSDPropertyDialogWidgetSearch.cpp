@@ -175,10 +175,10 @@ void SSDPropertyDialogWidget::showSearchHit(int index)
             tree->setCurrentItem(hit.treeItem);
             if (!hit.itemMatch)
                 if (auto *page = qobject_cast<SSDCustomScrollArea *>(tree->pageOf(hit.treeItem)))
-                    page->selectParameter(hit.variable);
+                    page->highlightVariable(hit.variable);
         }
     } else if (box && box->page()) {
-        box->page()->selectParameter(hit.variable);
+        box->page()->highlightVariable(hit.variable);
     }
     d->searchLineEdit->setFocus();
 }
