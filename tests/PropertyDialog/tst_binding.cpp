@@ -5,6 +5,8 @@
 #include "PropertyDialog/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SSDCustomGroupBox.h"
+#include "PropertyDialog/SSDCustomScrollArea.h"
 #include "PropertyDialog/SSDCustomTabWidget.h"
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/SSDCustomTextPropEditor.h"
@@ -26,15 +28,18 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QValidator>
 
 #include <algorithm>
@@ -102,6 +107,39 @@ const char *kBindGroupLevel =
     "<root><category name=\"Group Level\" propertytype=\"BGroup\">"
     "<variable key=\"GVAL\" name=\"Group Value\" default=\"g\"/></category></root>";
 
+// A device for the page search: a selection whose option names differ from
+// their values, a parameter under each option, a parameter whose "requires"
+// fails with the defaults, and a category tree on a second tab.
+const char *kSearchDevice =
+    "<root><category name=\"Search Device\" propertytype=\"BSearch\">"
+    "<variable key=\"ROUTING\" name=\"Routing Protocol\" type=\"Selection\" default=\"BELLMANFORD\">"
+    "<option name=\"Distance Vector\" value=\"BELLMANFORD\">"
+    "<variable key=\"RIP-TIMER\" name=\"Update Interval\" type=\"Text\" default=\"30S\"/></option>"
+    "<option name=\"Link State\" value=\"OSPFv2\">"
+    "<variable key=\"OSPF-AREA\" name=\"Area Id\" type=\"Text\" default=\"0\"/></option>"
+    "</variable>"
+    "<variable key=\"IP-ADDRESS\" name=\"IP-ADDRESS\" type=\"Text\" default=\"0.0.0.0\"/>"
+    "<variable key=\"IP\" name=\"IP\" type=\"Text\" default=\"yes\"/>"
+    "<variable key=\"MODE\" name=\"Mode\" type=\"Text\" default=\"0\"/>"
+    "<variable key=\"GATED\" name=\"Gated Rate\" type=\"Text\" default=\"ip-gate\" requires=\"[MODE] == 1\"/>"
+    "<variable key=\"SHIP\" name=\"Ship Name\" type=\"Text\" default=\"Vessel (a*b)\"/>"
+    "<variable key=\"CHANNELS\" name=\"Channels\" type=\"Text\" default=\"2\"/>"
+    "<subcategory name=\"Routing\"><subcategory name=\"Ip Tables\">"
+    "<variable key=\"TBL\" name=\"Table Size\" type=\"Text\" default=\"ip\"/>"
+    "</subcategory><subcategory name=\"Timers\">"
+    "<variable key=\"HELLO\" name=\"Hello Interval\" type=\"Text\" default=\"10S\"/>"
+    "</subcategory></subcategory>"
+    "</category></root>";
+
+// The hits as "[item text]" for a category and the key for a parameter.
+QStringList hitNames(const QList<SSDSearchHit> &hits)
+{
+    QStringList out;
+    for (const SSDSearchHit &hit : hits)
+        out.append(hit.itemMatch ? QStringLiteral("[%1]").arg(hit.treeItem->text(0)) : hit.variable->key());
+    return out;
+}
+
 using KelioTest::openScenario;
 using KelioTest::closeAll;
 
@@ -161,6 +199,12 @@ private slots:
     void applicationConditions_data();
     void applicationConditions();
     void findToggleAndHighlight();
+    void searchMatching_data();
+    void searchMatching();
+    void searchStepsAndColours();
+    void searchFollowsConditionsAndArrays();
+    void searchHitsGoWithBinding();
+    void searchHighlightScrollsIntoView();
     void factoryTypes_data();
     void factoryTypes();
     void tableRows();
@@ -170,7 +214,19 @@ private slots:
 
 private:
     SSDPropertyDialog *device() { return SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("BDevice")); }
+    SSDPropertyDialog *searchDevice()
+    {
+        return SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("BSearch"));
+    }
+    // A search device bound to a new node, the search run with the options.
+    SSDPropertyDialogWidget *searched(const QString &text, bool caseSensitive, bool wholeWords);
     SNode3D *newDevice(int id);
+    SNode3D *newSearchDevice(int id)
+    {
+        SNode3D *node = newDevice(id);
+        node->setPropertyType(QStringLiteral("BSearch"));
+        return node;
+    }
 
     QTemporaryDir m_home;
     // A headless view: only a shown scenario takes the modified mark.
@@ -191,6 +247,7 @@ void TestBinding::initTestCase()
     writeFile(settings + QStringLiteral("components/app.cmp"), kBindApplication);
     writeFile(settings + QStringLiteral("components/group.cmp"), kBindGroupLevel);
     writeFile(settings + QStringLiteral("components/switch.cmp"), kBindSwitch);
+    writeFile(settings + QStringLiteral("components/search.cmp"), kSearchDevice);
     SDomDocumentHolder::instance()->loadAllXmlFiles();
     SDomDocumentHolder::instance()->slotLoadingFinished();
     QVERIFY(device());
@@ -206,7 +263,7 @@ void TestBinding::cleanup()
 {
     // The cached dialogs forget the elements before these go.
     for (const QString &key : {QStringLiteral("BDevice"), QStringLiteral("BInterface"), QStringLiteral("BApp"),
-                               QStringLiteral("BGroup"), QStringLiteral("Switch")})
+                               QStringLiteral("BGroup"), QStringLiteral("Switch"), QStringLiteral("BSearch")})
         if (SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(key))
             dialog->setComponent(nullptr);
     qDeleteAll(m_owned);
@@ -786,6 +843,200 @@ void TestBinding::findToggleAndHighlight()
                                                          "column and then click the Add to Batch button.")});
 }
 
+SSDPropertyDialogWidget *TestBinding::searched(const QString &text, bool caseSensitive, bool wholeWords)
+{
+    SSDPropertyDialog *dialog = searchDevice();
+    dialog->setComponent(newSearchDevice(90));
+    SSDPropertyDialogWidget *page = dialog->page();
+    page->slotOpenSearchWidget();
+    // The boxes' clicks search again: set them, then type.
+    for (QCheckBox *box : page->searchWidget()->findChildren<QCheckBox *>())
+        box->setChecked(box->text() == QLatin1String("Case Sensitive") ? caseSensitive : wholeWords);
+    page->searchLineEdit()->setText(text);
+    return page;
+}
+
+void TestBinding::searchMatching_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("wholeWords");
+    QTest::addColumn<QStringList>("hits");
+
+    // Labels, in tab and row order; a category before its own parameters.
+    QTest::newRow("label contains, any case") << "ip" << false << false
+                                              << QStringList{"IP-ADDRESS", "IP", "SHIP", "[Ip Tables]", "TBL"};
+    QTest::newRow("label contains, case kept") << "ip" << true << false << QStringList{"SHIP", "TBL"};
+    QTest::newRow("label equals, any case") << "ip" << false << true << QStringList{"IP", "TBL"};
+    QTest::newRow("label equals exactly") << "ip" << true << true << QStringList{"TBL"};
+    QTest::newRow("category title") << "timers" << false << true << QStringList{"[Timers]"};
+    // Values, the chosen option's parameters among them.
+    QTest::newRow("value contains, any case") << "30s" << false << false << QStringList{"RIP-TIMER"};
+    QTest::newRow("value contains, case kept") << "30s" << true << false << QStringList{};
+    QTest::newRow("value equals, any case") << "vessel (A*B)" << false << true << QStringList{"SHIP"};
+    QTest::newRow("value equals exactly") << "Vessel (a*b)" << true << true << QStringList{"SHIP"};
+    // A selection shows, and is found by, its chosen option's name.
+    QTest::newRow("option name contains") << "vector" << false << false << QStringList{"ROUTING"};
+    QTest::newRow("option name, case kept") << "vector" << true << false << QStringList{};
+    QTest::newRow("option name equals") << "distance VECTOR" << false << true << QStringList{"ROUTING"};
+    QTest::newRow("option name exactly") << "Distance Vector" << true << true << QStringList{"ROUTING"};
+    QTest::newRow("option value is not shown") << "bellman" << false << false << QStringList{};
+    QTest::newRow("option not chosen") << "link state" << false << false << QStringList{};
+    QTest::newRow("under an option not chosen") << "area" << false << false << QStringList{};
+    // The text is plain: no pattern, no wildcard.
+    QTest::newRow("star is a star") << "a*b" << false << false << QStringList{"SHIP"};
+    QTest::newRow("no wildcard") << "v*l" << false << false << QStringList{};
+    QTest::newRow("no pattern") << "Vessel.*" << false << false << QStringList{};
+    QTest::newRow("bracket") << "(a" << false << false << QStringList{"SHIP"};
+}
+
+void TestBinding::searchMatching()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, wholeWords);
+    QFETCH(QStringList, hits);
+    SSDPropertyDialogWidget *page = searched(text, caseSensitive, wholeWords);
+    QCOMPARE(hitNames(page->searchHits()), hits);
+}
+
+void TestBinding::searchStepsAndColours()
+{
+    SSDPropertyDialogWidget *page = searched(QStringLiteral("ip"), false, false);
+    auto *previous = page->searchWidget()->findChildren<QToolButton *>().at(0);
+    auto *next = page->searchWidget()->findChildren<QToolButton *>().at(1);
+    QCOMPARE(previous->text(), QStringLiteral("Previous"));
+    QCOMPARE(page->searchHits().size(), 5);
+    QVERIFY(next->isEnabled());
+    QVERIFY(!previous->isEnabled());
+    // No wrap-around: Next stops at the last hit.
+    for (int i = 0; i < 4; ++i)
+        page->slotFindNext();
+    QVERIFY(!next->isEnabled());
+    QVERIFY(previous->isEnabled());
+    // The last hit is a parameter on the tree tab: its category is current
+    // and its row selected.
+    QCOMPARE(page->tabWidget()->currentIndex(), 1);
+    const SSDSearchHit last = page->searchHits().last();
+    QCOMPARE(last.treeItem->treeWidget()->currentItem(), last.treeItem);
+
+    // Nothing found: red, both steps off; found again: white.
+    page->searchLineEdit()->setText(QStringLiteral("nothing like it"));
+    QCOMPARE(page->searchLineEdit()->palette().color(QPalette::Base), QColor(200, 10, 10));
+    QVERIFY(!next->isEnabled());
+    QVERIFY(!previous->isEnabled());
+    page->searchLineEdit()->setText(QStringLiteral("Mode"));
+    QCOMPARE(page->searchLineEdit()->palette().color(QPalette::Base), QColor(255, 255, 255));
+    QCOMPARE(hitNames(page->searchHits()), QStringList{"MODE"});
+    QVERIFY(!next->isEnabled());
+
+    // Clearing the text keeps the hits; a step then turns everything off.
+    auto boxes = page->searchWidget()->findChildren<QCheckBox *>();
+    boxes.at(0)->setChecked(true);
+    page->searchLineEdit()->clear();
+    QCOMPARE(page->searchHits().size(), 1);
+    page->slotFindNext();
+    QVERIFY(!next->isEnabled());
+    QVERIFY(!previous->isEnabled());
+    QVERIFY(!boxes.at(0)->isChecked());
+
+    // A disabled tab is not searched.
+    page->tabWidget()->setTabEnabled(1, false);
+    page->searchLineEdit()->setText(QStringLiteral("ip"));
+    QCOMPARE(hitNames(page->searchHits()), (QStringList{"IP-ADDRESS", "IP", "SHIP"}));
+    page->tabWidget()->setTabEnabled(1, true);
+
+    // A search the overview starts opens the bar but leaves the dialog's
+    // button as it was.
+    SSDPropertyDialog *dialog = searchDevice();
+    page->searchWidget()->hide();
+    page->searchParameter(QStringLiteral("Table Size"));
+    QVERIFY(!page->searchWidget()->isHidden());
+    QCOMPARE(dialog->findButton()->text(), QStringLiteral("Find"));
+    QCOMPARE(hitNames(page->searchHits()), QStringList{"TBL"});
+}
+
+void TestBinding::searchFollowsConditionsAndArrays()
+{
+    SSDPropertyDialog *dialog = searchDevice();
+    SNode3D *node = newSearchDevice(91);
+    dialog->setComponent(node);
+    SSDPropertyDialogWidget *page = dialog->page();
+    // "requires" fails with the defaults: neither label nor value is found.
+    page->slotHighLightParameter(QStringLiteral("Gated Rate"));
+    QVERIFY(page->searchHits().isEmpty());
+    page->searchLineEdit()->setText(QStringLiteral("ip-gate"));
+    QVERIFY(page->searchHits().isEmpty());
+    // It holds once the element says so.
+    node->addVariable(QStringLiteral("MODE"), QStringLiteral("1"));
+    dialog->setComponent(node);
+    page->slotHighLightParameter(QStringLiteral("Gated Rate"));
+    QCOMPARE(hitNames(page->searchHits()), QStringList{"GATED"});
+
+    // Array elements are searched after their array, each once.
+    SVariable *channels = variableOf(dialog, "CHANNELS");
+    QVERIFY(channels);
+    if (!channels->arrayElements()) {
+        for (int i = 0; i < 2; ++i) {
+            auto *element = new SVariable;
+            element->setName(QStringLiteral("Channel Frequency [%1]").arg(i));
+            element->setValue(QStringLiteral("2.4e9"));
+            element->setArrayIndex(i);
+            element->setArrayParent(channels);
+            channels->addChild(element);
+        }
+    }
+    page->searchLineEdit()->setText(QStringLiteral("chan"));
+    QCOMPARE(page->searchHits().size(), 3);
+    QCOMPARE(page->searchHits().at(0).variable, channels);
+    QCOMPARE(page->searchHits().at(2).variable, channels->arrayElements()->at(1));
+}
+
+void TestBinding::searchHitsGoWithBinding()
+{
+    SSDPropertyDialog *dialog = searchDevice();
+    SSDPropertyDialogWidget *page = searched(QStringLiteral("ip"), false, false);
+    QVERIFY(!page->searchHits().isEmpty());
+    dialog->setComponent(newSearchDevice(92));
+    QVERIFY(page->searchHits().isEmpty());
+    // Stepping afterwards shows nothing and does not fail.
+    page->slotFindNext();
+
+    page->searchLineEdit()->setText(QStringLiteral("ip"));
+    QVERIFY(!page->searchHits().isEmpty());
+    dialog->setComponents(QList<SAbstractComponent *>{newSearchDevice(93), newSearchDevice(94)});
+    QVERIFY(page->searchHits().isEmpty());
+    page->searchLineEdit()->setText(QStringLiteral("ip"));
+    QVERIFY(!page->searchHits().isEmpty());
+    page->setComponent(newSearchDevice(95));
+    QVERIFY(page->searchHits().isEmpty());
+}
+
+void TestBinding::searchHighlightScrollsIntoView()
+{
+    SSDPropertyDialog *dialog = searchDevice();
+    dialog->setComponent(newSearchDevice(96));
+    dialog->resize(500, 160);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *box = qobject_cast<SSDCustomGroupBox *>(dialog->page()->tabWidget()->widget(0));
+    QVERIFY(box && box->page());
+    SSDCustomScrollArea *area = box->page();
+    area->verticalScrollBar()->setValue(0);
+    dialog->page()->slotHighLightParameter(QStringLiteral("Channels"));
+    SSDCustomTableWidgetPropEditor *table = area->tables().first();
+    const int row = table->rowOf(variableOf(dialog, "CHANNELS"));
+    QVERIFY(table->item(row, 0)->isSelected());
+    if (area->verticalScrollBar()->maximum() > 0) {
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+        // The row stands clear of the bottom edge.
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        const QPoint bottom = table->viewport()->mapTo(area->viewport(), cell.bottomLeft());
+        QVERIFY(bottom.y() <= area->viewport()->height());
+    }
+    dialog->hide();
+}
+
 void TestBinding::factoryTypes_data()
 {
     QTest::addColumn<QString>("type");
@@ -864,7 +1115,7 @@ void TestBinding::factoryTypes()
 void TestBinding::tableRows()
 {
     SSDPropertyDialog *dialog = device();
-    SNode3D *node = newDevice(91);
+    SNode3D *node = newSearchDevice(91);
     dialog->setComponent(node);
     SSDCustomTableWidgetPropEditor *table = firstTable(dialog);
     QVERIFY(table);
