@@ -1027,13 +1027,13 @@ void TestBinding::searchHighlightScrollsIntoView()
     SSDCustomTableWidgetPropEditor *table = area->tables().first();
     const int row = table->rowOf(variableOf(dialog, "CHANNELS"));
     QVERIFY(table->item(row, 0)->isSelected());
-    if (area->verticalScrollBar()->maximum() > 0) {
-        QVERIFY(area->verticalScrollBar()->value() > 0);
-        // The row stands clear of the bottom edge.
-        const QRect cell = table->visualRect(table->model()->index(row, 0));
-        const QPoint bottom = table->viewport()->mapTo(area->viewport(), cell.bottomLeft());
-        QVERIFY(bottom.y() <= area->viewport()->height());
-    }
+    // The page is far taller than the dialog leaves it.
+    QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    QVERIFY(area->verticalScrollBar()->value() > 0);
+    // The row stands clear of the bottom edge.
+    const QRect cell = table->visualRect(table->model()->index(row, 0));
+    const QPoint bottom = table->viewport()->mapTo(area->viewport(), cell.bottomLeft());
+    QVERIFY(bottom.y() <= area->viewport()->height());
     dialog->hide();
 }
 
