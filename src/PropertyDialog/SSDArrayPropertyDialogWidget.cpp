@@ -58,6 +58,13 @@ void SSDArrayPropertyDialogWidget::stageValue(int index, const QString &key, con
 bool SSDArrayPropertyDialogWidget::differsAcrossArraySelection(const QString &key, const QString &defaultValue,
                                                                SAbstractComponent *component)
 {
+    // Callers pass the default as the variable shows it, with its own index
+    // filled in; a default that is the index differs by nature.
+    if (m_selectedIndices.size() > 1)
+        if (const QList<SVariable *> *variables = variablesOfKey(key))
+            if (!variables->isEmpty()
+                && variables->first()->element().attribute(QStringLiteral("default")) == QLatin1String("[array_index]"))
+                return true;
     QString first;
     for (qsizetype i = 0; i < m_selectedIndices.size(); ++i) {
         const int index = m_selectedIndices.at(i);

@@ -249,7 +249,9 @@ bool SSDArrayPropertyEditor::prepareArray(int size, const QDomNode &arrayElement
     m_arrayName = element.attribute(QStringLiteral("name"));
     SSDArrayPropertyDialogWidget *page = m_pageCache.value(m_arrayName, nullptr);
     if (!page) {
-        page = new SSDArrayPropertyDialogWidget(sizeVariable, m_propertyFrame, this, element, pageKey);
+        // Without an owner the page keeps its edits to itself and leaves the
+        // editor's title alone; the owning dialog hears of them after Apply.
+        page = new SSDArrayPropertyDialogWidget(sizeVariable, m_propertyFrame, nullptr, element, pageKey);
         m_pageCache.insert(m_arrayName, page);
     }
     if (auto *dialog = qobject_cast<SSDPropertyDialog *>(parentWidget()))

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QItemSelection>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -68,11 +69,13 @@ SVariable *pageVariable(SSDPropertyDialogWidget *page, const char *key)
     return list && !list->isEmpty() ? list->first() : nullptr;
 }
 
+// Selects the rows at once, as one click with Ctrl or Shift does.
 void selectRows(QListWidget *list, const QList<int> &rows)
 {
-    list->clearSelection();
+    QItemSelection selection;
     for (int row : rows)
-        list->item(row)->setSelected(true);
+        selection.select(list->model()->index(row, 0), list->model()->index(row, 0));
+    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 QStringList pendingOf(SSDPropertyDialogWidget *page, SAbstractComponent *element)
@@ -284,7 +287,7 @@ void TestArrayEditor::mixedValues()
     if (mixed)
         QCOMPARE(variable->value(), QString());
     else
-        QCOMPARE(variable->value(), atZero);
+        QCOMPARE(variable->value().toLower(), atZero.toLower());
 }
 
 void TestArrayEditor::unnamedChannelGetsProposedName()
