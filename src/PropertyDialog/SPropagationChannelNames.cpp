@@ -196,3 +196,57 @@ QString convertChannelListToNames(const QString &list)
             unique.append(item);
     return unique.join(QLatin1Char(','));
 }
+
+bool isListenedChannelFrequency(const QString &frequency)
+{
+    const SModVariables *level = channelNamesScenarioLevel();
+    if (!level)
+        return false;
+    QList<SModVariableEntry *> listened;
+    level->variablesWithKeyword(channelNamesListenKey, listened);
+    for (const SModVariableEntry *entry : std::as_const(listened))
+        if (entry->value == frequency)
+            return true;
+    return false;
+}
+
+bool checkChannelRemoval(const SModVariables *element, int index, QString &message)
+{
+    if (!element || index < 0)
+        return true;
+    QList<SModVariableEntry *> frequencies;
+    QList<SModVariableEntry *> names;
+    element->variablesWithKeyword(channelNamesFrequencyKey, frequencies);
+    element->variablesWithKeyword(channelNamesNameKey, names);
+    // Only the last indices are ever removed, and channels are stored in
+    // index order, so the entries from the index on are those that go.
+    for (qsizetype i = index; i < frequencies.size(); ++i) {
+        const SModVariableEntry *frequency = frequencies.at(i);
+        if (frequency->keyword != channelNamesFrequencyKey || !isListenedChannelFrequency(frequency->value))
+            continue;
+        QString name;
+        for (const SModVariableEntry *entry : std::as_const(names))
+            if (entry->index == frequency->index)
+                name = entry->value;
+        message = QStringLiteral("Channel %1 with frequency %2 is present in the list of Listening and/or Listenable "
+                                 "Channels for a subnet and/or interface.  Are you sure you want to delete this "
+                                 "channel?")
+                      .arg(name, frequency->value);
+        return false;
+    }
+    return true;
+}
+
+bool warnListenedChannelFrequencies(const SModVariables *, const QList<SModVariableEntry *> &entries)
+{
+    for (const SModVariableEntry *entry : entries) {
+        if (!entry || entry->keyword != channelNamesFrequencyKey || !isListenedChannelFrequency(entry->value))
+            continue;
+        channelNamesLog(QStringLiteral("Channel frequency %1 is present in the list of Listening and/or Listenable "
+                                       "Channels for a subnet and/or interface. Please review the lists.")
+                            .arg(entry->value),
+                        false);
+        break;
+    }
+    return true;
+}

@@ -33,3 +33,15 @@ QString convertChannelListToNames(const QString &list);
 // The names of the channels whose mask character is "1", for at most the
 // scenario's channel count (1 when not stored), joined with ",".
 QString convertChannelMaskToNames(const QString &mask);
+
+// Whether the scenario level remembers the frequency as one that an old
+// listen-channel list named (DUMMY-FREQUENCY-PHY-LISTEN-CHANNELS, exact).
+bool isListenedChannelFrequency(const QString &frequency);
+
+// Whether removing the channels from index on needs no confirmation: false
+// when one of their frequencies is listened to, with message asking the user.
+bool checkChannelRemoval(const SModVariables *element, int index, QString &message);
+
+// Logs a warning for the first listened PROPAGATION-CHANNEL-FREQUENCY among
+// entries; never blocks anything, so always true.
+bool warnListenedChannelFrequencies(const SModVariables *element, const QList<SModVariableEntry *> &entries);

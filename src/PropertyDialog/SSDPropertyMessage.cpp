@@ -72,3 +72,13 @@ void SSDPropertyMessage::criticalWithOkButton(QWidget *parent, const QString &te
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     SMessageBox::run(box);
 }
+
+bool SSDPropertyMessage::confirmWarning(QWidget *parent, const QString &title, const QString &text)
+{
+    if (isBatch()) {
+        SSDPropertyMessageLogInBatch(text, false);
+        return false;
+    }
+    SMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    return SMessageBox::run(box) != QMessageBox::Cancel;
+}

@@ -18,6 +18,9 @@ public:
     // A question box with Yes and No, No by default; true when Yes was
     // pressed. A batch run answers No, leaving the text in the log.
     static bool question(QWidget *parent, const QString &title, const QString &text);
+    // A warning box with OK and Cancel; false when Cancel was pressed. A
+    // batch run answers Cancel, leaving the text in the log.
+    static bool confirmWarning(QWidget *parent, const QString &title, const QString &text);
     // A critical box with one added "OK" button (accept role).
     static void criticalWithOkButton(QWidget *parent, const QString &text);
     // The main window, when it exists; boxes without a page go there.
