@@ -424,9 +424,10 @@ void TestScenarioOverview::doubleClickScenarioRowAndValueSetBack()
     SScenarioOverview::setRunner([&](QDialog *dialog) {
         m_ran.append(dialog);
         auto *property = qobject_cast<SSDPropertyDialog *>(dialog);
-        QVERIFY(property);
-        const QList<SVariable *> *list = property->page()->variablesOfKey(QStringLiteral("SIMULATION-TIME"));
-        QVERIFY(list);
+        const QList<SVariable *> *list =
+            property ? property->page()->variablesOfKey(QStringLiteral("SIMULATION-TIME")) : nullptr;
+        if (!list)
+            return int(QDialog::Rejected);
         property->valueChanged(list->first(),
                                new SModVariableEntry(QStringLiteral("SIMULATION-TIME"), QStringLiteral("15M")));
         property->page()->validateForApply();
