@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QXmlStreamReader reader(parts.value(i));
         SScenarioOverview::readDefaults(reader, clean);
     }
-    QXmlStreamReader sentinel(QByteArray(kSentinel));
+    QXmlStreamReader sentinel{QByteArray(kSentinel)};
     SScenarioOverview::readDefaults(sentinel, clean);
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
         if (!clean.contains(it.key()))
