@@ -407,7 +407,8 @@ void SScenarioOverview::sortRows(int column, Qt::SortOrder order)
 {
     QList<int> &keys = sortKeys();
     keys.prepend(column);
-    if (keys.size() > kMaxSortKeys)
+    // Constructions append a key each; a sort brings the list back to five.
+    while (keys.size() > kMaxSortKeys)
         keys.removeLast();
     m_sortOrder = order;
     sortByKeys();

@@ -372,6 +372,8 @@ void TestScenarioOverview::sortKeysCombine()
 
 void TestScenarioOverview::doubleClickOpensSearchedDialogAndReselects()
 {
+    // Apply's checks answer any box they raise.
+    KelioTest::BoxRecorder boxes;
     SNode3D *node = device(1);
     node->addVariable(QStringLiteral("ROUTING-PROTOCOL"), QStringLiteral("OSPFv2"));
     node->addVariable(QStringLiteral("QUEUE-SIZE"), QStringLiteral("10"));
@@ -413,6 +415,8 @@ void TestScenarioOverview::doubleClickOpensSearchedDialogAndReselects()
 
 void TestScenarioOverview::doubleClickScenarioRowAndValueSetBack()
 {
+    // Apply's checks answer any box they raise.
+    KelioTest::BoxRecorder boxes;
     m_scenario->configGlobal()->addVariable(QStringLiteral("SIMULATION-TIME"), QStringLiteral("30M"));
     device(1)->addVariable(QStringLiteral("QUEUE-SIZE"), QStringLiteral("10"));
     SScenarioOverview overview;
