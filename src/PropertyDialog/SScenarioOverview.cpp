@@ -136,6 +136,11 @@ void SScenarioOverviewModel::sort(int column, Qt::SortOrder order)
 
 void SScenarioOverviewModel::refresh()
 {
+    // The rows were rebuilt or reordered under the view: an index kept from
+    // before (the selection's) would now name another row, or none.
+    const QModelIndexList kept = persistentIndexList();
+    if (!kept.isEmpty())
+        changePersistentIndexList(kept, QModelIndexList(kept.size()));
     const int last = rowCount() - 1;
     if (last >= 0)
         emit dataChanged(index(0, 0), index(last, 1));

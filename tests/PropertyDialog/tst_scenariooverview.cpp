@@ -111,6 +111,7 @@ private slots:
     void doubleClickOpensSearchedDialogAndReselects();
     void doubleClickScenarioRowAndValueSetBack();
     void rowOfRemovedElementOpensNothing();
+    void menuSlotRunsOverview();
 
 private:
     SNode3D *device(int id);
@@ -460,6 +461,21 @@ void TestScenarioOverview::rowOfRemovedElementOpensNothing()
     // Out of range opens nothing either.
     overview.on_tableView_overview_doubleClicked(overview.model()->index(5, 0));
     QVERIFY(m_ran.isEmpty());
+}
+
+void TestScenarioOverview::menuSlotRunsOverview()
+{
+    // The menu entry names its slot by signature.
+    QVERIFY(SVisualizerApp::staticMetaObject.indexOfSlot("slotScenarioOverview()") >= 0);
+    device(1)->addVariable(QStringLiteral("QUEUE-SIZE"), QStringLiteral("10"));
+    QStringList seen;
+    SScenarioOverview::setRunner([&](QDialog *dialog) {
+        if (auto *overview = qobject_cast<SScenarioOverview *>(dialog))
+            seen << overview->windowTitle() << QString::number(overview->rows().size());
+        return int(QDialog::Accepted);
+    });
+    SVisualizerApp::instance()->slotScenarioOverview();
+    QCOMPARE(seen, (QStringList{"Modified Parameters", "1"}));
 }
 
 QTEST_MAIN(TestScenarioOverview)
