@@ -53,6 +53,7 @@ const char *kDevice =
     "<variable key=\"INTERFACE-NAME\" name=\"Interface Name\" type=\"Text\" default=\"\"/>"
     "<variable key=\"LINK-MAC-PROTOCOL\" name=\"Link MAC\" type=\"Text\" default=\"ABSTRACT\"/>"
     "<variable key=\"CHANNEL\" name=\"Channel\" type=\"Text\" default=\"0\"/>"
+    "<variable key=\"TTL\" name=\"Time To Live\" type=\"Text\" default=\"64\"/>"
     "<variable key=\"OVERRIDDEN\" name=\"From Device\" type=\"Text\" default=\"device\"/>"
     "</category></root>";
 
@@ -376,14 +377,16 @@ void TestScenarioOverview::doubleClickOpensSearchedDialogAndReselects()
     // Apply's checks answer any box they raise.
     KelioTest::BoxRecorder boxes;
     SNode3D *node = device(1);
-    node->addVariable(QStringLiteral("ROUTING-PROTOCOL"), QStringLiteral("OSPFv2"));
+    node->addVariable(QStringLiteral("TTL"), QStringLiteral("32"));
     node->addVariable(QStringLiteral("QUEUE-SIZE"), QStringLiteral("10"));
+    // Apply requires it.
+    node->addVariable(QStringLiteral("SEED-FILE"), QStringLiteral("seeds.txt"));
     device(2)->addVariable(QStringLiteral("QUEUE-SIZE"), QStringLiteral("20"));
     SScenarioOverview overview;
     overview.buildRows();
-    overview.sortRows(2, Qt::AscendingOrder);
-    // QUEUE-SIZE of node 1, then of node 2, then ROUTING-PROTOCOL.
-    QCOMPARE(column(overview, 2).at(2), QStringLiteral("ROUTING-PROTOCOL"));
+    overview.sortRows(3, Qt::AscendingOrder);
+    // By current value: 10, 20, 32, seeds.txt.
+    QCOMPARE(column(overview, 2).at(2), QStringLiteral("TTL"));
 
     QString searched;
     SScenarioOverview::setRunner([&](QDialog *dialog) {
@@ -391,10 +394,10 @@ void TestScenarioOverview::doubleClickOpensSearchedDialogAndReselects()
         auto *property = qobject_cast<SSDPropertyDialog *>(dialog);
         if (property) {
             searched = property->page()->searchLineEdit()->text();
-            // Another value, which sorts the row first.
-            const QList<SVariable *> *list = property->page()->variablesOfKey(QStringLiteral("ROUTING-PROTOCOL"));
+            // Another value, which sorts the row up one place.
+            const QList<SVariable *> *list = property->page()->variablesOfKey(QStringLiteral("TTL"));
             property->valueChanged(list->first(),
-                                   new SModVariableEntry(QStringLiteral("ROUTING-PROTOCOL"), QStringLiteral("AODV")));
+                                   new SModVariableEntry(QStringLiteral("TTL"), QStringLiteral("16")));
             property->page()->validateForApply();
         }
         return int(QDialog::Accepted);
@@ -404,14 +407,15 @@ void TestScenarioOverview::doubleClickOpensSearchedDialogAndReselects()
     auto *dialog = qobject_cast<SSDPropertyDialog *>(m_ran.first());
     QVERIFY(dialog);
     QCOMPARE(dialog->componentKey(), QStringLiteral("OvDevice"));
-    QCOMPARE(searched, QStringLiteral("Routing Protocol"));
+    QCOMPARE(searched, QStringLiteral("Time To Live"));
+    QVERIFY(boxes.boxes().isEmpty());
     // Rebuilt with the new value, sorted again by the same keys, and the
     // same row selected again.
-    QCOMPARE(column(overview, 2), (QStringList{"QUEUE-SIZE", "QUEUE-SIZE", "ROUTING-PROTOCOL"}));
-    QCOMPARE(overview.rows()[2].currentValue, QStringLiteral("AODV"));
+    QCOMPARE(column(overview, 3), (QStringList{"10", "16", "20", "seeds.txt"}));
+    QCOMPARE(overview.rows()[1].commandLineParameter, QStringLiteral("TTL"));
     const QModelIndexList selected = overview.tableView()->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 1);
-    QCOMPARE(selected.first().row(), 2);
+    QCOMPARE(selected.first().row(), 1);
 }
 
 void TestScenarioOverview::doubleClickScenarioRowAndValueSetBack()
@@ -453,8 +457,9 @@ void TestScenarioOverview::rowOfRemovedElementOpensNothing()
     SScenarioOverview overview;
     overview.buildRows();
     QCOMPARE(overview.rows().size(), size_t(1));
+    // Removing a device deletes it.
     m_scenario->removeNode(node);
-    delete node;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!overview.rows().front().element);
     overview.on_tableView_overview_doubleClicked(overview.model()->index(0, 0));
     QVERIFY(m_ran.isEmpty());
