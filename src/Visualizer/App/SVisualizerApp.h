@@ -219,6 +219,8 @@ public slots:
 public slots:
     // The scenario-level properties of the current scenario.
     void slotGlobalSettings();
+    // "Modified Parameters": runs the overview of the current scenario.
+    void slotScenarioOverview();
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

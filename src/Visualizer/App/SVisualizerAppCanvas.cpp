@@ -2,7 +2,9 @@
 
 #include "Visualizer/App/SVisualizerApp.h"
 
+#include "Framework/BUFMainWindow.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SScenarioOverview.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
@@ -15,4 +17,12 @@ void SVisualizerApp::slotGlobalSettings()
     SAbstractComponent *settings = scenario->configGlobal();
     if (SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialogForComponent(settings))
         dialog->exec();
+}
+
+// ---- modified-parameters overview ------------------------------------------------------
+
+void SVisualizerApp::slotScenarioOverview()
+{
+    SScenarioOverview overview(BUFMainWindow::existingInstance());
+    overview.run();
 }
