@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +130,7 @@ private slots:
     void linkFaultsAndTrafficRollBack();
     void trafficSlotsIdleForOtherElements();
     void addNumbersAboveLastItem();
+    void showingSelectsFirstEntry();
     void templateListsHoldLastTable();
 
 private:
@@ -379,6 +381,27 @@ void TestEntryLists::addNumbersAboveLastItem()
     QVERIFY(!page->shownTable());
     // Deleting with nothing selected does nothing.
     list->slotDeleteButtonClicked();
+    dialog->slotCancelButtonClicked();
+}
+
+void TestEntryLists::showingSelectsFirstEntry()
+{
+    SNode3D *node = device(2);
+    SSDPropertyDialog *dialog = dialogOf("Device");
+    dialog->setComponent(node);
+    SSDCustomListWidget *list = nodeFaultList(dialog);
+    QVERIFY(list);
+    SSDCustomScrollArea *page = dialog->page()->privateData()->faultPage.data();
+    QVERIFY(!page->shownTable());
+    QShowEvent show;
+    QCoreApplication::sendEvent(list, &show);
+    // The click is deferred to the event loop.
+    QVERIFY(!page->shownTable());
+    QCoreApplication::sendPostedEvents(list, QEvent::MetaCall);
+    QVERIFY(page->shownTable());
+    QCOMPARE(page->shownTable()->title(), QStringLiteral("Fault 0"));
+    QCOMPARE(list->listWidget()->currentRow(), 0);
+    QVERIFY(list->removeButton()->isEnabled());
     dialog->slotCancelButtonClicked();
 }
 
