@@ -56,12 +56,14 @@ static void BM_BindFaultsThenCancel(benchmark::State &state)
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         dialog->setComponent(device.get());
+        // The event loop runs between binding and the user's Cancel; events
+        // left queued would make every later widget deletion scan them.
+        QCoreApplication::sendPostedEvents();
         dialog->slotCancelButtonClicked();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         ++runs;
-        state.PauseTiming();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
     }
     dialog->setComponent(nullptr);
     const double mean = runs > 0 ? total / runs : 0;

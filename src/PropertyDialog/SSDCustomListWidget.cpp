@@ -99,6 +99,21 @@ void SSDCustomListWidget::setupUi(int mode)
 void SSDCustomListWidget::addItem(SSDCustomListWidgetItemPropEditor *item)
 {
     m_list->addItem(item);
+    // An entry may go without this list (its element deleted while the
+    // dialog stays bound): its item and table go with it, so that no table
+    // of a dead entry stays among the dialog's tables.
+    if (SAbstractComponent *entry = item->entry()) {
+        QPointer<QListWidget> list = m_list;
+        connect(entry, &QObject::destroyed, this, [list]() {
+            if (!list)
+                return;
+            for (int row = list->count() - 1; row >= 0; --row) {
+                auto *orphan = static_cast<SSDCustomListWidgetItemPropEditor *>(list->item(row));
+                if (!orphan->entry())
+                    delete orphan;
+            }
+        });
+    }
 }
 
 int SSDCustomListWidget::count() const
@@ -245,6 +260,9 @@ void SSDCustomListWidget::slotDeleteButtonClicked()
     SAbstractComponent *owner = m_component.data();
     if (component && page)
         page->dropPendingEntries(component);
+    // The item goes first: removing an entry may free it, and a freed
+    // entry takes its items along.
+    delete entry;
     if (component && owner) {
         const QString key = owner->propertyType();
         if (m_mode == BackgroundTraffic) {
@@ -261,7 +279,6 @@ void SSDCustomListWidget::slotDeleteButtonClicked()
                 link->removeFault(static_cast<SFaults *>(component));
         }
     }
-    delete entry;
     if (page)
         page->pruneTableWidgetList();
     if (m_list->currentRow() < 0) {
