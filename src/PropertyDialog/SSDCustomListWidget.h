@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Visualizer/Elements/SAbstractComponent.h"
+
 #include <QList>
 #include <QListWidgetItem>
 #include <QPointer>
@@ -7,7 +9,7 @@
 
 class QLabel;
 class QListWidget;
-class SAbstractComponent;
+class QPushButton;
 
 // One entry of a fault or background-traffic list: its entry object and
 // the widgets shown while it is selected (the page, then its table).
@@ -15,6 +17,8 @@ class SSDCustomListWidgetItemPropEditor : public QListWidgetItem
 {
 public:
     explicit SSDCustomListWidgetItemPropEditor(const QString &text);
+    // A table-page entry takes its table off the page and deletes it.
+    ~SSDCustomListWidgetItemPropEditor() override;
 
     void setEntry(SAbstractComponent *entry) { m_entry = entry; }
     SAbstractComponent *entry() const { return m_entry.data(); }
@@ -30,7 +34,9 @@ private:
 };
 
 // The list of fault (mode 0) or background-traffic (mode 1) entries of one
-// element, standing on a page of the property dialog.
+// element, standing on a page of the property dialog. Add and Delete change
+// the element's own list at once; the dialog's baselines undo that on
+// Cancel.
 class SSDCustomListWidget : public QWidget
 {
     Q_OBJECT
@@ -53,12 +59,27 @@ public:
     int count() const;
     SSDCustomListWidgetItemPropEditor *item(int row) const;
     QListWidget *listWidget() const { return m_list; }
+    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *removeButton() const { return m_removeButton; }
+
+public slots:
+    void slotItemClicked(QListWidgetItem *item);
+    void slotAddButtonClicked();
+    void slotDeleteButtonClicked();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The number a new entry takes: one above the last entry's.
+    int nextNumber() const;
+
     QPointer<QWidget> m_owner;
     QPointer<SAbstractComponent> m_component;
     QPointer<QWidget> m_pageArea;
     QLabel *m_title = nullptr;
     QListWidget *m_list = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_removeButton = nullptr;
     int m_mode = Faults;
 };

@@ -1,6 +1,7 @@
 #include "PropertyDialog/SSDCustomScrollArea.h"
 
 #include "PropertyDialog/SSDAbstractCustomWidgetPropEditor.h"
+#include "PropertyDialog/SSDCustomListWidget.h"
 #include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/SVariable.h"
@@ -223,4 +224,59 @@ void SSDCustomScrollArea::highlightVariable(SVariable *variable)
         }
         return;
     }
+}
+
+// ---- entry-list pages ----
+// The layout of such a page: the entry list, then the selected entry's
+// title label and table.
+
+void SSDCustomScrollArea::removeShownTable()
+{
+    if (m_layout->count() < 3)
+        return;
+    QWidget *table = m_layout->itemAt(2)->widget();
+    delete m_layout->itemAt(1)->widget();
+    if (!table)
+        return;
+    m_layout->removeWidget(table);
+    table->hide();
+    for (qsizetype i = 0; i < m_tables.size(); ++i)
+        if (m_tables.at(i).data() == table) {
+            m_tables.removeAt(i);
+            break;
+        }
+}
+
+SSDCustomTableWidgetPropEditor *SSDCustomScrollArea::shownTable() const
+{
+    if (m_layout->count() < 3)
+        return nullptr;
+    return qobject_cast<SSDCustomTableWidgetPropEditor *>(m_layout->itemAt(2)->widget());
+}
+
+SSDCustomListWidget *SSDCustomScrollArea::listWidget() const
+{
+    QLayoutItem *item = m_layout->count() > 0 ? m_layout->itemAt(0) : nullptr;
+    return item ? qobject_cast<SSDCustomListWidget *>(item->widget()) : nullptr;
+}
+
+void SSDCustomScrollArea::clearListPage()
+{
+    if (SSDCustomListWidget *list = listWidget()) {
+        // Each entry takes its table with it.
+        while (list->count() > 0)
+            delete list->item(list->count() - 1);
+        delete list;
+    }
+    // Title labels of tables a rebinding deleted stay behind otherwise.
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            if (qobject_cast<SSDCustomTableWidgetPropEditor *>(widget))
+                widget->hide();
+            else
+                delete widget;
+        }
+        delete item;
+    }
+    m_tables.clear();
 }

@@ -11,6 +11,7 @@
 
 class QTreeWidgetItem;
 class QVBoxLayout;
+class SSDCustomListWidget;
 class SSDCustomTableWidgetPropEditor;
 class SVariable;
 struct SSDSearchHit;
@@ -75,6 +76,18 @@ public:
     // The page search's matching rule: always a plain-text comparison,
     // whatever other match flags are set.
     static bool matches(const QString &label, const QString &text, int flags);
+
+    // ---- entry-list pages ----
+    // Takes the table shown under the entry list off the page (hidden, not
+    // deleted) and deletes its title label.
+    void removeShownTable();
+    // The table shown under the entry list, or null.
+    SSDCustomTableWidgetPropEditor *shownTable() const;
+    // Deletes the page's entry list with its entries and whatever else the
+    // page still shows.
+    void clearListPage();
+    // The entry list standing first on the page, or null.
+    SSDCustomListWidget *listWidget() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -175,8 +175,9 @@ void SSDPropertyDialog::slotApplyButtonClicked()
     m_page->slotRefreshCurrentTable();
     SSDDialogScheduleTableViewRefresh();
     m_buttons->apply->setEnabled(false);
-    // Fault and traffic lists are committed here once they can be edited;
-    // the multicast editor reapplies only when a scenario owns one, and no
+    m_page->updateTempFaultList();
+    m_page->updateTempBackgroundTrafficList();
+    // The multicast editor reapplies only when a scenario owns one, and no
     // scenario owns one yet.
     if (S3DVisualizerScenario *scenario = SSDDialogCurrentScenario())
         scenario->setModified(true);
@@ -202,6 +203,8 @@ void SSDPropertyDialog::slotOkButtonClicked()
         if (S3DVisualizerScenario *scenario = SSDDialogCurrentScenario())
             scenario->setModified(true);
     releaseBinding();
+    m_page->clearTempFaultList();
+    m_page->clearTempBackgroundTrafficList();
     m_page->resetVariablesToDefaults();
     accept();
 }
@@ -210,6 +213,8 @@ void SSDPropertyDialog::slotCancelButtonClicked()
 {
     m_page->revertPendingEdits();
     releaseBinding();
+    m_page->clearFaultList();
+    m_page->clearBackgroundTrafficList();
     reject();
 }
 

@@ -70,4 +70,16 @@ public:
         if (m_page)
             out.append(m_page->switchPortVariableList());
     }
+    // The fault and background-traffic template variables of the entry
+    // table built last of each kind, in order.
+    void faultVariables(QList<SVariable *> &out) const
+    {
+        if (m_page)
+            out.append(m_page->faultsVariableList());
+    }
+    void backgroundTrafficVariables(QList<SVariable *> &out) const
+    {
+        if (m_page)
+            out.append(m_page->bgTrafficVariableList());
+    }
 };

@@ -663,8 +663,9 @@ void SSDPropertyDialogWidget::buildInterfacePages()
                     list->setupUi(SSDCustomListWidget::Faults);
                     d->interfaceFaultPage->widget()->layout()->addWidget(list);
                     list->setPageArea(d->interfaceFaultPage);
-                    interface->savedFaults().clear();
-                    interface->savedFaults().append(interface->faults());
+                    interface->discardFaultBackup();
+                    interface->backupFaults();
+                    d->interfaceFaultBaselines.append(interface);
                     const QList<SFaults *> faults = interface->faults();
                     for (int number = 0; number < faults.size(); ++number) {
                         d->faultsVariableList.clear();

@@ -225,6 +225,27 @@ public:
     // The page's state record, for the parts of the dialog that share it.
     SSDPropertyDialogWidgetPrivate *privateData() const { return d; }
 
+    // ---- fault and background-traffic entries ----
+    // Build the entry lists of the bound element and take the baselines
+    // that Cancel rolls back to.
+    void loadFaultPages();
+    void loadBackgroundTrafficPages();
+    // Build the variables of an entry the list has just added.
+    void addFaultPage(SSDCustomTableWidgetPropEditor *table, SAbstractComponent *entry, const QString &typeKey);
+    void addBackgroundTrafficPage(SSDCustomTableWidgetPropEditor *table, SAbstractComponent *entry);
+    const QList<SVariable *> &bgTrafficVariableList() const;
+
+public slots:
+    // Apply commits, OK drops the baselines, Cancel rolls back.
+    void updateTempFaultList();
+    void clearTempFaultList();
+    void clearFaultList();
+    void updateTempBackgroundTrafficList();
+    void clearTempBackgroundTrafficList();
+    void clearBackgroundTrafficList();
+
+public:
+
 signals:
     void valueModified(bool modified);
 

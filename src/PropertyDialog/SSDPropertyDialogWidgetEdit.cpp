@@ -1050,10 +1050,13 @@ void SSDPropertyDialogWidget::setComponent(SAbstractComponent *component)
             d->tabWidget->setTabEnabledForPage(d->interfaceBox, false);
         }
     } else {
+        d->interfaceFaultBaselines.clear();
         buildInterfacePages();
+        loadFaultPages();
         buildNeighbourPages();
         buildSwitchPortPages();
     }
+    loadBackgroundTrafficPages();
     for (const auto &table : std::as_const(d->tableWidgetList))
         if (table && table->buildOrder() < 0 && !before.contains(table.data()))
             d->bindingTables.append(table);

@@ -148,4 +148,11 @@ public:
     quint64 keySetGeneration = 0;
     // Keyed by element, looked up only; never walked.
     QHash<SAbstractComponent *, SSDAddressBefore> addressesBefore;
+    // The element whose fault and traffic baselines were taken at binding;
+    // cleared once OK or Cancel has dealt with them, so that a second
+    // Cancel (closing a hidden dialog) cannot empty the live lists.
+    QPointer<SAbstractComponent> faultBaselineOwner;
+    QPointer<SAbstractComponent> trafficBaselineOwner;
+    // The interfaces of the bound element whose fault baselines were taken.
+    QList<QPointer<SAbstractComponent>> interfaceFaultBaselines;
 };

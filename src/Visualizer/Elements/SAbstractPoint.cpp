@@ -102,9 +102,10 @@ SAbstractPoint::~SAbstractPoint()
     }
     if (S3DVisualizerScenario *scenario = owningScenario())
         scenario->unregisterComponent(this);
+    // Entries removed during an open dialog's edit live only in the copy.
+    clearTempFaults();
     qDeleteAll(m_faults);
     m_faults.clear();
-    m_tempFaults.clear();
     unregisterPoint();
 }
 

@@ -67,9 +67,12 @@ SInterface::~SInterface()
         scenario = m_registeredWith.data();
     if (scenario)
         scenario->interfaceDestroyed(this);
-    for (SFaults *fault : std::as_const(m_faults))
-        if (!m_savedFaults.contains(fault))
+    // An entry may be in both lists or in either one alone: each is freed
+    // once.
+    for (SFaults *fault : std::as_const(m_savedFaults))
+        if (!m_faults.contains(fault))
             delete fault;
+    qDeleteAll(m_faults);
 }
 
 void SInterface::registerWith(S3DVisualizerScenario *scenario)
@@ -389,6 +392,26 @@ void SInterface::removeFault(SFaults *fault)
     }
     if (m_faults.removeAll(fault) > 0)
         delete fault;
+}
+
+void SInterface::backupFaults()
+{
+    m_savedFaults.append(m_faults);
+}
+
+void SInterface::restoreFaults()
+{
+    m_faults.clear();
+    m_faults.append(m_savedFaults);
+}
+
+void SInterface::discardFaultBackup()
+{
+    while (!m_savedFaults.isEmpty()) {
+        SFaults *fault = m_savedFaults.takeLast();
+        if (!m_faults.contains(fault))
+            delete fault;
+    }
 }
 
 void SInterface::clearFaults()

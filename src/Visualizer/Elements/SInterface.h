@@ -128,6 +128,12 @@ public:
     QList<SFaults *> &savedFaults() { return m_savedFaults; }
     void removeFault(SFaults *fault);
     void clearFaults();
+    // The saved list is what a property dialog rolls back to: backup copies
+    // the live list into it, restore makes the live list that copy, and the
+    // discard empties it, freeing the entries only it still holds.
+    void backupFaults();
+    void restoreFaults();
+    void discardFaultBackup();
 
 private:
     QString addressTextFor(const QString &ipv4, const QString &ipv6);

@@ -807,6 +807,22 @@ void SLink3D::discardBackgroundTrafficBackup()
         discardBackup(m_extras->savedBackgroundTraffic, m_extras->backgroundTraffic);
 }
 
+void SLink3D::restoreFaults()
+{
+    if (!m_extras)
+        return;
+    m_extras->faults.clear();
+    m_extras->faults.append(m_extras->savedFaults);
+}
+
+void SLink3D::removeFault(SFaults *fault)
+{
+    if (!m_extras || !m_extras->faults.removeOne(fault))
+        return;
+    if (!m_extras->savedFaults.contains(fault))
+        delete fault;
+}
+
 void SLink3D::discardFaultBackup()
 {
     if (m_extras)

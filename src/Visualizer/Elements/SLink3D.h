@@ -164,6 +164,10 @@ public:
     void restoreBackgroundTraffic();
     void discardBackgroundTrafficBackup();
     void discardFaultBackup();
+    void restoreFaults();
+    // Takes the entry off the live list; it is freed unless the saved list
+    // still holds it.
+    void removeFault(SFaults *fault);
 
 private:
     void attachEnd(SAbstractPoint *point, bool asSource);
