@@ -127,6 +127,13 @@ void SSDArrayPropertyEditor::buildForm()
     m_addToBatchButton = button("addToBatchButton", "Add To Batch");
     grid->addLayout(buttonRow, 2, 0);
 
+    // Adding, duplicating and removing indices, and the batch table, are not
+    // built yet: their buttons say so instead of doing nothing.
+    for (QAbstractButton *notYet : std::initializer_list<QAbstractButton *>{
+             m_addIndexButton, m_deleteIndexButton, m_duplicateIndexButton, m_addToBatchButton}) {
+        notYet->setEnabled(false);
+        notYet->setToolTip(QStringLiteral("Not available yet"));
+    }
     connect(m_okButton, &QPushButton::clicked, this, &SSDArrayPropertyEditor::slotOkClicked);
     connect(m_applyButton, &QPushButton::clicked, this, &SSDArrayPropertyEditor::slotApplyClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &SSDArrayPropertyEditor::slotCancelClicked);
@@ -159,9 +166,6 @@ void SSDArrayPropertyEditor::setCurrentIndexRow(int row)
 void SSDArrayPropertyEditor::setEditingEnabled(bool enabled)
 {
     m_editingEnabled = enabled;
-    m_addIndexButton->setEnabled(enabled);
-    m_deleteIndexButton->setEnabled(enabled);
-    m_duplicateIndexButton->setEnabled(enabled);
 }
 
 void SSDArrayPropertyEditor::connectApplyButton(QObject *page)
@@ -270,8 +274,6 @@ bool SSDArrayPropertyEditor::prepareArray(int size, const QDomNode &arrayElement
     rebuildIndexList(size);
     resize(700, 500);
     m_applyButton->setEnabled(false);
-    if (!m_maximum.isEmpty() && m_indexList->count() == m_maximum.toInt())
-        m_addIndexButton->setEnabled(false);
     m_appliedSize = size;
     if (!m_indexName.isEmpty())
         refreshIndexLabels();
@@ -310,26 +312,15 @@ void SSDArrayPropertyEditor::slotIndexChanged()
     if (selected.size() == 1) {
         page->setArraySelectionMode(1);
         const int index = indexOfItem(selected.first());
-        m_deleteIndexButton->setEnabled(index == m_indexList->count() - 1 && m_indexList->count() > 1
-                                        && m_editingEnabled);
         page->setCurrentArrayIndex(index);
         page->addSelectedArrayIndex(index);
-        m_duplicateIndexButton->setEnabled(m_editingEnabled);
     } else if (selected.isEmpty()) {
         page->setArraySelectionMode(0);
     } else {
         page->setArraySelectionMode(2);
-        int sum = 0;
-        bool holdsFirst = false;
-        for (const QListWidgetItem *item : selected) {
-            const int index = indexOfItem(item);
-            page->addSelectedArrayIndex(index);
-            sum += index;
-            holdsFirst = holdsFirst || index == 0;
-        }
-        m_deleteIndexButton->setEnabled(isTailSelection(sum, int(selected.size())) && !holdsFirst && m_editingEnabled);
+        for (const QListWidgetItem *item : selected)
+            page->addSelectedArrayIndex(indexOfItem(item));
         page->setCurrentArrayIndex(indexOfItem(selected.first()));
-        m_duplicateIndexButton->setEnabled(false);
     }
 
     // Edits made for the indices selected before survive the rebinding.
