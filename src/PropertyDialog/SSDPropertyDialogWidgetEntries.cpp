@@ -60,7 +60,9 @@ void SSDEntryDropItems(const QList<SSDCustomListWidget *> &lists, const QList<En
     for (SSDCustomListWidget *list : lists)
         for (int row = list->count() - 1; row >= 0; --row) {
             SSDCustomListWidgetItemPropEditor *item = list->item(row);
-            if (item && entries.contains(static_cast<Entry *>(item->entry())))
+            // A list may show entries of the other kind: only a real Entry
+            // can be one of these.
+            if (item && entries.contains(dynamic_cast<Entry *>(item->entry())))
                 delete item;
         }
 }
