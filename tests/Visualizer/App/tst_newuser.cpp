@@ -9,7 +9,10 @@
 // dragged device marks the tab and the save action, saving clears both;
 // node groups added, modified and deleted in the Groups tab; a run of the
 // stand-in simulator moves the devices, and back in the designer they
-// stand where they were designed, the tab unmarked.
+// stand where they were designed, the tab unmarked; an interface address,
+// a subnet's network and a server list refused or corrected at Apply;
+// faults added then cancelled, and applied then deleted, leave none; a
+// parameter set back from Modified Parameters leaves its list.
 
 #include "support/TestSupport.h"
 
@@ -45,6 +48,8 @@
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/Views/SCentralTabWidget.h"
 #include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/SScenarioOverview.h"
+#include "PropertyDialog/SSDCustomListWidget.h"
 #include "PropertyDialog/SSDPropertyDialog.h"
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/SVariable.h"
@@ -164,6 +169,7 @@ private slots:
     void groupsTabAddModifyDelete();
     void runMovesDevicesAndDesignComesBack();
     void propertyRulesRefuseOrCorrect();
+    void faultsAndModifiedParameters();
 
 private:
     // A new scenario in the top view with devices placed at the offsets
@@ -653,6 +659,96 @@ void TestNewUser::propertyRulesRefuseOrCorrect()
         serves = serves || (application && application->propertyType() == QLatin1String("HTTPD-SINGLEHOST"));
     QVERIFY(serves);
     dialog->reject();
+    m_app->slotCloseCurrentFile();
+}
+
+void TestNewUser::faultsAndModifiedParameters()
+{
+    QList<QPoint> at;
+    S3DVisualizerScenario *scenario = newScenarioWithDevices({QPoint(-100, 40)}, &at);
+    QVERIFY(scenario);
+    QCOMPARE(scenario->nodes().size(), qsizetype(1));
+    SNode3D *node = scenario->nodes().first();
+    SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
+    auto open = [&]() {
+        SSDPropertyDialog *dialog = registry->getPropertyDialogForComponent(node);
+        if (dialog)
+            dialog->show();
+        return dialog;
+    };
+    auto faultList = [&](SSDPropertyDialog *dialog) -> SSDCustomListWidget * {
+        for (SSDCustomListWidget *list : dialog->findChildren<SSDCustomListWidget *>())
+            if (list->mode() == SSDCustomListWidget::Faults && list->component() == node)
+                return list;
+        return nullptr;
+    };
+
+    // Two faults added, then Cancel: none when the dialog opens again.
+    SSDPropertyDialog *dialog = open();
+    QVERIFY(dialog);
+    SSDCustomListWidget *list = faultList(dialog);
+    QVERIFY(list);
+    QTest::mouseClick(list->addButton(), Qt::LeftButton);
+    QTest::mouseClick(list->addButton(), Qt::LeftButton);
+    QCOMPARE(list->count(), 2);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QVERIFY(node->faults().isEmpty());
+    dialog = open();
+    list = faultList(dialog);
+    QVERIFY(list);
+    QCOMPARE(list->count(), 0);
+
+    // One added and applied, then deleted, then OK: none either.
+    QTest::mouseClick(list->addButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+    QCOMPARE(node->faults().size(), qsizetype(1));
+    list->listWidget()->setCurrentRow(0);
+    QTest::mouseClick(list->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QVERIFY(node->faults().isEmpty());
+    dialog = open();
+    list = faultList(dialog);
+    QVERIFY(list);
+    QCOMPARE(list->count(), 0);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+
+    // A changed device parameter shows in Modified Parameters; set back
+    // from there, its row goes.
+    dialog = open();
+    const QList<SVariable *> *partition = dialog->page()->variablesOfKey(QStringLiteral("PARTITION"));
+    QVERIFY(partition && !partition->isEmpty());
+    dialog->valueChanged(partition->first(), new SModVariableEntry(QStringLiteral("PARTITION"), QStringLiteral("3"), 0));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    auto rowOf = [](const SScenarioOverview &overview) {
+        for (size_t i = 0; i < overview.rows().size(); ++i)
+            if (overview.rows().at(i).commandLineParameter == QLatin1String("PARTITION"))
+                return int(i);
+        return -1;
+    };
+    SScenarioOverview overview;
+    SScenarioOverview::setRunner([](QDialog *) { return int(QDialog::Accepted); });
+    overview.run();
+    const int row = rowOf(overview);
+    QVERIFY(row >= 0);
+    QCOMPARE(overview.rows().at(size_t(row)).currentValue, QStringLiteral("3"));
+    const QString defaultValue = overview.rows().at(size_t(row)).defaultValue;
+    QCOMPARE(defaultValue, QStringLiteral("0"));
+    // The double-click opens the device's dialog searched for the row's
+    // parameter; there the user types the default back and presses OK.
+    SScenarioOverview::setRunner([&](QDialog *opened) {
+        auto *property = qobject_cast<SSDPropertyDialog *>(opened);
+        if (!property)
+            return int(QDialog::Rejected);
+        const QList<SVariable *> *shown = property->page()->variablesOfKey(QStringLiteral("PARTITION"));
+        if (shown && !shown->isEmpty())
+            property->valueChanged(shown->first(),
+                                   new SModVariableEntry(QStringLiteral("PARTITION"), defaultValue, 0));
+        QTest::mouseClick(property->okButton(), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    overview.on_tableView_overview_doubleClicked(overview.model()->index(row, 0));
+    SScenarioOverview::setRunner({});
+    QCOMPARE(rowOf(overview), -1);
     m_app->slotCloseCurrentFile();
 }
 
