@@ -211,15 +211,9 @@ bool validateIpv4AddressChange(SAbstractComponent *element, QList<SModVariableEn
 
     const quint32 hostBits = ~addressChangePlainIpv4(maskText);
     if ((addressChangePlainIpv4(addressText) & hostBits) == hostBits) {
-        SSDPropertyMessage::warning(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"),
-                                    QStringLiteral("Invalid IPv4 Address: Address specified falls under broadcast "
-                                                   "address range."));
-        if (address) {
-            pending.removeAll(address);
-            if (page)
-                page->revertChange(address);
-        }
-        return false;
+        return addressChangeReject(QStringLiteral("Invalid IPv4 Address: Address specified falls under broadcast "
+                                                  "address range."),
+                                   pending, {address}, page, nullptr);
     }
     return true;
 }

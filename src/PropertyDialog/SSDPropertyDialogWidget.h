@@ -112,6 +112,9 @@ public:
     // keyword; the entry is deleted.
     void revertChange(SModVariableEntry *entry);
     void revertArrayElement(SModVariableEntry *entry);
+    // Takes a refused entry out of the list a rule walks (which need not be
+    // a pending list of the page) and back from the page; it is deleted.
+    void takeBack(QList<SModVariableEntry *> &entries, SModVariableEntry *entry);
 
     // ---- checks run by Apply ----
     bool checkChangedConditions(const QList<SModVariableEntry *> &entries);

@@ -170,8 +170,7 @@ bool SSDPropertyDialogWidget::checkIpv6Subnets(SAbstractComponent *component, QL
         if (first >= 0 && entry->value.indexOf(QLatin1String("::"), first + 1) >= 0) {
             addressRulesWarning(QStringLiteral(
                 "Invalid IPv6 Address, address should not contain more that one double colon ('::')."));
-            entries.removeAll(entry);
-            revertChange(entry);
+            takeBack(entries, entry);
             return false;
         }
         QList<SModVariableEntry *> rejected;
@@ -243,8 +242,7 @@ bool SSDPropertyDialogWidget::checkInterfaceAddress(SAbstractComponent *componen
     if (valid)
         return true;
     addressRulesWarning(QStringLiteral("Not a valid Interface Address."));
-    entries.removeAll(entry);
-    revertChange(entry);
+    takeBack(entries, entry);
     return false;
 }
 
@@ -259,8 +257,7 @@ bool SSDPropertyDialogWidget::checkIpv4Membership(SAbstractComponent *component,
     if (addressRulesDottedIpv4(entry->value, address) && addressRulesNetworkHolding(addressRulesManager(), address))
         return true;
     addressRulesWarning(QStringLiteral("Address does not belongs to a valid subnet."));
-    entries.removeAll(entry);
-    revertChange(entry);
+    takeBack(entries, entry);
     return false;
 }
 
@@ -287,8 +284,7 @@ bool SSDPropertyDialogWidget::checkIpv6Membership(SAbstractComponent *component,
                 return true;
         }
     addressRulesWarning(QStringLiteral("Address does not belongs to a valid subnet."));
-    entries.removeAll(entry);
-    revertChange(entry);
+    takeBack(entries, entry);
     return false;
 }
 
@@ -347,8 +343,7 @@ bool SSDPropertyDialogWidget::checkDuplicateAddresses(SAbstractComponent *compon
         duplicate = duplicate || isAddressPendingElsewhere(component, *entry, ipv6);
         if (duplicate) {
             addressRulesWarning(QStringLiteral("Duplicate address not allowed."));
-            entries.removeAll(entry);
-            revertChange(entry);
+            takeBack(entries, entry);
             return false;
         }
     }

@@ -333,6 +333,12 @@ void SSDPropertyDialogWidget::revertChange(SModVariableEntry *entry)
     delete entry;
 }
 
+void SSDPropertyDialogWidget::takeBack(QList<SModVariableEntry *> &entries, SModVariableEntry *entry)
+{
+    entries.removeAll(entry);
+    revertChange(entry);
+}
+
 void SSDPropertyDialogWidget::revertArrayElement(SModVariableEntry *entry)
 {
     if (!entry)

@@ -159,8 +159,7 @@ void SSDPropertyDialogWidget::checkAsValues(SAbstractComponent *component, QList
                                     QStringLiteral("AS Id for hierarchy %1 must be a number, %2 is not applied.")
                                         .arg(component->id())
                                         .arg(entry->value));
-        entries.removeAll(entry);
-        revertChange(entry);
+        takeBack(entries, entry);
     }
 }
 
@@ -183,8 +182,7 @@ bool SSDPropertyDialogWidget::checkServerLists(SAbstractComponent *component, QL
         if (value.trimmed().isEmpty()) {
             SSDPropertyMessage::warning(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"),
                                         QStringLiteral("[Required] field cannot be empty."));
-            entries.removeAll(entry);
-            revertChange(entry);
+            takeBack(entries, entry);
             return true;
         }
         entry->value = value;
