@@ -37,22 +37,16 @@ void SSDArrayPropertyDialogWidget::addSelectedArrayIndex(int index)
 
 bool SSDArrayPropertyDialogWidget::findStagedArrayValue(const QString &key, int index, QString &value) const
 {
-    for (const SSDChangedValue &staged : privateData()->stagedValues)
-        if (staged.index == index && staged.key == key) {
-            value = staged.value;
-            return true;
-        }
-    return false;
+    const SSDChangedValue *staged = std::as_const(privateData()->stagedValues).find(index, key);
+    if (!staged)
+        return false;
+    value = staged->value;
+    return true;
 }
 
 void SSDArrayPropertyDialogWidget::stageValue(int index, const QString &key, const QString &value)
 {
-    for (SSDChangedValue &staged : privateData()->stagedValues)
-        if (staged.index == index && staged.key == key) {
-            staged.value = value;
-            return;
-        }
-    privateData()->stagedValues.append(SSDChangedValue(index, key, value));
+    privateData()->stagedValues.stage(index, key, value);
 }
 
 bool SSDArrayPropertyDialogWidget::differsAcrossArraySelection(const QString &key, const QString &defaultValue,

@@ -836,11 +836,10 @@ void SSDPropertyDialogWidget::dropSubComponentVariables()
 
 QString SSDPropertyDialogWidget::effectiveValue(SVariable *variable, SAbstractComponent *component)
 {
-    if (variable && d->arrayIndexChanged) {
-        for (const SSDChangedValue &staged : std::as_const(d->stagedValues))
-            if (staged.index == variable->arrayIndex() && staged.key == variable->key() && !staged.value.isEmpty())
-                return staged.value;
-    }
+    if (variable && d->arrayIndexChanged)
+        if (const SSDChangedValue *staged = std::as_const(d->stagedValues).find(variable->arrayIndex(), variable->key());
+            staged && !staged->value.isEmpty())
+            return staged->value;
     if (!variable || !component)
         return {};
     const QString key = variable->key();

@@ -15,6 +15,7 @@ class QLineEdit;
 class QTreeWidgetItem;
 class SAbstractComponent;
 class SModVariableEntry;
+struct SSDPendingList;
 class SSubnetAddress;
 class SSDCustomGroupBox;
 class SSDCustomScrollArea;
@@ -271,7 +272,8 @@ private:
     void showSearchHit(int index);
     void applySearchResult();
     bool switchPortRule(SVariable *variable, SModVariableEntry *entry, SAbstractComponent *port);
-    QList<SModVariableEntry *> *pendingListOf(SAbstractComponent *component, bool create);
+    // The element's pending list, made on first use.
+    SSDPendingList &pendingListOf(SAbstractComponent *component);
     void clearPending();
     void renewWindowTitle();
     void enableApply();

@@ -160,9 +160,9 @@ bool SSDPropertyDialogWidget::checkIpv6Subnets(SAbstractComponent *component, QL
     const bool link = addressRulesIsKind(component, SComponentKind::Link);
     // Rules take entries out and delete them as they go: only those still
     // pending are looked at.
-    const QList<SModVariableEntry *> walk = entries;
-    for (SModVariableEntry *entry : walk) {
-        if (!entries.contains(entry) || !(entry->keyword == kAddressRulesSubnetIpv6 || (link && entry->keyword == kAddressRulesIpv6)))
+    SSDPendingWalk walk(entries);
+    for (SModVariableEntry *entry : walk.snapshot()) {
+        if (!walk.pending(entry) || !(entry->keyword == kAddressRulesSubnetIpv6 || (link && entry->keyword == kAddressRulesIpv6)))
             continue;
         // A second "::" is looked for first: the network reader cannot
         // place either gap and would refuse the text with a vaguer message.
@@ -186,11 +186,11 @@ bool SSDPropertyDialogWidget::checkIpv6Subnets(SAbstractComponent *component, QL
 bool SSDPropertyDialogWidget::checkIpv4Addresses(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
     const bool link = addressRulesIsKind(component, SComponentKind::Link);
-    const QList<SModVariableEntry *> walk = entries;
-    for (SModVariableEntry *entry : walk) {
+    SSDPendingWalk walk(entries);
+    for (SModVariableEntry *entry : walk.snapshot()) {
         // A mask refused with its address takes both: the other one may be
         // gone (and deleted) by the time the walk reaches it.
-        if (!entries.contains(entry) || entry->value.isEmpty())
+        if (!walk.pending(entry) || entry->value.isEmpty())
             continue;
         if (entry->keyword == kAddressRulesSubnetIpv4 || entry->keyword == kAddressRulesMask || (link && entry->keyword == kAddressRulesIpv4))
             validateIpv4AddressChange(component, entries, this);
@@ -201,9 +201,9 @@ bool SSDPropertyDialogWidget::checkIpv4Addresses(SAbstractComponent *component, 
 bool SSDPropertyDialogWidget::checkIpv6Addresses(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
     const bool link = addressRulesIsKind(component, SComponentKind::Link);
-    const QList<SModVariableEntry *> walk = entries;
-    for (SModVariableEntry *entry : walk) {
-        if (!entries.contains(entry) || entry->value.isEmpty())
+    SSDPendingWalk walk(entries);
+    for (SModVariableEntry *entry : walk.snapshot()) {
+        if (!walk.pending(entry) || entry->value.isEmpty())
             continue;
         if (!(entry->keyword == kAddressRulesSubnetIpv6 || (link && entry->keyword == kAddressRulesIpv6)))
             continue;
@@ -322,9 +322,9 @@ bool SSDPropertyDialogWidget::checkDuplicateAddresses(SAbstractComponent *compon
     const bool host = addressRulesHasCheckedHostAddress(component);
     const QString &networkKeyword = ipv6 ? kAddressRulesSubnetIpv6 : kAddressRulesSubnetIpv4;
     const QString &hostKeyword = ipv6 ? kAddressRulesIpv6 : kAddressRulesIpv4;
-    const QList<SModVariableEntry *> walk = entries;
-    for (SModVariableEntry *entry : walk) {
-        if (!entries.contains(entry) || entry->value.isEmpty())
+    SSDPendingWalk walk(entries);
+    for (SModVariableEntry *entry : walk.snapshot()) {
+        if (!walk.pending(entry) || entry->value.isEmpty())
             continue;
         if (!(entry->keyword == networkKeyword || (host && entry->keyword == hostKeyword)))
             continue;

@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTableWidgetItem>
 #include <QTreeWidgetItemIterator>
@@ -95,15 +96,93 @@ bool SSDEditPortNumber(const QString &label, qlonglong &number)
 
 // ---------------------------------------------------------------- pending
 
-QList<SModVariableEntry *> *SSDPropertyDialogWidget::pendingListOf(SAbstractComponent *component, bool create)
+SModVariableEntry *SSDPendingList::find(const QString &keyword, int index) const
+{
+    const auto matches = [&](qsizetype at) {
+        return at >= 0 && at < entries.size() && entries.at(at)->keyword == keyword && entries.at(at)->index == index;
+    };
+    const qsizetype known = m_positions.value({keyword, index}, -1);
+    if (matches(known))
+        return entries.at(known);
+    if (known < 0 && m_indexedLength == entries.size())
+        return nullptr;
+    indexPositions();
+    const qsizetype at = m_positions.value({keyword, index}, -1);
+    return at >= 0 ? entries.at(at) : nullptr;
+}
+
+void SSDPendingList::append(SModVariableEntry *entry)
+{
+    // Indexing first makes the table vouch for the list it grows with.
+    if (m_indexedLength != entries.size())
+        indexPositions();
+    m_positions.insert({entry->keyword, entry->index}, entries.size());
+    entries.append(entry);
+    m_indexedLength = entries.size();
+}
+
+void SSDPendingList::indexPositions() const
+{
+    m_positions.clear();
+    m_positions.reserve(entries.size());
+    // Backwards, so that the first entry of a key is the one found.
+    for (qsizetype at = entries.size() - 1; at >= 0; --at)
+        m_positions.insert({entries.at(at)->keyword, entries.at(at)->index}, at);
+    m_indexedLength = entries.size();
+}
+
+SSDPendingWalk::SSDPendingWalk(const QList<SModVariableEntry *> &entries)
+    : m_entries(entries)
+    , m_snapshot(entries)
+{
+}
+
+bool SSDPendingWalk::pending(SModVariableEntry *entry)
+{
+    if (m_seenLength != m_entries.size()) {
+        m_pending = QSet<SModVariableEntry *>(m_entries.cbegin(), m_entries.cend());
+        m_seenLength = m_entries.size();
+    }
+    return m_pending.contains(entry);
+}
+
+SSDChangedValue *SSDStagedValues::find(int index, const QString &key)
+{
+    const auto at = m_positions.constFind({index, key});
+    return at == m_positions.cend() ? nullptr : &m_values[*at];
+}
+
+const SSDChangedValue *SSDStagedValues::find(int index, const QString &key) const
+{
+    const auto at = m_positions.constFind({index, key});
+    return at == m_positions.cend() ? nullptr : &m_values.at(*at);
+}
+
+void SSDStagedValues::stage(int index, const QString &key, const QString &value)
+{
+    if (SSDChangedValue *staged = find(index, key)) {
+        staged->value = value;
+        return;
+    }
+    m_positions.insert({index, key}, m_values.size());
+    m_values.append(SSDChangedValue(index, key, value));
+}
+
+void SSDStagedValues::clear()
+{
+    m_values.clear();
+    m_positions.clear();
+}
+
+SSDPendingList &SSDPropertyDialogWidget::pendingListOf(SAbstractComponent *component)
 {
     for (SSDPendingList &list : d->pendingChanges)
         if (list.key == component && list.component)
-            return &list.entries;
-    if (!create || !component)
-        return nullptr;
-    d->pendingChanges.append(SSDPendingList{component, component, {}});
-    return &d->pendingChanges.last().entries;
+            return list;
+    SSDPendingList &list = d->pendingChanges.emplace_back();
+    list.component = component;
+    list.key = component;
+    return list;
 }
 
 const QList<SModVariableEntry *> *SSDPropertyDialogWidget::pendingEntries(SAbstractComponent *component) const
@@ -132,9 +211,9 @@ void SSDPropertyDialogWidget::clearPending()
 
 QString SSDPropertyDialogWidget::pendingValue(SAbstractComponent *component, const QString &keyword, int index) const
 {
-    if (const QList<SModVariableEntry *> *entries = pendingEntries(component))
-        for (const SModVariableEntry *entry : *entries)
-            if (entry->keyword == keyword && entry->index == index)
+    for (const SSDPendingList &list : d->pendingChanges)
+        if (list.key == component && list.component)
+            if (const SModVariableEntry *entry = list.find(keyword, index))
                 return entry->value;
     return {};
 }
@@ -227,7 +306,12 @@ void SSDPropertyDialogWidget::discardPendingValues(const QList<SVariable *> *var
     for (SVariable *variable : *variables) {
         if (!variable)
             break;
-        QList<SModVariableEntry *> *entries = pendingListOf(variable->component(), false);
+        QList<SModVariableEntry *> *entries = nullptr;
+        for (SSDPendingList &list : d->pendingChanges)
+            if (list.key == variable->component() && list.component) {
+                entries = &list.entries;
+                break;
+            }
         if (!entries)
             continue;
         const QString defaultValue = variable->attribute(QStringLiteral("default"));
@@ -368,10 +452,7 @@ SSDChangedValue *SSDPropertyDialogWidget::findChangedValue(SVariable *variable)
 {
     if (!variable)
         return nullptr;
-    for (SSDChangedValue &staged : d->stagedValues)
-        if (staged.index == variable->arrayIndex() && staged.key == variable->key())
-            return &staged;
-    return nullptr;
+    return d->stagedValues.find(variable->arrayIndex(), variable->key());
 }
 
 void SSDPropertyDialogWidget::enableApply()
@@ -452,10 +533,7 @@ void SSDPropertyDialogWidget::valueChanged(SVariable *variable, SModVariableEntr
                 break;
             }
         if (belowArray) {
-            if (SSDChangedValue *staged = findChangedValue(variable))
-                staged->value = entry->value;
-            else
-                d->stagedValues.append(SSDChangedValue(variable->arrayIndex(), variable->key(), entry->value));
+            d->stagedValues.stage(variable->arrayIndex(), variable->key(), entry->value);
         }
     }
 
@@ -506,18 +584,13 @@ void SSDPropertyDialogWidget::valueChanged(SVariable *variable, SModVariableEntr
     }
 
     // One pending entry per keyword and index.
-    QList<SModVariableEntry *> *entries = pendingListOf(component, true);
-    SModVariableEntry *recorded = nullptr;
-    for (SModVariableEntry *existing : std::as_const(*entries))
-        if (existing->keyword == entry->keyword && existing->index == entry->index) {
-            recorded = existing;
-            break;
-        }
+    SSDPendingList &pending = pendingListOf(component);
+    SModVariableEntry *recorded = pending.find(entry->keyword, entry->index);
     if (recorded) {
         recorded->value = entry->value;
         delete entry;
     } else {
-        entries->append(entry);
+        pending.append(entry);
         recorded = entry;
     }
     const QString value = recorded->value;
@@ -839,6 +912,11 @@ bool SSDPropertyDialogWidget::validateForApply()
 {
     if (!d->boundComponent)
         return false;
+    // The checks put entries into the lists as well as take them out.
+    const auto forgetPositions = qScopeGuard([this] {
+        for (const SSDPendingList &list : std::as_const(d->pendingChanges))
+            list.forgetPositions();
+    });
     // Every element's entries are checked before any is written, so that a
     // refusal leaves the scenario as it was. Checks that only take an entry
     // back do so here too; what is left is then written as it stands.
@@ -860,9 +938,9 @@ bool SSDPropertyDialogWidget::validateForApply()
         bool cornersValid = true;
         if (!checkScenarioLevel(element, list.entries, cornersValid))
             return false;
-        const QList<SModVariableEntry *> entries = list.entries;
-        for (SModVariableEntry *entry : entries)
-            if (list.entries.contains(entry) && !entryPassesChecks(element, entry, cornersValid))
+        SSDPendingWalk walk(list.entries);
+        for (SModVariableEntry *entry : walk.snapshot())
+            if (walk.pending(entry) && !entryPassesChecks(element, entry, cornersValid))
                 revertChange(entry);
     }
     if (antennaModelMissing()) {
@@ -1182,4 +1260,4 @@ void SSDPropertyDialogWidget::setCurrentArrayIndex(int index) { d->currentArrayI
 void SSDPropertyDialogWidget::setArrayIndexChanged(bool changed) { d->arrayIndexChanged = changed; }
 bool SSDPropertyDialogWidget::arrayIndexChanged() const { return d->arrayIndexChanged; }
 void SSDPropertyDialogWidget::clearArrayValues() { d->stagedValues.clear(); }
-const QList<SSDChangedValue> &SSDPropertyDialogWidget::stagedArrayValues() const { return d->stagedValues; }
+const QList<SSDChangedValue> &SSDPropertyDialogWidget::stagedArrayValues() const { return d->stagedValues.values(); }

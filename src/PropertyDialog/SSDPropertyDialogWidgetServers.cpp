@@ -2,6 +2,7 @@
 // corrects them.
 
 #include "PropertyDialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/SSDPropertyDialogWidget_p.h"
 
 #include "ConfigFileParser/AddressStrings.h"
 #include "ConfigFileParser/TextUtilities.h"
@@ -148,9 +149,9 @@ void SSDPropertyDialogWidget::checkAsValues(SAbstractComponent *component, QList
             }
     if (!hierarchies)
         return;
-    const QList<SModVariableEntry *> snapshot = entries;
-    for (SModVariableEntry *entry : snapshot) {
-        if (!entries.contains(entry) || !serversSame(entry->keyword, QStringLiteral("AS")))
+    SSDPendingWalk walk(entries);
+    for (SModVariableEntry *entry : walk.snapshot()) {
+        if (!walk.pending(entry) || !serversSame(entry->keyword, QStringLiteral("AS")))
             continue;
         qint64 number = 0;
         if (serversAsNumber(entry->value, number))
@@ -165,9 +166,9 @@ void SSDPropertyDialogWidget::checkAsValues(SAbstractComponent *component, QList
 
 bool SSDPropertyDialogWidget::checkServerLists(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
-    const QList<SModVariableEntry *> snapshot = entries;
-    for (SModVariableEntry *entry : snapshot) {
-        if (!entries.contains(entry) || !serversSame(entry->keyword, kServersListKey))
+    SSDPendingWalk walk(entries);
+    for (SModVariableEntry *entry : walk.snapshot()) {
+        if (!walk.pending(entry) || !serversSame(entry->keyword, kServersListKey))
             continue;
         const QList<SVariable *> *variables = variablesOfKey(entry->keyword.toUpper());
         if (!variables || variables->isEmpty())

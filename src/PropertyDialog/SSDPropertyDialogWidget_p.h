@@ -5,6 +5,7 @@
 #include <QDomNode>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 class QCheckBox;
 class QLineEdit;
@@ -15,12 +16,64 @@ class SSDCustomScrollArea;
 class SSDCustomTreeWidgetPropEditor;
 class SModVariableEntry;
 
-// The pending entries of one element, in the order of its first edit.
+// The pending entries of one element, in the order of its first edit, at
+// most one per keyword and array index.
 struct SSDPendingList
 {
     QPointer<SAbstractComponent> component;
     SAbstractComponent *key = nullptr;
     QList<SModVariableEntry *> entries;
+
+    // The entry of a keyword and array index, or null.
+    SModVariableEntry *find(const QString &keyword, int index) const;
+    // Adds the entry of a keyword and index that has none yet.
+    void append(SModVariableEntry *entry);
+    // For code that puts entries into the list itself.
+    void forgetPositions() const { m_indexedLength = -1; }
+
+private:
+    void indexPositions() const;
+
+    // Where each keyword and index sits in `entries`. Rules take entries
+    // out of the list directly, so a position counts only while the entry
+    // there still carries its key, and an absence only while the list has
+    // the length it was indexed at; otherwise the table is built again.
+    mutable QHash<std::pair<QString, int>, qsizetype> m_positions;
+    mutable qsizetype m_indexedLength = -1;
+};
+
+// A walk over a snapshot of pending entries, for rules that take entries
+// back while they walk: a taken entry is deleted and must not be read.
+class SSDPendingWalk
+{
+public:
+    explicit SSDPendingWalk(const QList<SModVariableEntry *> &entries);
+    const QList<SModVariableEntry *> &snapshot() const { return m_snapshot; }
+    // Whether the entry is still in the list. Rules only ever take entries
+    // out while they walk, so a list of unchanged length is unchanged.
+    bool pending(SModVariableEntry *entry);
+
+private:
+    const QList<SModVariableEntry *> &m_entries;
+    const QList<SModVariableEntry *> m_snapshot;
+    QSet<SModVariableEntry *> m_pending;
+    qsizetype m_seenLength = -1;
+};
+
+// Values edited in array elements not shown, by array index and key, in
+// the order first staged.
+class SSDStagedValues
+{
+public:
+    SSDChangedValue *find(int index, const QString &key);
+    const SSDChangedValue *find(int index, const QString &key) const;
+    void stage(int index, const QString &key, const QString &value);
+    void clear();
+    const QList<SSDChangedValue> &values() const { return m_values; }
+
+private:
+    QList<SSDChangedValue> m_values;
+    QHash<std::pair<int, QString>, qsizetype> m_positions;
 };
 
 // The addresses an interface held when Apply accepted a new one for it:
@@ -113,7 +166,7 @@ public:
     QList<SSDPendingList> pendingChanges;
     // Values of array elements edited while the array editor switches the
     // shown element.
-    QList<SSDChangedValue> stagedValues;
+    SSDStagedValues stagedValues;
     bool dependentsRegistered = false;
     // The search bar.
     QWidget *searchWidget = nullptr;

@@ -558,6 +558,21 @@ void TestBinding::pendingEdits()
     // A parameter with only a pending value is not "set" for a device.
     QVERIFY(!page->isParameterSet(number, node));
 
+    // Edits after a take-back land on the entries still pending, and a
+    // taken key gets a new entry of its own.
+    SModVariableEntry *first = *std::find_if(entries->begin(), entries->end(), [](const SModVariableEntry *e) {
+        return e->keyword == QLatin1String("NUM") && e->index == 0;
+    });
+    page->revertChange(first);
+    dialog->valueChanged(number, new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("9"), 1));
+    QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 0), QString());
+    dialog->valueChanged(number, new SModVariableEntry(QStringLiteral("NUM"), QStringLiteral("5"), 0));
+    QCOMPARE(std::count_if(entries->begin(), entries->end(),
+                           [](const SModVariableEntry *e) { return e->keyword == QLatin1String("NUM"); }),
+             2);
+    QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 0), QStringLiteral("5"));
+    QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 1), QStringLiteral("9"));
+
     // Rebinding starts a clean table (the required placeholder of HOST is
     // reported again by its editor).
     dialog->setComponent(node);
