@@ -2,11 +2,11 @@
 // devices, and a server list naming every device, each setting up its HTTP
 // server. Ten times the elements should take at most fifteen times as long.
 
-#include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SSDPropertyDialogWidget.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SApplicationLink.h"

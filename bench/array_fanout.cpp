@@ -3,12 +3,12 @@
 // fifteen times as long.
 
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDArrayPropertyDialogWidget.h"
-#include "PropertyDialog/SSDArrayPropertyEditor.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Pages/SSDArrayPropertyDialogWidget.h"
+#include "PropertyDialog/Pages/SSDArrayPropertyEditor.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"

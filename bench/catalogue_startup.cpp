@@ -2,10 +2,10 @@
 // type's dialog, beside a plain DOM parse of the same files. Run for the
 // shipped catalogue and for a generated one of 20,000 variables over 60
 // types (and a tenth of it, to see how the cost grows).
-#include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SSDPropertyDialogWidget.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // over tabs with category trees and tabs with a single page: the larger
 // should take at most 15 times as long.
 
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
 #include "Visualizer/Elements/SNode3D.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // Cancel rolls the list back against the baseline. Ten times the faults
 // should take at most 15 times as long (see ratio_to_100 of the 1,000 run).
 
-#include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Scenario/SFaults.h"
 

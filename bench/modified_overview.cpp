@@ -5,7 +5,7 @@
 // three times).
 
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SScenarioOverview.h"
+#include "PropertyDialog/Dialog/SScenarioOverview.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"

@@ -3,9 +3,9 @@
 // 1.1 times the first 100 with the memory flat; a group of 10 times the
 // devices should take at most 12 times as long.
 
-#include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "Visualizer/Elements/SNode3D.h"
 
 #include <benchmark/benchmark.h>

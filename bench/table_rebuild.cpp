@@ -5,8 +5,8 @@
 // and show new values; and a change of choice, where a selection's other
 // option puts a new set of parameters in every row but the selection's own.
 
-#include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // exception, and a refused Apply leaves the table of addresses in use as
 // it was.
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SSDPropertyDialogWidget.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SInterface.h"

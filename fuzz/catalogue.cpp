@@ -2,9 +2,9 @@
 // model and a component description, which are loaded and every dialog
 // built. A bad file gets its message and is skipped; nothing may crash,
 // recurse without bound or hang.
-#include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 // hangs; a broken condition only holds.
 
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Elements/SNode3D.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 // within the hits.
 
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDCustomScrollArea.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SSDPropertyDialogWidget.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Pages/SSDCustomScrollArea.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Elements/SNode3D.h"
 
 #include <QApplication>

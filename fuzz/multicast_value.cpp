@@ -2,10 +2,10 @@
 // text is either kept in an accepted form or taken back to the last value
 // that passed; nothing crashes, hangs or reads past a buffer.
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SAddressChangeValidation.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Rules/SAddressChangeValidation.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SApplicationLink.h"
 #include "Visualizer/Elements/SLink3D.h"

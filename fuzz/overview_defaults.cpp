@@ -2,7 +2,7 @@
 // split into master.xml, a protocol model and a component file, beside a
 // well-formed file of their folder. Nothing may crash, hang or overrun, a
 // malformed file adds nothing and the well-formed one still counts.
-#include "PropertyDialog/SScenarioOverview.h"
+#include "PropertyDialog/Dialog/SScenarioOverview.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,11 +4,11 @@
 // the text, in order, and drops every standalone id that cannot serve;
 // the set-up gives a node at most one server and never expands a range
 // wider than IO_MaxRangeIds (the run's timeout would catch it).
-#include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SSDPropertyDialogWidget.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SATM.h"
 #include "Visualizer/Elements/SApplicationLink.h"

@@ -2,10 +2,10 @@
 // pending and is checked at Apply; nothing already applied is lost.
 
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDCustomTextPropEditor.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Elements/SNode3D.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
 

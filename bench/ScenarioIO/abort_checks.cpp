@@ -8,7 +8,7 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"

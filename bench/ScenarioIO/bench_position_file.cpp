@@ -4,7 +4,7 @@
 // ids, so half name a device and half name none, every one at time 0 as a
 // written file's initial positions are.
 
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"

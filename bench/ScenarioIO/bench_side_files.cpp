@@ -2,7 +2,7 @@
 // one application line per device, a fault and a background-traffic line
 // per link, a BGP router per 10 devices and a GSM line per device.
 
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"

@@ -12,7 +12,7 @@
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"

@@ -5,7 +5,7 @@
 // a tenth of the links with a fault and two background-traffic entries; a
 // tenth BGP routers; a tenth base stations linked to 20 centres.
 
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "ScenarioIO/SFileOutputHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"

@@ -2,7 +2,7 @@
 
 // The offscreen application the library benchmarks share.
 
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 
 #include <QApplication>
 

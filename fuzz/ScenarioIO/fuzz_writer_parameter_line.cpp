@@ -3,7 +3,7 @@
 // emitted line keeps its key, index and value.
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/SConfigLine.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "ScenarioIO/SFileOutputHandler.h"
 
 #include <QCoreApplication>

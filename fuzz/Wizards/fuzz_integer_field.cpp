@@ -3,9 +3,9 @@
 // placeholder or other text the program put there is left as it was.
 
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SSDCustomIntegerPropEditor.h"
-#include "PropertyDialog/SSDCustomLineEditPropEditor.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomLineEditPropEditor.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 
 #include <QApplication>
 #include <QDomDocument>

@@ -9,7 +9,7 @@
 #include "Manager/SMessageBox.h"
 #include "Manager/StartUp.h"
 #include "PacketTracer/SPacketTracerApp.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/App/SVisualizerApp.h"

@@ -3,8 +3,8 @@
 #include "ConfigFileParser/AddressMap.h"
 #include "ConfigFileParser/NodeInput.h"
 #include "ConfigFileParser/ParameterLookup.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
 
 #include <QDomElement>

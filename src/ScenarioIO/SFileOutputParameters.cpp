@@ -4,8 +4,8 @@
 #include "ScenarioIO/SFileOutputHandler.h"
 
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "PropertyDialog/SSDPropertyDialogWidget.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SAbstractComponent.h"

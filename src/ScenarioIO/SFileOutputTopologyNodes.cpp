@@ -4,12 +4,12 @@
 
 #include "ScenarioIO/SFileOutputHandler.h"
 
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"

@@ -3,7 +3,7 @@
 #include "ConfigFileParser/ConfigLog.h"
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 // the field, what is reported, placeholders, AS numbers and the factory row.
 
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
-#include "PropertyDialog/SSDCustomIntegerPropEditor.h"
-#include "PropertyDialog/SSDCustomLineEditPropEditor.h"
-#include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomLineEditPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/App/SVisualizerApp.h"

@@ -3,10 +3,10 @@
 // values, labels, editors and their state, what the page is told.
 
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "PropertyDialog/SSDAbstractPropEditorWidgetContainer.h"
-#include "PropertyDialog/SSDCustomTableWidgetPropEditor.h"
-#include "PropertyDialog/SSDCustomTextPropEditor.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 
 #include <QApplication>
 #include <QDomDocument>

@@ -2,12 +2,12 @@
 // lists and skips, its sorting, and the double-click into a dialog, over a
 // small catalogue written by the test.
 
-#include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SSDPropertyDialogWidget.h"
-#include "PropertyDialog/SScenarioOverview.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/Dialog/SScenarioOverview.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Elements/SNode3D.h"

@@ -2,7 +2,7 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/LogCapture.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
 #include "Visualizer/App/S3DGui.h"

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"

@@ -3,7 +3,7 @@
 
 #include "support/TestSupport.h"
 
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"
 #include "Visualizer/App/S3DGui.h"

@@ -5,7 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "ConfigFileParser/ConfigLog.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileInputHandler.h"

@@ -1,8 +1,8 @@
 #include "support/TestSupport.h"
 
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileOutputHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"

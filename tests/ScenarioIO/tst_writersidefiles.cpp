@@ -1,9 +1,9 @@
 #include "support/TestSupport.h"
 
 #include "ConfigFileParser/ConfigLog.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "PropertyDialog/SNodeAddressListValidation.h"
+#include "PropertyDialog/Rules/SNodeAddressListValidation.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileOutputHandler.h"
 #include "Visualizer/App/S3DGui.h"

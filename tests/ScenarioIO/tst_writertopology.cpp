@@ -4,9 +4,9 @@
 
 #include "support/TestSupport.h"
 
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SFileOutputHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"

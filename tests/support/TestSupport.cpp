@@ -3,7 +3,7 @@
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "ScenarioIO/SFileInputHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SHierarchy.h"

@@ -2,7 +2,7 @@
 
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SNode3D.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SInterface.h"

@@ -3,9 +3,9 @@
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include "Framework/BUFMainWindow.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SScenarioOverview.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SScenarioOverview.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 

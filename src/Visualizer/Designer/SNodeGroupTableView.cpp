@@ -1,8 +1,8 @@
 #include "Visualizer/Designer/SNodeGroupTableView.h"
 
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Designer/SNodeGroupDialog.h"
 #include "Visualizer/Designer/SNodeGroupTableModel.h"

@@ -1,7 +1,7 @@
 #include "Visualizer/Elements/SAbstractLink.h"
 
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"

@@ -1,7 +1,7 @@
 #include "Visualizer/Elements/SAbstractPoint.h"
 
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SApplicationLink.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"

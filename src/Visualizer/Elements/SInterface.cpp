@@ -1,8 +1,8 @@
 #include "Visualizer/Elements/SInterface.h"
 
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SFaults.h"

@@ -2,8 +2,8 @@
 
 #include "Visualizer/Elements/SNumberText.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
-#include "PropertyDialog/SPropertyDialogRegistry.h"
-#include "PropertyDialog/SVariable.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Scenario/SDHierarchy.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 

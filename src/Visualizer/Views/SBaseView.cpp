@@ -3,7 +3,7 @@
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SSDPropertyMessage.h"
+#include "PropertyDialog/Dialog/SSDPropertyMessage.h"
 #include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DResourceManager.h"
 #include "Visualizer/Scene/S3DScene.h"

@@ -4,7 +4,7 @@
 
 #include "support/TestSupport.h"
 
-#include "PropertyDialog/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SViewTBEventHandler.h"

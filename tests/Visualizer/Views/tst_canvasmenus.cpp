@@ -6,9 +6,9 @@
 #include "Visualizer/SCanvasFixture.h"
 
 #include "Framework/BUFGUILayout.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
-#include "PropertyDialog/SSDPropertyDialog.h"
-#include "PropertyDialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Views/S3DView.h"
 #include "Visualizer/Scenario/SAnnotation.h"

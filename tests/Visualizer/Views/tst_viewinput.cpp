@@ -5,7 +5,7 @@
 #include "Visualizer/SCanvasFixture.h"
 
 #include "Manager/SMessageBox.h"
-#include "PropertyDialog/SDomDocumentHolder.h"
+#include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/SAnnotation.h"
 #include "Visualizer/Scenario/SWayPoint.h"
