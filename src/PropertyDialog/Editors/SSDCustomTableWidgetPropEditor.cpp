@@ -4,6 +4,8 @@
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Editors/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/Editors/SSDCustomFileSelectionPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomIconSelectionPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
@@ -208,7 +210,9 @@ QString SSDCustomTableWidgetPropEditor::editorClassFor(const QString &type, bool
 
 bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className)
 {
-    return className == kSSDTableTextEditor || className == QLatin1String("SSDCustomIntegerPropEditor");
+    return className == kSSDTableTextEditor || className == QLatin1String("SSDCustomIntegerPropEditor")
+           || className == QLatin1String("SSDCustomFileSelectionPropEditor")
+           || className == QLatin1String("SSDCustomIconSelectionPropEditor");
 }
 
 namespace {
@@ -372,6 +376,12 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     SSDAbstractCustomWidgetPropEditor *editor = nullptr;
     if (className == QLatin1String("SSDCustomIntegerPropEditor")) {
         editor = new SSDCustomIntegerPropEditor;
+    } else if (className == QLatin1String("SSDCustomFileSelectionPropEditor")) {
+        auto *fileEditor = new SSDCustomFileSelectionPropEditor;
+        fileEditor->setTable(this);
+        editor = fileEditor;
+    } else if (className == QLatin1String("SSDCustomIconSelectionPropEditor")) {
+        editor = new SSDCustomIconSelectionPropEditor;
     } else {
         textEditor = reused ? reused : new SSDCustomTextPropEditor;
         editor = textEditor;
