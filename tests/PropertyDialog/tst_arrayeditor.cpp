@@ -20,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QToolButton>
 #include <QItemSelection>
 #include <QListWidget>
 #include <QPushButton>
@@ -54,6 +56,9 @@ const char *kScenarioLevel =
     "<variable key=\"QUEUE-ID\" type=\"Text\" name=\"Queue Id\" default=\"[array_index]\"/>"
     "<variable key=\"QUEUE-SIZE\" type=\"Text\" name=\"Queue Size\" default=\"100\"/>"
     "</variable>"
+    "<variable key=\"DUMMY-NUM-LINKS\" type=\"Array\" name=\"Number of Links\" default=\"1\" max=\"4\">"
+    "<variable key=\"LINK-COST\" type=\"Text\" name=\"Link Cost\" default=\"1\"/>"
+    "</variable>"
     "</category></root>";
 
 QString stored(SAbstractComponent *element, const char *key, int index)
@@ -73,6 +78,8 @@ SVariable *pageVariable(SSDPropertyDialogWidget *page, const char *key)
 void selectRows(QListWidget *list, const QList<int> &rows)
 {
     QItemSelection selection;
+    if (!rows.isEmpty())
+        list->selectionModel()->setCurrentIndex(list->model()->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
     for (int row : rows)
         selection.select(list->model()->index(row, 0), list->model()->index(row, 0));
     list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
@@ -110,6 +117,16 @@ private slots:
     void removingListenedChannelAsks();
     void tailSelection_data();
     void tailSelection();
+    void deleteButton_data();
+    void deleteButton();
+    void addUpToMaximum();
+    void duplicateChannel();
+    void cancelUndoesDuplicateAndDelete();
+    void removalKeepsOtherArrays();
+    void everyRemovalConfirmedFirst();
+    void labelsFollowAppliedNames();
+    void addToBatchWithoutSelection();
+    void reparentedOverAskingDialog();
 
 private:
     // Opens the editor for an array of the scenario level, as the launch
@@ -428,6 +445,227 @@ void TestArrayEditor::tailSelection()
     for (int row : rows)
         sum += row;
     QCOMPARE(m_editor->isTailSelection(sum, int(rows.size())), tail);
+}
+
+void TestArrayEditor::deleteButton_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<bool>("deletable");
+    QTest::addColumn<bool>("duplicable");
+    QTest::newRow("last of several") << 4 << QList<int>{3} << true << true << true;
+    QTest::newRow("middle") << 4 << QList<int>{1} << true << false << true;
+    QTest::newRow("index 0 alone") << 4 << QList<int>{0} << true << false << true;
+    QTest::newRow("the only item") << 1 << QList<int>{0} << true << false << true;
+    QTest::newRow("two last") << 4 << QList<int>{2, 3} << true << true << false;
+    QTest::newRow("first and last") << 4 << QList<int>{0, 3} << true << false << false;
+    QTest::newRow("all") << 4 << QList<int>{0, 1, 2, 3} << true << false << false;
+    QTest::newRow("editing off") << 4 << QList<int>{3} << false << false << false;
+}
+
+void TestArrayEditor::deleteButton()
+{
+    QFETCH(int, size);
+    QFETCH(QList<int>, rows);
+    QFETCH(bool, editing);
+    QFETCH(bool, deletable);
+    QFETCH(bool, duplicable);
+    m_editor->setEditingEnabled(editing);
+    QVERIFY(open("DUMMY-NUM-QUEUES", size));
+    selectRows(m_editor->indexList(), rows);
+    QCOMPARE(m_editor->deleteIndexButton()->isEnabled(), deletable);
+    QCOMPARE(m_editor->duplicateIndexButton()->isEnabled(), duplicable);
+    QCOMPARE(m_editor->addIndexButton()->isEnabled(), editing);
+    // A removal asked for anyway changes nothing unless it is allowed.
+    m_editor->slotRemoveIndexClicked();
+    QCOMPARE(m_editor->indexList()->count(), deletable ? size - int(rows.size()) : size);
+    m_editor->setEditingEnabled(true);
+}
+
+void TestArrayEditor::addUpToMaximum()
+{
+    KelioTest::BoxRecorder boxes;
+    QVERIFY(open("DUMMY-NUM-LINKS", 3));
+    QVERIFY(m_editor->addIndexButton()->isEnabled());
+    m_editor->addIndexButton()->click();
+    QCOMPARE(m_editor->indexList()->count(), 4);
+    QCOMPARE(m_editor->indexList()->item(3)->text(), QStringLiteral("Index 3"));
+    QCOMPARE(SSDArrayPropertyEditor::indexOfItem(m_editor->indexList()->currentItem()), 3);
+    QCOMPARE(m_editor->indexLabel()->text(), QStringLiteral("Number of Links: 4"));
+    QVERIFY(m_editor->applyButton()->isEnabled());
+    QVERIFY(!m_editor->addIndexButton()->isEnabled());
+    QVERIFY(boxes.boxes().isEmpty());
+
+    m_editor->slotDuplicateIndexClicked();
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.boxes().first().text, QStringLiteral("Array size cannot be greater than 4."));
+    QCOMPARE(m_editor->indexList()->count(), 4);
+
+    m_editor->deleteIndexButton()->click();
+    QCOMPARE(m_editor->indexList()->count(), 3);
+    QCOMPARE(m_editor->indexLabel()->text(), QStringLiteral("Number of Links: 3"));
+    QVERIFY(m_editor->addIndexButton()->isEnabled());
+    // Opening at the maximum starts with Add disabled.
+    QVERIFY(open("DUMMY-NUM-LINKS", 4));
+    QVERIFY(!m_editor->addIndexButton()->isEnabled());
+    QVERIFY(m_editor->slotApplyClicked());
+    QCOMPARE(m_editor->appliedSize(), 4);
+}
+
+void TestArrayEditor::duplicateChannel()
+{
+    m_level->addVariable(QStringLiteral("PROPAGATION-CHANNEL-NAME"), QStringLiteral("low"), 0);
+    m_level->addVariable(QStringLiteral("PROPAGATION-CHANNEL-NAME"), QStringLiteral("uplink"), 1);
+    m_level->addVariable(QStringLiteral("PROPAGATION-CHANNEL-FREQUENCY"), QStringLiteral("5e9"), 1);
+    m_level->addVariable(QStringLiteral("QUEUE-SIZE"), QStringLiteral("77"), 1);
+    QVERIFY(open("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY", 2));
+    selectRows(m_editor->indexList(), {1});
+    m_editor->duplicateIndexButton()->click();
+    // Written at once, not at Apply; the other array's value stays behind.
+    QCOMPARE(stored(m_level, "PROPAGATION-CHANNEL-NAME", 2), QStringLiteral("uplink-copy"));
+    QCOMPARE(stored(m_level, "PROPAGATION-CHANNEL-FREQUENCY", 2), QStringLiteral("5e9"));
+    QCOMPARE(stored(m_level, "QUEUE-SIZE", 2), QString());
+    QCOMPARE(m_editor->indexList()->count(), 3);
+    QCOMPARE(m_editor->indexList()->item(2)->text(), QStringLiteral("Index 2 : Channel2"));
+    QCOMPARE(SSDArrayPropertyEditor::indexOfItem(m_editor->indexList()->selectedItems().value(0)), 2);
+    QVERIFY(m_editor->applyButton()->isEnabled());
+    QVERIFY(m_editor->slotApplyClicked());
+    QCOMPARE(m_editor->appliedSize(), 3);
+    QCOMPARE(m_editor->indexList()->item(2)->text(), QStringLiteral("Index 2 : uplink-copy"));
+    // Applied: Cancel keeps it.
+    m_editor->slotCancelClicked();
+    QCOMPARE(stored(m_level, "PROPAGATION-CHANNEL-NAME", 2), QStringLiteral("uplink-copy"));
+    QCOMPARE(m_editor->appliedSize(), 3);
+}
+
+void TestArrayEditor::cancelUndoesDuplicateAndDelete()
+{
+    // A value left past the end of the array is overwritten by Duplicate
+    // and must come back.
+    m_level->addVariable(QStringLiteral("QUEUE-SIZE"), QStringLiteral("10"), 0);
+    m_level->addVariable(QStringLiteral("QUEUE-SIZE"), QStringLiteral("11"), 1);
+    m_level->addVariable(QStringLiteral("QUEUE-ID"), QStringLiteral("q1"), 1);
+    m_level->addVariable(QStringLiteral("QUEUE-SIZE"), QStringLiteral("stale"), 2);
+    QVERIFY(open("DUMMY-NUM-QUEUES", 2));
+    selectRows(m_editor->indexList(), {0});
+    m_editor->slotDuplicateIndexClicked();
+    QCOMPARE(stored(m_level, "QUEUE-SIZE", 2), QStringLiteral("10"));
+    selectRows(m_editor->indexList(), {1, 2});
+    m_editor->slotRemoveIndexClicked();
+    QCOMPARE(m_editor->indexList()->count(), 1);
+    QCOMPARE(stored(m_level, "QUEUE-SIZE", 1), QString());
+    QCOMPARE(stored(m_level, "QUEUE-ID", 1), QString());
+
+    m_editor->slotCancelClicked();
+    QCOMPARE(m_editor->appliedSize(), 2);
+    QCOMPARE(stored(m_level, "QUEUE-SIZE", 0), QStringLiteral("10"));
+    QCOMPARE(stored(m_level, "QUEUE-SIZE", 1), QStringLiteral("11"));
+    QCOMPARE(stored(m_level, "QUEUE-ID", 1), QStringLiteral("q1"));
+    QCOMPARE(stored(m_level, "QUEUE-SIZE", 2), QStringLiteral("stale"));
+
+    // Closing the window undoes as Cancel does; an Apply in between is kept.
+    QVERIFY(open("DUMMY-NUM-QUEUES", 2));
+    selectRows(m_editor->indexList(), {1});
+    m_editor->slotRemoveIndexClicked();
+    QVERIFY(m_editor->slotApplyClicked());
+    selectRows(m_editor->indexList(), {0});
+    m_editor->slotDuplicateIndexClicked();
+    m_editor->close();
+    QCOMPARE(m_editor->appliedSize(), 1);
+    QCOMPARE(stored(m_level, "QUEUE-SIZE", 1), QString());
+    QCOMPARE(stored(m_level, "QUEUE-ID", 1), QString());
+}
+
+void TestArrayEditor::removalKeepsOtherArrays()
+{
+    m_level->addVariable(QStringLiteral("QUEUE-SIZE"), QStringLiteral("30"), 3);
+    m_level->addVariable(QStringLiteral("PROPAGATION-CHANNEL-NAME"), QStringLiteral("far"), 3);
+    SSDArrayPropertyDialogWidget *page = open("DUMMY-NUM-QUEUES", 4);
+    QVERIFY(page);
+    // A pending edit of a removed index is not written by a later Apply.
+    page->valueChanged(pageVariable(page, "QUEUE-SIZE"),
+                       new SModVariableEntry(QStringLiteral("QUEUE-SIZE"), QStringLiteral("31"), 3));
+    m_editor->slotRemoveIndexClicked();
+    QCOMPARE(m_editor->indexList()->count(), 3);
+    QCOMPARE(stored(m_level, "QUEUE-SIZE", 3), QString());
+    QCOMPARE(stored(m_level, "PROPAGATION-CHANNEL-NAME", 3), QStringLiteral("far"));
+    QVERIFY(m_editor->slotApplyClicked());
+    QCOMPARE(stored(m_level, "QUEUE-SIZE", 3), QString());
+}
+
+void TestArrayEditor::everyRemovalConfirmedFirst()
+{
+    for (int i = 0; i < 4; ++i) {
+        m_level->addVariable(QStringLiteral("PROPAGATION-CHANNEL-NAME"), QStringLiteral("c%1").arg(i), i);
+        m_level->addVariable(QStringLiteral("PROPAGATION-CHANNEL-FREQUENCY"), QStringLiteral("%1e9").arg(i + 1), i);
+    }
+    m_level->addVariable(QStringLiteral("DUMMY-FREQUENCY-PHY-LISTEN-CHANNELS"), QStringLiteral("3e9"), 0);
+    m_level->addVariable(QStringLiteral("DUMMY-FREQUENCY-PHY-LISTEN-CHANNELS"), QStringLiteral("4e9"), 1);
+    QVERIFY(open("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY", 4));
+    KelioTest::BoxRecorder boxes;
+    // The second question is cancelled: nothing goes, not even index 2.
+    boxes.queueAnswer(QMessageBox::Ok);
+    boxes.queueAnswer(QMessageBox::Cancel);
+    selectRows(m_editor->indexList(), {2, 3});
+    m_editor->slotRemoveIndexClicked();
+    QCOMPARE(boxes.boxes().size(), 2);
+    QVERIFY(boxes.boxes().at(0).text.startsWith(QStringLiteral("Channel c2 with frequency 3e9 ")));
+    QVERIFY(boxes.boxes().at(1).text.startsWith(QStringLiteral("Channel c3 with frequency 4e9 ")));
+    QCOMPARE(m_editor->indexList()->count(), 4);
+    QCOMPARE(stored(m_level, "PROPAGATION-CHANNEL-NAME", 2), QStringLiteral("c2"));
+    QCOMPARE(stored(m_level, "PROPAGATION-CHANNEL-FREQUENCY", 3), QStringLiteral("4e9"));
+
+    // Only channel 3 listened to: one question for both indices.
+    m_level->removeVariable(QStringLiteral("DUMMY-FREQUENCY-PHY-LISTEN-CHANNELS"), 0);
+    boxes.clear();
+    selectRows(m_editor->indexList(), {2, 3});
+    m_editor->slotRemoveIndexClicked();
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(m_editor->indexList()->count(), 2);
+    QCOMPARE(stored(m_level, "PROPAGATION-CHANNEL-NAME", 2), QString());
+    QCOMPARE(stored(m_level, "PROPAGATION-CHANNEL-FREQUENCY", 3), QString());
+}
+
+void TestArrayEditor::labelsFollowAppliedNames()
+{
+    m_level->addVariable(QStringLiteral("PROPAGATION-CHANNEL-NAME"), QStringLiteral("low"), 0);
+    m_level->addVariable(QStringLiteral("PROPAGATION-CHANNEL-NAME"), QStringLiteral("mid"), 1);
+    SSDArrayPropertyDialogWidget *page = open("DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY", 2);
+    QVERIFY(page);
+    selectRows(m_editor->indexList(), {1});
+    page->valueChanged(pageVariable(page, "PROPAGATION-CHANNEL-NAME"),
+                       new SModVariableEntry(QStringLiteral("PROPAGATION-CHANNEL-NAME"), QStringLiteral("uplink"), 1));
+    QCOMPARE(m_editor->indexList()->item(1)->text(), QStringLiteral("Index 1 : mid"));
+    QVERIFY(m_editor->slotApplyClicked());
+    QCOMPARE(m_editor->indexList()->item(1)->text(), QStringLiteral("Index 1 : uplink"));
+    QCOMPARE(m_editor->indexList()->item(0)->text(), QStringLiteral("Index 0 : low"));
+}
+
+void TestArrayEditor::addToBatchWithoutSelection()
+{
+    QVERIFY(open("DUMMY-NUM-QUEUES", 1));
+    QVERIFY(m_editor->addToBatchButton()->isEnabled());
+    KelioTest::BoxRecorder boxes;
+    m_editor->addToBatchButton()->click();
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Information);
+    QCOMPARE(boxes.boxes().first().text,
+             QStringLiteral("No property has been selected. To configure properties for batch experiment, select "
+                            "the properties in the Property column and then click the Add to Batch button."));
+}
+
+void TestArrayEditor::reparentedOverAskingDialog()
+{
+    QWidget other;
+    QCOMPARE(SSDArrayPropertyEditor::instance(&other), m_editor);
+    QCOMPARE(m_editor->parentWidget(), &other);
+    QVERIFY(m_editor->isWindow());
+    QCOMPARE(SSDArrayPropertyEditor::instance(nullptr)->parentWidget(), &other);
+    QCOMPARE(SSDArrayPropertyEditor::instance(m_dialog)->parentWidget(), m_dialog);
+    QVERIFY(m_editor->windowFlags().testFlag(Qt::Dialog));
+    QVERIFY(!QIcon(QStringLiteral(":/duplicate.png")).isNull());
 }
 
 QTEST_MAIN(TestArrayEditor)

@@ -6,6 +6,7 @@
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/Editors/SSDCustomFileSelectionPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomIconSelectionPropEditor.h"
+#include "PropertyDialog/Editors/SSDArrayTagLaunchPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
@@ -210,9 +211,11 @@ QString SSDCustomTableWidgetPropEditor::editorClassFor(const QString &type, bool
 
 bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className)
 {
-    return className == kSSDTableTextEditor || className == QLatin1String("SSDCustomIntegerPropEditor")
+    return className == kSSDTableTextEditor
+           || className == QLatin1String("SSDArrayTagLaunchPropEditor")
            || className == QLatin1String("SSDCustomFileSelectionPropEditor")
-           || className == QLatin1String("SSDCustomIconSelectionPropEditor");
+           || className == QLatin1String("SSDCustomIconSelectionPropEditor")
+           || className == QLatin1String("SSDCustomIntegerPropEditor");
 }
 
 namespace {
@@ -374,6 +377,7 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     // for which, so that each new editor replaces exactly one row here.
     SSDCustomTextPropEditor *textEditor = nullptr;
     SSDAbstractCustomWidgetPropEditor *editor = nullptr;
+    SSDArrayTagLaunchPropEditor *arrayLauncher = nullptr;
     if (className == QLatin1String("SSDCustomIntegerPropEditor")) {
         editor = new SSDCustomIntegerPropEditor;
     } else if (className == QLatin1String("SSDCustomFileSelectionPropEditor")) {
@@ -382,6 +386,8 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
         editor = fileEditor;
     } else if (className == QLatin1String("SSDCustomIconSelectionPropEditor")) {
         editor = new SSDCustomIconSelectionPropEditor;
+    } else if (className == QLatin1String("SSDArrayTagLaunchPropEditor")) {
+        editor = arrayLauncher = new SSDArrayTagLaunchPropEditor(this);
     } else {
         textEditor = reused ? reused : new SSDCustomTextPropEditor;
         editor = textEditor;
@@ -392,6 +398,8 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     }
     editor->setContainer(container());
     editor->setVariable(variable);
+    if (arrayLauncher)
+        arrayLauncher->setArrayElement(variable->element());
     variable->setEditor(editor);
     // Filled before it joins the table: showing or hiding its default
     // button then asks nothing of the layout of an editor already shown.
@@ -417,8 +425,12 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
 
     if (ownerEditsGroup() && variable->isUnique())
         editor->setEnabled(false);
-    if (variable->hasDisable() && variable->isDisabled())
-        editor->setEnabled(false);
+    if (variable->hasDisable() && variable->isDisabled()) {
+        if (arrayLauncher)
+            arrayLauncher->setEditingEnabled(false);
+        else
+            editor->setEnabled(false);
+    }
 
     if (!m_rebuilding) {
         setColumnWidth(0, width() / 2);

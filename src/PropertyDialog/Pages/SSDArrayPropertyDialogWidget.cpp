@@ -138,8 +138,42 @@ bool SSDArrayPropertyDialogWidget::checkChannelFrequencies()
 
 bool SSDArrayPropertyDialogWidget::confirmRemoveArrayIndex(int index)
 {
+    QSet<QString> asked;
+    return confirmRemoveArrayIndex(index, asked);
+}
+
+bool SSDArrayPropertyDialogWidget::confirmRemoveArrayIndex(int index, QSet<QString> &asked)
+{
     QString message;
-    if (checkChannelRemoval(currentComponent(), index, message))
+    if (checkChannelRemoval(currentComponent(), index, message) || asked.contains(message))
         return true;
+    asked.insert(message);
     return SSDPropertyMessage::confirmWarning(this, QStringLiteral("Kelio"), message);
+}
+
+void SSDArrayPropertyDialogWidget::forgetArrayIndices(const QSet<int> &indices)
+{
+    if (indices.isEmpty())
+        return;
+    SSDPropertyDialogWidgetPrivate *d = privateData();
+    for (SSDPendingList &list : d->pendingChanges) {
+        const qsizetype before = list.entries.size();
+        list.entries.removeIf([&indices](SModVariableEntry *entry) {
+            if (!indices.contains(entry->index))
+                return false;
+            delete entry;
+            return true;
+        });
+        if (list.entries.size() != before)
+            list.forgetPositions();
+    }
+    QList<SSDChangedValue> kept;
+    for (const SSDChangedValue &value : d->stagedValues.values())
+        if (!indices.contains(value.index))
+            kept.append(value);
+    if (kept.size() == d->stagedValues.values().size())
+        return;
+    d->stagedValues.clear();
+    for (const SSDChangedValue &value : std::as_const(kept))
+        d->stagedValues.stage(value.index, value.key, value.value);
 }

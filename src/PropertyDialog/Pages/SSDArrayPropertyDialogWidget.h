@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 // The page of the Array Editor: the element parameters of one array
 // parameter, shown for the indices selected in the editor's list. An edit
@@ -42,6 +43,12 @@ public:
     // Whether the channel at index (and those after it) may be removed,
     // asking the user when one of them is listened to.
     bool confirmRemoveArrayIndex(int index);
+    // The same, asking no question already in asked (each one asked is
+    // added), for a removal of several indices agreed to one by one.
+    bool confirmRemoveArrayIndex(int index, QSet<QString> &asked);
+    // Forgets pending edits and staged values of indices that are gone, so
+    // that Apply does not bring them back.
+    void forgetArrayIndices(const QSet<int> &indices);
 
 signals:
     void signalArrayPropertiesChanged(bool changed);

@@ -2,6 +2,8 @@
 
 #include "PropertyDialog/Pages/SSDArrayPropertyDialogWidget.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "PropertyDialog/Dialog/SSDPropertyMessage.h"
+#include "PropertyDialog/Pages/SSDCustomTabWidget.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
@@ -13,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLocale>
+#include <QSet>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -42,6 +46,7 @@ QToolButton *arrayEditorIconButton(QWidget *parent, const char *name, const char
 SSDArrayPropertyEditor::SSDArrayPropertyEditor(QWidget *parent)
     : QDialog(parent)
 {
+    Q_INIT_RESOURCE(arrayeditor);
     setObjectName(QStringLiteral("SSDArrayPropertyForm"));
     setWindowTitle(QStringLiteral("Array Editor"));
     buildForm();
@@ -127,17 +132,14 @@ void SSDArrayPropertyEditor::buildForm()
     m_addToBatchButton = button("addToBatchButton", "Add To Batch");
     grid->addLayout(buttonRow, 2, 0);
 
-    // Adding, duplicating and removing indices, and the batch table, are not
-    // built yet: their buttons say so instead of doing nothing.
-    for (QAbstractButton *notYet : std::initializer_list<QAbstractButton *>{
-             m_addIndexButton, m_deleteIndexButton, m_duplicateIndexButton, m_addToBatchButton}) {
-        notYet->setEnabled(false);
-        notYet->setToolTip(QStringLiteral("Not available yet"));
-    }
     connect(m_okButton, &QPushButton::clicked, this, &SSDArrayPropertyEditor::slotOkClicked);
     connect(m_applyButton, &QPushButton::clicked, this, &SSDArrayPropertyEditor::slotApplyClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &SSDArrayPropertyEditor::slotCancelClicked);
     connect(m_indexList, &QListWidget::itemSelectionChanged, this, &SSDArrayPropertyEditor::slotIndexChanged);
+    connect(m_addIndexButton, &QToolButton::clicked, this, &SSDArrayPropertyEditor::slotAddIndexClicked);
+    connect(m_deleteIndexButton, &QToolButton::clicked, this, &SSDArrayPropertyEditor::slotRemoveIndexClicked);
+    connect(m_duplicateIndexButton, &QToolButton::clicked, this, &SSDArrayPropertyEditor::slotDuplicateIndexClicked);
+    connect(m_addToBatchButton, &QPushButton::clicked, this, &SSDArrayPropertyEditor::slotAddToBatchClicked);
 }
 
 SSDArrayPropertyEditor *SSDArrayPropertyEditor::instance(QWidget *parent)
@@ -166,6 +168,39 @@ void SSDArrayPropertyEditor::setCurrentIndexRow(int row)
 void SSDArrayPropertyEditor::setEditingEnabled(bool enabled)
 {
     m_editingEnabled = enabled;
+    updateAddButton();
+    if (!enabled) {
+        m_deleteIndexButton->setEnabled(false);
+        m_duplicateIndexButton->setEnabled(false);
+    } else if (!m_indexList->selectedItems().isEmpty()) {
+        slotIndexChanged();
+    }
+}
+
+int SSDArrayPropertyEditor::maximumSize() const
+{
+    constexpr int indexLimit = SModVariableEntry::MaxIndex + 1;
+    bool ok = false;
+    const int maximum = QLocale::c().toInt(m_maximum.trimmed(), &ok);
+    return ok && maximum >= 0 && maximum < indexLimit ? maximum : indexLimit;
+}
+
+bool SSDArrayPropertyEditor::isPageKeyword(const QString &keyword) const
+{
+    const QList<SVariable *> *variables = m_currentPage ? m_currentPage->variablesOfKey(keyword) : nullptr;
+    return variables && !variables->isEmpty();
+}
+
+void SSDArrayPropertyEditor::updateAddButton()
+{
+    m_addIndexButton->setEnabled(m_editingEnabled && m_indexList->count() < maximumSize());
+}
+
+void SSDArrayPropertyEditor::setIndexCountLabel(int count)
+{
+    const QString text = m_indexLabel->text();
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    m_indexLabel->setText(QStringLiteral("%1: %2").arg(colon < 0 ? text : text.left(colon), QString::number(count)));
 }
 
 void SSDArrayPropertyEditor::connectApplyButton(QObject *page)
@@ -274,6 +309,8 @@ bool SSDArrayPropertyEditor::prepareArray(int size, const QDomNode &arrayElement
     rebuildIndexList(size);
     resize(700, 500);
     m_applyButton->setEnabled(false);
+    updateAddButton();
+    m_indexChanges.clear();
     m_appliedSize = size;
     if (!m_indexName.isEmpty())
         refreshIndexLabels();
@@ -309,18 +346,30 @@ void SSDArrayPropertyEditor::slotIndexChanged()
         return;
     const QList<QListWidgetItem *> selected = m_indexList->selectedItems();
     page->clearSelectedArrayIndices();
+    const int count = m_indexList->count();
     if (selected.size() == 1) {
         page->setArraySelectionMode(1);
         const int index = indexOfItem(selected.first());
+        m_deleteIndexButton->setEnabled(m_editingEnabled && count > 1 && index == count - 1);
         page->setCurrentArrayIndex(index);
         page->addSelectedArrayIndex(index);
+        m_duplicateIndexButton->setEnabled(m_editingEnabled);
     } else if (selected.isEmpty()) {
         page->setArraySelectionMode(0);
     } else {
         page->setArraySelectionMode(2);
-        for (const QListWidgetItem *item : selected)
-            page->addSelectedArrayIndex(indexOfItem(item));
+        int sum = 0;
+        bool withFirst = false;
+        for (const QListWidgetItem *item : selected) {
+            const int index = indexOfItem(item);
+            page->addSelectedArrayIndex(index);
+            sum += index;
+            withFirst = withFirst || index == 0;
+        }
+        m_deleteIndexButton->setEnabled(m_editingEnabled && !withFirst
+                                        && isTailSelection(sum, int(selected.size())));
         page->setCurrentArrayIndex(indexOfItem(selected.first()));
+        m_duplicateIndexButton->setEnabled(false);
     }
 
     // Edits made for the indices selected before survive the rebinding.
@@ -356,6 +405,7 @@ bool SSDArrayPropertyEditor::slotApplyClicked()
         emit signalSetApplyButton(true);
     }
     m_appliedSize = m_indexList->count();
+    m_indexChanges.clear();
     if (!m_indexName.isEmpty())
         refreshIndexLabels();
     return true;
@@ -369,15 +419,149 @@ void SSDArrayPropertyEditor::slotOkClicked()
 
 void SSDArrayPropertyEditor::slotCancelClicked()
 {
-    if (m_currentPage)
-        m_currentPage->discardArrayEdits();
     reject();
 }
 
 void SSDArrayPropertyEditor::closeEvent(QCloseEvent *event)
 {
-    if (m_currentPage)
-        m_currentPage->discardArrayEdits();
     reject();
     event->accept();
+}
+
+void SSDArrayPropertyEditor::reject()
+{
+    if (m_currentPage)
+        m_currentPage->discardArrayEdits();
+    undoIndexChanges();
+    QDialog::reject();
+}
+
+void SSDArrayPropertyEditor::undoIndexChanges()
+{
+    SAbstractComponent *component = m_component.data();
+    if (component) {
+        for (qsizetype i = m_indexChanges.size() - 1; i >= 0; --i) {
+            const IndexChange &change = m_indexChanges.at(i);
+            if (change.hadValue)
+                component->setVariable(new SModVariableEntry(change.keyword, change.previous, change.index));
+            else
+                component->removeVariable(change.keyword, change.index);
+        }
+    }
+    m_indexChanges.clear();
+}
+
+void SSDArrayPropertyEditor::slotAddIndexClicked()
+{
+    const int index = m_indexList->count();
+    if (index >= maximumSize() || !m_editingEnabled)
+        return;
+    {
+        const QSignalBlocker blocker(m_indexList);
+        m_indexList->addItem(itemText(index));
+        m_indexList->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_indexList->setCurrentRow(index);
+        m_indexList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    slotIndexChanged();
+    setIndexCountLabel(m_indexList->count());
+    m_applyButton->setEnabled(true);
+    updateAddButton();
+}
+
+void SSDArrayPropertyEditor::slotDuplicateIndexClicked()
+{
+    const int maximum = maximumSize();
+    if (m_indexList->count() >= maximum) {
+        SSDPropertyMessage::warning(this, QStringLiteral("Kelio"),
+                                    tr("Array size cannot be greater than %1.").arg(maximum));
+        return;
+    }
+    QListWidgetItem *current = m_indexList->currentItem();
+    SAbstractComponent *component = m_component.data();
+    if (!current || !component || !m_currentPage || !m_editingEnabled)
+        return;
+    const int source = indexOfItem(current);
+    const int target = m_indexList->count();
+    // Taken before the copies are written: a copy never has the source index.
+    QList<SModVariableEntry> copies;
+    for (const SModVariableEntry *entry : component->variables())
+        if (entry->index == source && isPageKeyword(entry->keyword))
+            copies.append(*entry);
+    for (SModVariableEntry &copy : copies) {
+        if (copy.keyword == arrayEditorChannelName)
+            copy.value += QStringLiteral("-copy");
+        IndexChange change{copy.keyword, target, QString(), false};
+        change.hadValue = component->getVariable(copy.keyword, target, change.previous);
+        m_indexChanges.append(change);
+        component->setVariable(new SModVariableEntry(copy.keyword, copy.value, target));
+    }
+    slotAddIndexClicked();
+    m_applyButton->setEnabled(true);
+}
+
+void SSDArrayPropertyEditor::slotRemoveIndexClicked()
+{
+    SSDArrayPropertyDialogWidget *page = m_currentPage.data();
+    const QList<QListWidgetItem *> selected = m_indexList->selectedItems();
+    const int countBefore = m_indexList->count();
+    if (!page || selected.isEmpty() || !m_editingEnabled)
+        return;
+    // Only the last indices go, never index 0, so that no index is renumbered.
+    int sum = 0;
+    QList<int> indices;
+    for (const QListWidgetItem *item : selected) {
+        const int index = indexOfItem(item);
+        if (index == 0)
+            return;
+        indices.append(index);
+        sum += index;
+    }
+    if (!isTailSelection(sum, int(indices.size())))
+        return;
+
+    SAbstractComponent *component = m_component.data();
+    if (component) {
+        // Every removal is agreed to before the first one is made, so that a
+        // Cancel leaves all indices in place.
+        if (m_arrayName == arrayEditorChannels) {
+            QSet<QString> asked;
+            for (int index : std::as_const(indices))
+                if (!page->confirmRemoveArrayIndex(index, asked))
+                    return;
+        }
+        const QSet<int> removed(indices.cbegin(), indices.cend());
+        QList<SModVariableEntry> doomed;
+        // Only the array's own keywords: other arrays of the element share
+        // its indices.
+        for (const SModVariableEntry *entry : component->variables())
+            if (removed.contains(entry->index) && isPageKeyword(entry->keyword))
+                doomed.append(*entry);
+        for (const SModVariableEntry &entry : std::as_const(doomed)) {
+            m_indexChanges.append({entry.keyword, entry.index, entry.value, true});
+            component->removeVariable(entry.keyword, entry.index);
+        }
+        page->forgetArrayIndices(removed);
+    }
+
+    const int count = countBefore - int(indices.size());
+    rebuildIndexList(count);
+    slotIndexChanged();
+    setIndexCountLabel(m_indexList->count());
+    m_applyButton->setEnabled(true);
+    updateAddButton();
+    if (!m_indexName.isEmpty())
+        refreshIndexLabels();
+}
+
+void SSDArrayPropertyEditor::slotAddToBatchClicked()
+{
+    SSDArrayPropertyDialogWidget *page = m_currentPage.data();
+    if (!parentWidget() || !page || !page->tabWidget())
+        return;
+    QList<SSDCustomTableWidgetPropEditor *> tables;
+    page->distinctTables(tables);
+    if (tables.isEmpty())
+        return;
+    page->tabWidget()->slotMovePropertyButtonClicked();
 }

@@ -42,7 +42,10 @@ public:
     // made first, so that the row names the index asked for.
     void setCurrentIndexRow(int row);
     void setCurrentRow(int row) { setCurrentIndexRow(row); }
+    // When off, the set of indices stays as it is (Add, Delete and
+    // Duplicate disabled); the page's values stay editable.
     void setEditingEnabled(bool enabled);
+    bool editingEnabled() const { return m_editingEnabled; }
     // Any edit on the page enables Apply.
     void connectApplyButton(QObject *page);
 
@@ -51,6 +54,10 @@ public:
     QPushButton *applyButton() const { return m_applyButton; }
     QPushButton *okButton() const { return m_okButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
+    QPushButton *addToBatchButton() const { return m_addToBatchButton; }
+    QToolButton *addIndexButton() const { return m_addIndexButton; }
+    QToolButton *deleteIndexButton() const { return m_deleteIndexButton; }
+    QToolButton *duplicateIndexButton() const { return m_duplicateIndexButton; }
     SSDArrayPropertyDialogWidget *currentPage() const { return m_currentPage.data(); }
     SSDArrayPropertyDialogWidget *cachedPage(const QString &arrayName) const;
     int appliedSize() const { return m_appliedSize; }
@@ -70,9 +77,35 @@ public slots:
     bool slotApplyClicked();
     void slotOkClicked();
     void slotCancelClicked();
+    void slotAddIndexClicked();
+    void slotRemoveIndexClicked();
+    void slotDuplicateIndexClicked();
+    void slotAddToBatchClicked();
     void closeEvent(QCloseEvent *event) override;
+    // Leaving by Cancel, Escape or the close button: the page forgets its
+    // pending edits and the indices go back to the last Apply.
+    void reject() override;
 
 private:
+    // One stored value that Duplicate or Delete changed since the opening or
+    // the last Apply, with what the pair held before.
+    struct IndexChange
+    {
+        QString keyword;
+        int index = 0;
+        QString previous;
+        bool hadValue = false;
+    };
+
+    // The largest number of indices the array may have: its "max", never
+    // more than array indices can count.
+    int maximumSize() const;
+    bool isPageKeyword(const QString &keyword) const;
+    void updateAddButton();
+    void setIndexCountLabel(int count);
+    // Puts back every value Duplicate and Delete changed, newest first.
+    void undoIndexChanges();
+
     explicit SSDArrayPropertyEditor(QWidget *parent);
     void buildForm();
     QString itemText(int index) const;
@@ -91,6 +124,7 @@ private:
     int m_appliedSize = 0;
     QString m_indexName;
     QDomNode m_labelNode;
+    QList<IndexChange> m_indexChanges;
 
     QLabel *m_indexLabel = nullptr;
     QListWidget *m_indexList = nullptr;

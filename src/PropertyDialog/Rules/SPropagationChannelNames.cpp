@@ -7,8 +7,11 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Elements/SModVariables.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Elements/SAbstractComponent.h"
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -19,8 +22,17 @@ const QString channelNamesCountKey = QStringLiteral("DUMMY-NUM-PROPAGATION-CHANN
 const QString channelNamesListenKey = QStringLiteral("DUMMY-FREQUENCY-PHY-LISTEN-CHANNELS");
 const QString channelNamesListenCountKey = QStringLiteral("DUMMY-NUM-FREQUENCY-PHY-LISTEN-CHANNELS");
 
-SModVariables *channelNamesScenarioLevel()
+// The scenario level to read: the one given, the one of the element at hand
+// (itself when it is the scenario level), else the current scenario's.
+SModVariables *channelNamesScenarioLevel(SModVariables *given, const SModVariables *element = nullptr)
 {
+    if (given)
+        return given;
+    if (auto *global = qobject_cast<const SConfigGlobal *>(element))
+        return const_cast<SConfigGlobal *>(global);
+    if (auto *component = qobject_cast<const SAbstractComponent *>(element))
+        if (S3DVisualizerScenario *scenario = component->lookupScenario())
+            return scenario->configGlobal();
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
     return scenario ? scenario->configGlobal() : nullptr;
@@ -43,12 +55,26 @@ QString channelNamesValue(const SModVariables *element, const QString &keyword, 
     return value;
 }
 
+// A stored count; counts come from files and may be anything, so they only
+// ever bound walks over stored entries, never loops of their own.
 int channelNamesCount(const SModVariables *element, const QString &keyword, int absent)
 {
     QString value;
     if (!element || !element->getVariable(keyword, 0, value))
         return absent;
     return value.trimmed().toInt();
+}
+
+// The frequencies the scenario level remembers as listened to.
+QSet<QString> channelNamesListened(const SModVariables *level)
+{
+    QSet<QString> listened;
+    if (!level)
+        return listened;
+    for (const SModVariableEntry *entry : level->variables())
+        if (entry->keyword.compare(channelNamesListenKey, Qt::CaseInsensitive) == 0)
+            listened.insert(entry->value);
+    return listened;
 }
 
 bool channelNamesIsInvalid(const QString &name)
@@ -88,12 +114,14 @@ bool validatePropagationChannelNames(SModVariables *element, const QList<SModVar
             return false;
         }
     }
-    const QStringList values = names.values();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (values.indexOf(values.at(i), i + 1) >= 0) {
+    QSet<QString> seen;
+    seen.reserve(names.size());
+    for (const QString &value : std::as_const(names)) {
+        if (seen.contains(value)) {
             message = QStringLiteral("Duplicate values are not allowed for Channel Name field");
             return false;
         }
+        seen.insert(value);
     }
     return true;
 }
@@ -105,14 +133,14 @@ bool validatePropagationChannelNames(SModVariables *element, QString &message)
     return validatePropagationChannelNames(element, nullptr, message, name, index);
 }
 
-bool checkChannelNamesExist(const QString &names)
+bool checkChannelNamesExist(const QString &names, SModVariables *scenarioLevel)
 {
-    const SModVariables *level = channelNamesScenarioLevel();
-    QStringList known;
+    const SModVariables *level = channelNamesScenarioLevel(scenarioLevel);
+    QSet<QString> known;
     if (level) {
         for (const SModVariableEntry *entry : level->variables())
             if (entry->keyword == channelNamesNameKey)
-                known.append(entry->value);
+                known.insert(entry->value);
     }
     bool all = true;
     const QStringList parts = names.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -126,9 +154,9 @@ bool checkChannelNamesExist(const QString &names)
     return all;
 }
 
-QString convertChannelMaskToNames(const QString &mask)
+QString convertChannelMaskToNames(const QString &mask, SModVariables *scenarioLevel)
 {
-    const SModVariables *level = channelNamesScenarioLevel();
+    const SModVariables *level = channelNamesScenarioLevel(scenarioLevel);
     const int count = channelNamesCount(level, channelNamesCountKey, 1);
     QStringList collected;
     for (int i = 0; i < mask.size() && i < count; ++i) {
@@ -138,52 +166,55 @@ QString convertChannelMaskToNames(const QString &mask)
     return collected.join(QLatin1Char(','));
 }
 
-QString convertChannelListToNames(const QString &list)
+QString convertChannelListToNames(const QString &list, SModVariables *scenarioLevel)
 {
-    SModVariables *level = channelNamesScenarioLevel();
+    SModVariables *level = channelNamesScenarioLevel(scenarioLevel);
     QStringList items = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
     int listened = channelNamesCount(level, channelNamesListenCountKey, 0);
     const int channels = channelNamesCount(level, channelNamesCountKey, 1);
 
-    QList<QPair<int, QString>> known;
-    for (int i = 0; i < channels; ++i) {
-        QString frequency;
-        if (level && level->getVariable(channelNamesFrequencyKey, i, frequency))
-            known.append({i, frequency});
+    // Each known frequency with the lowest channel index that carries it,
+    // from the stored entries (the first entry of an index counts, as in a
+    // look-up), whatever the count claims.
+    QHash<QString, int> known;
+    QSet<QString> remembered;
+    if (level) {
+        QSet<int> seenIndex;
+        for (const SModVariableEntry *entry : level->variables()) {
+            if (entry->keyword == channelNamesFrequencyKey && entry->index >= 0 && entry->index < channels
+                && SModVariableEntry::isStorableIndex(entry->index) && !seenIndex.contains(entry->index)) {
+                seenIndex.insert(entry->index);
+                auto it = known.find(entry->value);
+                if (it == known.end())
+                    known.insert(entry->value, entry->index);
+                else if (entry->index < it.value())
+                    it.value() = entry->index;
+            }
+        }
+        remembered = channelNamesListened(level);
     }
 
     for (qsizetype j = 0; j < items.size() && j < channels; ++j) {
         const QString item = items.at(j).trimmed();
         if (item.isEmpty() || !item.at(0).isDigit())
             continue;
-        int channel = -1;
-        for (const auto &entry : std::as_const(known)) {
-            if (entry.second == item) {
-                channel = entry.first;
-                break;
-            }
-        }
-        if (channel < 0) {
+        const auto found = known.constFind(item);
+        if (found == known.cend()) {
             channelNamesLog(QStringLiteral("Invalid channel frequency %1. No channel exists with channel frequency %1")
                                 .arg(item),
                             true);
             continue;
         }
+        const int channel = found.value();
         QString name = QStringLiteral("channel%1").arg(channel);
         if (level)
             level->getVariable(channelNamesNameKey, channel, name);
         items[j] = name;
-        if (!level)
+        if (!level || remembered.contains(item))
             continue;
-        bool remembered = false;
-        for (const SModVariableEntry *entry : level->variables()) {
-            if (entry->keyword.compare(channelNamesListenKey, Qt::CaseInsensitive) == 0 && entry->value == item) {
-                remembered = true;
-                break;
-            }
-        }
-        if (!remembered && SModVariableEntry::isStorableIndex(listened)) {
+        if (SModVariableEntry::isStorableIndex(listened)) {
             level->setVariable(new SModVariableEntry(channelNamesListenKey, item, listened));
+            remembered.insert(item);
             ++listened;
         }
     }
@@ -191,21 +222,23 @@ QString convertChannelListToNames(const QString &list)
         level->setVariable(new SModVariableEntry(channelNamesListenCountKey, QString::number(listened), 0));
 
     QStringList unique;
-    for (const QString &item : std::as_const(items))
-        if (!unique.contains(item))
-            unique.append(item);
+    QSet<QString> seen;
+    for (const QString &item : std::as_const(items)) {
+        if (seen.contains(item))
+            continue;
+        seen.insert(item);
+        unique.append(item);
+    }
     return unique.join(QLatin1Char(','));
 }
 
-bool isListenedChannelFrequency(const QString &frequency)
+bool isListenedChannelFrequency(const QString &frequency, SModVariables *scenarioLevel)
 {
-    const SModVariables *level = channelNamesScenarioLevel();
+    const SModVariables *level = channelNamesScenarioLevel(scenarioLevel);
     if (!level)
         return false;
-    QList<SModVariableEntry *> listened;
-    level->variablesWithKeyword(channelNamesListenKey, listened);
-    for (const SModVariableEntry *entry : std::as_const(listened))
-        if (entry->value == frequency)
+    for (const SModVariableEntry *entry : level->variables())
+        if (entry->keyword.compare(channelNamesListenKey, Qt::CaseInsensitive) == 0 && entry->value == frequency)
             return true;
     return false;
 }
@@ -214,33 +247,37 @@ bool checkChannelRemoval(const SModVariables *element, int index, QString &messa
 {
     if (!element || index < 0)
         return true;
-    QList<SModVariableEntry *> frequencies;
-    QList<SModVariableEntry *> names;
-    element->variablesWithKeyword(channelNamesFrequencyKey, frequencies);
-    element->variablesWithKeyword(channelNamesNameKey, names);
-    // Only the last indices are ever removed, and channels are stored in
-    // index order, so the entries from the index on are those that go.
-    for (qsizetype i = index; i < frequencies.size(); ++i) {
-        const SModVariableEntry *frequency = frequencies.at(i);
-        if (frequency->keyword != channelNamesFrequencyKey || !isListenedChannelFrequency(frequency->value))
-            continue;
-        QString name;
-        for (const SModVariableEntry *entry : std::as_const(names))
-            if (entry->index == frequency->index)
-                name = entry->value;
-        message = QStringLiteral("Channel %1 with frequency %2 is present in the list of Listening and/or Listenable "
-                                 "Channels for a subnet and/or interface.  Are you sure you want to delete this "
-                                 "channel?")
-                      .arg(name, frequency->value);
-        return false;
+    const QSet<QString> listened = channelNamesListened(channelNamesScenarioLevel(nullptr, element));
+    if (listened.isEmpty())
+        return true;
+    // The channels that go are those with an index at or above the given
+    // one, wherever their entries sit in the list; the lowest is named.
+    const SModVariableEntry *first = nullptr;
+    QHash<int, QString> names;
+    for (const SModVariableEntry *entry : element->variables()) {
+        if (entry->keyword == channelNamesNameKey) {
+            names.insert(entry->index, entry->value);
+        } else if (entry->keyword == channelNamesFrequencyKey && entry->index >= index
+                   && (!first || entry->index < first->index) && listened.contains(entry->value)) {
+            first = entry;
+        }
     }
-    return true;
+    if (!first)
+        return true;
+    message = QStringLiteral("Channel %1 with frequency %2 is present in the list of Listening and/or Listenable "
+                             "Channels for a subnet and/or interface.  Are you sure you want to delete this "
+                             "channel?")
+                  .arg(names.value(first->index), first->value);
+    return false;
 }
 
-bool warnListenedChannelFrequencies(const SModVariables *, const QList<SModVariableEntry *> &entries)
+bool warnListenedChannelFrequencies(const SModVariables *element, const QList<SModVariableEntry *> &entries)
 {
+    const QSet<QString> listened = channelNamesListened(channelNamesScenarioLevel(nullptr, element));
+    if (listened.isEmpty())
+        return true;
     for (const SModVariableEntry *entry : entries) {
-        if (!entry || entry->keyword != channelNamesFrequencyKey || !isListenedChannelFrequency(entry->value))
+        if (!entry || entry->keyword != channelNamesFrequencyKey || !listened.contains(entry->value))
             continue;
         channelNamesLog(QStringLiteral("Channel frequency %1 is present in the list of Listening and/or Listenable "
                                        "Channels for a subnet and/or interface. Please review the lists.")
