@@ -6,6 +6,7 @@
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
 #include <QSet>
@@ -31,9 +32,19 @@ void SSDCustomScrollArea::setDomNode(const QDomNode &node)
 void SSDCustomScrollArea::addTable(SSDCustomTableWidgetPropEditor *table)
 {
     auto *title = new QLabel(QStringLiteral("<center><b>%1</b></center>").arg(table->title().toHtmlEscaped()), m_content);
+    title->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    title->setMaximumHeight(18);
     m_layout->addWidget(title);
     m_layout->addWidget(table);
     table->setTitleLabel(title);
+    // One header per page: the tables below the first line up under it.
+    m_tables.removeAll(QPointer<SSDCustomTableWidgetPropEditor>());
+    if (m_tables.isEmpty()) {
+        table->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
+        table->horizontalHeader()->show();
+    } else {
+        table->horizontalHeader()->hide();
+    }
     m_tables.append(table);
     // A page already on screen would show them only after the next pass of
     // the event loop.
@@ -91,6 +102,12 @@ QList<SSDCustomTableWidgetPropEditor *> SSDCustomScrollArea::tables() const
         if (table)
             out.append(table.data());
     return out;
+}
+
+SSDCustomTableWidgetPropEditor *SSDCustomScrollArea::firstTable() const
+{
+    const QList<SSDCustomTableWidgetPropEditor *> all = tables();
+    return all.isEmpty() ? nullptr : all.first();
 }
 
 QWidget *SSDCustomScrollArea::firstWidget() const
@@ -155,15 +172,26 @@ void SSDScrollAreaMatchVariable(SVariable *variable, const QString &text, int fl
             SSDScrollAreaMatchVariable(element, text, flags, tab, item, hits, seen, depth + 1);
 }
 
-// Selection and inline array editors fold the rows of their options and
-// elements away; a search unfolds them so that each hit has a row to show.
-// Only an editor that is there and can unfold is asked.
-void SSDScrollAreaUnfold(SVariable *variable)
+// Selection editors fold the rows of their chosen option's parameters
+// away; a search unfolds them so that each hit has a row to show. Only an
+// editor that is there and can unfold is asked. The chosen option's
+// parameters get their editors from the unfolding, so a selection nested in
+// it is unfolded next, down the whole chain.
+void SSDScrollAreaUnfold(SVariable *variable, QSet<const SVariable *> &unfolded, int depth)
 {
-    QObject *editor = variable->editor();
-    if (!editor || editor->metaObject()->indexOfMethod("slotExpandItem()") < 0)
+    if (!variable || depth > 32 || unfolded.contains(variable))
         return;
-    QMetaObject::invokeMethod(editor, "slotExpandItem", Qt::DirectConnection);
+    unfolded.insert(variable);
+    QObject *editor = variable->editor();
+    if (editor && editor->metaObject()->indexOfMethod("slotExpandItem()") >= 0)
+        QMetaObject::invokeMethod(editor, "slotExpandItem", Qt::DirectConnection);
+    const QList<SVariableOption *> *options = variable->options();
+    if (!options)
+        return;
+    for (SVariableOption *option : *options)
+        if (option->dependents && option->value.compare(variable->value(), Qt::CaseInsensitive) == 0)
+            for (SVariable *child : *option->dependents)
+                SSDScrollAreaUnfold(child, unfolded, depth + 1);
 }
 } // namespace
 
@@ -179,6 +207,7 @@ void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab
 {
     ensureTables();
     QSet<const SVariable *> seen;
+    QSet<const SVariable *> unfolded;
     // Copies: unfolding an editor may add rows, and so parameters, to its
     // table while it is walked.
     const QList<QPointer<SSDCustomTableWidgetPropEditor>> tables = m_tables;
@@ -189,7 +218,7 @@ void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab
         for (SVariable *variable : variables) {
             if (!variable)
                 continue;
-            SSDScrollAreaUnfold(variable);
+            SSDScrollAreaUnfold(variable, unfolded, 0);
             SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0);
         }
     }
