@@ -148,14 +148,29 @@ QString SSDCustomScrollArea::shownValue(const SVariable *variable)
 }
 
 namespace {
+// Selection editors fold the rows of their chosen option's parameters
+// away; a search unfolds them so that each hit has a row to show. Only an
+// editor that is there and can unfold is asked.
+void SSDScrollAreaUnfold(SVariable *variable)
+{
+    QObject *editor = variable->editor();
+    if (editor && editor->metaObject()->indexOfMethod("slotExpandItem()") >= 0)
+        QMetaObject::invokeMethod(editor, "slotExpandItem", Qt::DirectConnection);
+}
+
 // Depth bounds a catalogue whose options lead back to their own selection;
 // seen keeps a parameter the table also lists from giving a second hit.
+// With unfold, each selection is unfolded before its chosen option's
+// parameters are visited: those get their editors from the unfolding, so a
+// selection nested in them is unfolded in turn, down the whole chain.
 void SSDScrollAreaMatchVariable(SVariable *variable, const QString &text, int flags, int tab, QTreeWidgetItem *item,
-                                QList<SSDSearchHit> &hits, QSet<const SVariable *> &seen, int depth)
+                                QList<SSDSearchHit> &hits, QSet<const SVariable *> &seen, int depth, bool unfold)
 {
     if (!variable || depth > 32 || seen.contains(variable))
         return;
     seen.insert(variable);
+    if (unfold)
+        SSDScrollAreaUnfold(variable);
     // A parameter whose condition fails has no row to show.
     if (!variable->checkRequires())
         return;
@@ -166,32 +181,10 @@ void SSDScrollAreaMatchVariable(SVariable *variable, const QString &text, int fl
         for (SVariableOption *option : *options)
             if (option->dependents && option->value.compare(variable->value(), Qt::CaseInsensitive) == 0)
                 for (SVariable *dependent : *option->dependents)
-                    SSDScrollAreaMatchVariable(dependent, text, flags, tab, item, hits, seen, depth + 1);
+                    SSDScrollAreaMatchVariable(dependent, text, flags, tab, item, hits, seen, depth + 1, unfold);
     if (const QList<SVariable *> *elements = variable->arrayElements())
         for (SVariable *element : *elements)
-            SSDScrollAreaMatchVariable(element, text, flags, tab, item, hits, seen, depth + 1);
-}
-
-// Selection editors fold the rows of their chosen option's parameters
-// away; a search unfolds them so that each hit has a row to show. Only an
-// editor that is there and can unfold is asked. The chosen option's
-// parameters get their editors from the unfolding, so a selection nested in
-// it is unfolded next, down the whole chain.
-void SSDScrollAreaUnfold(SVariable *variable, QSet<const SVariable *> &unfolded, int depth)
-{
-    if (!variable || depth > 32 || unfolded.contains(variable))
-        return;
-    unfolded.insert(variable);
-    QObject *editor = variable->editor();
-    if (editor && editor->metaObject()->indexOfMethod("slotExpandItem()") >= 0)
-        QMetaObject::invokeMethod(editor, "slotExpandItem", Qt::DirectConnection);
-    const QList<SVariableOption *> *options = variable->options();
-    if (!options)
-        return;
-    for (SVariableOption *option : *options)
-        if (option->dependents && option->value.compare(variable->value(), Qt::CaseInsensitive) == 0)
-            for (SVariable *child : *option->dependents)
-                SSDScrollAreaUnfold(child, unfolded, depth + 1);
+            SSDScrollAreaMatchVariable(element, text, flags, tab, item, hits, seen, depth + 1, unfold);
 }
 } // namespace
 
@@ -199,7 +192,7 @@ void SSDCustomScrollArea::matchVariable(const QString &text, int flags, int tab,
                                         QList<SSDSearchHit> &hits, SVariable *variable)
 {
     QSet<const SVariable *> seen;
-    SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0);
+    SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0, false);
 }
 
 void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab, QTreeWidgetItem *item,
@@ -207,7 +200,6 @@ void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab
 {
     ensureTables();
     QSet<const SVariable *> seen;
-    QSet<const SVariable *> unfolded;
     // Copies: unfolding an editor may add rows, and so parameters, to its
     // table while it is walked.
     const QList<QPointer<SSDCustomTableWidgetPropEditor>> tables = m_tables;
@@ -218,8 +210,7 @@ void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab
         for (SVariable *variable : variables) {
             if (!variable)
                 continue;
-            SSDScrollAreaUnfold(variable, unfolded, 0);
-            SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0);
+            SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0, true);
         }
     }
 }
