@@ -21,11 +21,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -132,6 +136,10 @@ private slots:
     void addNumbersAboveLastItem();
     void showingSelectsFirstEntry();
     void templateListsHoldLastTable();
+    void titleRow_data();
+    void titleRow();
+    void ownerSideRemovalDetachesOrDestroys();
+    void otherOwnerGetsEntryOnly();
 
 private:
     SNode3D *device(int faults);
@@ -399,9 +407,18 @@ void TestEntryLists::showingSelectsFirstEntry()
     QVERIFY(!page->shownTable());
     QCoreApplication::sendPostedEvents(list, QEvent::MetaCall);
     QVERIFY(page->shownTable());
-    QCOMPARE(page->shownTable()->title(), QStringLiteral("Fault 0"));
+    QCOMPARE(page->shownTable()->title(), QStringLiteral("Fault 0 Properties"));
     QCOMPARE(list->listWidget()->currentRow(), 0);
     QVERIFY(list->removeButton()->isEnabled());
+
+    // Shown again with the second entry current: the queued click carries
+    // that entry, not the first.
+    list->listWidget()->setCurrentRow(1);
+    QCoreApplication::sendEvent(list, &show);
+    QCoreApplication::sendPostedEvents(list, QEvent::MetaCall);
+    QCOMPARE(page->shownTable()->title(), QStringLiteral("Fault 1 Properties"));
+    // Only the selected entry's table stands on the page.
+    QCOMPARE(page->tables().size(), 1);
     dialog->slotCancelButtonClicked();
 }
 
@@ -438,6 +455,123 @@ void TestEntryLists::templateListsHoldLastTable()
     for (SVariable *variable : std::as_const(trafficVariables))
         QCOMPARE(variable->component(), static_cast<SAbstractComponent *>(ptp->backgroundTraffic().at(1)));
     linkDialog->slotCancelButtonClicked();
+}
+
+void TestEntryLists::titleRow_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("faults") << int(SSDCustomListWidget::Faults) << QStringLiteral("<b>Faults</b>");
+    QTest::newRow("traffic") << int(SSDCustomListWidget::BackgroundTraffic)
+                             << QStringLiteral("<b>Background Traffic</b>");
+}
+
+void TestEntryLists::titleRow()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    SSDCustomListWidget list;
+    list.setupUi(kind);
+    list.setupUi(kind); // a second set-up builds nothing twice
+    const QList<QLabel *> labels = list.findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first()->text(), title);
+    QCOMPARE(list.findChildren<QPushButton *>().size(), 2);
+    for (QPushButton *button : {list.addButton(), list.removeButton()}) {
+        QCOMPARE(button->size(), QSize(24, 24));
+        QCOMPARE(button->minimumSize(), QSize(24, 24));
+        QCOMPARE(button->maximumSize(), QSize(24, 24));
+    }
+    QVERIFY(list.addButton()->isEnabled());
+    QVERIFY(!list.removeButton()->isEnabled());
+    // Deleting without an entry does nothing.
+    list.slotDeleteButtonClicked();
+    QVERIFY(!list.removeButton()->isEnabled());
+}
+
+// The owner keeps the faults the dialog found at binding in a second list:
+// deleting one of those only detaches it (Cancel may bring it back); a
+// fault added since is destroyed.
+void TestEntryLists::ownerSideRemovalDetachesOrDestroys()
+{
+    struct Owner
+    {
+        const char *name;
+        std::function<SSDCustomListWidget *(SSDPropertyDialog *)> list;
+        std::function<QList<SFaults *>()> live;
+    };
+    SNode3D *node = device(1);
+    SInterface *interface = node->defaultInterface();
+    interface->faults().append(new SFaults);
+    SLink3D *ptp = link();
+    QVERIFY(ptp);
+    ptp->faults().append(new SFaults);
+    const QList<Owner> owners{
+        {"Device", [](SSDPropertyDialog *dialog) { return nodeFaultList(dialog); },
+         [node]() { return node->faults(); }},
+        {"Interface", [interface](SSDPropertyDialog *dialog) { return listOf(dialog, interface); },
+         [interface]() { return interface->faults(); }},
+        {"PtPLink", [](SSDPropertyDialog *dialog) { return nodeFaultList(dialog); },
+         [ptp]() { return ptp->faults(); }},
+    };
+    for (const Owner &owner : owners) {
+        const bool isLink = QLatin1String(owner.name) == QLatin1String("PtPLink");
+        SSDPropertyDialog *dialog = dialogOf(isLink ? "PtPLink" : "Device");
+        dialog->setComponent(isLink ? static_cast<SAbstractComponent *>(ptp) : node);
+        SSDCustomListWidget *list = owner.list(dialog);
+        QVERIFY2(list, owner.name);
+        QCOMPARE(list->count(), 1);
+        QPointer<SAbstractComponent> bound = list->item(0)->entry();
+        list->slotAddButtonClicked();
+        QPointer<SAbstractComponent> added = lastEntry(list);
+        QCOMPARE(owner.live().size(), 2);
+
+        deleteRow(list, 1);
+        QVERIFY2(!added, owner.name); // not in the second list: destroyed
+        deleteRow(list, 0);
+        QVERIFY2(bound, owner.name); // in the second list: only detached
+        QVERIFY(owner.live().isEmpty());
+        QVERIFY(!list->removeButton()->isEnabled());
+
+        // Cancel puts the detached fault back.
+        dialog->slotCancelButtonClicked();
+        QCOMPARE(owner.live(), QList<SFaults *>({static_cast<SFaults *>(bound.data())}));
+    }
+}
+
+// An owner of a type without faults: the entry and its table are made, but
+// no fault is attached and no parameters are built.
+void TestEntryLists::otherOwnerGetsEntryOnly()
+{
+    SNode3D *node = device(0);
+    node->setPropertyType(QStringLiteral("Satellite"));
+    SSDCustomScrollArea page;
+    auto *list = new SSDCustomListWidget;
+    page.widget()->layout()->addWidget(list);
+    list->setComponent(node);
+    list->setPageArea(&page);
+    list->setupUi(SSDCustomListWidget::Faults);
+
+    list->slotAddButtonClicked();
+    list->slotAddButtonClicked();
+    QCOMPARE(itemTexts(list), QStringList({"Fault 0", "Fault 1"}));
+    QVERIFY(node->faults().isEmpty());
+    QPointer<SAbstractComponent> entry = lastEntry(list);
+    QVERIFY(entry);
+    QPointer<SSDCustomTableWidgetPropEditor> table = page.shownTable();
+    QVERIFY(table);
+    QCOMPARE(table->title(), QStringLiteral("Fault 1 Properties"));
+    QVERIFY(!table->variables() || table->variables()->isEmpty());
+
+    // The entry takes its shown table off the page and deletes it.
+    delete list->item(1);
+    QVERIFY(!table);
+    QVERIFY(!page.shownTable());
+    deleteRow(list, 0);
+    QCOMPARE(list->count(), 0);
+    QVERIFY(!list->removeButton()->isEnabled());
+    page.clearListPage();
+    QVERIFY(!entry); // freed with the list that held it
 }
 
 QTEST_MAIN(TestEntryLists)

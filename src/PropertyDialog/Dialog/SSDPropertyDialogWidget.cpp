@@ -675,7 +675,7 @@ void SSDPropertyDialogWidget::buildInterfacePages()
                         auto *entry = new SSDCustomListWidgetItemPropEditor(title);
                         entry->setEntry(faults.at(number));
                         auto *table = new SSDCustomTableWidgetPropEditor;
-                        table->setTitle(title);
+                        table->setTitle(title + QStringLiteral(" Properties"));
                         table->setOwnerDialog(d->owner.data());
                         table->setDomNode(d->interfaceFaultTemplate);
                         entry->addWidget(d->interfaceFaultPage);

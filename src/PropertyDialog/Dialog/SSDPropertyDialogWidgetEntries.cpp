@@ -136,7 +136,7 @@ void SSDPropertyDialogWidget::loadFaultPages()
         auto *item = new SSDCustomListWidgetItemPropEditor(title);
         item->setEntry(faults.at(number));
         auto *table = new SSDCustomTableWidgetPropEditor;
-        table->setTitle(title);
+        table->setTitle(title + QStringLiteral(" Properties"));
         table->setOwnerDialog(d->owner.data());
         table->setDomNode(d->faultTemplate);
         item->addWidget(d->faultPage);
@@ -189,7 +189,7 @@ void SSDPropertyDialogWidget::loadBackgroundTrafficPages()
         auto *item = new SSDCustomListWidgetItemPropEditor(title);
         item->setEntry(entries.at(number));
         auto *table = new SSDCustomTableWidgetPropEditor;
-        table->setTitle(title);
+        table->setTitle(title + QStringLiteral(" Properties"));
         table->setOwnerDialog(d->owner.data());
         table->setDomNode(d->bgTrafficTemplate);
         item->addWidget(d->bgTrafficPage);

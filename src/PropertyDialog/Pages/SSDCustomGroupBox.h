@@ -30,8 +30,21 @@ public:
     SSDCustomTreeWidgetPropEditor *treeWidget() const;
     QSplitter *splitter() const { return m_splitter; }
 
+    // Makes the page the one shown beside the tree: the other pages are
+    // hidden, the page's tables refreshed, and the tree keeps its width.
+    void showPage(QWidget *page);
+    // The tree pane at splitterPosition(), the rest of the width to the page,
+    // nothing to the hidden pages.
+    void applySplitterSizes(QWidget *page);
+    // The width of the left pane, 200 until the user drags the splitter.
+    int splitterPosition() const { return m_splitterPosition; }
+
+public slots:
+    void slotSplitterMoved(int position, int index);
+
 private:
     QSplitter *m_splitter = nullptr;
+    int m_splitterPosition = 200;
     QDomElement m_element;
     bool m_hasVisibilityRequires = false;
     QString m_visibilityRequires;

@@ -21,6 +21,16 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+// The page buttons' own pictures (":/addButton.png", ":/removeButton.png",
+// ":/duplicate.png"); a static link would otherwise drop them, and every
+// dialog that shows such a button links this file.
+static int SSDListRegisterPageIcons()
+{
+    Q_INIT_RESOURCE(pageicons);
+    return 0;
+}
+[[maybe_unused]] static const int kSSDListPageIcons = SSDListRegisterPageIcons();
+
 namespace {
 
 bool SSDListSame(const QString &a, const char *b)

@@ -6,6 +6,7 @@
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
 #include <QSet>
@@ -31,9 +32,19 @@ void SSDCustomScrollArea::setDomNode(const QDomNode &node)
 void SSDCustomScrollArea::addTable(SSDCustomTableWidgetPropEditor *table)
 {
     auto *title = new QLabel(QStringLiteral("<center><b>%1</b></center>").arg(table->title().toHtmlEscaped()), m_content);
+    title->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    title->setMaximumHeight(18);
     m_layout->addWidget(title);
     m_layout->addWidget(table);
     table->setTitleLabel(title);
+    // One header per page: the tables below the first line up under it.
+    m_tables.removeAll(QPointer<SSDCustomTableWidgetPropEditor>());
+    if (m_tables.isEmpty()) {
+        table->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
+        table->horizontalHeader()->show();
+    } else {
+        table->horizontalHeader()->hide();
+    }
     m_tables.append(table);
     // A page already on screen would show them only after the next pass of
     // the event loop.
@@ -93,6 +104,12 @@ QList<SSDCustomTableWidgetPropEditor *> SSDCustomScrollArea::tables() const
     return out;
 }
 
+SSDCustomTableWidgetPropEditor *SSDCustomScrollArea::firstTable() const
+{
+    const QList<SSDCustomTableWidgetPropEditor *> all = tables();
+    return all.isEmpty() ? nullptr : all.first();
+}
+
 QWidget *SSDCustomScrollArea::firstWidget() const
 {
     const_cast<SSDCustomScrollArea *>(this)->ensureTables();
@@ -131,14 +148,29 @@ QString SSDCustomScrollArea::shownValue(const SVariable *variable)
 }
 
 namespace {
+// Selection editors fold the rows of their chosen option's parameters
+// away; a search unfolds them so that each hit has a row to show. Only an
+// editor that is there and can unfold is asked.
+void SSDScrollAreaUnfold(SVariable *variable)
+{
+    QObject *editor = variable->editor();
+    if (editor && editor->metaObject()->indexOfMethod("slotExpandItem()") >= 0)
+        QMetaObject::invokeMethod(editor, "slotExpandItem", Qt::DirectConnection);
+}
+
 // Depth bounds a catalogue whose options lead back to their own selection;
 // seen keeps a parameter the table also lists from giving a second hit.
+// With unfold, each selection is unfolded before its chosen option's
+// parameters are visited: those get their editors from the unfolding, so a
+// selection nested in them is unfolded in turn, down the whole chain.
 void SSDScrollAreaMatchVariable(SVariable *variable, const QString &text, int flags, int tab, QTreeWidgetItem *item,
-                                QList<SSDSearchHit> &hits, QSet<const SVariable *> &seen, int depth)
+                                QList<SSDSearchHit> &hits, QSet<const SVariable *> &seen, int depth, bool unfold)
 {
     if (!variable || depth > 32 || seen.contains(variable))
         return;
     seen.insert(variable);
+    if (unfold)
+        SSDScrollAreaUnfold(variable);
     // A parameter whose condition fails has no row to show.
     if (!variable->checkRequires())
         return;
@@ -149,21 +181,10 @@ void SSDScrollAreaMatchVariable(SVariable *variable, const QString &text, int fl
         for (SVariableOption *option : *options)
             if (option->dependents && option->value.compare(variable->value(), Qt::CaseInsensitive) == 0)
                 for (SVariable *dependent : *option->dependents)
-                    SSDScrollAreaMatchVariable(dependent, text, flags, tab, item, hits, seen, depth + 1);
+                    SSDScrollAreaMatchVariable(dependent, text, flags, tab, item, hits, seen, depth + 1, unfold);
     if (const QList<SVariable *> *elements = variable->arrayElements())
         for (SVariable *element : *elements)
-            SSDScrollAreaMatchVariable(element, text, flags, tab, item, hits, seen, depth + 1);
-}
-
-// Selection and inline array editors fold the rows of their options and
-// elements away; a search unfolds them so that each hit has a row to show.
-// Only an editor that is there and can unfold is asked.
-void SSDScrollAreaUnfold(SVariable *variable)
-{
-    QObject *editor = variable->editor();
-    if (!editor || editor->metaObject()->indexOfMethod("slotExpandItem()") < 0)
-        return;
-    QMetaObject::invokeMethod(editor, "slotExpandItem", Qt::DirectConnection);
+            SSDScrollAreaMatchVariable(element, text, flags, tab, item, hits, seen, depth + 1, unfold);
 }
 } // namespace
 
@@ -171,7 +192,7 @@ void SSDCustomScrollArea::matchVariable(const QString &text, int flags, int tab,
                                         QList<SSDSearchHit> &hits, SVariable *variable)
 {
     QSet<const SVariable *> seen;
-    SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0);
+    SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0, false);
 }
 
 void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab, QTreeWidgetItem *item,
@@ -189,8 +210,7 @@ void SSDCustomScrollArea::findParameters(const QString &text, int flags, int tab
         for (SVariable *variable : variables) {
             if (!variable)
                 continue;
-            SSDScrollAreaUnfold(variable);
-            SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0);
+            SSDScrollAreaMatchVariable(variable, text, flags, tab, item, hits, seen, 0, true);
         }
     }
 }

@@ -54,6 +54,8 @@ public:
     // Makes the tables still to be made, in the order recorded.
     void ensureTables();
     QList<SSDCustomTableWidgetPropEditor *> tables() const;
+    // The page's first table, or null.
+    SSDCustomTableWidgetPropEditor *firstTable() const;
     // The widgets of the page in layout order; the first is the title label
     // of the first table.
     QWidget *firstWidget() const;

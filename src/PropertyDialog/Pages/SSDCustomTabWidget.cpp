@@ -9,6 +9,12 @@
 SSDCustomTabWidget::SSDCustomTabWidget(QWidget *parent)
     : QTabWidget(parent)
 {
+    // Only while on screen: the dialog builder adds each tab before it
+    // fills it, and a hidden page is refreshed when it is shown anyway.
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (isVisible())
+            slotCurrentTabChanged(index);
+    });
 }
 
 void SSDCustomTabWidget::setTabEnabledForPage(QWidget *page, bool enabled)
@@ -28,19 +34,39 @@ void SSDCustomTabWidget::slotCurrentTabChanged(int index)
 {
     if (index < 0 || index >= count())
         return;
-    setCurrentIndex(index);
-    if (auto *box = qobject_cast<SSDCustomGroupBox *>(widget(index)))
-        if (SSDCustomScrollArea *page = box->page())
-            page->refreshTables();
+    if (index != currentIndex()) {
+        setCurrentIndex(index);
+        // The change signal has shown the page already.
+        if (isVisible())
+            return;
+    }
+    SSDCustomGroupBox *box = groupBoxAt(index);
+    if (!box)
+        return;
+    if (SSDCustomTreeWidgetPropEditor *tree = box->treeWidget()) {
+        if (QTreeWidgetItem *current = tree->currentItem())
+            tree->slotCurrentItemChanged(current, nullptr);
+        else if (tree->topLevelItemCount() > 0)
+            tree->setCurrentItem(tree->topLevelItem(0));
+    } else if (SSDCustomScrollArea *page = box->page()) {
+        page->refreshTables();
+    }
+}
+
+SSDCustomGroupBox *SSDCustomTabWidget::groupBoxAt(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    return qobject_cast<SSDCustomGroupBox *>(widget(index));
 }
 
 void SSDCustomTabWidget::slotMovePropertyButtonClicked()
 {
     QList<SVariable *> selected;
-    if (auto *box = qobject_cast<SSDCustomGroupBox *>(currentWidget())) {
+    if (SSDCustomGroupBox *box = groupBoxAt(currentIndex())) {
         SSDCustomScrollArea *page = box->page();
         if (SSDCustomTreeWidgetPropEditor *tree = box->treeWidget())
-            page = qobject_cast<SSDCustomScrollArea *>(tree->pageOf(tree->currentItem()));
+            page = qobject_cast<SSDCustomScrollArea *>(tree->currentPage());
         if (page)
             for (SSDCustomTableWidgetPropEditor *table : page->tables())
                 table->selectedVariables(selected);

@@ -4,6 +4,7 @@
 #include "PropertyDialog/Pages/SSDCustomScrollArea.h"
 
 #include <QSplitter>
+#include <QTreeWidgetItemIterator>
 
 SSDCustomTreeWidgetPropEditor::SSDCustomTreeWidgetPropEditor(QWidget *parent)
     : QTreeWidget(parent)
@@ -12,6 +13,7 @@ SSDCustomTreeWidgetPropEditor::SSDCustomTreeWidgetPropEditor(QWidget *parent)
     setHeaderHidden(true);
     setAnimated(true);
     connect(this, &QTreeWidget::currentItemChanged, this, &SSDCustomTreeWidgetPropEditor::slotCurrentItemChanged);
+    connect(this, &QTreeWidget::itemExpanded, this, &SSDCustomTreeWidgetPropEditor::slotItemExpanded);
 }
 
 SSDCustomTreeWidgetPropEditor::~SSDCustomTreeWidgetPropEditor()
@@ -39,6 +41,50 @@ QWidget *SSDCustomTreeWidgetPropEditor::pageOf(QTreeWidgetItem *item) const
     return m_pages.value(item).data();
 }
 
+QTreeWidgetItem *SSDCustomTreeWidgetPropEditor::itemOfPage(const QWidget *page) const
+{
+    if (!page)
+        return nullptr;
+    // Walked in tree order, not hash order, so that a page shared by two
+    // items always answers with the same one.
+    for (QTreeWidgetItemIterator it(const_cast<SSDCustomTreeWidgetPropEditor *>(this)); *it; ++it)
+        if (m_pages.value(*it).data() == page)
+            return *it;
+    return nullptr;
+}
+
+QWidget *SSDCustomTreeWidgetPropEditor::currentPage() const
+{
+    QTreeWidgetItem *item = currentItem();
+    return item ? pageOf(item) : nullptr;
+}
+
+QWidget *SSDCustomTreeWidgetPropEditor::defaultPage()
+{
+    if (!m_defaultPage) {
+        m_defaultPage = new SSDCustomScrollArea;
+        if (m_box)
+            m_box->splitter()->addWidget(m_defaultPage);
+        else
+            m_defaultPage->setParent(this);
+        m_defaultPage->hide();
+    }
+    return m_defaultPage.data();
+}
+
+void SSDCustomTreeWidgetPropEditor::slotItemExpanded(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    QTreeWidgetItem *parent = item->parent();
+    const int siblings = parent ? parent->childCount() : topLevelItemCount();
+    for (int i = 0; i < siblings; ++i) {
+        QTreeWidgetItem *other = parent ? parent->child(i) : topLevelItem(i);
+        if (other != item && other->isExpanded())
+            other->setExpanded(false);
+    }
+}
+
 void SSDCustomTreeWidgetPropEditor::clearPages()
 {
     const QList<QPointer<QWidget>> pages = m_pageOrder;
@@ -53,6 +99,11 @@ void SSDCustomTreeWidgetPropEditor::clearPages()
 
 void SSDCustomTreeWidgetPropEditor::slotCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
 {
+    if (current && m_box) {
+        QWidget *page = pageOf(current);
+        m_box->showPage(page ? page : defaultPage());
+        return;
+    }
     if (previous)
         if (QWidget *page = pageOf(previous))
             page->hide();

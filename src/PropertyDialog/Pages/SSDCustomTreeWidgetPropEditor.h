@@ -26,12 +26,22 @@ public:
     // current.
     void addPage(QTreeWidgetItem *item, QWidget *page);
     QWidget *pageOf(QTreeWidgetItem *item) const;
+    // The first item associated with the page, or null.
+    QTreeWidgetItem *itemOfPage(const QWidget *page) const;
+    // The page of the current item, or null.
+    QWidget *currentPage() const;
+    // The empty page shown for an item without a page of its own, made on
+    // first use.
+    QWidget *defaultPage();
     int pageCount() const { return int(m_pages.size()); }
     // Deletes every associated page and every item.
     void clearPages();
 
 public slots:
     void slotCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    // Folds the other items of the same level, so that one branch is open
+    // at a time.
+    void slotItemExpanded(QTreeWidgetItem *item);
 
 private:
     QPointer<QWidget> m_owner;
@@ -40,4 +50,5 @@ private:
     // Pages in association order, so that clearing deletes them in a fixed
     // order.
     QList<QPointer<QWidget>> m_pageOrder;
+    QPointer<QWidget> m_defaultPage;
 };
