@@ -46,7 +46,6 @@ QToolButton *arrayEditorIconButton(QWidget *parent, const char *name, const char
 SSDArrayPropertyEditor::SSDArrayPropertyEditor(QWidget *parent)
     : QDialog(parent)
 {
-    Q_INIT_RESOURCE(arrayeditor);
     setObjectName(QStringLiteral("SSDArrayPropertyForm"));
     setWindowTitle(QStringLiteral("Array Editor"));
     buildForm();
