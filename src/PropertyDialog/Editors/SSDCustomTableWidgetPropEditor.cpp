@@ -4,6 +4,7 @@
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Editors/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
@@ -180,10 +181,15 @@ void SSDCustomTableWidgetPropEditor::removeVariable(SVariable *variable)
     }
     if (m_variables)
         m_variables->removeAll(variable);
-    if (m_requiredValues) {
-        for (auto it = m_requiredValues->begin(); it != m_requiredValues->end();)
-            it = it.value() == variable ? m_requiredValues->erase(it) : std::next(it);
-    }
+    forgetRequired(variable);
+}
+
+void SSDCustomTableWidgetPropEditor::forgetRequired(SVariable *variable)
+{
+    if (!m_requiredValues)
+        return;
+    for (auto it = m_requiredValues->begin(); it != m_requiredValues->end();)
+        it = it.value() == variable ? m_requiredValues->erase(it) : std::next(it);
 }
 
 QMap<QString, SVariable *> &SSDCustomTableWidgetPropEditor::requiredValues()
@@ -208,7 +214,8 @@ QString SSDCustomTableWidgetPropEditor::editorClassFor(const QString &type, bool
 
 bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className)
 {
-    return className == kSSDTableTextEditor || className == QLatin1String("SSDCustomIntegerPropEditor");
+    return className == kSSDTableTextEditor || className == QLatin1String("SSDCustomIntegerPropEditor")
+           || className == QLatin1String("SSDCustomComboBoxPropEditor");
 }
 
 namespace {
@@ -369,9 +376,15 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     // Until every editor class exists the text editor stands in, and says
     // for which, so that each new editor replaces exactly one row here.
     SSDCustomTextPropEditor *textEditor = nullptr;
+    SSDCustomComboBoxPropEditor *selection = nullptr;
     SSDAbstractCustomWidgetPropEditor *editor = nullptr;
     if (className == QLatin1String("SSDCustomIntegerPropEditor")) {
         editor = new SSDCustomIntegerPropEditor;
+    } else if (className == QLatin1String("SSDCustomComboBoxPropEditor")) {
+        selection = new SSDCustomComboBoxPropEditor;
+        selection->slotSetActualText(text);
+        selection->setTable(this);
+        editor = selection;
     } else {
         textEditor = reused ? reused : new SSDCustomTextPropEditor;
         editor = textEditor;
@@ -390,6 +403,9 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
         setCellWidget(row, 1, editor);
         m_rowsPlaced = false;
     }
+    if (selection)
+        connect(this, &QTableWidget::itemClicked, selection,
+                qOverload<QTableWidgetItem *>(&SSDCustomComboBoxPropEditor::slotExpandButtonClicked));
 
     if (textRow || fileRow) {
         if (variable->defaultAttribute().compare(kSSDTableRequired, Qt::CaseInsensitive) == 0) {
@@ -534,12 +550,22 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     m_itemSerial.reserve(shown.size());
     m_rebuilding = true;
     m_rowsPlaced = !layoutChanged;
-    // A kept editor finishes its reset just before its row is filled.
+    // A kept editor finishes its reset just before its row is filled. A
+    // selection puts the rows of its chosen option right below its own: the
+    // rows still to be filled move down with their items and editors, so
+    // each is found past the rows inserted so far.
+    int inserted = 0;
     for (int row = 0; row < shown.size(); ++row) {
         SSDCustomTextPropEditor *kept = reused.at(row);
         if (kept)
             kept->prepareForRow();
-        fillRow(shown.at(row), row, classes.at(row), kinds.at(row), row < keptRows ? item(row, 0) : nullptr, kept);
+        const int at = row + inserted;
+        const int before = rowCount();
+        fillRow(shown.at(row), at, classes.at(row), kinds.at(row), row < keptRows ? item(at, 0) : nullptr, kept);
+        if (rowCount() != before) {
+            inserted += rowCount() - before;
+            m_rowsPlaced = false;
+        }
     }
     m_rebuilding = false;
     // The same rows with the same editors at the same heights: every editor
@@ -581,6 +607,8 @@ void SSDCustomTableWidgetPropEditor::removeOptionRows(SVariableOption *option)
         forgetRow(row);
         removeRow(row);
         delete editor;
+        // A parameter no longer shown cannot be asked for.
+        forgetRequired(child);
     }
     updateMinimumHeight();
 }
@@ -602,6 +630,7 @@ void SSDCustomTableWidgetPropEditor::removeArrayElementRows(SVariable *arrayVari
         removeRow(row);
         if (editor)
             editor->deleteLater();
+        forgetRequired(element);
         emit signalIncreementProgressBar(true);
     }
     updateMinimumHeight();

@@ -113,6 +113,8 @@ private:
     void fillRow(SVariable *variable, int row, const QString &className, RowTypeKind typeKind,
                  QTableWidgetItem *reusedLabel, SSDCustomTextPropEditor *reused);
     void forgetRow(int row);
+    // Takes a parameter out of the required values.
+    void forgetRequired(SVariable *variable);
     void forgetAllRows();
     void updateMinimumHeight();
 
