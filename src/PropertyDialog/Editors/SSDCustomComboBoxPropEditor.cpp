@@ -22,12 +22,16 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QElapsedTimer>
 
 namespace {
 
 const QString kComboShown = QStringLiteral("[-] ");
 const QString kComboHidden = QStringLiteral("[+] ");
 const QString kComboIndent = QStringLiteral("     ");
+// How long rows are shown or hidden before the pending events run.
+constexpr qint64 kComboEventSliceMs = 10;
 
 bool SSDComboSame(const QString &a, const char *b)
 {
@@ -261,6 +265,11 @@ void SSDCustomComboBoxPropEditor::slotComboItemChanged(const QString &name)
     if (option->dependents && !option->dependents->isEmpty() && m_table && row >= 0) {
         int position = row + 1;
         int inserted = 0;
+        m_table->beginRowInsertion();
+        const auto insertionDone = qScopeGuard([table = m_table] {
+            if (table)
+                table->endRowInsertion();
+        });
         for (SVariable *child : *option->dependents) {
             if (!child || !child->checkRequires())
                 continue;
@@ -413,6 +422,8 @@ void SSDCustomComboBoxPropEditor::toggleRows()
     if (table->rowCount() < row + 1 + count)
         return;
     const bool show = m_expanded;
+    QElapsedTimer slice;
+    slice.start();
     for (int i = 1; i <= count; ++i) {
         // Rows may come and go while events run; the row is found anew.
         row = alive ? ownRow() : -1;
@@ -430,7 +441,13 @@ void SSDCustomComboBoxPropEditor::toggleRows()
         } else {
             table->hideRow(target);
         }
-        QCoreApplication::processEvents();
+        // The events run between rows, a slice of work at a time: each run
+        // lays out the whole table again, so one after every single row
+        // would make a long option's rows cost the square of their number.
+        if (slice.elapsed() >= kComboEventSliceMs || i == count) {
+            QCoreApplication::processEvents();
+            slice.restart();
+        }
     }
 }
 

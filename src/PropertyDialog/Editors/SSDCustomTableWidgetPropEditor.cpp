@@ -315,6 +315,22 @@ void SSDCustomTableWidgetPropEditor::updateMinimumHeight()
     setMinimumHeight(rowCount() > 0 ? rowHeight(0) * (rowCount() + 1) : 0);
 }
 
+void SSDCustomTableWidgetPropEditor::beginRowInsertion()
+{
+    ++m_insertionDepth;
+}
+
+void SSDCustomTableWidgetPropEditor::endRowInsertion()
+{
+    if (m_insertionDepth > 0)
+        --m_insertionDepth;
+    if (m_insertionDepth > 0 || m_rebuilding)
+        return;
+    doItemsLayout();
+    setColumnWidth(0, width() / 2);
+    updateMinimumHeight();
+}
+
 void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
 {
     if (!variable || row < 0 || row >= rowCount())
@@ -327,7 +343,7 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
 void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const QString &className, RowTypeKind typeKind,
                                              QTableWidgetItem *reusedLabel, SSDCustomTextPropEditor *reused)
 {
-    if (!m_rebuilding)
+    if (!m_rebuilding && m_insertionDepth == 0)
         doItemsLayout();
     const bool textEditorRow = SSDTableTakesTextEditor(className);
 
@@ -426,7 +442,7 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     if (variable->hasDisable() && variable->isDisabled())
         editor->setEnabled(false);
 
-    if (!m_rebuilding) {
+    if (!m_rebuilding && m_insertionDepth == 0) {
         setColumnWidth(0, width() / 2);
         updateMinimumHeight();
     }
