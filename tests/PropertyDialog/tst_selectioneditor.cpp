@@ -42,6 +42,11 @@ const char *kSelMaster = "<?xml version=\"1.0\"?><root><category name=\"Node\"/>
 // while LEVEL is above 5, another may be chosen only then.
 const char *kSelHost =
     "<root><category name=\"Sel Host\" propertytype=\"SelHost\">"
+    "<variable key=\"COORDINATE-SYSTEM\" name=\"Coordinate System\" type=\"Selection\" default=\"CARTESIAN\">"
+    "<option name=\"Cartesian\" value=\"CARTESIAN\"/>"
+    "<option name=\"Latlon\" value=\"LATLONELEV\">"
+    "<variable key=\"ORIGIN\" name=\"Origin\" type=\"Text\" default=\"o\"/></option>"
+    "</variable>"
     "<variable key=\"LEVEL\" name=\"Level\" type=\"Text\" default=\"1\"/>"
     "<variable key=\"ROUTE\" name=\"Route\" type=\"Selection\" default=\"NONE\">"
     "<option name=\"Zeta\" value=\"ZETA\"/>"
@@ -112,6 +117,7 @@ private slots:
     void markerClickFolds();
     void refusedOptionChangesNothing();
     void reportingRules();
+    void valuePutBackByDialog();
     void asSystemSingleHierarchy();
     void asSystemGroupEdit();
     void requiredBelowOption();
@@ -364,6 +370,31 @@ void TestSelectionEditor::reportingRules()
     QCOMPARE(dialog->page()->pendingValue(node, QStringLiteral("ROUTE"), 0), QStringLiteral("NONE"));
 }
 
+void TestSelectionEditor::valuePutBackByDialog()
+{
+    SNode3D *node = nullptr;
+    SSDPropertyDialog *dialog = hostDialog(&node);
+    node->setVariable(new SModVariableEntry(QStringLiteral("COORDINATE-SYSTEM"), QStringLiteral("CARTESIAN"), 0));
+    KelioTest::addDevice(m_scenario);
+    SSDCustomComboBoxPropEditor *system = editorOf(dialog, "COORDINATE-SYSTEM");
+    SSDCustomTableWidgetPropEditor *table = system->table();
+    const QStringList before = labels(table);
+
+    // Refused once objects are placed: the old option comes back with its
+    // rows, and stays the one the next choice replaces.
+    KelioTest::BoxRecorder boxes;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        choose(system, QStringLiteral("Latlon"));
+        QCOMPARE(system->comboBox()->currentText(), QStringLiteral("Cartesian"));
+        QCOMPARE(system->currentOptionName(), QStringLiteral("Cartesian"));
+        QCOMPARE(labels(table), before);
+    }
+    QCOMPARE(boxes.boxes().size(), 2);
+    // The dialog also refreshes the table afterwards; the rows stay.
+    QCoreApplication::processEvents();
+    QCOMPARE(labels(table), before);
+}
+
 void TestSelectionEditor::asSystemSingleHierarchy()
 {
     SHierarchy *other = hierarchy(1);
@@ -479,6 +510,7 @@ void TestSelectionEditor::requiredBelowOption()
     QCOMPARE(boxes.boxes().first().text, QStringLiteral("Input value required for Key File field."));
 
     // Its row gone, the parameter is no longer asked for.
+    route = editorOf(dialog, "ROUTE");
     choose(route, QStringLiteral("Zeta"));
     QVERIFY(!table->requiredValues().contains(QStringLiteral("Key File")));
     boxes.clear();

@@ -296,20 +296,27 @@ void SSDCustomComboBoxPropEditor::slotComboItemChanged(const QString &name)
     }
 
     setCurrentValue(option->value);
+    // The rows are the new option's from here on, whatever the report does.
+    m_currentOptionName = name;
+    const quint64 change = ++m_changeSerial;
 
     if ((reportChanges() || userChange()) && !silent()) {
         if (SModVariableEntry *entry = SModVariableEntry::create(owner->key(), option->value, owner->arrayIndex())) {
             if (SSDComboSame(owner->key(), "AS-SYSTEM") && owner->arrayIndex() == 0)
                 applyAsRules(option);
             setModified(true);
+            QPointer<SSDCustomComboBoxPropEditor> alive(this);
             if (SSDAbstractPropEditorWidgetContainer *target = container())
                 target->valueChanged(owner, entry);
             else
                 delete entry;
+            // The dialog may refuse the value and put the old one back (a
+            // change of its own, already finished), or drop the row.
+            if (!alive || m_changeSerial != change)
+                return;
         }
     }
 
-    m_currentOptionName = name;
     updateDefaultButton();
     loadOptions();
 }

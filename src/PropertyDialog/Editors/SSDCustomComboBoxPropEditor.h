@@ -78,6 +78,9 @@ private:
     // Set while the program moves the combo box itself: that move is not a
     // choice to handle.
     bool m_quiet = false;
+    // Counts the option changes handled, so that a handling that finds
+    // another one run from within it leaves the result to that one.
+    quint64 m_changeSerial = 0;
     // Rows are shown or hidden one at a time with the events handled between
     // them; a click on the marker meanwhile is kept and carried out after.
     bool m_toggling = false;
