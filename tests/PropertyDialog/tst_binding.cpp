@@ -3,6 +3,7 @@
 
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Pages/SSDCustomGroupBox.h"
@@ -1120,6 +1121,11 @@ void TestBinding::factoryTypes()
     if (SSDCustomTableWidgetPropEditor::isEditorClassBuilt(editor)) {
         QVERIFY(table.cellWidget(0, 1));
         QCOMPARE(QString::fromLatin1(table.cellWidget(0, 1)->metaObject()->className()), editor);
+        // A selection knows its table and its label as first made.
+        if (auto *selection = qobject_cast<SSDCustomComboBoxPropEditor *>(table.cellWidget(0, 1))) {
+            QCOMPARE(selection->table(), &table);
+            QCOMPARE(selection->actualText(), QStringLiteral("Kind"));
+        }
         return;
     }
     auto *shown = qobject_cast<SSDCustomTextPropEditor *>(table.cellWidget(0, 1));
@@ -1138,24 +1144,21 @@ void TestBinding::tableRows()
     // Labels: five blanks per level, five more without a marker.
     SVariable *number = variableOf(dialog, "NUM");
     QCOMPARE(number->labelItem()->text(), QStringLiteral("     Number"));
-    // The parameters of an option are rows only once the selection editor
-    // puts them in the table; that editor comes later, so the test does.
+    // The selection editor puts the chosen option's parameters in the
+    // table, right below its own row, and only those.
     SVariable *underA = variableOf(dialog, "UNDER-A");
     SVariable *underB = variableOf(dialog, "UNDER-B");
-    table->addVariable(underA);
-    table->addVariable(underB);
     table->rebuild();
     QCOMPARE(underA->labelItem()->text(), QStringLiteral("          Under A"));
-    // Only the chosen option's parameters have rows.
-    QVERIFY(table->rowOf(underA) >= 0);
+    QCOMPARE(table->rowOf(underA), table->rowOf(variableOf(dialog, "PICK")) + 1);
     QCOMPARE(table->rowOf(underB), -1);
     variableOf(dialog, "PICK")->setValue(QStringLiteral("b"));
     table->rebuild();
     QCOMPARE(table->rowOf(underA), -1);
     QVERIFY(table->rowOf(underB) >= 0);
     QVERIFY(!underA->labelItem());
-    table->removeVariable(underA);
-    table->removeVariable(underB);
+    variableOf(dialog, "PICK")->setValue(QStringLiteral("A"));
+    table->rebuild();
 
     // Required rows are listed under their trimmed label.
     QVERIFY(table->requiredValues().contains(QStringLiteral("Host Name")));

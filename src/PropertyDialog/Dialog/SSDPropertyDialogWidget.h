@@ -143,6 +143,13 @@ public:
     bool correctAsIds(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
     // Takes back an AS entry that is no number; Apply goes on.
     void checkAsValues(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    // Takes the element's pending AS entry out and gives its id back to the
+    // scenario: an AS-SYSTEM choice other than YES needs none.
+    void releasePendingAsId(SAbstractComponent *component, int index);
+    // What a written AS-SYSTEM choice does to the element's AS: YES gives an
+    // element without one the next free id, any other value removes it and
+    // gives its id back.
+    void asSystemEntryWritten(SAbstractComponent *element, const SModVariableEntry &entry);
     bool checkServerLists(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
     void correctNodeList(SAbstractComponent *component, SVariable *variable, QString &value, bool toLog);
     void ensureServerApplications(const QString &list);

@@ -319,7 +319,16 @@ void SSDPropertyDialogWidget::discardPendingValues(const QList<SVariable *> *var
             if (entries->at(i)->keyword != variable->key())
                 continue;
             if (!defaultValue.isEmpty()) {
-                delete entries->takeAt(i);
+                SModVariableEntry *dropped = entries->takeAt(i);
+                // An AS id handed out for the dropped value is free again.
+                if (SSDEditSame(dropped->keyword, "AS"))
+                    if (S3DVisualizerScenario *scenario = SSDEditCurrentScenario()) {
+                        bool ok = false;
+                        const int number = dropped->value.trimmed().toInt(&ok);
+                        if (ok)
+                            scenario->releaseAsId(number);
+                    }
+                delete dropped;
                 variable->setValue(defaultValue);
             }
             break;
@@ -809,6 +818,7 @@ void SSDPropertyDialogWidget::entryWritten(SAbstractComponent *element, const SM
 {
     addressEntryWritten(element, entry);
     serverEntryWritten(element, entry);
+    asSystemEntryWritten(element, entry);
 }
 
 namespace {

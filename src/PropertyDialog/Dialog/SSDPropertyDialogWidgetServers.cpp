@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -132,6 +133,51 @@ bool SSDPropertyDialogWidget::correctAsIds(SAbstractComponent *component, QList<
             }
     }
     return true;
+}
+
+void SSDPropertyDialogWidget::releasePendingAsId(SAbstractComponent *component, int index)
+{
+    for (SSDPendingList &list : d->pendingChanges) {
+        if (list.key != component || !list.component)
+            continue;
+        SModVariableEntry *entry = list.find(QStringLiteral("AS"), index);
+        if (!entry)
+            return;
+        list.entries.removeAll(entry);
+        list.forgetPositions();
+        qint64 number = 0;
+        if (S3DVisualizerScenario *scenario = serversCurrentScenario())
+            if (serversAsNumber(entry->value, number) && number > 0 && number <= std::numeric_limits<int>::max())
+                scenario->releaseAsId(int(number));
+        delete entry;
+        return;
+    }
+}
+
+void SSDPropertyDialogWidget::asSystemEntryWritten(SAbstractComponent *element, const SModVariableEntry &entry)
+{
+    if (!element || entry.index != 0 || !serversSame(entry.keyword, QStringLiteral("AS-SYSTEM")))
+        return;
+    // A single element is given or loses an AS only when it is a hierarchy;
+    // in a group edit every member is.
+    if (!groupEditor() && element->type() != SComponentKind::Hierarchy)
+        return;
+    S3DVisualizerScenario *scenario = serversCurrentScenario();
+    QString stored;
+    qint64 held = 0;
+    const bool holds = element->getVariable(QStringLiteral("AS"), 0, stored) && serversAsNumber(stored, held) && held > 0;
+    if (serversSame(entry.value, QStringLiteral("YES"))) {
+        if (holds || !scenario)
+            return;
+        int id = scenario->nextFreeAsId();
+        for (int tries = 0; id < 1 && tries < 1024; ++tries)
+            id = scenario->nextFreeAsId();
+        element->setVariable(new SModVariableEntry(QStringLiteral("AS"), QString::number(id), 0));
+        return;
+    }
+    if (holds && scenario && held <= std::numeric_limits<int>::max())
+        scenario->releaseAsId(int(held));
+    element->removeVariable(QStringLiteral("AS"), 0);
 }
 
 void SSDPropertyDialogWidget::checkAsValues(SAbstractComponent *component, QList<SModVariableEntry *> &entries)

@@ -7,6 +7,7 @@
 #include "PropertyDialog/Editors/SSDCustomFileSelectionPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomIconSelectionPropEditor.h"
 #include "PropertyDialog/Editors/SSDArrayTagLaunchPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
@@ -183,10 +184,15 @@ void SSDCustomTableWidgetPropEditor::removeVariable(SVariable *variable)
     }
     if (m_variables)
         m_variables->removeAll(variable);
-    if (m_requiredValues) {
-        for (auto it = m_requiredValues->begin(); it != m_requiredValues->end();)
-            it = it.value() == variable ? m_requiredValues->erase(it) : std::next(it);
-    }
+    forgetRequired(variable);
+}
+
+void SSDCustomTableWidgetPropEditor::forgetRequired(SVariable *variable)
+{
+    if (!m_requiredValues)
+        return;
+    for (auto it = m_requiredValues->begin(); it != m_requiredValues->end();)
+        it = it.value() == variable ? m_requiredValues->erase(it) : std::next(it);
 }
 
 QMap<QString, SVariable *> &SSDCustomTableWidgetPropEditor::requiredValues()
@@ -213,6 +219,7 @@ bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className
 {
     return className == kSSDTableTextEditor
            || className == QLatin1String("SSDArrayTagLaunchPropEditor")
+           || className == QLatin1String("SSDCustomComboBoxPropEditor")
            || className == QLatin1String("SSDCustomFileSelectionPropEditor")
            || className == QLatin1String("SSDCustomIconSelectionPropEditor")
            || className == QLatin1String("SSDCustomIntegerPropEditor");
@@ -315,6 +322,22 @@ void SSDCustomTableWidgetPropEditor::updateMinimumHeight()
     setMinimumHeight(rowCount() > 0 ? rowHeight(0) * (rowCount() + 1) : 0);
 }
 
+void SSDCustomTableWidgetPropEditor::beginRowInsertion()
+{
+    ++m_insertionDepth;
+}
+
+void SSDCustomTableWidgetPropEditor::endRowInsertion()
+{
+    if (m_insertionDepth > 0)
+        --m_insertionDepth;
+    if (m_insertionDepth > 0 || m_rebuilding)
+        return;
+    doItemsLayout();
+    setColumnWidth(0, width() / 2);
+    updateMinimumHeight();
+}
+
 void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
 {
     if (!variable || row < 0 || row >= rowCount())
@@ -327,7 +350,7 @@ void SSDCustomTableWidgetPropEditor::createEditor(SVariable *variable, int row)
 void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const QString &className, RowTypeKind typeKind,
                                              QTableWidgetItem *reusedLabel, SSDCustomTextPropEditor *reused)
 {
-    if (!m_rebuilding)
+    if (!m_rebuilding && m_insertionDepth == 0)
         doItemsLayout();
     const bool textEditorRow = SSDTableTakesTextEditor(className);
 
@@ -376,6 +399,7 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     // Until every editor class exists the text editor stands in, and says
     // for which, so that each new editor replaces exactly one row here.
     SSDCustomTextPropEditor *textEditor = nullptr;
+    SSDCustomComboBoxPropEditor *selection = nullptr;
     SSDAbstractCustomWidgetPropEditor *editor = nullptr;
     SSDArrayTagLaunchPropEditor *arrayLauncher = nullptr;
     if (className == QLatin1String("SSDCustomIntegerPropEditor")) {
@@ -388,6 +412,11 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
         editor = new SSDCustomIconSelectionPropEditor;
     } else if (className == QLatin1String("SSDArrayTagLaunchPropEditor")) {
         editor = arrayLauncher = new SSDArrayTagLaunchPropEditor(this);
+    } else if (className == QLatin1String("SSDCustomComboBoxPropEditor")) {
+        selection = new SSDCustomComboBoxPropEditor;
+        selection->slotSetActualText(text);
+        selection->setTable(this);
+        editor = selection;
     } else {
         textEditor = reused ? reused : new SSDCustomTextPropEditor;
         editor = textEditor;
@@ -408,6 +437,9 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
         setCellWidget(row, 1, editor);
         m_rowsPlaced = false;
     }
+    if (selection)
+        connect(this, &QTableWidget::itemClicked, selection,
+                qOverload<QTableWidgetItem *>(&SSDCustomComboBoxPropEditor::slotExpandButtonClicked));
 
     if (textRow || fileRow) {
         if (variable->defaultAttribute().compare(kSSDTableRequired, Qt::CaseInsensitive) == 0) {
@@ -432,7 +464,7 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
             editor->setEnabled(false);
     }
 
-    if (!m_rebuilding) {
+    if (!m_rebuilding && m_insertionDepth == 0) {
         setColumnWidth(0, width() / 2);
         updateMinimumHeight();
     }
@@ -556,12 +588,22 @@ void SSDCustomTableWidgetPropEditor::rebuild()
     m_itemSerial.reserve(shown.size());
     m_rebuilding = true;
     m_rowsPlaced = !layoutChanged;
-    // A kept editor finishes its reset just before its row is filled.
+    // A kept editor finishes its reset just before its row is filled. A
+    // selection puts the rows of its chosen option right below its own: the
+    // rows still to be filled move down with their items and editors, so
+    // each is found past the rows inserted so far.
+    int inserted = 0;
     for (int row = 0; row < shown.size(); ++row) {
         SSDCustomTextPropEditor *kept = reused.at(row);
         if (kept)
             kept->prepareForRow();
-        fillRow(shown.at(row), row, classes.at(row), kinds.at(row), row < keptRows ? item(row, 0) : nullptr, kept);
+        const int at = row + inserted;
+        const int before = rowCount();
+        fillRow(shown.at(row), at, classes.at(row), kinds.at(row), row < keptRows ? item(at, 0) : nullptr, kept);
+        if (rowCount() != before) {
+            inserted += rowCount() - before;
+            m_rowsPlaced = false;
+        }
     }
     m_rebuilding = false;
     // The same rows with the same editors at the same heights: every editor
@@ -603,6 +645,8 @@ void SSDCustomTableWidgetPropEditor::removeOptionRows(SVariableOption *option)
         forgetRow(row);
         removeRow(row);
         delete editor;
+        // A parameter no longer shown cannot be asked for.
+        forgetRequired(child);
     }
     updateMinimumHeight();
 }
@@ -624,6 +668,7 @@ void SSDCustomTableWidgetPropEditor::removeArrayElementRows(SVariable *arrayVari
         removeRow(row);
         if (editor)
             editor->deleteLater();
+        forgetRequired(element);
         emit signalIncreementProgressBar(true);
     }
     updateMinimumHeight();

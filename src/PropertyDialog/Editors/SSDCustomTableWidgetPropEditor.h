@@ -73,6 +73,10 @@ public:
 
     // Fills an existing empty row with the variable's label and editor.
     void createEditor(SVariable *variable, int row);
+    // Around a run of createEditor calls: the layout each row would ask for
+    // is done once, when the outermost run ends.
+    void beginRowInsertion();
+    void endRowInsertion();
     // Rebuilds every row from the variables that apply.
     void rebuild();
     void refresh() { rebuild(); }
@@ -113,6 +117,8 @@ private:
     void fillRow(SVariable *variable, int row, const QString &className, RowTypeKind typeKind,
                  QTableWidgetItem *reusedLabel, SSDCustomTextPropEditor *reused);
     void forgetRow(int row);
+    // Takes a parameter out of the required values.
+    void forgetRequired(SVariable *variable);
     void forgetAllRows();
     void updateMinimumHeight();
 
@@ -130,6 +136,7 @@ private:
     // Set while rebuild makes every row: the layout work each single row
     // would ask for is done once at the end instead.
     bool m_rebuilding = false;
+    int m_insertionDepth = 0;
     // Cleared during a rebuild once a row is added, dropped, shown, hidden
     // or given a new editor: only then does any editor need placing again.
     bool m_rowsPlaced = true;
