@@ -4,8 +4,11 @@
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Editors/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/Editors/SSDCustomCheckBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
@@ -208,7 +211,10 @@ QString SSDCustomTableWidgetPropEditor::editorClassFor(const QString &type, bool
 
 bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className)
 {
-    return className == kSSDTableTextEditor || className == QLatin1String("SSDCustomIntegerPropEditor");
+    return className == kSSDTableTextEditor || className == QLatin1String("SSDCustomIntegerPropEditor")
+           || className == QLatin1String("SSDCustomTimeEditPropEditor")
+           || className == QLatin1String("SSDCustomCheckBoxPropEditor")
+           || className == QLatin1String("SSDCustomCoordinatesPropEditor");
 }
 
 namespace {
@@ -372,6 +378,12 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     SSDAbstractCustomWidgetPropEditor *editor = nullptr;
     if (className == QLatin1String("SSDCustomIntegerPropEditor")) {
         editor = new SSDCustomIntegerPropEditor;
+    } else if (className == QLatin1String("SSDCustomTimeEditPropEditor")) {
+        editor = new SSDCustomTimeEditPropEditor;
+    } else if (className == QLatin1String("SSDCustomCheckBoxPropEditor")) {
+        editor = new SSDCustomCheckBoxPropEditor;
+    } else if (className == QLatin1String("SSDCustomCoordinatesPropEditor")) {
+        editor = new SSDCustomCoordinatesPropEditor;
     } else {
         textEditor = reused ? reused : new SSDCustomTextPropEditor;
         editor = textEditor;
