@@ -10,6 +10,8 @@
 #include "PropertyDialog/Pages/SSDCustomScrollArea.h"
 #include "PropertyDialog/Pages/SSDCustomTabWidget.h"
 #include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomLineEditPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
@@ -1276,21 +1278,25 @@ void TestBinding::defaultReset()
     dialog->setComponent(node);
     SSDPropertyDialogWidget *page = dialog->page();
 
-    const struct
-    {
-        const char *key;
-        const char *reset;
-    } cases[] = {{"SW", "(12.5,3)"}, {"DIMS", "$terrain-dimensions"}, {"HOSTNAME", ""}};
-    for (const auto &c : cases) {
-        auto *editor = qobject_cast<SSDCustomTextPropEditor *>(variableOf(dialog, c.key)->editor());
-        QVERIFY(editor);
-        editor->slotSwitchToDefaultValue();
-        QCOMPARE(editor->lineEdit()->text(), QLatin1String(c.reset));
-        // The reset is reported although setValue turns reporting off; an
-        // emptied field reports the committed value instead.
-        const QString expected = *c.reset ? QString::fromLatin1(c.reset) : QStringLiteral("mine");
-        QCOMPARE(page->pendingValue(node, QLatin1String(c.key), 0), expected);
-    }
+    // The corner placeholder becomes the scenario's corner. The reset is
+    // reported although setValue turns reporting off.
+    auto *corner = qobject_cast<SSDCustomCoordinatesPropEditor *>(variableOf(dialog, "SW")->editor());
+    QVERIFY(corner);
+    corner->slotSwitchToDefaultValue();
+    QCOMPARE(corner->firstField()->text(), QStringLiteral("12.5"));
+    QCOMPARE(corner->secondField()->text(), QStringLiteral("3"));
+    QCOMPARE(page->pendingValue(node, QStringLiteral("SW"), 0), QStringLiteral("(12.5, 3)"));
+    // Placeholders are matched in capitals only.
+    auto *dimensions = qobject_cast<SSDCustomCoordinatesPropEditor *>(variableOf(dialog, "DIMS")->editor());
+    QVERIFY(dimensions);
+    dimensions->slotSwitchToDefaultValue();
+    QCOMPARE(dimensions->currentValue(), QStringLiteral("$terrain-dimensions"));
+    // An emptied text field reports the committed value instead.
+    auto *host = qobject_cast<SSDCustomTextPropEditor *>(variableOf(dialog, "HOSTNAME")->editor());
+    QVERIFY(host);
+    host->slotSwitchToDefaultValue();
+    QCOMPARE(host->lineEdit()->text(), QString());
+    QCOMPARE(page->pendingValue(node, QStringLiteral("HOSTNAME"), 0), QStringLiteral("mine"));
 }
 
 void TestBinding::keyboardStepping()

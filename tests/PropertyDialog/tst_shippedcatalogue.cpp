@@ -247,6 +247,9 @@ void TestShippedCatalogue::defaultsFitTheirTypes()
                 QVERIFY2(number >= v.attribute(QStringLiteral("min")).toDouble(), qPrintable(what));
             if (v.hasAttribute(QStringLiteral("max")))
                 QVERIFY2(number <= v.attribute(QStringLiteral("max")).toDouble(), qPrintable(what));
+        } else if (type == QLatin1String("checkbox")) {
+            // The Yes/No box shows only the configuration file's two flags.
+            QVERIFY2(value == QLatin1String("YES") || value == QLatin1String("NO"), qPrintable(what));
         } else if (type == QLatin1String("selection")) {
             QStringList values;
             for (QDomElement o = v.firstChildElement(); !o.isNull(); o = o.nextSiblingElement())

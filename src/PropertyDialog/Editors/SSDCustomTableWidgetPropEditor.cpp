@@ -8,8 +8,11 @@
 #include "PropertyDialog/Editors/SSDCustomIconSelectionPropEditor.h"
 #include "PropertyDialog/Editors/SSDArrayTagLaunchPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomCheckBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
@@ -219,10 +222,13 @@ bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className
 {
     return className == kSSDTableTextEditor
            || className == QLatin1String("SSDArrayTagLaunchPropEditor")
+           || className == QLatin1String("SSDCustomCheckBoxPropEditor")
            || className == QLatin1String("SSDCustomComboBoxPropEditor")
+           || className == QLatin1String("SSDCustomCoordinatesPropEditor")
            || className == QLatin1String("SSDCustomFileSelectionPropEditor")
            || className == QLatin1String("SSDCustomIconSelectionPropEditor")
-           || className == QLatin1String("SSDCustomIntegerPropEditor");
+           || className == QLatin1String("SSDCustomIntegerPropEditor")
+           || className == QLatin1String("SSDCustomTimeEditPropEditor");
 }
 
 namespace {
@@ -417,6 +423,12 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
         selection->slotSetActualText(text);
         selection->setTable(this);
         editor = selection;
+    } else if (className == QLatin1String("SSDCustomTimeEditPropEditor")) {
+        editor = new SSDCustomTimeEditPropEditor;
+    } else if (className == QLatin1String("SSDCustomCheckBoxPropEditor")) {
+        editor = new SSDCustomCheckBoxPropEditor;
+    } else if (className == QLatin1String("SSDCustomCoordinatesPropEditor")) {
+        editor = new SSDCustomCoordinatesPropEditor;
     } else {
         textEditor = reused ? reused : new SSDCustomTextPropEditor;
         editor = textEditor;
