@@ -5,6 +5,11 @@
 #include "PropertyDialog/Editors/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomDottedDecimalPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomDoublePropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomFixedMultiplierPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTickBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDNetworkCheckBoxPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
@@ -208,7 +213,13 @@ QString SSDCustomTableWidgetPropEditor::editorClassFor(const QString &type, bool
 
 bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className)
 {
-    return className == kSSDTableTextEditor || className == QLatin1String("SSDCustomIntegerPropEditor");
+    static const QStringList built{kSSDTableTextEditor, QStringLiteral("SSDCustomIntegerPropEditor"),
+                                   QStringLiteral("SSDCustomFixedMultiplierPropEditor"),
+                                   QStringLiteral("SSDCustomDottedDecimalPropEditor"),
+                                   QStringLiteral("SSDCustomDoublePropEditor"),
+                                   QStringLiteral("SSDCustomTickBoxPropEditor"),
+                                   QStringLiteral("SSDNetworkCheckBoxPropEditor")};
+    return built.contains(className);
 }
 
 namespace {
@@ -370,8 +381,19 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     // for which, so that each new editor replaces exactly one row here.
     SSDCustomTextPropEditor *textEditor = nullptr;
     SSDAbstractCustomWidgetPropEditor *editor = nullptr;
+    SSDCustomFixedMultiplierPropEditor *multiplierEditor = nullptr;
     if (className == QLatin1String("SSDCustomIntegerPropEditor")) {
         editor = new SSDCustomIntegerPropEditor;
+    } else if (className == QLatin1String("SSDCustomFixedMultiplierPropEditor")) {
+        editor = multiplierEditor = new SSDCustomFixedMultiplierPropEditor;
+    } else if (className == QLatin1String("SSDCustomDottedDecimalPropEditor")) {
+        editor = new SSDCustomDottedDecimalPropEditor(nullptr);
+    } else if (className == QLatin1String("SSDCustomDoublePropEditor")) {
+        editor = new SSDCustomDoublePropEditor;
+    } else if (className == QLatin1String("SSDCustomTickBoxPropEditor")) {
+        editor = new SSDCustomTickBoxPropEditor;
+    } else if (className == QLatin1String("SSDNetworkCheckBoxPropEditor")) {
+        editor = new SSDNetworkCheckBoxPropEditor;
     } else {
         textEditor = reused ? reused : new SSDCustomTextPropEditor;
         editor = textEditor;
@@ -383,6 +405,10 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     editor->setContainer(container());
     editor->setVariable(variable);
     variable->setEditor(editor);
+    // The unit box is filled from the variable's unit attributes before the
+    // value picks its unit.
+    if (multiplierEditor)
+        multiplierEditor->setUnit(variable->attribute(QStringLiteral("unit")));
     // Filled before it joins the table: showing or hiding its default
     // button then asks nothing of the layout of an editor already shown.
     editor->setValue(variable->value());
