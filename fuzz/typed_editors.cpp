@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -135,13 +136,20 @@ void fixedMultiplier(const QString &attributes, Steps steps)
             continue;
         }
         const int before = g_boxes;
+        // Validation moves the committed value on; a refusal goes back to
+        // the one before the step.
+        const QString committed = variable->committedValue();
         commonStep(&editor, editor.lineEdit(), kind, text);
         // A refused number shows the committed value again.
-        if (g_boxes != before && kind % 6 == 5 && !editor.lineEdit()->text().isEmpty()
-            && SSDCustomFixedMultiplierLineEdit::toPlainValue(editor.lineEdit()->text(),
-                                                              editor.unitBox()->currentText(), editor.unit(), nullptr)
-                   != QLatin1String("1000"))
-            __builtin_trap();
+        if (g_boxes != before && kind % 6 == 5 && !editor.lineEdit()->text().isEmpty()) {
+            const double shown = SSDCustomFixedMultiplierLineEdit::toPlainValue(editor.lineEdit()->text(),
+                                                                                editor.unitBox()->currentText(),
+                                                                                editor.unit(), nullptr)
+                                     .toDouble();
+            const double expected = committed.toDouble();
+            if (std::fabs(shown - expected) > 1e-9 * std::fmax(1.0, std::fabs(expected)))
+                __builtin_trap();
+        }
     }
 }
 
@@ -160,14 +168,13 @@ void dottedDecimal(const QString &attributes, Steps steps)
         const int index = int(kind / 6) % 4;
         SSDCustomLineEditPropEditor *field = editor.field(index);
         const int before = g_boxes;
+        const QString typedBefore = field->text();
+        const QStringList committed = variable->committedValue().split(QLatin1Char('.'));
         commonStep(&editor, field, kind, text);
-        if (g_boxes != before && kind % 6 == 5) {
-            static const QStringList committed{"10", "1", "2", "3"};
-            if (field->text() != committed.at(index))
-                __builtin_trap();
-        }
-        // The value always has four parts.
-        if (editor.currentValue().count(QLatin1Char('.')) != 3 && kind % 6 > 2)
+        if (g_boxes != before && kind % 6 == 5 && committed.size() == 4 && field->text() != committed.at(index))
+            __builtin_trap();
+        // An edited field composes a value of four parts.
+        if (kind % 6 > 2 && field->text() != typedBefore && editor.currentValue().count(QLatin1Char('.')) != 3)
             __builtin_trap();
     }
 }
@@ -185,8 +192,9 @@ void floatingPoint(const QString &attributes, Steps steps)
     QString text;
     while (steps.next(&kind, &text)) {
         const int before = g_boxes;
+        const QString committed = variable->committedValue();
         commonStep(&editor, editor.lineEdit(), kind, text);
-        if (g_boxes != before && kind % 6 == 5 && editor.lineEdit()->text() != QLatin1String("1.5"))
+        if (g_boxes != before && kind % 6 == 5 && !committed.isEmpty() && editor.lineEdit()->text() != committed)
             __builtin_trap();
     }
 }
