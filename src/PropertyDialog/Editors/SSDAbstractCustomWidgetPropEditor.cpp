@@ -234,6 +234,7 @@ bool SSDAbstractCustomWidgetPropEditor::userChange() const { return d->userChang
 bool SSDAbstractCustomWidgetPropEditor::silent() const { return d->silent; }
 bool SSDAbstractCustomWidgetPropEditor::modified() const { return d->modified; }
 void SSDAbstractCustomWidgetPropEditor::setCurrentValue(const QString &value) { d->currentValue = value; }
+void SSDAbstractCustomWidgetPropEditor::setDefaultValue(const QString &value) { d->defaultValue = value; }
 void SSDAbstractCustomWidgetPropEditor::setReportChanges(bool on) { d->reportChanges = on; }
 void SSDAbstractCustomWidgetPropEditor::setUserChange(bool on) { d->userChange = on; }
 void SSDAbstractCustomWidgetPropEditor::setModified(bool on) { d->modified = on; }

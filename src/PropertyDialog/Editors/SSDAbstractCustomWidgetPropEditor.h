@@ -64,6 +64,9 @@ protected:
     // Gives the editor its layout, laid out when the editor is first shown.
     void setLayoutQuietly(QLayout *layout);
     void setCurrentValue(const QString &value);
+    // For editors that compare and restore the default in another form
+    // than the catalogue writes it (a plain number for "10 Mbps").
+    void setDefaultValue(const QString &value);
     void setReportChanges(bool on);
     void setUserChange(bool on);
     void setModified(bool on);

@@ -11,6 +11,11 @@
 #include "PropertyDialog/Editors/SSDCustomCheckBoxPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomDottedDecimalPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomDoublePropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomFixedMultiplierPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTickBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDNetworkCheckBoxPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
@@ -220,15 +225,21 @@ QString SSDCustomTableWidgetPropEditor::editorClassFor(const QString &type, bool
 
 bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className)
 {
-    return className == kSSDTableTextEditor
-           || className == QLatin1String("SSDArrayTagLaunchPropEditor")
-           || className == QLatin1String("SSDCustomCheckBoxPropEditor")
-           || className == QLatin1String("SSDCustomComboBoxPropEditor")
-           || className == QLatin1String("SSDCustomCoordinatesPropEditor")
-           || className == QLatin1String("SSDCustomFileSelectionPropEditor")
-           || className == QLatin1String("SSDCustomIconSelectionPropEditor")
-           || className == QLatin1String("SSDCustomIntegerPropEditor")
-           || className == QLatin1String("SSDCustomTimeEditPropEditor");
+    static const QStringList built{kSSDTableTextEditor,
+                                   QStringLiteral("SSDArrayTagLaunchPropEditor"),
+                                   QStringLiteral("SSDCustomCheckBoxPropEditor"),
+                                   QStringLiteral("SSDCustomComboBoxPropEditor"),
+                                   QStringLiteral("SSDCustomCoordinatesPropEditor"),
+                                   QStringLiteral("SSDCustomDottedDecimalPropEditor"),
+                                   QStringLiteral("SSDCustomDoublePropEditor"),
+                                   QStringLiteral("SSDCustomFileSelectionPropEditor"),
+                                   QStringLiteral("SSDCustomFixedMultiplierPropEditor"),
+                                   QStringLiteral("SSDCustomIconSelectionPropEditor"),
+                                   QStringLiteral("SSDCustomIntegerPropEditor"),
+                                   QStringLiteral("SSDCustomTickBoxPropEditor"),
+                                   QStringLiteral("SSDCustomTimeEditPropEditor"),
+                                   QStringLiteral("SSDNetworkCheckBoxPropEditor")};
+    return built.contains(className);
 }
 
 namespace {
@@ -408,6 +419,7 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     SSDCustomComboBoxPropEditor *selection = nullptr;
     SSDAbstractCustomWidgetPropEditor *editor = nullptr;
     SSDArrayTagLaunchPropEditor *arrayLauncher = nullptr;
+    SSDCustomFixedMultiplierPropEditor *multiplierEditor = nullptr;
     if (className == QLatin1String("SSDCustomIntegerPropEditor")) {
         editor = new SSDCustomIntegerPropEditor;
     } else if (className == QLatin1String("SSDCustomFileSelectionPropEditor")) {
@@ -429,6 +441,16 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
         editor = new SSDCustomCheckBoxPropEditor;
     } else if (className == QLatin1String("SSDCustomCoordinatesPropEditor")) {
         editor = new SSDCustomCoordinatesPropEditor;
+    } else if (className == QLatin1String("SSDCustomFixedMultiplierPropEditor")) {
+        editor = multiplierEditor = new SSDCustomFixedMultiplierPropEditor;
+    } else if (className == QLatin1String("SSDCustomDottedDecimalPropEditor")) {
+        editor = new SSDCustomDottedDecimalPropEditor(nullptr);
+    } else if (className == QLatin1String("SSDCustomDoublePropEditor")) {
+        editor = new SSDCustomDoublePropEditor;
+    } else if (className == QLatin1String("SSDCustomTickBoxPropEditor")) {
+        editor = new SSDCustomTickBoxPropEditor;
+    } else if (className == QLatin1String("SSDNetworkCheckBoxPropEditor")) {
+        editor = new SSDNetworkCheckBoxPropEditor;
     } else {
         textEditor = reused ? reused : new SSDCustomTextPropEditor;
         editor = textEditor;
@@ -442,6 +464,10 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     if (arrayLauncher)
         arrayLauncher->setArrayElement(variable->element());
     variable->setEditor(editor);
+    // The unit box is filled from the variable's unit attributes before the
+    // value picks its unit.
+    if (multiplierEditor)
+        multiplierEditor->setUnit(variable->attribute(QStringLiteral("unit")));
     // Filled before it joins the table: showing or hiding its default
     // button then asks nothing of the layout of an editor already shown.
     editor->setValue(variable->value());
