@@ -351,7 +351,7 @@ void TestShippedCatalogue::channelListsAreMasks()
         table.rebuild();
         QCOMPARE(table.rowCount(), 1);
         QVERIFY(table.editorAt(0));
-        QCOMPARE(table.editorAt(0)->standsInFor(), QStringLiteral("SSDMaskPropEditor"));
+        QCOMPARE(QString::fromLatin1(table.editorAt(0)->metaObject()->className()), QStringLiteral("SSDMaskPropEditor"));
     }
 }
 

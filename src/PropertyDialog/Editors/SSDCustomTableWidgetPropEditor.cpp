@@ -18,6 +18,9 @@
 #include "PropertyDialog/Editors/SSDNetworkCheckBoxPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomComboDynamicPropEditor.h"
+#include "PropertyDialog/Editors/SSDDialogLauncherPropEditors.h"
+#include "PropertyDialog/Editors/SSDGsmBsInfoPropEditor.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
@@ -94,6 +97,39 @@ const QString &SSDTableClassName(int index)
 }
 
 const QString kSSDTableTextEditor = QStringLiteral("SSDCustomTextPropEditor");
+
+// The scenario-driven selection and the dialog launchers: the editor of the
+// class, or null for a class of another family.
+const QStringList &SSDTableLauncherClasses()
+{
+    static const QStringList classes{"SSDCustomComboDynamicPropEditor", "SSDNodeListWidgetPropEditor",
+                                     "SSDMaskPropEditor",               "SSDSlotFilePropEditor",
+                                     "SSDAntennaModelPropEditor",       "SSDGsmBsInfoPropEditor",
+                                     "SSDGsmChannelRangePropEditor",    "SSDCustomNPGPropEditor",
+                                     "SSDCustomLink16IPGatewayPropEditor"};
+    return classes;
+}
+
+bool SSDTableIsLauncherClass(const QString &className)
+{
+    return SSDTableLauncherClasses().contains(className);
+}
+
+SSDAbstractCustomWidgetPropEditor *SSDTableLauncherEditor(const QString &className)
+{
+    switch (SSDTableLauncherClasses().indexOf(className)) {
+    case 0: return new SSDCustomComboDynamicPropEditor;
+    case 1: return new SSDNodeListWidgetPropEditor;
+    case 2: return new SSDMaskPropEditor;
+    case 3: return new SSDSlotFilePropEditor;
+    case 4: return new SSDAntennaModelPropEditor;
+    case 5: return new SSDGsmBsInfoPropEditor;
+    case 6: return new SSDGsmChannelRangePropEditor;
+    case 7: return new SSDCustomNPGPropEditor;
+    case 8: return new SSDCustomLink16IPGatewayPropEditor;
+    default: return nullptr;
+    }
+}
 const QString kSSDTableRequired = QStringLiteral("[Required]");
 
 bool SSDTableSame(const QString &a, const char *b)
@@ -239,7 +275,7 @@ bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className
                                    QStringLiteral("SSDCustomTickBoxPropEditor"),
                                    QStringLiteral("SSDCustomTimeEditPropEditor"),
                                    QStringLiteral("SSDNetworkCheckBoxPropEditor")};
-    return built.contains(className);
+    return built.contains(className) || SSDTableIsLauncherClass(className);
 }
 
 namespace {
@@ -451,6 +487,8 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
         editor = new SSDCustomTickBoxPropEditor;
     } else if (className == QLatin1String("SSDNetworkCheckBoxPropEditor")) {
         editor = new SSDNetworkCheckBoxPropEditor;
+    } else if (SSDAbstractCustomWidgetPropEditor *launcher = SSDTableLauncherEditor(className)) {
+        editor = launcher;
     } else {
         textEditor = reused ? reused : new SSDCustomTextPropEditor;
         editor = textEditor;
