@@ -229,8 +229,14 @@ void TestLaunchers::slotFilePassesNoPlaceholder()
 
 void TestLaunchers::channelRangeAlwaysReports()
 {
+    QWidget cell; // outlives the editor, which leaves it when deleted
     auto editor = bound<SSDGsmChannelRangePropEditor>(variableOf(QStringLiteral("ChannelRange")), "0-1");
-    // Even the program's value is reported, quietly set or not.
+    // The value filled in while the editor is made, before it has its cell,
+    // is no edit.
+    QVERIFY(m_container.values.isEmpty());
+    editor->setParent(&cell);
+    // Once in place even the program's value is reported, quietly set or not.
+    editor->setValue(QStringLiteral("0-1"));
     editor->setValueSilently(QStringLiteral("2-5"));
     QCOMPARE(m_container.values, (QStringList{"0-1", "2-5"}));
     m_container.values.clear();

@@ -232,7 +232,12 @@ void SSDGsmChannelRangePropEditor::setValue(const QString &value)
 {
     showQuietly(value);
     setModified(true);
-    reportToContainer(value);
+    // The range is reported even when it did not change, so an accepted
+    // dialog always counts as an edit; the value the table fills in while it
+    // makes the editor (not yet in its cell) is no edit, or merely showing a
+    // page would leave a pending change and enable Apply.
+    if (parentWidget())
+        reportToContainer(value);
 }
 
 void SSDGsmChannelRangePropEditor::setEditorFocus()
