@@ -13,6 +13,8 @@
 #include "Visualizer/App/SVisualizerApp.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -42,16 +44,19 @@ public slots:
     void slotExpandItem() { ++unfolded; }
 };
 
-// Gives a test the user's drag of a splitter handle.
-class DraggableSplitter : public QSplitter
-{
-public:
-    using QSplitter::moveSplitter;
-};
-
+// What a user's drag of the first handle does: the panes take the new
+// sizes and the splitter says where the handle went.
 void dragSplitter(QSplitter *splitter, int position)
 {
-    static_cast<DraggableSplitter *>(splitter)->moveSplitter(position, 1);
+    const QList<int> sizes = splitter->sizes();
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    QList<int> moved{position, std::max(0, total - position)};
+    while (moved.size() < sizes.size())
+        moved.append(0);
+    splitter->setSizes(moved);
+    emit splitter->splitterMoved(splitter->sizes().value(0), 1);
 }
 
 // Parameters built by hand, owned by the test.
