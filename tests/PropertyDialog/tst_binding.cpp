@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -575,6 +576,13 @@ void TestBinding::pendingEdits()
              2);
     QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 0), QStringLiteral("5"));
     QCOMPARE(page->pendingValue(node, QStringLiteral("NUM"), 1), QStringLiteral("9"));
+
+    // Return in the search field searches and goes no further: passed on,
+    // the dialog would take it for its default button, Apply.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(page->searchLineEdit(), &enter);
+    QVERIFY(enter.isAccepted());
+    QVERIFY(dialog->applyButton()->isEnabled());
 
     // Rebinding starts a clean table (the required placeholder of HOST is
     // reported again by its editor).

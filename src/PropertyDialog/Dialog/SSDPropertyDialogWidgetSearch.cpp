@@ -14,12 +14,30 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+// Return in the search field searches, and goes no further: the dialog
+// would otherwise take it for its default button and apply the pending
+// edits.
+class SSDSearchLineEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+    }
+};
+
 QToolButton *SSDSearchToolButton(QWidget *parent, const QString &icon, const QString &text)
 {
     auto *button = new QToolButton(parent);
@@ -54,7 +72,7 @@ void SSDPropertyDialogWidget::buildFrame()
     d->searchWidget = new QWidget(this);
     auto *bar = new QHBoxLayout(d->searchWidget);
     bar->setContentsMargins(0, 0, 0, 0);
-    d->searchLineEdit = new QLineEdit(d->searchWidget);
+    d->searchLineEdit = new SSDSearchLineEdit(d->searchWidget);
     d->previousButton = SSDSearchToolButton(d->searchWidget, QStringLiteral("previous.png"), tr("Previous"));
     d->nextButton = SSDSearchToolButton(d->searchWidget, QStringLiteral("next.png"), tr("Next"));
     d->previousButton->setEnabled(false);
