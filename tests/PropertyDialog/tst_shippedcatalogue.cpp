@@ -214,10 +214,15 @@ void TestShippedCatalogue::defaultsFitTheirTypes()
         const QString value = v.attribute(QStringLiteral("default"));
         const QString what = key + QStringLiteral(" = ") + value;
         // Placeholders stand only where a value is free text or a file name:
-        // the applications' ends, and an antenna model's name, pattern files
-        // and descriptions.
-        static const QStringList required{"SOURCE", "DESTINATION", "ANTENNA-MODEL-NAME", "ANTENNA-AZIMUTH-PATTERN-FILE",
-                                          "ANTENNA-PATTERN-PATTERN-FILE"};
+        // the applications' ends, an antenna model's name, pattern files
+        // and descriptions, and the files a chosen routing option reads.
+        static const QStringList required{"SOURCE",
+                                          "DESTINATION",
+                                          "ANTENNA-MODEL-NAME",
+                                          "ANTENNA-AZIMUTH-PATTERN-FILE",
+                                          "ANTENNA-PATTERN-PATTERN-FILE",
+                                          "OSPFv2-CONFIG-FILE",
+                                          "DEFAULT-ROUTE-FILE"};
         if (value == QLatin1String("[Required]")) {
             QVERIFY2(required.contains(key), qPrintable(what));
             continue;
