@@ -2,31 +2,31 @@
 
 #include "Manager/BorvaleManagerApp.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
-#include "PropertyDialog/Editors/SSDAbstractCustomWidgetPropEditor.h"
-#include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
-#include "PropertyDialog/Editors/SSDCustomFileSelectionPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomIconSelectionPropEditor.h"
-#include "PropertyDialog/Editors/SSDArrayTagLaunchPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomCheckBoxPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomDottedDecimalPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomDoublePropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomFixedMultiplierPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomTickBoxPropEditor.h"
-#include "PropertyDialog/Editors/SSDNetworkCheckBoxPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
-#include "PropertyDialog/Editors/SSDCustomComboDynamicPropEditor.h"
-#include "PropertyDialog/Editors/SSDDialogLauncherPropEditors.h"
-#include "PropertyDialog/Editors/SSDGsmBsInfoPropEditor.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
-#include "PropertyDialog/Catalogue/SVariable.h"
+#include "PropertyDialog/Editors/SSDAbstractCustomWidgetPropEditor.h"
+#include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/Editors/SSDArrayTagLaunchPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomCheckBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomComboDynamicPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomDottedDecimalPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomDoublePropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomFileSelectionPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomFixedMultiplierPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomIconSelectionPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTextPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTickBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
+#include "PropertyDialog/Editors/SSDDialogLauncherPropEditors.h"
+#include "PropertyDialog/Editors/SSDGsmBsInfoPropEditor.h"
+#include "PropertyDialog/Editors/SSDNetworkCheckBoxPropEditor.h"
+#include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Elements/SInterface.h"
-#include "Visualizer/App/SVisualizerApp.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -98,37 +98,49 @@ const QString &SSDTableClassName(int index)
 
 const QString kSSDTableTextEditor = QStringLiteral("SSDCustomTextPropEditor");
 
-// The scenario-driven selection and the dialog launchers: the editor of the
-// class, or null for a class of another family.
-const QStringList &SSDTableLauncherClasses()
+// The scenario-driven selection and the dialog launchers, by class name.
+template<typename Editor>
+SSDAbstractCustomWidgetPropEditor *SSDTableMake()
 {
-    static const QStringList classes{"SSDCustomComboDynamicPropEditor", "SSDNodeListWidgetPropEditor",
-                                     "SSDMaskPropEditor",               "SSDSlotFilePropEditor",
-                                     "SSDAntennaModelPropEditor",       "SSDGsmBsInfoPropEditor",
-                                     "SSDGsmChannelRangePropEditor",    "SSDCustomNPGPropEditor",
-                                     "SSDCustomLink16IPGatewayPropEditor"};
-    return classes;
+    return new Editor;
+}
+
+struct SSDTableLauncher
+{
+    const char *className;
+    SSDAbstractCustomWidgetPropEditor *(*make)();
+};
+
+constexpr SSDTableLauncher kSSDTableLaunchers[] = {
+    {"SSDCustomComboDynamicPropEditor", &SSDTableMake<SSDCustomComboDynamicPropEditor>},
+    {"SSDNodeListWidgetPropEditor", &SSDTableMake<SSDNodeListWidgetPropEditor>},
+    {"SSDMaskPropEditor", &SSDTableMake<SSDMaskPropEditor>},
+    {"SSDSlotFilePropEditor", &SSDTableMake<SSDSlotFilePropEditor>},
+    {"SSDAntennaModelPropEditor", &SSDTableMake<SSDAntennaModelPropEditor>},
+    {"SSDGsmBsInfoPropEditor", &SSDTableMake<SSDGsmBsInfoPropEditor>},
+    {"SSDGsmChannelRangePropEditor", &SSDTableMake<SSDGsmChannelRangePropEditor>},
+    {"SSDCustomNPGPropEditor", &SSDTableMake<SSDCustomNPGPropEditor>},
+    {"SSDCustomLink16IPGatewayPropEditor", &SSDTableMake<SSDCustomLink16IPGatewayPropEditor>},
+};
+
+const SSDTableLauncher *SSDTableLauncherOf(const QString &className)
+{
+    for (const SSDTableLauncher &launcher : kSSDTableLaunchers)
+        if (className == QLatin1String(launcher.className))
+            return &launcher;
+    return nullptr;
 }
 
 bool SSDTableIsLauncherClass(const QString &className)
 {
-    return SSDTableLauncherClasses().contains(className);
+    return SSDTableLauncherOf(className) != nullptr;
 }
 
+// The editor of a launcher class, or null for a class of another family.
 SSDAbstractCustomWidgetPropEditor *SSDTableLauncherEditor(const QString &className)
 {
-    switch (SSDTableLauncherClasses().indexOf(className)) {
-    case 0: return new SSDCustomComboDynamicPropEditor;
-    case 1: return new SSDNodeListWidgetPropEditor;
-    case 2: return new SSDMaskPropEditor;
-    case 3: return new SSDSlotFilePropEditor;
-    case 4: return new SSDAntennaModelPropEditor;
-    case 5: return new SSDGsmBsInfoPropEditor;
-    case 6: return new SSDGsmChannelRangePropEditor;
-    case 7: return new SSDCustomNPGPropEditor;
-    case 8: return new SSDCustomLink16IPGatewayPropEditor;
-    default: return nullptr;
-    }
+    const SSDTableLauncher *launcher = SSDTableLauncherOf(className);
+    return launcher ? launcher->make() : nullptr;
 }
 const QString kSSDTableRequired = QStringLiteral("[Required]");
 
