@@ -29,6 +29,7 @@
 #include "Visualizer/Views/SBaseView.h"
 #include "Visualizer/Views/SFlatViews.h"
 #include "Visualizer/Scenario/SGuiStates.h"
+#include "Visualizer/Scenario/SFaults.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
@@ -49,7 +50,13 @@
 #include "Visualizer/Views/SCentralTabWidget.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Dialog/SScenarioOverview.h"
+#include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomFileSelectionPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomIconSelectionPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
 #include "PropertyDialog/Pages/SSDCustomListWidget.h"
+#include "PropertyDialog/Pages/SSDCustomTabWidget.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
@@ -58,6 +65,7 @@
 #include "Visualizer/Elements/SSwitch3D.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -67,6 +75,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTextEdit>
@@ -170,6 +179,7 @@ private slots:
     void runMovesDevicesAndDesignComesBack();
     void propertyRulesRefuseOrCorrect();
     void faultsAndModifiedParameters();
+    void valueEditorsSaveAndReopen();
 
 private:
     // A new scenario in the top view with devices placed at the offsets
@@ -749,6 +759,129 @@ void TestNewUser::faultsAndModifiedParameters()
     overview.on_tableView_overview_doubleClicked(overview.model()->index(row, 0));
     SScenarioOverview::setRunner({});
     QCOMPARE(rowOf(overview), -1);
+    m_app->slotCloseCurrentFile();
+}
+
+void TestNewUser::valueEditorsSaveAndReopen()
+{
+    QList<QPoint> at;
+    S3DVisualizerScenario *scenario = newScenarioWithDevices({QPoint(60, -30)}, &at);
+    QVERIFY(scenario);
+    QCOMPARE(scenario->nodes().size(), qsizetype(1));
+    SNode3D *node = scenario->nodes().first();
+    SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialogForComponent(node);
+    QVERIFY(dialog);
+    dialog->show();
+    SSDPropertyDialogWidget *page = dialog->page();
+    // The editor a user sees for a parameter, once its page is shown.
+    auto editorOf = [&](const char *key) -> SSDAbstractCustomWidgetPropEditor * {
+        const QList<SVariable *> *variables = page->variablesOfKey(QLatin1String(key));
+        if (!variables)
+            return nullptr;
+        for (SVariable *variable : *variables)
+            if (variable->editor() && variable->labelItem())
+                return variable->editor();
+        return nullptr;
+    };
+    auto choose = [&](const char *key, const char *option) {
+        auto *selection = qobject_cast<SSDCustomComboBoxPropEditor *>(editorOf(key));
+        if (!selection)
+            return false;
+        selection->comboBox()->setCurrentText(QLatin1String(option));
+        QApplication::processEvents();
+        return true;
+    };
+
+    // Nested routing options: OSPFv2, areas defined, their file.
+    page->slotHighLightParameter(QStringLiteral("Routing Protocol"));
+    QVERIFY(choose("ROUTING-PROTOCOL", "OSPFv2"));
+    QVERIFY(choose("OSPFv2-DEFINE-AREA", "YES"));
+    auto *areas = qobject_cast<SSDCustomFileSelectionPropEditor *>(editorOf("OSPFv2-CONFIG-FILE"));
+    QVERIFY(areas);
+    const QString areaFile = m_work.filePath(QStringLiteral("areas.ospf"));
+    areas->lineEdit()->setText(areaFile);
+    // Folded from the marker and unfolded again, the nested rows come and go.
+    auto *routing = qobject_cast<SSDCustomComboBoxPropEditor *>(editorOf("ROUTING-PROTOCOL"));
+    QVERIFY(routing && routing->variable()->labelItem()->text().contains(QLatin1String("[-] ")));
+    QTableWidget *table = routing->variable()->labelItem()->tableWidget();
+    const int areaRow = areas->variable()->labelItem()->row();
+    routing->slotExpandButtonClicked(true);
+    QVERIFY(table->isRowHidden(areaRow));
+    // A search for the nested file unfolds it again.
+    page->slotOpenSearchWidget();
+    page->searchLineEdit()->setText(QStringLiteral("Configuration File"));
+    QVERIFY(!page->searchHits().isEmpty());
+    QVERIFY(!table->isRowHidden(areaRow));
+
+    // A node icon, and faults: two added, one deleted, one more; the
+    // remaining first one starts after ten minutes.
+    page->slotHighLightParameter(QStringLiteral("Node Icon"));
+    auto *icon = qobject_cast<SSDCustomIconSelectionPropEditor *>(editorOf("NODE-ICON"));
+    QVERIFY(icon);
+    const QString iconFile = m_work.filePath(QStringLiteral("router.png"));
+    icon->lineEdit()->setText(iconFile);
+    SSDCustomListWidget *faults = nullptr;
+    for (SSDCustomListWidget *list : dialog->findChildren<SSDCustomListWidget *>())
+        if (list->mode() == SSDCustomListWidget::Faults && list->component() == node)
+            faults = list;
+    QVERIFY(faults);
+    QTest::mouseClick(faults->addButton(), Qt::LeftButton);
+    QTest::mouseClick(faults->addButton(), Qt::LeftButton);
+    faults->listWidget()->setCurrentRow(1);
+    QTest::mouseClick(faults->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(faults->addButton(), Qt::LeftButton);
+    QCOMPARE(faults->count(), 2);
+    for (int tab = 0; tab < page->tabWidget()->count(); ++tab)
+        if (page->tabWidget()->tabText(tab) == QLatin1String("Faults"))
+            page->tabWidget()->setCurrentIndex(tab);
+    faults->listWidget()->setCurrentRow(0);
+    faults->slotItemClicked(faults->listWidget()->currentItem());
+    SSDCustomTimeEditPropEditor *start = nullptr;
+    for (auto *time : dialog->findChildren<SSDCustomTimeEditPropEditor *>())
+        if (time->isVisibleTo(dialog) && time->variable() && time->variable()->key() == QLatin1String("START-TIME"))
+            start = time;
+    QVERIFY(start);
+    start->unitBox()->setCurrentText(QStringLiteral("minutes"));
+    m_boxes->clear();
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QStringList shown;
+    for (const auto &box : m_boxes->boxes())
+        shown.append(box.text);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+
+    m_dialogAnswers = {m_work.filePath(QStringLiteral("editors.config"))};
+    QVERIFY(m_app->slotSaveFileAs());
+    const QString path = scenario->fileName();
+    m_app->slotCloseCurrentFile();
+    m_dialogAnswers = {path};
+    m_app->slotOpenScenarioFile();
+    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    QVERIFY(reopened && reopened->nodes().size() == 1);
+    SNode3D *read = reopened->nodes().first();
+    auto stored = [&](const char *key) {
+        QString value;
+        read->getVariable(QLatin1String(key), 0, value);
+        return value;
+    };
+    QCOMPARE(stored("ROUTING-PROTOCOL"), QStringLiteral("OSPFv2"));
+    QCOMPARE(stored("OSPFv2-DEFINE-AREA"), QStringLiteral("YES"));
+    QCOMPARE(QFileInfo(stored("OSPFv2-CONFIG-FILE")).fileName(), QStringLiteral("areas.ospf"));
+    QCOMPARE(QFileInfo(stored("NODE-ICON")).fileName(), QStringLiteral("router.png"));
+    // The default fault type names the interface: both come back on it.
+    QList<SFaults *> all = read->faults();
+    QList<SInterface *> interfaces;
+    read->collectInterfaces(interfaces);
+    for (SInterface *interface : interfaces)
+        all += interface->faults();
+    QCOMPARE(all.size(), qsizetype(2));
+    QStringList starts;
+    for (SFaults *fault : all) {
+        QString value;
+        fault->getVariable(QStringLiteral("START-TIME"), 0, value);
+        starts.append(value);
+    }
+    starts.sort();
+    QCOMPARE(starts, (QStringList{"10M", "10S"}));
     m_app->slotCloseCurrentFile();
 }
 
