@@ -2,6 +2,7 @@
 // the Array Editor and reports a changed size once, over a small catalogue
 // written here.
 
+#include "EditorTestSupport.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
@@ -50,25 +51,12 @@ const char *kScenarioLevel =
     "</variable>"
     "</category></root>";
 
-class RecordingContainer : public SSDAbstractPropEditorWidgetContainer
-{
-public:
-    void valueChanged(SVariable *, SModVariableEntry *entry) override
-    {
-        values.append(entry->value);
-        delete entry;
-    }
-    QStringList values;
-};
+using KelioTest::RecordingContainer;
 
 std::unique_ptr<SVariable> variableOf(const QString &attributes)
 {
-    QDomDocument document;
-    document.setContent(QStringLiteral("<variable name=\"N\" type=\"Array\" %1/>").arg(attributes));
-    auto variable = std::make_unique<SVariable>();
-    variable->setDescription(document.documentElement());
-    variable->setName(QStringLiteral("N"));
-    return variable;
+    return KelioTest::catalogueVariable(QStringLiteral("<variable name=\"N\" type=\"Array\" %1/>").arg(attributes),
+                                        QStringLiteral("N"));
 }
 
 // Runs the action once the Array Editor runs modally; it must close it.

@@ -2,6 +2,7 @@
 // moving on after three digits, pasted dotted text and values that are not
 // in dotted form.
 
+#include "EditorTestSupport.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/Editors/SSDCustomDottedDecimalPropEditor.h"
@@ -22,16 +23,7 @@
 
 namespace {
 
-class RecordingContainer : public SSDAbstractPropEditorWidgetContainer
-{
-public:
-    void valueChanged(SVariable *, SModVariableEntry *entry) override
-    {
-        values.append(entry->value);
-        delete entry;
-    }
-    QStringList values;
-};
+using KelioTest::RecordingContainer;
 
 std::unique_ptr<SVariable> variableOf(const QString &attributes)
 {

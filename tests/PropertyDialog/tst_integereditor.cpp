@@ -1,6 +1,7 @@
 // The checking number field and the integer editor: range checks on leaving
 // the field, what is reported, placeholders, AS numbers and the factory row.
 
+#include "EditorTestSupport.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/Editors/SSDCustomIntegerPropEditor.h"
@@ -24,25 +25,12 @@
 
 namespace {
 
-class RecordingContainer : public SSDAbstractPropEditorWidgetContainer
-{
-public:
-    void valueChanged(SVariable *, SModVariableEntry *entry) override
-    {
-        values.append(entry->value);
-        delete entry;
-    }
-    QStringList values;
-};
+using KelioTest::RecordingContainer;
 
 std::unique_ptr<SVariable> variableOf(const QString &attributes)
 {
-    QDomDocument document;
-    document.setContent(QStringLiteral("<variable name=\"N\" type=\"Integer\" %1/>").arg(attributes));
-    auto variable = std::make_unique<SVariable>();
-    variable->setDescription(document.documentElement());
-    variable->setName(QStringLiteral("N"));
-    return variable;
+    return KelioTest::catalogueVariable(QStringLiteral("<variable name=\"N\" type=\"Integer\" %1/>").arg(attributes),
+                                        QStringLiteral("N"));
 }
 
 void leave(QWidget *field)

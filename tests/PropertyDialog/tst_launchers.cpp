@@ -1,6 +1,7 @@
 // The dialog launcher editors and the neighbouring base station editor: what
 // each passes to its dialog, what it takes back and what it reports.
 
+#include "EditorTestSupport.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
@@ -31,16 +32,7 @@
 
 namespace {
 
-class RecordingContainer : public SSDAbstractPropEditorWidgetContainer
-{
-public:
-    void valueChanged(SVariable *, SModVariableEntry *entry) override
-    {
-        values.append(entry->value);
-        delete entry;
-    }
-    QStringList values;
-};
+using KelioTest::RecordingContainer;
 
 // Runs the action on the next modal dialog once it shows; the editors make
 // their dialogs per click and run them modally.

@@ -2,6 +2,7 @@
 // unit store and report, and the "min"/"max" range rule with times that are
 // negative, not numbers or too large for the simulator's clock.
 
+#include "EditorTestSupport.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
@@ -18,25 +19,12 @@
 
 namespace {
 
-class RecordingContainer : public SSDAbstractPropEditorWidgetContainer
-{
-public:
-    void valueChanged(SVariable *, SModVariableEntry *entry) override
-    {
-        values.append(entry->value);
-        delete entry;
-    }
-    QStringList values;
-};
+using KelioTest::RecordingContainer;
 
 std::unique_ptr<SVariable> timeVariable(const QString &attributes)
 {
-    QDomDocument document;
-    document.setContent(QStringLiteral("<variable key=\"T\" name=\"T\" type=\"Time\" %1/>").arg(attributes));
-    auto variable = std::make_unique<SVariable>();
-    variable->setDescription(document.documentElement());
-    variable->setName(QStringLiteral("T"));
-    return variable;
+    return KelioTest::catalogueVariable(QStringLiteral("<variable key=\"T\" name=\"T\" type=\"Time\" %1/>").arg(attributes),
+                                        QStringLiteral("T"));
 }
 
 // An editor bound as the factory binds it, showing the value.

@@ -1,6 +1,7 @@
 // The Yes/No editor and the coordinate pair editor: what stored values show,
 // what choosing, typing and pasting store and report.
 
+#include "EditorTestSupport.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/Editors/SSDCustomCheckBoxPropEditor.h"
@@ -20,16 +21,7 @@
 
 namespace {
 
-class RecordingContainer : public SSDAbstractPropEditorWidgetContainer
-{
-public:
-    void valueChanged(SVariable *, SModVariableEntry *entry) override
-    {
-        values.append(entry->value);
-        delete entry;
-    }
-    QStringList values;
-};
+using KelioTest::RecordingContainer;
 
 std::unique_ptr<SVariable> variableOf(const QString &type, const QString &defaultValue)
 {
