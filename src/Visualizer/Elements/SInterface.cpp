@@ -208,6 +208,12 @@ SLink3D *SInterface::attachedLink() const
 
 bool SInterface::isAtmInterface() const
 {
+    // ATM links join ATM devices only (the scenario's link rule), so the
+    // interface of any other node is no ATM interface: no walk of its
+    // node's links, which listing every interface would repeat per
+    // interface.
+    if (m_node && m_node->type() != SComponentKind::AtmDevice)
+        return false;
     SLink3D *link = attachedLink();
     if (!link)
         return m_node && m_node->type() == SComponentKind::AtmDevice
