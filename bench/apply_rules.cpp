@@ -2,6 +2,7 @@
 // devices, and a server list naming every device, each setting up its HTTP
 // server. Ten times the elements should take at most fifteen times as long.
 
+#include "PropertyDialog/CatalogueBench.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
@@ -27,20 +28,12 @@ namespace {
 
 constexpr int kBenchKeys = 10;
 
-void benchWrite(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-}
-
 // A device type of ten plain keys, an application with a server list and
 // the HTTP server it sets up.
 void benchWriteCatalogue(const QString &home)
 {
     const QString settings = home + QStringLiteral("/gui/settings/");
-    benchWrite(settings + QStringLiteral("master.xml"),
+    KelioBench::writeFile(settings + QStringLiteral("master.xml"),
                "<?xml version=\"1.0\"?><root><category name=\"Node\"/></root>");
     QDir().mkpath(settings + QStringLiteral("protocol_models"));
     QByteArray device = "<root><category name=\"Bench Device\" propertytype=\"BenchDevice\">";
@@ -49,12 +42,12 @@ void benchWriteCatalogue(const QString &home)
                       .arg(i)
                       .toLatin1();
     device += "</category></root>";
-    benchWrite(settings + QStringLiteral("components/bench_device.cmp"), device);
-    benchWrite(settings + QStringLiteral("components/bench_app.cmp"),
+    KelioBench::writeFile(settings + QStringLiteral("components/bench_device.cmp"), device);
+    KelioBench::writeFile(settings + QStringLiteral("components/bench_app.cmp"),
                "<root><category name=\"Bench Application\" propertytype=\"BenchApp\">"
                "<variable key=\"LIST-OF-SERVERS\" name=\"Servers\" type=\"Text\" default=\"[Required]\"/>"
                "</category></root>");
-    benchWrite(settings + QStringLiteral("components/bench_httpd.cmp"),
+    KelioBench::writeFile(settings + QStringLiteral("components/bench_httpd.cmp"),
                "<root><category name=\"HTTP Server\" propertytype=\"HTTPD-SINGLEHOST\">"
                "<variable key=\"SOURCE\" name=\"Source\" type=\"Text\" default=\"\"/></category></root>");
 }
@@ -155,16 +148,5 @@ BENCHMARK(BM_ServerListApply)->Arg(1000)->Arg(10000)->Iterations(2)->Unit(benchm
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KELIO_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    SMessageBox::setUnattended(true);
-    benchWriteCatalogue(home.path());
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    SDomDocumentHolder::instance()->slotLoadingFinished();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return KelioBench::runWithCatalogue(argc, argv, benchWriteCatalogue);
 }

@@ -2,6 +2,7 @@
 // duplicate it, Apply. Ten times the channels should take at most fifteen
 // times as long.
 
+#include "PropertyDialog/CatalogueBench.h"
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
@@ -24,21 +25,13 @@
 
 namespace {
 
-void arrayEditorWrite(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-}
-
 void arrayEditorWriteCatalogue(const QString &home)
 {
     const QString settings = home + QStringLiteral("/gui/settings/");
-    arrayEditorWrite(settings + QStringLiteral("master.xml"),
+    KelioBench::writeFile(settings + QStringLiteral("master.xml"),
                      "<?xml version=\"1.0\"?><root><category name=\"Node\"/></root>");
     QDir().mkpath(settings + QStringLiteral("protocol_models"));
-    arrayEditorWrite(settings + QStringLiteral("components/channels.cmp"),
+    KelioBench::writeFile(settings + QStringLiteral("components/channels.cmp"),
                      "<root><category name=\"Scenario Properties\" propertytype=\"ScenarioLevel\">"
                      "<variable key=\"DUMMY-NUM-PROPAGATION-CHANNEL-FREQUENCY\" type=\"Array\" "
                      "name=\"Number of Channels\" default=\"1\" indexname=\"Channel\">"
@@ -99,16 +92,5 @@ BENCHMARK(BM_ArrayEditorDuplicateLast)->Arg(100)->Arg(1000)->Unit(benchmark::kMi
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KELIO_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    SMessageBox::setUnattended(true);
-    arrayEditorWriteCatalogue(home.path());
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    SDomDocumentHolder::instance()->slotLoadingFinished();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return KelioBench::runWithCatalogue(argc, argv, arrayEditorWriteCatalogue);
 }

@@ -2,6 +2,7 @@
 // array selected, then Apply. Ten times the indices should take at most
 // fifteen times as long.
 
+#include "PropertyDialog/CatalogueBench.h"
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
@@ -24,21 +25,13 @@
 
 namespace {
 
-void fanoutWrite(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-}
-
 void fanoutWriteCatalogue(const QString &home)
 {
     const QString settings = home + QStringLiteral("/gui/settings/");
-    fanoutWrite(settings + QStringLiteral("master.xml"),
+    KelioBench::writeFile(settings + QStringLiteral("master.xml"),
                 "<?xml version=\"1.0\"?><root><category name=\"Node\"/></root>");
     QDir().mkpath(settings + QStringLiteral("protocol_models"));
-    fanoutWrite(settings + QStringLiteral("components/fanout.cmp"),
+    KelioBench::writeFile(settings + QStringLiteral("components/fanout.cmp"),
                 "<root><category name=\"Scenario Properties\" propertytype=\"ScenarioLevel\">"
                 "<variable key=\"DUMMY-NUM-QUEUES\" type=\"Array\" name=\"Number of Queues\" default=\"1\">"
                 "<variable key=\"QUEUE-SIZE\" type=\"Text\" name=\"Queue Size\" default=\"100\"/>"
@@ -88,16 +81,5 @@ BENCHMARK(BM_ArrayFanoutApply)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KELIO_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    SMessageBox::setUnattended(true);
-    fanoutWriteCatalogue(home.path());
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    SDomDocumentHolder::instance()->slotLoadingFinished();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return KelioBench::runWithCatalogue(argc, argv, fanoutWriteCatalogue);
 }

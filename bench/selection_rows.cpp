@@ -4,6 +4,7 @@
 // should take at most three times the baseline, and ten times the rows at
 // most fifteen times as long.
 
+#include "PropertyDialog/CatalogueBench.h"
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
@@ -26,14 +27,6 @@
 
 namespace {
 
-void rowsWrite(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-}
-
 QByteArray rowsCategory(int count)
 {
     QByteArray xml = "<root><category name=\"Rows " + QByteArray::number(count) + "\" propertytype=\"Rows"
@@ -51,10 +44,10 @@ QByteArray rowsCategory(int count)
 void rowsWriteCatalogue(const QString &home)
 {
     const QString settings = home + QStringLiteral("/gui/settings/");
-    rowsWrite(settings + QStringLiteral("master.xml"), "<?xml version=\"1.0\"?><root><category name=\"Node\"/></root>");
+    KelioBench::writeFile(settings + QStringLiteral("master.xml"), "<?xml version=\"1.0\"?><root><category name=\"Node\"/></root>");
     QDir().mkpath(settings + QStringLiteral("protocol_models"));
     for (int count : {50, 500})
-        rowsWrite(settings + QStringLiteral("components/rows%1.cmp").arg(count), rowsCategory(count));
+        KelioBench::writeFile(settings + QStringLiteral("components/rows%1.cmp").arg(count), rowsCategory(count));
 }
 
 struct RowsFixture
@@ -172,16 +165,5 @@ BENCHMARK(BM_FactoryRowsBaseline)->Arg(50)->Arg(500)->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KELIO_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    SMessageBox::setUnattended(true);
-    rowsWriteCatalogue(home.path());
-    SDomDocumentHolder::instance()->loadAllXmlFiles();
-    SDomDocumentHolder::instance()->slotLoadingFinished();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return KelioBench::runWithCatalogue(argc, argv, rowsWriteCatalogue);
 }
