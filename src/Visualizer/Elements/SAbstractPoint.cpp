@@ -75,6 +75,8 @@ SAbstractPoint::~SAbstractPoint()
         S3DVisualizerScenario *scenario = h->scenario();
         const QList<SLink3D *> links = m_links;
         m_links.clear();
+        for (SLink3D *link : links)
+            link->forgetListingAt(this);
         for (SLink3D *link : links) {
             link->setEndpointDeleted(true);
             link->setDyingEndpoint(this);

@@ -198,12 +198,11 @@ bool SInterface::isFirstInterface()
 
 SLink3D *SInterface::attachedLink() const
 {
-    if (!m_node)
+    SLink3D *link = m_link.data();
+    if (!link || !link->isListedAt(m_node.data()))
         return nullptr;
-    for (SLink3D *link : m_node->links())
-        if (link->sourceInterface() == this || link->destinationInterface() == this)
-            return link;
-    return nullptr;
+    Q_ASSERT(link->sourceInterface() == this || link->destinationInterface() == this);
+    return link;
 }
 
 bool SInterface::isAtmInterface() const

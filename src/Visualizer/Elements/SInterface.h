@@ -174,4 +174,8 @@ private:
     // The scenario this interface is registered with, so that it can
     // unregister itself even after its device is gone.
     QPointer<S3DVisualizerScenario> m_registeredWith;
+    // The link holding the interface at an end that lists it, set by the
+    // link as its ends change, so that finding it walks no device's links.
+    friend class SLink3D;
+    QPointer<SLink3D> m_link;
 };

@@ -281,6 +281,10 @@ SLink3D::~SLink3D()
         destination->links().removeOne(this);
     else if (destination)
         destination->links().removeOne(this);
+    // Listed nowhere now: its interfaces are no longer attached through it
+    // while the ends settle who takes their place.
+    m_listedAtSource = false;
+    m_listedAtDestination = false;
     // An end left without links is attached to the default subnet by the
     // next removal in its scenario.
     for (SAbstractPoint *end : {source, destination})
@@ -320,9 +324,12 @@ void SLink3D::attachEnd(SAbstractPoint *point, bool asSource)
         return;
     // Kept guarded throughout (see setSourceInterface).
     QPointer<SInterface> interface;
+    bool &listed = asSource ? m_listedAtSource : m_listedAtDestination;
     if (point->type() == SComponentKind::Satellite) {
-        if (point->links().isEmpty())
+        if (point->links().isEmpty()) {
             point->links().append(this);
+            listed = true;
+        }
         interface = point->defaultInterface();
     } else {
         S3DVisualizerScenario *scenario = linkCurrentScenario();
@@ -336,6 +343,7 @@ void SLink3D::attachEnd(SAbstractPoint *point, bool asSource)
                 scenario->removeLink(placeholder);
         }
         point->links().append(this);
+        listed = true;
         const qsizetype n = point->links().size();
         if (point->type() == SComponentKind::Switch)
             if (auto *sw = qobject_cast<SSwitch3D *>(point)) {
@@ -355,6 +363,30 @@ void SLink3D::attachEnd(SAbstractPoint *point, bool asSource)
         setSourceInterface(std::move(interface));
     else
         setDestinationInterface(std::move(interface));
+}
+
+void SLink3D::replaceEndInterface(bool atSource, QPointer<SInterface> interface)
+{
+    QPointer<SInterface> &end = atSource ? m_sourceInterface : m_destinationInterface;
+    SInterface *previous = end.data();
+    SInterface *next = interface.data();
+    end = std::move(interface);
+    ++s_endEdits;
+    if (previous && previous != next && previous->m_link.data() == this && m_sourceInterface.data() != previous
+        && m_destinationInterface.data() != previous)
+        previous->m_link = nullptr;
+    // An end its point does not list (a satellite's further links) leaves
+    // the interface to the link that point lists.
+    if (next && (atSource ? m_listedAtSource : m_listedAtDestination))
+        next->m_link = this;
+}
+
+void SLink3D::forgetListingAt(const SAbstractPoint *point)
+{
+    if (source() == point)
+        m_listedAtSource = false;
+    if (destination() == point)
+        m_listedAtDestination = false;
 }
 
 void SLink3D::releaseEndpoint(SAbstractPoint *point, SInterface *interface)

@@ -87,17 +87,19 @@ public:
     SInterface *destinationInterface() const { return m_destinationInterface.data(); }
     // Taken as a guard: a caller handing over a guard it holds spares the
     // reading of the interface's private data that guarding a bare pointer
-    // costs, cold in a large scenario.
-    void setSourceInterface(QPointer<SInterface> interface)
+    // costs, cold in a large scenario. The interface given learns that it
+    // is attached here when this end lists the link; the one it replaces
+    // forgets it.
+    void setSourceInterface(QPointer<SInterface> interface) { replaceEndInterface(true, std::move(interface)); }
+    void setDestinationInterface(QPointer<SInterface> interface) { replaceEndInterface(false, std::move(interface)); }
+    // Whether the point lists the link as one of its own at an end it is.
+    bool isListedAt(const SAbstractPoint *point) const
     {
-        m_sourceInterface = std::move(interface);
-        ++s_endEdits;
+        return point
+            && ((m_listedAtSource && source() == point) || (m_listedAtDestination && destination() == point));
     }
-    void setDestinationInterface(QPointer<SInterface> interface)
-    {
-        m_destinationInterface = std::move(interface);
-        ++s_endEdits;
-    }
+    // A point going takes the link out of its list at every end it is.
+    void forgetListingAt(const SAbstractPoint *point);
     // Steps whenever a link's end interface or its point-to-point flag is
     // set, which the scenario's topology version does not count.
     static quint64 endEdits() { return s_endEdits; }
@@ -171,6 +173,7 @@ public:
 
 private:
     void attachEnd(SAbstractPoint *point, bool asSource);
+    void replaceEndInterface(bool atSource, QPointer<SInterface> interface);
     void setUpBgpLink(bool createNeighbors);
     void removeBgpNeighbors();
     void nameAtmInterfaces();
@@ -255,6 +258,10 @@ private:
     bool m_endpointDeleted = false;
     bool m_transient = false;
     bool m_visited = false;
+    // Whether each end's point lists the link among its own: a satellite
+    // lists only its first link, though every one holds its interface.
+    bool m_listedAtSource = false;
+    bool m_listedAtDestination = false;
     // The line colour: red, green, or the one in the side block.
     enum : uchar { RedLine, GreenLine, OtherLine };
     uchar m_lineColorCode = RedLine;

@@ -16,6 +16,7 @@
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SQueue.h"
+#include "Visualizer/Elements/SSatellite.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/Elements/SVector3.h"
@@ -138,6 +139,7 @@ private slots:
     void interfaceNamingAndIds();
     void interfaceNamesFollowNetworkOrder();
     void interfaceRenumberingByLinkOrSubnet();
+    void interfaceFollowsItsLink();
     void interfaceChainAndTexts();
     void interfaceAddressesStoredInPlace();
     void interfaceLabel();
@@ -1195,6 +1197,70 @@ void TestModelElements::interfaceRenumberingByLinkOrSubnet()
     QCOMPARE(device->defaultInterface().data(), b);
     QVERIFY(!unlinkedDefault);
     open.scenario->removeLink(toPeer);
+}
+
+void TestModelElements::interfaceFollowsItsLink()
+{
+    OpenScenario open;
+    auto device = [&open] {
+        auto *node = new SNode3D(0, open.root());
+        open.scenario->addNode(node);
+        return node;
+    };
+    auto link = [&open](SAbstractPoint *a, SAbstractPoint *b, SComponentKind kind) {
+        auto *made = new SLink3D(a, b, kind);
+        open.scenario->addLink(made, true);
+        return made;
+    };
+    SNode3D *hub = device();
+    SNode3D *first = device();
+    SNode3D *second = device();
+    SLink3D *toFirst = link(hub, first, SComponentKind::Link);
+    SLink3D *toSecond = link(hub, second, SComponentKind::Link);
+    QCOMPARE(toFirst->sourceInterface()->attachedLink(), toFirst);
+    QCOMPARE(toSecond->sourceInterface()->attachedLink(), toSecond);
+    QCOMPARE(toSecond->destinationInterface()->connectedElement(), toSecond);
+
+    // An interface put on an end takes the link over; the one it replaces
+    // is left attached to nothing.
+    auto *replacement = new SInterface(hub, 0);
+    SInterface *replaced = replaceSource(toSecond, replacement);
+    QCOMPARE(replacement->attachedLink(), toSecond);
+    QCOMPARE(replaced->attachedLink(), nullptr);
+    QCOMPARE(replaced->connectedElement(), nullptr);
+    delete replaced;
+
+    // Removing the first link makes the other link's interface the hub's
+    // default, still attached there; the peer's fresh one is attached to
+    // nothing, and a new link to it gets an interface of its own.
+    open.scenario->removeLink(toFirst);
+    QCOMPARE(hub->defaultInterface().data(), replacement);
+    QCOMPARE(replacement->attachedLink(), toSecond);
+    QCOMPARE(first->defaultInterface()->attachedLink(), nullptr);
+    SLink3D *again = link(hub, first, SComponentKind::Link);
+    QVERIFY(again->sourceInterface() != replacement);
+    QCOMPARE(again->sourceInterface()->attachedLink(), again);
+    QCOMPARE(again->destinationInterface()->attachedLink(), again);
+    QCOMPARE(replacement->attachedLink(), toSecond);
+
+    // A satellite lists only its first link: every link holds its one
+    // interface, which stays attached to the first.
+    auto *satellite = new SSatellite(0, open.root());
+    open.scenario->addNode(satellite);
+    SLink3D *up = link(first, satellite, SComponentKind::SatelliteLink);
+    SLink3D *alsoUp = link(second, satellite, SComponentKind::SatelliteLink);
+    SInterface *shared = satellite->defaultInterface();
+    QCOMPARE(alsoUp->destinationInterface(), shared);
+    QCOMPARE(shared->attachedLink(), up);
+    QCOMPARE(shared->connectedElement(), satellite);
+
+    // The hub going takes its links along: each peer's remaining link
+    // gives it its default interface, attached to that link.
+    open.scenario->removeNode(hub);
+    QCOMPARE(second->links(), QList<SLink3D *>{alsoUp});
+    QCOMPARE(second->defaultInterface()->attachedLink(), alsoUp);
+    QCOMPARE(first->defaultInterface()->attachedLink(), up);
+    QCOMPARE(second->defaultInterface()->connectedElement(), satellite);
 }
 
 void TestModelElements::interfaceAddressesStoredInPlace()
