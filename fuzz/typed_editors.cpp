@@ -7,6 +7,7 @@
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomDottedDecimalPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomDoublePropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomFixedMultiplierLineEdit.h"
@@ -199,6 +200,36 @@ void floatingPoint(const QString &attributes, Steps steps)
     }
 }
 
+void coordinates(const QString &attributes, Steps steps)
+{
+    auto variable = variableOf(QStringLiteral("Coordinates"), attributes);
+    variable->setLastValidValue(QStringLiteral("(1, 2)"));
+    FuzzContainer container;
+    SSDCustomCoordinatesPropEditor editor;
+    editor.setContainer(&container);
+    editor.setVariable(variable.get());
+    editor.setValue(QStringLiteral("(1, 2)"));
+    uint8_t kind = 0;
+    QString text;
+    while (steps.next(&kind, &text)) {
+        const bool first = (kind / 6) % 2 == 0;
+        SSDCustomLineEditPropEditor *field = first ? editor.firstField() : editor.secondField();
+        const int before = g_boxes;
+        const QString committed = variable->committedValue();
+        commonStep(&editor, field, kind, text);
+        // A refused number shows the committed pair's part of the field.
+        if (g_boxes != before && kind % 6 == 5) {
+            const QString part = first ? SSDCustomCoordinatesPropEditor::firstPart(committed)
+                                       : SSDCustomCoordinatesPropEditor::secondPart(committed);
+            if (!committed.isEmpty() && field->text() != part)
+                __builtin_trap();
+        }
+        if (editor.firstField()->text().contains(QLatin1Char(','))
+            || editor.secondField()->text().contains(QLatin1Char(',')))
+            __builtin_trap();
+    }
+}
+
 template<typename Box>
 void tickBox(const QString &type, const QString &attributes, Steps steps)
 {
@@ -243,12 +274,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t stepsAt = end < size ? end + 1 : size;
     const Steps steps{data + stepsAt, size - stepsAt};
     // One arm per editor: a new editor is one more case.
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0: fixedMultiplier(attributes, steps); break;
     case 1: dottedDecimal(attributes, steps); break;
     case 2: floatingPoint(attributes, steps); break;
     case 3: tickBox<SSDCustomTickBoxPropEditor>(QStringLiteral("TickBox"), attributes, steps); break;
     case 4: tickBox<SSDNetworkCheckBoxPropEditor>(QStringLiteral("NetworkCheckBox"), attributes, steps); break;
+    case 5: coordinates(attributes, steps); break;
     default: break;
     }
     return 0;

@@ -252,6 +252,26 @@ void TestShippedCatalogue::defaultsFitTheirTypes()
                 QVERIFY2(number >= v.attribute(QStringLiteral("min")).toDouble(), qPrintable(what));
             if (v.hasAttribute(QStringLiteral("max")))
                 QVERIFY2(number <= v.attribute(QStringLiteral("max")).toDouble(), qPrintable(what));
+        } else if (type == QLatin1String("coordinates")
+                   && (v.hasAttribute(QStringLiteral("min")) || v.hasAttribute(QStringLiteral("max")))) {
+            // Bounds that were not two numbers would silently bound nothing.
+            QString pair = value;
+            pair.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+            const QStringList numbers = pair.split(QLatin1Char(','));
+            QVERIFY2(numbers.size() == 2, qPrintable(what));
+            for (const char *end : {"min", "max"}) {
+                if (!v.hasAttribute(QLatin1String(end)))
+                    continue;
+                const QStringList bound = v.attribute(QLatin1String(end)).split(QLatin1Char(','));
+                QVERIFY2(bound.size() == 2, qPrintable(what));
+                for (int i = 0; i < 2; ++i) {
+                    bool ok = false;
+                    const double limit = bound.at(i).trimmed().toDouble(&ok);
+                    QVERIFY2(ok, qPrintable(what));
+                    const double number = numbers.at(i).trimmed().toDouble();
+                    QVERIFY2(qstrcmp(end, "min") == 0 ? number >= limit : number <= limit, qPrintable(what));
+                }
+            }
         } else if (type == QLatin1String("checkbox")) {
             // The Yes/No box shows only the configuration file's two flags.
             QVERIFY2(value == QLatin1String("YES") || value == QLatin1String("NO"), qPrintable(what));

@@ -1,5 +1,6 @@
 // The Yes/No editor and the coordinate pair editor: what stored values show,
-// what choosing, typing and pasting store and report.
+// what choosing, typing and pasting store and report; the pair's ranges,
+// range messages, captions, and a typed number outside its range.
 
 #include "EditorTestSupport.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
@@ -14,8 +15,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QDoubleValidator>
 #include <QFile>
+#include <QFocusEvent>
+#include <QLabel>
 #include <QTest>
+
+#include <limits>
 
 #include <memory>
 
@@ -79,6 +85,12 @@ private slots:
     void pairPasting_data();
     void pairPasting();
     void pairPasteOfManyCommas();
+    void pairRanges_data();
+    void pairRanges();
+    void pairCaptions_data();
+    void pairCaptions();
+    void pairOutOfRangeLeave_data();
+    void pairOutOfRangeLeave();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -148,6 +160,8 @@ void TestYesNoCoords::pairShown_data()
     QTest::newRow("blank only") << "1.5 2" << "1.5" << "2" << "(1.5, 2)";
     QTest::newRow("blanks round the comma") << "1.5 , 2" << "1.5" << "2" << "(1.5, 2)";
     QTest::newRow("negative") << "(-90,-180.25)" << "-90" << "-180.25" << "(-90, -180.25)";
+    // Neither field changes: the text given stays the value.
+    QTest::newRow("same numbers") << "(8,9)" << "8" << "9" << "(8,9)";
     QTest::newRow("three parts") << "(1, 2, 3)" << "" << "" << "(1, 2, 3)";
     QTest::newRow("one part") << "(7)" << "" << "" << "(7)";
     QTest::newRow("empty") << "" << "" << "" << "";
@@ -235,6 +249,163 @@ void TestYesNoCoords::pairPasteOfManyCommas()
     QCOMPARE(bound.container.values, QStringList{QStringLiteral("(1, 6)")});
     bound.editor.firstField()->setText(pasted);
     QCOMPARE(bound.editor.firstField()->text(), QString());
+}
+
+// Bounds in the form the validators hold them: unbounded is +-infinity.
+void TestYesNoCoords::pairRanges_data()
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QList<double>>("firstRange");
+    QTest::addColumn<QList<double>>("secondRange");
+    QTest::addColumn<QString>("firstMessage");
+    QTest::addColumn<QString>("secondMessage");
+    QTest::newRow("latitude and longitude")
+        << "min=\"-90,-180\" max=\"90,180\"" << QList<double>{-90, 90} << QList<double>{-180, 180}
+        << "Invalid range, allowed range is: -90 to 90" << "Invalid range, allowed range is: -180 to 180";
+    QTest::newRow("blanks round the parts")
+        << "min=\" -90 , -180 \" max=\" 90 ,180\"" << QList<double>{-90, 90} << QList<double>{-180, 180}
+        << "Invalid range, allowed range is: -90 to 90" << "Invalid range, allowed range is: -180 to 180";
+    QTest::newRow("three-part bottom ignored")
+        << "min=\"-90,-180,0\" max=\"90,180\"" << QList<double>{-inf, 90} << QList<double>{-inf, 180}
+        << "Invalid range, allowed range is: -inf to 90" << "Invalid range, allowed range is: -inf to 180";
+    QTest::newRow("one-part top ignored")
+        << "min=\"0,0\" max=\"100\"" << QList<double>{0, inf} << QList<double>{0, inf}
+        << "Invalid range, allowed range is: 0 to inf" << "Invalid range, allowed range is: 0 to inf";
+    QTest::newRow("none") << "" << QList<double>{-inf, inf} << QList<double>{-inf, inf}
+                          << "Invalid range, allowed range is: -inf to inf"
+                          << "Invalid range, allowed range is: -inf to inf";
+    QTest::newRow("six significant digits")
+        << "min=\"0.1234567,-1e-7\" max=\"1234567,2.5\"" << QList<double>{0.1234567, 1234567}
+        << QList<double>{-1e-7, 2.5} << "Invalid range, allowed range is: 0.123457 to 1.23457e+06"
+        << "Invalid range, allowed range is: -1e-07 to 2.5";
+}
+
+void TestYesNoCoords::pairRanges()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QList<double>, firstRange);
+    QFETCH(QList<double>, secondRange);
+    QFETCH(QString, firstMessage);
+    QFETCH(QString, secondMessage);
+    auto variable = KelioTest::catalogueVariable(
+        QStringLiteral("<variable key=\"K\" name=\"K\" type=\"Coordinates\" %1/>").arg(attributes),
+        QStringLiteral("K"));
+    SSDCustomCoordinatesPropEditor editor;
+    editor.setVariable(variable.get());
+    QCOMPARE(editor.firstValidator()->bottom(), firstRange.at(0));
+    QCOMPARE(editor.firstValidator()->top(), firstRange.at(1));
+    QCOMPARE(editor.secondValidator()->bottom(), secondRange.at(0));
+    QCOMPARE(editor.secondValidator()->top(), secondRange.at(1));
+    QCOMPARE(editor.firstField()->invalidMessage(), firstMessage);
+    QCOMPARE(editor.secondField()->invalidMessage(), secondMessage);
+}
+
+// captions: label 1, tool tip 1, label 2, tool tip 2.
+void TestYesNoCoords::pairCaptions_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("captions");
+    const QStringList size{"X:", "Width", "Y:", "Height"};
+    const QStringList sized{"Width:", "Width", "Height:", "Height"};
+    const QStringList southWest{"Lat:", "South corner", "Lon:", "West corner"};
+    const QStringList northEast{"Lat:", "North corner", "Lon:", "East corner"};
+    QTest::newRow("terrain size") << "TERRAIN-DIMENSIONS" << "Terrain Dimensions" << size;
+    QTest::newRow("hierarchy size by its name") << "HIERARCHY-DIMENSIONS" << "Hierarchy Dimensions" << sized;
+    QTest::newRow("hierarchy size, other name") << "HIERARCHY-DIMENSIONS" << "Size" << size;
+    QTest::newRow("the name in small letters") << "TERRAIN-DIMENSIONS" << "hierarchy dimensions" << sized;
+    QTest::newRow("name over a corner key") << "TERRAIN-SOUTH-WEST-CORNER" << "Hierarchy Dimensions" << sized;
+    QTest::newRow("small-letter corner key") << "hierarchy-south-west-corner" << "Corner" << southWest;
+    QTest::newRow("building region corner") << "CTDB8-BUILDING-REGION-NORTH-EAST-CORNER" << "Region" << northEast;
+    QTest::newRow("terrain corner") << "TERRAIN-NORTH-EAST-CORNER" << "Corner" << northEast;
+    QTest::newRow("altitudes") << "DUMMY-ALTITUDES" << "Altitudes"
+                               << QStringList{"Above Sea Level:", "Above sea level", "Below Sea Level:",
+                                              "Below sea level"};
+    QTest::newRow("area origin") << "GROUP-AREA-ORIGIN" << "Origin" << QStringList{"X:", "X", "Y:", "Y"};
+    QTest::newRow("area size") << "GROUP-AREA-DIMENSION" << "Area" << sized;
+    QTest::newRow("constraint lower left") << "GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER" << "C"
+                                           << QStringList{"X-min:", "X-min", "Y-min:", "Y-min"};
+    QTest::newRow("constraint upper right") << "Group-Terrain-Constraint-Upper-Right-Corner" << "C"
+                                            << QStringList{"X-max:", "X-max", "Y-max:", "Y-max"};
+    QTest::newRow("constraint south west") << "GROUP-TERRAIN-CONSTRAINT-SOUTH-WEST-CORNER" << "C" << southWest;
+    QTest::newRow("constraint north east") << "GROUP-TERRAIN-CONSTRAINT-NORTH-EAST-CORNER" << "C" << northEast;
+    QTest::newRow("no row") << "WAYPOINT-POSITION" << "Waypoint Position" << QStringList{"", "", "", ""};
+    QTest::newRow("key only begins like a row") << "TERRAIN-DIMENSIONS-2" << "T" << QStringList{"", "", "", ""};
+}
+
+void TestYesNoCoords::pairCaptions()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(QStringList, captions);
+    auto variable = KelioTest::catalogueVariable(
+        QStringLiteral("<variable key=\"%1\" name=\"%2\" type=\"Coordinates\"/>").arg(key, name), name);
+    SSDCustomCoordinatesPropEditor editor;
+    editor.setVariable(variable.get());
+    const QStringList shown{editor.firstLabel()->text(), editor.firstField()->toolTip(),
+                            editor.secondLabel()->text(), editor.secondField()->toolTip()};
+    QCOMPARE(shown, captions);
+}
+
+// A number typed outside its field's range is answered when the field is
+// left: the range message, then that field's part of the committed pair
+// (or, without a committed value, the field's bottom), which is stored and
+// reported; the other field keeps what it shows.
+void TestYesNoCoords::pairOutOfRangeLeave_data()
+{
+    QTest::addColumn<bool>("inFirst");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("latitude above the top") << true << "100" << "(10, 20)"
+                                            << "Invalid range, allowed range is: -90 to 90" << "(10, 2)";
+    QTest::newRow("longitude below the bottom") << false << "-200" << "(10, 20)"
+                                                << "Invalid range, allowed range is: -180 to 180" << "(1, 20)";
+    QTest::newRow("emptied field") << false << "" << "(10, 20)"
+                                   << "Invalid range, allowed range is: -180 to 180" << "(1, 20)";
+    QTest::newRow("no committed value") << false << "200" << ""
+                                        << "Invalid range, allowed range is: -180 to 180" << "(1, -180)";
+    QTest::newRow("in range") << true << "-45.5" << "(10, 20)" << "" << "(-45.5, 2)";
+}
+
+void TestYesNoCoords::pairOutOfRangeLeave()
+{
+    QFETCH(bool, inFirst);
+    QFETCH(QString, typed);
+    QFETCH(QString, committed);
+    QFETCH(QString, message);
+    QFETCH(QString, value);
+    KelioTest::BoxRecorder boxes;
+    auto variable = KelioTest::catalogueVariable(
+        QStringLiteral("<variable key=\"TERRAIN-SOUTH-WEST-CORNER\" name=\"Corner\" type=\"Coordinates\" "
+                       "default=\"(0, 0)\" min=\"-90,-180\" max=\"90,180\"/>"),
+        QStringLiteral("Corner"));
+    variable->setLastValidValue(committed);
+    RecordingContainer container;
+    SSDCustomCoordinatesPropEditor editor;
+    editor.setContainer(&container);
+    editor.setVariable(variable.get());
+    editor.setValue(QStringLiteral("(1, 2)"));
+    SSDCustomLineEditPropEditor *field = inFirst ? editor.firstField() : editor.secondField();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, typed);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &leave);
+    if (message.isEmpty()) {
+        QVERIFY(boxes.boxes().isEmpty());
+    } else {
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().first().text, message);
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+    }
+    QCOMPARE(editor.currentValue(), value);
+    QCOMPARE(container.values.last(), value);
+    // Left again unchanged, the field is not answered a second time.
+    QApplication::sendEvent(field, &leave);
+    QCOMPARE(boxes.boxes().size(), message.isEmpty() ? 0 : 1);
 }
 
 QTEST_MAIN(TestYesNoCoords)

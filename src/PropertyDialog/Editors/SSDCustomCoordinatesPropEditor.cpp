@@ -1,5 +1,6 @@
 #include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
 
+#include "PropertyDialog/Catalogue/SVariable.h"
 #include "PropertyDialog/Editors/SSDCustomLineEditPropEditor.h"
 
 #include <QDoubleValidator>
@@ -32,6 +33,26 @@ public:
         return QDoubleValidator::validate(input, position);
     }
 };
+
+// One "x,y" bound of the catalogue: exactly two numbers, blanks allowed
+// around each. Anything else bounds nothing.
+bool SSDCoordinateBound(const QString &text, double &first, double &second)
+{
+    if (text.isEmpty())
+        return false;
+    const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        return false;
+    first = QLocale::c().toDouble(parts.at(0).trimmed());
+    second = QLocale::c().toDouble(parts.at(1).trimmed());
+    return true;
+}
+
+QString SSDCoordinateRangeMessage(const QDoubleValidator *validator)
+{
+    return QStringLiteral("Invalid range, allowed range is: %1 to %2")
+        .arg(QString::number(validator->bottom(), 'g', 6), QString::number(validator->top(), 'g', 6));
+}
 
 } // namespace
 
@@ -81,12 +102,65 @@ SSDCustomCoordinatesPropEditor::~SSDCustomCoordinatesPropEditor()
 void SSDCustomCoordinatesPropEditor::setVariable(SVariable *variable)
 {
     SSDAbstractCustomWidgetPropEditor::setVariable(variable);
-    // Plain captions for every pair: which words and ranges suit a corner,
-    // a size or an altitude is decided per keyword elsewhere.
-    d->firstLabel->clear();
-    d->secondLabel->clear();
-    d->firstField->setToolTip(QString());
-    d->secondField->setToolTip(QString());
+    if (!variable)
+        return;
+    double first = 0;
+    double second = 0;
+    if (SSDCoordinateBound(variable->attribute(QStringLiteral("min")), first, second)) {
+        d->firstValidator->setBottom(first);
+        d->secondValidator->setBottom(second);
+    }
+    if (SSDCoordinateBound(variable->attribute(QStringLiteral("max")), first, second)) {
+        d->firstValidator->setTop(first);
+        d->secondValidator->setTop(second);
+    }
+    d->firstField->setInvalidMessage(SSDCoordinateRangeMessage(d->firstValidator));
+    d->secondField->setInvalidMessage(SSDCoordinateRangeMessage(d->secondValidator));
+
+    const QString key = variable->key();
+    const QString name = variable->attribute(QStringLiteral("name"));
+    const auto is = [](const QString &text, const char *word) {
+        return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    // A size row first; the display name or a key of its own then decides
+    // again, so a hierarchy's size reads as a width and a height.
+    if (is(key, "TERRAIN-DIMENSIONS") || is(key, "HIERARCHY-DIMENSIONS"))
+        setCaptions(QStringLiteral("X:"), tr("Width"), QStringLiteral("Y:"), tr("Height"));
+    if (is(name, "Hierarchy Dimensions")) {
+        setCaptions(QStringLiteral("Width:"), tr("Width"), QStringLiteral("Height:"), tr("Height"));
+    } else if (is(key, "TERRAIN-SOUTH-WEST-CORNER") || is(key, "HIERARCHY-SOUTH-WEST-CORNER")
+               || is(key, "CTDB7-BUILDING-REGION-SOUTH-WEST-CORNER")
+               || is(key, "CTDB8-BUILDING-REGION-SOUTH-WEST-CORNER")) {
+        setCaptions(QStringLiteral("Lat:"), tr("South corner"), QStringLiteral("Lon:"), tr("West corner"));
+    } else if (is(key, "TERRAIN-NORTH-EAST-CORNER") || is(key, "HIERARCHY-NORTH-EAST-CORNER")
+               || is(key, "CTDB7-BUILDING-REGION-NORTH-EAST-CORNER")
+               || is(key, "CTDB8-BUILDING-REGION-NORTH-EAST-CORNER")) {
+        setCaptions(QStringLiteral("Lat:"), tr("North corner"), QStringLiteral("Lon:"), tr("East corner"));
+    } else if (is(key, "DUMMY-ALTITUDES")) {
+        setCaptions(QStringLiteral("Above Sea Level:"), tr("Above sea level"), QStringLiteral("Below Sea Level:"),
+                    tr("Below sea level"));
+    } else if (is(key, "GROUP-AREA-ORIGIN")) {
+        setCaptions(QStringLiteral("X:"), tr("X"), QStringLiteral("Y:"), tr("Y"));
+    } else if (is(key, "GROUP-AREA-DIMENSION")) {
+        setCaptions(QStringLiteral("Width:"), tr("Width"), QStringLiteral("Height:"), tr("Height"));
+    } else if (is(key, "GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER")) {
+        setCaptions(QStringLiteral("X-min:"), tr("X-min"), QStringLiteral("Y-min:"), tr("Y-min"));
+    } else if (is(key, "GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER")) {
+        setCaptions(QStringLiteral("X-max:"), tr("X-max"), QStringLiteral("Y-max:"), tr("Y-max"));
+    } else if (is(key, "GROUP-TERRAIN-CONSTRAINT-SOUTH-WEST-CORNER")) {
+        setCaptions(QStringLiteral("Lat:"), tr("South corner"), QStringLiteral("Lon:"), tr("West corner"));
+    } else if (is(key, "GROUP-TERRAIN-CONSTRAINT-NORTH-EAST-CORNER")) {
+        setCaptions(QStringLiteral("Lat:"), tr("North corner"), QStringLiteral("Lon:"), tr("East corner"));
+    }
+}
+
+void SSDCustomCoordinatesPropEditor::setCaptions(const QString &firstLabel, const QString &firstTip,
+                                                 const QString &secondLabel, const QString &secondTip)
+{
+    d->firstLabel->setText(firstLabel);
+    d->firstField->setToolTip(firstTip);
+    d->secondLabel->setText(secondLabel);
+    d->secondField->setToolTip(secondTip);
 }
 
 void SSDCustomCoordinatesPropEditor::setValue(const QString &value)

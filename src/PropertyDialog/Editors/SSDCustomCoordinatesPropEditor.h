@@ -41,6 +41,8 @@ public slots:
     void slotTextChanged2(const QString &text);
 
 private:
+    void setCaptions(const QString &firstLabel, const QString &firstTip, const QString &secondLabel,
+                     const QString &secondTip);
     void composeAndReport(const QString &first, const QString &second);
 
     SSDCustomCoordinatesPropEditorPrivate *d;
