@@ -288,9 +288,11 @@ void SSDArrayTagPropEditor::buildElements(const QString &countText)
         if (SSDArrayIsVariableTag(child))
             fields.append(child);
 
-    if (table)
-        table->beginRowInsertion();
     QList<SVariable *> made;
+    // The fields that get rows, in row order: their rows are inserted in one
+    // go once all are known. Inserted one at a time, each insertion would
+    // move every row, and every editor's place, below it.
+    QList<QPointer<SVariable>> shown;
     for (int i = 0; i < count && holder && alive; ++i) {
         for (const QDomNode &field : std::as_const(fields)) {
             const qsizetype before = made.size();
@@ -311,19 +313,28 @@ void SSDArrayTagPropEditor::buildElements(const QString &countText)
                 t->setValue(value);
             array->addChild(t);
             t->setArrayParent(array);
-            if (table && row >= 0 && t->checkRequires()) {
-                table->insertRow(insertRow);
-                const int rowsBefore = table->rowCount();
-                table->createEditor(t, insertRow);
-                insertRow += 1 + (table ? table->rowCount() - rowsBefore : 0);
-            }
-            if (!alive)
-                break;
+            if (table && row >= 0 && t->checkRequires())
+                shown.append(t);
         }
         if (alive && m_progress && m_progress->isVisible()) {
             m_progress->setValue(m_progress->value() + 1);
             QCoreApplication::processEvents();
         }
+    }
+    if (!alive || !table)
+        return;
+    table->beginRowInsertion();
+    if (!shown.isEmpty() && ownRow() == row)
+        table->model()->insertRows(firstRow, int(shown.size()));
+    else
+        shown.clear();
+    for (const QPointer<SVariable> &t : std::as_const(shown)) {
+        if (!t || !table)
+            break;
+        const int rowsBefore = table->rowCount();
+        table->createEditor(t, insertRow);
+        // A nested array puts its own rows right below.
+        insertRow += 1 + (table ? table->rowCount() - rowsBefore : 0);
     }
     if (table)
         table->endRowInsertion();
