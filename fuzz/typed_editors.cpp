@@ -2,12 +2,14 @@
 // editors. The first byte picks the editor; the next bytes, up to a NUL,
 // are its catalogue attributes (units or bounds); the rest is a list of
 // steps. No crash, hang or overrun; a refused entry gets its message and
-// the committed value back.
+// the committed value back; an inline array's rows stay its own.
 
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
+#include "PropertyDialog/Editors/SSDArrayTagPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomDottedDecimalPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomDoublePropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomFixedMultiplierLineEdit.h"
@@ -18,6 +20,7 @@
 #include "Visualizer/Elements/SModVariableEntry.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
@@ -248,6 +251,87 @@ void tickBox(const QString &type, const QString &attributes, Steps steps)
     }
 }
 
+
+// Makes the element variables an inline array asks for, as a page does.
+class FuzzArrayPage : public QWidget, public SSDAbstractPropEditorWidgetContainer
+{
+public:
+    void valueChanged(SVariable *variable, SModVariableEntry *entry) override
+    {
+        variable->setValue(entry->value);
+        delete entry;
+    }
+    SVariable *createVariable(const QDomNode &node, SSDCustomTableWidgetPropEditor *, QList<SVariable *> *list,
+                              SAbstractComponent *, int arrayIndex, bool) override
+    {
+        auto *variable = new SVariable;
+        variable->setDescription(node);
+        variable->setArrayIndex(arrayIndex);
+        variable->setName(QStringLiteral("%1 [%2]").arg(variable->attribute(QStringLiteral("name"))).arg(arrayIndex));
+        variable->setValue(variable->attribute(QStringLiteral("default")));
+        if (list)
+            list->append(variable);
+        return variable;
+    }
+};
+
+// Counts and folding of an inline array whose element holds a text field
+// and an inline array of its own. The counts are kept small by the "max"
+// given (at most 16, 3 inside): the rows stay few.
+void inlineArray(const QString &attributes, Steps steps)
+{
+    QString max = QStringLiteral("16");
+    for (const QString &pair : attributes.split(QLatin1Char(';')))
+        if (pair.startsWith(QLatin1String("max="))) {
+            bool ok = false;
+            const int given = pair.mid(4).toInt(&ok);
+            if (ok && given <= 16)
+                max = pair.mid(4);
+        }
+    QDomDocument document;
+    document.setContent(QStringLiteral("<variable key=\"A\" name=\"A\" type=\"Array\" embeddedarray=\"true\" "
+                                       "default=\"1\" max=\"%1\"><variable key=\"F\" name=\"F\" type=\"Text\" "
+                                       "default=\"f\"/><variable key=\"B\" name=\"B\" type=\"Array\" "
+                                       "embeddedarray=\"true\" default=\"1\" max=\"3\"><variable key=\"G\" "
+                                       "name=\"G\" type=\"Text\" default=\"g\"/></variable></variable>")
+                            .arg(max.toHtmlEscaped()));
+    SVariable array;
+    array.setDescription(document.documentElement());
+    array.setName(QStringLiteral("A"));
+    array.setValue(QStringLiteral("1"));
+    FuzzArrayPage page;
+    SSDCustomTableWidgetPropEditor table;
+    table.setOwnerDialog(&page);
+    table.setRowCount(1);
+    table.createEditor(&array, 0);
+    QPointer<SSDArrayTagPropEditor> editor = qobject_cast<SSDArrayTagPropEditor *>(array.editor());
+    if (!editor)
+        __builtin_trap();
+    uint8_t kind = 0;
+    QString text;
+    while (steps.next(&kind, &text) && editor) {
+        switch (kind % 9) {
+        case 6: editor->slotExpandButtonClicked(true); break;
+        case 7: editor->slotExpandItem(); break;
+        case 8:
+            // The first element's own array.
+            if (const QList<SVariable *> *elements = array.arrayElements())
+                for (SVariable *element : *elements)
+                    if (auto *inner = qobject_cast<SSDArrayTagPropEditor *>(element->editor())) {
+                        inner->setValue(text);
+                        break;
+                    }
+            break;
+        default: commonStep(editor, editor->countField(), kind, text); break;
+        }
+        // Every row below the array's is one of its own, and no count above
+        // the bound made any.
+        if (table.rowCount() != 1 + table.countDescendantRows(&array) || table.rowCount() > 1 + 16 * 5)
+            __builtin_trap();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -274,13 +358,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t stepsAt = end < size ? end + 1 : size;
     const Steps steps{data + stepsAt, size - stepsAt};
     // One arm per editor: a new editor is one more case.
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0: fixedMultiplier(attributes, steps); break;
     case 1: dottedDecimal(attributes, steps); break;
     case 2: floatingPoint(attributes, steps); break;
     case 3: tickBox<SSDCustomTickBoxPropEditor>(QStringLiteral("TickBox"), attributes, steps); break;
     case 4: tickBox<SSDNetworkCheckBoxPropEditor>(QStringLiteral("NetworkCheckBox"), attributes, steps); break;
     case 5: coordinates(attributes, steps); break;
+    case 6: inlineArray(attributes, steps); break;
     default: break;
     }
     return 0;

@@ -3,6 +3,7 @@
 
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
+#include "PropertyDialog/Editors/SSDArrayTagPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
@@ -1135,6 +1136,11 @@ void TestBinding::factoryTypes()
         if (auto *selection = qobject_cast<SSDCustomComboBoxPropEditor *>(table.cellWidget(0, 1))) {
             QCOMPARE(selection->table(), &table);
             QCOMPARE(selection->actualText(), QStringLiteral("Kind"));
+        }
+        if (auto *array = qobject_cast<SSDArrayTagPropEditor *>(table.cellWidget(0, 1))) {
+            QCOMPARE(array->table(), &table);
+            QCOMPARE(array->rowName(), QStringLiteral("Kind"));
+            QCOMPARE(array->descriptionNode(), QDomNode(variable.element()));
         }
         return;
     }

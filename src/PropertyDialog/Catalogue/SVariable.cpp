@@ -166,6 +166,14 @@ void SVariable::addChild(SVariable *child)
     m_children->append(child);
 }
 
+QList<SVariable *> SVariable::takeChildren()
+{
+    QList<SVariable *> taken;
+    if (m_children)
+        taken.swap(*m_children);
+    return taken;
+}
+
 void SVariable::addDependent(SVariable *variable)
 {
     if (!m_dependents)

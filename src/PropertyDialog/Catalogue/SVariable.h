@@ -102,6 +102,8 @@ public:
     const QList<SVariable *> *children() const { return m_children; }
     // The element parameters of an array parameter: its generated children.
     const QList<SVariable *> *arrayElements() const { return m_children; }
+    // Hands the generated children over to the caller, who then owns them.
+    QList<SVariable *> takeChildren();
     void addDependent(SVariable *variable);
     const QList<SVariable *> *dependents() const { return m_dependents; }
     void addDependentOption(SVariableOption *option);

@@ -96,7 +96,7 @@ public:
     const QList<SModVariableEntry *> *pendingEntries(SAbstractComponent *component) const;
     // The elements with pending entries, in the order of their first edit.
     QList<SAbstractComponent *> pendingComponents() const;
-    QString pendingValue(SAbstractComponent *component, const QString &keyword, int index) const;
+    QString pendingValue(SAbstractComponent *component, const QString &keyword, int index) const override;
     bool isParameterSet(SVariable *variable, SAbstractComponent *component) const;
     static SSubnetAddress *networkAddressOf(SAbstractComponent *component);
     QHash<SAbstractComponent *, KeyTable> componentKeyHash() const;

@@ -33,3 +33,8 @@ SSDChangedValue *SSDAbstractPropEditorWidgetContainer::findChangedValue(SVariabl
 {
     return nullptr;
 }
+
+QString SSDAbstractPropEditorWidgetContainer::pendingValue(SAbstractComponent *, const QString &, int) const
+{
+    return {};
+}

@@ -40,4 +40,7 @@ public:
     virtual SAbstractComponent *currentComponent() const;
     // The staged value of the variable's key and array index, or null.
     virtual SSDChangedValue *findChangedValue(SVariable *variable);
+    // The edited, not yet applied value of an element's keyword and index;
+    // empty when there is none.
+    virtual QString pendingValue(SAbstractComponent *component, const QString &keyword, int index) const;
 };

@@ -8,6 +8,7 @@
 #include "PropertyDialog/Editors/SSDAbstractCustomWidgetPropEditor.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/Editors/SSDArrayTagLaunchPropEditor.h"
+#include "PropertyDialog/Editors/SSDArrayTagPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomCheckBoxPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomComboDynamicPropEditor.h"
@@ -275,6 +276,7 @@ bool SSDCustomTableWidgetPropEditor::isEditorClassBuilt(const QString &className
 {
     static const QStringList built{kSSDTableTextEditor,
                                    QStringLiteral("SSDArrayTagLaunchPropEditor"),
+                                   QStringLiteral("SSDArrayTagPropEditor"),
                                    QStringLiteral("SSDCustomCheckBoxPropEditor"),
                                    QStringLiteral("SSDCustomComboBoxPropEditor"),
                                    QStringLiteral("SSDCustomCoordinatesPropEditor"),
@@ -467,6 +469,7 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     SSDCustomComboBoxPropEditor *selection = nullptr;
     SSDAbstractCustomWidgetPropEditor *editor = nullptr;
     SSDArrayTagLaunchPropEditor *arrayLauncher = nullptr;
+    SSDArrayTagPropEditor *inlineArray = nullptr;
     SSDCustomFixedMultiplierPropEditor *multiplierEditor = nullptr;
     if (className == QLatin1String("SSDCustomIntegerPropEditor")) {
         editor = new SSDCustomIntegerPropEditor;
@@ -478,6 +481,8 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
         editor = new SSDCustomIconSelectionPropEditor;
     } else if (className == QLatin1String("SSDArrayTagLaunchPropEditor")) {
         editor = arrayLauncher = new SSDArrayTagLaunchPropEditor(this);
+    } else if (className == QLatin1String("SSDArrayTagPropEditor")) {
+        editor = inlineArray = new SSDArrayTagPropEditor(this);
     } else if (className == QLatin1String("SSDCustomComboBoxPropEditor")) {
         selection = new SSDCustomComboBoxPropEditor;
         selection->slotSetActualText(text);
@@ -509,6 +514,16 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
         if (textRow)
             textEditor->setTable(this);
     }
+    if (inlineArray) {
+        // The element rows go below the array's row, so the editor is in
+        // its row before its value makes them.
+        inlineArray->slotSetActualText(text);
+        inlineArray->setTable(this);
+        inlineArray->setDescriptionNode(variable->element());
+        setCellWidget(row, 1, inlineArray);
+        m_rowsPlaced = false;
+        variable->setEditor(inlineArray);
+    }
     editor->setContainer(container());
     editor->setVariable(variable);
     if (arrayLauncher)
@@ -521,13 +536,16 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     // Filled before it joins the table: showing or hiding its default
     // button then asks nothing of the layout of an editor already shown.
     editor->setValue(variable->value());
-    if (editor != reused) {
+    if (editor != reused && !inlineArray) {
         setCellWidget(row, 1, editor);
         m_rowsPlaced = false;
     }
     if (selection)
         connect(this, &QTableWidget::itemClicked, selection,
                 qOverload<QTableWidgetItem *>(&SSDCustomComboBoxPropEditor::slotExpandButtonClicked));
+    if (inlineArray)
+        connect(this, &QTableWidget::itemClicked, inlineArray,
+                qOverload<QTableWidgetItem *>(&SSDArrayTagPropEditor::slotExpandButtonClicked));
 
     if (textRow || fileRow) {
         if (variable->defaultAttribute().compare(kSSDTableRequired, Qt::CaseInsensitive) == 0) {
@@ -539,7 +557,9 @@ void SSDCustomTableWidgetPropEditor::fillRow(SVariable *variable, int row, const
     if (textEditor && textRow && SSDTableSame(variable->attribute(QStringLiteral("spacesAllowed")), "false"))
         textEditor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\s]+"))));
 
-    if (!textEditorRow && !label->text().contains(QLatin1String("[-] "))
+    // The inline array writes its own label, a marker or the blanks, once
+    // its value is a count; until then it is labelled as the others are.
+    if (!textEditorRow && (!inlineArray || label->text() == text) && !label->text().contains(QLatin1String("[-] "))
         && !label->text().contains(QLatin1String("[+] ")))
         label->setText(QStringLiteral("     ") + label->text());
 
@@ -748,6 +768,9 @@ void SSDCustomTableWidgetPropEditor::removeArrayElementRows(SVariable *arrayVari
         if (const QList<SVariableOption *> *options = element->options())
             for (SVariableOption *option : *options)
                 removeOptionRows(option);
+        // An element that is an array itself has its rows right below.
+        if (element->arrayElements() && element != arrayVariable)
+            removeArrayElementRows(element);
         const int row = rowOf(element);
         if (row < 0)
             continue;
