@@ -51,6 +51,11 @@
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Dialog/SScenarioOverview.h"
 #include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomComboDynamicPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomFixedMultiplierLineEdit.h"
+#include "PropertyDialog/Editors/SSDCustomFixedMultiplierPropEditor.h"
+#include "PropertyDialog/Editors/SSDCustomLineEditPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomFileSelectionPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomIconSelectionPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
@@ -63,6 +68,7 @@
 #include "Visualizer/Elements/SAbstractLink.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Elements/SSwitch3D.h"
+#include "Wizards/SAntennaModelHandler.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -180,6 +186,7 @@ private slots:
     void propertyRulesRefuseOrCorrect();
     void faultsAndModifiedParameters();
     void valueEditorsSaveAndReopen();
+    void typedEditorsSaveAndReopen();
 
 private:
     // A new scenario in the top view with devices placed at the offsets
@@ -220,6 +227,40 @@ private:
         if (!dialog->applyButton()->isEnabled())
             return {QStringLiteral("Apply not enabled")};
         QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QStringList texts;
+        for (const auto &box : m_boxes->boxes())
+            texts.append(box.text);
+        return texts;
+    }
+    // The editor a user sees for a parameter of a page, once it is shown.
+    static SSDAbstractCustomWidgetPropEditor *shownEditor(SSDPropertyDialogWidget *page, const char *key)
+    {
+        const QList<SVariable *> *variables = page->variablesOfKey(QLatin1String(key));
+        if (!variables)
+            return nullptr;
+        for (SVariable *variable : *variables)
+            if (variable->editor() && variable->labelItem())
+                return variable->editor();
+        return nullptr;
+    }
+    // Drags an application tool from one device to another.
+    void dragApplication(const QString &tool, const QPoint &from, const QPoint &to)
+    {
+        arm(QStringLiteral("Applications"), tool);
+        QTest::mousePress(m_view, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint point = from + (to + QPoint(0, 25) - from) * step / 4;
+            QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(m_view->mapToGlobal(point)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(m_view, &move);
+        }
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, to);
+    }
+    // Presses OK and gives the texts of the boxes it showed.
+    QStringList pressOk(SSDPropertyDialog *dialog)
+    {
+        m_boxes->clear();
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QStringList texts;
         for (const auto &box : m_boxes->boxes())
             texts.append(box.text);
@@ -882,6 +923,121 @@ void TestNewUser::valueEditorsSaveAndReopen()
     }
     starts.sort();
     QCOMPARE(starts, (QStringList{"10M", "10S"}));
+    m_app->slotCloseCurrentFile();
+}
+
+void TestNewUser::typedEditorsSaveAndReopen()
+{
+    QList<QPoint> at;
+    S3DVisualizerScenario *scenario = newScenarioWithDevices({QPoint(-120, 40), QPoint(120, 40)}, &at);
+    QVERIFY(scenario);
+    dragLink(at.at(0), at.at(1));
+    QCOMPARE(scenario->links().size(), qsizetype(1));
+    SLink3D *link = scenario->links().first();
+    dragApplication(QStringLiteral("CBR"), at.at(0), at.at(1));
+    SAbstractLink *cbr = nullptr;
+    for (const auto &application : scenario->applicationLinks())
+        if (application && application->propertyType() == QLatin1String("CBR"))
+            cbr = application.data();
+    QVERIFY(cbr);
+    SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
+
+    // The link's bandwidth typed in Mbps.
+    SSDPropertyDialog *dialog = registry->getPropertyDialogForComponent(link);
+    QVERIFY(dialog);
+    dialog->show();
+    auto *bandwidth = qobject_cast<SSDCustomFixedMultiplierPropEditor *>(shownEditor(dialog->page(), "LINK-BANDWIDTH"));
+    QVERIFY(bandwidth);
+    bandwidth->unitBox()->setCurrentText(QStringLiteral("Mbps"));
+    bandwidth->lineEdit()->setFocus();
+    bandwidth->lineEdit()->selectAll();
+    QTest::keyClicks(bandwidth->lineEdit(), QStringLiteral("12"));
+    QCOMPARE(bandwidth->currentValue(), QStringLiteral("12000000"));
+    QVERIFY2(pressOk(dialog).isEmpty(), "link");
+
+    // A terrain corner in the scenario's properties.
+    dialog = registry->getPropertyDialogForComponent(scenario->configGlobal());
+    QVERIFY(dialog);
+    dialog->show();
+    dialog->page()->slotHighLightParameter(QStringLiteral("Terrain South West Corner"));
+    auto *corner = qobject_cast<SSDCustomCoordinatesPropEditor *>(shownEditor(dialog->page(), "TERRAIN-SOUTH-WEST-CORNER"));
+    QVERIFY(corner);
+    corner->firstField()->setFocus();
+    corner->firstField()->selectAll();
+    QTest::keyClicks(corner->firstField(), QStringLiteral("25.5"));
+    corner->secondField()->setFocus();
+    corner->secondField()->selectAll();
+    QTest::keyClicks(corner->secondField(), QStringLiteral("-40"));
+    QCOMPARE(corner->currentValue(), QStringLiteral("(25.5, -40)"));
+    QVERIFY2(pressOk(dialog).isEmpty(), "scenario");
+
+    // An antenna model from the scenario's library fills the gain.
+    SAntennaModelHandler *models = scenario->antennaModelHandler();
+    QVERIFY(models);
+    auto *yagi = new SAntennaModel;
+    yagi->setVariable(new SModVariableEntry(QStringLiteral("ANTENNA-MODEL-NAME"), QStringLiteral("Yagi"), 0));
+    yagi->setVariable(new SModVariableEntry(QStringLiteral("ANTENNA-GAIN"), QStringLiteral("12.5"), 0));
+    models->addModel(yagi);
+    SNode3D *device = qobject_cast<SNode3D *>(link->source());
+    QVERIFY(device);
+    dialog = registry->getPropertyDialogForComponent(device);
+    QVERIFY(dialog);
+    dialog->show();
+    SSDPropertyDialogWidget *page = dialog->page();
+    page->slotHighLightParameter(QStringLiteral("Antenna Model From Library"));
+    auto *fromLibrary = qobject_cast<SSDCustomComboBoxPropEditor *>(shownEditor(page, "DUMMY-ANTENNA-MODEL-CONFIG-FILE-SPECIFY"));
+    QVERIFY(fromLibrary);
+    fromLibrary->comboBox()->setCurrentText(QStringLiteral("YES"));
+    QApplication::processEvents();
+    auto *model = qobject_cast<SSDCustomComboDynamicPropEditor *>(shownEditor(page, "ANTENNA-MODEL"));
+    QVERIFY(model);
+    model->comboBox()->setCurrentText(QStringLiteral("Yagi"));
+    QCOMPARE(shownEditor(page, "ANTENNA-GAIN")->currentValue(), QStringLiteral("12.5"));
+    QVERIFY2(pressOk(dialog).isEmpty(), "device");
+    const int deviceId = device->id();
+
+    // The application's source end: the device's second choice.
+    dialog = registry->getPropertyDialogForComponent(cbr);
+    QVERIFY(dialog);
+    dialog->show();
+    auto *source = qobject_cast<SSDCustomComboDynamicPropEditor *>(shownEditor(dialog->page(), "SOURCE"));
+    QVERIFY(source);
+    const QStringList ends = source->choices();
+    QVERIFY2(ends.size() >= 2, qPrintable(ends.join(QLatin1Char('|'))));
+    const QString end = ends.last();
+    source->comboBox()->setCurrentText(end);
+    QVERIFY2(pressOk(dialog).isEmpty(), "application");
+
+    m_dialogAnswers = {m_work.filePath(QStringLiteral("typed.config"))};
+    QVERIFY(m_app->slotSaveFileAs());
+    const QString path = scenario->fileName();
+    m_app->slotCloseCurrentFile();
+    m_dialogAnswers = {path};
+    m_app->slotOpenScenarioFile();
+    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    QVERIFY(reopened && reopened->nodes().size() == 2 && reopened->links().size() == 1);
+    auto stored = [](SAbstractComponent *component, const char *key) {
+        QString value;
+        component->getVariable(QLatin1String(key), 0, value);
+        return value;
+    };
+    QCOMPARE(stored(reopened->links().first(), "LINK-BANDWIDTH").toDouble(), 12e6);
+    QCOMPARE(stored(reopened->configGlobal(), "TERRAIN-SOUTH-WEST-CORNER").remove(QLatin1Char(' ')),
+             QStringLiteral("(25.5,-40)"));
+    SNode3D *readDevice = nullptr;
+    for (SNode3D *node : reopened->nodes())
+        if (node->id() == deviceId)
+            readDevice = node;
+    QVERIFY(readDevice);
+    QCOMPARE(stored(readDevice, "ANTENNA-MODEL"), QStringLiteral("Yagi"));
+    QCOMPARE(stored(readDevice, "ANTENNA-GAIN").toDouble(), 12.5);
+    QCOMPARE(reopened->antennaModelHandler()->models().size(), qsizetype(1));
+    SAbstractLink *readCbr = nullptr;
+    for (const auto &application : reopened->applicationLinks())
+        if (application && application->propertyType() == QLatin1String("CBR"))
+            readCbr = application.data();
+    QVERIFY(readCbr);
+    QCOMPARE(stored(readCbr, "SOURCE"), end);
     m_app->slotCloseCurrentFile();
 }
 
