@@ -23,6 +23,7 @@
 #include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
 #include "PropertyDialog/Editors/SSDDialogLauncherPropEditors.h"
 #include "PropertyDialog/Editors/SSDGsmBsInfoPropEditor.h"
+#include "PropertyDialog/Editors/SSDIntegerRangeEditor.h"
 #include "PropertyDialog/Editors/SSDNetworkCheckBoxPropEditor.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
@@ -121,6 +122,7 @@ constexpr SSDTableLauncher kSSDTableLaunchers[] = {
     {"SSDGsmChannelRangePropEditor", &SSDTableMake<SSDGsmChannelRangePropEditor>},
     {"SSDCustomNPGPropEditor", &SSDTableMake<SSDCustomNPGPropEditor>},
     {"SSDCustomLink16IPGatewayPropEditor", &SSDTableMake<SSDCustomLink16IPGatewayPropEditor>},
+    {"SSDIntegerRangeEditor", &SSDTableMake<SSDIntegerRangeEditor>},
 };
 
 const SSDTableLauncher *SSDTableLauncherOf(const QString &className)
