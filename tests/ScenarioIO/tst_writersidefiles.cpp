@@ -205,37 +205,74 @@ void TestWriterSideFiles::nodeAddressListValidation_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<bool>("reported");
-    // Nodes 1, 5, 6, 7 and 12 exist.
-    QTest::newRow("range and text order") << "1, 5 thru 7" << "1 5 6 7" << false;
-    QTest::newRow("ids sort as text") << "12 5" << "12 5" << false;
-    QTest::newRow("backward range") << "7 THRU 5" << "5 7" << false;
-    QTest::newRow("leading thru stays pending") << "thru 5 7" << "5 6 7" << false;
-    QTest::newRow("zero dropped silently") << "0 +0 5" << "5" << false;
-    QTest::newRow("host names kept last") << "host.example 5" << "5 host.example" << false;
-    QTest::newRow("missing ids reported") << "1 2 9" << "1" << true;
-    QTest::newRow("negative is an unknown address") << "-3 1" << "1" << true;
-    QTest::newRow("duplicates once") << "5 5 5 thru 6" << "5 6" << false;
-    QTest::newRow("empty") << "" << "" << false;
-    QTest::newRow("huge range not expanded") << "1 thru 2000000000" << "1" << true;
+    QTest::addColumn<QString>("missing"); // the notice's bracket, null for none
+    // Nodes 1, 5, 6, 7 and 12 exist; %A is the address of an interface of 1.
+    QTest::newRow("range and text order") << "1, 5 thru 7, %A" << "1 %A 5 6 7" << QString();
+    QTest::newRow("ids sort as text") << "12 5" << "12 5" << QString();
+    QTest::newRow("backward range") << "7 THRU 5" << "5 7" << QString();
+    QTest::newRow("mixed-case thru") << "5 ThRu 7" << "5 6 7" << QString();
+    QTest::newRow("leading thru stays pending") << "thru 5 7" << "5 6 7" << QString();
+    QTest::newRow("a host name does not break a range") << "5 thru a.b 7" << "5 6 7 a.b" << QString();
+    QTest::newRow("zero dropped silently") << "0 +0 5" << "5" << QString();
+    QTest::newRow("host names kept last, in input order") << "z.b 5 a.b" << "5 z.b a.b" << QString();
+    QTest::newRow("missing ids reported") << "1 2 9" << "1" << " 2 9  ";
+    QTest::newRow("negative is an unknown address") << "-3 1" << "1" << " -3  ";
+    QTest::newRow("unknown address") << "10.77.77.77 %A" << "%A" << " 10.77.77.77  ";
+    QTest::newRow("overflowing int is no id") << "99999999999 5" << "5" << QString();
+    QTest::newRow("duplicates once") << "5 5 5 thru 6" << "5 6" << QString();
+    QTest::newRow("gaps named one by one") << "5 thru 12" << "12 5 6 7" << " 10 11 8 9  ";
+    QTest::newRow("empty") << "" << "" << QString();
+    // Ids above the highest in use are named as one range, not listed.
+    QTest::newRow("huge range") << "1 thru 2147483647" << "1 12 5 6 7"
+                                << " 10 11 13 thru 2147483647 2 3 4 8 9  ";
+    QTest::newRow("range wholly above") << "100 thru 200 5" << "5" << " 100 thru 200  ";
 }
 
 void TestWriterSideFiles::nodeAddressListValidation()
 {
     QFETCH(QString, list);
     QFETCH(QString, expected);
-    QFETCH(bool, reported);
+    QFETCH(QString, missing);
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    QList<SNode3D *> nodes;
     for (int id : {1, 5, 6, 7, 12}) {
         auto *device = new SNode3D(id, scenario->rootHierarchy());
         scenario->addNode(device);
+        nodes << device;
     }
+    SLink3D *link = linkDevices(scenario, nodes.at(0), nodes.at(1));
+    const QString address = endAddress(link->sourceInterface());
+    QVERIFY(!address.isEmpty());
+    list.replace(QLatin1String("%A"), address);
+    expected.replace(QLatin1String("%A"), address);
+    const QString notice = QStringLiteral("Node/Address with Ids [%1] does not exists in current scenario, "
+                                          "removing these values from scenario configuration.")
+                               .arg(missing);
+
     markLog();
-    QCOMPARE(validateNodeAddressList(list, true, scenario), expected);
-    const QStringList notices = log().filter(QStringLiteral("Node/Address with Ids"));
-    QCOMPARE(notices.size(), reported ? 1 : 0);
-    if (reported)
-        QVERIFY(notices.first().startsWith(QLatin1String("<b>Information:</b> Node/Address with Ids [ ")));
+    const QString result = validateNodeAddressList(list, true, scenario);
+    QCOMPARE(result, expected);
+    QCOMPARE(log().filter(QStringLiteral("Node/Address with Ids")),
+             missing.isNull() ? QStringList{} : QStringList{QStringLiteral("<b>Information:</b> ") + notice});
+
+    // Without the log flag the same notice comes as a box.
+    m_boxes->clear();
+    QCOMPARE(validateNodeAddressList(list, false, scenario), expected);
+    QCOMPARE(m_boxes->boxes().size(), missing.isNull() ? 0 : 1);
+    if (!missing.isNull()) {
+        QCOMPARE(m_boxes->boxes().first().title, QStringLiteral("Kelio"));
+        QCOMPARE(m_boxes->boxes().first().text, notice);
+    }
+
+    // A result is its own result, silently.
+    markLog();
+    m_boxes->clear();
+    QCOMPARE(validateNodeAddressList(result, false, scenario), result);
+    QVERIFY(m_boxes->boxes().isEmpty());
+
+    // No scenario, no list.
+    KelioTest::closeAll();
+    QCOMPARE(validateNodeAddressList(list, true), QString());
 }
 
 // ---- application file ----

@@ -222,7 +222,7 @@ bool SSDPropertyDialogWidget::checkServerLists(SAbstractComponent *component, QL
         SVariable *variable = variables->first();
         QString value = entry->value;
         if (!value.trimmed().isEmpty()) {
-            value = validateNodeAddressList(value, false);
+            value = validateNodeAddressList(value, false, component ? component->lookupScenario() : nullptr);
             correctNodeList(component, variable, value, false);
         }
         // A list that names no server left is no list: as if left empty.

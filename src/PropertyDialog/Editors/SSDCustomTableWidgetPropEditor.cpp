@@ -24,6 +24,7 @@
 #include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
 #include "PropertyDialog/Editors/SSDDialogLauncherPropEditors.h"
 #include "PropertyDialog/Editors/SSDGsmBsInfoPropEditor.h"
+#include "PropertyDialog/Editors/SSDIntegerRangeEditor.h"
 #include "PropertyDialog/Editors/SSDNetworkCheckBoxPropEditor.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
@@ -122,6 +123,7 @@ constexpr SSDTableLauncher kSSDTableLaunchers[] = {
     {"SSDGsmChannelRangePropEditor", &SSDTableMake<SSDGsmChannelRangePropEditor>},
     {"SSDCustomNPGPropEditor", &SSDTableMake<SSDCustomNPGPropEditor>},
     {"SSDCustomLink16IPGatewayPropEditor", &SSDTableMake<SSDCustomLink16IPGatewayPropEditor>},
+    {"SSDIntegerRangeEditor", &SSDTableMake<SSDIntegerRangeEditor>},
 };
 
 const SSDTableLauncher *SSDTableLauncherOf(const QString &className)

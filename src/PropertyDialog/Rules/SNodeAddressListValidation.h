@@ -1,13 +1,43 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+
+#include <limits>
+#include <vector>
 
 class S3DVisualizerScenario;
+
+// A list of node ids, "thru" ranges, interface addresses and host names as
+// read: tokens split at white space and commas, "thru" (any case) joining
+// the id before and the id after it, host names (a letter and no ':') and
+// addresses classified as the address map does, anything else dropped.
+struct SNodeAddressListEntries
+{
+    // Ids (as decimal text) and addresses, each once, in text order.
+    std::vector<QString> entries;
+    // Ranges of ids above the expansion limit, kept whole: [first, last],
+    // ascending, disjoint and not touching; no entry lies inside one.
+    QList<QPair<qint64, qint64>> spans;
+    // In input order, repeats kept.
+    QStringList hostNames;
+};
+
+// Reads a list; ids of a range up to expandUpTo are expanded one by one,
+// the part of a range above it is kept as a span, and so is a whole range
+// of more than maxWidth ids.
+SNodeAddressListEntries parseNodeAddressList(const QString &text, qint64 expandUpTo,
+                                             qint64 maxWidth = std::numeric_limits<qint64>::max());
+// Whether a token is a node id: a decimal integer above 0 that fits an int.
+bool nodeAddressListId(const QString &token, qint64 &id);
 
 // Checks a list of node ids, "thru" ranges, interface addresses and host
 // names against a scenario and returns what it knows, in expanded form: ids
 // and addresses in text order, then host names in input order, separated by
 // single blanks. Removed entries are reported: with reportToLog in the error
-// log as information, otherwise in an information box. Without a scenario
-// (none given and none current) the result is empty.
+// log as information, otherwise in an information box; ids of a range above
+// the highest id in use are named as one "a thru b" entry. Without a
+// scenario (none given and none current) the result is empty.
 QString validateNodeAddressList(QString text, bool reportToLog, S3DVisualizerScenario *scenario = nullptr);

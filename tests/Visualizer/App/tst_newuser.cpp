@@ -60,6 +60,8 @@
 #include "PropertyDialog/Editors/SSDCustomIconSelectionPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
+#include "PropertyDialog/Editors/SSDIntegerRangeEditor.h"
+#include "Wizards/SRangeEditorDialog.h"
 #include "PropertyDialog/Pages/SSDCustomListWidget.h"
 #include "PropertyDialog/Pages/SSDCustomTabWidget.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
@@ -187,6 +189,7 @@ private slots:
     void faultsAndModifiedParameters();
     void valueEditorsSaveAndReopen();
     void typedEditorsSaveAndReopen();
+    void serverListThroughTheListDialog();
 
 private:
     // A new scenario in the top view with devices placed at the offsets
@@ -1038,6 +1041,91 @@ void TestNewUser::typedEditorsSaveAndReopen()
             readCbr = application.data();
     QVERIFY(readCbr);
     QCOMPARE(stored(readCbr, "SOURCE"), end);
+    m_app->slotCloseCurrentFile();
+}
+
+void TestNewUser::serverListThroughTheListDialog()
+{
+    // A web client on the first of three devices; its servers typed into
+    // the list dialog as a range and an id nobody has.
+    QList<QPoint> at;
+    S3DVisualizerScenario *scenario =
+        newScenarioWithDevices({QPoint(-150, 80), QPoint(0, 80), QPoint(150, 80)}, &at);
+    QVERIFY(scenario);
+    QList<int> ids;
+    for (SNode3D *node : scenario->nodes())
+        ids.append(node->id());
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids.size(), qsizetype(3));
+    arm(QStringLiteral("Applications"), QStringLiteral("HTTP"));
+    QTest::mousePress(m_view, Qt::LeftButton, {}, at.at(0));
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint point = at.at(0) + (at.at(2) + QPoint(0, 25) - at.at(0)) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(m_view->mapToGlobal(point)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view, &move);
+    }
+    QTest::mouseRelease(m_view, Qt::LeftButton, {}, at.at(2));
+    SAbstractLink *client = nullptr;
+    for (const auto &application : scenario->applicationLinks())
+        if (application && application->propertyType() == QLatin1String("HTTP"))
+            client = application.data();
+    QVERIFY(client);
+    SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialogForComponent(client);
+    QVERIFY(dialog);
+    dialog->show();
+    const QList<SVariable *> *variables = dialog->page()->variablesOfKey(QStringLiteral("LIST-OF-SERVERS"));
+    QVERIFY(variables && !variables->isEmpty());
+    auto *editor = qobject_cast<SSDIntegerRangeEditor *>(variables->first()->editor());
+    QVERIFY(editor);
+
+    const QString typed = QStringLiteral("%1 thru %2, 999").arg(ids.at(1)).arg(ids.at(2));
+    const QString servers = QStringLiteral("%1 %2").arg(ids.at(1)).arg(ids.at(2));
+    QString label;
+    QTimer typist;
+    connect(&typist, &QTimer::timeout, &typist, [&] {
+        auto *list = qobject_cast<SRangeEditorDialog *>(QApplication::activeModalWidget());
+        if (!list || !list->isVisible())
+            return;
+        typist.stop();
+        label = list->label->text();
+        list->plainTextEdit_range->setPlainText(typed);
+        list->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    typist.start(5);
+    m_boxes->clear();
+    QTest::mouseClick(editor->button(), Qt::LeftButton);
+    typist.stop();
+    QVERIFY(label.contains(QLatin1String("Fully Qualified Domain Names")));
+    QCOMPARE(m_boxes->boxes().size(), qsizetype(1));
+    QVERIFY2(m_boxes->boxes().first().text.contains(QLatin1String("[ 999  ]")),
+             qPrintable(m_boxes->boxes().first().text));
+    QCOMPARE(editor->lineEdit()->text(), servers);
+    m_boxes->clear();
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QStringList shown;
+    for (const auto &box : m_boxes->boxes())
+        shown.append(box.text);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+    QString stored;
+    client->getVariable(QStringLiteral("LIST-OF-SERVERS"), 0, stored);
+    QCOMPARE(stored, servers);
+
+    m_dialogAnswers = {m_work.filePath(QStringLiteral("servers.config"))};
+    QVERIFY(m_app->slotSaveFileAs());
+    const QString path = scenario->fileName();
+    m_app->slotCloseCurrentFile();
+    m_dialogAnswers = {path};
+    m_app->slotOpenScenarioFile();
+    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    QVERIFY(reopened && reopened->nodes().size() == 3);
+    QStringList lists;
+    for (const auto &application : reopened->applicationLinks()) {
+        QString value;
+        if (application && application->getVariable(QStringLiteral("LIST-OF-SERVERS"), 0, value))
+            lists.append(value);
+    }
+    QCOMPARE(lists, QStringList{servers});
     m_app->slotCloseCurrentFile();
 }
 
