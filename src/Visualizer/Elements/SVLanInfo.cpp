@@ -23,11 +23,17 @@ QString SVLanInfo::untaggedMemberSet()
 
 QString SVLanInfo::normalizeSet(const QString &set) const
 {
+    // Removing one mark can join the pieces of another ("<<b>b>",
+    // "<{b>"): repeat until none is left, so a canonical set reads back
+    // to itself.
     QString text = set;
-    text.remove(QStringLiteral("<b>"), Qt::CaseInsensitive);
-    text.remove(QStringLiteral("</b>"), Qt::CaseInsensitive);
-    text.remove(QLatin1Char('{'));
-    text.remove(QLatin1Char('}'));
+    for (qsizetype before = -1; before != text.size();) {
+        before = text.size();
+        text.remove(QStringLiteral("<b>"), Qt::CaseInsensitive);
+        text.remove(QStringLiteral("</b>"), Qt::CaseInsensitive);
+        text.remove(QLatin1Char('{'));
+        text.remove(QLatin1Char('}'));
+    }
     const QChar separator = text.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char(' ');
     QStringList parts = text.split(separator, Qt::SkipEmptyParts);
     if (m_owner) {
