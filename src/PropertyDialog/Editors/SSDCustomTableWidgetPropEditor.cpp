@@ -24,6 +24,7 @@
 #include "PropertyDialog/Editors/SSDDialogLauncherPropEditors.h"
 #include "PropertyDialog/Editors/SSDGsmBsInfoPropEditor.h"
 #include "PropertyDialog/Editors/SSDNetworkCheckBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDVlanConfigPropEditor.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Elements/SInterface.h"
@@ -121,6 +122,7 @@ constexpr SSDTableLauncher kSSDTableLaunchers[] = {
     {"SSDGsmChannelRangePropEditor", &SSDTableMake<SSDGsmChannelRangePropEditor>},
     {"SSDCustomNPGPropEditor", &SSDTableMake<SSDCustomNPGPropEditor>},
     {"SSDCustomLink16IPGatewayPropEditor", &SSDTableMake<SSDCustomLink16IPGatewayPropEditor>},
+    {"SSDVlanConfigPropEditor", &SSDTableMake<SSDVlanConfigPropEditor>},
 };
 
 const SSDTableLauncher *SSDTableLauncherOf(const QString &className)
