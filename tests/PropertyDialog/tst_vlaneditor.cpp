@@ -11,6 +11,7 @@
 #include "Visualizer/Elements/SSwitchPort.h"
 #include "Visualizer/Elements/SVLanInfo.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 #include "Wizards/SVLanWizard.h"
 #include "support/TestSupport.h"
 
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
     S3DVisualizerScenario *m_scenario = nullptr;
     QList<SSwitch3D *> m_switches;
+    QWidget m_view;
 };
 
 void TestVlanEditor::initTestCase()
@@ -144,6 +146,8 @@ void TestVlanEditor::initTestCase()
 void TestVlanEditor::init()
 {
     m_scenario = KelioTest::openScenario();
+    // A scenario is marked modified only once it is shown.
+    m_scenario->rootHierarchy()->setSplitView(&m_view);
 }
 
 void TestVlanEditor::cleanup()
