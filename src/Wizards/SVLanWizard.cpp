@@ -116,11 +116,16 @@ SVLanWizard::~SVLanWizard() = default;
 
 void SVLanWizard::editSwitch(SSwitch3D *sw)
 {
-    m_switch = sw;
+    bindSwitch(sw);
     if (!sw)
         return;
     loadSwitch();
     exec();
+}
+
+void SVLanWizard::bindSwitch(SSwitch3D *sw)
+{
+    m_switch = sw;
 }
 
 int SVLanWizard::itemId(const QListWidgetItem *item)

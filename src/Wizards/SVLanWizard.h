@@ -27,7 +27,7 @@ public:
     // Binds the dialog to the switch; with one, loads it and runs modally.
     void editSwitch(SSwitch3D *sw);
     // Only the binding, for a caller that loads and shows the dialog itself.
-    void bindSwitch(SSwitch3D *sw) { m_switch = sw; }
+    void bindSwitch(SSwitch3D *sw);
     void loadSwitch();
     // Shows the record (the working map's own) as the VLAN of the id.
     void showVlan(int id, SVLanInfo &record);
