@@ -31,6 +31,8 @@ struct VlanSetsFixture
 {
     S3DVisualizerScenario *scenario = nullptr;
     SSwitch3D *sw = nullptr;
+    // One dialog for the run: loading a switch resets it.
+    SVLanWizard *wizard = nullptr;
     QStringList boxes;
 };
 
@@ -55,6 +57,8 @@ VlanSetsFixture *vlanSetsFixture()
         SVisualizerApp::instance()->addScenario(made->scenario);
         made->sw = new SSwitch3D(1, made->scenario->rootHierarchy());
         made->scenario->addSwitch(made->sw);
+        made->wizard = new SVLanWizard;
+        made->wizard->bindSwitch(made->sw);
         SMessageBox::setResponder([made](QMessageBox &box) {
             made->boxes.append(box.text());
             return int(QMessageBox::Ok);
@@ -124,8 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     table.insert(9, std::make_shared<SVLanInfo>());
     f->sw->setVlanInfo(table);
     {
-        SVLanWizard wizard;
-        wizard.bindSwitch(f->sw);
+        SVLanWizard &wizard = *f->wizard;
         wizard.loadSwitch();
         f->boxes.clear();
         wizard.listWidget->item(0)->setText(typed);

@@ -49,6 +49,11 @@ QString SVLanInfo::normalizeSet(const QString &set) const
         }
         parts = kept;
     }
+    // A lone part read from a comma list can hold blanks ("{1, 2 }" on a
+    // switch without port 1): the next read would split it at them, so it
+    // is read as a set of its own.
+    if (parts.size() == 1 && separator == QLatin1Char(',') && parts.first().contains(QLatin1Char(' ')))
+        return normalizeSet(parts.first());
     if (parts.isEmpty())
         return QStringLiteral("{}");
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
