@@ -23,7 +23,7 @@ QString SVLanInfo::untaggedMemberSet()
 
 QString SVLanInfo::normalizeSet(const QString &set) const
 {
-    // Removing one mark can join the pieces of another ("<<b>b>",
+    // Removing one mark can join the halves of another ("<<b>b>",
     // "<{b>"): repeat until none is left, so a canonical set reads back
     // to itself.
     QString text = set;
