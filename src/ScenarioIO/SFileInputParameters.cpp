@@ -765,7 +765,10 @@ void SFileInputHandler::applyParameterForDeviceLevelTraversal(int level, const Q
             paramPassStore(device, keyword, value, index);
         return;
     case LevelNodeId: {
-        if (!device || macLayer || !parameter || paramPassIsInterfaceAddress(keyword))
+        // A switch carries MAC layer parameters of its own (VLAN awareness,
+        // port mapping) that the writer states on the switch's line.
+        if (!device || (macLayer && device->type() != SComponentKind::Switch) || !parameter
+            || paramPassIsInterfaceAddress(keyword))
             return;
         if (parameterExistsAtThisLevel(device->propertyType(), keyword, parameter->element())) {
             if (hasParameterWithoutInterfaceIndex(keyword, parameter))

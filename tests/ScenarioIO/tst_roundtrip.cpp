@@ -24,6 +24,8 @@
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/Elements/SSwitchPort.h"
+#include "Visualizer/Elements/SVLanInfo.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QDir>
@@ -288,6 +290,7 @@ private slots:
     void designedElementsComeBack();
     void deviceIconsAreRead();
     void servicesKeepTrafficAndGateway();
+    void vlanDemoKeepsItsVlans();
     void defaultsWrittenOnce();
     void globalGroupDefaultIsNoGroup();
     void interfaceAddressesNotRepeated();
@@ -616,6 +619,39 @@ void TestRoundTrip::servicesKeepTrafficAndGateway()
         hierarchies += h && h != scenario->rootHierarchy();
     QCOMPARE(hierarchies, 2);
     KelioTest::closeAll();
+}
+
+void TestRoundTrip::vlanDemoKeepsItsVlans()
+{
+    // The sample loads without a complaint, its switch with four ports and
+    // both VLANs, and what its first save wrote saves to the same text.
+    const QString original = m_work.path() + QStringLiteral("/vlans/scenarios/vlan-demo");
+    copyFolder(KelioTest::stageDir() + QStringLiteral("/scenarios/vlan-demo"), original);
+    QStringList log;
+    S3DVisualizerScenario *scenario = load(original + QStringLiteral("/vlan-demo.config"), &log);
+    QVERIFY2(scenario, qPrintable(log.join(u'\n')));
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(u'\n')));
+    QCOMPARE(scenario->switches().size(), qsizetype(1));
+    SSwitch3D *sw = scenario->switches().first();
+    QCOMPARE(sw->ports().size(), qsizetype(4));
+    const SSwitch3D::VlanTable vlans = sw->vlanInfo();
+    QCOMPARE(vlans.keys(), (QList<int>{10, 20}));
+    QCOMPARE(vlans.value(10)->memberSet(), QStringLiteral("{1,2,3}"));
+    QCOMPARE(vlans.value(20)->memberSet(), QStringLiteral("{3,4}"));
+    QCOMPARE(vlans.value(20)->untaggedMemberSet(), QStringLiteral("{4}"));
+    QCOMPARE(scenario->applicationLinks().size(), qsizetype(1));
+    const QString first = m_work.path() + QStringLiteral("/vlans/first/vlan-demo.config");
+    QVERIFY(save(scenario, first));
+    KelioTest::closeAll();
+
+    const QByteArray text = readAll(first);
+    for (const char *line : {"SWITCH-VLAN-MEMBER-SET[10] {1,2,3}", "SWITCH-VLAN-MEMBER-SET[20] {3,4}",
+                             "SWITCH-VLAN-UNTAGGED-MEMBER-SET[20] {4}"})
+        QVERIFY2(text.contains(line), line);
+    const QString second = m_work.path() + QStringLiteral("/vlans/second/vlan-demo.config");
+    QCOMPARE(loadAndSave(first, second), text);
+    QCOMPARE(readAll(m_work.path() + QStringLiteral("/vlans/second/vlan-demo.app")),
+             readAll(m_work.path() + QStringLiteral("/vlans/first/vlan-demo.app")));
 }
 
 void TestRoundTrip::defaultsWrittenOnce()

@@ -26,6 +26,7 @@
 #include "PropertyDialog/Editors/SSDGsmBsInfoPropEditor.h"
 #include "PropertyDialog/Editors/SSDIntegerRangeEditor.h"
 #include "PropertyDialog/Editors/SSDNetworkCheckBoxPropEditor.h"
+#include "PropertyDialog/Editors/SSDVlanConfigPropEditor.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Elements/SInterface.h"
@@ -124,6 +125,7 @@ constexpr SSDTableLauncher kSSDTableLaunchers[] = {
     {"SSDCustomNPGPropEditor", &SSDTableMake<SSDCustomNPGPropEditor>},
     {"SSDCustomLink16IPGatewayPropEditor", &SSDTableMake<SSDCustomLink16IPGatewayPropEditor>},
     {"SSDIntegerRangeEditor", &SSDTableMake<SSDIntegerRangeEditor>},
+    {"SSDVlanConfigPropEditor", &SSDTableMake<SSDVlanConfigPropEditor>},
 };
 
 const SSDTableLauncher *SSDTableLauncherOf(const QString &className)

@@ -190,6 +190,7 @@ private slots:
     void valueEditorsSaveAndReopen();
     void typedEditorsSaveAndReopen();
     void serverListThroughTheListDialog();
+    void switchVlansSaveAndReopen();
 
 private:
     // A new scenario in the top view with devices placed at the offsets
@@ -1129,6 +1130,111 @@ void TestNewUser::serverListThroughTheListDialog()
     m_app->slotCloseCurrentFile();
 }
 
+void TestNewUser::switchVlansSaveAndReopen()
+{
+    // Four devices linked to a switch, one port each.
+    QList<QPoint> at;
+    S3DVisualizerScenario *scenario = newScenarioWithDevices(
+        {QPoint(-150, 80), QPoint(-50, 80), QPoint(50, 80), QPoint(150, 80)}, &at);
+    QVERIFY(scenario);
+    const QPoint switchAt = m_view->rect().center() + QPoint(0, -90);
+    arm(QStringLiteral("Network Components"), QStringLiteral("Switch"));
+    click(switchAt);
+    QCOMPARE(scenario->switches().size(), qsizetype(1));
+    SSwitch3D *sw = scenario->switches().first();
+    for (const QPoint &device : std::as_const(at))
+        dragLink(device, switchAt);
+    QCOMPARE(sw->ports().size(), qsizetype(4));
+    m_dialogAnswers = {m_work.filePath(QStringLiteral("vlans.config"))};
+    QVERIFY(m_app->slotSaveFileAs());
+    QCOMPARE(tabTextOf(scenario), QStringLiteral("vlans"));
+
+    SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialogForComponent(sw);
+    QVERIFY(dialog);
+    dialog->show();
+    SSDPropertyDialogWidget *page = dialog->page();
+    page->slotHighLightParameter(QStringLiteral("Switch Vlan Aware"));
+    SSDCustomComboBoxPropEditor *aware = nullptr;
+    SSDVlanConfigPropEditor *vlans = nullptr;
+    for (const char *key : {"SWITCH-VLAN-AWARE", "SWITCH-VLAN-MEMBER-SET"}) {
+        const QList<SVariable *> *variables = page->variablesOfKey(QLatin1String(key));
+        QVERIFY(variables);
+        for (SVariable *variable : *variables) {
+            if (!variable->editor() || !variable->labelItem() || variable->component() != sw)
+                continue;
+            if (auto *selection = qobject_cast<SSDCustomComboBoxPropEditor *>(variable->editor()))
+                aware = selection;
+            if (auto *launcher = qobject_cast<SSDVlanConfigPropEditor *>(variable->editor()))
+                vlans = launcher;
+        }
+    }
+    QVERIFY(aware && vlans);
+    aware->comboBox()->setCurrentText(QStringLiteral("YES"));
+    QApplication::processEvents();
+
+    // Two VLANs with port 4 left out: refused, and the dialog stays; with
+    // port 4 in the second VLAN, OK stores them on the switch.
+    QStringList refused;
+    bool stayedOpen = false;
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    connect(timer, &QTimer::timeout, timer, [&, timer] {
+        auto *wizard = qobject_cast<SVLanWizard *>(QApplication::activeModalWidget());
+        if (!wizard || !wizard->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        auto tick = [wizard](int row, int column) {
+            qobject_cast<QCheckBox *>(wizard->tableWidget->cellWidget(row, column))->setChecked(true);
+        };
+        QTest::mouseClick(wizard->addVLanButton, Qt::LeftButton);
+        for (int row = 0; row < 3; ++row)
+            tick(row, 1);
+        QTest::mouseClick(wizard->addVLanButton, Qt::LeftButton);
+        tick(2, 1);
+        m_boxes->clear();
+        QTest::mouseClick(wizard->applyButton, Qt::LeftButton);
+        QTest::mouseClick(wizard->okButton, Qt::LeftButton);
+        for (const auto &box : m_boxes->boxes())
+            refused.append(box.text);
+        stayedOpen = wizard->isVisible();
+        tick(3, 1);
+        tick(3, 2);
+        QTest::mouseClick(wizard->okButton, Qt::LeftButton);
+        if (wizard->isVisible())
+            wizard->reject();
+    });
+    timer->start();
+    QTest::mouseClick(vlans->button(), Qt::LeftButton);
+    const QString refusal = QStringLiteral("All the Ports must be a member of at least one VLAN");
+    QCOMPARE(refused, (QStringList{refusal, refusal}));
+    QVERIFY(stayedOpen);
+    QCOMPARE(sw->vlanInfo().keys(), (QList<int>{1, 2}));
+    QVERIFY(scenario->isModified());
+    QCOMPARE(tabTextOf(scenario), QStringLiteral("vlans*"));
+    m_boxes->clear();
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QVERIFY(m_boxes->boxes().isEmpty());
+
+    QAction *save = m_app->guiLayout()->action(QStringLiteral("V3D.MN.File.Save"));
+    QVERIFY(save && save->isEnabled());
+    save->trigger();
+    QApplication::processEvents();
+    QCOMPARE(tabTextOf(scenario), QStringLiteral("vlans"));
+    const QString path = scenario->fileName();
+    m_app->slotCloseCurrentFile();
+    m_dialogAnswers = {path};
+    m_app->slotOpenScenarioFile();
+    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    QVERIFY(reopened && reopened->switches().size() == 1);
+    const SSwitch3D::VlanTable read = reopened->switches().first()->vlanInfo();
+    QCOMPARE(read.keys(), (QList<int>{1, 2}));
+    QCOMPARE(read.value(1)->memberSet(), QStringLiteral("{1,2,3}"));
+    QCOMPARE(read.value(2)->memberSet(), QStringLiteral("{3,4}"));
+    QCOMPARE(read.value(2)->untaggedMemberSet(), QStringLiteral("{4}"));
+    m_app->slotCloseCurrentFile();
+}
+
 void TestNewUser::groupsTabAddModifyDelete()
 {
     QList<QPoint> at;
@@ -1241,3 +1347,8 @@ void TestNewUser::runMovesDevicesAndDesignComesBack()
 
 QTEST_MAIN(TestNewUser)
 #include "tst_newuser.moc"
+#include "Visualizer/Elements/SSwitchPort.h"
+#include "Visualizer/Elements/SVLanInfo.h"
+#include "PropertyDialog/Editors/SSDVlanConfigPropEditor.h"
+#include "Wizards/SVLanWizard.h"
+#include <QCheckBox>

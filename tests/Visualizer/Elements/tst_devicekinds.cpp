@@ -356,6 +356,10 @@ void TestDeviceKinds::vlanSets_data()
     QTest::newRow("unknown ports") << "{2,7,x}" << true << "{2}";
     QTest::newRow("unknown ports, no owner") << "{2,7,x}" << false << "{2,7,x}";
     QTest::newRow("markup") << "{<b>3</b>,<B>4</B>}" << true << "{3,4}";
+    QTest::newRow("one part left holds blanks") << "{1, 2 }" << false << "{1, 2 }";
+    QTest::newRow("one part left holds blanks, owner") << "{7, 2 }" << true << "{2}";
+    QTest::newRow("one part with blanks") << "{ 1 2,}" << false << "{1,2}";
+    QTest::newRow("markup split by markup") << "{<<b>b>3</b>,<{b>4}" << false << "{3,4}";
 }
 
 void TestDeviceKinds::vlanSets()
