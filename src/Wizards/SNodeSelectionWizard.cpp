@@ -5,6 +5,7 @@
 #include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPushButton>
@@ -19,11 +20,12 @@
 
 namespace {
 
-// What a node-list value names: ids as closed ranges (a single id is a
-// range of one), and the addresses and host names in text order.
+// What a node-list value names: single ids, "thru" ranges, and the
+// addresses and host names in text order.
 struct NodeSelectionValue
 {
-    std::vector<std::pair<qint64, qint64>> ranges;
+    std::vector<qint64> ids;
+    std::vector<std::pair<qint64, qint64>> spans;
     QStringList others;
 };
 
@@ -49,10 +51,10 @@ NodeSelectionValue nodeSelectionRead(const QString &text)
         if (nodeSelectionIsId(token, id)) {
             if (pending && previous > 0) {
                 if (previous < id)
-                    value.ranges.emplace_back(previous, id);
+                    value.spans.emplace_back(previous, id);
                 pending = false;
             }
-            value.ranges.emplace_back(id, id);
+            value.ids.push_back(id);
             previous = id;
             continue;
         }
@@ -68,27 +70,24 @@ NodeSelectionValue nodeSelectionRead(const QString &text)
             value.others.append(token);
         }
     }
-    std::sort(value.ranges.begin(), value.ranges.end());
     return value;
 }
 
-// Whether the sorted ranges hold id: the last range starting at or before
-// it is not enough once ranges overlap, so the widest end so far is kept.
+// Whether some range holds an id. Overlapping ranges are merged first, so
+// the last range starting at or before an id is the only one to ask.
 class NodeSelectionRanges
 {
 public:
-    explicit NodeSelectionRanges(const std::vector<std::pair<qint64, qint64>> &ranges)
+    explicit NodeSelectionRanges(std::vector<std::pair<qint64, qint64>> ranges)
     {
-        qint64 reach = std::numeric_limits<qint64>::min();
+        std::sort(ranges.begin(), ranges.end());
         for (const auto &range : ranges) {
-            if (!m_starts.empty() && range.first <= reach + 1) {
-                reach = std::max(reach, range.second);
-                m_ends.back() = reach;
+            if (!m_starts.empty() && range.first <= m_ends.back() + 1) {
+                m_ends.back() = std::max(m_ends.back(), range.second);
                 continue;
             }
             m_starts.push_back(range.first);
             m_ends.push_back(range.second);
-            reach = range.second;
         }
     }
 
@@ -97,13 +96,44 @@ public:
         const auto after = std::upper_bound(m_starts.cbegin(), m_starts.cend(), id);
         if (after == m_starts.cbegin())
             return false;
-        return id <= m_ends.at(std::size_t(after - m_starts.cbegin() - 1));
+        return id <= m_ends[std::size_t(after - m_starts.cbegin() - 1)];
     }
 
 private:
     std::vector<qint64> m_starts;
     std::vector<qint64> m_ends;
 };
+
+// Which rows the value ticks. Device ids mostly run from 1 to about the
+// device count, so the single ids go into a table indexed by id; ids spread
+// much wider are looked up in a sorted list instead. Either way a value
+// costs one pass over it and one over the rows.
+std::vector<char> nodeSelectionTicks(const NodeSelectionValue &value, const QList<int> &rowIds)
+{
+    const NodeSelectionRanges spans(value.spans);
+    qint64 highest = 0;
+    for (int id : rowIds)
+        highest = std::max<qint64>(highest, id);
+    std::vector<char> ticks(std::size_t(rowIds.size()), 0);
+    if (highest <= 4 * qint64(rowIds.size()) + 64) {
+        std::vector<char> named(std::size_t(highest) + 1, 0);
+        for (qint64 id : value.ids)
+            if (id <= highest)
+                named[std::size_t(id)] = 1;
+        for (qsizetype row = 0; row < rowIds.size(); ++row) {
+            const int id = rowIds.at(row);
+            ticks[std::size_t(row)] = id > 0 && (named[std::size_t(id)] || spans.contains(id));
+        }
+        return ticks;
+    }
+    std::vector<qint64> ids = value.ids;
+    std::sort(ids.begin(), ids.end());
+    for (qsizetype row = 0; row < rowIds.size(); ++row) {
+        const int id = rowIds.at(row);
+        ticks[std::size_t(row)] = std::binary_search(ids.cbegin(), ids.cend(), qint64(id)) || spans.contains(id);
+    }
+    return ticks;
+}
 
 QTableWidgetItem *nodeSelectionBox()
 {
@@ -142,8 +172,10 @@ void SNodeSelectionWizard::fillTable()
     // Check states on items rather than a check box widget per row: the same
     // behaviour, without a widget for each of thousands of devices.
     tableWidget->setRowCount(int(devices.size()));
+    m_rowIds.reserve(devices.size());
     for (int row = 0; row < devices.size(); ++row) {
-        auto *item = new QTableWidgetItem(QString::number(devices.at(row)->id()));
+        m_rowIds.append(devices.at(row)->id());
+        auto *item = new QTableWidgetItem(QString::number(m_rowIds.last()));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         tableWidget->setItem(row, 0, item);
         tableWidget->setItem(row, 1, nodeSelectionBox());
@@ -153,14 +185,16 @@ void SNodeSelectionWizard::fillTable()
 void SNodeSelectionWizard::loadSelection(const QString &text)
 {
     const NodeSelectionValue value = nodeSelectionRead(text);
-    const NodeSelectionRanges ranges(value.ranges);
+    const std::vector<char> ticks = nodeSelectionTicks(value, m_rowIds);
+    const int rows = tableWidget->rowCount();
     {
-        // Ticking what the value names is no edit: Apply stays off.
-        const QSignalBlocker blocker(tableWidget);
-        for (int row = 0; row < tableWidget->rowCount(); ++row) {
-            QTableWidgetItem *item = tableWidget->item(row, 0);
-            qint64 id = 0;
-            if (!item || !nodeSelectionIsId(item->text(), id) || !ranges.contains(id))
+        // Ticking what the value names is no edit: Apply stays off. The
+        // model is quiet while the rows are ticked and tells the view once
+        // after, rather than once a row.
+        const QSignalBlocker tableBlocker(tableWidget);
+        const QSignalBlocker modelBlocker(tableWidget->model());
+        for (int row = 0; row < rows; ++row) {
+            if (std::size_t(row) >= ticks.size() || !ticks[std::size_t(row)])
                 continue;
             QTableWidgetItem *box = tableWidget->item(row, 1);
             if (!box) {
@@ -169,6 +203,10 @@ void SNodeSelectionWizard::loadSelection(const QString &text)
             }
             box->setCheckState(Qt::Checked);
         }
+    }
+    if (rows > 0) {
+        QAbstractItemModel *model = tableWidget->model();
+        emit model->dataChanged(model->index(0, 1), model->index(rows - 1, 1), {Qt::CheckStateRole});
     }
     m_kept = value.others;
     takeResult();

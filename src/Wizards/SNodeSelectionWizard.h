@@ -3,6 +3,7 @@
 #include "ui_SNodeSelectionWizard.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -50,5 +51,7 @@ private:
     // Addresses and host names of the value: no row shows them, yet they
     // belong to the list the user edits.
     QStringList m_kept;
+    // The device id of each row, as the rows were filled.
+    QList<int> m_rowIds;
     bool m_applied = false;
 };

@@ -28,6 +28,7 @@ private slots:
     void valueTicksRows();
     void buttons_data();
     void buttons();
+    void widelySpreadIds();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -162,6 +163,19 @@ void TestNodeSelection::buttons()
     }
     QCOMPARE(wizard.result(), code);
     QCOMPARE(wizard.selectedNodes(), result);
+}
+
+// Ids far above the device count are looked up another way than the dense
+// ones of the fixture: the same answers.
+void TestNodeSelection::widelySpreadIds()
+{
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    for (int id : {900000, 7, 2000000000})
+        scenario->addNode(new SNode3D(id, scenario->rootHierarchy()));
+    SNodeSelectionWizard wizard;
+    wizard.loadSelection(QStringLiteral("2000000000, 3 thru 900000 x.lan 8"));
+    QCOMPARE(tickedIds(wizard), (QStringList{"900000", "7", "2000000000"}));
+    QCOMPARE(wizard.selectedNodes(), QStringLiteral("900000 7 2000000000 x.lan"));
 }
 
 QTEST_MAIN(TestNodeSelection)
