@@ -1,50 +1,163 @@
 #include "Wizards/SNodeSelectionWizard.h"
 
+#include "ConfigFileParser/AddressStrings.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 
-#include <QCheckBox>
-#include <QHBoxLayout>
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTableWidget>
-#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What a node-list value names: single ids, "thru" ranges, and the
+// addresses and host names in text order.
+struct NodeSelectionValue
+{
+    std::vector<qint64> ids;
+    std::vector<std::pair<qint64, qint64>> spans;
+    QStringList others;
+};
+
+bool nodeSelectionIsId(const QString &token, qint64 &id)
+{
+    bool ok = false;
+    id = token.toLongLong(&ok);
+    return ok && id > 0 && id <= std::numeric_limits<int>::max();
+}
+
+// Read as the writer's list check reads it (commas and blanks, "thru"
+// joining the ids around it), but ranges stay ranges: the rows are matched
+// against them, so "1 thru 2147483647" costs no more than "1".
+NodeSelectionValue nodeSelectionRead(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    NodeSelectionValue value;
+    QSet<QString> seen;
+    qint64 previous = -1;
+    bool pending = false;
+    for (const QString &token : text.split(separators, Qt::SkipEmptyParts)) {
+        qint64 id = 0;
+        if (nodeSelectionIsId(token, id)) {
+            if (pending && previous > 0) {
+                if (previous < id)
+                    value.spans.emplace_back(previous, id);
+                pending = false;
+            }
+            value.ids.push_back(id);
+            previous = id;
+            continue;
+        }
+        if (token.compare(QLatin1String("thru"), Qt::CaseInsensitive) == 0) {
+            pending = true;
+            continue;
+        }
+        const QByteArray latin = token.toLatin1();
+        const bool kept = IO_HasLetterAndNoColon(latin.constData())
+                          || AddressMap_GetAddressStringType(latin.constData()) != 0;
+        if (kept && !seen.contains(token)) {
+            seen.insert(token);
+            value.others.append(token);
+        }
+    }
+    return value;
+}
+
+// Whether some range holds an id. Overlapping ranges are merged first, so
+// the last range starting at or before an id is the only one to ask.
+class NodeSelectionRanges
+{
+public:
+    explicit NodeSelectionRanges(std::vector<std::pair<qint64, qint64>> ranges)
+    {
+        std::sort(ranges.begin(), ranges.end());
+        for (const auto &range : ranges) {
+            if (!m_starts.empty() && range.first <= m_ends.back() + 1) {
+                m_ends.back() = std::max(m_ends.back(), range.second);
+                continue;
+            }
+            m_starts.push_back(range.first);
+            m_ends.push_back(range.second);
+        }
+    }
+
+    bool contains(qint64 id) const
+    {
+        const auto after = std::upper_bound(m_starts.cbegin(), m_starts.cend(), id);
+        if (after == m_starts.cbegin())
+            return false;
+        return id <= m_ends[std::size_t(after - m_starts.cbegin() - 1)];
+    }
+
+private:
+    std::vector<qint64> m_starts;
+    std::vector<qint64> m_ends;
+};
+
+// Which rows the value ticks. Device ids mostly run from 1 to about the
+// device count, so the single ids go into a table indexed by id; ids spread
+// much wider are looked up in a sorted list instead. Either way a value
+// costs one pass over it and one over the rows.
+std::vector<char> nodeSelectionTicks(const NodeSelectionValue &value, const QList<int> &rowIds)
+{
+    const NodeSelectionRanges spans(value.spans);
+    qint64 highest = 0;
+    for (int id : rowIds)
+        highest = std::max<qint64>(highest, id);
+    std::vector<char> ticks(std::size_t(rowIds.size()), 0);
+    if (highest <= 4 * qint64(rowIds.size()) + 64) {
+        std::vector<char> named(std::size_t(highest) + 1, 0);
+        for (qint64 id : value.ids)
+            if (id <= highest)
+                named[std::size_t(id)] = 1;
+        for (qsizetype row = 0; row < rowIds.size(); ++row) {
+            const int id = rowIds.at(row);
+            ticks[std::size_t(row)] = id > 0 && (named[std::size_t(id)] || spans.contains(id));
+        }
+        return ticks;
+    }
+    std::vector<qint64> ids = value.ids;
+    std::sort(ids.begin(), ids.end());
+    for (qsizetype row = 0; row < rowIds.size(); ++row) {
+        const int id = rowIds.at(row);
+        ticks[std::size_t(row)] = std::binary_search(ids.cbegin(), ids.cend(), qint64(id)) || spans.contains(id);
+    }
+    return ticks;
+}
+
+QTableWidgetItem *nodeSelectionBox()
+{
+    auto *box = new QTableWidgetItem;
+    box->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    box->setCheckState(Qt::Unchecked);
+    return box;
+}
+
+} // namespace
 
 SNodeSelectionWizard::SNodeSelectionWizard(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("nodeSelection"));
-    setWindowTitle(tr("Select Node"));
+    setupUi(this);
     setWindowIcon(QIcon(qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/icons/3DGUI/blankLogoTransparent.png")));
-    resize(330, 197);
-    auto *layout = new QVBoxLayout(this);
-    m_table = new QTableWidget(0, 2, this);
-    m_table->setObjectName(QStringLiteral("tableWidget"));
-    m_table->setHorizontalHeaderLabels({tr("Node "), tr("Select/Unselect")});
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->verticalHeader()->hide();
-    layout->addWidget(m_table);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    m_applyButton = new QPushButton(tr("Apply"), this);
-    m_applyButton->setObjectName(QStringLiteral("applyButton"));
-    m_okButton = new QPushButton(tr("OK"), this);
-    m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_cancelButton = new QPushButton(tr("Cancel"), this);
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    row->addWidget(m_applyButton);
-    row->addWidget(m_okButton);
-    row->addWidget(m_cancelButton);
-    layout->addLayout(row);
-    connect(m_applyButton, &QPushButton::clicked, this, &SNodeSelectionWizard::slotOnApplyClicked);
-    connect(m_okButton, &QPushButton::clicked, this, &SNodeSelectionWizard::slotOnOkClicked);
-    connect(m_cancelButton, &QPushButton::clicked, this, &SNodeSelectionWizard::slotOnCancelClicked);
+    tableWidget->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(applyButton(), &QPushButton::clicked, this, &SNodeSelectionWizard::slotOnApplyClicked);
+    connect(okButton(), &QPushButton::clicked, this, &SNodeSelectionWizard::slotOnOkClicked);
+    connect(cancelButton(), &QPushButton::clicked, this, &SNodeSelectionWizard::slotOnCancelClicked);
     fillTable();
-    m_table->setColumnWidth(0, m_table->width() / 2);
+    tableWidget->setColumnWidth(0, tableWidget->width() / 2);
+    // Connected after filling: placing the rows is no change of the user's.
+    connect(tableWidget, &QTableWidget::itemChanged, this, &SNodeSelectionWizard::slotOnItemChanged);
 }
 
 SNodeSelectionWizard::~SNodeSelectionWizard() = default;
@@ -56,38 +169,48 @@ void SNodeSelectionWizard::fillTable()
     if (!scenario)
         return;
     const QList<SAbstractComponent *> devices = scenario->componentsOfType(SComponentKind::Device);
-    m_table->setRowCount(int(devices.size()));
+    // Check states on items rather than a check box widget per row: the same
+    // behaviour, without a widget for each of thousands of devices.
+    tableWidget->setRowCount(int(devices.size()));
+    m_rowIds.reserve(devices.size());
     for (int row = 0; row < devices.size(); ++row) {
-        auto *item = new QTableWidgetItem(QString::number(devices.at(row)->id()));
+        m_rowIds.append(devices.at(row)->id());
+        auto *item = new QTableWidgetItem(QString::number(m_rowIds.last()));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        m_table->setItem(row, 0, item);
-        auto *box = new QCheckBox;
-        connect(box, &QCheckBox::stateChanged, this, &SNodeSelectionWizard::slotOnStateChanged);
-        m_table->setCellWidget(row, 1, box);
+        tableWidget->setItem(row, 0, item);
+        tableWidget->setItem(row, 1, nodeSelectionBox());
     }
 }
 
 void SNodeSelectionWizard::loadSelection(const QString &text)
 {
-    // Ids are looked up once each: a long value against a large scenario
-    // stays a single pass over the rows.
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
-    const QSet<QString> wanted(parts.cbegin(), parts.cend());
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        QTableWidgetItem *item = m_table->item(row, 0);
-        if (!item || !wanted.contains(item->text()))
-            continue;
-        auto *box = qobject_cast<QCheckBox *>(m_table->cellWidget(row, 1));
-        if (!box) {
-            box = new QCheckBox;
-            connect(box, &QCheckBox::stateChanged, this, &SNodeSelectionWizard::slotOnStateChanged);
-            m_table->setCellWidget(row, 1, box);
+    const NodeSelectionValue value = nodeSelectionRead(text);
+    const std::vector<char> ticks = nodeSelectionTicks(value, m_rowIds);
+    const int rows = tableWidget->rowCount();
+    {
+        // Ticking what the value names is no edit: Apply stays off. The
+        // model is quiet while the rows are ticked and tells the view once
+        // after, rather than once a row.
+        const QSignalBlocker tableBlocker(tableWidget);
+        const QSignalBlocker modelBlocker(tableWidget->model());
+        for (int row = 0; row < rows; ++row) {
+            if (std::size_t(row) >= ticks.size() || !ticks[std::size_t(row)])
+                continue;
+            QTableWidgetItem *box = tableWidget->item(row, 1);
+            if (!box) {
+                box = nodeSelectionBox();
+                tableWidget->setItem(row, 1, box);
+            }
+            box->setCheckState(Qt::Checked);
         }
-        box->setChecked(true);
     }
-    rebuildTicked();
-    m_result = m_ticked.join(QLatin1Char(' '));
-    m_applyButton->setEnabled(false);
+    if (rows > 0) {
+        QAbstractItemModel *model = tableWidget->model();
+        emit model->dataChanged(model->index(0, 1), model->index(rows - 1, 1), {Qt::CheckStateRole});
+    }
+    m_kept = value.others;
+    takeResult();
+    applyButton()->setEnabled(false);
 }
 
 int SNodeSelectionWizard::selectNodes(const QString &text)
@@ -99,35 +222,47 @@ int SNodeSelectionWizard::selectNodes(const QString &text)
 void SNodeSelectionWizard::rebuildTicked()
 {
     m_ticked.clear();
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        auto *box = qobject_cast<QCheckBox *>(m_table->cellWidget(row, 1));
-        if (box && box->isChecked() && m_table->item(row, 0))
-            m_ticked.append(m_table->item(row, 0)->text());
+    for (int row = 0; row < tableWidget->rowCount(); ++row) {
+        QTableWidgetItem *box = tableWidget->item(row, 1);
+        if (box && box->checkState() == Qt::Checked && tableWidget->item(row, 0))
+            m_ticked.append(tableWidget->item(row, 0)->text());
     }
+}
+
+void SNodeSelectionWizard::takeResult()
+{
+    rebuildTicked();
+    m_result = (m_ticked + m_kept).join(QLatin1Char(' '));
+}
+
+void SNodeSelectionWizard::slotOnItemChanged(QTableWidgetItem *item)
+{
+    if (item && item->column() == 1)
+        slotOnStateChanged(item->checkState());
 }
 
 void SNodeSelectionWizard::slotOnStateChanged(int)
 {
+    // The ticked list is rebuilt when it is asked for (Apply, OK): a tick
+    // costs no walk over every row.
     slotEnableApplyButton();
 }
 
 void SNodeSelectionWizard::slotEnableApplyButton()
 {
-    m_applyButton->setEnabled(true);
+    applyButton()->setEnabled(true);
 }
 
 void SNodeSelectionWizard::slotOnApplyClicked()
 {
-    rebuildTicked();
-    m_result = m_ticked.join(QLatin1Char(' '));
-    m_applyButton->setEnabled(false);
+    takeResult();
+    applyButton()->setEnabled(false);
     m_applied = true;
 }
 
 void SNodeSelectionWizard::slotOnOkClicked()
 {
-    rebuildTicked();
-    m_result = m_ticked.join(QLatin1Char(' '));
+    takeResult();
     done(QDialog::Accepted);
 }
 

@@ -1,32 +1,37 @@
 #pragma once
 
+#include "ui_SNodeSelectionWizard.h"
+
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 // The "Select Node" dialog: one row per device of the open scenario with a
-// tick box; the result is the ticked ids joined by blanks, in table order.
-class SNodeSelectionWizard : public QDialog
+// tick box; the result is the ticked ids joined by blanks, in table order,
+// followed by the addresses and host names the value held.
+class SNodeSelectionWizard : public QDialog, public Ui_nodeSelection
 {
     Q_OBJECT
 public:
     explicit SNodeSelectionWizard(QWidget *parent = nullptr);
     ~SNodeSelectionWizard() override;
 
-    // Ticks the rows the blank-separated ids name and runs the dialog
-    // modally; its result code.
+    // Ticks the rows the value names and runs the dialog modally; its
+    // result code.
     int selectNodes(const QString &text);
     // Ticks the rows as selectNodes does, without running the dialog.
     void loadSelection(const QString &text);
     QString selectedNodes() const { return m_result; }
 
-    QTableWidget *table() const { return m_table; }
-    QPushButton *applyButton() const { return m_applyButton; }
-    QPushButton *okButton() const { return m_okButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
+    QTableWidget *table() const { return tableWidget; }
+    QPushButton *applyButton() const { return Ui_nodeSelection::applyButton; }
+    QPushButton *okButton() const { return Ui_nodeSelection::okButton; }
+    QPushButton *cancelButton() const { return Ui_nodeSelection::cancelButton; }
 
 public slots:
     void slotOnStateChanged(int state);
@@ -38,12 +43,15 @@ public slots:
 private:
     void fillTable();
     void rebuildTicked();
+    void takeResult();
+    void slotOnItemChanged(QTableWidgetItem *item);
 
     QString m_result;
     QStringList m_ticked;
+    // Addresses and host names of the value: no row shows them, yet they
+    // belong to the list the user edits.
+    QStringList m_kept;
+    // The device id of each row, as the rows were filled.
+    QList<int> m_rowIds;
     bool m_applied = false;
-    QTableWidget *m_table = nullptr;
-    QPushButton *m_applyButton = nullptr;
-    QPushButton *m_okButton = nullptr;
-    QPushButton *m_cancelButton = nullptr;
 };

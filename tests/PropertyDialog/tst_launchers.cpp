@@ -148,7 +148,8 @@ void TestLaunchers::nodeList_data()
     QTest::newRow("accepted unchanged") << "2 3" << QList<int>{} << "2 3";
     QTest::newRow("accepted with nothing ticked: the default") << "2" << QList<int>{1} << "1";
     QTest::newRow("table order, whatever the value's") << "3 1" << QList<int>{1} << "1 2 3";
-    QTest::newRow("commas tick nothing") << "1,3" << QList<int>{1} << "2";
+    QTest::newRow("commas tick too") << "1,3" << QList<int>{1} << "1 2 3";
+    QTest::newRow("a host name stays after the ids") << "host.lan 2" << QList<int>{0} << "1 2 host.lan";
 }
 
 void TestLaunchers::nodeList()
@@ -165,8 +166,10 @@ void TestLaunchers::nodeList()
         auto *wizard = qobject_cast<SNodeSelectionWizard *>(dialog);
         QVERIFY(wizard);
         applyWasOff = !wizard->applyButton()->isEnabled();
-        for (int row : toggled)
-            qobject_cast<QCheckBox *>(wizard->table()->cellWidget(row, 1))->toggle();
+        for (int row : toggled) {
+            QTableWidgetItem *box = wizard->table()->item(row, 1);
+            box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        }
         wizard->okButton()->click();
     });
     editor->button()->click();

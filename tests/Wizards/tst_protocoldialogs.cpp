@@ -114,7 +114,7 @@ void TestProtocolDialogs::nodeSelection_data()
     QTest::addColumn<QString>("result");
     QTest::newRow("ids ticked") << "3 7" << "3 7";
     QTest::newRow("table order") << "7 3" << "3 7";
-    QTest::newRow("commas tick nothing") << "3,7" << "";
+    QTest::newRow("commas tick too") << "3,7" << "3 7";
     QTest::newRow("unknown ids dropped") << "3 99" << "3";
     QTest::newRow("double blanks") << "3  7" << "3 7";
 }
@@ -144,11 +144,11 @@ void TestProtocolDialogs::cancelAfterApplyKeepsApplied()
         KelioTest::addDevice(scenario);
     SNodeSelectionWizard wizard;
     wizard.loadSelection(QString());
-    auto *five = qobject_cast<QCheckBox *>(wizard.table()->cellWidget(4, 1));
-    five->setChecked(true);
+    QTableWidgetItem *five = wizard.table()->item(4, 1);
+    five->setCheckState(Qt::Checked);
     QVERIFY(wizard.applyButton()->isEnabled());
     wizard.applyButton()->click();
-    five->setChecked(false);
+    five->setCheckState(Qt::Unchecked);
     wizard.cancelButton()->click();
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
     QCOMPARE(wizard.selectedNodes(), QStringLiteral("5"));

@@ -62,6 +62,10 @@
 #include "PropertyDialog/Editors/SSDCustomTimeEditPropEditor.h"
 #include "PropertyDialog/Editors/SSDIntegerRangeEditor.h"
 #include "Wizards/SRangeEditorDialog.h"
+#include "Wizards/SVLanWizard.h"
+#include "PropertyDialog/Editors/SSDVlanConfigPropEditor.h"
+#include "Visualizer/Elements/SSwitchPort.h"
+#include "Visualizer/Elements/SVLanInfo.h"
 #include "PropertyDialog/Pages/SSDCustomListWidget.h"
 #include "PropertyDialog/Pages/SSDCustomTabWidget.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
@@ -73,6 +77,7 @@
 #include "Wizards/SAntennaModelHandler.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -1347,8 +1352,3 @@ void TestNewUser::runMovesDevicesAndDesignComesBack()
 
 QTEST_MAIN(TestNewUser)
 #include "tst_newuser.moc"
-#include "Visualizer/Elements/SSwitchPort.h"
-#include "Visualizer/Elements/SVLanInfo.h"
-#include "PropertyDialog/Editors/SSDVlanConfigPropEditor.h"
-#include "Wizards/SVLanWizard.h"
-#include <QCheckBox>
