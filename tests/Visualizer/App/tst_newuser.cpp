@@ -50,6 +50,7 @@
 #include "Visualizer/Views/SCentralTabWidget.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Dialog/SScenarioOverview.h"
+#include "PropertyDialog/Editors/SSDArrayTagPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomComboDynamicPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomCoordinatesPropEditor.h"
@@ -978,7 +979,36 @@ void TestNewUser::typedEditorsSaveAndReopen()
     corner->secondField()->selectAll();
     QTest::keyClicks(corner->secondField(), QStringLiteral("-40"));
     QCOMPARE(corner->currentValue(), QStringLiteral("(25.5, -40)"));
-    QVERIFY2(pressOk(dialog).isEmpty(), "scenario");
+    // Terrain files listed in the table: three rows, then one.
+    SSDPropertyDialogWidget *settings = dialog->page();
+    settings->slotHighLightParameter(QStringLiteral("Terrain Data Type"));
+    auto *terrainType = qobject_cast<SSDCustomComboBoxPropEditor *>(shownEditor(settings, "TERRAIN-DATA-TYPE"));
+    QVERIFY(terrainType);
+    terrainType->comboBox()->setCurrentText(QStringLiteral("CARTESIAN"));
+    QApplication::processEvents();
+    auto *terrainFiles = qobject_cast<SSDArrayTagPropEditor *>(shownEditor(settings, "NUM-CARTESIAN-FILES"));
+    QVERIFY(terrainFiles);
+    auto typeCount = [&](const char *count) {
+        terrainFiles->countField()->setFocus();
+        terrainFiles->countField()->selectAll();
+        QTest::keyClicks(terrainFiles->countField(), QLatin1String(count));
+        QApplication::processEvents();
+    };
+    typeCount("3");
+    QCOMPARE(terrainFiles->elementRowCount(), 3);
+    typeCount("1");
+    QCOMPARE(terrainFiles->elementRowCount(), 1);
+    auto *terrainFile = qobject_cast<SSDCustomFileSelectionPropEditor *>(shownEditor(settings, "CARTESIAN-FILENAME"));
+    QVERIFY(terrainFile);
+    const QString elevation = m_work.filePath(QStringLiteral("hills.cartesian"));
+    {
+        QFile grid(elevation);
+        QVERIFY(grid.open(QIODevice::WriteOnly));
+        grid.write("2 3 1\n1 2 3\n4 5 6\n");
+    }
+    terrainFile->lineEdit()->setText(elevation);
+    const QStringList scenarioBoxes = pressOk(dialog);
+    QVERIFY2(scenarioBoxes.isEmpty(), qPrintable(scenarioBoxes.join(QLatin1Char('|'))));
 
     // An antenna model from the scenario's library fills the gain.
     SAntennaModelHandler *models = scenario->antennaModelHandler();
@@ -1033,6 +1063,10 @@ void TestNewUser::typedEditorsSaveAndReopen()
     QCOMPARE(stored(reopened->links().first(), "LINK-BANDWIDTH").toDouble(), 12e6);
     QCOMPARE(stored(reopened->configGlobal(), "TERRAIN-SOUTH-WEST-CORNER").remove(QLatin1Char(' ')),
              QStringLiteral("(25.5,-40)"));
+    QCOMPARE(stored(reopened->configGlobal(), "TERRAIN-DATA-TYPE"), QStringLiteral("CARTESIAN"));
+    QCOMPARE(stored(reopened->configGlobal(), "NUM-CARTESIAN-FILES"), QStringLiteral("1"));
+    QCOMPARE(QFileInfo(stored(reopened->configGlobal(), "CARTESIAN-FILENAME")).fileName(),
+             QStringLiteral("hills.cartesian"));
     SNode3D *readDevice = nullptr;
     for (SNode3D *node : reopened->nodes())
         if (node->id() == deviceId)
