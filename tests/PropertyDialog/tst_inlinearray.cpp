@@ -431,7 +431,9 @@ void TestInlineArray::countsTypedDuringRebuildApplyInOrder()
     };
     editor->progressDialog()->installEventFilter(&counter);
     int removed = 0;
-    connect(editor->table()->model(), &QAbstractItemModel::rowsRemoved, this,
+    // Counting ends with this test: the table outlives it.
+    QObject counting;
+    connect(editor->table()->model(), &QAbstractItemModel::rowsRemoved, &counting,
             [&](const QModelIndex &, int first, int last) { removed += last - first + 1; });
     editor->countField()->setText(QStringLiteral("40"));
     // Shown for 40 and again for 3 (a + b x n = 80 + 6), not for 4.
