@@ -768,6 +768,12 @@ void SSDCustomTableWidgetPropEditor::removeArrayElementRows(SVariable *arrayVari
     if (!arrayVariable || !arrayVariable->arrayElements())
         return;
     const QList<SVariable *> elements = *arrayVariable->arrayElements();
+    // The rows nested under an element go first, each as before; the
+    // elements' own rows are then taken out run by run. Every removal
+    // visits each cell widget's index the view keeps, so thousands of
+    // rows removed one at a time cost thousands of such walks.
+    QList<int> rows;
+    rows.reserve(elements.size());
     for (SVariable *element : elements) {
         if (const QList<SVariableOption *> *options = element->options())
             for (SVariableOption *option : *options)
@@ -775,16 +781,26 @@ void SSDCustomTableWidgetPropEditor::removeArrayElementRows(SVariable *arrayVari
         // An element that is an array itself has its rows right below.
         if (element->arrayElements() && element != arrayVariable)
             removeArrayElementRows(element);
+    }
+    for (SVariable *element : elements) {
         const int row = rowOf(element);
         if (row < 0)
             continue;
-        QWidget *editor = cellWidget(row, 1);
-        forgetRow(row);
-        removeRow(row);
-        if (editor)
+        if (QWidget *editor = cellWidget(row, 1))
             editor->deleteLater();
+        forgetRow(row);
         forgetRequired(element);
-        emit signalIncreementProgressBar(true);
+        rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (qsizetype end = rows.size(); end > 0;) {
+        qsizetype begin = end - 1;
+        while (begin > 0 && rows.at(begin - 1) == rows.at(begin) - 1)
+            --begin;
+        model()->removeRows(rows.at(begin), int(end - begin));
+        for (qsizetype i = begin; i < end; ++i)
+            emit signalIncreementProgressBar(true);
+        end = begin;
     }
     updateMinimumHeight();
 }
