@@ -1,5 +1,7 @@
 #include "PropertyDialog/Editors/SSDArrayTagPropEditor.h"
 
+#include "PropertyDialog/Editors/SSDFoldedRows.h"
+
 #include "PropertyDialog/Catalogue/SVariable.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
@@ -25,28 +27,10 @@
 
 namespace {
 
-const QString kArrayShown = QStringLiteral("[-] ");
-const QString kArrayHidden = QStringLiteral("[+] ");
+using SSDFoldedRows::hiddenMarker;
+using SSDFoldedRows::shownMarker;
+
 const QString kArrayIndent = QStringLiteral("     ");
-// How long rows are shown or hidden before the pending events run.
-constexpr qint64 kArrayEventSliceMs = 10;
-
-bool SSDArrayMarked(const QString &text)
-{
-    return text.contains(QLatin1String("[-]")) || text.contains(QLatin1String("[+]"));
-}
-
-// The marker goes in front of the label's first letter, after its
-// indentation.
-QString SSDArrayWithMarker(QString text, const QString &marker)
-{
-    static const QRegularExpression firstLetter(QStringLiteral("[a-z,A-Z]"));
-    text.remove(kArrayShown);
-    text.remove(kArrayHidden);
-    const QRegularExpressionMatch match = firstLetter.match(text);
-    text.insert(match.hasMatch() ? match.capturedStart() : 0, marker);
-    return text;
-}
 
 bool SSDArrayIsVariableTag(const QDomNode &node)
 {
@@ -346,7 +330,7 @@ void SSDArrayTagPropEditor::buildElements(const QString &countText)
         return;
     if (m_elementRowCount != 0) {
         m_expanded = true;
-        label->setText(SSDArrayWithMarker(m_rowName, kArrayShown));
+        label->setText(SSDFoldedRows::withMarker(m_rowName, shownMarker()));
     } else {
         label->setText(kArrayIndent + m_rowName);
     }
@@ -380,43 +364,20 @@ void SSDArrayTagPropEditor::slotExpandButtonClicked(bool fromProgram)
     m_expanded = !m_expanded;
     QTableWidgetItem *label = table->item(row, 0);
     if (m_expanded) {
-        if (label && SSDArrayMarked(label->text()) && table->cellWidget(row, 1) == this)
-            label->setText(SSDArrayWithMarker(label->text(), kArrayShown));
-    } else if (label && SSDArrayMarked(label->text())) {
-        label->setText(SSDArrayWithMarker(label->text(), kArrayHidden));
+        if (label && SSDFoldedRows::isMarked(label->text()) && table->cellWidget(row, 1) == this)
+            label->setText(SSDFoldedRows::withMarker(label->text(), shownMarker()));
+    } else if (label && SSDFoldedRows::isMarked(label->text())) {
+        label->setText(SSDFoldedRows::withMarker(label->text(), hiddenMarker()));
     }
     m_elementRowCount = table->countDescendantRows(variable());
     const int count = m_elementRowCount;
     if (table->rowCount() < row + 1 + count)
         return;
-    const bool show = m_expanded;
-    QElapsedTimer slice;
-    slice.start();
-    for (int i = 1; i <= count; ++i) {
-        // Rows may come and go while events run; the row is found anew.
-        row = alive ? ownRow() : -1;
-        if (row < 0 || !table || row + i >= table->rowCount())
-            return;
-        const int target = row + i;
-        if (show) {
-            table->showRow(target);
-            if (QTableWidgetItem *child = table->item(target, 0); child && child->text().contains(QLatin1String("[+]"))) {
-                child->setText(SSDArrayWithMarker(child->text(), kArrayShown));
-                // Its rows are shown with it, so it counts as unfolded.
-                if (auto *nested = qobject_cast<SSDArrayTagPropEditor *>(table->cellWidget(target, 1)))
-                    nested->m_expanded = true;
-            }
-        } else {
-            table->hideRow(target);
-        }
-        // Events run a slice of work at a time: each run lays the table out
-        // again, so one after every single row would cost the square of the
-        // row count.
-        if (slice.elapsed() >= kArrayEventSliceMs || i == count) {
-            QCoreApplication::processEvents();
-            slice.restart();
-        }
-    }
+    SSDFoldedRows::showOrHide(
+        table, [alive] { return alive ? alive->ownRow() : -1; }, count, m_expanded, [](QWidget *cellWidget) {
+            if (auto *nested = qobject_cast<SSDArrayTagPropEditor *>(cellWidget))
+                nested->m_expanded = true;
+        });
 }
 
 bool SSDArrayTagPropEditor::eventFilter(QObject *watched, QEvent *event)
@@ -434,18 +395,14 @@ void SSDArrayTagPropEditor::slotExpandButtonClicked(QTableWidgetItem *item)
     if (!item || !m_table || !owner || item != owner->labelItem())
         return;
     const QString text = item->text();
-    if (!SSDArrayMarked(text))
+    if (!SSDFoldedRows::isMarked(text))
         return;
     // The hit area is the text up to the character after the first "]",
     // from the cell's left edge.
     const int close = int(text.indexOf(QLatin1Char(']')));
-    const QString prefix = text.left(close + 2);
-    const QFontMetrics metrics(m_table->font());
-    const QRect cell = m_table->visualItemRect(item);
-    const QRect hit(cell.left(), cell.top(), metrics.horizontalAdvance(prefix), metrics.height());
     const QPoint at = m_hasPress ? m_lastPress : m_table->viewport()->mapFromGlobal(QCursor::pos());
     m_hasPress = false;
-    if (hit.contains(at))
+    if (SSDFoldedRows::hitsPrefix(m_table, item, close + 2, at))
         slotExpandButtonClicked(false);
 }
 

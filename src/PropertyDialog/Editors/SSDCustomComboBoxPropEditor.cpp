@@ -1,5 +1,7 @@
 #include "PropertyDialog/Editors/SSDCustomComboBoxPropEditor.h"
 
+#include "PropertyDialog/Editors/SSDFoldedRows.h"
+
 #include "PropertyDialog/Catalogue/SVariable.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
@@ -27,38 +29,11 @@
 
 namespace {
 
-const QString kComboShown = QStringLiteral("[-] ");
-const QString kComboHidden = QStringLiteral("[+] ");
 const QString kComboIndent = QStringLiteral("     ");
-// How long rows are shown or hidden before the pending events run.
-constexpr qint64 kComboEventSliceMs = 10;
 
 bool SSDComboSame(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-bool SSDComboMarked(const QString &text)
-{
-    return text.contains(QLatin1String("[-]")) || text.contains(QLatin1String("[+]"));
-}
-
-QString SSDComboUnmarked(QString text)
-{
-    text.remove(kComboShown);
-    text.remove(kComboHidden);
-    return text;
-}
-
-// The marker goes in front of the label's first letter, after its
-// indentation.
-QString SSDComboWithMarker(const QString &text, const QString &marker)
-{
-    static const QRegularExpression firstLetter(QStringLiteral("[a-z,A-Z]"));
-    QString out = SSDComboUnmarked(text);
-    const QRegularExpressionMatch match = firstLetter.match(out);
-    out.insert(match.hasMatch() ? match.capturedStart() : 0, marker);
-    return out;
 }
 
 S3DVisualizerScenario *SSDComboScenario()
@@ -253,8 +228,8 @@ void SSDCustomComboBoxPropEditor::slotComboItemChanged(const QString &name)
             row = ownRow();
             if (QTableWidgetItem *label = row >= 0 ? m_table->item(row, 0) : nullptr) {
                 const QString text = label->text();
-                if (text.contains(kComboShown) || text.contains(kComboHidden)) {
-                    label->setText(SSDComboUnmarked(text));
+                if (text.contains(SSDFoldedRows::shownMarker()) || text.contains(SSDFoldedRows::hiddenMarker())) {
+                    label->setText(SSDFoldedRows::unmarked(text));
                     markerRemoved = true;
                 }
             }
@@ -285,7 +260,7 @@ void SSDCustomComboBoxPropEditor::slotComboItemChanged(const QString &name)
             m_expanded = true;
             row = ownRow();
             if (QTableWidgetItem *label = row >= 0 ? m_table->item(row, 0) : nullptr)
-                label->setText(SSDComboWithMarker(m_actualText, kComboShown));
+                label->setText(SSDFoldedRows::withMarker(m_actualText, SSDFoldedRows::shownMarker()));
             marked = true;
         }
     }
@@ -419,43 +394,20 @@ void SSDCustomComboBoxPropEditor::toggleRows()
     m_expanded = !m_expanded;
     QTableWidgetItem *label = table->item(row, 0);
     if (m_expanded) {
-        if (label && SSDComboMarked(label->text()) && table->cellWidget(row, 1) == this)
-            label->setText(SSDComboWithMarker(label->text(), kComboShown));
-    } else if (label && SSDComboMarked(label->text())) {
-        label->setText(SSDComboWithMarker(label->text(), kComboHidden));
+        if (label && SSDFoldedRows::isMarked(label->text()) && table->cellWidget(row, 1) == this)
+            label->setText(SSDFoldedRows::withMarker(label->text(), SSDFoldedRows::shownMarker()));
+    } else if (label && SSDFoldedRows::isMarked(label->text())) {
+        label->setText(SSDFoldedRows::withMarker(label->text(), SSDFoldedRows::hiddenMarker()));
     }
     m_childRowCount = table->countDescendantRows(variable());
     const int count = m_childRowCount;
     if (table->rowCount() < row + 1 + count)
         return;
-    const bool show = m_expanded;
-    QElapsedTimer slice;
-    slice.start();
-    for (int i = 1; i <= count; ++i) {
-        // Rows may come and go while events run; the row is found anew.
-        row = alive ? ownRow() : -1;
-        if (row < 0 || !table || row + i >= table->rowCount())
-            return;
-        const int target = row + i;
-        if (show) {
-            table->showRow(target);
-            if (QTableWidgetItem *child = table->item(target, 0); child && child->text().contains(QLatin1String("[+]"))) {
-                child->setText(SSDComboWithMarker(child->text(), kComboShown));
-                // Its rows are shown with it, so it counts as unfolded.
-                if (auto *nested = qobject_cast<SSDCustomComboBoxPropEditor *>(table->cellWidget(target, 1)))
-                    nested->m_expanded = true;
-            }
-        } else {
-            table->hideRow(target);
-        }
-        // The events run between rows, a slice of work at a time: each run
-        // lays out the whole table again, so one after every single row
-        // would make a long option's rows cost the square of their number.
-        if (slice.elapsed() >= kComboEventSliceMs || i == count) {
-            QCoreApplication::processEvents();
-            slice.restart();
-        }
-    }
+    SSDFoldedRows::showOrHide(
+        table, [alive] { return alive ? alive->ownRow() : -1; }, count, m_expanded, [](QWidget *cellWidget) {
+            if (auto *nested = qobject_cast<SSDCustomComboBoxPropEditor *>(cellWidget))
+                nested->m_expanded = true;
+        });
 }
 
 bool SSDCustomComboBoxPropEditor::eventFilter(QObject *watched, QEvent *event)
@@ -473,17 +425,13 @@ void SSDCustomComboBoxPropEditor::slotExpandButtonClicked(QTableWidgetItem *item
     if (!item || !m_table || !owner || item != owner->labelItem())
         return;
     const QString text = item->text();
-    if (!SSDComboMarked(text))
+    if (!SSDFoldedRows::isMarked(text))
         return;
     const int close = text.indexOf(QLatin1Char(']'));
     const int blank = text.indexOf(QLatin1Char(' '), close);
-    const QString prefix = text.left(blank < 0 ? close + 1 : blank + 1);
-    const QFontMetrics metrics(m_table->font());
-    const QRect cell = m_table->visualItemRect(item);
-    const QRect hit(cell.left(), cell.top(), metrics.horizontalAdvance(prefix), metrics.height());
     const QPoint at = m_hasPress ? m_lastPress : m_table->viewport()->mapFromGlobal(QCursor::pos());
     m_hasPress = false;
-    if (hit.contains(at))
+    if (SSDFoldedRows::hitsPrefix(m_table, item, blank < 0 ? close + 1 : blank + 1, at))
         slotExpandButtonClicked(false);
 }
 
