@@ -175,7 +175,9 @@ void SNodeSelectionWizard::fillTable()
     m_rowIds.reserve(devices.size());
     for (int row = 0; row < devices.size(); ++row) {
         m_rowIds.append(devices.at(row)->id());
-        auto *item = new QTableWidgetItem(QString::number(m_rowIds.last()));
+        // The id as a number: shown as its text, with no text kept per row.
+        auto *item = new QTableWidgetItem;
+        item->setData(Qt::DisplayRole, m_rowIds.last());
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         tableWidget->setItem(row, 0, item);
         tableWidget->setItem(row, 1, nodeSelectionBox());
@@ -209,7 +211,18 @@ void SNodeSelectionWizard::loadSelection(const QString &text)
         emit model->dataChanged(model->index(0, 1), model->index(rows - 1, 1), {Qt::CheckStateRole});
     }
     m_kept = value.others;
-    takeResult();
+    if (m_loaded) {
+        takeResult();
+    } else {
+        // A fresh table holds no tick but these: the rows just ticked are
+        // the ticked list, with no walk over the items.
+        m_ticked.clear();
+        for (int row = 0; row < rows && std::size_t(row) < ticks.size(); ++row)
+            if (ticks[std::size_t(row)] && tableWidget->item(row, 0))
+                m_ticked.append(QString::number(m_rowIds.at(row)));
+        m_result = (m_ticked + m_kept).join(QLatin1Char(' '));
+    }
+    m_loaded = true;
     applyButton()->setEnabled(false);
 }
 

@@ -53,5 +53,7 @@ private:
     QStringList m_kept;
     // The device id of each row, as the rows were filled.
     QList<int> m_rowIds;
+    // Whether a value was loaded: the table may then hold ticks of its own.
+    bool m_loaded = false;
     bool m_applied = false;
 };
