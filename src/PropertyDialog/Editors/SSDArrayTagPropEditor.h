@@ -6,10 +6,10 @@
 #include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStringList>
 
 class QIntValidator;
-#include <QProgressDialog>
 class QTableWidgetItem;
 class SSDCustomLineEditPropEditor;
 class SSDCustomTableWidgetPropEditor;
