@@ -206,7 +206,16 @@ void SVLanWizard::setLabels(const QString &id, const QString &member, const QStr
 void SVLanWizard::clearPortTable()
 {
     m_rows.clear();
+    m_rowsSwitch = nullptr;
     tableWidget->setRowCount(0);
+}
+
+bool SVLanWizard::portTableIsCurrent() const
+{
+    // The dialog is modal: the ports of the switch the rows were made for
+    // do not change while it is open.
+    return m_switch && m_rowsSwitch == m_switch.data() && !m_rows.isEmpty()
+        && tableWidget->rowCount() == m_rows.size();
 }
 
 void SVLanWizard::fillPortTable()
@@ -215,6 +224,7 @@ void SVLanWizard::fillPortTable()
     if (!m_switch)
         return;
     const QList<SSwitchPort *> ports = m_switch->ports();
+    m_rowsSwitch = m_switch.data();
     tableWidget->setRowCount(int(ports.size()));
     m_rows.reserve(ports.size());
     for (int row = 0; row < int(ports.size()); ++row) {
@@ -243,13 +253,26 @@ void SVLanWizard::fillPortTable()
 
 void SVLanWizard::showVlan(int id, SVLanInfo &record)
 {
-    clearPortTable();
     removeVLanButton->setEnabled(listWidget->count() > 0);
     m_shownId = id;
     const QString memberSet = record.memberSet();
     const QString untaggedSet = record.untaggedMemberSet();
     setLabels(QString::number(id), memberSet, untaggedSet);
-    fillPortTable();
+    // The rows are the switch's ports whatever VLAN is shown: kept from one
+    // VLAN to the next with their ticks cleared, rather than three widgets
+    // a port made anew each time.
+    if (portTableIsCurrent()) {
+        m_filling = true;
+        for (const PortRow &row : std::as_const(m_rows)) {
+            row.member->setChecked(false);
+            row.untagged->setChecked(false);
+            row.untagged->setEnabled(false);
+        }
+        m_filling = false;
+    } else {
+        clearPortTable();
+        fillPortTable();
+    }
 
     // Rows by port id: a set of many entries over many ports is ticked in
     // one pass each.

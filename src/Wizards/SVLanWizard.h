@@ -63,6 +63,8 @@ private:
     // Puts the text (and the id it stands for) into the item unreported.
     static void setItemId(QListWidgetItem *item, int id);
     void clearPortTable();
+    // Whether the port rows shown are those of the bound switch, in order.
+    bool portTableIsCurrent() const;
     void fillPortTable();
     void setLabels(const QString &id, const QString &member, const QString &untagged);
     void rebuildSets();
@@ -70,6 +72,8 @@ private:
     void showCurrentItem(QListWidgetItem *item);
 
     QPointer<SSwitch3D> m_switch;
+    // The switch the port rows were made for.
+    const SSwitch3D *m_rowsSwitch = nullptr;
     QMap<int, SVLanInfo> m_vlans;
     QList<PortRow> m_rows;
     int m_shownId = 0;

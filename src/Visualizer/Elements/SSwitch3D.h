@@ -42,6 +42,9 @@ public:
     void sortPorts();
     // The ports in identifier order.
     QList<SSwitchPort *> ports();
+    // The ports in no particular order, for callers that only ask which
+    // ports there are: sorting reads every port's identifier text.
+    const QList<SSwitchPort *> &portsUnordered() const { return m_ports; }
 
 private:
     QList<SSwitchPort *> m_ports;

@@ -38,7 +38,7 @@ QString SVLanInfo::normalizeSet(const QString &set) const
     QStringList parts = text.split(separator, Qt::SkipEmptyParts);
     if (m_owner) {
         QSet<int> identifiers;
-        for (const SSwitchPort *port : m_owner->ports())
+        for (const SSwitchPort *port : m_owner->portsUnordered())
             identifiers.insert(port->portIdentifier());
         QStringList kept;
         for (const QString &part : std::as_const(parts)) {
