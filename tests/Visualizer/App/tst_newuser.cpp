@@ -256,15 +256,7 @@ private:
     // Drags an application tool from one device to another.
     void dragApplication(const QString &tool, const QPoint &from, const QPoint &to)
     {
-        arm(QStringLiteral("Applications"), tool);
-        QTest::mousePress(m_view, Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint point = from + (to + QPoint(0, 25) - from) * step / 4;
-            QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(m_view->mapToGlobal(point)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(m_view, &move);
-        }
-        QTest::mouseRelease(m_view, Qt::LeftButton, {}, to);
+        dragTool(QStringLiteral("Applications"), tool, from, to);
     }
     // Presses OK and gives the texts of the boxes it showed.
     QStringList pressOk(SSDPropertyDialog *dialog)
@@ -283,9 +275,12 @@ private:
         return tabs && index >= 0 ? tabs->tabText(index) : QString();
     }
 
-    void dragLink(const QPoint &from, const QPoint &to)
+    void dragLink(const QPoint &from, const QPoint &to) { dragTool(QStringLiteral("Links"), QStringLiteral("Link"), from, to); }
+    // Drags an armed tool across the view in four steps, ending a little
+    // below the target as a hand would.
+    void dragTool(const QString &category, const QString &item, const QPoint &from, const QPoint &to)
     {
-        arm(QStringLiteral("Links"), QStringLiteral("Link"));
+        arm(category, item);
         QTest::mousePress(m_view, Qt::LeftButton, {}, from);
         for (int step = 1; step <= 4; ++step) {
             const QPoint at = from + (to + QPoint(0, 25) - from) * step / 4;
@@ -690,15 +685,7 @@ void TestNewUser::propertyRulesRefuseOrCorrect()
 
     // A web client whose server list names the switch: the switch is taken
     // out, and the device left in the list gets a server application.
-    arm(QStringLiteral("Applications"), QStringLiteral("HTTP"));
-    QTest::mousePress(m_view, Qt::LeftButton, {}, at.at(0));
-    for (int step = 1; step <= 4; ++step) {
-        const QPoint point = at.at(0) + (at.at(2) + QPoint(0, 25) - at.at(0)) * step / 4;
-        QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(m_view->mapToGlobal(point)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_view, &move);
-    }
-    QTest::mouseRelease(m_view, Qt::LeftButton, {}, at.at(2));
+    dragApplication(QStringLiteral("HTTP"), at.at(0), at.at(2));
     SAbstractLink *client = nullptr;
     for (const auto &application : scenario->applicationLinks())
         if (application && application->propertyType() == QLatin1String("HTTP"))
@@ -1097,15 +1084,7 @@ void TestNewUser::serverListThroughTheListDialog()
         ids.append(node->id());
     std::sort(ids.begin(), ids.end());
     QCOMPARE(ids.size(), qsizetype(3));
-    arm(QStringLiteral("Applications"), QStringLiteral("HTTP"));
-    QTest::mousePress(m_view, Qt::LeftButton, {}, at.at(0));
-    for (int step = 1; step <= 4; ++step) {
-        const QPoint point = at.at(0) + (at.at(2) + QPoint(0, 25) - at.at(0)) * step / 4;
-        QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(m_view->mapToGlobal(point)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_view, &move);
-    }
-    QTest::mouseRelease(m_view, Qt::LeftButton, {}, at.at(2));
+    dragApplication(QStringLiteral("HTTP"), at.at(0), at.at(2));
     SAbstractLink *client = nullptr;
     for (const auto &application : scenario->applicationLinks())
         if (application && application->propertyType() == QLatin1String("HTTP"))
