@@ -170,6 +170,9 @@ void SNodePlacementEngine::placeNodes(int &nodeCount, const QString &deviceType,
     int counts[kPlacementKindCount] = {};
     classifyNodes(m_nodeCount, ids, records, counts, m_seed);
     checkNodeCount(m_nodeCount, records, counts, generator);
+    m_placedIndices.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        m_placedIndices[i] = int(i);
 }
 
 void SNodePlacementEngine::classifyNodes(int count, const std::vector<int> &nodeIds,

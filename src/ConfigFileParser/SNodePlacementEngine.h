@@ -73,6 +73,10 @@ public:
 
     void setNodePositionFile(const QString &file) { m_positionFile = file; }
     QList<int> &excludedNodeIds() { return m_excludedIds; }
+    void setExcludedNodeIds(const QList<int> &ids) { m_excludedIds = ids; }
+    // Ascending indices into the records of the last placeNodes() of the
+    // entries actually placed: only these may create or move a device.
+    const std::vector<int> &placedIndices() const { return m_placedIndices; }
 
     // A CARTESIAN grid spreads over the whole area while the user drags
     // one on the canvas.
@@ -124,4 +128,5 @@ private:
     unsigned m_scenarioSeed = 0;
     QList<QPointF> m_stations;
     bool m_stationsGiven = false;
+    std::vector<int> m_placedIndices;
 };

@@ -19,6 +19,7 @@
 #include <memory>
 
 class QAction;
+struct NodePlacementRecord;
 class QMenu;
 class QPoint;
 class QMouseEvent;
@@ -280,6 +281,10 @@ public:
     SNode3D *placeNode(double x, double y, double z, bool joinsDefaultGroup, int id);
     SNode3D *placeSwitch(double x, double y, double z, bool joinsDefaultGroup, int id);
     SNode3D *placeAtmDevice(double x, double y, double z, bool joinsDefaultGroup, int id);
+    // Creates one device per placement entry, at the entry's scenario
+    // position, and returns the new devices' ids in entry order.
+    QList<int> applyNodePlacement(const NodePlacementRecord *entries, int count, const QString &deviceType,
+                                  bool createGroup, bool groundNodes, bool groupMobility);
     SNode3D *placeSatellite(double x, double y, double z, bool joinsDefaultGroup);
     SHierarchy *placeHierarchy(double x, double y, double z);
     SAnnotation *placeAnnotation(double x, double y, double z);

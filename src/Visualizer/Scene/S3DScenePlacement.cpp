@@ -685,3 +685,8 @@ void S3DScene::addWaypointAt(double x, double y, double z)
     addComponentObject(waypoint, false);
     updateViews();
 }
+
+QList<int> S3DScene::applyNodePlacement(const NodePlacementRecord *, int, const QString &, bool, bool, bool)
+{
+    return {};
+}
