@@ -100,15 +100,30 @@ static void BM_WholeRange(benchmark::State &state)
 }
 BENCHMARK(BM_WholeRange)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// As the writer checks an application file's lists: against one index of
+// the scenario's addresses, read once per file (its cost is the next
+// figure's).
 static void BM_MixedLists(benchmark::State &state)
 {
     NodeListScenario &fixture = scenarioOf(50000);
     const QStringList lists = mixedLists(fixture, int(state.range(0)));
+    const SNodeAddressListIndex index(fixture.scenario);
     for (auto _ : state)
         for (const QString &list : lists)
-            benchmark::DoNotOptimize(validateNodeAddressList(list, true, fixture.scenario));
+            benchmark::DoNotOptimize(validateNodeAddressList(list, true, fixture.scenario, &index));
 }
 BENCHMARK(BM_MixedLists)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Reading the addresses of 5,000 and 50,000 interfaces into an index.
+static void BM_AddressIndex(benchmark::State &state)
+{
+    NodeListScenario &fixture = scenarioOf(int(state.range(0)));
+    for (auto _ : state) {
+        const SNodeAddressListIndex index(fixture.scenario);
+        benchmark::DoNotOptimize(index.highestId());
+    }
+}
+BENCHMARK(BM_AddressIndex)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 static void BM_MixedListsSplitAndSort(benchmark::State &state)
 {

@@ -58,6 +58,10 @@ BENCHMARK(BM_NodeSelectionOpen)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillise
 void BM_CheckableTableBaseline(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    // The same scenario stays loaded, so both fill their tables from the
+    // same heap: without it the baseline ran on a heap free of thousands of
+    // devices' blocks, and the ratio measured the allocator's state.
+    SelectionFixture fixture(count);
     for (auto _ : state) {
         QTableWidget table(0, 1);
         table.setRowCount(count);

@@ -129,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         text.replace(QStringLiteral("@%1").arg(k), addresses.at(k));
 
     const QString checked = validateNodeAddressList(text, true, scenario);
+    const SNodeAddressListIndex index(scenario);
+    if (validateNodeAddressList(text, true, scenario, &index) != checked)
+        std::abort();
     g_notices = 0;
     if (validateNodeAddressList(checked, true, scenario) != checked || g_notices != 0)
         std::abort();

@@ -2,6 +2,7 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
+#include "PropertyDialog/Rules/SNodeAddressListValidation.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "ScenarioIO/SIpneConfiguration.h"
@@ -423,6 +424,7 @@ bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
 
     // 10. Side files whose key lines come later.
     writeApplicationFile();
+    m_addressIndex.reset();
     writeFaultFile();
     writeBackgroundTrafficFile();
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <set>
 
 class QSaveFile;
@@ -19,6 +20,7 @@ class SAbstractComponent;
 class SFaults;
 class SInterface;
 class SLink3D;
+class SNodeAddressListIndex;
 class SModVariableEntry;
 class SSatellite;
 class SSubnet3D;
@@ -424,4 +426,9 @@ private:
     QHash<QString, QString> m_gsmDefaults;
     // Interfaces whose own faults the hierarchy pass wrote.
     QHash<const SInterface *, bool> m_faultInterfacesWritten;
+    // The addresses the application file's node lists are checked against,
+    // read once per application file: nothing readdresses while it is
+    // written, and thousands of lists each reading every interface made the
+    // save grow with their product.
+    std::unique_ptr<SNodeAddressListIndex> m_addressIndex;
 };

@@ -340,6 +340,7 @@ void SFileOutputHandler::writeApplicationFile()
 {
     const QString path = claimSideFilePath(QStringLiteral("APP-CONFIG-FILE"), QStringLiteral("app"));
     S3DVisualizerScenario *scenario = m_scenario.data();
+    m_addressIndex.reset();
     if (!scenario)
         return;
     const QList<QPointer<SAbstractLink>> &applications = scenario->applicationLinks();
@@ -509,7 +510,9 @@ void SFileOutputHandler::writeApplicationParameters(const QList<SVariable *> &pa
 
         const bool nodeList = sfoSideFilesIsNodeListType(type);
         if (nodeList) {
-            value = validateNodeAddressList(value, true, scenario);
+            if (scenario && (!m_addressIndex || m_addressIndex->scenario() != scenario))
+                m_addressIndex = std::make_unique<SNodeAddressListIndex>(scenario);
+            value = validateNodeAddressList(value, true, scenario, m_addressIndex.get());
             QStringList listed = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             // A node and the address of its own interface name the same
             // node once.

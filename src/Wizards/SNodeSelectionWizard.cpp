@@ -1,6 +1,7 @@
 #include "Wizards/SNodeSelectionWizard.h"
 
 #include "ConfigFileParser/AddressStrings.h"
+#include "PropertyDialog/Rules/SNodeAddressListValidation.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
@@ -9,7 +10,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTableWidget>
 
@@ -29,26 +29,18 @@ struct NodeSelectionValue
     QStringList others;
 };
 
-bool nodeSelectionIsId(const QString &token, qint64 &id)
-{
-    bool ok = false;
-    id = token.toLongLong(&ok);
-    return ok && id > 0 && id <= std::numeric_limits<int>::max();
-}
-
 // Read as the writer's list check reads it (commas and blanks, "thru"
 // joining the ids around it), but ranges stay ranges: the rows are matched
 // against them, so "1 thru 2147483647" costs no more than "1".
 NodeSelectionValue nodeSelectionRead(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
     NodeSelectionValue value;
     QSet<QString> seen;
     qint64 previous = -1;
     bool pending = false;
-    for (const QString &token : text.split(separators, Qt::SkipEmptyParts)) {
+    for (const QStringView token : nodeAddressListTokens(text)) {
         qint64 id = 0;
-        if (nodeSelectionIsId(token, id)) {
+        if (nodeAddressListId(token, id)) {
             if (pending && previous > 0) {
                 if (previous < id)
                     value.spans.emplace_back(previous, id);
@@ -65,9 +57,12 @@ NodeSelectionValue nodeSelectionRead(const QString &text)
         const QByteArray latin = token.toLatin1();
         const bool kept = IO_HasLetterAndNoColon(latin.constData())
                           || AddressMap_GetAddressStringType(latin.constData()) != 0;
-        if (kept && !seen.contains(token)) {
-            seen.insert(token);
-            value.others.append(token);
+        if (kept) {
+            const QString other = token.toString();
+            if (!seen.contains(other)) {
+                seen.insert(other);
+                value.others.append(other);
+            }
         }
     }
     return value;
@@ -173,6 +168,10 @@ void SNodeSelectionWizard::fillTable()
     // behaviour, without a widget for each of thousands of devices.
     tableWidget->setRowCount(int(devices.size()));
     m_rowIds.reserve(devices.size());
+    // The view hears of the new rows once, after the last, rather than once
+    // an item.
+    QAbstractItemModel *model = tableWidget->model();
+    const QSignalBlocker modelBlocker(model);
     for (int row = 0; row < devices.size(); ++row) {
         m_rowIds.append(devices.at(row)->id());
         // The id as a number: shown as its text, with no text kept per row.
@@ -182,6 +181,8 @@ void SNodeSelectionWizard::fillTable()
         tableWidget->setItem(row, 0, item);
         tableWidget->setItem(row, 1, nodeSelectionBox());
     }
+    if (!devices.isEmpty())
+        emit model->dataChanged(model->index(0, 0), model->index(int(devices.size()) - 1, 1));
 }
 
 void SNodeSelectionWizard::loadSelection(const QString &text)

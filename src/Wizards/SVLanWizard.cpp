@@ -87,6 +87,8 @@ SVLanWizard::SVLanWizard(QWidget *parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_memberBoxes.setExclusive(false);
+    m_untaggedBoxes.setExclusive(false);
     setWindowIcon(QIcon(homeFile(this, QStringLiteral("/gui/icons/3DGUI/blankLogoTransparent.png"))));
     addVLanButton->setIcon(QIcon(homeFile(this, QStringLiteral("/gui/icons/ScenarioDesigner/icons/addButton.png"))));
     removeVLanButton->setIcon(
@@ -205,6 +207,10 @@ void SVLanWizard::setLabels(const QString &id, const QString &member, const QStr
 
 void SVLanWizard::clearPortTable()
 {
+    for (const PortRow &row : std::as_const(m_rows)) {
+        m_memberBoxes.removeButton(row.member);
+        m_untaggedBoxes.removeButton(row.untagged);
+    }
     m_rows.clear();
     m_rowsSwitch = nullptr;
     tableWidget->setRowCount(0);
@@ -237,6 +243,8 @@ void SVLanWizard::fillPortTable()
         entry.untagged->setEnabled(false);
         tableWidget->setCellWidget(row, 1, entry.member);
         tableWidget->setCellWidget(row, 2, entry.untagged);
+        m_memberBoxes.addButton(entry.member);
+        m_untaggedBoxes.addButton(entry.untagged);
         QCheckBox *member = entry.member;
         QCheckBox *untagged = entry.untagged;
         connect(member, &QCheckBox::stateChanged, this, [this, member](int state) {

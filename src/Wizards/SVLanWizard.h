@@ -4,6 +4,7 @@
 
 #include "Visualizer/Elements/SVLanInfo.h"
 
+#include <QButtonGroup>
 #include <QDialog>
 #include <QList>
 #include <QMap>
@@ -76,6 +77,11 @@ private:
     const SSwitch3D *m_rowsSwitch = nullptr;
     QMap<int, SVLanInfo> m_vlans;
     QList<PortRow> m_rows;
+    // Non-exclusive groups of each column's boxes. A box outside a group
+    // asks all its siblings which one is checked whenever it is unchecked,
+    // so clearing a table of n ports took n^2 steps.
+    QButtonGroup m_memberBoxes;
+    QButtonGroup m_untaggedBoxes;
     int m_shownId = 0;
     bool m_applyPassed = false;
     // While a VLAN is shown its boxes are ticked one by one; the sets are

@@ -270,6 +270,14 @@ void TestWriterSideFiles::nodeAddressListValidation()
     QCOMPARE(validateNodeAddressList(result, false, scenario), result);
     QVERIFY(m_boxes->boxes().isEmpty());
 
+    // The writer's index of the scenario answers as the scenario does; an
+    // index of another scenario is not taken for it.
+    const SNodeAddressListIndex index(scenario);
+    QCOMPARE(validateNodeAddressList(list, true, scenario, &index), expected);
+    S3DVisualizerScenario *other = KelioTest::openScenario();
+    const SNodeAddressListIndex otherIndex(other);
+    QCOMPARE(validateNodeAddressList(list, true, scenario, &otherIndex), expected);
+
     // No scenario, no list.
     KelioTest::closeAll();
     QCOMPARE(validateNodeAddressList(list, true), QString());

@@ -12,11 +12,11 @@
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -56,30 +56,6 @@ bool nodeAddressListInSpan(const QList<QPair<qint64, qint64>> &spans, qint64 id)
     return it != spans.cbegin() && id <= std::prev(it)->second;
 }
 
-// Every interface address of the scenario, once per call rather than a walk
-// of all interfaces per entry. Dual-stack interfaces count with either half.
-QSet<QString> nodeAddressListAddresses(const S3DVisualizerScenario *scenario)
-{
-    QSet<QString> addresses;
-    const QList<SAbstractComponent *> interfaces = scenario->componentsOfType(SComponentKind::Interface);
-    addresses.reserve(interfaces.size());
-    for (SAbstractComponent *component : interfaces) {
-        auto *interface = qobject_cast<SInterface *>(component);
-        if (!interface)
-            continue;
-        const QString text = interface->addressText();
-        addresses.insert(text.toLower());
-        if (interface->networkProtocolText() == QLatin1String("DUAL-IP")) {
-            const QStringList halves = text.split(QLatin1Char(','));
-            if (halves.size() == 2) {
-                addresses.insert(halves.at(0).trimmed().toLower());
-                addresses.insert(halves.at(1).trimmed().toLower());
-            }
-        }
-    }
-    return addresses;
-}
-
 qint64 nodeAddressListHighestId(const S3DVisualizerScenario *scenario)
 {
     qint64 highest = 0;
@@ -90,25 +66,82 @@ qint64 nodeAddressListHighestId(const S3DVisualizerScenario *scenario)
     return highest;
 }
 
+// Whether "thru" (any case) occurs anywhere: a scan of the characters,
+// where a case-insensitive search compared at every position.
+bool nodeAddressListHasThru(QStringView text)
+{
+    for (qsizetype at = 0; at + 3 < text.size(); ++at) {
+        if ((text.at(at).unicode() | 0x20) != u't')
+            continue;
+        if ((text.at(at + 1).unicode() | 0x20) == u'h' && (text.at(at + 2).unicode() | 0x20) == u'r'
+            && (text.at(at + 3).unicode() | 0x20) == u'u')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-bool nodeAddressListId(const QString &token, qint64 &id)
+SNodeAddressListIndex::SNodeAddressListIndex(S3DVisualizerScenario *scenario)
+    : m_scenario(scenario)
+{
+    if (!scenario)
+        return;
+    m_highestId = nodeAddressListHighestId(scenario);
+    const QList<SAbstractComponent *> interfaces = scenario->componentsOfType(SComponentKind::Interface);
+    m_addresses.reserve(interfaces.size());
+    for (SAbstractComponent *component : interfaces) {
+        auto *interface = qobject_cast<SInterface *>(component);
+        if (!interface)
+            continue;
+        const QString text = interface->addressText();
+        m_addresses.insert(text.toLower());
+        if (interface->networkProtocolText() == QLatin1String("DUAL-IP")) {
+            const QStringList halves = text.split(QLatin1Char(','));
+            if (halves.size() == 2) {
+                m_addresses.insert(halves.at(0).trimmed().toLower());
+                m_addresses.insert(halves.at(1).trimmed().toLower());
+            }
+        }
+    }
+}
+
+bool nodeAddressListId(QStringView token, qint64 &id)
 {
     bool ok = false;
     id = token.toLongLong(&ok);
     return ok && id > 0 && id <= std::numeric_limits<int>::max();
 }
 
+QList<QStringView> nodeAddressListTokens(QStringView text)
+{
+    const auto separator = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u',' || u == u' ' || (u >= u'\t' && u <= u'\r');
+    };
+    QList<QStringView> tokens;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && separator(text.at(at)))
+            ++at;
+        const qsizetype start = at;
+        while (at < text.size() && !separator(text.at(at)))
+            ++at;
+        if (at > start)
+            tokens.append(text.mid(start, at - start));
+    }
+    return tokens;
+}
+
 SNodeAddressListEntries parseNodeAddressList(const QString &text, qint64 expandUpTo, qint64 maxWidth)
 {
-    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
-    const QStringList tokens = text.split(separators, Qt::SkipEmptyParts);
+    const QList<QStringView> tokens = nodeAddressListTokens(text);
 
     SNodeAddressListEntries list;
     std::vector<qint64> ids;
     qint64 previous = -1;
     bool pending = false;
-    for (const QString &token : tokens) {
+    for (const QStringView token : tokens) {
         qint64 id = 0;
         if (nodeAddressListId(token, id)) {
             if (pending && previous > 0) {
@@ -136,11 +169,11 @@ SNodeAddressListEntries parseNodeAddressList(const QString &text, qint64 expandU
         }
         const QByteArray latin = token.toLatin1();
         if (IO_HasLetterAndNoColon(latin.constData())) {
-            list.hostNames.append(token);
+            list.hostNames.append(token.toString());
             continue;
         }
         if (AddressMap_GetAddressStringType(latin.constData()) != 0)
-            list.entries.push_back(token);
+            list.entries.push_back(token.toString());
     }
 
     nodeAddressListMergeSpans(list.spans);
@@ -155,7 +188,8 @@ SNodeAddressListEntries parseNodeAddressList(const QString &text, qint64 expandU
     return list;
 }
 
-QString validateNodeAddressList(QString text, bool reportToLog, S3DVisualizerScenario *scenario)
+QString validateNodeAddressList(QString text, bool reportToLog, S3DVisualizerScenario *scenario,
+                                const SNodeAddressListIndex *index)
 {
     if (!scenario) {
         SVisualizerApp *app = SVisualizerApp::existingInstance();
@@ -163,27 +197,31 @@ QString validateNodeAddressList(QString text, bool reportToLog, S3DVisualizerSce
     }
     if (!scenario)
         return QString();
+    if (index && index->scenario() != scenario)
+        index = nullptr;
 
     // Only a range needs the highest id in use.
-    const bool ranged = text.contains(QLatin1String("thru"), Qt::CaseInsensitive);
-    const SNodeAddressListEntries list =
-        parseNodeAddressList(text, ranged ? nodeAddressListHighestId(scenario) : std::numeric_limits<int>::max());
+    const bool ranged = nodeAddressListHasThru(text);
+    const qint64 expandUpTo = !ranged ? qint64(std::numeric_limits<int>::max())
+                              : index ? index->highestId()
+                                      : nodeAddressListHighestId(scenario);
+    const SNodeAddressListEntries list = parseNodeAddressList(text, expandUpTo);
 
     QString retained;
+    retained.reserve(text.size());
     QStringList missing;
-    QSet<QString> addresses;
-    bool addressesRead = false;
+    // Without an index one is read for this call, and only once an address
+    // needs it: one pass over the interfaces instead of one per entry.
+    std::optional<SNodeAddressListIndex> ownIndex;
     for (const QString &entry : list.entries) {
         qint64 id = 0;
         bool known = false;
         if (nodeAddressListId(entry, id)) {
             known = scenario->getNodeById(int(id)) != nullptr;
         } else {
-            if (!addressesRead) {
-                addresses = nodeAddressListAddresses(scenario);
-                addressesRead = true;
-            }
-            known = addresses.contains(entry.toLower());
+            if (!index)
+                index = &ownIndex.emplace(scenario);
+            known = index->containsAddress(entry.toLower());
         }
         if (known)
             retained += entry + QLatin1Char(' ');
