@@ -650,8 +650,9 @@ void SNodePlacementManagerWizard::slotOnXfieldLineEdit()
             field->setText(sixDecimals(low));
         field->setToolTip(tr("Latitude of origin(range %1 - %2)").arg(sixDecimals(low), sixDecimals(high)));
     } else {
-        // Whole metres: the digits-only field cannot hold an exponent.
-        if (integerOf(field) > m_extentX)
+        // Compared as a number, so that digits past the integer range are
+        // caught too; shown in whole metres, as the digits-only field takes.
+        if (numberOf(field) > m_extentX)
             field->setText(wholeText(m_extentX));
         field->setToolTip(tr("X coordinate of origin(range 0 - %1)").arg(wholeText(m_extentX)));
     }
@@ -677,7 +678,7 @@ void SNodePlacementManagerWizard::slotOnYfieldLineEdit()
             field->setText(sixDecimals(low));
         field->setToolTip(tr("Longitude of origin(range %1 - %2)").arg(sixDecimals(low), sixDecimals(high)));
     } else {
-        if (integerOf(field) > m_extentY)
+        if (numberOf(field) > m_extentY)
             field->setText(wholeText(m_extentY));
         field->setToolTip(tr("Y coordinate of origin(range 0 - %1)").arg(wholeText(m_extentY)));
     }
@@ -692,7 +693,7 @@ void SNodePlacementManagerWizard::slotOnXfieldDimLineEditChanged()
     else
         largest = m_extentX - integerOf(m_ui->XfieldLineEdit);
     const QString m = wholeText(largest);
-    if (integerOf(m_ui->XfieldDimLineEdit) > std::trunc(largest))
+    if (numberOf(m_ui->XfieldDimLineEdit) > std::trunc(largest))
         m_ui->XfieldDimLineEdit->setText(m);
     m_ui->XfieldDimLineEdit->setToolTip(m_coordinateSystem == 1
                                             ? tr("Dimension along latitude in meters(range 0 - %1)").arg(m)
@@ -707,7 +708,7 @@ void SNodePlacementManagerWizard::slotOnYfieldDimLineEditChanged()
     else
         largest = m_extentY - integerOf(m_ui->YfieldLineEdit);
     const QString m = wholeText(largest);
-    if (integerOf(m_ui->YfieldDimLineEdit) > std::trunc(largest))
+    if (numberOf(m_ui->YfieldDimLineEdit) > std::trunc(largest))
         m_ui->YfieldDimLineEdit->setText(m);
     m_ui->YfieldDimLineEdit->setToolTip(m_coordinateSystem == 1
                                             ? tr("Dimension along longitude in meters(range 0 - %1)").arg(m)

@@ -363,6 +363,9 @@ void TestNodeGroupManager::areaClamps_data()
     QTest::newRow("x beyond the terrain") << 0 << none << "XfieldLineEdit" << "2000" << "1500"
                                           << "X coordinate of origin(range 0 - 1500)" << "XfieldDimLineEdit" << "0"
                                           << "X coordinate of dimension(range 0 - 0)";
+    QTest::newRow("digits past the integer range") << 0 << none << "XfieldLineEdit" << "99999999999" << "1500"
+                                                   << "X coordinate of origin(range 0 - 1500)" << "XfieldDimLineEdit"
+                                                   << "0" << "X coordinate of dimension(range 0 - 0)";
     QTest::newRow("y inside, dimension cut") << 0 << none << "YfieldLineEdit" << "400" << "400"
                                              << "Y coordinate of origin(range 0 - 1000)" << "YfieldDimLineEdit"
                                              << "600" << "Y coordinate of dimension(range 0 - 600)";
