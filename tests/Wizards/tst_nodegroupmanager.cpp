@@ -16,6 +16,7 @@
 #include "Wizards/SNodePlacementManagerWizard.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -136,6 +138,7 @@ private slots:
     void unknownStrategyLeavesGroupUnplaced();
     void mobilityParametersKeepKindUntilApply();
     void sampleScenarioLoadsCleanly();
+    void menuSlotOpensManagerOnCurrentScenario();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -813,6 +816,24 @@ void TestNodeGroupManager::sampleScenarioLoadsCleanly()
     QCOMPARE(rows.first(), QStringLiteral("default"));
     QVERIFY2(rows.contains(QStringLiteral("Random")), qPrintable(rows.join(u',')));
     QVERIFY(m_scenario->groupAt(0)->memberIds().contains(12));
+}
+
+void TestNodeGroupManager::menuSlotOpensManagerOnCurrentScenario()
+{
+    deviceAt(m_scenario, 1);
+    positionGroup(m_scenario, QStringLiteral("Mine"), {1});
+    QStringList shown;
+    QTimer::singleShot(0, this, [&shown] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown << dialog->objectName() << QString::number(dialog->parent() == nullptr);
+        if (auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("GroupsTableWidget")))
+            shown << column(table);
+        dialog->reject();
+    });
+    SVisualizerApp::instance()->slotNodePlacementManager();
+    QCOMPARE(shown, (QStringList{"NodePlacementManagerWizard", "1", "default", "Mine"}));
 }
 
 QTEST_MAIN(TestNodeGroupManager)
