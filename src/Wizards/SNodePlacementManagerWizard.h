@@ -1,17 +1,30 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QTableWidget;
 class S3DVisualizerScenario;
+class SAbstractComponent;
 class SGroupData;
 
-// The node group manager. Here only what placing a group again needs: the
-// form's values as plain fields, loaded from a group's stored settings and
-// written back into the group and its members. The scenario uses one that is
-// never shown when a device leaves a placement group.
+namespace Ui {
+class NodePlacementManagerWizard;
+}
+
+// The Node Group Manager: the placement, mobility and membership of the
+// scenario's node groups. Rows of its group tables are positions in the
+// scenario's group list: 0 the default group, 1..N the position groups,
+// later rows the placement records. The scenario also builds one it never
+// shows when a device leaves a placement group, to place the remaining
+// members again by the group's stored settings.
 class SNodePlacementManagerWizard : public QDialog
 {
     Q_OBJECT
@@ -20,35 +33,97 @@ public:
     explicit SNodePlacementManagerWizard(QWidget *parent = nullptr, S3DVisualizerScenario *scenario = nullptr);
     ~SNodePlacementManagerWizard() override;
 
-    // Loads the group at that position of the group list (its number) into
-    // the form.
+    // The scenario's removal path: load the group of that number, then
+    // place it again.
     void loadGroup(int groupNumber) { loadGroupSettings(groupNumber); }
-    // Writes the form into the group and places its remaining members.
     void applyToGroup(SGroupData *group) { reapplyGroup(group); }
 
+    // One group's stored settings into the form; enables nothing.
     void loadGroupSettings(int row);
+    // applyGroupPlacement, then writeMobilityGroupList; a position group
+    // whose stored strategy is empty or unknown is left where it is.
     void reapplyGroup(SGroupData *group);
+    // Writes the form's area and strategy into the group and places its
+    // members (position groups); the default group's members placed by
+    // their group get placement from file.
     void applyGroupPlacement(SGroupData *group);
+    // Sets (by the group's mobility kind) or removes MOBILITY on the members.
+    void applyMemberMobility(SGroupData *group, bool on);
+    // MOBILITY-GROUP of the group's members in list order.
     void writeMobilityGroupList(SGroupData *group);
     // "{a thru c, e}" of the ids in list order.
     static QString mobilityGroupListText(const QList<int> &ids);
 
-    // ---- the form ----
-    QStringList placementModels() const { return m_placementModels; }
-    QString placementText() const { return m_placementText; }
-    QString seedText() const { return m_seedText; }
-    QString gridUnitText() const { return m_gridUnitText; }
-    QString originXText() const { return m_originXText; }
-    QString originYText() const { return m_originYText; }
-    QString dimensionXText() const { return m_dimensionXText; }
-    QString dimensionYText() const { return m_dimensionYText; }
-    QString nodesText() const { return m_nodesText; }
+    // The working member lists of the membership tab, one per group.
+    const QList<QList<int>> &workingGroups() const { return m_workingGroups; }
+    bool membershipEdited() const { return m_membershipEdited; }
+
+    // Test seams. The delete button's choice of action: returns the chosen
+    // item and sets *ok as QInputDialog::getItem would.
+    using ItemChooser = std::function<QString(QWidget *parent, const QString &title, const QString &label,
+                                              const QStringList &items, bool *ok)>;
+    static void setItemChooser(ItemChooser chooser);
+    // What runs a modal dialog (the mobility parameters); returns its result.
+    using DialogRunner = std::function<int(QDialog *dialog)>;
+    static void setDialogRunner(DialogRunner runner);
+    // What the create button runs instead of the node placement wizard.
+    using PlacementRunner = std::function<void()>;
+    static void setPlacementRunner(PlacementRunner runner);
+
+private slots:
+    void slotUpdateNodePlacementWizard();
+    void slotComboDataChanged();
+    void slotOnXfieldLineEdit();
+    void slotOnYfieldLineEdit();
+    void slotOnXfieldDimLineEditChanged();
+    void slotOnYfieldDimLineEditChanged();
+    void slotGroupMobCheckBoxChanged();
+    void slotModifyMobilityParamsButtonClicked();
+    void slotAddGroupButtonClicked();
+    void slotDeleteGroupButtonClicked();
+    void slotTabSelectionChanged();
+    void slotSelectGroupFromLeftTable();
+    void slotSelectGroupFromRightTable();
+    void slotMoveOneNodeToRightGroup();
+    void slotMoveOneNodeToLeftGroup();
+    void slotMoveAllNodesToRightGroup();
+    void slotMoveAllNodesToLeftGroup();
+    void slotPushButtonApplyClicked();
+    void slotPushButtonOkClicked();
 
 private:
     S3DVisualizerScenario *scenario() const;
+    QString installationHome();
     void fillPlacementModels();
+    void loadGroupTables();
+    void showGroupMembers(QTableWidget *groupTable, QTableWidget *nodeTable);
+    void refreshMemberTables();
+    int currentGroupRow() const;
+    bool isMembershipTabCurrent() const;
+    // Selects the first strategy entry containing the value (ignoring
+    // case); none when no entry does.
     void selectPlacementContaining(const QString &value);
+    bool isKnownPlacement(const QString &value) const;
+    void showTerrainArea();
+    // Shows a stored "(a, b)" value in the two fields; anything but two
+    // numbers reads as absent and is logged.
+    bool showStoredPair(SGroupData *group, const QString &keyword, QLineEdit *first, QLineEdit *second,
+                        bool wholeNumbers);
+    void applyProperties();
+    void applyMembership();
+    // Makes a placement record a position group where the scenario puts a
+    // new one and writes its group keys there; returns the position group.
+    SGroupData *turnRecordIntoGroup(SGroupData *record);
+    void moveNodes(bool toRight, bool all);
+    // Pending moves no longer match the group list: dropped, with a notice.
+    void dropPendingMoves();
+    void pedestrianCheck();
+    void scheduleTableRefresh();
+    // Longitude offset of v from the area's west edge, across the 180th
+    // meridian when the area crosses it.
+    double longitudeOffset(double v) const;
 
+    std::unique_ptr<Ui::NodePlacementManagerWizard> m_ui;
     QPointer<S3DVisualizerScenario> m_scenario;
     // The placement area: coordinate system code, terrain origin and extent.
     int m_coordinateSystem = 0;
@@ -58,14 +133,8 @@ private:
     double m_extentY = 0;
     int m_scenarioSeed = 0;
     int m_scenarioGridUnit = 0;
-
-    QStringList m_placementModels;
-    QString m_placementText;
-    QString m_seedText;
-    QString m_gridUnitText;
-    QString m_originXText;
-    QString m_originYText;
-    QString m_dimensionXText;
-    QString m_dimensionYText;
-    QString m_nodesText;
+    QList<QList<int>> m_workingGroups;
+    bool m_membershipEdited = false;
+    // Set while the pedestrian check puts the stored strategy back.
+    bool m_inPedestrianCheck = false;
 };

@@ -221,6 +221,8 @@ public slots:
     void slotGlobalSettings();
     // "Modified Parameters": runs the overview of the current scenario.
     void slotScenarioOverview();
+    // The Node Group Manager on the current scenario, run modally.
+    void slotNodePlacementManager();
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

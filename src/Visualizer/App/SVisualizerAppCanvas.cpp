@@ -8,6 +8,7 @@
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Wizards/SNodePlacementManagerWizard.h"
 
 void SVisualizerApp::slotGlobalSettings()
 {
@@ -25,4 +26,15 @@ void SVisualizerApp::slotScenarioOverview()
 {
     SScenarioOverview overview(BUFMainWindow::existingInstance());
     overview.run();
+}
+
+// ---- node group manager ------------------------------------------------------------
+
+void SVisualizerApp::slotNodePlacementManager()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario)
+        return;
+    SNodePlacementManagerWizard manager(nullptr, scenario);
+    manager.exec();
 }

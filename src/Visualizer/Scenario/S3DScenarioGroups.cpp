@@ -12,6 +12,10 @@
 #include "Visualizer/Scenario/SNodeGroup.h"
 #include "Wizards/SNodePlacementManagerWizard.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 SNodeGroup *S3DVisualizerScenario::getOrCreateNodeGroup(int id)
 {
     SNodeGroup *found = nullptr;
@@ -68,23 +72,25 @@ void S3DVisualizerScenario::removeGroup(int position)
     const QPointer<SGroupData> group = m_groups.at(position);
     if (!group)
         return;
+    // The group goes with its members: emptied first, so that removing
+    // each member does not place the rest of a group being deleted again.
     const QList<int> ids = group->memberIds();
-    for (int id : ids) {
-        bool removedDevice = false;
-        const QList<SNode3D *> devices = m_nodes;
-        for (SNode3D *device : devices) {
-            if (device->id() == id) {
-                removeComponent(device);
-                removedDevice = true;
-            }
+    group->memberIds().clear();
+    const QSet<int> wanted(ids.cbegin(), ids.cend());
+    QList<SNode3D *> devices;
+    QSet<int> found;
+    for (SNode3D *device : std::as_const(m_nodes))
+        if (device && wanted.contains(device->id())) {
+            devices.append(device);
+            found.insert(device->id());
         }
-        if (removedDevice)
-            continue;
-        const QList<SSwitch3D *> switches = m_switches;
-        for (SSwitch3D *sw : switches)
-            if (sw->id() == id)
-                removeComponent(sw);
-    }
+    // A switch goes only when no device has its id.
+    for (SSwitch3D *sw : std::as_const(m_switches))
+        if (sw && wanted.contains(sw->id()) && !found.contains(sw->id()) && !devices.contains(sw))
+            devices.append(sw);
+    for (const QPointer<SNode3D> device : std::as_const(devices))
+        if (device)
+            removeComponent(device);
     // Removing the members may have re-placed the group, never moved it in
     // the list; looked up again all the same.
     const qsizetype at = group ? m_groups.indexOf(group) : -1;
