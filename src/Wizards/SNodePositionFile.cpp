@@ -315,9 +315,14 @@ SNodePositionFile::ImportResult SNodePositionFile::importPass(const QString &fil
     const SupportedRange range = supportedRange(system);
     const QSet<int> existingIds = scenarioIds(scenario);
 
+    // An id, a time that begins with a digit, three numbers in parentheses
+    // apart by a comma or blanks. Written so that a digit has one place to
+    // go ("\d\S*" for "\d+\S*", "\d*(\.\d*)?" for "\d*\.?\d*", the same
+    // lines): a long run of digits in a line that fails no longer costs a
+    // retry for every way of sharing it out.
     static const QRegularExpression linePattern(
-        QStringLiteral("^\\s*\\+?\\d+\\s+\\+?\\d+\\S*\\s+\\(\\s*[-+]?\\d*\\.?\\d*\\s*[,\\s]\\s*[-+]?\\d*\\.?\\d*\\s*"
-                       "[,\\s]\\s*[-+]?\\d*\\.?\\d*\\s*\\)"));
+        QStringLiteral("^\\s*\\+?\\d+\\s+\\+?\\d\\S*+\\s+\\(\\s*%1\\s*[,\\s]\\s*%1\\s*[,\\s]\\s*%1\\s*\\)")
+            .arg(QStringLiteral("[-+]?\\d*+(?:\\.\\d*+)?")));
 
     IdList toPlace;
     IdList existing;
