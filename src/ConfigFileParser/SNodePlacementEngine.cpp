@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -101,15 +102,15 @@ bool positionSeparator(QChar c)
 }
 } // namespace
 
-QList<QStringView> NodePositionFields(QStringView line)
+void NodePositionFields(QStringView line, QList<QStringView> &fields)
 {
+    fields.clear();
     line = line.trimmed();
     if (line.startsWith(QLatin1Char('#')))
-        return {};
+        return;
     const qsizetype hash = line.indexOf(QLatin1Char('#'));
     if (hash >= 0)
         line.truncate(hash);
-    QList<QStringView> fields;
     qsizetype start = 0;
     qsizetype i = 0;
     const qsizetype n = line.size();
@@ -125,33 +126,54 @@ QList<QStringView> NodePositionFields(QStringView line)
     }
     fields.append(line.sliced(start));
     if (fields.size() <= 4)
-        return {};
+        fields.clear();
+}
+
+QList<QStringView> NodePositionFields(QStringView line)
+{
+    QList<QStringView> fields;
+    NodePositionFields(line, fields);
     return fields;
+}
+
+double NodePositionTimeNumber(QStringView field)
+{
+    // The digits and points in order, read without a locale; a number too
+    // long for the buffer is no time anyone writes, and counts as 0.
+    char digits[64];
+    size_t length = 0;
+    bool hasDigit = false;
+    for (QChar c : field) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digit && c != QLatin1Char('.'))
+            continue;
+        if (length == sizeof digits)
+            return 0.0;
+        hasDigit = hasDigit || digit;
+        digits[length++] = char(c.unicode());
+    }
+    if (!hasDigit)
+        return 0.0;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(digits, digits + length, value);
+    if (error != std::errc() || end != digits + length || !std::isfinite(value))
+        return 0.0;
+    return value;
 }
 
 NodePositionTime NodePositionTimeOf(QStringView field)
 {
     NodePositionTime time;
-    QString number;
-    bool digits = false;
+    time.number = NodePositionTimeNumber(field);
     for (qsizetype i = 0; i < field.size(); ++i) {
         const QChar c = field[i];
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')) {
-            digits = digits || c != QLatin1Char('.');
-            number.append(c);
-        } else if (!(i == 0 && c == QLatin1Char('+'))) {
-            // A leading sign belongs to the number, not to the unit.
+        const bool number = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+        // A leading sign belongs to the number, not to the unit.
+        if (!number && !(i == 0 && c == QLatin1Char('+')))
             time.unit.append(c);
-        }
     }
     if (time.unit.isEmpty())
         time.unit = QStringLiteral("S");
-    if (digits) {
-        bool ok = false;
-        const double value = number.toDouble(&ok);
-        if (ok && std::isfinite(value))
-            time.number = value;
-    }
     return time;
 }
 
@@ -427,14 +449,15 @@ void SNodePlacementEngine::placeFromFile(int count, std::vector<NodePlacementRec
     size_t next = 0;
     int filled = 0;
     QString line;
+    QList<QStringView> fields;
     while (filled < count && in.readLineInto(&line)) {
-        const QList<QStringView> fields = NodePositionFields(line);
+        NodePositionFields(line, fields);
         if (fields.isEmpty())
             continue;
         int nodeId = 0;
         if (!NodePositionId(fields.at(0), &nodeId) || excluded.contains(nodeId) || used.contains(nodeId))
             continue;
-        if (NodePositionTimeOf(fields.at(1)).number > 0)
+        if (NodePositionTimeNumber(fields.at(1)) > 0)
             continue;
         bool ok1 = false;
         bool ok2 = false;

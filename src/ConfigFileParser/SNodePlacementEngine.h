@@ -18,6 +18,8 @@ class S3DVisualizerScenario;
 // commas (an edge separator leaves an empty field). The fields are views
 // into line. A line of four fields or fewer carries nothing: empty list.
 QList<QStringView> NodePositionFields(QStringView line);
+// The same into a list the caller keeps from line to line.
+void NodePositionFields(QStringView line, QList<QStringView> &fields);
 
 // A time field cut into its number (its digits and points in order; 0
 // without digits or when they do not read as a number) and its unit (the
@@ -29,6 +31,8 @@ struct NodePositionTime
     QString unit;
 };
 NodePositionTime NodePositionTimeOf(QStringView field);
+// Only the number of a time field, as NodePositionTimeOf reads it.
+double NodePositionTimeNumber(QStringView field);
 
 // A node id field as the position file readers take it: a decimal integer
 // of at least 1 whose successor is still a node id (so never INT_MAX: new

@@ -242,6 +242,72 @@ struct IdList
     bool isEmpty() const { return order.isEmpty(); }
 };
 
+// The line pattern walked once, each part taking all it can. Success is one
+// of the pattern's own ways to match, so such a line matches; a line this
+// walk refuses may still match another way and goes to the pattern itself.
+// Nearly every line of a real file takes the quick way.
+bool matchesPlainly(QStringView line)
+{
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    const auto digit = [&](qsizetype at) { return at < n && line[at] >= u'0' && line[at] <= u'9'; };
+    // Only ASCII blanks count here; any other space sends the line on to
+    // the pattern, which may read it differently.
+    const auto space = [&](qsizetype at) {
+        if (at >= n)
+            return false;
+        const char16_t c = line[at].unicode();
+        return c == u' ' || (c >= u'\t' && c <= u'\r');
+    };
+    const auto spaces = [&] {
+        const qsizetype from = i;
+        while (space(i))
+            ++i;
+        return i - from;
+    };
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (digit(i))
+            ++i;
+        return i - from;
+    };
+    const auto sign = [&](bool minusToo) {
+        if (i < n && (line[i] == u'+' || (minusToo && line[i] == u'-')))
+            ++i;
+    };
+    spaces();
+    sign(false);
+    if (digits() == 0 || spaces() == 0)
+        return false;
+    sign(false);
+    if (!digit(i))
+        return false;
+    while (i < n && !line[i].isSpace())
+        ++i;
+    if (spaces() == 0 || i >= n || line[i] != u'(')
+        return false;
+    ++i;
+    spaces();
+    for (int number = 0; number < 3; ++number) {
+        sign(true);
+        digits();
+        if (i < n && line[i] == u'.') {
+            ++i;
+            digits();
+        }
+        const qsizetype blank = spaces();
+        if (number == 2)
+            break;
+        if (i < n && line[i] == u',') {
+            ++i;
+            spaces();
+        } else if (blank == 0) {
+            return false;
+        }
+    }
+    return i < n && line[i] == u')';
+}
+
 double readNumber(QStringView field, bool *ok)
 {
     const double v = field.toDouble(ok);
@@ -334,8 +400,9 @@ SNodePositionFile::ImportResult SNodePositionFile::importPass(const QString &fil
 
     QTextStream in(&file);
     QString line;
+    QList<QStringView> fields;
     while (in.readLineInto(&line)) {
-        const QList<QStringView> fields = NodePositionFields(line);
+        NodePositionFields(line, fields);
         if (fields.isEmpty())
             continue;
         bool ok = false;
@@ -352,7 +419,7 @@ SNodePositionFile::ImportResult SNodePositionFile::importPass(const QString &fil
                      .arg(id));
             return result;
         }
-        if (!linePattern.match(line).hasMatch()) {
+        if (!matchesPlainly(line) && !linePattern.match(line).hasMatch()) {
             tell(QStringLiteral("Node position file can't be imported.\nEntry for Node[%1] should be in format "
                                 "\"nodeId simTime (x, y, z) [azimuth elevation]\".")
                      .arg(id));
@@ -369,7 +436,7 @@ SNodePositionFile::ImportResult SNodePositionFile::importPass(const QString &fil
                      .arg(id));
             return result;
         }
-        const bool initial = NodePositionTimeOf(fields.at(1)).number == 0;
+        const bool initial = NodePositionTimeNumber(fields.at(1)) == 0;
         if (initial) {
             if (seen.contains(id)) {
                 tell(QStringLiteral("Node position file can't be imported.\n Node[%1] has duplicate positions "
@@ -517,8 +584,9 @@ void SNodePositionFile::applyDetails(const QString &fileName, const QList<int> &
     };
     QTextStream in(&file);
     QString line;
+    QList<QStringView> fields;
     while (in.readLineInto(&line)) {
-        const QList<QStringView> fields = NodePositionFields(line);
+        NodePositionFields(line, fields);
         if (fields.isEmpty())
             continue;
         bool ok = false;

@@ -205,6 +205,14 @@ void TestNodePositionFile::importPass_data()
         << "missing-coordinate" << cartesian << true
         << QStringList{"! The imported nodes position file has invalid node position for NodeId [4]."} << false
         << QList<int>{} << QList<int>{} << false;
+    // The pattern takes two numbers when blanks can stand for the third
+    // one's separators; the position check then refuses the line.
+    QTest::newRow("two numbers pass the pattern")
+        << "two-numbers" << cartesian << true
+        << QStringList{"! The imported nodes position file has invalid node position for NodeId [7]."} << false
+        << QList<int>{} << QList<int>{} << false;
+    QTest::newRow("tabs, signs and bare points") << "spacing" << cartesian << true << QStringList{} << true
+                                                 << QList<int>{7, 8, 9} << QList<int>{} << false;
     QTest::newRow("duplicate initial position")
         << "duplicate" << cartesian << true
         << QStringList{"! Node position file can't be imported.\n Node[5] has duplicate positions specified in file."}
