@@ -103,8 +103,8 @@ public:
     void setNodePositionFile(const QString &file) { m_positionFile = file; }
     QList<int> &excludedNodeIds() { return m_excludedIds; }
     void setExcludedNodeIds(const QList<int> &ids) { m_excludedIds = ids; }
-    // Ascending indices into the records of the last placeNodes() of the
-    // entries actually placed: only these may create or move a device. A
+    // Ascending indices into the records of the last placeNodes() (or
+    // checkNodeCount()) of the entries actually placed: only these may create or move a device. A
     // count mismatch places nothing; GRID records that do not fit the area,
     // PEDESTRIAN records without stations and FILE records the file left
     // unfilled are not placed. The log says why.
