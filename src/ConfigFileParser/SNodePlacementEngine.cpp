@@ -11,11 +11,13 @@
 
 #include <QFile>
 #include <QMap>
-#include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Metres per degree on a sphere of radius 6375000 m.
@@ -93,7 +95,97 @@ bool placementSeekKind(const std::vector<NodePlacementRecord> &records, size_t *
     placementLog(placementTooManyText(kindName, nodeCount), false);
     return false;
 }
+bool positionSeparator(QChar c)
+{
+    return c.isSpace() || c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',')
+        || c == QLatin1Char('#');
+}
 } // namespace
+
+void NodePositionFields(QStringView line, QList<QStringView> &fields)
+{
+    fields.clear();
+    line = line.trimmed();
+    if (line.startsWith(QLatin1Char('#')))
+        return;
+    const qsizetype hash = line.indexOf(QLatin1Char('#'));
+    if (hash >= 0)
+        line.truncate(hash);
+    qsizetype start = 0;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n) {
+        if (!positionSeparator(line[i])) {
+            ++i;
+            continue;
+        }
+        fields.append(line.sliced(start, i - start));
+        while (i < n && positionSeparator(line[i]))
+            ++i;
+        start = i;
+    }
+    fields.append(line.sliced(start));
+    if (fields.size() <= 4)
+        fields.clear();
+}
+
+QList<QStringView> NodePositionFields(QStringView line)
+{
+    QList<QStringView> fields;
+    NodePositionFields(line, fields);
+    return fields;
+}
+
+double NodePositionTimeNumber(QStringView field)
+{
+    // The digits and points in order, read without a locale; a number too
+    // long for the buffer is no time anyone writes, and counts as 0.
+    char digits[64];
+    size_t length = 0;
+    bool hasDigit = false;
+    for (QChar c : field) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digit && c != QLatin1Char('.'))
+            continue;
+        if (length == sizeof digits)
+            return 0.0;
+        hasDigit = hasDigit || digit;
+        digits[length++] = char(c.unicode());
+    }
+    if (!hasDigit)
+        return 0.0;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(digits, digits + length, value);
+    if (error != std::errc() || end != digits + length || !std::isfinite(value))
+        return 0.0;
+    return value;
+}
+
+NodePositionTime NodePositionTimeOf(QStringView field)
+{
+    NodePositionTime time;
+    time.number = NodePositionTimeNumber(field);
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        const bool number = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+        // A leading sign belongs to the number, not to the unit.
+        if (!number && !(i == 0 && c == QLatin1Char('+')))
+            time.unit.append(c);
+    }
+    if (time.unit.isEmpty())
+        time.unit = QStringLiteral("S");
+    return time;
+}
+
+bool NodePositionId(QStringView field, int *id)
+{
+    bool ok = false;
+    const int value = field.toInt(&ok, 10);
+    if (!ok || value < 1 || value == std::numeric_limits<int>::max())
+        return false;
+    *id = value;
+    return true;
+}
 
 SNodePlacementEngine::SNodePlacementEngine()
     : SNodePlacementEngine(placementCurrentScenario())
@@ -170,9 +262,6 @@ void SNodePlacementEngine::placeNodes(int &nodeCount, const QString &deviceType,
     int counts[kPlacementKindCount] = {};
     classifyNodes(m_nodeCount, ids, records, counts, m_seed);
     checkNodeCount(m_nodeCount, records, counts, generator);
-    m_placedIndices.resize(records.size());
-    for (size_t i = 0; i < records.size(); ++i)
-        m_placedIndices[i] = int(i);
 }
 
 void SNodePlacementEngine::classifyNodes(int count, const std::vector<int> &nodeIds,
@@ -215,13 +304,28 @@ void SNodePlacementEngine::classifyNodes(int count, const std::vector<int> &node
 void SNodePlacementEngine::checkNodeCount(int count, std::vector<NodePlacementRecord> &records,
                                           const int (&counts)[kPlacementKindCount], RandomState &generator)
 {
-    int total = 0;
+    m_placedIndices.clear();
+    qint64 total = 0;
     for (int c : counts)
         total += c;
     if (total != count) {
         placementLog(QStringLiteral("Error: Total Number of nodes should be equal to %1.\n").arg(count), true);
         return;
     }
+    // Each placing step marks what it placed; whatever stays unmarked
+    // must not create or move a device.
+    m_placed.assign(records.size(), 0);
+    placeByKind(counts, records, generator);
+    for (size_t i = 0; i < m_placed.size(); ++i) {
+        if (m_placed[i])
+            m_placedIndices.push_back(int(i));
+    }
+    m_placed.clear();
+}
+
+void SNodePlacementEngine::placeByKind(const int (&counts)[kPlacementKindCount],
+                                       std::vector<NodePlacementRecord> &records, RandomState &generator)
+{
     if (counts[PLACEMENT_RANDOM] > 0)
         placeRandom(counts[PLACEMENT_RANDOM], records, generator);
     if (counts[PLACEMENT_UNIFORM] > 0)
@@ -244,6 +348,7 @@ void SNodePlacementEngine::placeRandom(int count, std::vector<NodePlacementRecor
         const double u1 = RANDOM_UniformDraw(generator);
         const double u2 = RANDOM_UniformDraw(generator);
         placementWriteNode(record, m_origin.common.c1 + d1 * u1, m_origin.common.c2 + d2 * u2);
+        markPlaced(size_t(&record - records.data()));
     });
 }
 
@@ -273,6 +378,7 @@ void SNodePlacementEngine::placeUniform(int count, std::vector<NodePlacementReco
             const double u2 = RANDOM_UniformDraw(generator);
             placementWriteNode(records[next], u1 * cellWidth + cellWidth * k + m_origin.common.c1,
                                u2 * cellHeight + cellHeight * r + m_origin.common.c2);
+            markPlaced(next);
             ++next;
             ++placed;
         }
@@ -297,6 +403,7 @@ void SNodePlacementEngine::placeGrid(int count, std::vector<NodePlacementRecord>
     }
     if ((side - 1) * g > d1 || (side - 1) * g > d2) {
         placementLog(QStringLiteral("Grid unit is too large to fit in the specified terrain dimensions."), true);
+        placementLog(QStringLiteral("Warning: %1 Grid Placement nodes are not placed.\n").arg(count), false);
         return;
     }
     size_t next = 0;
@@ -306,6 +413,7 @@ void SNodePlacementEngine::placeGrid(int count, std::vector<NodePlacementRecord>
             if (!placementSeekKind(records, &next, PLACEMENT_GRID, QStringLiteral("Grid"), m_nodeCount))
                 return;
             placementWriteNode(records[next], m_origin.common.c1 + i * g, m_origin.common.c2 + j * g);
+            markPlaced(next);
             ++next;
             ++placed;
         }
@@ -324,44 +432,62 @@ void SNodePlacementEngine::placeFromFile(int count, std::vector<NodePlacementRec
             placementLog(text, false);
         else
             SMessageBox::information(BUFMainWindow::instance(), QStringLiteral("File Error"), text);
+        placementLog(QStringLiteral("Warning: %1 File Placement nodes are not placed.\n").arg(count), false);
         return;
     }
-    static const QRegularExpression separators(QStringLiteral("[\\s\\(\\)\\,\\#]+"));
-    S3DVisualizerScenario *scenario = m_scenario;
+    // Looked up once per line: hash sets keep a long file linear.
+    const QSet<int> excluded(m_excludedIds.cbegin(), m_excludedIds.cend());
+    QSet<int> used;
+    if (S3DVisualizerScenario *scenario = m_scenario) {
+        used.reserve(scenario->nodes().size() + scenario->switches().size());
+        for (const SNode3D *node : scenario->nodes())
+            used.insert(node->id());
+        for (const SSwitch3D *sw : scenario->switches())
+            used.insert(sw->id());
+    }
     QTextStream in(&file);
     size_t next = 0;
     int filled = 0;
     QString line;
-    while (filled < count && next < records.size() && in.readLineInto(&line)) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1Char('#')))
+    QList<QStringView> fields;
+    while (filled < count && in.readLineInto(&line)) {
+        NodePositionFields(line, fields);
+        if (fields.isEmpty())
             continue;
-        const qsizetype hash = line.indexOf(QLatin1Char('#'));
-        if (hash >= 0)
-            line.truncate(hash);
-        const QStringList pieces = line.split(separators);
-        if (pieces.size() < 5)
+        int nodeId = 0;
+        if (!NodePositionId(fields.at(0), &nodeId) || excluded.contains(nodeId) || used.contains(nodeId))
             continue;
-        bool ok = false;
-        const int nodeId = pieces.at(0).toInt(&ok);
-        if (!ok)
+        if (NodePositionTimeNumber(fields.at(1)) > 0)
             continue;
-        if (m_excludedIds.contains(nodeId) || (scenario && scenario->getNodeById(nodeId)))
+        bool ok1 = false;
+        bool ok2 = false;
+        const double c1 = fields.at(2).toDouble(&ok1);
+        const double c2 = fields.at(3).toDouble(&ok2);
+        if (!ok1 || !ok2 || !std::isfinite(c1) || !std::isfinite(c2))
             continue;
-        QString timeDigits;
-        for (QChar c : pieces.at(1))
-            if (c.isDigit() || c == QLatin1Char('.'))
-                timeDigits.append(c);
-        if (timeDigits.toDouble() > 0)
-            continue;
-        NodePlacementRecord &record = records[next++];
+        if (!placementSeekKind(records, &next, PLACEMENT_FILE, QStringLiteral("File"), m_nodeCount))
+            return;
+        NodePlacementRecord &record = records[next];
         record.nodeId = nodeId;
         Coordinates &position = record.mobility.current.position;
-        position.common.c1 = pieces.at(2).toDouble();
-        position.common.c2 = pieces.at(3).toDouble();
-        position.common.c3 = pieces.at(4).toDouble();
+        position.common.c1 = c1;
+        position.common.c2 = c2;
+        const double c3 = fields.at(4).toDouble();
+        position.common.c3 = std::isfinite(c3) ? c3 : 0.0;
+        // A second initial line of the same id would make a second device
+        // with that id: the first one counts.
+        used.insert(nodeId);
+        markPlaced(next);
+        ++next;
         ++filled;
     }
+    if (filled < count)
+        placementLog(QStringLiteral("Warning: Node position file %1 has initial positions for %2 of %3 File "
+                                    "Placement nodes; the others are not placed.\n")
+                         .arg(m_positionFile)
+                         .arg(filled)
+                         .arg(count),
+                     false);
 }
 
 void SNodePlacementEngine::placeExternal(int count, std::vector<NodePlacementRecord> &records)
@@ -375,6 +501,7 @@ void SNodePlacementEngine::placeExternal(int count, std::vector<NodePlacementRec
         if (data.groundNode && m_area)
             SetGroundAltitude(*m_area, data.current.position);
         AddMobilityDestination(data, 0, data.current.position, Orientation());
+        markPlaced(size_t(&record - records.data()));
     });
 }
 
@@ -401,17 +528,23 @@ void SNodePlacementEngine::placePedestrianNodes(int n, int count, NodePlacementR
     pick.seed.words[0] = std::uint16_t(m_scenarioSeed & 0xFFFF);
     pick.seed.words[1] = std::uint16_t((m_scenarioSeed >> 16) & 0xFFFF);
     pick.seed.words[2] = 0;
+    if (stations.isEmpty()) {
+        placementLog(QStringLiteral("Warning: No pedestrian stations found; %1 Pedestrian Placement nodes are not "
+                                    "placed.\n")
+                         .arg(count),
+                     false);
+        return;
+    }
     int placed = 0;
     for (int i = 0; i < n && placed < count; ++i) {
         NodePlacementRecord &record = records[i];
         if (record.placementKind != PLACEMENT_PEDESTRIAN)
             continue;
-        if (stations.isEmpty())
-            return;
         // A draw of exactly 1 gives p2: that is the last station.
         const int index = std::clamp(pick.sample(), 0, int(stations.size()) - 1);
         const QPointF &station = stations.at(index);
         placementWriteNode(record, station.x(), station.y());
+        markPlaced(size_t(i));
         ++placed;
     }
 }

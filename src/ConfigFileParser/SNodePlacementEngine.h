@@ -5,10 +5,39 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
 class S3DVisualizerScenario;
+
+// The line grammar that every reader of a node position file shares, so
+// that the import check, the placement and the details agree on each line:
+// the line is trimmed, a leading "#" skips it and a later one cuts the
+// comment off, and the rest splits at every run of blanks, parentheses and
+// commas (an edge separator leaves an empty field). The fields are views
+// into line. A line of four fields or fewer carries nothing: empty list.
+QList<QStringView> NodePositionFields(QStringView line);
+// The same into a list the caller keeps from line to line.
+void NodePositionFields(QStringView line, QList<QStringView> &fields);
+
+// A time field cut into its number (its digits and points in order; 0
+// without digits or when they do not read as a number) and its unit (the
+// other characters, "S" when there are none). Only the number decides
+// between an initial position (0) and a later one.
+struct NodePositionTime
+{
+    double number = 0.0;
+    QString unit;
+};
+NodePositionTime NodePositionTimeOf(QStringView field);
+// Only the number of a time field, as NodePositionTimeOf reads it.
+double NodePositionTimeNumber(QStringView field);
+
+// A node id field as the position file readers take it: a decimal integer
+// of at least 1 whose successor is still a node id (so never INT_MAX: new
+// ids are counted on from the highest one). False for anything else.
+bool NodePositionId(QStringView field, int *id);
 
 // An integer-valued random distribution drawing from its own generator.
 class RandomDistribution
@@ -74,8 +103,11 @@ public:
     void setNodePositionFile(const QString &file) { m_positionFile = file; }
     QList<int> &excludedNodeIds() { return m_excludedIds; }
     void setExcludedNodeIds(const QList<int> &ids) { m_excludedIds = ids; }
-    // Ascending indices into the records of the last placeNodes() of the
-    // entries actually placed: only these may create or move a device.
+    // Ascending indices into the records of the last placeNodes() (or
+    // checkNodeCount()) of the entries actually placed: only these may create or move a device. A
+    // count mismatch places nothing; GRID records that do not fit the area,
+    // PEDESTRIAN records without stations and FILE records the file left
+    // unfilled are not placed. The log says why.
     const std::vector<int> &placedIndices() const { return m_placedIndices; }
 
     // A CARTESIAN grid spreads over the whole area while the user drags
@@ -104,12 +136,19 @@ public:
     }
 
 private:
+    void placeByKind(const int (&counts)[kPlacementKindCount], std::vector<NodePlacementRecord> &records,
+                     RandomState &generator);
     void placeRandom(int count, std::vector<NodePlacementRecord> &records, RandomState &generator);
     void placeUniform(int count, std::vector<NodePlacementRecord> &records, RandomState &generator);
     void placeGrid(int count, std::vector<NodePlacementRecord> &records);
     void placeFromFile(int count, std::vector<NodePlacementRecord> &records);
     void placeExternal(int count, std::vector<NodePlacementRecord> &records);
     double metresPerUnit() const;
+    void markPlaced(size_t index)
+    {
+        if (index < m_placed.size())
+            m_placed[index] = 1;
+    }
 
     int m_nodeCount = 0;
     QString m_deviceType;
@@ -129,4 +168,6 @@ private:
     QList<QPointF> m_stations;
     bool m_stationsGiven = false;
     std::vector<int> m_placedIndices;
+    // One flag per record of the current placeNodes(), set as each is placed.
+    std::vector<char> m_placed;
 };

@@ -20,7 +20,9 @@ public:
         bool ok = false;
         // Ascending; the wizard places this many devices.
         QList<int> toPlace;
-        // The ids outside the terrain, which the engine must leave out.
+        // The ids the engine must leave out when it reads the file again:
+        // those outside the placement area, then those outside the terrain,
+        // each in file order. The wizard appends them to excludedNodeIds.
         QList<int> excluded;
         // The file could not be opened: the wizard disables Apply and
         // clears and focuses the file-name field.
@@ -31,7 +33,8 @@ public:
     // asks it as a Yes/No question (true on Yes).
     using Ask = std::function<bool(const QString &text, bool question)>;
 
-    // area is the user's placement area; the terrain comes from the
+    // area is the user's placement area as the wizard computes it (origin
+    // in metres or degrees, extents in metres); the terrain comes from the
     // scenario.
     static ImportResult importPass(const QString &fileName, S3DVisualizerScenario *scenario, const TerrainData &area,
                                    const Ask &ask);

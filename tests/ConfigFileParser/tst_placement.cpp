@@ -12,6 +12,7 @@
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -99,6 +100,10 @@ private slots:
     void distanceIsSymmetric();
     void groupGeneratorWords();
     void groupLegWithoutTimeEnds();
+    void placedIndices_data();
+    void placedIndices();
+    void countMismatchPlacesNothing();
+    void fileSkipsExcludedAndUsedIds();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -664,6 +669,123 @@ void TestPlacement::groupLegWithoutTimeEnds()
     LogCapture log;
     GenerateGroupMobility(4, data, store.get(), 1000000000LL, Coordinates(), Coordinates(), &constraint, 0);
     QCOMPARE(data.destinationCount, 0);
+}
+
+using PlacedIndices = std::vector<int>;
+
+void TestPlacement::placedIndices_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("gridUnit");
+    QTest::addColumn<bool>("stations");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<PlacedIndices>("placed");
+    QTest::addColumn<QString>("logged");
+
+    const QString positions = QStringLiteral(KELIO_TEST_DATA_DIR "/ConfigFileParser/data/placement/positions.nodes");
+    QTest::newRow("random") << "RANDOM" << 3 << 0.0 << false << QString() << PlacedIndices{0, 1, 2} << QString();
+    QTest::newRow("grid that fits") << "GRID" << 4 << 100.0 << false << QString() << PlacedIndices{0, 1, 2, 3}
+                                    << QString();
+    QTest::newRow("grid that does not fit")
+        << "GRID" << 4 << 301.0 << false << QString() << PlacedIndices{}
+        << "Grid unit is too large to fit in the specified terrain dimensions.";
+    QTest::newRow("pedestrian with stations") << "PEDESTRIAN" << 2 << 0.0 << true << QString() << PlacedIndices{0, 1}
+                                              << QString();
+    QTest::newRow("pedestrian without stations") << "PEDESTRIAN" << 2 << 0.0 << false << QString()
+                                                 << PlacedIndices{} << "No pedestrian stations";
+    QTest::newRow("external") << "EXTERNAL" << 2 << 0.0 << false << QString() << PlacedIndices{0, 1} << QString();
+    // The file has initial positions for 7, 8, 9, 12 and 13.
+    QTest::newRow("file shorter than the count") << "FILE" << 7 << 0.0 << false << positions
+                                                 << PlacedIndices{0, 1, 2, 3, 4} << "5 of 7 File Placement nodes";
+    QTest::newRow("missing file") << "FILE" << 2 << 0.0 << false << QStringLiteral("/no/such/file")
+                                  << PlacedIndices{} << "2 File Placement nodes are not placed";
+}
+
+void TestPlacement::placedIndices()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    QFETCH(double, gridUnit);
+    QFETCH(bool, stations);
+    QFETCH(QString, file);
+    QFETCH(PlacedIndices, placed);
+    QFETCH(QString, logged);
+
+    CurrentScenario current;
+    KelioTest::BoxRecorder boxes;
+    LogCapture log;
+    TerrainData t = area(0, 0, 300, 300);
+    SNodePlacementEngine engine;
+    engine.setPedestrianStations(stations ? QList<QPointF>{{5, 5}} : QList<QPointF>{});
+    std::vector<NodePlacementRecord> records;
+    int seed = 1;
+    engine.placeNodes(count, QStringLiteral("Default"), seed, kind, gridUnit, records, &t, 0, file);
+    QCOMPARE(int(records.size()), count);
+    QCOMPARE(engine.placedIndices(), placed);
+    if (logged.isEmpty())
+        QVERIFY2(log.texts().isEmpty(), qPrintable(log.texts().join(QLatin1Char('|'))));
+    else
+        QVERIFY2(log.containsPart(logged), qPrintable(log.texts().join(QLatin1Char('|'))));
+    // What is not placed keeps the first values of its current element.
+    for (int i = 0; i < count; ++i)
+        if (std::find(placed.begin(), placed.end(), i) == placed.end())
+            QCOMPARE(records[size_t(i)].mobility.current.position.common.c1, 0.0);
+}
+
+// Counts that do not add up place nothing at all, whatever was asked.
+void TestPlacement::countMismatchPlacesNothing()
+{
+    CurrentScenario current;
+    LogCapture log;
+    SNodePlacementEngine engine;
+    std::vector<NodePlacementRecord> records;
+    int counts[kPlacementKindCount] = {};
+    RandomState generator;
+    engine.classifyNodes(3, {1, 2, 3}, records, counts, 1);
+    engine.checkNodeCount(3, records, counts, generator);
+    QCOMPARE(engine.placedIndices(), (PlacedIndices{0, 1, 2}));
+    engine.checkNodeCount(4, records, counts, generator);
+    QVERIFY(engine.placedIndices().empty());
+    QCOMPARE(log.errors(), QStringList{QStringLiteral("Error: Total Number of nodes should be equal to 4.\n")});
+}
+
+// Ids excluded by the caller, ids in use, repeated initial lines, ids that
+// are not usable and later positions are all passed over, in file order.
+void TestPlacement::fileSkipsExcludedAndUsedIds()
+{
+    CurrentScenario current;
+    current.scenario->addNode(new SNode3D(4, current.scenario->rootHierarchy()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.nodes"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    f.write("8 5S (9, 9, 9)\n"
+            "5 0 (1, 2, 3)\n"
+            "2147483647 0 (1, 1, 1)\n"
+            "4 0 (4, 4, 4)\n"
+            "6 0S (4, 5, 6)\n"
+            "5 0 (9, 9, 9)\n"
+            "7 0.0 (7, 7, 7) 90 0\n");
+    f.close();
+
+    LogCapture log;
+    SNodePlacementEngine engine;
+    engine.setNodePositionFile(path);
+    engine.setExcludedNodeIds({6});
+    std::vector<NodePlacementRecord> records;
+    int count = 3;
+    int seed = 1;
+    double grid = 0;
+    TerrainData t = area(0, 0, 100, 100);
+    engine.placeNodes(count, QStringLiteral("Default"), seed, QStringLiteral("FILE"), grid, records, &t, 0,
+                      QString());
+    QCOMPARE(engine.placedIndices(), (PlacedIndices{0, 1}));
+    QCOMPARE(records[0].nodeId, 5);
+    QCOMPARE(records[0].mobility.current.position.common.c3, 3.0);
+    QCOMPARE(records[1].nodeId, 7);
+    QCOMPARE(records[1].mobility.current.position.common.c1, 7.0);
+    QVERIFY(log.containsPart(QStringLiteral("2 of 3 File Placement nodes")));
 }
 
 QTEST_MAIN(TestPlacement)

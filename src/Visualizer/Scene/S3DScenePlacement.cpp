@@ -1,5 +1,6 @@
 #include "Visualizer/Scene/S3DScene.h"
 
+#include "ConfigFileParser/PlacementRecords.h"
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
@@ -89,6 +90,13 @@ void refreshTableView()
     if (S3DGui *gui = app ? app->gui() : nullptr)
         if (SSDCustomTabWidgetTableView *table = gui->tableView())
             table->scheduleRefresh();
+}
+
+void placementErrorLog(const QString &text)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (S3DGui *gui = app ? app->gui() : nullptr)
+        gui->writeToErrorLog(text, true);
 }
 
 QWidget *boxParent()
@@ -686,7 +694,84 @@ void S3DScene::addWaypointAt(double x, double y, double z)
     updateViews();
 }
 
-QList<int> S3DScene::applyNodePlacement(const NodePlacementRecord *, int, const QString &, bool, bool, bool)
+QList<int> S3DScene::applyNodePlacement(const NodePlacementRecord *entries, int count, const QString &deviceType,
+                                        bool createGroup, bool groundNodes, bool groupMobility)
 {
-    return {};
+    enum class Made { Device, Switch, Atm, Nothing };
+    Made made = Made::Nothing;
+    if (deviceType.compare(QLatin1String("Device"), Qt::CaseInsensitive) == 0)
+        made = Made::Device;
+    else if (deviceType.compare(QLatin1String("Switch"), Qt::CaseInsensitive) == 0)
+        made = Made::Switch;
+    else if (deviceType.compare(QLatin1String("ATM"), Qt::CaseInsensitive) == 0)
+        made = Made::Atm;
+
+    QList<int> ids;
+    S3DVisualizerScenario *s = scenario();
+    const bool canPlace = made != Made::Nothing && entries && count > 0 && s && m_hierarchy;
+    if (canPlace)
+        ids.reserve(count);
+    for (int i = 0; canPlace && i < count; ++i) {
+        const NodePlacementRecord &entry = entries[i];
+        const bool keepsId = entry.placementKind == PLACEMENT_FILE;
+        // A second element with an id in use would make the id ambiguous
+        // for every look-up, link and saved line: such an entry is left out.
+        if (keepsId && (entry.nodeId < 1 || s->getNodeById(entry.nodeId))) {
+            placementErrorLog(entry.nodeId < 1
+                                  ? QStringLiteral("Error: Node Id %1 is not valid; no device is placed for it.")
+                                        .arg(entry.nodeId)
+                                  : QStringLiteral("Error: Node Id %1 already exists in the scenario; no device is "
+                                                   "placed for it.")
+                                        .arg(entry.nodeId));
+            continue;
+        }
+        const Coordinates &position = entry.mobility.current.position;
+        const SVector3 local =
+            m_hierarchy->toLocalCoordinates(position.common.c1, position.common.c2, position.common.c3);
+        const int id = keepsId ? entry.nodeId : -1;
+        const int before = objectCount();
+        SNode3D *device = nullptr;
+        switch (made) {
+        case Made::Device:
+            device = placeNode(local.x, local.y, local.z, false, id);
+            break;
+        case Made::Switch:
+            device = placeSwitch(local.x, local.y, local.z, false, id);
+            break;
+        case Made::Atm:
+            device = placeAtmDevice(local.x, local.y, local.z, false, id);
+            break;
+        case Made::Nothing:
+            break;
+        }
+        if (objectCount() != before)
+            acquireObjectResource(objectCount() - 1);
+        if (!device || (made == Made::Atm && !qobject_cast<SATM *>(device)))
+            return ids;
+        ids.append(device->id());
+        // Stored as they are: the device's own reaction to MOBILITY would
+        // rewrite NODE-PLACEMENT, and a group member keeps GROUP.
+        const auto set = [device](const QString &keyword, const QString &value) {
+            device->SModVariables::setVariable(new SModVariableEntry(keyword, value, 0));
+        };
+        if (groundNodes)
+            set(QStringLiteral("MOBILITY-GROUND-NODE"), QStringLiteral("YES"));
+        if (createGroup) {
+            set(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("GROUP"));
+            if (groupMobility)
+                set(QStringLiteral("MOBILITY"), QStringLiteral("GROUP-MOBILITY"));
+            if (entry.placementKind == PLACEMENT_PEDESTRIAN)
+                set(QStringLiteral("MOBILITY"), QStringLiteral("PEDESTRIAN-MOBILITY"));
+        } else if (entry.placementKind == PLACEMENT_PEDESTRIAN) {
+            set(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("PEDESTRIAN"));
+            set(QStringLiteral("MOBILITY"), QStringLiteral("PEDESTRIAN-MOBILITY"));
+        } else if (entry.placementKind == PLACEMENT_EXTERNAL) {
+            set(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("EXTERNAL"));
+        } else {
+            set(QStringLiteral("NODE-PLACEMENT"), QStringLiteral("FILE"));
+        }
+    }
+    refreshTableView();
+    updateViews();
+    return ids;
 }

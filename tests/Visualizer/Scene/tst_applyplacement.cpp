@@ -1,0 +1,194 @@
+// Bulk creation of devices from placement entries: which element each type
+// text makes, which id it gets, and which placement keys it receives.
+
+#include "support/TestSupport.h"
+
+#include "ConfigFileParser/PlacementRecords.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Elements/SATM.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SGroupData.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scene/S3DScene.h"
+
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QStringList kPlacementKeys{QStringLiteral("MOBILITY-GROUND-NODE"), QStringLiteral("NODE-PLACEMENT"),
+                                 QStringLiteral("MOBILITY")};
+
+// The placement keys a device holds, in its list order, as KEY=VALUE.
+QStringList placementKeys(const SAbstractComponent *element)
+{
+    QStringList out;
+    for (const SModVariableEntry *entry : element->variables())
+        if (kPlacementKeys.contains(entry->keyword))
+            out << entry->keyword + QLatin1Char('=') + entry->value;
+    return out;
+}
+
+std::vector<NodePlacementRecord> entryTable(int kind, const QList<int> &ids)
+{
+    std::vector<NodePlacementRecord> out(size_t(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        NodePlacementRecord &r = out[size_t(i)];
+        r.nodeId = ids.at(i);
+        r.placementKind = kind;
+        r.mobility.current.position.common = {100.0 + 10 * double(i), 200.0, 0.0};
+    }
+    return out;
+}
+
+} // namespace
+
+class TestApplyPlacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void entries_data();
+    void entries();
+    void fileEntryOfAnExistingIdCreatesNothing();
+
+private:
+    std::unique_ptr<KelioTest::TemporaryHome> m_home;
+};
+
+void TestApplyPlacement::initTestCase()
+{
+    m_home = std::make_unique<KelioTest::TemporaryHome>();
+    qputenv("KELIO_HOME", KelioTest::stageDir().toLocal8Bit());
+    KelioTest::startVisualizer();
+}
+
+void TestApplyPlacement::cleanup()
+{
+    KelioTest::closeAll();
+}
+
+void TestApplyPlacement::entries_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("ground");
+    QTest::addColumn<bool>("groupMobility");
+    QTest::addColumn<int>("element"); // SComponentKind, or -1 for none
+    QTest::addColumn<bool>("keepsIds");
+    QTest::addColumn<QStringList>("keys");
+
+    const int device = int(SComponentKind::Device);
+    QTest::newRow("random device") << "Device" << 0 << false << false << false << device << false
+                                   << QStringList{"NODE-PLACEMENT=FILE"};
+    QTest::newRow("lower-case type, ground first") << "device" << 2 << false << true << false << device << false
+                                                   << QStringList{"MOBILITY-GROUND-NODE=YES", "NODE-PLACEMENT=FILE"};
+    QTest::newRow("file entries keep their ids") << "Device" << 3 << false << false << false << device << true
+                                                 << QStringList{"NODE-PLACEMENT=FILE"};
+    QTest::newRow("pedestrian switch") << "Switch" << 6 << false << false << false << int(SComponentKind::Switch)
+                                       << false
+                                       << QStringList{"NODE-PLACEMENT=PEDESTRIAN", "MOBILITY=PEDESTRIAN-MOBILITY"};
+    QTest::newRow("external ATM") << "atm" << 7 << false << false << false << int(SComponentKind::AtmDevice)
+                                  << false << QStringList{"NODE-PLACEMENT=EXTERNAL"};
+    QTest::newRow("group, no mobility") << "Device" << 1 << true << false << false << device << false
+                                        << QStringList{"NODE-PLACEMENT=GROUP"};
+    QTest::newRow("group mobility") << "Device" << 0 << true << true << true << device << false
+                                    << QStringList{"MOBILITY-GROUND-NODE=YES", "NODE-PLACEMENT=GROUP",
+                                                   "MOBILITY=GROUP-MOBILITY"};
+    QTest::newRow("pedestrian mobility wins in a group")
+        << "Device" << 6 << true << false << true << device << false
+        << QStringList{"NODE-PLACEMENT=GROUP", "MOBILITY=PEDESTRIAN-MOBILITY"};
+    QTest::newRow("external in a group") << "Device" << 7 << true << false << false << device << false
+                                         << QStringList{"NODE-PLACEMENT=GROUP"};
+    QTest::newRow("unknown type text") << "Router" << 0 << false << false << false << -1 << false << QStringList{};
+}
+
+void TestApplyPlacement::entries()
+{
+    QFETCH(QString, type);
+    QFETCH(int, kind);
+    QFETCH(bool, group);
+    QFETCH(bool, ground);
+    QFETCH(bool, groupMobility);
+    QFETCH(int, element);
+    QFETCH(bool, keepsIds);
+    QFETCH(QStringList, keys);
+
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    SHierarchy *root = scenario->rootHierarchy();
+    if (!root->scene())
+        root->createScene();
+    scenario->addNode(new SNode3D(5, root));
+    const int defaultMembers = scenario->groups().isEmpty() ? 0 : int(scenario->groups().first()->memberIds().size());
+    const int nodesBefore = int(scenario->nodes().size() + scenario->switches().size());
+
+    const std::vector<NodePlacementRecord> table = entryTable(kind, {40, 12});
+    const QList<int> ids = root->scene()->applyNodePlacement(table.data(), 2, type, group, ground, groupMobility);
+
+    const int nodesAfter = int(scenario->nodes().size() + scenario->switches().size());
+    if (element < 0) {
+        QVERIFY(ids.isEmpty());
+        QCOMPARE(nodesAfter, nodesBefore);
+        return;
+    }
+    QCOMPARE(ids.size(), 2);
+    QCOMPARE(nodesAfter, nodesBefore + 2);
+    if (keepsIds)
+        QCOMPARE(ids, (QList<int>{40, 12}));
+    else
+        QVERIFY2(!ids.contains(5) && ids.at(0) != ids.at(1) && !ids.contains(40) && !ids.contains(12), qPrintable(QString::number(ids.at(0)) + QLatin1Char(' ') + QString::number(ids.at(1))));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SAbstractComponent *made = scenario->getNodeById(ids.at(i));
+        QVERIFY(made);
+        QCOMPARE(int(made->type()), element);
+        QCOMPARE(placementKeys(made), keys);
+        auto *point = qobject_cast<SAbstractPoint *>(made);
+        QVERIFY(point);
+        const SVector3 at = point->absolutePosition();
+        QCOMPARE(at.x, 100.0 + 10 * double(i));
+        QCOMPARE(at.y, 200.0);
+    }
+    // Placement never joins the default group; the wizard does that.
+    const int membersAfter = scenario->groups().isEmpty() ? 0 : int(scenario->groups().first()->memberIds().size());
+    QCOMPARE(membersAfter, defaultMembers);
+}
+
+// Two devices with one id would make every look-up by id ambiguous: the
+// entry is left out, the error log names it, and the rest still place.
+void TestApplyPlacement::fileEntryOfAnExistingIdCreatesNothing()
+{
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    SHierarchy *root = scenario->rootHierarchy();
+    if (!root->scene())
+        root->createScene();
+    auto *existing = new SNode3D(12, root);
+    scenario->addNode(existing);
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    const qsizetype logged = gui->errorLogMessages().size();
+
+    const std::vector<NodePlacementRecord> table = entryTable(PLACEMENT_FILE, {12, 13, 13});
+    const QList<int> ids = root->scene()->applyNodePlacement(table.data(), 3, QStringLiteral("Device"), false,
+                                                             true, false);
+    QCOMPARE(ids, QList<int>{13});
+    QCOMPARE(scenario->getNodeById(12), existing);
+    QVERIFY(placementKeys(existing).isEmpty());
+    QCOMPARE(int(scenario->nodes().size()), 2);
+    const QStringList log = gui->errorLogMessages().mid(logged);
+    QCOMPARE(log.size(), 2);
+    QVERIFY(log.at(0).contains(QLatin1String("12")));
+    QVERIFY(log.at(1).contains(QLatin1String("13")));
+    QVERIFY(gui->isErrorLogged());
+}
+
+QTEST_MAIN(TestApplyPlacement)
+#include "tst_applyplacement.moc"
