@@ -19,6 +19,7 @@
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QHeaderView>
@@ -286,8 +287,14 @@ void SNodePlacementManagerWizard::fillPlacementModels()
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QDomDocument document;
-    if (!document.setContent(&file))
+    QString error;
+    int line = 0;
+    if (!document.setContent(&file, &error, &line)) {
+        // The strategy list stays empty; say which file left it so.
+        SVisualizerHost::log(tr("%1 could not be read (line %2: %3); no placement strategy is offered.")
+                                 .arg(QDir::toNativeSeparators(file.fileName()), QString::number(line), error));
         return;
+    }
     const QDomElement root = document.documentElement();
     for (QDomElement category = root.firstChildElement(); !category.isNull();
          category = category.nextSiblingElement()) {
