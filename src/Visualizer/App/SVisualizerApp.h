@@ -221,6 +221,8 @@ public slots:
     void slotGlobalSettings();
     // "Modified Parameters": runs the overview of the current scenario.
     void slotScenarioOverview();
+    // "Node Placement": the placement wizard on the current scenario, modal.
+    void slotNodePlacement();
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

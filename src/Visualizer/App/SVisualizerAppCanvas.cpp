@@ -8,6 +8,7 @@
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Wizards/SNodePlacementWizard.h"
 
 void SVisualizerApp::slotGlobalSettings()
 {
@@ -25,4 +26,15 @@ void SVisualizerApp::slotScenarioOverview()
 {
     SScenarioOverview overview(BUFMainWindow::existingInstance());
     overview.run();
+}
+
+// ---- node placement ----------------------------------------------------------------------
+
+void SVisualizerApp::slotNodePlacement()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario)
+        return;
+    SNodePlacementWizard wizard(BUFMainWindow::existingInstance(), scenario);
+    wizard.exec();
 }
