@@ -3,6 +3,7 @@
 // neither. The first byte picks the dialog; each dialog has its own
 // function below, fed the rest of the input.
 
+#include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/PlacementRecords.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -126,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // The model lists come from the catalogue's mobility file.
         qputenv("KELIO_HOME", KELIO_SOURCE_DATA);
         app = new QApplication(argc, argv);
+        // The engine's log lines are no finding.
+        ConfigLog::setSink([](const QString &, bool) {});
         SMessageBox::setResponder([](QMessageBox &) {
             ++g_boxes;
             return int(QMessageBox::Ok);
