@@ -223,6 +223,8 @@ public slots:
     void slotScenarioOverview();
     // The Node Group Manager on the current scenario, run modally.
     void slotNodePlacementManager();
+    // "Node Placement": the placement wizard on the current scenario, modal.
+    void slotNodePlacement();
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

@@ -9,6 +9,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Wizards/SNodePlacementManagerWizard.h"
+#include "Wizards/SNodePlacementWizard.h"
 
 void SVisualizerApp::slotGlobalSettings()
 {
@@ -28,6 +29,17 @@ void SVisualizerApp::slotScenarioOverview()
     overview.run();
 }
 
+// ---- node placement ----------------------------------------------------------------------
+
+void SVisualizerApp::slotNodePlacement()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario)
+        return;
+    SNodePlacementWizard wizard(BUFMainWindow::existingInstance(), scenario);
+    wizard.exec();
+}
+
 // ---- node group manager ------------------------------------------------------------
 
 void SVisualizerApp::slotNodePlacementManager()
@@ -35,6 +47,6 @@ void SVisualizerApp::slotNodePlacementManager()
     S3DVisualizerScenario *scenario = currentScenario();
     if (!scenario)
         return;
-    SNodePlacementManagerWizard manager(nullptr, scenario);
+    SNodePlacementManagerWizard manager(BUFMainWindow::existingInstance(), scenario);
     manager.exec();
 }
