@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 
+#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SDesignerPanes.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Designer/SNodeGroupTableView.h"
@@ -138,6 +139,7 @@ private slots:
     void contextMenu();
     void deleteRows();
     void deleteNestedHierarchies();
+    void deleteActionTakesTheFocusedTable();
 
 private:
     // A scenario with this many devices, drawn on its root's scene.
@@ -417,25 +419,35 @@ void TestTableView::refreshDelay()
 
 void TestTableView::oneTimerKeepsTheEarliestDeadline()
 {
-    scenarioWithDevices(2000);
+    // No event loop runs between the requests below, so the timer cannot
+    // have fired in between; the table's size changes through its model.
+    S3DVisualizerScenario *scenario = scenarioWithDevices(2000);
     SSDCustomTabWidgetTableView *tabs = shownTabs(Tab::NodesTab);
     QVERIFY(tabs);
+    SSDCustomTableWidgetTableModel *model = tabs->table(Tab::NodesTab)->tableModel();
+    QCOMPARE(model->rowCount(), 2000);
     tabs->scheduleRefresh();
     QCOMPARE(tabs->refreshTimer().interval(), 10000);
     const int first = tabs->refreshDueIn();
-
     // Asking again never postpones the rebuild already due.
     tabs->scheduleRefresh();
     QVERIFY(tabs->refreshDueIn() <= first);
 
     // An earlier deadline replaces a later one...
-    tabs->setCurrentIndex(Tab::GroupsTab);
+    for (int i = 50; i < 2000; ++i)
+        scenario->removeComponent(m_devices.at(i));
+    model->refresh();
     tabs->scheduleRefresh();
-    QVERIFY(tabs->refreshDueIn() <= 200);
-    // ...and is not pushed back by a later request.
-    tabs->setCurrentIndex(Tab::NodesTab);
+    QCOMPARE(tabs->refreshTimer().interval(), 300);
+    QVERIFY(tabs->refreshDueIn() <= 300);
+    // ...and a later one leaves it standing.
+    for (int i = 50; i < 2000; ++i)
+        KelioTest::addDevice(scenario);
+    model->refresh();
     tabs->scheduleRefresh();
-    QVERIFY(tabs->refreshDueIn() <= 200);
+    QCOMPARE(tabs->refreshTimer().interval(), 300);
+    QVERIFY(tabs->refreshDueIn() <= 300);
+    QVERIFY(tabs->isRefreshScheduled());
 }
 
 void TestTableView::hiddenSchedulesNothingAndShowRebuilds()
@@ -703,6 +715,33 @@ void TestTableView::deleteNestedHierarchies()
     // The root is no row of its own: it is the scenario, not an element.
     tabs->slotRefreshView();
     QCOMPARE(table->model()->rowCount(), 0);
+}
+
+void TestTableView::deleteActionTakesTheFocusedTable()
+{
+    S3DVisualizerScenario *scenario = scenarioWithDevices(3);
+    SVisualizerApp *app = SVisualizerApp::instance();
+    QWidget window;
+    auto *tabs = qobject_cast<SSDCustomTabWidgetTableView *>(app->gui()->createTableView(&window));
+    QVERIFY(tabs);
+    tabs->resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    tabs->slotRefreshView();
+    SSDCustomTableWidgetTableView *nodes = tabs->table(Tab::NodesTab);
+    QCOMPARE(nodes->model()->rowCount(), 3);
+
+    // The canvas selection is not what Delete means with a table focused:
+    // the table's rows are.
+    scenario->selectComponents({m_devices[0]});
+    selectProxyRows(nodes, {2});
+    scenario->selectComponents({m_devices[0]});
+    window.activateWindow();
+    nodes->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(nodes->hasFocus());
+    app->slotDelete();
+    QCOMPARE(scenario->nodes(), QList<SNode3D *>({m_devices[0], m_devices[1]}));
 }
 
 QTEST_MAIN(TestTableView)
