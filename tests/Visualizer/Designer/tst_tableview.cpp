@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SDesignerPanes.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -140,6 +142,7 @@ private slots:
     void deleteRows();
     void deleteNestedHierarchies();
     void deleteActionTakesTheFocusedTable();
+    void doubleClickOpensThePropertyDialog();
 
 private:
     // A scenario with this many devices, drawn on its root's scene.
@@ -742,6 +745,34 @@ void TestTableView::deleteActionTakesTheFocusedTable()
     QTRY_VERIFY(nodes->hasFocus());
     app->slotDelete();
     QCOMPARE(scenario->nodes(), QList<SNode3D *>({m_devices[0], m_devices[1]}));
+}
+
+void TestTableView::doubleClickOpensThePropertyDialog()
+{
+    KelioTest::loadCatalogueWithoutSimulator();
+    qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+    scenarioWithDevices(2);
+    SSDCustomTabWidgetTableView *tabs = shownTabs(Tab::NodesTab);
+    QVERIFY(tabs);
+    SSDCustomTableWidgetTableView *table = tabs->table(Tab::NodesTab);
+
+    // One row or two of one type key: the type's dialog runs modally.
+    for (const QList<int> &rows : {QList<int>{1}, QList<int>{0, 1}}) {
+        selectProxyRows(table, rows);
+        QStringList shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&shown] {
+            if (auto *dialog = qobject_cast<SSDPropertyDialog *>(QApplication::activeModalWidget())) {
+                shown.append(dialog->componentKey());
+                dialog->reject();
+            }
+        });
+        closer.start(20);
+        table->slotItemDoubleClicked();
+        QCOMPARE(shown, QStringList{m_devices[0]->propertyType()});
+        // The gathered rows are let go once the dialog is done.
+        QVERIFY(table->collectedComponents().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestTableView)
