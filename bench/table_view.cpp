@@ -140,34 +140,55 @@ BENCHMARK(BM_PlainPropertyLoop)
     ->Unit(benchmark::kMillisecond);
 
 // Every other device selected (n / 2 of them, none next to another in the
-// table): from the canvas into the table, then from the table back.
-void BM_MirrorSelection(benchmark::State &state)
+// table), made the canvas selection.
+struct MirrorSetup
+{
+    Ring &ring;
+    SSDCustomTabWidgetTableView tabs;
+    SSDCustomTableWidgetTableView *table = nullptr;
+
+    explicit MirrorSetup(int selectedCount)
+        : ring(ringOf(2 * selectedCount))
+    {
+        tabs.scheduleRefresh();
+        tabs.slotRefreshView();
+        table = tabs.table(Tab::NodesTab);
+        QList<SAbstractComponent *> chosen;
+        for (int i = 0; i < ring.devices.size(); i += 2)
+            chosen.append(ring.devices.at(i));
+        ring.scenario->selectComponents(chosen);
+    }
+};
+
+// From the canvas into the table.
+void BM_MirrorCanvasToTable(benchmark::State &state)
 {
     const int selectedCount = int(state.range(0));
-    Ring &ring = ringOf(2 * selectedCount);
-    SSDCustomTabWidgetTableView tabs;
-    tabs.scheduleRefresh();
-    tabs.slotRefreshView();
-    SSDCustomTableWidgetTableView *table = tabs.table(Tab::NodesTab);
-    QList<SAbstractComponent *> chosen;
-    for (int i = 0; i < ring.devices.size(); i += 2)
-        chosen.append(ring.devices.at(i));
-    ring.scenario->selectComponents(chosen);
-    for (auto _ : state) {
-        table->syncSelectionFromScene();
-        // The table's own handler hands its rows to the canvas, which then
-        // holds the same selection again.
-        table->slotItemSelected();
-    }
-    if (table->selectionModel()->selectedRows().size() != selectedCount)
+    MirrorSetup setup(selectedCount);
+    for (auto _ : state)
+        setup.table->syncSelectionFromScene();
+    if (setup.table->selectionModel()->selectedRows().size() != selectedCount)
         state.SkipWithError("the table did not follow the canvas");
+    state.SetComplexityN(selectedCount);
+}
+BENCHMARK(BM_MirrorCanvasToTable)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// From the table back to the canvas: the table's own handler hands its
+// rows to the canvas, which then holds the same selection again.
+void BM_MirrorTableToCanvas(benchmark::State &state)
+{
+    const int selectedCount = int(state.range(0));
+    MirrorSetup setup(selectedCount);
+    setup.table->syncSelectionFromScene();
+    for (auto _ : state)
+        setup.table->slotItemSelected();
     QList<SAbstractComponent *> onCanvas;
-    ring.scenario->selectedComponents(onCanvas);
+    setup.ring.scenario->selectedComponents(onCanvas);
     if (onCanvas.size() != selectedCount)
         state.SkipWithError("the canvas did not follow the table");
     state.SetComplexityN(selectedCount);
 }
-BENCHMARK(BM_MirrorSelection)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirrorTableToCanvas)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
