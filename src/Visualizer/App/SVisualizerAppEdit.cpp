@@ -7,6 +7,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SAbstractPoint.h"
 #include "Visualizer/App/SDesignerPanes.h"
+#include "Visualizer/Designer/SSDCustomTableWidgetTableView.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -117,9 +118,15 @@ void SVisualizerApp::slotDelete()
     if (!scenario || scenario->guiStates()->hasSelection())
         return;
     // With the focus in the table view the table's rows are meant, never the
-    // canvas selection; both deletions come with the table and the scene.
-    if (focusInTableView(m_gui))
+    // canvas selection (the Groups tab deletes through its own buttons).
+    if (focusInTableView(m_gui)) {
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto *table = qobject_cast<SSDCustomTableWidgetTableView *>(w)) {
+                table->slotDeleteSelectedItems();
+                break;
+            }
         return;
+    }
     scenario->deleteSelection();
 }
 

@@ -380,14 +380,16 @@ SGroupData *S3DVisualizerScenario::groupAt(int position) const
     return m_groups.at(position).data();
 }
 
-QList<SAbstractComponent *> S3DVisualizerScenario::componentsOfType(SComponentKind kind) const
+const QList<SAbstractComponent *> &S3DVisualizerScenario::componentsOfType(SComponentKind kind) const
 {
     if (kind == SComponentKind::Interface)
         ensureInterfaceRegistry();
     const int type = int(kind);
     if (m_registryHoles.value(type) > 0)
         compactRegistry(type);
-    return m_typeRegistry.value(type);
+    static const QList<SAbstractComponent *> none;
+    const auto it = m_typeRegistry.constFind(type);
+    return it == m_typeRegistry.constEnd() ? none : *it;
 }
 
 void S3DVisualizerScenario::componentsInHierarchy(SHierarchy *hierarchy, QList<SAbstractComponent *> &out) const

@@ -93,7 +93,8 @@ public:
     const QList<QPointer<SAbstractLink>> &applicationLinks() const { return m_applicationLinks; }
     QList<SGroupData *> groups() const;
     SGroupData *groupAt(int position) const;
-    QList<SAbstractComponent *> componentsOfType(SComponentKind kind) const;
+    // By reference: the Table View asks for it on every cell it paints.
+    const QList<SAbstractComponent *> &componentsOfType(SComponentKind kind) const;
     void componentsInHierarchy(SHierarchy *hierarchy, QList<SAbstractComponent *> &out) const;
     void positionedElements(QList<SAbstractComponent *> &out) const;
     QList<SAbstractComponent *> indexedComponents() const;

@@ -188,8 +188,12 @@ void S3DScene::buildContextMenu(const SVector3 &point, QMouseEvent *event, SAbst
 void S3DScene::finishCanvasPress()
 {
     SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (S3DGui *gui = app ? app->gui() : nullptr)
+    if (S3DGui *gui = app ? app->gui() : nullptr) {
+        // The press may have changed the selection (a menu entry, a placement).
+        if (SSDCustomTabWidgetTableView *table = gui->tableView())
+            table->syncSelectionFromScene();
         gui->showStatusMessage(QString());
+    }
 }
 
 bool S3DScene::placeArmedElement(SVector3 position, SAbstractComponent *underCursor)

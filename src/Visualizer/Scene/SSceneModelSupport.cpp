@@ -1,6 +1,7 @@
 // What the scenes need of the element model: the hierarchy's scene, the
 // device's antennas and the scenario's look-ups.
 
+#include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scene/SAntenna.h"
@@ -15,6 +16,8 @@
 #include "Visualizer/Views/SSplitViewWidget.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QSet>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QWidget>
@@ -256,6 +259,13 @@ void S3DVisualizerScenario::selectComponents(const QList<SAbstractComponent *> &
             scene->clearAllSelections();
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     S3DGui *gui = app ? app->gui() : nullptr;
+    // The wanted elements by scene, then one walk of each scene's objects:
+    // a look-up and a selection notice per element made selecting thousands
+    // of rows from the Table View quadratic.
+    QHash<S3DScene *, QSet<SAbstractComponent *>> wanted;
+    QList<S3DScene *> scenes;
+    SAbstractPoint *lastPoint = nullptr;
+    SHierarchy *lastPointHierarchy = nullptr;
     for (SAbstractComponent *component : components) {
         SHierarchy *hierarchy = component ? component->hierarchy() : nullptr;
         if (!hierarchy)
@@ -266,15 +276,40 @@ void S3DVisualizerScenario::selectComponents(const QList<SAbstractComponent *> &
                 app->slotUpdateForSelection(true);
             continue;
         }
-        if (auto *point = qobject_cast<SAbstractPoint *>(component); point && gui) {
-            const SVector3 display = point->displayPosition();
-            const SVector3 at = hierarchy->toScenarioCoordinates(display.x, display.y, display.z);
-            gui->showSelectionCoordinates(at.x, at.y, at.z);
+        if (auto *point = qobject_cast<SAbstractPoint *>(component)) {
+            lastPoint = point;
+            lastPointHierarchy = hierarchy;
         }
-        scene->selectComponent(component);
-        int index = -1;
-        if (S3DObject *object = scene->findObjectForComponent(component, index))
+        auto it = wanted.find(scene);
+        if (it == wanted.end()) {
+            scenes.append(scene);
+            it = wanted.insert(scene, {});
+        }
+        it->insert(component);
+    }
+    // The coordinates shown are the last listed point's, as if each had
+    // been shown in turn.
+    if (lastPoint && gui) {
+        const SVector3 display = lastPoint->displayPosition();
+        const SVector3 at = lastPointHierarchy->toScenarioCoordinates(display.x, display.y, display.z);
+        gui->showSelectionCoordinates(at.x, at.y, at.z);
+    }
+    for (S3DScene *scene : std::as_const(scenes)) {
+        QSet<SAbstractComponent *> &pending = wanted[scene];
+        // The first object drawing an element stands for it.
+        QList<S3DObject *> chosen;
+        for (S3DObject *object : scene->objects()) {
+            if (pending.isEmpty())
+                break;
+            if (pending.remove(object->component()))
+                chosen.append(object);
+        }
+        for (S3DObject *object : std::as_const(chosen)) {
+            object->setSelected(true);
             scene->setObjectSelected(object, true);
+        }
+        if (!chosen.isEmpty())
+            emit scene->signalSelectionChanged(true);
     }
     for (const QPointer<SHierarchy> &hierarchy : hierarchies)
         if (auto *split = qobject_cast<SSplitViewWidget *>(hierarchy ? hierarchy->splitView() : nullptr))

@@ -216,7 +216,7 @@ void S3DView::syncTableSelection()
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     S3DGui *gui = app ? app->gui() : nullptr;
     if (SSDCustomTabWidgetTableView *table = gui ? gui->tableView() : nullptr)
-        table->scheduleRefresh();
+        table->syncSelectionFromScene();
 }
 
 void S3DView::repaintUnlessDriven(bool honourKeyHeld)

@@ -79,7 +79,7 @@ void tableFollowsCanvas()
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     S3DGui *gui = app ? app->gui() : nullptr;
     if (SSDCustomTabWidgetTableView *table = gui ? gui->tableView() : nullptr)
-        table->scheduleRefresh();
+        table->syncSelectionFromScene();
 }
 } // namespace
 
