@@ -47,6 +47,6 @@ void SVisualizerApp::slotNodePlacementManager()
     S3DVisualizerScenario *scenario = currentScenario();
     if (!scenario)
         return;
-    SNodePlacementManagerWizard manager(BUFMainWindow::existingInstance(), scenario);
+    SNodePlacementManagerWizard manager(nullptr, scenario);
     manager.exec();
 }
