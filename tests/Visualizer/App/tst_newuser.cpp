@@ -75,7 +75,9 @@
 #include "Visualizer/Elements/SAbstractLink.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/Scenario/SWayPoint.h"
 #include "Wizards/SAntennaModelHandler.h"
+#include "Wizards/SNodePlacementWizard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,6 +86,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -197,6 +200,7 @@ private slots:
     void typedEditorsSaveAndReopen();
     void serverListThroughTheListDialog();
     void switchVlansSaveAndReopen();
+    void placeAndImportSaveAndReopen();
 
 private:
     // A new scenario in the top view with devices placed at the offsets
@@ -1250,6 +1254,114 @@ void TestNewUser::switchVlansSaveAndReopen()
     QCOMPARE(read.value(1)->memberSet(), QStringLiteral("{1,2,3}"));
     QCOMPARE(read.value(2)->memberSet(), QStringLiteral("{3,4}"));
     QCOMPARE(read.value(2)->untaggedMemberSet(), QStringLiteral("{4}"));
+    m_app->slotCloseCurrentFile();
+}
+
+namespace {
+
+QString storedValue(const SModVariables *holder, const char *key)
+{
+    QString value;
+    holder->getVariable(QLatin1String(key), 0, value);
+    return value;
+}
+
+} // namespace
+
+void TestNewUser::placeAndImportSaveAndReopen()
+{
+    // The sample, copied where it may be saved.
+    const QString sample = KelioTest::stageDir() + QStringLiteral("/scenarios/node-groups");
+    QDir().mkpath(m_work.filePath(QStringLiteral("groups")));
+    for (const char *name : {"node-groups.config", "node-groups.nodes"})
+        QVERIFY(QFile::copy(sample + QLatin1Char('/') + QLatin1String(name),
+                            m_work.filePath(QStringLiteral("groups/%1").arg(QLatin1String(name)))));
+    // Two new devices from a position file, the second moving.
+    const QString nodes = m_work.filePath(QStringLiteral("groups/more.nodes"));
+    {
+        QFile file(nodes);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("# two more\n100 0 (400, 300, 0)\n101 0 (600, 700, 0) 90 0\n101 20S (650, 720, 0)\n");
+    }
+    m_dialogAnswers = {m_work.filePath(QStringLiteral("groups/node-groups.config"))};
+    m_app->slotOpenScenarioFile();
+    S3DVisualizerScenario *scenario = m_app->currentScenario();
+    QVERIFY(scenario);
+    const qsizetype before = scenario->nodes().size();
+    QCOMPARE(before, qsizetype(12));
+
+    // Node Placement...: 25 Random devices with Apply, then the file with OK.
+    bool closed = false;
+    QStringList shown;
+    QTimer::singleShot(0, this, [&] {
+        auto *wizard = qobject_cast<SNodePlacementWizard *>(QApplication::activeModalWidget());
+        if (!wizard)
+            return;
+        auto *count = wizard->findChild<QLineEdit *>(QStringLiteral("numNodesLineEdit"));
+        auto *model = wizard->findChild<QComboBox *>(QStringLiteral("selectPlacementTypeCombo"));
+        auto *seed = wizard->findChild<QLineEdit *>(QStringLiteral("seedLineEdit"));
+        auto *apply = wizard->findChild<QPushButton *>(QStringLiteral("applyButton"));
+        auto *ok = wizard->findChild<QPushButton *>(QStringLiteral("okButton"));
+        if (!count || !model || !seed || !apply || !ok)
+            return wizard->reject();
+        model->setCurrentText(QStringLiteral("Random"));
+        count->setText(QStringLiteral("25"));
+        seed->setText(QStringLiteral("3"));
+        QTest::mouseClick(apply, Qt::LeftButton);
+        model->setCurrentText(QStringLiteral("File"));
+        seed->setText(nodes);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        for (const auto &box : m_boxes->boxes())
+            shown.append(box.text);
+        closed = !wizard->isVisible();
+        if (!closed)
+            wizard->reject();
+    });
+    m_boxes->clear();
+    QAction *placement = m_app->guiLayout()->action(QStringLiteral("V3D.MN.Tools.NodePlacement"));
+    QVERIFY(placement && placement->isEnabled());
+    placement->trigger();
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QVERIFY(closed);
+    QCOMPARE(scenario->nodes().size(), before + 27);
+    SNode3D *moving = static_cast<SNode3D *>(scenario->getNodeById(101));
+    QVERIFY(scenario->getNodeById(100) && moving);
+    QCOMPARE(moving->waypoints().size(), qsizetype(1));
+    QCOMPARE(storedValue(moving, "AZIMUTH"), QStringLiteral("90"));
+
+    // Saved and opened again: every device where it was.
+    QMap<int, SVector3> positions;
+    for (SNode3D *node : scenario->nodes())
+        positions.insert(node->id(), node->storedDisplayPosition());
+    QAction *save = m_app->guiLayout()->action(QStringLiteral("V3D.MN.File.Save"));
+    QVERIFY(save && save->isEnabled());
+    m_boxes->clear();
+    save->trigger();
+    QApplication::processEvents();
+    QVERIFY(!scenario->isModified());
+    const QString path = scenario->fileName();
+    m_app->slotCloseCurrentFile();
+    m_dialogAnswers = {path};
+    m_app->slotOpenScenarioFile();
+    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    QVERIFY(reopened);
+    QVERIFY2(m_boxes->boxes().isEmpty(), qPrintable(m_boxes->boxes().value(0).text));
+    QCOMPARE(reopened->nodes().size(), before + 27);
+    auto *movingAgain = static_cast<SNode3D *>(reopened->getNodeById(101));
+    QVERIFY(movingAgain);
+    QCOMPARE(movingAgain->waypoints().size(), qsizetype(1));
+    // Devices placed by file keep their places (the records' members are
+    // placed again from their seeds).
+    QList<int> byFile{11, 12, 100, 101};
+    for (int id = 13; id <= 37; ++id)
+        byFile.append(id);
+    for (int id : std::as_const(byFile)) {
+        SNode3D *node = static_cast<SNode3D *>(reopened->getNodeById(id));
+        QVERIFY2(node, qPrintable(QString::number(id)));
+        const SVector3 was = positions.value(id);
+        const SVector3 is = node->storedDisplayPosition();
+        QVERIFY2(qAbs(is.x - was.x) < 0.01 && qAbs(is.y - was.y) < 0.01, qPrintable(QString::number(id)));
+    }
     m_app->slotCloseCurrentFile();
 }
 
