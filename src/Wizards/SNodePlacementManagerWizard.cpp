@@ -18,10 +18,9 @@
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Wizards/SNodePositionFile.h"
 
-#include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QHeaderView>
 #include <QIcon>
 #include <QInputDialog>
@@ -283,36 +282,7 @@ QString SNodePlacementManagerWizard::installationHome()
 
 void SNodePlacementManagerWizard::fillPlacementModels()
 {
-    QFile file(qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/settings/protocol_models/mobility.prt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QDomDocument document;
-    QString error;
-    int line = 0;
-    if (!document.setContent(&file, &error, &line)) {
-        // The strategy list stays empty; say which file left it so.
-        SVisualizerHost::log(tr("%1 could not be read (line %2: %3); no placement strategy is offered.")
-                                 .arg(QDir::toNativeSeparators(file.fileName()), QString::number(line), error));
-        return;
-    }
-    const QDomElement root = document.documentElement();
-    for (QDomElement category = root.firstChildElement(); !category.isNull();
-         category = category.nextSiblingElement()) {
-        if (category.attribute(QStringLiteral("name")) != QLatin1String("Mobility"))
-            continue;
-        for (QDomElement variable = category.firstChildElement(); !variable.isNull();
-             variable = variable.nextSiblingElement()) {
-            if (variable.attribute(QStringLiteral("key")) != QLatin1String("NODE-PLACEMENT"))
-                continue;
-            for (QDomElement option = variable.firstChildElement(); !option.isNull();
-                 option = option.nextSiblingElement()) {
-                const QString name = option.attribute(QStringLiteral("name"));
-                if (!name.contains(QLatin1String("Group"), Qt::CaseInsensitive))
-                    m_ui->placementType->addItem(name);
-            }
-            break;
-        }
-    }
+    m_ui->placementType->addItems(nodePlacementModels());
 }
 
 void SNodePlacementManagerWizard::loadGroupTables()

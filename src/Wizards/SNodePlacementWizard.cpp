@@ -15,7 +15,6 @@
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Wizards/SSDToolSetWidget.h"
 
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -156,31 +155,7 @@ void SNodePlacementWizard::fillDeviceTypes()
 
 void SNodePlacementWizard::fillPlacementModels()
 {
-    QFile file(qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/settings/protocol_models/mobility.prt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QDomDocument document;
-    if (!document.setContent(&file))
-        return;
-    const QDomElement root = document.documentElement();
-    for (QDomElement category = root.firstChildElement(); !category.isNull();
-         category = category.nextSiblingElement()) {
-        if (category.attribute(QStringLiteral("name")) != QLatin1String("Mobility"))
-            continue;
-        for (QDomElement variable = category.firstChildElement(); !variable.isNull();
-             variable = variable.nextSiblingElement()) {
-            if (variable.attribute(QStringLiteral("key")) != QLatin1String("NODE-PLACEMENT"))
-                continue;
-            for (QDomElement option = variable.firstChildElement(); !option.isNull();
-                 option = option.nextSiblingElement()) {
-                const QString name = option.attribute(QStringLiteral("name"));
-                // Position groups are the group manager's business.
-                if (!name.contains(QLatin1String("group"), Qt::CaseInsensitive))
-                    m_ui->selectPlacementTypeCombo->addItem(name);
-            }
-            break;
-        }
-    }
+    m_ui->selectPlacementTypeCombo->addItems(nodePlacementModels());
     m_ui->numNodesLineEdit->setFocus();
 }
 

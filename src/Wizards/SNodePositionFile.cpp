@@ -9,9 +9,12 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Scenario/SWayPoint.h"
 #include "Visualizer/Scene/S3DScene.h"
 
+#include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -624,4 +627,39 @@ void SNodePositionFile::applyDetails(const QString &fileName, const QList<int> &
         }
         scenario->raiseHighestNodeId(id);
     }
+}
+
+QStringList nodePlacementModels()
+{
+    QFile file(qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/settings/protocol_models/mobility.prt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    if (!document.setContent(&file, &error, &line)) {
+        SVisualizerHost::log(QStringLiteral("%1 could not be read (line %2: %3); no placement strategy is offered.")
+                                 .arg(QDir::toNativeSeparators(file.fileName()), QString::number(line), error));
+        return {};
+    }
+    QStringList models;
+    const QDomElement root = document.documentElement();
+    for (QDomElement category = root.firstChildElement(); !category.isNull();
+         category = category.nextSiblingElement()) {
+        if (category.attribute(QStringLiteral("name")) != QLatin1String("Mobility"))
+            continue;
+        for (QDomElement variable = category.firstChildElement(); !variable.isNull();
+             variable = variable.nextSiblingElement()) {
+            if (variable.attribute(QStringLiteral("key")) != QLatin1String("NODE-PLACEMENT"))
+                continue;
+            for (QDomElement option = variable.firstChildElement(); !option.isNull();
+                 option = option.nextSiblingElement()) {
+                const QString name = option.attribute(QStringLiteral("name"));
+                if (!name.contains(QLatin1String("group"), Qt::CaseInsensitive))
+                    models.append(name);
+            }
+            return models;
+        }
+    }
+    return models;
 }

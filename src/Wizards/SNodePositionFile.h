@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -40,3 +41,9 @@ public:
                                    const Ask &ask);
     static void applyDetails(const QString &fileName, const QList<int> &placedIds, S3DVisualizerScenario *scenario);
 };
+
+// The placement strategies the catalogue's "mobility.prt" offers for
+// NODE-PLACEMENT, in its order, without the position-group ones (the node
+// group manager's business). A file that cannot be read gives none and is
+// named in the error log.
+QStringList nodePlacementModels();
