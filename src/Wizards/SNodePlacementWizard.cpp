@@ -26,7 +26,7 @@
 #include <cmath>
 
 namespace {
-const QString kTitle = QStringLiteral("Kelio");
+const QString kPlacementTitle = QStringLiteral("Kelio");
 // Metres per degree on the sphere of radius 6375000 m used throughout.
 constexpr double kMetresPerDegree = 111264.73981463851;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -392,7 +392,7 @@ QString SNodePlacementWizard::installationHome()
 {
     const QString home = qEnvironmentVariable("KELIO_HOME");
     if (home.isEmpty()) {
-        SMessageBox::critical(this, kTitle, QStringLiteral("Incorrect %1_HOME! Please check %1_HOME")
+        SMessageBox::critical(this, kPlacementTitle, QStringLiteral("Incorrect %1_HOME! Please check %1_HOME")
                                                 .arg(QStringLiteral("KELIO")));
         return QString();
     }
@@ -481,7 +481,7 @@ void SNodePlacementWizard::connectAreaCheck(AreaField field, bool on)
 
 void SNodePlacementWizard::warn(const QString &text)
 {
-    SMessageBox::warning(this, kTitle, text, QMessageBox::Ok);
+    SMessageBox::warning(this, kPlacementTitle, text, QMessageBox::Ok);
 }
 
 void SNodePlacementWizard::warnField(const QString &text)
@@ -882,10 +882,10 @@ bool SNodePlacementWizard::importNodePositionFile(const QString &fileName)
 {
     const SNodePositionFile::Ask ask = [this](const QString &text, bool question) {
         if (!question) {
-            SMessageBox::warning(this, kTitle, text, QMessageBox::Ok);
+            SMessageBox::warning(this, kPlacementTitle, text, QMessageBox::Ok);
             return false;
         }
-        return SMessageBox::warning(this, kTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        return SMessageBox::warning(this, kPlacementTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             == QMessageBox::Yes;
     };
     const TerrainData area = areaFromFields();
