@@ -112,12 +112,15 @@ bool makeActive(QWidget &w)
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return false;
+    w.raise();
     w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w, 1000)) {
-        w.raise();
-        w.activateWindow();
-    }
-    return QTest::qWaitForWindowActive(&w);
+    if (QTest::qWaitForWindowActive(&w, 2000))
+        return true;
+    // With no window manager and a loaded machine the server may not hand
+    // the focus over in time; the dialog reads the application's own
+    // notion of the active window, which this sets directly.
+    QApplication::setActiveWindow(&w);
+    return QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }, 2000);
 }
 
 QString validatorText(const QLineEdit *edit)
