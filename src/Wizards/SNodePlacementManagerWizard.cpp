@@ -21,6 +21,7 @@
 #include "Wizards/SNodePositionFile.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QInputDialog>
@@ -116,13 +117,28 @@ bool readPair(const QString &text, double &a, double &b)
 }
 
 // Every node and every switch with the id, each once.
-QList<SAbstractComponent *> elementsWithId(S3DVisualizerScenario *s, int id)
+// The switches by id, read once for a walk over many ids rather than a walk
+// of every switch per id.
+QMultiHash<int, SSwitch3D *> switchesById(S3DVisualizerScenario *s)
+{
+    QMultiHash<int, SSwitch3D *> byId;
+    for (SSwitch3D *sw : s->switches())
+        if (sw)
+            byId.insert(sw->id(), sw);
+    return byId;
+}
+
+QList<SAbstractComponent *> elementsWithId(S3DVisualizerScenario *s, int id,
+                                           const QMultiHash<int, SSwitch3D *> &switches)
 {
     QList<SAbstractComponent *> found;
     if (SAbstractComponent *first = s->getNodeById(id))
         found.append(first);
-    for (SSwitch3D *sw : s->switches())
-        if (sw && sw->id() == id && !found.contains(sw))
+    // Listed as the scenario lists them.
+    QList<SSwitch3D *> same = switches.values(id);
+    std::reverse(same.begin(), same.end());
+    for (SSwitch3D *sw : std::as_const(same))
+        if (!found.contains(sw))
             found.append(sw);
     return found;
 }
@@ -1158,7 +1174,10 @@ void SNodePlacementManagerWizard::applyGroupPlacement(SGroupData *group)
         const Coordinates &p = records[size_t(index)].mobility.current.position;
         if (SHierarchy *h = member->hierarchy()) {
             const SVector3 d = h->toLocalCoordinates(p.common.c1, p.common.c2, p.common.c3);
-            member->setDisplayPosition(d.x, d.y, d.z);
+            if (auto *node = qobject_cast<SNode3D *>(member))
+                node->setPlacedDisplayPosition(d.x, d.y, d.z);
+            else
+                member->setDisplayPosition(d.x, d.y, d.z);
         }
         setParameter(member, QStringLiteral("NODE-PLACEMENT"), QStringLiteral("GROUP"), group->groupIndex());
         ++moved;
@@ -1184,8 +1203,9 @@ void SNodePlacementManagerWizard::applyMemberMobility(SGroupData *group, bool on
         value = QStringLiteral("PEDESTRIAN-MOBILITY");
     if (on && value.isEmpty())
         return;
+    const QMultiHash<int, SSwitch3D *> switches = switchesById(s);
     for (int id : std::as_const(group->memberIds())) {
-        for (SAbstractComponent *element : elementsWithId(s, id)) {
+        for (SAbstractComponent *element : elementsWithId(s, id, switches)) {
             if (on) {
                 setParameter(element, QStringLiteral("MOBILITY"), value, 0);
                 continue;

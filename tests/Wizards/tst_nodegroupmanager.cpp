@@ -575,8 +575,11 @@ void TestNodeGroupManager::applyWritesKeys()
 // Member i of the list goes to the engine's i-th position.
 void TestNodeGroupManager::applyPlacesMembersInListOrder()
 {
-    for (int id : {10, 11, 12})
+    for (int id : {10, 11, 12, 20})
         deviceAt(m_scenario, id, 1, 1);
+    // A device of another placement keeps it when the group is placed again.
+    m_scenario->getNodeById(20)->setVariable(new SModVariableEntry("NODE-PLACEMENT", "UNIFORM", 0));
+    m_scenario->getNodeById(12)->setVariable(new SModVariableEntry("NODE-PLACEMENT", "GROUP", 0));
     SGroupData *group = positionGroup(m_scenario, QStringLiteral("G1"), {12, 10, 11},
                                       {{"GROUP-NODE-PLACEMENT", "RANDOM"},
                                        {"GROUP-SEED", "5"},
@@ -605,6 +608,7 @@ void TestNodeGroupManager::applyPlacesMembersInListOrder()
         QCOMPARE(member->displayPosition().y, expected.y);
         QVERIFY(member->absolutePosition().x >= 100 && member->absolutePosition().x <= 150);
     }
+    QCOMPARE(variable(*m_scenario->getNodeById(20), QStringLiteral("NODE-PLACEMENT")), QStringLiteral("UNIFORM"));
 }
 
 void TestNodeGroupManager::applySetsAndRemovesMobility()

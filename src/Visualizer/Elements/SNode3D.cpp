@@ -588,6 +588,13 @@ void SNode3D::setDisplayPosition(double x, double y, double z)
         scenario->refreshNodeGroupAreas(id());
 }
 
+void SNode3D::setPlacedDisplayPosition(double x, double y, double z)
+{
+    SAbstractPoint::setDisplayPosition(x, y, z);
+    if (S3DVisualizerScenario *scenario = lookupScenario())
+        scenario->refreshNodeGroupAreas(id());
+}
+
 void SNode3D::candidateNetworks(QStringList &out) const
 {
     SHierarchy *h = hierarchy();

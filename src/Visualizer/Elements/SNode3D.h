@@ -44,6 +44,10 @@ public:
     void setNetworkProtocol(const QString &protocol) override;
     // Moving a device by hand switches the scenario to file placement.
     void setDisplayPosition(double x, double y, double z) override;
+    // Moves the device where a placement put it. Unlike a move by the user,
+    // which turns every device's placement to FILE, it leaves the placement
+    // kinds as they are: a group placed again keeps the other devices'.
+    void setPlacedDisplayPosition(double x, double y, double z);
 
     // BGP announcements: the networks the device can announce, those it
     // leaves out, and what remains.
