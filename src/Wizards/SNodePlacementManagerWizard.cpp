@@ -117,27 +117,24 @@ bool readPair(const QString &text, double &a, double &b)
 }
 
 // Every node and every switch with the id, each once.
-// The switches by id, read once for a walk over many ids rather than a walk
-// of every switch per id.
-QMultiHash<int, SSwitch3D *> switchesById(S3DVisualizerScenario *s)
+// The switches by id, in the scenario's order, read once for a walk over
+// many ids rather than a walk of every switch per id.
+QHash<int, QList<SSwitch3D *>> switchesById(S3DVisualizerScenario *s)
 {
-    QMultiHash<int, SSwitch3D *> byId;
+    QHash<int, QList<SSwitch3D *>> byId;
     for (SSwitch3D *sw : s->switches())
         if (sw)
-            byId.insert(sw->id(), sw);
+            byId[sw->id()].append(sw);
     return byId;
 }
 
 QList<SAbstractComponent *> elementsWithId(S3DVisualizerScenario *s, int id,
-                                           const QMultiHash<int, SSwitch3D *> &switches)
+                                           const QHash<int, QList<SSwitch3D *>> &switches)
 {
     QList<SAbstractComponent *> found;
     if (SAbstractComponent *first = s->getNodeById(id))
         found.append(first);
-    // Listed as the scenario lists them.
-    QList<SSwitch3D *> same = switches.values(id);
-    std::reverse(same.begin(), same.end());
-    for (SSwitch3D *sw : std::as_const(same))
+    for (SSwitch3D *sw : switches.value(id))
         if (!found.contains(sw))
             found.append(sw);
     return found;
@@ -492,22 +489,7 @@ void SNodePlacementManagerWizard::slotUpdateNodePlacementWizard()
         selectPlacementContaining(placement);
         if (placement.compare(QLatin1String("File"), Qt::CaseInsensitive) == 0)
             ui.PlacementDataGroupBox->setEnabled(false);
-        ui.lineEditSeed->setText(groupKey(group, QStringLiteral("GROUP-SEED")));
-        ui.lineEditGridUnit->setText(groupKey(group, QStringLiteral("GROUP-GRID-UNIT")));
-        if (placement.compare(QLatin1String("Random"), Qt::CaseInsensitive) == 0
-            || placement.compare(QLatin1String("Uniform"), Qt::CaseInsensitive) == 0) {
-            ui.lineEditGridUnit->setText(QString::number(m_scenarioGridUnit));
-        } else if (placement.compare(QLatin1String("Grid"), Qt::CaseInsensitive) == 0) {
-            ui.lineEditSeed->setText(QString::number(m_scenarioSeed));
-        } else {
-            ui.lineEditSeed->setText(QString::number(m_scenarioSeed));
-            ui.lineEditGridUnit->setText(QString::number(m_scenarioGridUnit));
-        }
-        showTerrainArea();
-        showStoredPair(group, QStringLiteral("GROUP-AREA-ORIGIN"), ui.XfieldLineEdit, ui.YfieldLineEdit,
-                       m_coordinateSystem == 0);
-        showStoredPair(group, QStringLiteral("GROUP-AREA-DIMENSION"), ui.XfieldDimLineEdit, ui.YfieldDimLineEdit,
-                       false);
+        showStoredStrategy(group, placement);
         ui.placementType->setEnabled(true);
         ui.labelPlacementType->setEnabled(true);
     } else {
@@ -526,22 +508,9 @@ void SNodePlacementManagerWizard::slotUpdateNodePlacementWizard()
     }
 }
 
-void SNodePlacementManagerWizard::loadGroupSettings(int row)
+void SNodePlacementManagerWizard::showStoredStrategy(SGroupData *group, const QString &placement)
 {
-    S3DVisualizerScenario *s = scenario();
-    if (row < 0 || !s || row >= s->groups().size())
-        return;
-    SGroupData *group = s->groupAt(row);
-    if (!group)
-        return;
-    // A load puts stored settings back; the pedestrian warnings belong to
-    // the user's own choice of strategy.
-    const bool wasLoading = m_inPedestrianCheck;
-    m_inPedestrianCheck = true;
     Ui::NodePlacementManagerWizard &ui = *m_ui;
-    ui.lineEditNodes->setText(QString::number(group->memberIds().size()));
-    const QString placement = groupKey(group, QStringLiteral("GROUP-NODE-PLACEMENT"));
-    selectPlacementContaining(placement);
     ui.lineEditSeed->setText(groupKey(group, QStringLiteral("GROUP-SEED")));
     ui.lineEditGridUnit->setText(groupKey(group, QStringLiteral("GROUP-GRID-UNIT")));
     if (placement.compare(QLatin1String("Random"), Qt::CaseInsensitive) == 0
@@ -559,6 +528,25 @@ void SNodePlacementManagerWizard::loadGroupSettings(int row)
     showStoredPair(group, QStringLiteral("GROUP-AREA-ORIGIN"), ui.XfieldLineEdit, ui.YfieldLineEdit,
                    m_coordinateSystem == 0);
     showStoredPair(group, QStringLiteral("GROUP-AREA-DIMENSION"), ui.XfieldDimLineEdit, ui.YfieldDimLineEdit, false);
+}
+
+void SNodePlacementManagerWizard::loadGroupSettings(int row)
+{
+    S3DVisualizerScenario *s = scenario();
+    if (row < 0 || !s || row >= s->groups().size())
+        return;
+    SGroupData *group = s->groupAt(row);
+    if (!group)
+        return;
+    // A load puts stored settings back; the pedestrian warnings belong to
+    // the user's own choice of strategy.
+    const bool wasLoading = m_inPedestrianCheck;
+    m_inPedestrianCheck = true;
+    Ui::NodePlacementManagerWizard &ui = *m_ui;
+    ui.lineEditNodes->setText(QString::number(group->memberIds().size()));
+    const QString placement = groupKey(group, QStringLiteral("GROUP-NODE-PLACEMENT"));
+    selectPlacementContaining(placement);
+    showStoredStrategy(group, placement);
     m_inPedestrianCheck = wasLoading;
 }
 
@@ -1203,7 +1191,7 @@ void SNodePlacementManagerWizard::applyMemberMobility(SGroupData *group, bool on
         value = QStringLiteral("PEDESTRIAN-MOBILITY");
     if (on && value.isEmpty())
         return;
-    const QMultiHash<int, SSwitch3D *> switches = switchesById(s);
+    const QHash<int, QList<SSwitch3D *>> switches = switchesById(s);
     for (int id : std::as_const(group->memberIds())) {
         for (SAbstractComponent *element : elementsWithId(s, id, switches)) {
             if (on) {

@@ -103,6 +103,8 @@ private:
     // Selects the first strategy entry containing the value (ignoring
     // case); none when no entry does.
     void selectPlacementContaining(const QString &value);
+    // The stored seed, grid unit and area of a group of that strategy.
+    void showStoredStrategy(SGroupData *group, const QString &placement);
     bool isKnownPlacement(const QString &value) const;
     void showTerrainArea();
     // Shows a stored "(a, b)" value in the two fields; anything but two
