@@ -538,6 +538,12 @@ private:
 
     QString m_configFilePath;
     std::unique_ptr<NodeInput> m_nodeInput;
+    // When a file declares position groups, an unindexed look-up of a group
+    // key can meet a group's indexed line. The scenario level takes only the
+    // file's unindexed value; a device only a line qualified for devices.
+    bool m_positionGroupsDeclared = false;
+    QHash<QString, QString> m_positionGroupScenarioValues;
+    QSet<QString> m_positionGroupDeviceKeys;
     AddressMap m_addressMap;
     AddressMapNodeList m_nodeIds;
     std::vector<LineRecord> m_linesByName;
@@ -603,6 +609,13 @@ private:
     QString parametersChannelMaskValue(const char *name, uint32_t nodeId, const MappedAddress &address,
                                        bool &found, int &score);
     void parametersReadGroupMembers(SAbstractComponent *group, const QString &value);
+    // The position groups a file declares with NUM-MOBILITY-GROUPS, built from
+    // their keys at each group's array index.
+    void readPositionGroups();
+    // True when a position-group key found by an unindexed look-up is not the
+    // scenario's (scenarioLevel) or a device's to keep; a scenario-level
+    // value is replaced by the file's unindexed one.
+    bool positionGroupKeyOff(const QString &key, bool scenarioLevel, QString &value) const;
     void parametersArrayElements(const SVariable *parameter, SComponentKind type, SAbstractComponent *element,
                                  const QString &value, SAbstractComponent *subnet, SAbstractPoint *node,
                                  bool macLayer);

@@ -167,6 +167,7 @@ void SFileInputHandler::parseConfigurationFile()
         IO_NameLinesScope nameLines(m_nodeInput.get());
 
         getTableListFromDummy(QStringLiteral("ScenarioLevel"), nullptr, tables);
+        readPositionGroups();
         traverseSubCategoryLevelForComponent(scenario->configGlobal(), tables, SComponentKind::ScenarioLevel, false);
 
         const QList<SNode3D *> nodes = scenario->nodes();
@@ -377,7 +378,7 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
                                                      parameter);
         } else if (isDevice) {
             retriveParameterForDeviceLevel(element, key, -1, value, parameter, level, false);
-            if (paramPassIsGroupIdentity(key))
+            if (paramPassIsGroupIdentity(key) || positionGroupKeyOff(key, false, value))
                 level = LevelNone;
             lookedUp = value;
             applyLevel(level, key, arrayIndex, value, parameter, macLayer);
@@ -387,7 +388,7 @@ void SFileInputHandler::traverseXMLParametersForComponents(const QList<SVariable
             applyLevel(level, key, arrayIndex, value, parameter, macLayer);
         } else if (isScenario) {
             retriveParameterForGlobalLevel(key, -1, value, parameter, level, false);
-            if (paramPassIsGroupIdentity(key))
+            if (paramPassIsGroupIdentity(key) || positionGroupKeyOff(key, true, value))
                 level = LevelNone;
             lookedUp = value;
             applyLevel(level, key, arrayIndex, value, parameter, macLayer);

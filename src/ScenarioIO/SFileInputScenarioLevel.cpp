@@ -5,19 +5,23 @@
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/TextUtilities.h"
 #include "ConfigFileParser/SFileIOException.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scene/SDtedTerrain.h"
 #include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scenario/SGroupData.h"
 #include "Visualizer/Scenario/SNodeGroup.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -494,4 +498,87 @@ void SFileInputHandler::terrainInitialize(TerrainRecord &record, const NodeInput
             throw;
         e.handle();
     }
+}
+
+void SFileInputHandler::readPositionGroups()
+{
+    S3DVisualizerScenario *scenario = m_scenario;
+    const NodeInput *store = m_nodeInput.get();
+    m_positionGroupsDeclared = false;
+    m_positionGroupScenarioValues.clear();
+    m_positionGroupDeviceKeys.clear();
+    if (!scenario || !store)
+        return;
+    bool found = false;
+    int declared = 0;
+    IO_ReadInt(IO_AnyNode, IO_AnyAddress, store, "NUM-MOBILITY-GROUPS", &found, &declared);
+    if (!found || declared < 1)
+        return;
+
+    // A declared count beyond the highest index any group key uses would
+    // only make empty groups; the keys a file states without an index are
+    // scenario-wide values, not a group's.
+    const QStringList &keys = SGroupData::positionGroupKeys();
+    m_positionGroupsDeclared = true;
+    int highest = -1;
+    for (int i = 0; i < store->lineCount; ++i) {
+        const char *name = store->parameterNames ? store->parameterNames[i] : nullptr;
+        const char *qualifier = store->qualifierTexts ? store->qualifierTexts[i] : nullptr;
+        if (!name)
+            continue;
+        const QString key = QString::fromLatin1(name).toUpper();
+        if (!keys.contains(key))
+            continue;
+        if (qualifier && *qualifier) {
+            m_positionGroupDeviceKeys.insert(key);
+            continue;
+        }
+        const int instance = store->instanceIndexes ? store->instanceIndexes[i] : -1;
+        if (instance < 0)
+            m_positionGroupScenarioValues.insert(
+                key, QString::fromLatin1(store->valueTexts && store->valueTexts[i] ? store->valueTexts[i] : ""));
+        else
+            highest = std::max(highest, instance);
+    }
+    const int count = std::min(declared, highest + 1);
+    if (count < declared)
+        writeToErrorLog(QStringLiteral("NUM-MOBILITY-GROUPS is %1, but the file states keys for %2 groups only.\n")
+                            .arg(declared)
+                            .arg(count));
+
+    QByteArray buffer(IO_ScratchValueSize, '\0');
+    for (int i = 0; i < count; ++i) {
+        auto group = std::make_unique<SGroupData>();
+        group->setPlacementType(3);
+        group->setGroupNumber(i + 1);
+        for (const QString &key : keys) {
+            buffer.fill('\0');
+            bool present = false;
+            IO_ReadStringInstance(IO_AnyNode, IO_AnyAddress, store, key.toLatin1().constData(), i, false, &present,
+                                  buffer.data(), IO_ScratchValueSize);
+            if (!present)
+                continue;
+            const QString value = QString::fromLatin1(buffer.constData());
+            if (key == QLatin1String("MOBILITY-GROUP"))
+                parametersReadGroupMembers(group.get(), value);
+            if (!value.isEmpty())
+                group->setVariable(new SModVariableEntry(key, value, i));
+        }
+        // The scenario names the group, gives it index i and counts it.
+        if (scenario->addGroup(group.get()))
+            group.release();
+    }
+}
+
+bool SFileInputHandler::positionGroupKeyOff(const QString &key, bool scenarioLevel, QString &value) const
+{
+    if (!m_positionGroupsDeclared || !SGroupData::positionGroupKeys().contains(key))
+        return false;
+    if (!scenarioLevel)
+        return !m_positionGroupDeviceKeys.contains(key);
+    const auto it = m_positionGroupScenarioValues.constFind(key);
+    if (it == m_positionGroupScenarioValues.constEnd())
+        return true;
+    value = it.value();
+    return false;
 }

@@ -274,39 +274,40 @@ void SFileOutputHandler::writeGroupLevel(QTextStream &out)
     S3DVisualizerScenario *scenario = m_scenario.data();
     if (!scenario)
         return;
+    // Only the position groups own keys of their own; the default group and
+    // the placement records are stated by their members' NODE-PLACEMENT.
+    // Their dialog also holds the whole node configuration, which written
+    // with a group's index would read back as interface settings.
     const QList<SGroupData *> groups = scenario->groups();
-    const QList<QPointer<SSDCustomTableWidgetPropEditor>> *categories = sfoSectionsCategories(QStringLiteral("GroupLevel"));
-    if (!categories) {
-        if (!groups.isEmpty())
-            reportError(QStringLiteral("the parameter catalogue has no element type \"GroupLevel\"; the node "
-                                       "group parameters were not written."));
-        return;
-    }
-    for (int i = 0; i < groups.size(); ++i) {
-        SGroupData *group = groups.at(i);
+    const qsizetype count = std::min<qsizetype>(scenario->mobilityGroupCount(), groups.size() - 1);
+    const QStringList &keys = SGroupData::positionGroupKeys();
+    for (qsizetype position = 1; position <= count; ++position) {
+        SGroupData *group = groups.at(position);
         if (!group)
             continue;
-        const QList<QPointer<SSDCustomTableWidgetPropEditor>> tables = *categories;
-        for (const QPointer<SSDCustomTableWidgetPropEditor> &table : tables) {
-            if (!table)
+        // A position group's keys go at its position less one, where the
+        // loader and the simulator look for them.
+        const int index = int(position) - 1;
+        group->setGroupIndex(index);
+        const QList<SModVariableEntry *> entries = group->variables();
+        for (SModVariableEntry *entry : entries)
+            if (entry && entry->index != index)
+                group->setEntryIndex(entry, index);
+
+        // The member list is the group's own, whatever an older entry says.
+        out << "MOBILITY-GROUP[" << index << "] " << SGroupData::memberListText(group->memberIds()) << '\n';
+        for (const QString &key : keys) {
+            if (key == QLatin1String("MOBILITY-GROUP"))
                 continue;
-            const QList<SVariable *> variables = sfoSectionsVariablesOf(table);
-            for (SVariable *variable : variables) {
-                if (!variable)
-                    continue;
-                setVariableArrayIndex(variable, i);
-                if (const QList<SVariableOption *> *options = variable->options())
-                    for (SVariableOption *option : *options)
-                        if (option && option->dependents)
-                            for (SVariable *dependent : *option->dependents)
-                                setVariableArrayIndex(dependent, i);
-            }
-            // The group's entries carry the group's position as their index.
-            const QList<SModVariableEntry *> entries = group->variables();
-            for (SModVariableEntry *entry : entries)
-                if (entry && entry->index != i)
-                    group->setEntryIndex(entry, i);
-            writeParameterList(variables, group->variables(), QString(), out, group, false);
+            QString value;
+            if (!group->getVariable(key, index, value) || value.trimmed().isEmpty())
+                continue;
+            const QString name = QStringLiteral("%1[%2]").arg(key).arg(index);
+            if (!checkWritableValue(name, value, group))
+                continue;
+            bool ok = false;
+            const QString converted = formatValueWithUnit(value, &ok);
+            out << name << ' ' << (ok ? converted : value) << '\n';
         }
     }
 }

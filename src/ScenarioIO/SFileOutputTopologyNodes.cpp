@@ -590,6 +590,7 @@ void SFileOutputHandler::writeGroups(QTextStream &out, NodeTable &deviceTable)
         highest = std::max<qint64>(highest, group->id());
     }
 
+    const int positionGroups = scenario->mobilityGroupCount();
     const int coordinateSystem = scenario->configGlobal()->settings()->coordinateSystem;
     auto belongsToSystem = [coordinateSystem](const QString &key) {
         const bool cartesianCorner =
@@ -623,6 +624,13 @@ void SFileOutputHandler::writeGroups(QTextStream &out, NodeTable &deviceTable)
                     matching.append(r);
             if (matching.isEmpty())
                 continue;
+            // A position group at this index states its own keys; its members'
+            // copies would only contradict them.
+            if (group->id() >= 0 && group->id() < positionGroups) {
+                for (qsizetype r : std::as_const(matching))
+                    stated[r] = true;
+                continue;
+            }
             QSet<quint32> covered;
             bool same = true;
             for (qsizetype r : std::as_const(matching)) {
@@ -666,7 +674,9 @@ void SFileOutputHandler::writeGroups(QTextStream &out, NodeTable &deviceTable)
         else
             rows = left;
     }
-    if (highest >= 0)
+    // The scenario level already states the position groups' count; a second,
+    // smaller count would hide groups from the reader.
+    if (highest >= 0 && highest + 1 > scenario->mobilityGroupCount())
         out << "NUM-MOBILITY-GROUPS " << (highest + 1) << '\n';
 }
 

@@ -1210,21 +1210,7 @@ void SNodePlacementManagerWizard::applyMemberMobility(SGroupData *group, bool on
 
 QString SNodePlacementManagerWizard::mobilityGroupListText(const QList<int> &ids)
 {
-    QString body;
-    qsizetype i = 0;
-    while (i < ids.size()) {
-        const int start = ids.at(i);
-        if (i > 0)
-            body += QStringLiteral(", ");
-        body += QString::number(start);
-        qsizetype j = i;
-        while (j + 1 < ids.size() && qint64(ids.at(j + 1)) == qint64(ids.at(j)) + 1)
-            ++j;
-        if (j > i)
-            body += (j - i == 1 ? QStringLiteral(", ") : QStringLiteral(" thru ")) + QString::number(ids.at(j));
-        i = j + 1;
-    }
-    return QLatin1Char('{') + body + QLatin1Char('}');
+    return SGroupData::memberListText(ids);
 }
 
 void SNodePlacementManagerWizard::writeMobilityGroupList(SGroupData *group)

@@ -817,8 +817,18 @@ void TestNodeGroupManager::sampleScenarioLoadsCleanly()
 
     SNodePlacementManagerWizard manager(nullptr, m_scenario);
     const QStringList rows = column(child<QTableWidget>(&manager, "GroupsTableWidget"));
-    QCOMPARE(rows.first(), QStringLiteral("default"));
-    QVERIFY2(rows.contains(QStringLiteral("Random")), qPrintable(rows.join(u',')));
+    QCOMPARE(rows, (QStringList{"default", "Group0", "Group1", "Random", "Uniform"}));
+    QCOMPARE(m_scenario->mobilityGroupCount(), 2);
+    QCOMPARE(m_scenario->groupAt(1)->memberIds(), (QList<int>{5, 6, 7}));
+    QCOMPARE(m_scenario->groupAt(1)->mobilityType(), 3);
+    QCOMPARE(m_scenario->groupAt(2)->memberIds(), (QList<int>{9, 10}));
+    QCOMPARE(m_scenario->groupAt(2)->mobilityType(), 0);
+    // The second group's placement as the manager shows it.
+    child<QTableWidget>(&manager, "GroupsTableWidget")->setCurrentCell(2, 0);
+    QCOMPARE(child<QComboBox>(&manager, "placementType")->currentText(), QStringLiteral("Uniform"));
+    QCOMPARE(child<QLineEdit>(&manager, "XfieldLineEdit")->text(), QStringLiteral("900"));
+    QCOMPARE(child<QLineEdit>(&manager, "YfieldDimLineEdit")->text(), QStringLiteral("300"));
+    QCOMPARE(child<QLineEdit>(&manager, "lineEditSeed")->text(), QStringLiteral("2"));
     QVERIFY(m_scenario->groupAt(0)->memberIds().contains(12));
 }
 

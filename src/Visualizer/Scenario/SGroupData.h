@@ -4,6 +4,7 @@
 #include "Visualizer/Elements/SVector3.h"
 
 #include <QList>
+#include <QStringList>
 
 // The group-level element of one placement group of devices.
 class SGroupData : public SAbstractComponent
@@ -24,6 +25,13 @@ public:
     void setName(const QString &name) { m_groupName = name; }
     QList<int> &memberIds() { return m_memberIds; }
     void addMember(int id) { m_memberIds.append(id); }
+
+    // The keys a position group owns in a scenario file, each at the
+    // group's array index: its member list, area, placement and movement.
+    static const QStringList &positionGroupKeys();
+    // A MOBILITY-GROUP value: ids in list order, runs of three or more as
+    // "a thru b", in braces.
+    static QString memberListText(const QList<int> &ids);
 
     virtual void setAreaPoint(double, double, double) {}
     virtual SVector3 areaPoint() const { return {}; }

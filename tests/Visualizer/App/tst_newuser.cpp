@@ -77,6 +77,8 @@
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/Scenario/SWayPoint.h"
 #include "Wizards/SAntennaModelHandler.h"
+#include "Visualizer/Scenario/SGroupData.h"
+#include "Wizards/SNodePlacementManagerWizard.h"
 #include "Wizards/SNodePlacementWizard.h"
 
 #include <QApplication>
@@ -1329,6 +1331,37 @@ void TestNewUser::placeAndImportSaveAndReopen()
     QCOMPARE(moving->waypoints().size(), qsizetype(1));
     QCOMPARE(storedValue(moving, "AZIMUTH"), QStringLiteral("90"));
 
+    // Node Group Manager...: the Random record becomes a group moving as one.
+    QString madeGroup;
+    QTimer::singleShot(0, this, [&] {
+        auto *manager = qobject_cast<SNodePlacementManagerWizard *>(QApplication::activeModalWidget());
+        if (!manager)
+            return;
+        auto *groups = manager->findChild<QTableWidget *>(QStringLiteral("GroupsTableWidget"));
+        auto *mobile = manager->findChild<QCheckBox *>(QStringLiteral("GroupMobilitycheckBox"));
+        auto *ok = manager->findChild<QPushButton *>(QStringLiteral("pushButtonOk"));
+        if (!groups || !mobile || !ok)
+            return manager->reject();
+        for (int row = 0; row < groups->rowCount(); ++row)
+            if (groups->item(row, 0) && groups->item(row, 0)->text() == QLatin1String("Random"))
+                groups->setCurrentCell(row, 0);
+        if (!mobile->isEnabled())
+            return manager->reject();
+        mobile->setChecked(true);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        madeGroup = manager->isVisible() ? QString() : QStringLiteral("closed");
+        if (manager->isVisible())
+            manager->reject();
+    });
+    QAction *groupManager = m_app->guiLayout()->action(QStringLiteral("V3D.MN.Tools.NodePlacementManager"));
+    QVERIFY(groupManager && groupManager->isEnabled());
+    groupManager->trigger();
+    QCOMPARE(madeGroup, QStringLiteral("closed"));
+    QCOMPARE(scenario->mobilityGroupCount(), 3);
+    QString mobility;
+    QVERIFY(scenario->getNodeById(1)->getVariable(QStringLiteral("MOBILITY"), 0, mobility));
+    QCOMPARE(mobility, QStringLiteral("GROUP-MOBILITY"));
+
     // Saved and opened again: every device where it was.
     QMap<int, SVector3> positions;
     for (SNode3D *node : scenario->nodes())
@@ -1347,6 +1380,24 @@ void TestNewUser::placeAndImportSaveAndReopen()
     QVERIFY(reopened);
     QVERIFY2(m_boxes->boxes().isEmpty(), qPrintable(m_boxes->boxes().value(0).text));
     QCOMPARE(reopened->nodes().size(), before + 27);
+    // Both position groups came back with their members and keys; the
+    // devices moving as a group still do.
+    QCOMPARE(reopened->mobilityGroupCount(), 3);
+    const QList<SGroupData *> groupsAgain = reopened->groups();
+    QVERIFY(groupsAgain.size() >= 4);
+    QCOMPARE(groupsAgain.at(1)->memberIds(), (QList<int>{5, 6, 7}));
+    QCOMPARE(groupsAgain.at(2)->memberIds(), (QList<int>{9, 10}));
+    QCOMPARE(groupsAgain.at(3)->memberIds(), (QList<int>{1, 2, 3, 4}));
+    QString area;
+    QVERIFY(groupsAgain.at(1)->getVariable(QStringLiteral("GROUP-AREA"), 0, area));
+    QCOMPARE(area, QStringLiteral("(100, 100, 0) (300, 200, 0)"));
+    QVERIFY(groupsAgain.at(2)->getVariable(QStringLiteral("GROUP-AREA-ORIGIN"), 1, area));
+    QCOMPARE(area, QStringLiteral("(900, 500)"));
+    QVERIFY(groupsAgain.at(3)->getVariable(QStringLiteral("GROUP-NODE-PLACEMENT"), 2, area));
+    QCOMPARE(area, QStringLiteral("RANDOM"));
+    QCOMPARE(groupsAgain.at(3)->mobilityType(), 3);
+    QVERIFY(reopened->getNodeById(1)->getVariable(QStringLiteral("MOBILITY"), 0, mobility));
+    QCOMPARE(mobility, QStringLiteral("GROUP-MOBILITY"));
     auto *movingAgain = static_cast<SNode3D *>(reopened->getNodeById(101));
     QVERIFY(movingAgain);
     QCOMPARE(movingAgain->waypoints().size(), qsizetype(1));
