@@ -119,12 +119,20 @@ SWeatherWizard::SWeatherWizard(QWidget *parent, const QString &patternLabel)
 
     loadFromScenario();
     if (!patternLabel.isEmpty()) {
-        for (int i = 0; i < m_list->count(); ++i) {
-            if (m_list->item(i)->text() == patternLabel) {
-                m_list->setCurrentRow(i);
-                slotOnWeatherListItemClicked(m_list->item(i));
-                break;
-            }
+        // The canvas passes a pattern's name, "Weather" and its number, while
+        // the list counts rows: once a pattern has gone the two differ, and
+        // the list text alone would show another pattern. The pattern of
+        // that name wins; the list text is the fallback.
+        int row = -1;
+        for (int i = 0; i < m_patterns.size() && row < 0; ++i)
+            if (m_patterns.at(i) && m_patterns.at(i)->name() == patternLabel)
+                row = i;
+        for (int i = 0; i < m_list->count() && row < 0; ++i)
+            if (m_list->item(i)->text() == patternLabel)
+                row = i;
+        if (row >= 0) {
+            m_list->setCurrentRow(row);
+            slotOnWeatherListItemClicked(m_list->item(row));
         }
     }
     if (weatherWizardRunner())

@@ -23,7 +23,8 @@ class SWeatherWizard : public QDialog
 {
     Q_OBJECT
 public:
-    // patternLabel: the list text to show ("Weather%1"), empty for none.
+    // patternLabel: the name of the pattern to show, or its list text
+    // ("Weather%1"); empty for none.
     SWeatherWizard(QWidget *parent, const QString &patternLabel);
     ~SWeatherWizard() override;
 

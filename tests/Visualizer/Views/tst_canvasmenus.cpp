@@ -1158,11 +1158,16 @@ void TestCanvasMenus::weatherEditorOnTheSinglePattern_data()
     // pattern the editor shows.
     QTest::addColumn<QString>("passed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("one pattern") << "hail" << "hail" << "hail";
-    QTest::newRow("two patterns") << "rain,hail" << "" << "none";
-    QTest::newRow("a pattern and a device") << "A,rain" << "" << "none";
-    QTest::newRow("a device") << "A" << "" << "none";
-    QTest::newRow("nothing") << "" << "" << "none";
+    // Renumbered: rain is "Weather1" and hail "Weather2", as after the first
+    // pattern of three was removed; the list rows still read "Weather0" and
+    // "Weather1".
+    QTest::addColumn<bool>("renumbered");
+    QTest::newRow("one pattern") << "hail" << "hail" << "hail" << false;
+    QTest::newRow("one pattern, renumbered") << "rain" << "rain" << "rain" << true;
+    QTest::newRow("two patterns") << "rain,hail" << "" << "none" << false;
+    QTest::newRow("a pattern and a device") << "A,rain" << "" << "none" << false;
+    QTest::newRow("a device") << "A" << "" << "none" << false;
+    QTest::newRow("nothing") << "" << "" << "none" << false;
 }
 
 void TestCanvasMenus::weatherEditorOnTheSinglePattern()
@@ -1170,7 +1175,12 @@ void TestCanvasMenus::weatherEditorOnTheSinglePattern()
     QFETCH(QString, selection);
     QFETCH(QString, passed);
     QFETCH(QString, shown);
+    QFETCH(bool, renumbered);
     const QHash<QString, SAbstractComponent *> named = makeNamedElements();
+    if (renumbered) {
+        static_cast<SWeather3D *>(named.value(QStringLiteral("rain")))->renumber(1);
+        static_cast<SWeather3D *>(named.value(QStringLiteral("hail")))->renumber(2);
+    }
     selectNamed(named, selection);
     QStringList labels;
     QString shownPattern;
