@@ -7,8 +7,11 @@
 // PORT <run name>. Bad arguments: exit 2.
 //
 // Environment controls (for tests):
-//   KELIO_STANDIN_LOG=<file>       argv, folder, every line received and the
-//                                  flood's running count of records sent
+//   KELIO_STANDIN_LOG=<file>       argv, folder, every line received, the
+//                                  flood's running count of records sent and
+//                                  "node N off" / "node N on" for each
+//                                  deactivate ("100 d N") and activate
+//                                  ("100 a N") command taken
 //   KELIO_STANDIN_MODE=<mode>      exit:N | crash | hang | silent | noconnect |
 //                                  second | assert | error | flood:R |
 //                                  script:<file> | noend
@@ -26,10 +29,12 @@
 #include <QHash>
 #include <QList>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -298,6 +303,9 @@ public:
         bool ok = true;
         for (int k = 0; k < n && ok; ++k) {
             Node &node = m_nodes[k];
+            // A switched-off node neither moves nor sends.
+            if (m_off.contains(node.id))
+                continue;
             node.x += double(m_random.bounded(21) - 10);
             node.y += double(m_random.bounded(21) - 10);
             const quint64 t = from + (m_now - from) * quint64(k + 1) / quint64(n + 1);
@@ -346,6 +354,28 @@ public:
         StandinStat::write(QDir::current().filePath(runName + QLatin1String(".stat")), m_counts, m_now);
     }
     void setInterval(quint64 ns) { m_interval = ns > 0 ? ns : m_interval; }
+    // "d N" switches node N off, "a N" on again; other texts and unknown
+    // nodes change nothing. True when the text was one of the two.
+    bool applyNodeCommand(const QString &text)
+    {
+        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() != 2 || (words.at(0) != QLatin1String("d") && words.at(0) != QLatin1String("a")))
+            return false;
+        bool ok = false;
+        const quint32 id = words.at(1).toUInt(&ok);
+        if (!ok)
+            return false;
+        const bool known = std::any_of(m_nodes.cbegin(), m_nodes.cend(), [id](const Node &n) { return n.id == id; });
+        if (!known)
+            return false;
+        const bool off = words.at(0) == QLatin1String("d");
+        if (off)
+            m_off.insert(id);
+        else
+            m_off.remove(id);
+        logLine(QStringLiteral("node %1 %2").arg(id).arg(off ? QStringLiteral("off") : QStringLiteral("on")));
+        return true;
+    }
 
 private:
     Link &m_link;
@@ -355,6 +385,7 @@ private:
     quint64 m_interval = 1000000000ull;
     QRandomGenerator m_random;
     QHash<quint32, int> m_sent;
+    QSet<quint32> m_off;
     QList<StandinStat::NodeCounts> m_counts;
 };
 
@@ -609,6 +640,9 @@ int main(int argc, char **argv)
                 continue;
         } else if (type == 1) {
             run.setInterval(timeTextToNs(text));
+            continue;
+        } else if (type == 100) {
+            run.applyNodeCommand(text);
             continue;
         } else if (type != 0) {
             continue;

@@ -225,6 +225,9 @@ public slots:
     void slotNodePlacementManager();
     // "Node Placement": the placement wizard on the current scenario, modal.
     void slotNodePlacement();
+    // The weather pattern editor on the main window, showing the pattern
+    // whose list text is the label (none for the empty text); modal.
+    void slotWeatherEditor(QString patternLabel = QString());
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

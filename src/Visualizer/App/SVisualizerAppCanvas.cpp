@@ -3,6 +3,7 @@
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include "Framework/BUFMainWindow.h"
+#include "Visualizer/App/S3DGui.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Dialog/SScenarioOverview.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
@@ -10,6 +11,7 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Wizards/SNodePlacementManagerWizard.h"
 #include "Wizards/SNodePlacementWizard.h"
+#include "Wizards/SWeatherWizard.h"
 
 void SVisualizerApp::slotGlobalSettings()
 {
@@ -49,4 +51,14 @@ void SVisualizerApp::slotNodePlacementManager()
         return;
     SNodePlacementManagerWizard manager(nullptr, scenario);
     manager.exec();
+}
+
+// ---- weather pattern editor ------------------------------------------------------------
+
+void SVisualizerApp::slotWeatherEditor(QString patternLabel)
+{
+    // A batch run shows no dialog.
+    if (m_gui->isBatchMode())
+        return;
+    SWeatherWizard editor(BUFMainWindow::existingInstance(), patternLabel);
 }

@@ -1714,16 +1714,6 @@ void S3DScene::slotOpenPropertyDialogForSelectedComponents()
     slotOpenPropertyEditorDialog();
 }
 
-void S3DScene::slotOpenWaypointEditor()
-{
-    recordViewEntry(QStringLiteral("slotOpenWaypointEditor"), SVector3(), nullptr, nullptr);
-}
-
-void S3DScene::slotOpenWeatherEditor()
-{
-    recordViewEntry(QStringLiteral("slotOpenWeatherEditor"), SVector3(), nullptr, nullptr);
-}
-
 // ---- delete path ----
 
 void S3DScene::noteDrawnElement(const SAbstractComponent *element, int change)

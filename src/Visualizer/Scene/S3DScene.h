@@ -337,6 +337,13 @@ public:
     using MenuRunner = std::function<void(QMenu *menu, const QPoint &globalPosition)>;
     static void setMenuRunner(MenuRunner runner);
 
+    // ---- scene slots (S3DSceneSlots.cpp) ----
+    // Whether a simulator is connected to the runs of the scenario: node
+    // activation sends and marks nothing without one. Tests replace it.
+    using LiveLinkCheck = std::function<bool(const S3DVisualizerScenario *scenario)>;
+    static void setLiveLinkCheck(LiveLinkCheck check);
+    static bool hasLiveSimulatorLink(const S3DVisualizerScenario *scenario);
+
 public slots:
     void slotDeactivateNodes();
     void slotActivateNodes();
@@ -351,6 +358,8 @@ public slots:
 
 private:
     void placeSubnet(SComponentKind kind, SVector3 position);
+    // The command to the simulator and the marks of each selected device.
+    void setSelectedNodesActive(bool active);
     // False when the press fell outside the hierarchy: nothing more runs.
     bool placeArmedElement(SVector3 position, SAbstractComponent *underCursor);
     void finishCanvasPress();

@@ -633,31 +633,3 @@ void S3DScene::slotCloseHierarchy()
         if (auto *hierarchy = qobject_cast<SHierarchy *>(element.data()))
             hierarchy->closeView(false);
 }
-
-// The slots below keep their place for the menus; what they do comes with
-// the commands of node activation, details, annotations and emulation.
-
-void S3DScene::slotDeactivateNodes()
-{
-    recordViewEntry(QStringLiteral("slotDeactivateNodes"), SVector3(), nullptr, nullptr);
-}
-
-void S3DScene::slotActivateNodes()
-{
-    recordViewEntry(QStringLiteral("slotActivateNodes"), SVector3(), nullptr, nullptr);
-}
-
-void S3DScene::slotVisDetails()
-{
-    recordViewEntry(QStringLiteral("slotVisDetails"), SVector3(), nullptr, nullptr);
-}
-
-void S3DScene::slotOpenAnnotationEditor()
-{
-    recordViewEntry(QStringLiteral("slotOpenAnnotationEditor"), SVector3(), nullptr, nullptr);
-}
-
-void S3DScene::slotMakeVirtualNode()
-{
-    recordViewEntry(QStringLiteral("slotMakeVirtualNode"), SVector3(), nullptr, nullptr);
-}

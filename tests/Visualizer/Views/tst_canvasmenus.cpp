@@ -1,7 +1,9 @@
 // Canvas presses and context menus under a real GL context: what a left
 // press places for each armed tool, the entries of the editing and run-time
-// menus and the slot each entry reaches, and joining selected devices to
-// subnets, from the menu and by placing a subnet.
+// menus and the slot each entry reaches, joining selected devices to
+// subnets, from the menu and by placing a subnet, and what the scene's slots
+// do with the selection: node activation commands and marks, details
+// windows, the editors and the virtual mark of an interface.
 
 #include "Visualizer/SCanvasFixture.h"
 
@@ -19,11 +21,31 @@
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Scenario/SWayPoint.h"
+#include "Visualizer/Scenario/SWeather3D.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizationDetailsDialog.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/SimLink/SAnimationTBEventHandler.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
+#include "Visualizer/SimLink/SEventReceiver.h"
+#include "Visualizer/SimLink/SGuiControls.h"
+#include "Visualizer/SimLink/SSocketHandler.h"
 #include "Wizards/SAnnotationDialog.h"
+#include "Wizards/SWaypointWizard.h"
+#include "Wizards/SWeatherWizard.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -143,7 +165,9 @@ protected:
         auto *dialog = qobject_cast<SSDPropertyDialog *>(watched);
         if (dialog && event->type() == QEvent::Show) {
             SAbstractComponent *bound = dialog->page()->currentComponent();
-            shown.append(QStringLiteral("properties of ") + (bound ? bound->name() : QString()));
+            const QList<SAbstractComponent *> *group = dialog->page()->groupCompList();
+            shown.append(QStringLiteral("properties of ") + (bound ? bound->name() : QString())
+                         + (group ? QStringLiteral(" (%1)").arg(group->size()) : QString()));
             // Answered from the dialog's own loop, once it runs.
             QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
         }
@@ -191,7 +215,27 @@ private slots:
     void satelliteSubnetAltitude_data();
     void satelliteSubnetAltitude();
 
+    void activation_data();
+    void activation();
+    void activationReachesTheSimulator();
+    void oneDetailsWindowPerDevice();
+    void annotationEditorForOneOnly_data();
+    void annotationEditorForOneOnly();
+    void waypointEditorOnTheFirstSelected_data();
+    void waypointEditorOnTheFirstSelected();
+    void weatherEditorOnTheSinglePattern_data();
+    void weatherEditorOnTheSinglePattern();
+    void virtualMarkOfTheEntrysInterface();
+
 private:
+    // Named elements, each drawn once, in this drawing order: devices "A"
+    // and "B", switch "sw", wired subnet "net", annotations "note" and
+    // "note2", weather patterns "rain" and "hail", and "wp", a waypoint of B.
+    QHash<QString, SAbstractComponent *> makeNamedElements();
+    // Selects the named elements of a comma-separated list; "A*" draws A a
+    // second time and selects both its objects.
+    void selectNamed(const QHash<QString, SAbstractComponent *> &named, const QString &list);
+    std::unique_ptr<SWayPoint> m_waypoint;
     SNode3D *device(double x, double y) { return m_canvas.addNode(SVector3(x, y, 0)); }
     void select(SAbstractComponent *element) { m_canvas.scene->selectComponent(element); }
     void arm(const QString &tool, const QString &item)
@@ -222,7 +266,9 @@ void TestCanvasMenus::init()
 
 void TestCanvasMenus::cleanup()
 {
+    S3DScene::setLiveLinkCheck({});
     m_canvas.close();
+    m_waypoint.reset();
 }
 
 void TestCanvasMenus::leftPress_data()
@@ -482,7 +528,8 @@ void TestCanvasMenus::doubleClickOpensTheProperties_data()
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("a device, clicked twice") << "clicked" << QStringList{"properties of A"};
     QTest::newRow("one device") << "A" << QStringList{"properties of A"};
-    QTest::newRow("two devices") << "A,B" << QStringList{"properties of A"};
+    QTest::newRow("two devices") << "A,B" << QStringList{"properties of A (2)"};
+    QTest::newRow("a device drawn twice") << "A*" << QStringList{"properties of A (2)"};
     QTest::newRow("one annotation") << "note" << QStringList{"note"};
     QTest::newRow("a device and a link") << "A,link" << QStringList{};
     QTest::newRow("nothing") << "" << QStringList{};
@@ -510,8 +557,7 @@ void TestCanvasMenus::doubleClickOpensTheProperties()
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_canvas.view.get(), &twice);
     } else {
-        for (const QString &name : selection.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            select(named.value(name));
+        selectNamed(named, selection);
         scene->slotOpenPropertyDialogForSelectedComponents();
     }
     QCOMPARE(dialogs.shown, shown);
@@ -818,6 +864,378 @@ void TestCanvasMenus::satelliteSubnetAltitude()
     const double expected =
         lifted ? scenario->rootHierarchy()->toLocalCoordinates(0, 0, 35786000).z : z;
     QCOMPARE(scenario->subnets().last()->storedDisplayPosition().z, expected);
+}
+
+// ---- the scene's slots ----
+
+QHash<QString, SAbstractComponent *> TestCanvasMenus::makeNamedElements()
+{
+    S3DScene *scene = m_canvas.scene;
+    S3DVisualizerScenario *scenario = m_canvas.scenario;
+    SHierarchy *root = scenario->rootHierarchy();
+    QHash<QString, SAbstractComponent *> named;
+    SNode3D *a = device(-40, 40);
+    a->setName(QStringLiteral("A"));
+    SNode3D *b = device(40, 40);
+    b->setName(QStringLiteral("B"));
+    named.insert(QStringLiteral("A"), a);
+    named.insert(QStringLiteral("B"), b);
+    SNode3D *sw = scene->placeSwitch(0, -40, 0, false, -1);
+    sw->setName(QStringLiteral("sw"));
+    named.insert(QStringLiteral("sw"), sw);
+    scene->placeWiredSubnet(SVector3(0, 60, 0));
+    named.insert(QStringLiteral("net"), scenario->subnets().last());
+    named.insert(QStringLiteral("note"), scene->placeAnnotation(-60, -60, 0));
+    named.insert(QStringLiteral("note2"), scene->placeAnnotation(60, -60, 0));
+    int objectId = 900;
+    for (const QString &name : {QStringLiteral("rain"), QStringLiteral("hail")}) {
+        auto *pattern = new SWeather3D(root);
+        pattern->addPoint(-10, -10, 0);
+        pattern->addPoint(10, -10, 0);
+        pattern->addPoint(0, 10, 0);
+        scenario->addWeatherPattern(pattern);
+        m_canvas.addObject(pattern, 17, objectId++);
+        named.insert(name, pattern);
+    }
+    m_waypoint = std::make_unique<SWayPoint>();
+    m_waypoint->setHierarchy(root);
+    m_waypoint->setOwner(b);
+    m_canvas.addObject(m_waypoint.get(), 18, objectId++);
+    named.insert(QStringLiteral("wp"), m_waypoint.get());
+    return named;
+}
+
+void TestCanvasMenus::selectNamed(const QHash<QString, SAbstractComponent *> &named, const QString &list)
+{
+    for (QString name : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const bool twice = name.endsWith(QLatin1Char('*'));
+        if (twice)
+            name.chop(1);
+        SAbstractComponent *element = named.value(name);
+        QVERIFY2(element, qPrintable(name));
+        select(element);
+        if (twice)
+            m_canvas.addObject(element, 5, element->id())->setSelected(true);
+    }
+}
+
+void TestCanvasMenus::activation_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<bool>("wasDeactivated");
+    QTest::addColumn<bool>("activate");
+    QTest::addColumn<bool>("live");
+    // Commands name their device ("d A" is "d " and A's id); marked: the
+    // devices deactivated afterwards, mark and flag alike.
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("a device and a subnet") << "A,net" << false << false << true << QStringList{"d A"}
+                                           << QStringList{"A"} << false;
+    QTest::newRow("two devices and a switch") << "B,sw,A" << false << false << true << QStringList{"d A", "d B"}
+                                              << QStringList{"A", "B"} << false;
+    QTest::newRow("a device drawn twice") << "A*" << false << false << true << QStringList{"d A"}
+                                          << QStringList{"A"} << false;
+    QTest::newRow("only a switch") << "sw" << false << false << true << QStringList{} << QStringList{} << false;
+    QTest::newRow("activating an active device") << "A" << false << true << true << QStringList{"a A"}
+                                                 << QStringList{} << false;
+    QTest::newRow("activating a deactivated device") << "A" << true << true << true << QStringList{"a A"}
+                                                     << QStringList{} << false;
+    QTest::newRow("no simulator: nothing sent or marked") << "A,B" << false << false << false << QStringList{}
+                                                          << QStringList{} << true;
+    QTest::newRow("no simulator: the mark stays") << "A" << true << true << false << QStringList{}
+                                                  << QStringList{"A"} << true;
+    QTest::newRow("no simulator, no device: no message") << "sw,net" << false << false << false << QStringList{}
+                                                         << QStringList{} << false;
+}
+
+void TestCanvasMenus::activation()
+{
+    QFETCH(QString, selection);
+    QFETCH(bool, wasDeactivated);
+    QFETCH(bool, activate);
+    QFETCH(bool, live);
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, marked);
+    QFETCH(bool, logged);
+    const QHash<QString, SAbstractComponent *> named = makeNamedElements();
+    named.value(QStringLiteral("A"))->setDeactivated(wasDeactivated);
+    named.value(QStringLiteral("A"))->setCommandFlag(wasDeactivated);
+    selectNamed(named, selection);
+    // Without the stand-in, "live" is the check's answer; otherwise the real
+    // check runs, and no simulator is connected to this scenario.
+    if (live)
+        S3DScene::setLiveLinkCheck([this](const S3DVisualizerScenario *s) { return s == m_canvas.scenario; });
+    QSignalSpy sent(m_canvas.scenario->eventProcessor()->eventReceiver(),
+                    &SEventReceiver::signalCommandToSimulator);
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    const qsizetype messages = gui->errorLogMessages().size();
+
+    if (activate)
+        m_canvas.scene->slotActivateNodes();
+    else
+        m_canvas.scene->slotDeactivateNodes();
+
+    QStringList texts;
+    for (const QList<QVariant> &call : std::as_const(sent)) {
+        QCOMPARE(call.at(0).value<SEventReceiver::SCommandType>(), SEventReceiver::FreeCommand);
+        texts.append(call.at(1).toString());
+    }
+    QStringList expected;
+    for (const QString &command : std::as_const(commands))
+        expected.append(command.left(2) + QString::number(named.value(command.mid(2))->id()));
+    QCOMPARE(texts, expected);
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("sw")}) {
+        QCOMPARE(named.value(name)->isDeactivated(), marked.contains(name));
+        QCOMPARE(named.value(name)->commandFlag(), marked.contains(name));
+    }
+    QCOMPARE(gui->errorLogMessages().size() - messages, qsizetype(logged ? 1 : 0));
+    if (logged)
+        QVERIFY(gui->errorLogMessages().last().contains(QStringLiteral("no simulator is connected")));
+}
+
+// With the stand-in simulator connected, the real check lets the commands
+// through and the simulator takes them.
+void TestCanvasMenus::activationReachesTheSimulator()
+{
+    QVERIFY2(QFile::exists(KelioTest::stageDir() + QStringLiteral("/bin/kelio")), "the stand-in is not staged");
+    QTemporaryDir work;
+    int port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    QSettings prefs(QDir::home().filePath(QStringLiteral(".kelioUserDir/kelio_5_1/preferences.ini")),
+                    QSettings::IniFormat);
+    prefs.setValue(QStringLiteral("play_mode/port"), port);
+    prefs.sync();
+    const QString data = QStringLiteral(KELIO_TEST_DATA_DIR "/Visualizer/data/simlink/");
+    const QString config = work.filePath(QStringLiteral("net.config"));
+    QVERIFY(QFile::copy(data + QStringLiteral("three.config"), config));
+    QVERIFY(QFile::copy(data + QStringLiteral("three.nodes"), work.filePath(QStringLiteral("three.nodes"))));
+    const QString log = work.filePath(QStringLiteral("standin.log"));
+    qputenv("KELIO_STANDIN_LOG", QFile::encodeName(log));
+    qunsetenv("KELIO_STANDIN_MODE");
+    const auto logText = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+
+    SNode3D *node = device(0, 0);
+    const int id = node->id();
+    // The fixture's simulator knows nodes 1 to 3.
+    QVERIFY(id >= 1 && id <= 3);
+    select(node);
+    m_canvas.scene->slotDeactivateNodes();
+    QVERIFY(!node->isDeactivated());
+
+    SEventProcessor *processor = m_canvas.scenario->eventProcessor();
+    SGuiControls controls;
+    controls.setProcessor(processor);
+    controls.setDelays(300, 50);
+    processor->setGuiControls(&controls);
+    SSocketHandler *handler = SSocketHandler::instance();
+    handler->setPortErrorHandler([](int) {});
+    QVERIFY(handler->startServer(true));
+    const auto stop = qScopeGuard([handler, processor] {
+        handler->deleteAllProcess();
+        for (SSimulatorProcess *process : handler->processesOf(processor))
+            process->waitForFinished(5000);
+        handler->deleteConnection(processor, false);
+        processor->setGuiControls(nullptr);
+        handler->close();
+    });
+    SLaunchRequest request;
+    request.processor = processor;
+    request.scenarioFile = config;
+    request.experimentName = QStringLiteral("activation");
+    QVERIFY(SAnimationTBEventHandler::instance()->startLiveRunOn(request));
+    QVERIFY(QTest::qWaitFor([processor] { return processor->runMode() == 3; }, 60000));
+    QVERIFY(S3DScene::hasLiveSimulatorLink(m_canvas.scenario));
+
+    m_canvas.scene->slotDeactivateNodes();
+    QVERIFY(node->isDeactivated() && node->commandFlag());
+    const QString off = QStringLiteral("node %1 off").arg(id);
+    QVERIFY(QTest::qWaitFor([&] { return logText().contains(off); }, 60000));
+    m_canvas.scene->slotActivateNodes();
+    QVERIFY(!node->isDeactivated() && !node->commandFlag());
+    const QString on = QStringLiteral("node %1 on").arg(id);
+    QVERIFY(QTest::qWaitFor([&] { return logText().contains(on); }, 60000));
+    // The command before the first attempt, without a simulator, was never sent.
+    const QString text = logText();
+    const QString deactivate = QStringLiteral("\n100 d %1\n").arg(id);
+    QCOMPARE(text.count(deactivate), 1);
+    QVERIFY(text.indexOf(deactivate) < text.indexOf(QStringLiteral("\n100 a %1\n").arg(id)));
+}
+
+void TestCanvasMenus::oneDetailsWindowPerDevice()
+{
+    const QHash<QString, SAbstractComponent *> named = makeNamedElements();
+    selectNamed(named, QStringLiteral("A,B,sw,net"));
+    auto *a = static_cast<SNode3D *>(named.value(QStringLiteral("A")));
+    auto *b = static_cast<SNode3D *>(named.value(QStringLiteral("B")));
+    auto *sw = static_cast<SNode3D *>(named.value(QStringLiteral("sw")));
+    m_canvas.scene->slotVisDetails();
+    QPointer<SVisualizationDetailsDialog> first = a->detailsDialog();
+    QVERIFY(first && first->isVisible());
+    QVERIFY(b->detailsDialog() && b->detailsDialog()->isVisible());
+    QVERIFY(!sw->detailsDialog());
+    // Shown again, each device keeps its window.
+    first->hide();
+    m_canvas.scene->slotVisDetails();
+    QCOMPARE(a->detailsDialog(), first.data());
+    QVERIFY(first->isVisible());
+    int windows = 0;
+    for (QWidget *widget : QApplication::allWidgets())
+        windows += qobject_cast<SVisualizationDetailsDialog *>(widget) ? 1 : 0;
+    QCOMPARE(windows, 2);
+    a->deleteDetailsDialog();
+    b->deleteDetailsDialog();
+}
+
+void TestCanvasMenus::annotationEditorForOneOnly_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("one annotation") << "note" << QStringList{"note"};
+    QTest::newRow("two annotations") << "note,note2" << QStringList{};
+    QTest::newRow("an annotation and a device") << "A,note" << QStringList{};
+    QTest::newRow("a device") << "A" << QStringList{};
+    QTest::newRow("nothing") << "" << QStringList{};
+}
+
+void TestCanvasMenus::annotationEditorForOneOnly()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, shown);
+    const QHash<QString, SAbstractComponent *> named = makeNamedElements();
+    selectNamed(named, selection);
+    OpenedDialogs dialogs;
+    m_canvas.scene->slotOpenAnnotationEditor();
+    QCOMPARE(dialogs.shown, shown);
+}
+
+void TestCanvasMenus::waypointEditorOnTheFirstSelected_data()
+{
+    QTest::addColumn<QString>("selection");
+    // The element it was opened on and the list row it shows, by name.
+    QTest::addColumn<QString>("openedOn");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing: the first row") << "" << "none" << "A";
+    QTest::newRow("a device") << "B" << "B" << "B";
+    QTest::newRow("the first in drawing order") << "hail,B" << "B" << "B";
+    QTest::newRow("a weather pattern") << "hail" << "hail" << "hail";
+    QTest::newRow("a waypoint: its owner") << "wp" << "B" << "B";
+    QTest::newRow("an element not listed") << "note" << "note" << "none";
+}
+
+void TestCanvasMenus::waypointEditorOnTheFirstSelected()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, openedOn);
+    QFETCH(QString, shown);
+    const QHash<QString, SAbstractComponent *> named = makeNamedElements();
+    selectNamed(named, selection);
+    const auto nameOf = [&named](SAbstractComponent *element) {
+        return element ? named.key(element, QStringLiteral("unnamed")) : QStringLiteral("none");
+    };
+    QStringList runs;
+    SWaypointWizard::setRunner([&](SWaypointWizard *editor) {
+        runs.append(nameOf(editor->openedOn()));
+        runs.append(nameOf(editor->currentElement()));
+        return int(QDialog::Rejected);
+    });
+    m_canvas.scene->slotOpenWaypointEditor();
+    SWaypointWizard::setRunner({});
+    QCOMPARE(runs, (QStringList{openedOn, shown}));
+}
+
+void TestCanvasMenus::weatherEditorOnTheSinglePattern_data()
+{
+    QTest::addColumn<QString>("selection");
+    // The pattern whose name is passed ("" for the empty text), and the
+    // pattern the editor shows.
+    QTest::addColumn<QString>("passed");
+    QTest::addColumn<QString>("shown");
+    // Renumbered: rain is "Weather1" and hail "Weather2", as after the first
+    // pattern of three was removed; the list rows still read "Weather0" and
+    // "Weather1".
+    QTest::addColumn<bool>("renumbered");
+    QTest::newRow("one pattern") << "hail" << "hail" << "hail" << false;
+    QTest::newRow("one pattern, renumbered") << "rain" << "rain" << "rain" << true;
+    QTest::newRow("two patterns") << "rain,hail" << "" << "none" << false;
+    QTest::newRow("a pattern and a device") << "A,rain" << "" << "none" << false;
+    QTest::newRow("a device") << "A" << "" << "none" << false;
+    QTest::newRow("nothing") << "" << "" << "none" << false;
+}
+
+void TestCanvasMenus::weatherEditorOnTheSinglePattern()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, passed);
+    QFETCH(QString, shown);
+    QFETCH(bool, renumbered);
+    const QHash<QString, SAbstractComponent *> named = makeNamedElements();
+    if (renumbered) {
+        static_cast<SWeather3D *>(named.value(QStringLiteral("rain")))->renumber(1);
+        static_cast<SWeather3D *>(named.value(QStringLiteral("hail")))->renumber(2);
+    }
+    selectNamed(named, selection);
+    QStringList labels;
+    QString shownPattern;
+    int listed = 0;
+    SWeatherWizard::setRunner([&](SWeatherWizard *editor) {
+        labels.append(editor->patternLabel());
+        shownPattern = editor->currentPattern() ? named.key(editor->currentPattern()) : QStringLiteral("none");
+        listed = editor->listWidget()->count();
+        return int(QDialog::Rejected);
+    });
+    m_canvas.scene->slotOpenWeatherEditor();
+    SWeatherWizard::setRunner({});
+    QCOMPARE(labels, QStringList{passed.isEmpty() ? QString() : named.value(passed)->name()});
+    QCOMPARE(shownPattern, shown);
+    QCOMPARE(listed, 2);
+}
+
+void TestCanvasMenus::virtualMarkOfTheEntrysInterface()
+{
+    S3DScene *scene = m_canvas.scene;
+    SNode3D *a = device(-40, 0);
+    SNode3D *b = device(40, 0);
+    scene->createLink(a, b, false);
+    scene->createLink(a, device(0, 40), false);
+    QList<SInterface *> interfaces;
+    a->collectInterfaces(interfaces);
+    QCOMPARE(interfaces.size(), qsizetype(2));
+    SInterface *first = interfaces.at(0);
+    SInterface *second = interfaces.at(1);
+    QVERIFY(first->addressText() != second->addressText());
+    const auto marks = [&] { return QList<bool>{first->isVirtualNode(), second->isVirtualNode()}; };
+
+    QAction entry(second->addressText());
+    connect(&entry, &QAction::triggered, scene, &S3DScene::slotMakeVirtualNode);
+    QAction unknown(QStringLiteral("192.0.2.99"));
+    connect(&unknown, &QAction::triggered, scene, &S3DScene::slotMakeVirtualNode);
+
+    // Nothing selected, or not by an entry: nothing changes.
+    entry.trigger();
+    select(a);
+    scene->slotMakeVirtualNode();
+    unknown.trigger();
+    QCOMPARE(marks(), (QList<bool>{false, false}));
+
+    m_canvas.scenario->setModified(false);
+    entry.trigger();
+    QCOMPARE(marks(), (QList<bool>{false, true}));
+    QVERIFY(m_canvas.scenario->isModified());
+    entry.trigger();
+    QCOMPARE(marks(), (QList<bool>{false, false}));
+
+    // Two devices selected: not one device.
+    select(b);
+    entry.trigger();
+    QCOMPARE(marks(), (QList<bool>{false, false}));
 }
 
 QTEST_MAIN(TestCanvasMenus)

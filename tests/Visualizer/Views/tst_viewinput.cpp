@@ -9,10 +9,13 @@
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/SAnnotation.h"
 #include "Visualizer/Scenario/SWayPoint.h"
+#include "Wizards/SWaypointWizard.h"
+#include "Wizards/SWeatherWizard.h"
 #include "Visualizer/Scenario/SWeather3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QDoubleSpinBox>
 #include <QDir>
 #include <QSettings>
@@ -460,8 +463,15 @@ void TestViewInput::doubleClickOpensEditors()
     m_canvas.addNode(SVector3(-40, -40, 0)); // never clicked
     m_canvas.states()->setRunState(runState);
 
-    // Without the catalogue the property dialog is refused with a box.
+    // Without the catalogue the property dialog is refused with a box; the
+    // weather and waypoint editors are answered at once.
     KelioTest::BoxRecorder boxes;
+    SWeatherWizard::setRunner([](SWeatherWizard *) { return int(QDialog::Rejected); });
+    SWaypointWizard::setRunner([](SWaypointWizard *) { return int(QDialog::Rejected); });
+    const auto answered = qScopeGuard([] {
+        SWeatherWizard::setRunner({});
+        SWaypointWizard::setRunner({});
+    });
     const QPoint at = Canvas::pixel(40, 40);
     QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(m_canvas.view->mapToGlobal(at)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
