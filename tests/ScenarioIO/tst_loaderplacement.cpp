@@ -474,6 +474,53 @@ private slots:
         QVERIFY(l.log.contains(QStringLiteral("Node2, no group mobility is defined for group 1, assume static.\n")));
     }
 
+    // Position groups come from NUM-MOBILITY-GROUPS and the keys at each
+    // group's index; a count beyond the stated groups is reported, and a
+    // group's own values stay off the scenario level and the devices.
+    void positionGroupsFromKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QList<QList<int>>>("members");
+        QTest::addColumn<QString>("logLine");
+        const QString two = QStringLiteral("NUM-MOBILITY-GROUPS 2\nMOBILITY-GROUP[1] { 2 thru 3 }\n"
+                                           "GROUP-AREA[1] (100, 50, 0) (200, 100, 0)\nGROUP-NODE-PLACEMENT[1] RANDOM\n"
+                                           "MOBILITY-GROUP[0] { 1 }\nGROUP-AREA[0] (0, 0, 0) (10, 10, 0)\n"
+                                           "GROUP-NODE-PLACEMENT[0] GRID\nGROUP-GRID-UNIT[0] 4\n");
+        QTest::newRow("two groups") << two << QList<QList<int>>{{1}, {2, 3}} << QString();
+        QTest::newRow("count beyond the keys")
+            << QString(two).replace(QStringLiteral("NUM-MOBILITY-GROUPS 2"), QStringLiteral("NUM-MOBILITY-GROUPS 900000"))
+            << QList<QList<int>>{{1}, {2, 3}}
+            << QStringLiteral("NUM-MOBILITY-GROUPS is 900000, but the file states keys for 2 groups only.\n");
+        QTest::newRow("no count") << QString(two).remove(QStringLiteral("NUM-MOBILITY-GROUPS 2\n"))
+                                  << QList<QList<int>>{} << QString();
+    }
+
+    void positionGroupsFromKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QList<QList<int>>, members);
+        QFETCH(QString, logLine);
+        const Load l = load(header(2, QStringLiteral("SUBNET N8-192.168.0.0 { 1 thru 3 }\nNODE-PLACEMENT GROUP\n") + keys));
+        QVERIFY(l.result);
+        QCOMPARE(l.scenario->mobilityGroupCount(), int(members.size()));
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            SGroupData *group = l.scenario->groupAt(int(i) + 1);
+            QVERIFY(group);
+            QCOMPARE(group->memberIds(), members.at(i));
+            QCOMPARE(group->groupNumber(), int(i) + 1);
+            QString placement;
+            QVERIFY(group->getVariable(QStringLiteral("GROUP-NODE-PLACEMENT"), int(i), placement));
+            QCOMPARE(placement, i == 0 ? QStringLiteral("GRID") : QStringLiteral("RANDOM"));
+        }
+        if (!members.isEmpty()) {
+            QString copy;
+            QVERIFY(!l.scenario->configGlobal()->getVariable(QStringLiteral("GROUP-AREA"), 0, copy));
+            QVERIFY(!nodeById(l.scenario, 2)->getVariable(QStringLiteral("MOBILITY-GROUP"), 0, copy));
+        }
+        if (!logLine.isEmpty())
+            QVERIFY2(l.log.contains(logLine), qPrintable(l.log.join(QLatin1Char('|'))));
+    }
+
     // Group movement: every member follows the same reference path; a
     // range over the limit is reported and left out.
     void groupMovement()
