@@ -159,6 +159,8 @@ private slots:
 
     void pastePlacesTheBlock_data();
     void pastePlacesTheBlock();
+    void canvasWarningFollowsCoordinateSystem_data();
+    void canvasWarningFollowsCoordinateSystem();
     void pasteRebuildsWithFreshIdsAndSelectsThem();
     void twoPastesAreIndependent();
     void differentCoordinateSystemIsRefused();
@@ -496,6 +498,39 @@ void TestClipboard::pastePlacesTheBlock()
                  "Warning: Some of the nodes may placed out the canvas bound, user needs to set their position "
                  "manually, otherwise the scenario may executes with errors.")),
              warned);
+}
+
+// A block far off the canvas: the warning each coordinate system gives,
+// and none where the canvas is not tested.
+void TestClipboard::canvasWarningFollowsCoordinateSystem_data()
+{
+    QTest::addColumn<int>("system");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("cartesian") << 0
+                               << "Warning: Some of the nodes may placed out the canvas bound, user needs to set "
+                                  "their position manually, otherwise the scenario may executes with errors.";
+    QTest::newRow("latitude and longitude")
+        << 1
+        << "Warning: Some of the nodes may placed outside the canvas bounding, user needs to set their position "
+           "manually, otherwise the scenario may executes with errors.";
+    QTest::newRow("other") << 2 << "";
+}
+
+void TestClipboard::canvasWarningFollowsCoordinateSystem()
+{
+    QFETCH(int, system);
+    QFETCH(QString, warning);
+    Sheet &w = m_sheet;
+    SNode3D *a = w.device(10, 10);
+    w.select({a});
+    w.scene->slotCopy();
+    w.s->configGlobal()->settings()->coordinateSystem = system;
+    w.scene->setPasteAtPosition(true, SVector3(1e6, 1e6, 0));
+    const qsizetype logged = logSize();
+    w.scene->slotPaste();
+    QCOMPARE(w.s->nodes().size(), 2);
+    QStringList warnings = logSince(logged).filter(QStringLiteral("canvas"));
+    QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
 }
 
 void TestClipboard::pasteRebuildsWithFreshIdsAndSelectsThem()
