@@ -426,9 +426,18 @@ void TestClipboard::hierarchyComesWithContentAndLeavingLinks()
     QCOMPARE(w.s->links().size(), links + 2);
     QCOMPARE(w.s->hierarchies().size(), 5);
     // The inner device sits in the new inner hierarchy, inside the new outer.
-    for (SNode3D *node : w.devicesNotIn(before))
-        if (node->name() == inInner->name() || node->hierarchy() != w.root)
-            QVERIFY(node->hierarchy() != inner && node->hierarchy() != outer);
+    int atRoot = 0;
+    for (SNode3D *node : w.devicesNotIn(before)) {
+        SHierarchy *h = node->hierarchy();
+        QVERIFY(h != inner && h != outer);
+        if (h == w.root) {
+            ++atRoot;
+        } else if (h->parentHierarchy() != w.root) {
+            QVERIFY(h->parentHierarchy()->parentHierarchy() == w.root);
+            QVERIFY(h->parentHierarchy() != outer);
+        }
+    }
+    QCOMPARE(atRoot, 1);
     QCOMPARE(m_boxes->boxes().size(), 0);
 }
 
