@@ -576,16 +576,12 @@ void SVisualizerApp::clearClipboard()
     // The copies by id are among the lists' copies, deleted below.
     m_clipboard.nodesById.clear();
     m_clipboard.subnetsById.clear();
-    for (SAbstractComponent *c : components) {
-        const SComponentKind t = c->type();
-        if (t == SComponentKind::Satellite || (t >= SComponentKind::Link && t <= SComponentKind::Application))
-            delete c;
-    }
-    for (SAbstractComponent *c : hierarchies) {
-        const SComponentKind t = c->type();
-        if (t >= SComponentKind::Device && t <= SComponentKind::WeatherPattern)
-            delete c;
-    }
+    // Every copy is the clipboard's, annotations and the scenario level as
+    // well; links and applications go before the ends they list at.
+    for (SAbstractComponent *c : components)
+        delete c;
+    for (SAbstractComponent *c : hierarchies)
+        delete c;
 }
 
 // ---- small services ------------------------------------------------------------

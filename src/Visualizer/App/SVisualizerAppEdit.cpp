@@ -58,15 +58,11 @@ bool focusInTableView(S3DGui *gui)
 // ---- actions not available yet --------------------------------------------------------------
 
 namespace {
-// Cut, copy and paste are the scene's work, which it does not offer yet,
-// and the configure menu's statistics and interval entries have no
+// The configure menu's statistics and interval entries have no
 // dialogs yet: their entries stay in the menus and on the canvas, but
 // disabled and saying so, as a user clicking one would otherwise see
 // nothing happen.
-const char *const kUnavailableActions[] = {"V3D.MN.Edit.Cut",
-                                           "V3D.MN.Edit.Copy",
-                                           "V3D.MN.Edit.Paste",
-                                           "V3D.MN.globalDynamicStatistics",
+const char *const kUnavailableActions[] = {"V3D.MN.globalDynamicStatistics",
                                            "V3D.MN.communicationInterval",
                                            "V3D.MN.dynamicStatistics"};
 } // namespace
@@ -91,24 +87,23 @@ void SVisualizerApp::disableUnavailableActions()
 
 // ---- edit slots ---------------------------------------------------------------------------
 
-// Cut, copy and paste stay disabled (see kUnavailableActions) until the
-// scene offers the work.
+// Cut, copy and paste act on the canvas of the current hierarchy.
 void SVisualizerApp::slotCut()
 {
-    if (!currentScenario())
-        return;
+    if (S3DScene *scene = currentScene(currentScenario()))
+        scene->slotCut();
 }
 
 void SVisualizerApp::slotCopy()
 {
-    if (!currentScenario())
-        return;
+    if (S3DScene *scene = currentScene(currentScenario()))
+        scene->slotCopy();
 }
 
 void SVisualizerApp::slotPaste()
 {
-    if (!currentScenario())
-        return;
+    if (S3DScene *scene = currentScene(currentScenario()))
+        scene->slotPaste();
 }
 
 void SVisualizerApp::slotDelete()

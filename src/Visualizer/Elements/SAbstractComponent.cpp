@@ -183,12 +183,25 @@ void SAbstractComponent::setDefaultName()
     switch (m_type) {
     case SComponentKind::Device: case SComponentKind::Switch: case SComponentKind::AtmDevice:
     case SComponentKind::Satellite: {
-        QStringList taken;
-        if (paste)
-            for (SNode3D *node : current->nodes())
-                if (static_cast<const SAbstractComponent *>(node) != this)
-                    taken.append(node->name());
-        nameByRule(QStringLiteral("host"), taken);
+        // A paste names thousands of devices: the scenario's names are kept
+        // as a set for the paste rather than listed again for each device.
+        if (paste) {
+            SVisualizerHost::PasteNames &known = host->pasteNames();
+            const QList<SNode3D *> &nodes = current->nodes();
+            if (known.scenario != current || known.known > nodes.size()) {
+                known = SVisualizerHost::PasteNames();
+                known.scenario = current;
+            }
+            for (; known.known < nodes.size(); ++known.known)
+                if (static_cast<const SAbstractComponent *>(nodes.at(known.known)) != this)
+                    known.names.insert(nodes.at(known.known)->name().toCaseFolded());
+            if (known.names.contains(m_name.toCaseFolded()))
+                m_name = QStringLiteral("host") + idText;
+        } else if (!cut) {
+            m_name = QStringLiteral("host") + idText;
+        }
+        if (m_name.isEmpty())
+            m_name = QStringLiteral("host") + idText;
         break;
     }
     case SComponentKind::Hierarchy: {

@@ -37,6 +37,9 @@ public:
     ~SHierarchy() override;
 
     S3DVisualizerScenario *scenario() const { return m_scenario.data(); }
+    // Clipboard copies stay outside every scenario; a paste lends one the
+    // target scenario while it makes new elements from it.
+    void setScenario(S3DVisualizerScenario *scenario) { m_scenario = scenario; }
     QRectF &bounds() { return m_bounds; }
     const QRectF &bounds() const { return m_bounds; }
     void centre(double &cx, double &cy) const;

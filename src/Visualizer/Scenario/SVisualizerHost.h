@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include "Visualizer/Scenario/SSimulationAlert.h"
@@ -40,7 +41,21 @@ public:
     bool isCutInProgress() const { return m_cutInProgress; }
     void setCutInProgress(bool on) { m_cutInProgress = on; }
     bool isPasteInProgress() const { return m_pasteInProgress; }
-    void setPasteInProgress(bool on) { m_pasteInProgress = on; }
+    void setPasteInProgress(bool on)
+    {
+        m_pasteInProgress = on;
+        m_pasteNames = PasteNames();
+    }
+    // While a paste runs: the case-folded device names of the scenario
+    // pasted into, taken in as its device list grows, so that each pasted
+    // device learns with one look-up whether its name is taken.
+    struct PasteNames
+    {
+        QPointer<S3DVisualizerScenario> scenario;
+        qsizetype known = 0;
+        QSet<QString> names;
+    };
+    PasteNames &pasteNames() { return m_pasteNames; }
     // A run without a user: a scenario made meanwhile keeps its own error
     // log file, and refusals are logged instead of shown in a box.
     bool isBatchMode() const { return m_batchMode; }
@@ -101,6 +116,7 @@ private:
     QPointer<S3DVisualizerScenario> m_currentScenario;
     bool m_cutInProgress = false;
     bool m_pasteInProgress = false;
+    PasteNames m_pasteNames;
     bool m_batchMode = false;
     SClipboard *m_clipboard = nullptr;
 };

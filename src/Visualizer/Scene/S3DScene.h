@@ -365,6 +365,20 @@ private:
     void finishCanvasPress();
     // ---- end of canvas presses and menus ----
 
+    // ---- copy, cut and paste through the visualizer's clipboard
+    // (S3DSceneClipboard.cpp) ----
+public:
+    // Fills the clipboard with detached copies of the selection, the links
+    // and applications between them and the scenario level; the caller
+    // raises the copy flag around it.
+    void copySelectionToClipboard();
+
+public slots:
+    void slotCopy();
+    void slotCut();
+    void slotPaste();
+    // ---- end of copy, cut and paste ----
+
 signals:
     void signalSelectionChanged(bool changed);
 

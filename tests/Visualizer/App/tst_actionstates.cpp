@@ -87,7 +87,7 @@ private slots:
     void updateRunActionsLocksRun();
     void viewToolsFollowLayout();
 
-    void unavailableActionsStayDisabled();
+    void editActionsFollowSelectionAndClipboard();
     void someActionsKeepSave();
 
 private:
@@ -436,58 +436,48 @@ void TestActionStates::viewToolsFollowLayout()
 
 // ---- edit action states -------------------------------------------------------------------
 
-// Cut, copy and paste do nothing yet: whatever would have enabled them (a
-// selection of points, a filled clipboard, a refresh of the run state, the
-// framework activating the mode) leaves them disabled, saying so. Delete
-// works and follows the selection.
-void TestActionStates::unavailableActionsStayDisabled()
+// Copy and cut follow a selection of points, paste a filled clipboard in
+// design mode, delete the selection; none says it is unavailable.
+void TestActionStates::editActionsFollowSelectionAndClipboard()
 {
     S3DVisualizerScenario *scenario = scenarioIn(1);
     SHierarchy *root = scenario->rootHierarchy();
     scenario->setCurrentHierarchy(root);
     auto *a = new SNode3D(5, root);
     scenario->addNode(a);
-    auto *b = new SNode3D(6, root);
-    scenario->addNode(b);
-    scenario->addLink(new SLink3D(a, b, SComponentKind::Link), true);
     root->createScene();
     S3DScene *scene = root->scene();
     QVERIFY(scene);
-
-    const QList<QAction *> unavailable = {action("V3D.MN.Edit.Cut"), action("V3D.MN.Edit.Copy"),
-                                          action("V3D.MN.Edit.Paste")};
-    const auto problem = [&unavailable]() -> QString {
-        for (QAction *a : unavailable) {
-            if (a->isEnabled())
-                return a->objectName() + QStringLiteral(" is enabled");
-            if (a->toolTip() != QLatin1String("Not available yet"))
-                return a->objectName() + QStringLiteral(" tells ") + a->toolTip();
-        }
-        return {};
-    };
-    QCOMPARE(problem(), QString());
+    scene->addDeviceObject(a);
+    QAction *cut = action("V3D.MN.Edit.Cut");
+    QAction *copy = action("V3D.MN.Edit.Copy");
+    QAction *paste = action("V3D.MN.Edit.Paste");
     QAction *remove = action("V3D.MN.Edit.Delete");
-    m_app->slotSetStateForSomeActions(true);
-    QVERIFY2(!remove->isEnabled(), "nothing is selected");
-    QVERIFY(remove->toolTip() != QLatin1String("Not available yet"));
+    for (QAction *any : {cut, copy, paste, remove})
+        QVERIFY2(any->toolTip() != QLatin1String("Not available yet"), qPrintable(any->objectName()));
+
+    m_app->clearClipboard();
+    m_app->slotUpdateForSelection(false);
+    m_app->slotUpdateStateForPasteButton();
+    QVERIFY(!cut->isEnabled() && !copy->isEnabled() && !paste->isEnabled() && !remove->isEnabled());
 
     scene->selectComponent(a);
     m_app->slotUpdateForSelection(true);
-    QCOMPARE(problem(), QString());
-    QVERIFY(remove->isEnabled());
-    m_app->slotSetStateForSomeActions(true);
-    QVERIFY(remove->isEnabled());
-    m_app->clipboardHierarchies().append(KelioTest::addDevice(scenario));
+    QVERIFY(cut->isEnabled() && copy->isEnabled() && remove->isEnabled());
+    QVERIFY(!paste->isEnabled());
+
+    // The Edit menu's copy reaches the canvas of the current hierarchy.
+    copy->trigger();
+    QCOMPARE(m_app->clipboardNodesById().size(), 1);
+    QVERIFY(paste->isEnabled());
+    paste->trigger();
+    QCOMPARE(scenario->nodes().size(), 2);
+
+    scenario->guiStates()->setRunState(3);
     m_app->slotUpdateStateForPasteButton();
-    QCOMPARE(problem(), QString());
-    m_app->slotSetStateForSomeActions(true);
-    m_gui->updateGuiForScenario(scenario);
-    QCOMPARE(problem(), QString());
-    for (QAction *any : m_app->guiLayout()->actions())
-        any->setEnabled(true);
-    QCOMPARE(problem(), QString());
-    // Only those three refuse: select all has its work and takes the state.
-    QVERIFY(action("V3D.MN.Edit.SelectAll")->isEnabled());
+    QVERIFY(!paste->isEnabled());
+    scenario->guiStates()->setRunState(1);
+    m_app->clearClipboard();
 }
 
 void TestActionStates::someActionsKeepSave()

@@ -946,29 +946,25 @@ void TestModelScenario::scenarioList()
 
 void TestModelScenario::clipboard()
 {
+    // Every copy the clipboard holds is its own, whatever its kind.
     SVisualizerApp *app = SVisualizerApp::instance();
-    QList<QPointer<SAbstractComponent>> deleted, kept;
-    auto add = [&](QList<SAbstractComponent *> &list, SComponentKind type, bool deletes) {
+    QList<QPointer<SAbstractComponent>> held;
+    auto add = [&](QList<SAbstractComponent *> &list, SComponentKind type) {
         auto *c = new SAbstractComponent;
         c->setType(type);
         list.append(c);
-        (deletes ? deleted : kept).append(c);
+        held.append(c);
     };
-    add(app->clipboardComponents(), SComponentKind::Link, true);
-    add(app->clipboardComponents(), SComponentKind::Application, true);
-    add(app->clipboardComponents(), SComponentKind::Satellite, true);
-    add(app->clipboardComponents(), SComponentKind::Annotation, false);
-    add(app->clipboardHierarchies(), SComponentKind::Device, true);
-    add(app->clipboardHierarchies(), SComponentKind::WeatherPattern, true);
-    add(app->clipboardHierarchies(), SComponentKind::Annotation, false);
+    add(app->clipboardComponents(), SComponentKind::Link);
+    add(app->clipboardComponents(), SComponentKind::Application);
+    add(app->clipboardHierarchies(), SComponentKind::Device);
+    add(app->clipboardHierarchies(), SComponentKind::WeatherPattern);
+    add(app->clipboardHierarchies(), SComponentKind::Annotation);
+    add(app->clipboardHierarchies(), SComponentKind::ScenarioLevel);
     app->clearClipboard();
     QVERIFY(app->clipboardComponents().isEmpty() && app->clipboardHierarchies().isEmpty());
-    for (const auto &c : deleted)
+    for (const auto &c : held)
         QVERIFY(!c);
-    for (const auto &c : kept) {
-        QVERIFY(c);
-        delete c.data();
-    }
 }
 
 // ---- subnet membership lists ---------------------------------------------
