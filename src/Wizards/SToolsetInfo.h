@@ -82,9 +82,14 @@ struct SToolsetModelFilter
     QStringList deviceModels;
     // Whether a platform of exactly that name exists.
     std::function<bool(const QString &)> hasPlatform;
+    // Whether both libraries were read completely. When one was not, a tool
+    // naming neither a known device model nor a known platform may still be
+    // valid and is kept.
+    bool complete = true;
 };
 
-// The device models of the open scenario and the platform library.
+// The device models of the open scenario and the platform library; not
+// complete without an open scenario.
 SToolsetModelFilter toolsetModelFilterOfCurrentScenario();
 
 // Decodes a library file (toolsets, platforms, device models): UTF-8, or

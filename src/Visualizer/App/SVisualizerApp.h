@@ -225,6 +225,8 @@ public slots:
     void slotNodePlacementManager();
     // "Node Placement": the placement wizard on the current scenario, modal.
     void slotNodePlacement();
+    // "Customize Tool Set...": the Toolset Editor, run modally.
+    void slotCustomizeToolsetEditor();
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

@@ -8,6 +8,7 @@
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Wizards/SCustomizeToolsetWizard.h"
 #include "Wizards/SNodePlacementManagerWizard.h"
 #include "Wizards/SNodePlacementWizard.h"
 
@@ -49,4 +50,11 @@ void SVisualizerApp::slotNodePlacementManager()
         return;
     SNodePlacementManagerWizard manager(nullptr, scenario);
     manager.exec();
+}
+
+// ---- toolset editor ----------------------------------------------------------------
+
+void SVisualizerApp::slotCustomizeToolsetEditor()
+{
+    SCustomizeToolsetWizard editor(BUFMainWindow::existingInstance());
 }
