@@ -94,6 +94,19 @@ SToolsetModelFilter toolsetModelFilterOfCurrentScenario()
     return filter;
 }
 
+const QSet<QString> &SToolsetModelFilter::foldedDeviceModels() const
+{
+    if (!m_foldedMade || m_foldedFrom != deviceModels) {
+        m_folded.clear();
+        m_folded.reserve(deviceModels.size());
+        for (const QString &model : deviceModels)
+            m_folded.insert(model.toCaseFolded());
+        m_foldedFrom = deviceModels;
+        m_foldedMade = true;
+    }
+    return m_folded;
+}
+
 void trimLibraryFileText(QByteArray &bytes)
 {
     while (bytes.startsWith('\n'))
@@ -130,10 +143,7 @@ bool readToolsetText(SToolsetInfo &toolset, const QString &text, const SToolsetM
     QList<SToolbarInfo *> read;
     // Looked up once per tool: a set keeps a large library from making the
     // read quadratic.
-    QSet<QString> models;
-    models.reserve(filter.deviceModels.size());
-    for (const QString &model : filter.deviceModels)
-        models.insert(model.toCaseFolded());
+    const QSet<QString> &models = filter.foldedDeviceModels();
     QXmlStreamReader xml(text);
     bool ok = xml.readNextStartElement();
     while (ok && xml.readNextStartElement()) {

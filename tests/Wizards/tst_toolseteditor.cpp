@@ -174,6 +174,7 @@ private slots:
     void applyFailureKeepsEverything();
     void unseenApply();
     void menuOpensTheEditor();
+    void paletteListsEveryToolsetFile();
 
 private:
     // Makes the user's folder hold exactly these files and the palette
@@ -820,6 +821,20 @@ void TestToolsetEditor::menuOpensTheEditor()
     });
     action->trigger();
     QCOMPARE(runs, 1);
+}
+
+void TestToolsetEditor::paletteListsEveryToolsetFile()
+{
+    // Hidden files and any letter case of the extension are toolsets; the
+    // name is the file name less its last four characters.
+    resetToolsets({{QStringLiteral(".quiet.xml"), kKit}, {QStringLiteral("Loud.XML"), kKit}, {QStringLiteral("twice.xml.xml"), kKit},
+                   {QStringLiteral("notes.txt"), "x"}, {QStringLiteral("user.platforms"), "<platforms/>\n"}});
+    for (const QString &name : palette()->toolsetTable().keys())
+        palette()->removeToolset(name);
+    palette()->buildToolsetList();
+    QCOMPARE(palette()->toolsetTable().keys(), (QStringList{QStringLiteral(".quiet"), QStringLiteral("Loud"), QStringLiteral("Standard"),
+                                                           QStringLiteral("twice.xml")}));
+    QCOMPARE(palette()->toolsetTable().value(QStringLiteral("Loud")), userToolsetFolder() + QStringLiteral("Loud.XML"));
 }
 
 QTEST_MAIN(TestToolsetEditor)
