@@ -126,6 +126,7 @@ void SPlatformLibrary::readPlatformFile(const QString &path)
         return;
     if (!file.open(QIODevice::ReadOnly)) {
         platformLibraryLog(QStringLiteral("Platform file '%1' could not be read: %2").arg(path, file.errorString()));
+        m_unreadFiles.append(path);
         return;
     }
     const QString text = decodeLibraryFileText(file.readAll());
@@ -183,8 +184,10 @@ void SPlatformLibrary::readPlatformFile(const QString &path)
                                .arg(xml.columnNumber())
                                .arg(xml.errorString()));
         qDeleteAll(read);
+        m_unreadFiles.append(path);
         return;
     }
+    m_unreadFiles.removeAll(path);
     m_platforms.append(read);
     QList<const SPlatform *> fileList(read.cbegin(), read.cend());
     if (isInstallationFile(path)) {

@@ -64,6 +64,9 @@ public:
     const QStringList &files() const { return m_files; }
     // The first platform of that exact name, or null.
     SPlatform *platformByName(const QString &name) const;
+    // False once a file could not be opened or parsed: a platform missing
+    // from the library may then still exist.
+    bool allFilesRead() const { return m_unreadFiles.isEmpty(); }
 
     static void deletePlatforms(QList<SPlatform *> &list);
     // Makes the target a deep copy of the source; users are re-pointed to
@@ -94,6 +97,7 @@ private:
     // The saved form of each installation file's platforms as loaded.
     QMap<QString, QByteArray> m_installationText;
     bool m_rewriteAll = false;
+    QStringList m_unreadFiles;
 };
 
 // The first non-null platform of the list at or after `start` whose name

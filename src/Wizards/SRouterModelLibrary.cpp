@@ -84,6 +84,14 @@ SRouterModelLibrary::SRouterModelLibrary(const QString &)
 {
 }
 
+bool SRouterModelLibrary::allFilesRead() const
+{
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
+        if (!it->readable)
+            return false;
+    return true;
+}
+
 SRouterModelLibrary::~SRouterModelLibrary()
 {
     qDeleteAll(m_models);

@@ -63,6 +63,9 @@ public:
 
     QList<SRouterModel *> &models() { return m_models; }
     const QStringList &files() const { return m_files; }
+    // False once a file could not be read: a model missing from the
+    // library may then still exist.
+    bool allFilesRead() const;
 
     // Where a changed installation file is written (and read from then
     // on); the path itself for any other file.

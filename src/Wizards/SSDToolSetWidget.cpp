@@ -100,9 +100,9 @@ void paletteWarning(QWidget *parent, const QString &text)
 
 QString toolsetNameOf(const QString &fileName)
 {
-    QString name = fileName;
-    name.remove(QStringLiteral(".xml"), Qt::CaseSensitive);
-    return name;
+    // Whatever the letter case of the extension, and only the extension:
+    // "a.xml.xml" names the toolset "a.xml".
+    return fileName.chopped(4);
 }
 
 struct PaletteCategory
@@ -418,8 +418,8 @@ void SSDToolSetWidget::buildToolsetList()
     const QStringList filters{QStringLiteral("*.xml")};
     // Name order, so the menu and which copy wins never depend on the
     // file system's listing order.
-    const QStringList userFiles = QDir(userFolder).entryList(filters, QDir::Files, QDir::Name);
-    const QStringList installFiles = QDir(installFolder).entryList(filters, QDir::Files, QDir::Name);
+    const QStringList userFiles = QDir(userFolder).entryList(filters, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList installFiles = QDir(installFolder).entryList(filters, QDir::Files | QDir::Hidden, QDir::Name);
 
     for (const QString &fileName : installFiles) {
         const QString source = installFolder + fileName;

@@ -80,7 +80,10 @@ SToolsetModelFilter toolsetModelFilterOfCurrentScenario()
 {
     SToolsetModelFilter filter;
     SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr) {
+    S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
+    filter.complete = scenario && scenario->routerModelLibrary()->allFilesRead()
+                      && SPlatformLibrary::instance()->allFilesRead();
+    if (scenario) {
         for (const SRouterModel *model : scenario->routerModelLibrary()->models()) {
             const QString name = model ? model->modelName() : QString();
             if (!name.isEmpty() && !filter.deviceModels.contains(name))
@@ -89,6 +92,19 @@ SToolsetModelFilter toolsetModelFilterOfCurrentScenario()
     }
     filter.hasPlatform = [](const QString &name) { return SPlatformLibrary::instance()->platformByName(name) != nullptr; };
     return filter;
+}
+
+const QSet<QString> &SToolsetModelFilter::foldedDeviceModels() const
+{
+    if (!m_foldedMade || m_foldedFrom != deviceModels) {
+        m_folded.clear();
+        m_folded.reserve(deviceModels.size());
+        for (const QString &model : deviceModels)
+            m_folded.insert(model.toCaseFolded());
+        m_foldedFrom = deviceModels;
+        m_foldedMade = true;
+    }
+    return m_folded;
 }
 
 void trimLibraryFileText(QByteArray &bytes)
@@ -127,10 +143,7 @@ bool readToolsetText(SToolsetInfo &toolset, const QString &text, const SToolsetM
     QList<SToolbarInfo *> read;
     // Looked up once per tool: a set keeps a large library from making the
     // read quadratic.
-    QSet<QString> models;
-    models.reserve(filter.deviceModels.size());
-    for (const QString &model : filter.deviceModels)
-        models.insert(model.toCaseFolded());
+    const QSet<QString> &models = filter.foldedDeviceModels();
     QXmlStreamReader xml(text);
     bool ok = xml.readNextStartElement();
     while (ok && xml.readNextStartElement()) {
@@ -147,7 +160,7 @@ bool readToolsetText(SToolsetInfo &toolset, const QString &text, const SToolsetM
             tool->icon = a.value(QLatin1String("icon")).toString();
             tool->userModel = a.value(QLatin1String("usermodel")).toString();
             xml.skipCurrentElement();
-            const bool kept = tool->userModel.isEmpty()
+            const bool kept = tool->userModel.isEmpty() || !filter.complete
                               || models.contains(tool->userModel.toCaseFolded())
                               || (filter.hasPlatform && filter.hasPlatform(tool->userModel));
             if (kept)
@@ -210,11 +223,58 @@ QByteArray toolsetFileText(const SToolsetInfo &toolset)
     return bytes;
 }
 
+namespace {
+
+// Whether XML 1.0 can hold the text: no control characters but tab, line
+// feed and carriage return, no unpaired surrogates, no U+FFFE or U+FFFF.
+// A name typed by the user may hold anything; written as it is, the file
+// would no longer parse.
+bool toolsetTextIsStorable(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+        if (c == 0xfffe || c == 0xffff)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool toolsetIsStorable(const SToolsetInfo &toolset)
+{
+    for (const SToolbarInfo *toolbar : toolset.toolbars()) {
+        if (!toolsetTextIsStorable(toolbar->name()))
+            return false;
+        for (const SToolInfo *tool : toolbar->tools())
+            for (const QString *text : {&tool->name, &tool->icon, &tool->tooltip, &tool->type, &tool->propertyType,
+                                        &tool->categoryType, &tool->userModel})
+                if (!toolsetTextIsStorable(*text))
+                    return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool writeToolsetFile(const SToolsetInfo &toolset, const QString &path, QString *error)
 {
     if (toolset.readFailed()) {
         if (error)
             *error = QStringLiteral("Toolset '%1' was not read completely; '%2' is kept").arg(toolset.name(), path);
+        return false;
+    }
+    if (!toolsetIsStorable(toolset)) {
+        if (error)
+            *error = QStringLiteral("Cannot write '%1': a toolbar or tool name holds characters a toolset file cannot store")
+                         .arg(path);
         return false;
     }
     QSaveFile file(path);

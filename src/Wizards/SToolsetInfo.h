@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -80,11 +81,26 @@ struct SToolsetModelFilter
 {
     // Device model names, compared without regard to letter case.
     QStringList deviceModels;
+    // The case-folded names, made once for all the files read with this
+    // filter; made again when the list has changed.
+    const QSet<QString> &foldedDeviceModels() const;
     // Whether a platform of exactly that name exists.
     std::function<bool(const QString &)> hasPlatform;
+    // Whether both libraries were read completely. When one was not, a tool
+    // naming neither a known device model nor a known platform may still be
+    // valid and is kept.
+    bool complete = true;
+
+private:
+    mutable QSet<QString> m_folded;
+    // What the set was made from: shares the list's data while unchanged,
+    // so the check costs nothing then.
+    mutable QStringList m_foldedFrom;
+    mutable bool m_foldedMade = false;
 };
 
-// The device models of the open scenario and the platform library.
+// The device models of the open scenario and the platform library; not
+// complete without an open scenario.
 SToolsetModelFilter toolsetModelFilterOfCurrentScenario();
 
 // Decodes a library file (toolsets, platforms, device models): UTF-8, or

@@ -228,6 +228,8 @@ public slots:
     // The weather pattern editor on the main window, showing the pattern
     // whose list text is the label (none for the empty text); modal.
     void slotWeatherEditor(QString patternLabel = QString());
+    // "Customize Tool Set...": the Toolset Editor, run modally.
+    void slotCustomizeToolsetEditor();
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

@@ -9,6 +9,7 @@
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Wizards/SCustomizeToolsetWizard.h"
 #include "Wizards/SNodePlacementManagerWizard.h"
 #include "Wizards/SNodePlacementWizard.h"
 #include "Wizards/SWeatherWizard.h"
@@ -61,4 +62,11 @@ void SVisualizerApp::slotWeatherEditor(QString patternLabel)
     if (m_gui->isBatchMode())
         return;
     SWeatherWizard editor(BUFMainWindow::existingInstance(), patternLabel);
+}
+
+// ---- toolset editor ----------------------------------------------------------------
+
+void SVisualizerApp::slotCustomizeToolsetEditor()
+{
+    SCustomizeToolsetWizard editor(BUFMainWindow::existingInstance());
 }
