@@ -865,6 +865,11 @@ void SCustomizeToolsetWizard::slotOnApplyClicked()
     // without one nothing can be rewritten safely.
     if (!toolsetEditorScenario()) {
         toolsetEditorLog(QStringLiteral("Toolsets were not applied: no scenario is open"));
+        if (!m_withoutShowing)
+            SMessageBox::information(this, kToolsetEditorTitle,
+                                     tr("Toolsets are applied against the device models of an open scenario.\n"
+                                        "Open or create a scenario, then press Apply."),
+                                     QMessageBox::Ok);
         return;
     }
     const QString folder = userToolsetFolder();

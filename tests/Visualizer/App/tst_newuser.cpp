@@ -78,6 +78,10 @@
 #include "Visualizer/Scenario/SWayPoint.h"
 #include "Wizards/SAntennaModelHandler.h"
 #include "Visualizer/Scenario/SGroupData.h"
+#include "Wizards/SCustomizeToolsetWizard.h"
+#include "Wizards/SListWidgetForCustomisedEvents.h"
+#include "Wizards/SSDToolSetWidget.h"
+#include "Wizards/SToolsetInfo.h"
 #include "Wizards/SNodePlacementManagerWizard.h"
 #include "Wizards/SNodePlacementWizard.h"
 
@@ -203,6 +207,7 @@ private slots:
     void serverListThroughTheListDialog();
     void switchVlansSaveAndReopen();
     void placeAndImportSaveAndReopen();
+    void toolsetCopyPasteSaveReopen();
 
 private:
     // A new scenario in the top view with devices placed at the offsets
@@ -1413,6 +1418,156 @@ void TestNewUser::placeAndImportSaveAndReopen()
         const SVector3 is = node->storedDisplayPosition();
         QVERIFY2(qAbs(is.x - was.x) < 0.01 && qAbs(is.y - was.y) < 0.01, qPrintable(QString::number(id)));
     }
+    m_app->slotCloseCurrentFile();
+}
+
+void TestNewUser::toolsetCopyPasteSaveReopen()
+{
+    // Two devices on a new scenario.
+    QList<QPoint> at;
+    S3DVisualizerScenario *scenario = newScenarioWithDevices({QPoint(-120, 60), QPoint(40, 60)}, &at);
+    QVERIFY(scenario);
+
+    // Tools > Customize Tool Set...: a new toolset with two toolbars of a
+    // tool each, applied.
+    SSDToolSetWidget *palette = m_app->gui()->toolSetWidget();
+    QVERIFY(palette);
+    QString made;
+    QTimer::singleShot(0, this, [&] {
+        auto *editor = qobject_cast<SCustomizeToolsetWizard *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        QTest::mouseClick(editor->addToolsetButton, Qt::LeftButton);
+        const int row = editor->toolsetList()->count() - 1;
+        editor->toolsetList()->setCurrentRow(row);
+        made = editor->toolsetList()->item(row)->text();
+        QTest::mouseClick(editor->addToolbarButton, Qt::LeftButton);
+        QTest::mouseClick(editor->addToolbarButton, Qt::LeftButton);
+        // Tools tab: the first device tool onto each new toolbar.
+        editor->tabWidget->setCurrentIndex(1);
+        editor->availableComboBox->setCurrentIndex(0);
+        for (const char *toolbar : {"Toolbar0", "Toolbar1"}) {
+            editor->selectedComboBox->setCurrentText(QLatin1String(toolbar));
+            editor->availableListWidget->setCurrentRow(0);
+            QTest::mouseClick(editor->moveOneRightButton, Qt::LeftButton);
+        }
+        QTest::mouseClick(editor->applyButton, Qt::LeftButton);
+        QTest::mouseClick(editor->okButton, Qt::LeftButton);
+        if (editor->isVisible())
+            editor->reject();
+    });
+    QAction *customize = m_app->guiLayout()->action(QStringLiteral("V3D.MN.Tools.CustomizeToolset"));
+    QVERIFY(customize && customize->isEnabled());
+    customize->trigger();
+    QVERIFY(!made.isEmpty());
+    const QString file = userToolsetFolder() + made + QStringLiteral(".xml");
+    QVERIFY(QFileInfo::exists(file));
+
+    // As on the next start: the palette lists the folder again, and the
+    // user picks the toolset from its menu.
+    for (const QString &name : palette->toolsetTable().keys())
+        palette->removeToolset(name);
+    palette->buildToolsetList();
+    QAction *pick = nullptr;
+    for (QAction *action : palette->toolsetMenu()->actions())
+        if (action->text() == made)
+            pick = action;
+    QVERIFY(pick);
+    QTimer::singleShot(0, this, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menu->setActiveAction(pick);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    QTest::mouseClick(palette->toolsetButton(), Qt::LeftButton);
+    QCOMPARE(palette->toolsetTitle(), made);
+    QStringList toolbars;
+    for (const SSDToolSetCategory *category : palette->categories())
+        toolbars.append(category->name());
+    // A new toolset starts with the standard toolbars beside the two added.
+    QVERIFY(toolbars.size() > 2);
+    QVERIFY2(toolbars.contains(QStringLiteral("Toolbar0")) && toolbars.contains(QStringLiteral("Toolbar1")),
+             qPrintable(toolbars.join(u',')));
+    palette->setToolsetTitle(QStringLiteral("Standard"));
+
+    // The two devices linked, with an application between them, and a
+    // hierarchy beside them.
+    dragLink(at.at(0), at.at(1));
+    dragApplication(QStringLiteral("CBR"), at.at(0), at.at(1));
+    const QPoint hierarchyAt = m_view->rect().center() + QPoint(0, -140);
+    arm(QStringLiteral("Network Components"), QStringLiteral("Hierarchy"));
+    click(hierarchyAt);
+    QCOMPARE(hierarchyNames(scenario).size(), qsizetype(1));
+    QCOMPARE(scenario->applicationLinks().size(), qsizetype(1));
+
+    // Both devices clicked, their link and application added to the
+    // selection, then Edit > Copy.
+    m_app->slotSelection();
+    click(at.at(0) + QPoint(5, 5));
+    click(at.at(1) + QPoint(5, 5), Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(scenario->links().size(), qsizetype(1));
+    S3DScene *rootScene = scenario->rootHierarchy()->scene();
+    rootScene->selectComponent(scenario->links().first());
+    rootScene->selectComponent(scenario->applicationLinks().first());
+    QAction *copy = m_app->guiLayout()->action(QStringLiteral("V3D.MN.Edit.Copy"));
+    QAction *paste = m_app->guiLayout()->action(QStringLiteral("V3D.MN.Edit.Paste"));
+    QVERIFY(copy && paste);
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
+    QVERIFY(paste->isEnabled());
+
+    // The hierarchy opened from the canvas, and pasted into twice.
+    SHierarchy *nested = nullptr;
+    for (const QPointer<SHierarchy> &h : scenario->hierarchies())
+        if (h && h != scenario->rootHierarchy())
+            nested = h;
+    QVERIFY(nested);
+    click(hierarchyAt + QPoint(5, 5));
+    rootScene->slotOpenHierarchy();
+    QVERIFY(nested->scene());
+    scenario->setCurrentHierarchy(nested);
+    m_boxes->clear();
+    paste->trigger();
+    paste->trigger();
+    QApplication::processEvents();
+    QStringList shown;
+    for (const auto &box : m_boxes->boxes())
+        shown.append(box.text);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    auto contentOf = [](S3DVisualizerScenario *s, int *devices, int *links, int *applications) {
+        *devices = *links = *applications = 0;
+        for (SNode3D *node : s->nodes())
+            if (node->hierarchy() && node->hierarchy() != s->rootHierarchy())
+                ++*devices;
+        for (const QPointer<SAbstractLink> &application : s->applicationLinks())
+            if (application)
+                ++*applications;
+        for (SLink3D *link : s->links())
+            if (link && link->hierarchy() && link->hierarchy() != s->rootHierarchy())
+                ++*links;
+    };
+    int devices = 0, links = 0, applications = 0;
+    contentOf(scenario, &devices, &links, &applications);
+    QCOMPARE(devices, 4);
+    QCOMPARE(links, 2);
+    QCOMPARE(applications, 3);
+    QCOMPARE(scenario->nodes().size(), qsizetype(6));
+
+    // Saved and opened again: the pasted copies are where they were put.
+    m_dialogAnswers = {m_work.filePath(QStringLiteral("pasted.config"))};
+    QVERIFY(m_app->slotSaveFileAs());
+    const QString path = scenario->fileName();
+    m_app->slotCloseCurrentFile();
+    m_dialogAnswers = {path};
+    m_app->slotOpenScenarioFile();
+    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    QVERIFY(reopened);
+    QVERIFY2(m_boxes->boxes().isEmpty(), qPrintable(m_boxes->boxes().value(0).text));
+    contentOf(reopened, &devices, &links, &applications);
+    QCOMPARE(devices, 4);
+    QCOMPARE(links, 2);
+    QCOMPARE(applications, 3);
+    QCOMPARE(reopened->nodes().size(), qsizetype(6));
     m_app->slotCloseCurrentFile();
 }
 
