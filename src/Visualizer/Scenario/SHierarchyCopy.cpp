@@ -10,6 +10,7 @@
 
 #include "Visualizer/Elements/SATM.h"
 #include "Visualizer/Elements/SApplicationLink.h"
+#include "Visualizer/Elements/SDeviceCopy.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Elements/SNode3D.h"
@@ -154,19 +155,8 @@ void SHierarchy::copyMembersForCut(const SHierarchy &other, CutCopy &cut)
         const SComponentKind t = element->type();
         SAbstractComponent *copy = nullptr;
         if (cutCopyIsDevice(t)) {
-            SNode3D *device = nullptr;
-            if (t == SComponentKind::Switch) {
-                if (auto *sw = qobject_cast<SSwitch3D *>(element))
-                    device = cutCopyOwnedBy(this, sw);
-            } else if (t == SComponentKind::AtmDevice) {
-                if (auto *atm = qobject_cast<SATM *>(element))
-                    device = cutCopyOwnedBy(this, atm);
-            } else if (t == SComponentKind::Satellite) {
-                if (auto *satellite = qobject_cast<SSatellite *>(element))
-                    device = cutCopyOwnedBy(this, satellite);
-            } else if (auto *node = qobject_cast<SNode3D *>(element)) {
-                device = cutCopyOwnedBy(this, node);
-            }
+            SNode3D *device =
+                copyDeviceAs(element, [this]<typename T>(T *original) -> SNode3D * { return cutCopyOwnedBy(this, original); });
             if (!device)
                 continue;
             cut.clipboard->nodesById.insert(element->id(), device);

@@ -17,6 +17,7 @@
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SATM.h"
 #include "Visualizer/Elements/SApplicationLink.h"
+#include "Visualizer/Elements/SDeviceCopy.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Elements/SNode3D.h"
@@ -213,19 +214,7 @@ void S3DScene::copySelectionToClipboard()
             continue;
         const SComponentKind t = element->type();
         if (clipboardIsDevice(t)) {
-            SNode3D *copy = nullptr;
-            if (t == SComponentKind::Switch) {
-                if (auto *sw = qobject_cast<SSwitch3D *>(element))
-                    copy = new SSwitch3D(*sw);
-            } else if (t == SComponentKind::AtmDevice) {
-                if (auto *atm = qobject_cast<SATM *>(element))
-                    copy = new SATM(*atm);
-            } else if (t == SComponentKind::Satellite) {
-                if (auto *satellite = qobject_cast<SSatellite *>(element))
-                    copy = new SSatellite(*satellite);
-            } else if (auto *node = qobject_cast<SNode3D *>(element)) {
-                copy = new SNode3D(*node);
-            }
+            SNode3D *copy = copyDeviceAs(element, []<typename T>(T *device) -> SNode3D * { return new T(*device); });
             if (!copy)
                 continue;
             copy->setHierarchy(nullptr);
@@ -629,6 +618,19 @@ void S3DScene::slotPaste()
     }
 
     SSubnetAddressManager *addresses = s->subnetAddressManager();
+    // A pasted waypoint goes into the pasted hierarchy that holds its owner,
+    // or moves with the block at this level.
+    auto placeWaypoints = [&](const QList<QPointer<SWayPoint>> &waypoints, SHierarchy *into) {
+        for (const QPointer<SWayPoint> &waypoint : waypoints) {
+            if (!waypoint)
+                continue;
+            if (into)
+                waypoint->setHierarchy(into);
+            else
+                waypoint->moveBy(offset.x, offset.y, offset.z);
+            addComponentObject(waypoint.data(), true);
+        }
+    };
     for (SAbstractComponent *element : elements) {
         if (!element)
             continue;
@@ -641,34 +643,14 @@ void S3DScene::slotPaste()
         SHierarchy *parent = p ? p : here;
         const int before = objectCount();
         if (clipboardIsDevice(t)) {
-            SNode3D *device = nullptr;
-            if (t == SComponentKind::Switch) {
-                if (auto *sw = qobject_cast<SSwitch3D *>(element))
-                    device = copyLentTo(parent, sw);
-            } else if (t == SComponentKind::AtmDevice) {
-                if (auto *atm = qobject_cast<SATM *>(element))
-                    device = copyLentTo(parent, atm);
-            } else if (t == SComponentKind::Satellite) {
-                if (auto *satellite = qobject_cast<SSatellite *>(element))
-                    device = copyLentTo(parent, satellite);
-            } else if (auto *node = qobject_cast<SNode3D *>(element)) {
-                device = copyLentTo(parent, node);
-            }
+            SNode3D *device =
+                copyDeviceAs(element, [parent]<typename T>(T *original) -> SNode3D * { return copyLentTo(parent, original); });
             if (!device)
                 continue;
             if (addresses)
                 addresses->assignPointAddress(device);
-            if (t == SComponentKind::Device) {
-                for (const QPointer<SWayPoint> &waypoint : device->waypoints()) {
-                    if (!waypoint)
-                        continue;
-                    if (p)
-                        waypoint->setHierarchy(p);
-                    else
-                        waypoint->moveBy(offset.x, offset.y, offset.z);
-                    addComponentObject(waypoint.data(), true);
-                }
-            }
+            if (t == SComponentKind::Device)
+                placeWaypoints(device->waypoints(), p);
             if (!p)
                 device->moveBy(offset.x, offset.y, offset.z);
             if (t == SComponentKind::Switch)
@@ -702,15 +684,7 @@ void S3DScene::slotPaste()
             if (!pattern)
                 continue;
             SWeather3D *copy = copyLentTo(parent, pattern);
-            for (const QPointer<SWayPoint> &waypoint : copy->waypoints()) {
-                if (!waypoint)
-                    continue;
-                if (p)
-                    waypoint->setHierarchy(p);
-                else
-                    waypoint->moveBy(offset.x, offset.y, offset.z);
-                addComponentObject(waypoint.data(), true);
-            }
+            placeWaypoints(copy->waypoints(), p);
             if (!p)
                 copy->translatePoints(offset.x, offset.y, offset.z);
             s->addWeather(copy);
