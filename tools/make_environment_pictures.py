@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the pictures of the scene's surroundings: the ground tiles
 (watermark.bmp, grid1.bmp), the sky (day.bmp, night.bmp), the water
-(water2.bmp) and the fallback device icon (DEFAULT.GIF). Standard library
-only; run from the repository root: tools/make_environment_pictures.py"""
+(water2.bmp), the fallback device icon (DEFAULT.GIF), the terrain tiles
+blended by elevation (water1.bmp, grass2.bmp, lowestTile.bmp, highTile.bmp,
+highestTile.bmp) and the terrain's close-up detail (Detail.bmp). Standard
+library only; run from the repository root: tools/make_environment_pictures.py"""
 
 import math
 import os
@@ -102,6 +104,56 @@ def water(x, y):
     return (30 + v // 2, 90 + v, 160 + v)
 
 
+def value_noise(seed, size, cell):
+    """Smooth noise in 0..1 that tiles seamlessly over size pixels: random
+    values on a lattice of size / cell points, blended with a smooth step."""
+    rng = random.Random(seed)
+    n = size // cell
+    lattice = [[rng.random() for _ in range(n)] for _ in range(n)]
+
+    def smooth(t):
+        return t * t * (3 - 2 * t)
+
+    def at(x, y):
+        gx, gy = x / cell, y / cell
+        x0, y0 = int(gx) % n, int(gy) % n
+        x1, y1 = (x0 + 1) % n, (y0 + 1) % n
+        tx, ty = smooth(gx - int(gx)), smooth(gy - int(gy))
+        top = lattice[y0][x0] * (1 - tx) + lattice[y0][x1] * tx
+        bottom = lattice[y1][x0] * (1 - tx) + lattice[y1][x1] * tx
+        return top * (1 - ty) + bottom * ty
+    return at
+
+
+def terrain_tile(seed, size, base, spread):
+    """A ground tile around one colour, mottled by two octaves of noise. The
+    colours stay dark enough that the blend, brightened by 1.4, keeps its
+    detail below white."""
+    coarse = value_noise(seed, size, 32)
+    fine = value_noise(seed + 1, size, 8)
+
+    def pixel(x, y):
+        v = 0.65 * coarse(x, y) + 0.35 * fine(x, y) - 0.5
+        return tuple(max(0, min(255, int(c + 2 * spread * v))) for c in base)
+    return pixel
+
+
+def terrain_water(x, y):
+    # Waves whose periods divide 256, so the tile repeats without a seam.
+    wave = math.sin(2 * math.pi * (x + y) / 64.0) + math.sin(2 * math.pi * (x - 2 * y) / 128.0)
+    v = int(12 * wave)
+    return (20 + v // 2, 60 + v, 130 + v)
+
+
+def detail(size):
+    noise = value_noise(23, size, 4)
+
+    def pixel(x, y):
+        v = int(96 + 64 * noise(x, y))
+        return (v, v, v)
+    return pixel
+
+
 def icon(x, y):
     # A grey box with a dark border and a light screen: a generic device.
     if x in (0, 31) or y in (0, 31):
@@ -118,6 +170,14 @@ def main():
     write_bmp(os.path.join(SCENE, "day.bmp"), 128, 128, sky(True))
     write_bmp(os.path.join(SCENE, "night.bmp"), 128, 128, sky(False))
     write_bmp(os.path.join(SCENE, "water2.bmp"), 64, 64, water)
+    # Terrain tiles from low to high ground: grass, scrub, rock, snow. The
+    # water tile covers the whole 256 x 256 terrain picture.
+    write_bmp(os.path.join(SCENE, "water1.bmp"), 256, 256, terrain_water)
+    write_bmp(os.path.join(SCENE, "grass2.bmp"), 128, 128, terrain_tile(31, 128, (60, 115, 40), 30))
+    write_bmp(os.path.join(SCENE, "lowestTile.bmp"), 128, 128, terrain_tile(37, 128, (115, 120, 60), 30))
+    write_bmp(os.path.join(SCENE, "highTile.bmp"), 128, 128, terrain_tile(41, 128, (110, 85, 60), 36))
+    write_bmp(os.path.join(SCENE, "highestTile.bmp"), 128, 128, terrain_tile(43, 128, (170, 172, 178), 14))
+    write_bmp(os.path.join(SCENE, "Detail.bmp"), 128, 128, detail(128))
     write_gif(os.path.join(ROOT, "DEFAULT.GIF"), 32, 32,
               [(255, 255, 255), (40, 44, 52), (150, 200, 240), (160, 164, 172)], icon)
 
