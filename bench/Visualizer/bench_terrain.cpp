@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -62,12 +63,20 @@ QString benchTerrainFile(bool dem, int side)
 
 std::vector<char> benchTerrainBytes(const QString &path)
 {
-    std::vector<char> bytes;
     STerrainFile file = openTerrainFile(path);
-    char buffer[1 << 16];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + read);
+    std::fseek(file.get(), 0, SEEK_END);
+    std::vector<char> bytes(size_t(std::ftell(file.get())));
+    std::rewind(file.get());
+    // In the readers' own block size: one read of the whole file costs the
+    // kernel far more for large files than the blocks do.
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t read = std::fread(bytes.data() + done, 1, std::min<size_t>(1 << 16, bytes.size() - done), file.get());
+        if (read == 0)
+            break;
+        done += read;
+    }
+    bytes.resize(done);
     return bytes;
 }
 
@@ -121,6 +130,7 @@ static void BM_DemBaseline(benchmark::State &state)
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
@@ -143,23 +153,25 @@ static void BM_DtedRead(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
 
-// Baseline: the same bytes, every sample decoded into lines without a check.
+// Baseline: the same bytes, every sample decoded without a check.
 static void BM_DtedBaseline(benchmark::State &state)
 {
     const QString path = benchTerrainFile(false, int(state.range(0)));
     const int side = int(state.range(0));
     for (auto _ : state) {
         const std::vector<char> bytes = benchTerrainBytes(path);
-        std::vector<std::vector<std::int16_t>> lines(size_t(side), std::vector<std::int16_t>(size_t(side), 0));
+        std::vector<std::int16_t> samples(size_t(side) * size_t(side));
         const auto *data = reinterpret_cast<const unsigned char *>(bytes.data()) + TerrainFiles::DtedData;
+        std::int16_t *out = samples.data();
         for (int i = 0; i < side; ++i) {
             const unsigned char *record = data + size_t(i) * size_t(2 * side + 12) + 8;
             for (int k = 0; k < side; ++k) {
                 const int magnitude = ((record[2 * k] & 0x7F) << 8) | record[2 * k + 1];
-                lines[size_t(i)][size_t(k)] = std::int16_t((record[2 * k] & 0x80) ? -magnitude : magnitude);
+                *out++ = std::int16_t((record[2 * k] & 0x80) ? -magnitude : magnitude);
             }
         }
-        benchmark::DoNotOptimize(lines.back().back());
+        benchmark::DoNotOptimize(samples.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
