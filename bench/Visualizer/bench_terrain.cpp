@@ -61,14 +61,15 @@ QString benchTerrainFile(bool dem, int side)
     return path;
 }
 
-std::vector<char> benchTerrainBytes(const QString &path)
+// Reads the file into `bytes`, which keeps its storage between runs: fresh
+// pages for every run made the baselines swing by a factor of 50 on a
+// virtual machine.
+void benchTerrainBytes(const QString &path, std::vector<char> &bytes)
 {
     STerrainFile file = openTerrainFile(path);
     std::fseek(file.get(), 0, SEEK_END);
-    std::vector<char> bytes(size_t(std::ftell(file.get())));
+    bytes.resize(size_t(std::ftell(file.get())));
     std::rewind(file.get());
-    // In the readers' own block size: one read of the whole file costs the
-    // kernel far more for large files than the blocks do.
     size_t done = 0;
     while (done < bytes.size()) {
         const size_t read = std::fread(bytes.data() + done, 1, std::min<size_t>(1 << 16, bytes.size() - done), file.get());
@@ -77,7 +78,6 @@ std::vector<char> benchTerrainBytes(const QString &path)
         done += read;
     }
     bytes.resize(done);
-    return bytes;
 }
 
 void benchTerrainCorrectionOff()
@@ -109,9 +109,11 @@ static void BM_DemRead(benchmark::State &state)
 static void BM_DemBaseline(benchmark::State &state)
 {
     const QString path = benchTerrainFile(true, int(state.range(0)));
+    std::vector<char> bytes;
+    std::vector<std::int16_t> values;
     for (auto _ : state) {
-        const std::vector<char> bytes = benchTerrainBytes(path);
-        std::vector<std::int16_t> values;
+        benchTerrainBytes(path, bytes);
+        values.clear();
         values.reserve(size_t(state.range(0) * state.range(0)));
         long long sum = 0;
         int value = 0;
@@ -158,9 +160,10 @@ static void BM_DtedBaseline(benchmark::State &state)
 {
     const QString path = benchTerrainFile(false, int(state.range(0)));
     const int side = int(state.range(0));
+    std::vector<char> bytes;
+    std::vector<std::int16_t> samples(size_t(side) * size_t(side));
     for (auto _ : state) {
-        const std::vector<char> bytes = benchTerrainBytes(path);
-        std::vector<std::int16_t> samples(size_t(side) * size_t(side));
+        benchTerrainBytes(path, bytes);
         const auto *data = reinterpret_cast<const unsigned char *>(bytes.data()) + TerrainFiles::DtedData;
         std::int16_t *out = samples.data();
         for (int i = 0; i < side; ++i) {
