@@ -2,6 +2,9 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/TextUtilities.h"
+#include "Visualizer/Elements/SVector3.h"
+#include "Visualizer/Scene/SDemReader.h"
+#include "Visualizer/Scene/SDtedTerrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,18 +219,6 @@ void MobilityDestinations::release()
     m_capacity = 0;
 }
 
-double DEM_GetElevation(const TerrainElevationGrid &grid, double c1, double c2)
-{
-    if (grid.countC1 <= 0 || grid.countC2 <= 0 || !(grid.stepC1 > 0) || !(grid.stepC2 > 0)
-        || grid.heights.size() < size_t(grid.countC1) * size_t(grid.countC2))
-        return 0.0;
-    const double i = std::floor((c1 - grid.originC1) / grid.stepC1);
-    const double j = std::floor((c2 - grid.originC2) / grid.stepC2);
-    if (!(i >= 0 && j >= 0 && i < grid.countC1 && j < grid.countC2))
-        return 0.0;
-    return grid.heights[size_t(i) * size_t(grid.countC2) + size_t(j)];
-}
-
 void SetGroundAltitude(const TerrainData &terrain, Coordinates &position)
 {
     if (!terrain.elevationData)
@@ -237,11 +228,18 @@ void SetGroundAltitude(const TerrainData &terrain, Coordinates &position)
         position.common.c3 = 0.0;
         break;
     case ELEVATION_DEM:
-    case ELEVATION_DTED:
-        // Both readers attach their heights as one grid over the area.
-        position.common.c3 = DEM_GetElevation(*static_cast<const TerrainElevationGrid *>(terrain.elevationData),
-                                              position.common.c1, position.common.c2);
+    case ELEVATION_DTED: {
+        // c1 is the latitude and c2 the longitude; every look-up starts
+        // from the first file.
+        SVector3 point(position.common.c1, position.common.c2, position.common.c3);
+        int fileIndex = 0;
+        if (terrain.elevationSource == ELEVATION_DEM)
+            DEM_GetElevation(&terrain, &point, &fileIndex);
+        else
+            SDtedTerrain::instance()->getElevation(&terrain, &point, &fileIndex);
+        position.common.c3 = point.z;
         break;
+    }
     default:
         // No other source exists; the altitude stays as it was.
         break;

@@ -271,19 +271,3 @@ void ParseCoordinateTriple(const char *text, Coordinates &position);
 // otherwise. True when the points were taken in swapped order, so the
 // distance is the same bit for bit whichever way round they are given.
 bool COORD_ComputeDistance(int coordinateSystem, const Coordinates &a, const Coordinates &b, double &distance);
-
-// Elevation data of a DEM or DTED terrain: a regular grid of heights over
-// the terrain's area, row by row from the south-west corner.
-struct TerrainElevationGrid
-{
-    double originC1 = 0.0;
-    double originC2 = 0.0;
-    double stepC1 = 1.0;
-    double stepC2 = 1.0;
-    int countC1 = 0;
-    int countC2 = 0;
-    std::vector<double> heights; // countC1 * countC2, c2 fastest
-};
-
-// The height of the grid cell that holds (c1, c2); 0 outside the grid.
-double DEM_GetElevation(const TerrainElevationGrid &grid, double c1, double c2);

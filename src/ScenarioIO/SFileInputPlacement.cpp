@@ -326,6 +326,9 @@ void SFileInputHandler::placeNodesRandomOrGridOrUniform()
 
     TerrainRecord terrain;
     terrainInitialize(terrain, m_nodeInput.get());
+    // The terrain's elevation files are freed however placement ends.
+    const std::unique_ptr<TerrainData, void (*)(TerrainData *)> elevationFiles(&terrain.terrain,
+                                                                                TERRAIN_ReleaseElevationData);
     // Without a TERRAIN-DIMENSIONS line the scenario keeps its default
     // extent, which a save writes: placing on that one keeps the copy's
     // devices on the same points.
@@ -350,14 +353,8 @@ void SFileInputHandler::placeNodesRandomOrGridOrUniform()
     // Without its arrays the engine does not run.
     if (counts) {
         const std::int64_t endTime = global ? global->simulationTime() : 0;
-        try {
-            SetNodePositions(recordCount, records.data(), counts.get(), &terrain.terrain, m_nodeInput.get(),
-                             placementSeed, endTime);
-        } catch (...) {
-            if (terrain.terrain.elevationSource == ELEVATION_DTED)
-                SDtedTerrain::instance()->clear(const_cast<void *>(terrain.terrain.elevationData));
-            throw;
-        }
+        SetNodePositions(recordCount, records.data(), counts.get(), &terrain.terrain, m_nodeInput.get(),
+                         placementSeed, endTime);
         // Only the devices the engine placed move.
         for (int i = 0; i < recordCount && i < placed.size(); ++i) {
             const NodePlacementRecord &record = records[size_t(i)];
@@ -372,8 +369,6 @@ void SFileInputHandler::placeNodesRandomOrGridOrUniform()
         std::copy(counts.get(), counts.get() + kPlacementKindCount, kindCounts.get());
         io->setPlacementResults(std::move(records), std::move(kindCounts));
     }
-    if (terrain.terrain.elevationSource == ELEVATION_DTED)
-        SDtedTerrain::instance()->clear(const_cast<void *>(terrain.terrain.elevationData));
 }
 
 // ---- the node position file -------------------------------------------------

@@ -378,7 +378,9 @@ void TestTerrainCheck::readers_data()
         << dem << skewed << "Incorrect DEM file: Latitude of SouthWest corner and EastSouth corner should be same.";
     QByteArray counts = good;
     counts.replace(1024 + 12, 6, " 99999");
-    QTest::newRow("dem long profile") << dem << counts << "Incorrect DEM file: Profile 1 ends before its 99999 elevations.";
+    // A count the rest of the file cannot hold is refused before anything
+    // is allocated for it.
+    QTest::newRow("dem long profile") << dem << counts << "Unable to allocate memory.";
     QByteArray garbage = good;
     garbage.replace(1024 + 24 + 120, 6, "   abc");
     QTest::newRow("dem word in elevations") << dem << garbage << "Incorrect DEM file: Profile 1 ends before its 3 elevations.";

@@ -11,6 +11,7 @@
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scene/SDemReader.h"
 #include "Visualizer/Scene/SDtedTerrain.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SInterface.h"
@@ -890,8 +891,13 @@ void TestLoaderSpine::terrainReaders()
              QStringLiteral("Unknown file type found, DEM file type expected."));
     dem.elevationSource = ELEVATION_DEM;
     QCOMPARE(codeOf([&] { DEM_Initialize(&dem, store.get()); }), QStringLiteral("Cannot open DEM-FILENAME: missing.dem"));
+    // A file that is no DEM is refused and answers no look-up.
     auto one = StoreBuilder::make({"DEM-FILENAME a.dem"});
-    QCOMPARE(codeOf([&] { DEM_Initialize(&dem, one.get()); }), QString());
+    QCOMPARE(codeOf([&] { DEM_Initialize(&dem, one.get()); }),
+             QStringLiteral("Incorrect DEM file: Quadrangle file name not found. Please provide correct file."));
+    QVERIFY(dem.elevationData);
+    QCOMPARE(static_cast<const DemFileTable *>(dem.elevationData)->count, 0);
+    TERRAIN_ReleaseElevationData(&dem);
     QVERIFY(!dem.elevationData);
 
     QStringList many;
@@ -902,9 +908,13 @@ void TestLoaderSpine::terrainReaders()
     dted.elevationSource = ELEVATION_DTED;
     QCOMPARE(codeOf([&] { SDtedTerrain::instance()->initialize(&dted, tooMany.get()); }),
              QStringLiteral("Number of DTED Files should be less than 100"));
+    QCOMPARE(static_cast<const DtedFileTable *>(dted.elevationData)->count, 0);
+    TERRAIN_ReleaseElevationData(&dted);
     many.removeLast();
     auto hundred = StoreBuilder::make(many);
-    QCOMPARE(codeOf([&] { SDtedTerrain::instance()->initialize(&dted, hundred.get()); }), QString());
+    QCOMPARE(codeOf([&] { SDtedTerrain::instance()->initialize(&dted, hundred.get()); }),
+             QStringLiteral("File 'a.dem' has invalid DTED file format."));
+    TERRAIN_ReleaseElevationData(&dted);
     QCOMPARE(SDtedTerrain::instance(), SDtedTerrain::instance());
 
     // Through the terrain set-up a reader's refusal is one error-log line.

@@ -1,12 +1,15 @@
 #include "Visualizer/Scene/SDemReader.h"
 
+#include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/SFileIOException.h"
+#include "Visualizer/Elements/SVector3.h"
 #include "Visualizer/Scene/STerrainFile.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -97,11 +100,30 @@ std::int16_t demToShort(double value)
     return std::int16_t(qBound(-32768.0, std::trunc(value), 32767.0));
 }
 
+// Locale-free: the application sets the C locale from the environment,
+// and a comma locale would cut "1.5E+02" at the point.
 double demToDouble(const char *text)
 {
-    char *end = nullptr;
-    const double value = std::strtod(text, &end);
-    return end == text ? 0.0 : value;
+    while (demIsBlank(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text == '+')
+        ++text;
+    const char *end = text + std::strlen(text);
+    double value = 0.0;
+    const auto result = std::from_chars(text, end, value);
+    return result.ec == std::errc() ? value : 0.0;
+}
+
+// The bytes left after the current position; a profile claiming more
+// elevations than half of them cannot be in the file.
+long long demBytesLeft(std::FILE *file)
+{
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return std::numeric_limits<long long>::max();
+    const long end = std::ftell(file);
+    std::fseek(file, here, SEEK_SET);
+    return end < here ? 0 : (long long)(end - here);
 }
 
 } // namespace
@@ -132,7 +154,14 @@ int DEM_ReadInt(int *value, std::FILE *file, int width)
         digit = digit || std::isdigit(static_cast<unsigned char>(*p));
     if (!digit)
         return -1;
-    const long long v = std::strtoll(buffer, nullptr, 10);
+    const char *p = buffer;
+    while (demIsBlank(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p == '+')
+        ++p;
+    long long v = 0;
+    if (std::from_chars(p, buffer + std::strlen(buffer), v).ec == std::errc::result_out_of_range)
+        v = *p == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
     *value = int(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     return 1;
 }
@@ -156,7 +185,10 @@ bool DEM_ReadFile(std::FILE *file, DemFile *dem)
     const int nameLength = demReadField(file, dem->name, 144);
     if (nameLength == 0)
         terrainLogWarning(QStringLiteral("TERRAIN-DEM: Unable to read Quadrangle name from type A record \n"));
-    if (nameLength < 144 || std::memchr(dem->name, '\n', size_t(nameLength))) {
+    // A carriage return ends a line as well, so a CRLF file whose first
+    // line is short is refused like its LF twin.
+    if (nameLength < 144 || std::memchr(dem->name, '\n', size_t(nameLength))
+        || std::memchr(dem->name, '\r', size_t(nameLength))) {
         terrainLogWarning(
             QStringLiteral("Incorrect DEM file: Quadrangle file name not found. Please provide correct file."));
         return false;
@@ -263,7 +295,8 @@ bool DEM_ReadProfile(std::FILE *file, int number, DemProfile *profile, float zRe
             "TERRAIN-DEM: Unable to read number of rows and number of columns of type B record \n"));
     if (profile->columnCount != 1)
         demRefuse(QStringLiteral("Incorrect DEM file: Each profile should have number of column equals to 1."));
-    if (profile->elevationCount < 0 || profile->elevationCount > DemMaxElevations)
+    if (profile->elevationCount < 0 || profile->elevationCount > DemMaxElevations
+        || profile->elevationCount > demBytesLeft(file) / 2)
         demRefuse(QStringLiteral("Unable to allocate memory."));
     s_longestProfile = std::max(s_longestProfile, profile->elevationCount);
 
@@ -331,4 +364,84 @@ void DEM_FillVoids(DemFile *dem)
             line[size_t(k)] = found ? std::int16_t(sum / found) : fallback;
         }
     }
+}
+
+DemFileTable::~DemFileTable()
+{
+    for (DemFile *&file : files) {
+        delete file;
+        file = nullptr;
+    }
+}
+
+void DEM_FreeTable(const void *table)
+{
+    delete static_cast<const DemFileTable *>(table);
+}
+
+bool DEM_ContainsPoint(const TerrainData *terrain, const SVector3 *position, int file)
+{
+    const auto *table = terrain ? static_cast<const DemFileTable *>(terrain->elevationData) : nullptr;
+    if (!table || file < 0 || file >= table->count || !table->files[file])
+        return false;
+    const DemFile &dem = *table->files[file];
+    const double latitude = position->x * 3600.0;
+    const double longitude = position->y * 3600.0;
+    return dem.southLatitude <= latitude && latitude <= dem.northLatitude && dem.westLongitude <= longitude
+           && longitude <= dem.eastLongitude;
+}
+
+void DEM_GetElevation(const TerrainData *terrain, SVector3 *position, int *fileIndex)
+{
+    const auto *table = terrain ? static_cast<const DemFileTable *>(terrain->elevationData) : nullptr;
+    if (!table || !position || !fileIndex)
+        return;
+    if (*fileIndex < 0 || *fileIndex >= DemFileTable::MaxFiles)
+        demRefuse(QStringLiteral("Number of Dem files should not be greater than %1.").arg(DemFileTable::MaxFiles));
+    if (!DEM_ContainsPoint(terrain, position, *fileIndex)) {
+        int found = -1;
+        for (int i = 0; i < table->count && found < 0; ++i)
+            if (DEM_ContainsPoint(terrain, position, i))
+                found = i;
+        if (found < 0) {
+            position->z = 0.0;
+            return;
+        }
+        *fileIndex = found;
+    }
+    const DemFile &dem = *table->files[*fileIndex];
+    const double h = (position->y * 3600.0 - dem.westLongitude) / dem.resolution[0];
+    const double v = (position->x * 3600.0 - dem.southLatitude) / dem.resolution[1];
+    const double fp = std::floor(h);
+    const double fq = std::ceil(v);
+    const double a = fq - v;
+    const double b = h - fp;
+    if (!(a >= 0.0 && a < 1.0))
+        demRefuse(QStringLiteral("Incorrect DEM file: Latitude value should between 0.0 to 1.0, in terrainData."));
+    if (!(b >= 0.0 && b < 1.0))
+        demRefuse(QStringLiteral("Incorrect DEM file: Longitude value should between 0.0 to 1.0 ."));
+    const int columns = std::min(dem.columns, int(dem.profiles.size()));
+    if (!(fp >= 0.0 && fp < double(columns)))
+        demRefuse(QStringLiteral("Incorrect DEM file: NorthWestLongitude value should between 0 to %1.").arg(dem.columns));
+    const int p = int(fp);
+    const std::vector<std::int16_t> &west = dem.profiles[size_t(p)].elevations;
+    if (!(fq >= 0.0 && fq < double(west.size())))
+        demRefuse(QStringLiteral("Incorrect DEM file: NorthWestLatitude value should between 0 to %1.")
+                      .arg(dem.profiles[size_t(p)].elevationCount));
+    const int q = int(fq);
+    const bool lastProfile = p + 1 >= columns;
+    if ((lastProfile || q == 0) && a != 0.0 && b != 0.0)
+        demRefuse(QStringLiteral("Incorrect DEM file: Either difference between NorthWest Latitude and normalize "
+                                 "Latitude Or                      NorthWest Longitude and normalize Longitude "
+                                 "should be equal to 0.0 "));
+    // A sample outside the file is never read: its weight is 0 anyway.
+    const std::vector<std::int16_t> *east = lastProfile ? nullptr : &dem.profiles[size_t(p) + 1].elevations;
+    auto sample = [](const std::vector<std::int16_t> *line, int index) {
+        return line && index >= 0 && index < int(line->size()) ? double((*line)[size_t(index)]) : 0.0;
+    };
+    const double nw = sample(&west, q);
+    const double sw = sample(&west, q - 1);
+    const double ne = sample(east, q);
+    const double se = q == 0 ? 0.0 : sample(east, q - 1);
+    position->z = a > b ? nw + a * (sw - nw) + b * (se - sw) : nw + b * (ne - nw) + a * (se - ne);
 }

@@ -81,3 +81,36 @@ int DEM_LongestProfile();
 double DEM_ReadReal(std::FILE *file, int width);
 int DEM_ReadInt(int *value, std::FILE *file, int width);
 double DEM_ReadFixedReal(int width, std::FILE *file);
+
+struct TerrainData;
+struct NodeInput;
+struct SVector3;
+
+// The DEM files of a terrain record's elevation data, in DEM-FILENAME
+// order; only the first `count` answer look-ups.
+struct DemFileTable
+{
+    static constexpr int MaxFiles = 100;
+    int count = 0;
+    DemFile *files[MaxFiles] = {};
+
+    DemFileTable() = default;
+    DemFileTable(const DemFileTable &) = delete;
+    DemFileTable &operator=(const DemFileTable &) = delete;
+    ~DemFileTable();
+};
+
+// Frees a DEM file table held as a terrain record's elevation data (null:
+// nothing).
+void DEM_FreeTable(const void *table);
+
+// True when file `file` of the record's table covers position (x the
+// latitude, y the longitude, in degrees), borders included.
+bool DEM_ContainsPoint(const TerrainData *terrain, const SVector3 *position, int file);
+
+// The ground elevation at position (x the latitude, y the longitude, in
+// degrees) into position->z: the remembered file `*fileIndex` when it holds
+// the point, else the first that does (then remembered); 0 outside every
+// file. The cell is split along its north-west to south-east diagonal.
+// Refusals throw SFileIOException (code 3).
+void DEM_GetElevation(const TerrainData *terrain, SVector3 *position, int *fileIndex);

@@ -5,6 +5,9 @@
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "Manager/BorvaleManagerApp.h"
+#include "Visualizer/Elements/SVector3.h"
+#include "Visualizer/Scene/SDemReader.h"
+#include "Visualizer/Scene/STerrainFile.h"
 
 #include <QFile>
 #include <QSettings>
@@ -65,6 +68,24 @@ void terrainReaderCheckReadable(const QStringList &names, const char *key, QIODe
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void terrainReaderRefuse(const QString &text)
+{
+    throw SFileIOException(text, SFileIOException::OutputWindow);
+}
+
+// A spacing the look-ups divide by: zero, negative or not a number cannot
+// place a sample.
+void terrainReaderCheckStep(double value, const QString &fileKind, const char *field)
+{
+    if (!(value > 0.0) || !std::isfinite(value))
+        terrainReaderRefuse(
+            QStringLiteral("Incorrect %1 file: %2 must be greater than 0.").arg(fileKind, QLatin1String(field)));
+}
+
+} // namespace
+
 void DEM_Initialize(TerrainData *terrain, const NodeInput *store)
 {
     if (!terrain || terrain->elevationSource != ELEVATION_DEM)
@@ -73,7 +94,48 @@ void DEM_Initialize(TerrainData *terrain, const NodeInput *store)
     const QStringList names = terrainReaderFileNames(
         store, "DEM-FILENAME", SDtedTerrain::MaxFiles,
         QStringLiteral("Number of files mentioned should be less than %1").arg(SDtedTerrain::MaxFiles));
+    terrain->elevationData = nullptr;
     terrainReaderCheckReadable(names, "DEM-FILENAME", QIODevice::ReadOnly | QIODevice::Text);
+
+    auto *table = new DemFileTable;
+    terrain->elevationData = table;
+    for (int i = 0; i < names.size(); ++i) {
+        STerrainFile file = openTerrainFile(names.at(i));
+        if (!file) {
+            DEM_FreeTable(table);
+            terrain->elevationData = nullptr;
+            terrainReaderRefuse(
+                QString::asprintf("Cannot open DEM-FILENAME: %s", names.at(i).toLocal8Bit().constData()));
+        }
+        DemFile *dem = new DemFile;
+        table->files[i] = dem;
+        if (!DEM_ReadFile(file.get(), dem))
+            terrainReaderRefuse(
+                QStringLiteral("Incorrect DEM file: Quadrangle file name not found. Please provide correct file."));
+        terrainReaderCheckStep(dem->resolution[0], QStringLiteral("DEM"), "Spatial resolution x");
+        terrainReaderCheckStep(dem->resolution[1], QStringLiteral("DEM"), "Spatial resolution y");
+        if (dem->columns > int(dem->profiles.size()))
+            terrainReaderRefuse(QStringLiteral("Incorrect DEM file: Num Rows should be equal to 1"));
+        for (int k = 1; k <= dem->columns; ++k)
+            DEM_ReadProfile(file.get(), k, &dem->profiles[size_t(k - 1)], float(dem->resolution[2]));
+        if (dem->accuracyCode == 1)
+            DEM_ReadTypeC(file.get(), dem->typeC);
+        DEM_FillVoids(dem);
+    }
+    table->count = int(names.size());
+}
+
+void TERRAIN_ReleaseElevationData(TerrainData *terrain)
+{
+    if (!terrain || !terrain->elevationData)
+        return;
+    if (terrain->elevationSource == ELEVATION_DEM) {
+        DEM_FreeTable(terrain->elevationData);
+    } else if (terrain->elevationSource == ELEVATION_DTED) {
+        auto *table = static_cast<DtedFileTable *>(const_cast<void *>(terrain->elevationData));
+        SDtedTerrain::instance()->clear(table);
+        delete table;
+    }
     terrain->elevationData = nullptr;
 }
 
@@ -87,16 +149,125 @@ void SDtedTerrain::initialize(TerrainData *terrain, const NodeInput *store)
 {
     if (!terrain || terrain->elevationSource != ELEVATION_DTED)
         throw SFileIOException(QStringLiteral("No DTED terrain data found."), SFileIOException::OutputWindow);
+    auto *table = new DtedFileTable;
+    terrain->elevationData = table;
     const QStringList names = terrainReaderFileNames(
         store, "DTED-FILENAME", MaxFiles, QStringLiteral("Number of DTED Files should be less than %1").arg(MaxFiles));
     terrainReaderCheckReadable(names, "DTED-FILENAME", QIODevice::ReadOnly);
-    terrain->elevationData = nullptr;
+
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        STerrainFile file = openTerrainFile(name);
+        if (!file)
+            terrainReaderRefuse(QString::asprintf("Cannot open DTED-FILENAME: %s", name.toLocal8Bit().constData()));
+        auto *dted = new DtedFile;
+        table->files[i] = dted;
+        if (!readUserHeader(file.get(), dted))
+            terrainReaderRefuse(QStringLiteral("File '%1' has invalid DTED file format.").arg(name));
+        terrainReaderCheckStep(dted->longitudeInterval, QStringLiteral("DTED"), "Longitude interval");
+        terrainReaderCheckStep(dted->latitudeInterval, QStringLiteral("DTED"), "Latitude interval");
+        terrainReaderCheckStep(dted->lineCount, QStringLiteral("DTED"), "Number of longitude lines");
+        terrainReaderCheckStep(dted->pointCount, QStringLiteral("DTED"), "Number of latitude points");
+        readDataSetIdentification(file.get(), dted);
+        readAccuracyDescription(file.get());
+        readElevations(file.get(), dted);
+
+        // Optional trailers: an EOF1 label, then a UTL1 label, nothing more.
+        char label[80];
+        const char *markers[2] = {"EOF1", "UTL1"};
+        for (const char *marker : markers) {
+            const size_t read = std::fread(label, 1, sizeof label, file.get());
+            if (read == 0)
+                break;
+            if (read != sizeof label)
+                terrainReaderRefuse(
+                    QStringLiteral("Incorrect DTED file: Unable to read User Header Label information"));
+            if (std::memcmp(label, marker, 4) != 0)
+                terrainReaderRefuse(QStringLiteral("Incorrect DTED file: %1 marker found missing in User Header "
+                                                   "Label information")
+                                        .arg(QLatin1String(marker)));
+            if (marker == markers[1] && std::fread(label, 1, 1, file.get()) != 0)
+                terrainReaderRefuse(QStringLiteral("Incorrect DTED file: Corrupt User Header Label information."));
+        }
+    }
+    table->count = int(names.size());
 }
 
 void SDtedTerrain::clear(void *table)
 {
-    // No file table is built while the elevation data stays null.
-    Q_UNUSED(table)
+    auto *files = static_cast<DtedFileTable *>(table);
+    if (!files)
+        return;
+    for (DtedFile *&dted : files->files) {
+        if (!dted)
+            continue;
+        dted->release();
+        delete dted;
+        dted = nullptr;
+    }
+    files->count = 0;
+}
+
+void SDtedTerrain::getElevation(const TerrainData *terrain, SVector3 *position, int *fileIndex)
+{
+    const auto *table = terrain ? static_cast<const DtedFileTable *>(terrain->elevationData) : nullptr;
+    if (!table || !position || !fileIndex)
+        return;
+    if (*fileIndex > MaxFiles - 1)
+        terrainReaderRefuse(QStringLiteral("Number of file should be less than %1").arg(MaxFiles));
+    const double latitude = position->x * 3600.0;
+    const double longitude = position->y * 3600.0;
+    const DtedFile *chosen = nullptr;
+    for (int i = 0; i < table->count; ++i) {
+        const DtedFile *dted = table->files[i];
+        if (!dted || !(dted->southLatitude <= latitude && latitude <= dted->northLatitude
+                       && dted->westLongitude <= longitude && longitude <= dted->eastLongitude))
+            continue;
+        if (!chosen
+            || (dted->longitudeInterval < chosen->longitudeInterval
+                && dted->latitudeInterval < chosen->latitudeInterval)) {
+            chosen = dted;
+            *fileIndex = i;
+        }
+    }
+    if (!chosen) {
+        position->z = 0.0;
+        return;
+    }
+    const DtedFile &dted = *chosen;
+    const double h = (longitude - dted.westLongitude) / dted.longitudeInterval;
+    const double v = (latitude - dted.southLatitude) / dted.latitudeInterval;
+    const double fp = std::floor(h);
+    const double fq = std::ceil(v);
+    const double a = fq - v;
+    const double b = h - fp;
+    if (!(a >= 0.0 && a < 1.0))
+        terrainReaderRefuse(QStringLiteral("Incorrect DTED file: Latitude value must be between 0.0 and 1.0"));
+    if (!(b >= 0.0 && b < 1.0))
+        terrainReaderRefuse(QStringLiteral("Incorrect DTED file: Longitude value must be between 0.0 and 1.0"));
+    const int lineCount = std::min(dted.lineCount, int(dted.lines.size()));
+    if (!(fp >= 0.0 && fp < double(lineCount)))
+        terrainReaderRefuse(
+            QStringLiteral("Incorrect DTED file: NorthWest Longitude value must be between 0.0 and %1").arg(dted.lineCount));
+    const int p = int(fp);
+    const std::vector<std::int16_t> &west = dted.lines[size_t(p)];
+    if (!(fq >= 0.0 && fq < double(std::min(dted.pointCount, int(west.size())))))
+        terrainReaderRefuse(
+            QStringLiteral("Incorrect DTED file: NorthWest Latitude value must be between 0.0 and %1").arg(dted.pointCount));
+    const int q = int(fq);
+    const bool lastLine = p + 1 >= lineCount;
+    if ((lastLine || q == 0) && a != 0.0 && b != 0.0)
+        terrainReaderRefuse(QStringLiteral("Incorrect DTED file: Either Latitude or Longitude value must not be equal to 0.0 "));
+    // A sample outside the file is never read: its weight is 0 anyway.
+    const std::vector<std::int16_t> *east = lastLine ? nullptr : &dted.lines[size_t(p) + 1];
+    auto sample = [](const std::vector<std::int16_t> *line, int index) {
+        return line && index >= 0 && index < int(line->size()) ? double((*line)[size_t(index)]) : 0.0;
+    };
+    const double nw = sample(&west, q);
+    const double sw = sample(&west, q - 1);
+    const double ne = lastLine ? nw : sample(east, q);
+    const double se = q == 0 ? 0.0 : sample(east, q - 1);
+    position->z = a > b ? nw + a * (sw - nw) + b * (se - sw) : nw + b * (ne - nw) + a * (se - ne);
 }
 
 // ---------------------------------------------------------------- records

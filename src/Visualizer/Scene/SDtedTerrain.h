@@ -5,6 +5,7 @@
 #include <vector>
 
 struct NodeInput;
+struct SVector3;
 struct TerrainData;
 
 // One DTED file as read: the header fields and the elevation lines.
@@ -32,11 +33,27 @@ struct DtedFile
     void release();
 };
 
+// The DTED files of a terrain record's elevation data, in DTED-FILENAME
+// order; only the first `count` answer look-ups.
+struct DtedFileTable
+{
+    static constexpr int MaxFiles = 100;
+    int count = 0;
+    DtedFile *files[MaxFiles] = {};
+};
+
 // The DEM files named by DEM-FILENAME (instance 0 with fallback, then 1, 2,
 // ... until one is missing) for a terrain record whose elevation source is
-// DEM. Refusals (wrong source, more than 100 names, a file that cannot be
-// opened) throw SFileIOException with code 3. The elevation data stays null.
+// DEM, read into a DemFileTable that becomes the record's elevation data.
+// Refusals (wrong source, more than 100 names, a file that cannot be
+// opened or read) throw SFileIOException with code 3; a file that cannot
+// be opened leaves the elevation data null, any other refusal a table
+// whose count is 0, so no file answers a look-up.
 void DEM_Initialize(TerrainData *terrain, const NodeInput *store);
+
+// Frees the DEM or DTED file table of a terrain record and nulls its
+// elevation data.
+void TERRAIN_ReleaseElevationData(TerrainData *terrain);
 
 // The DTED elevation reader: a singleton without data of its own.
 class SDtedTerrain
@@ -45,11 +62,18 @@ public:
     static SDtedTerrain *instance();
 
     // The DTED files named by DTED-FILENAME for a terrain record whose
-    // elevation source is DTED; refusals throw SFileIOException (code 3).
-    // The elevation data stays null.
+    // elevation source is DTED, into a DtedFileTable that becomes the
+    // record's elevation data; refusals throw SFileIOException (code 3) and
+    // leave the table's count 0, so no file answers a look-up.
     void initialize(TerrainData *terrain, const NodeInput *store);
-    // Frees a DTED file table (null: nothing).
+    // Frees the files of a DTED file table (null: nothing); the table
+    // itself stays the caller's.
     void clear(void *table);
+    // The ground elevation at position (x the latitude, y the longitude, in
+    // degrees) into position->z; the finest file holding the point answers
+    // (ties keep the earlier one) and its index goes to *fileIndex; 0
+    // outside every file. Refusals throw SFileIOException (code 3).
+    void getElevation(const TerrainData *terrain, SVector3 *position, int *fileIndex);
 
     // The record readers, called in this order on one open file, each going
     // on where the previous one stopped. Refusals throw SFileIOException

@@ -1,0 +1,92 @@
+// The DTED reader on arbitrary bytes: the user header and data set
+// identification alone (as a header read does), all four records, and the
+// initialisation over a store naming the file followed by look-ups.
+// Refusals are exceptions with code 3; nothing may crash, hang, overrun or
+// leave a look-up non-finite.
+#include "ConfigFileParser/NodeInput.h"
+#include "ConfigFileParser/PlacementRecords.h"
+#include "ConfigFileParser/SFileIOException.h"
+#include "Visualizer/Elements/SVector3.h"
+#include "Visualizer/Scene/SDtedTerrain.h"
+
+#include "../../tests/ConfigFileParser/StoreBuilder.h"
+
+#include <QDir>
+#include <QString>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const QString &fuzzDtedPath()
+{
+    static const QString path = QDir::tempPath() + QStringLiteral("/fuzz_terrain_dted_%1.dt1").arg(getpid());
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::FILE *out = std::fopen(fuzzDtedPath().toLocal8Bit().constData(), "wb");
+    if (!out)
+        return 0;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+
+    SDtedTerrain *reader = SDtedTerrain::instance();
+    for (int full = 0; full < 2; ++full) {
+        std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(fuzzDtedPath().toLocal8Bit().constData(), "rb"),
+                                                              std::fclose);
+        if (!file)
+            return 0;
+        DtedFile dted;
+        try {
+            if (reader->readUserHeader(file.get(), &dted)) {
+                reader->readDataSetIdentification(file.get(), &dted);
+                if (full && dted.lineCount > 0 && dted.pointCount > 0) {
+                    reader->readAccuracyDescription(file.get());
+                    reader->readElevations(file.get(), &dted);
+                }
+            }
+        } catch (const SFileIOException &e) {
+            if (e.code() != SFileIOException::OutputWindow)
+                std::abort();
+        }
+        dted.release();
+    }
+
+    auto store = StoreBuilder::make({QStringLiteral("DTED-FILENAME ") + fuzzDtedPath()});
+    TerrainData terrain;
+    terrain.elevationSource = ELEVATION_DTED;
+    try {
+        reader->initialize(&terrain, store.get());
+    } catch (const SFileIOException &e) {
+        if (e.code() != SFileIOException::OutputWindow)
+            std::abort();
+    }
+    if (const auto *table = static_cast<const DtedFileTable *>(terrain.elevationData); table && table->count > 0) {
+        const DtedFile &dted = *table->files[0];
+        const double points[][2] = {{0.0, 0.0}, {0.5, 0.5}, {1.0, 1.0}, {0.25, 0.75}, {0.999, 0.001}};
+        for (const auto &f : points) {
+            SVector3 p((dted.southLatitude + f[0] * (dted.northLatitude - dted.southLatitude)) / 3600.0,
+                       (dted.westLongitude + f[1] * (dted.eastLongitude - dted.westLongitude)) / 3600.0, 0.0);
+            int index = 0;
+            try {
+                reader->getElevation(&terrain, &p, &index);
+                if (!std::isfinite(p.z))
+                    std::abort();
+            } catch (const SFileIOException &e) {
+                if (e.code() != SFileIOException::OutputWindow)
+                    std::abort();
+            }
+        }
+    }
+    TERRAIN_ReleaseElevationData(&terrain);
+    return 0;
+}
