@@ -5,6 +5,7 @@
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/TextUtilities.h"
 #include "ConfigFileParser/SFileIOException.h"
+#include "ScenarioIO/SFileOutputHandler.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
@@ -109,30 +110,10 @@ bool SFileInputHandler::returnCurrentLine(const NodeInput *store, char *buffer, 
 
 bool SFileInputHandler::isGroupMobilityParam(const QString &name)
 {
-    static const char *const keys[] = {
-        "GUI-GROUP-NAME",
-        "GUI-GROUP-MEMBERS",
-        "GROUP-NODE-PLACEMENT",
-        "MOBILITY-GROUP",
-        "GROUP-AREA",
-        "GROUP-AREA-ORIGIN",
-        "GROUP-AREA-DIMENSION",
-        "GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER",
-        "GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER",
-        "GROUP-TERRAIN-CONSTRAINT-SOUTH-WEST-CORNER",
-        "GROUP-TERRAIN-CONSTRAINT-NORTH-EAST-CORNER",
-        "MOBILITY-GROUP-PAUSE",
-        "MOBILITY-GROUP-MIN-SPEED",
-        "MOBILITY-GROUP-MAX-SPEED",
-        "MOBILITY-GROUP-INTERNAL-PAUSE",
-        "MOBILITY-GROUP-INTERNAL-MIN-SPEED",
-        "MOBILITY-GROUP-INTERNAL-MAX-SPEED",
-    };
-    for (const char *key : keys) {
-        if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    if (name.compare(QLatin1String("GUI-GROUP-NAME"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("GUI-GROUP-MEMBERS"), Qt::CaseInsensitive) == 0)
+        return true;
+    return SFileOutputHandler::isGroupPlacementKey(name);
 }
 
 bool SFileInputHandler::isDefaultGroupNumber(const QString &name, int instance, const QString &value)
@@ -572,7 +553,9 @@ void SFileInputHandler::readPositionGroups()
 
 bool SFileInputHandler::positionGroupKeyOff(const QString &key, bool scenarioLevel, QString &value) const
 {
-    if (!m_positionGroupsDeclared || !SGroupData::positionGroupKeys().contains(key))
+    static const QSet<QString> keys(SGroupData::positionGroupKeys().cbegin(), SGroupData::positionGroupKeys().cend());
+    // Asked for every parameter of every device: a set, not a list scan.
+    if (!m_positionGroupsDeclared || !keys.contains(key))
         return false;
     if (!scenarioLevel)
         return !m_positionGroupDeviceKeys.contains(key);

@@ -12,6 +12,7 @@
 #include "PropertyDialog/Catalogue/SVariable.h"
 #include "ScenarioIO/SFileIOHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SGroupData.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
@@ -550,25 +551,11 @@ void SFileOutputHandler::writeNodeConfiguration(QTextStream &out)
 
 bool SFileOutputHandler::isGroupPlacementKey(const QString &key)
 {
-    static const char *const keys[] = {"GROUP-NODE-PLACEMENT",
-                                       "MOBILITY-GROUP",
-                                       "GROUP-AREA",
-                                       "GROUP-AREA-ORIGIN",
-                                       "GROUP-AREA-DIMENSION",
-                                       "GROUP-TERRAIN-CONSTRAINT-LOWER-LEFT-CORNER",
-                                       "GROUP-TERRAIN-CONSTRAINT-UPPER-RIGHT-CORNER",
-                                       "GROUP-TERRAIN-CONSTRAINT-SOUTH-WEST-CORNER",
-                                       "GROUP-TERRAIN-CONSTRAINT-NORTH-EAST-CORNER",
-                                       "MOBILITY-GROUP-PAUSE",
-                                       "MOBILITY-GROUP-MIN-SPEED",
-                                       "MOBILITY-GROUP-MAX-SPEED",
-                                       "MOBILITY-GROUP-INTERNAL-PAUSE",
-                                       "MOBILITY-GROUP-INTERNAL-MIN-SPEED",
-                                       "MOBILITY-GROUP-INTERNAL-MAX-SPEED"};
-    for (const char *k : keys)
-        if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    // A group's seed and grid unit are the group's alone: never a member's.
+    if (key.compare(QLatin1String("GROUP-SEED"), Qt::CaseInsensitive) == 0
+        || key.compare(QLatin1String("GROUP-GRID-UNIT"), Qt::CaseInsensitive) == 0)
+        return false;
+    return SGroupData::positionGroupKeys().contains(key, Qt::CaseInsensitive);
 }
 
 void SFileOutputHandler::writeGroups(QTextStream &out, NodeTable &deviceTable)
