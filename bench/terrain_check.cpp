@@ -1,7 +1,7 @@
 // The scenario level's terrain check on a 1201 x 1201 one-degree DEM (the
 // file test-read as Apply does it) against a plain read of the same file
 // split into whitespace tokens.
-#include "Visualizer/Scene/STerrainResource.h"
+#include "Visualizer/Terrain/STerrainResource.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -3,7 +3,7 @@
 // crash, overrun, leak or hang.
 #include "ConfigFileParser/SFileIOException.h"
 #include "Manager/SMessageBox.h"
-#include "Visualizer/Scene/STerrainResource.h"
+#include "Visualizer/Terrain/STerrainResource.h"
 
 #include <QApplication>
 #include <QFile>

@@ -5,9 +5,9 @@
 // and the 3601 grid (9x the samples) within 13.5x the 1201 one.
 #include "ConfigFileParser/SFileIOException.h"
 #include "Manager/BorvaleManagerApp.h"
-#include "Visualizer/Scene/SDemReader.h"
-#include "Visualizer/Scene/SDtedTerrain.h"
-#include "Visualizer/Scene/STerrainFile.h"
+#include "Visualizer/Terrain/SDemReader.h"
+#include "Visualizer/Terrain/SDtedTerrain.h"
+#include "Visualizer/Terrain/STerrainFile.h"
 
 #include "../../tests/Visualizer/STerrainFileWriters.h"
 

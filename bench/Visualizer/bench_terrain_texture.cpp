@@ -2,7 +2,7 @@
 // samples. The picture samples the grid at its 256 x 256 pixels, so nine
 // times the samples should cost at most twice as long.
 
-#include "Visualizer/Scene/STerrainTextureGenerator.h"
+#include "Visualizer/Terrain/STerrainTextureGenerator.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -6,8 +6,8 @@
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "Visualizer/Elements/SVector3.h"
-#include "Visualizer/Scene/SDemReader.h"
-#include "Visualizer/Scene/SDtedTerrain.h"
+#include "Visualizer/Terrain/SDemReader.h"
+#include "Visualizer/Terrain/SDtedTerrain.h"
 
 #include "../../tests/ConfigFileParser/StoreBuilder.h"
 

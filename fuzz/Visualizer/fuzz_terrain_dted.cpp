@@ -7,7 +7,7 @@
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "Visualizer/Elements/SVector3.h"
-#include "Visualizer/Scene/SDtedTerrain.h"
+#include "Visualizer/Terrain/SDtedTerrain.h"
 
 #include "../../tests/ConfigFileParser/StoreBuilder.h"
 

@@ -3,8 +3,8 @@
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/TextUtilities.h"
 #include "Visualizer/Elements/SVector3.h"
-#include "Visualizer/Scene/SDemReader.h"
-#include "Visualizer/Scene/SDtedTerrain.h"
+#include "Visualizer/Terrain/SDemReader.h"
+#include "Visualizer/Terrain/SDtedTerrain.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "ScenarioIO/SFileIOHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/Scene/SDtedTerrain.h"
+#include "Visualizer/Terrain/SDtedTerrain.h"
 #include "Visualizer/Scenario/SGroupData.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SSwitch3D.h"

@@ -9,7 +9,7 @@
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/Scene/SDtedTerrain.h"
+#include "Visualizer/Terrain/SDtedTerrain.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scenario/SGroupData.h"
 #include "Visualizer/Scenario/SNodeGroup.h"

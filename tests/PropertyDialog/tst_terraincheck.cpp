@@ -16,10 +16,10 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SHierarchy.h"
-#include "Visualizer/Scene/SDemReader.h"
-#include "Visualizer/Scene/SDtedTerrain.h"
-#include "Visualizer/Scene/STerrainFile.h"
-#include "Visualizer/Scene/STerrainResource.h"
+#include "Visualizer/Terrain/SDemReader.h"
+#include "Visualizer/Terrain/SDtedTerrain.h"
+#include "Visualizer/Terrain/STerrainFile.h"
+#include "Visualizer/Terrain/STerrainResource.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

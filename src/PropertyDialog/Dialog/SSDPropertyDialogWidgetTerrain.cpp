@@ -11,7 +11,7 @@
 #include "Visualizer/Elements/SComponentKind.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/Scene/STerrainResource.h"
+#include "Visualizer/Terrain/STerrainResource.h"
 
 #include <QRectF>
 

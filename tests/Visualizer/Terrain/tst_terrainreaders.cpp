@@ -14,8 +14,8 @@
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SVector3.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
-#include "Visualizer/Scene/SDemReader.h"
-#include "Visualizer/Scene/SDtedTerrain.h"
+#include "Visualizer/Terrain/SDemReader.h"
+#include "Visualizer/Terrain/SDtedTerrain.h"
 #include "Manager/BorvaleManagerApp.h"
 
 #include <QDir>

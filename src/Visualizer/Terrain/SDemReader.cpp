@@ -1,9 +1,9 @@
-#include "Visualizer/Scene/SDemReader.h"
+#include "Visualizer/Terrain/SDemReader.h"
 
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "Visualizer/Elements/SVector3.h"
-#include "Visualizer/Scene/STerrainFile.h"
+#include "Visualizer/Terrain/STerrainFile.h"
 
 #include <QString>
 

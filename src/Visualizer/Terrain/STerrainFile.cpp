@@ -1,4 +1,4 @@
-#include "Visualizer/Scene/STerrainFile.h"
+#include "Visualizer/Terrain/STerrainFile.h"
 
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"

@@ -5,8 +5,8 @@
 #include "support/TestSupport.h"
 
 #include "Visualizer/App/SVisualizerApp.h"
-#include "Visualizer/Scene/STerrainResource.h"
-#include "Visualizer/Scene/STerrainTextureGenerator.h"
+#include "Visualizer/Terrain/STerrainResource.h"
+#include "Visualizer/Terrain/STerrainTextureGenerator.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Visualizer/Scene/STerrainResource.h"
+#include "Visualizer/Terrain/STerrainResource.h"
 
 #include "ConfigFileParser/SFileIOException.h"
 #include "Framework/BUFMainWindow.h"
@@ -8,9 +8,9 @@
 #include "Visualizer/Elements/SVector3.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
-#include "Visualizer/Scene/SDemReader.h"
-#include "Visualizer/Scene/SDtedTerrain.h"
-#include "Visualizer/Scene/STerrainFile.h"
+#include "Visualizer/Terrain/SDemReader.h"
+#include "Visualizer/Terrain/SDtedTerrain.h"
+#include "Visualizer/Terrain/STerrainFile.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Visualizer/Scene/SDtedTerrain.h"
+#include "Visualizer/Terrain/SDtedTerrain.h"
 
 #include "ConfigFileParser/NodeInput.h"
 #include "ConfigFileParser/ParameterLookup.h"
@@ -6,8 +6,8 @@
 #include "ConfigFileParser/SFileIOException.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/Elements/SVector3.h"
-#include "Visualizer/Scene/SDemReader.h"
-#include "Visualizer/Scene/STerrainFile.h"
+#include "Visualizer/Terrain/SDemReader.h"
+#include "Visualizer/Terrain/STerrainFile.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,8 +1,8 @@
-#include "Visualizer/Scene/STerrainTextureGenerator.h"
+#include "Visualizer/Terrain/STerrainTextureGenerator.h"
 
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/SVisualizerApp.h"
-#include "Visualizer/Scene/STerrainResource.h"
+#include "Visualizer/Terrain/STerrainResource.h"
 
 #include <QSaveFile>
 
