@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the terrain samples of data/scenarios/terrain: a 121 x 121 DEM and
-DTED file over the same tenth of a degree, each with a scenario whose ground
+DTED file over the same tenth of a degree, and a 101 x 101 Cartesian grid
+with a lake in its south-west corner, each with a scenario whose ground
 nodes stand on samples. Same layout as tests/Visualizer/STerrainFileWriters.h."""
 
 import math
@@ -102,6 +103,52 @@ def nodes():
     return "\n".join(out) + "\n"
 
 
+CARTESIAN_SIDE = 101
+# Cartesian ground nodes on samples (row, column).
+CARTESIAN_NODES = [(1, 10, 80), (2, 70, 50), (3, 100, 100), (4, 50, 0)]
+
+
+def cartesian_height(i, k):
+    """Metres at row i (x, west to east), column k (y, south to north); below
+    zero (water) where both are small."""
+    hill = 600.0 * math.exp(-((i - 70) ** 2 + (k - 50) ** 2) / 300.0)
+    return int(4 * i + 3 * k - 120 + hill)
+
+
+def cartesian_bytes():
+    lines = ["%d %d 1" % (CARTESIAN_SIDE, CARTESIAN_SIDE)]
+    for i in range(CARTESIAN_SIDE):
+        lines.append(" ".join(str(cartesian_height(i, k)) for k in range(CARTESIAN_SIDE)))
+    return ("\n".join(lines) + "\n").encode()
+
+
+def cartesian_config():
+    # The grid is one scene unit a sample, centred on the terrain: sample
+    # (i, k) lies at scenario point (i, k) of a 100 x 100 terrain.
+    lines = [
+        "# Ground nodes on a Cartesian grid: each stands on a sample.",
+        "EXPERIMENT-NAME terrain-cartesian",
+        "SIMULATION-TIME 60S",
+        "SEED 1",
+        "COORDINATE-SYSTEM CARTESIAN",
+        "TERRAIN-DIMENSIONS (100, 100)",
+        "TERRAIN-DATA-TYPE CARTESIAN",
+        "CARTESIAN-FILENAME terrain-sample.grid",
+        "SUBNET N8-192.168.0.0 { 1 thru %d }" % len(CARTESIAN_NODES),
+        "NODE-PLACEMENT FILE",
+        "NODE-POSITION-FILE terrain-cartesian.nodes",
+        "MOBILITY-GROUND-NODE YES",
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def cartesian_nodes():
+    out = ["# node time (x, y, z)"]
+    for node, i, k in CARTESIAN_NODES:
+        out.append("%d 0 (%d, %d, 0)" % (node, i, k))
+    return "\n".join(out) + "\n"
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data", "scenarios", "terrain")
     os.makedirs(folder, exist_ok=True)
@@ -112,6 +159,9 @@ def main():
         "terrain-dted.config": config("DTED", "DTED-FILENAME", "terrain-sample.dt1").encode(),
         "terrain-dem.nodes": nodes().encode(),
         "terrain-dted.nodes": nodes().encode(),
+        "terrain-sample.grid": cartesian_bytes(),
+        "terrain-cartesian.config": cartesian_config().encode(),
+        "terrain-cartesian.nodes": cartesian_nodes().encode(),
     }
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:

@@ -6,6 +6,7 @@
 #include "Visualizer/Scene/S3dsModelResource.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scene/SMaoModel.h"
+#include "Visualizer/Terrain/STerrainResource.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QFile>
@@ -497,6 +498,7 @@ void registerModelAndEnvironmentResources()
     };
     add(0, [](int s, int i, const QString &t) { return new SEarthResource(s, i, t); });
     add(1, [](int s, int i, const QString &t) { return new SSkyResource(s, i, t); });
+    add(2, [](int s, int i, const QString &t) { return new STerrainResource(s, i, t); });
     add(3, [](int s, int i, const QString &t) { return new SWaterResource(s, i, t); });
     add(4, [](int s, int i, const QString &t) { return new SGridResource(s, i, t); });
     add(5, [](int s, int i, const QString &t) { return new S2DObjectResource(s, i, t); });

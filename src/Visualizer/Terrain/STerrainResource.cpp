@@ -11,14 +11,29 @@
 #include "Visualizer/Terrain/SDemReader.h"
 #include "Visualizer/Terrain/SDtedTerrain.h"
 #include "Visualizer/Terrain/STerrainFile.h"
+#include "Visualizer/Terrain/STerrainMesh.h"
+#include "Visualizer/Terrain/STerrainOctree.h"
+#include "Visualizer/Terrain/STerrainTextureGenerator.h"
+#include "Manager/SMessageBox.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scene/S3DScene.h"
 
 #include <QLocale>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QStringList>
+#include <QTimer>
+
+#include <GL/gl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -40,15 +55,36 @@ bool terrainFlag(const QStringList &fields, int i)
     return !(text.isEmpty() || text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
 }
 
-// The warning box of the visualizer (its log in a batch run).
-void terrainShowWarning(const QString &text)
+// Makes a context of the share group current on an offscreen surface when
+// no view's is, so GL names can be deleted outside a paint.
+class STerrainShareScope
 {
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (app && app->gui())
-        app->gui()->showWarning(text);
-    else
-        SMessageBox::warning(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"), text, QMessageBox::Ok);
-}
+public:
+    STerrainShareScope()
+    {
+        if (QOpenGLContext::currentContext())
+            return;
+        QOpenGLContext *share = QOpenGLContext::globalShareContext();
+        if (!share)
+            return;
+        m_surface = std::make_unique<QOffscreenSurface>();
+        m_surface->setFormat(share->format());
+        m_surface->create();
+        if (share->makeCurrent(m_surface.get()))
+            m_context = share;
+    }
+    ~STerrainShareScope()
+    {
+        if (m_context)
+            m_context->doneCurrent();
+    }
+    STerrainShareScope(const STerrainShareScope &) = delete;
+    STerrainShareScope &operator=(const STerrainShareScope &) = delete;
+
+private:
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    QOpenGLContext *m_context = nullptr;
+};
 
 S3DVisualizerScenario *terrainScenario()
 {
@@ -56,34 +92,61 @@ S3DVisualizerScenario *terrainScenario()
     return app ? app->currentScenario() : nullptr;
 }
 
-// One whitespace-separated word of a Cartesian grid; false at the end.
-// A word longer than the buffer is kept to its first characters.
-bool cartesianWord(std::FILE *file, char (&word)[64])
+bool cartesianSpace(int c)
 {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// One whitespace-separated word of a Cartesian grid, of any length; false
+// at the end of the file.
+bool cartesianWord(std::FILE *file, std::string &word)
+{
+    word.clear();
     int c = terrainGetc(file);
-    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')
+    while (cartesianSpace(c))
         c = terrainGetc(file);
     if (c == EOF)
         return false;
-    int length = 0;
-    while (c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')) {
-        if (length < int(sizeof word) - 1)
-            word[length++] = char(c);
+    while (c != EOF && !cartesianSpace(c)) {
+        word.push_back(char(c));
         c = terrainGetc(file);
     }
-    word[length] = '\0';
     return true;
 }
 
-// A decimal number truncated toward zero and kept in 16 bits, as the
-// Cartesian format stores heights; a word that is no number gives 0.
-std::int16_t cartesianValue(const char *word)
+// The leading decimal number of a word, locale-free; 0 when there is none.
+double cartesianNumber(const std::string &word)
 {
-    const double value = std::trunc(std::strtod(word, nullptr));
-    if (!std::isfinite(value))
-        return 0;
-    const auto whole = static_cast<long long>(std::clamp(value, -4.0e18, 4.0e18));
-    return std::int16_t(std::uint16_t(std::uint64_t(whole) & 0xFFFF));
+    const char *begin = word.data();
+    const char *end = begin + word.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    double value = 0.0;
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ec != std::errc() || !std::isfinite(value))
+        return 0.0;
+    return value;
+}
+
+// A height truncated toward zero; heights past 16 bits are clamped, and
+// clamped tells the caller to say so.
+std::int16_t cartesianValue(const std::string &word, bool &clamped)
+{
+    const double value = std::trunc(cartesianNumber(word));
+    if (value < -32768.0 || value > 32767.0) {
+        clamped = true;
+        return value < 0 ? std::int16_t(-32768) : std::int16_t(32767);
+    }
+    return std::int16_t(value);
+}
+
+bool cartesianHeaderNumber(const std::string &word, long long &number)
+{
+    const char *begin = word.data();
+    const char *end = begin + word.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    return std::from_chars(begin, end, number).ec == std::errc();
 }
 
 std::int16_t elevationOf(double value)
@@ -112,7 +175,292 @@ STerrainResource::STerrainResource(int userScene, int userIndex, const QString &
     readDisplayFields(fields);
 }
 
-STerrainResource::~STerrainResource() = default;
+STerrainResource::~STerrainResource()
+{
+    // Lists and textures go with a context of the share group current; the
+    // cache may free a terrain while no view paints.
+    STerrainShareScope scope;
+    m_grid.reset();
+    if (m_octree)
+        m_octree->clear();
+    m_octree.reset();
+    m_mesh.reset();
+    m_texture.release();
+}
+
+// ---- load and build ----------------------------------------------------------
+
+QString STerrainResource::failureKey() const
+{
+    const QRectF canvas = currentCanvas();
+    return text() + QLatin1Char('\n')
+        + QString::number(canvas.x(), 'g', 17) + QLatin1Char(' ') + QString::number(canvas.y(), 'g', 17)
+        + QLatin1Char(' ') + QString::number(canvas.width(), 'g', 17) + QLatin1Char(' ')
+        + QString::number(canvas.height(), 'g', 17);
+}
+
+bool STerrainResource::load()
+{
+    STerrainTextureGenerator generator;
+    m_grid.reset();
+    STerrainGridPtr grid;
+    try {
+        switch (m_dataType) {
+        case DataDted: grid = loadDted(m_terrainFiles, false); break;
+        case DataDem: grid = loadDem(m_terrainFiles, false); break;
+        case DataCartesian: grid = loadCartesian(m_terrainFiles); break;
+        default: break;
+        }
+    } catch (const SFileIOException &e) {
+        e.handle();
+        terrainLogWarning((m_dataType == DataDted ? QStringLiteral("Unable to load Terrain DTED file: %1")
+                                                  : QStringLiteral("Unable to load Terrain DEM file: %1"))
+                              .arg(m_terrainFiles));
+        grid.reset();
+    }
+    if (!grid) {
+        if (S3DVisualizerScenario *scenario = terrainScenario())
+            if (SHierarchy *root = scenario->rootHierarchy())
+                if (S3DScene *scene = root->scene())
+                    scene->updateEnvironment(8, QStringLiteral("Grid"), true);
+        return false;
+    }
+    generator.generateFromGrid(*grid, m_dataType == DataDted, m_attributeSet ? QString() : m_textureFile);
+    if (m_dataType == DataCartesian)
+        // Rows run along x in the mesh too, so the flat views lay the
+        // texture over the same rows-by-columns area.
+        m_terrainRect = QRectF(grid->originX, grid->originY, grid->rows, grid->columns);
+    else
+        m_terrainRect = QRectF(grid->originX, grid->originY, std::fabs(grid->westLongitude - grid->eastLongitude),
+                               std::fabs(grid->northLatitude - grid->southLatitude));
+    grid->textureFile = m_textureFile;
+    m_flatTextureWanted = true;
+    ensureFlatTexture();
+    m_grid = std::move(grid);
+    return true;
+}
+
+void STerrainResource::ensureFlatTexture()
+{
+    if (!m_flatTextureWanted || !QOpenGLContext::currentContext())
+        return;
+    m_flatTextureWanted = false;
+    m_texture.release();
+    m_texture.load(m_textureFile);
+}
+
+void STerrainResource::build()
+{
+    if (!m_grid)
+        return;
+    if (!m_mesh)
+        m_mesh = std::make_unique<STerrainMesh>();
+    if (!m_octree)
+        m_octree = std::make_unique<STerrainOctree>();
+    m_mesh->clear();
+    const bool meshBuilt = m_mesh->build(*m_grid, m_granularity, m_fogEnabled, m_fogDepth, m_snowEnabled,
+                                         m_snowDepth, m_dataType == DataCartesian);
+    {
+        STerrainShareScope scope;
+        m_octree->clear();
+    }
+    m_octreeBuilt = false;
+    m_compileWanted = false;
+    if (meshBuilt) {
+        m_mesh->setTextureAngle(m_textureAngle);
+        m_octree->setDetailTexture(m_detailTexture);
+        m_octree->computeBounds(m_mesh->data());
+        m_octree->build(m_mesh->data(), STerrainOctree::triangleCount(m_mesh->data()), m_octree->centre(),
+                        m_octree->edge());
+        m_compileWanted = true;
+        if (QOpenGLContext::currentContext())
+            buildOctree(m_detailTexture);
+    }
+    m_grid.reset();
+}
+
+void STerrainResource::loadDetailTexture()
+{
+    const QString located = SVisualizerApp::locateResourceFile(QStringLiteral("Detail.bmp"));
+    m_octree->loadDetailTexture(located.isEmpty() ? QStringLiteral("Detail.bmp") : located);
+}
+
+void STerrainResource::buildOctree(bool detail)
+{
+    if (!m_mesh || !m_octree || !QOpenGLContext::currentContext())
+        return;
+    m_compileWanted = false;
+    m_mesh->setupTextures(m_textureFile);
+    m_octree->setDetailTexture(detail);
+    if (detail)
+        loadDetailTexture();
+    const int leaves = m_octree->leafCount();
+    if (leaves <= 0)
+        return;
+    const GLuint base = glGenLists(GLsizei(leaves));
+    if (base == 0)
+        return;
+    m_octree->compile(m_mesh->data(), base);
+    m_octreeBuilt = true;
+}
+
+void STerrainResource::ensureBuilt()
+{
+    if (m_loaded && m_built)
+        return;
+    // A failure is reported once; new settings or a new canvas try again.
+    const QString key = failureKey();
+    if (!m_failedFor.isEmpty() && m_failedFor == key)
+        return;
+    m_failedFor.clear();
+    {
+        STerrainShareScope scope;
+        if (m_octree)
+            m_octree->clear();
+    }
+    m_octree.reset();
+    m_mesh.reset();
+    m_octreeBuilt = m_compileWanted = false;
+    if (!load()) {
+        m_failedFor = key;
+        return;
+    }
+    build();
+    m_built = true;
+    m_grid.reset();
+    m_loaded = true;
+}
+
+// ---- drawing -----------------------------------------------------------------
+
+void STerrainResource::draw(int mode, double value)
+{
+    Q_UNUSED(value)
+    if (!QOpenGLContext::currentContext())
+        return;
+    const QRectF canvas = currentCanvas();
+    if (!isValid() && !m_terrainRect.normalized().intersects(canvas))
+        return;
+    if ((m_dataType == DataDem || m_dataType == DataDted) && canvas != m_canvasSnapshot)
+        m_loaded = m_built = false;
+    ++m_drawDepth;
+    if (mode >= 0 && mode <= 2) {
+        ensureBuilt();
+        ensureFlatTexture();
+        if (m_loaded && m_texture.hasTexture()) {
+            const double x = m_terrainRect.x();
+            const double y = m_terrainRect.y();
+            const double w = m_terrainRect.width();
+            const double h = m_terrainRect.height();
+            // The corners in the order (0, 1), (0, 0), (1, 0), (1, 1) of the
+            // texture, on each view's own plane.
+            const SVector3 corners[3][4] = {
+                {{x, y + h, 0}, {x, y, 0}, {x + w, y, 0}, {x + w, y + h, 0}},
+                {{1, x, y + h}, {1, x, y}, {1, x + w, y}, {1, x + w, y + h}},
+                {{x, -1, y + h}, {x, -1, y}, {x + w, -1, y}, {x + w, -1, y + h}},
+            };
+            static constexpr double textureCorners[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+            glPushAttrib(GL_ENABLE_BIT);
+            glEnable(GL_TEXTURE_2D);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_LIGHTING);
+            glDisable(GL_CULL_FACE);
+            glColor3ub(255, 255, 255);
+            m_texture.bind();
+            glBegin(GL_QUADS);
+            for (int k = 0; k < 4; ++k) {
+                glTexCoord2d(textureCorners[k][0], textureCorners[k][1]);
+                const SVector3 &c = corners[mode][k];
+                glVertex3d(c.x, c.y, c.z);
+            }
+            glEnd();
+            glPopAttrib();
+        }
+    } else if (mode == 3) {
+        glEnable(GL_FOG);
+        ensureBuilt();
+        if (m_compileWanted)
+            buildOctree(m_detailTexture);
+        glDisable(GL_LIGHTING);
+        if (m_mesh && m_octree && m_octreeBuilt)
+            m_octree->draw();
+        glEnable(GL_LIGHTING);
+        glDisable(GL_FOG);
+    }
+    if (--m_drawDepth == 0 && !m_heldBoxes.isEmpty())
+        QTimer::singleShot(0, this, &STerrainResource::showHeldBoxes);
+}
+
+bool STerrainResource::groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal) const
+{
+    // The cache asks through a const interface; what this fills is the same
+    // lazy build a first draw would make.
+    auto *self = const_cast<STerrainResource *>(this);
+    if (!m_built)
+        self->ensureBuilt();
+    if (!m_mesh)
+        return false;
+    return m_mesh->groundPoint(point, ground, normal);
+}
+
+void STerrainResource::setAttribute(const QString &text)
+{
+    m_attributeSet = true;
+    setText(text);
+    readDisplayFields(text.split(QLatin1Char('\t')));
+    m_failedFor.clear();
+    try {
+        if (m_built) {
+            if (load())
+                build();
+        } else if (m_loaded) {
+            if (load())
+                m_grid.reset();
+        }
+    } catch (const SFileIOException &e) {
+        e.handle();
+    }
+}
+
+// ---- messages ----------------------------------------------------------------
+
+void STerrainResource::showBox(const QString &text, bool canvasBox)
+{
+    if (m_drawDepth > 0) {
+        // A modal box inside a paint would run the event loop from it.
+        m_heldBoxes.append({text, canvasBox});
+        return;
+    }
+    if (!canvasBox) {
+        SVisualizerApp *app = SVisualizerApp::existingInstance();
+        if (app && app->gui())
+            app->gui()->showWarning(text);
+        else
+            SMessageBox::warning(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"), text, QMessageBox::Ok);
+        return;
+    }
+    QWidget *parent = BUFMainWindow::existingInstance();
+    if (SPropertyDialogRegistry *registry = SPropertyDialogRegistry::existingInstance())
+        if (registry->hasPropertyDialog(QStringLiteral("ScenarioLevel")))
+            if (SSDPropertyDialog *dialog = registry->getPropertyDialog(QStringLiteral("ScenarioLevel"));
+                dialog && dialog->isVisible())
+                parent = dialog;
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (app && app->gui() && app->gui()->isBatchMode()) {
+        app->gui()->writeToErrorLog(text);
+        return;
+    }
+    SMessageBox box(QMessageBox::Warning, QStringLiteral("Kelio"), text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    SMessageBox::run(box);
+}
+
+void STerrainResource::showHeldBoxes()
+{
+    const QList<HeldBox> boxes = std::exchange(m_heldBoxes, {});
+    for (const HeldBox &box : boxes)
+        showBox(box.text, box.canvasBox);
+}
 
 void STerrainResource::readDisplayFields(const QStringList &fields)
 {
@@ -124,21 +472,6 @@ void STerrainResource::readDisplayFields(const QStringList &fields)
     m_snowDepth = terrainField(fields, 8);
     m_detailTexture = terrainFlag(fields, 9);
     m_textureAngle = fields.value(10).toDouble();
-}
-
-void STerrainResource::draw(int mode, double value)
-{
-    // Meshes and their drawing come with the terrain views; until then the
-    // resource only reads grids.
-    Q_UNUSED(mode)
-    Q_UNUSED(value)
-}
-
-void STerrainResource::setAttribute(const QString &text)
-{
-    m_attributeSet = true;
-    setText(text);
-    readDisplayFields(text.split(QLatin1Char('\t')));
 }
 
 void STerrainResource::freeGrid(STerrainGrid *grid)
@@ -162,20 +495,21 @@ void STerrainResource::sceneOrigin(STerrainGrid *grid)
     grid->originY = origin.y;
 }
 
+QRectF STerrainResource::currentCanvas()
+{
+    if (S3DVisualizerScenario *scenario = terrainScenario())
+        if (SConfigGlobal *global = scenario->configGlobal())
+            return global->terrainBounds().normalized();
+    return {};
+}
+
 bool STerrainResource::checkCanvas(double southLatitude, double westLongitude, double northLatitude,
                                    double eastLongitude)
 {
     const QRectF terrain(westLongitude / 3600.0, southLatitude / 3600.0, (eastLongitude - westLongitude) / 3600.0,
                          (northLatitude - southLatitude) / 3600.0);
-    QRectF canvas;
-    if (S3DVisualizerScenario *scenario = terrainScenario())
-        if (SConfigGlobal *global = scenario->configGlobal()) {
-            const SScenarioSettings *settings = global->settings();
-            canvas = QRectF(settings->southWestCorner[1], settings->southWestCorner[0],
-                            settings->northEastCorner[1] - settings->southWestCorner[1],
-                            settings->northEastCorner[0] - settings->southWestCorner[0]);
-        }
-    if (canvas.intersects(terrain)) {
+    const QRectF canvas = currentCanvas();
+    if (canvas.intersects(terrain.normalized())) {
         m_canvasSnapshot = canvas;
         setValid(true);
         return true;
@@ -184,14 +518,11 @@ bool STerrainResource::checkCanvas(double southLatitude, double westLongitude, d
     setValid(false);
     m_loaded = m_built = false;
     auto number = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
-    const QString text =
-        QStringLiteral("Terrain is outside the canvas dimension. Please change Canvas bounding box to: SW (%1, %2) NE "
-                       "(%3, %4)")
-            .arg(number(southLatitude / 3600.0), number(westLongitude / 3600.0), number(northLatitude / 3600.0),
-                 number(eastLongitude / 3600.0));
-    SMessageBox box(QMessageBox::Warning, QStringLiteral("Kelio"), text, QMessageBox::Ok | QMessageBox::Cancel,
-                    BUFMainWindow::existingInstance());
-    SMessageBox::run(box);
+    showBox(QStringLiteral("Terrain is outside the canvas dimension. Please change Canvas bounding box to: SW (%1, "
+                           "%2) NE (%3, %4)")
+                .arg(number(southLatitude / 3600.0), number(westLongitude / 3600.0), number(northLatitude / 3600.0),
+                     number(eastLongitude / 3600.0)),
+            true);
     return false;
 }
 
@@ -205,11 +536,10 @@ STerrainGridPtr STerrainResource::loadCartesian(const QString &path)
         return {};
     }
     const QString readError = QStringLiteral("Error while reading CARTESIAN-FILENAME: %1").arg(path);
-    char word[64];
+    std::string word;
     long long header[3] = {};
     for (long long &number : header) {
-        char *end = nullptr;
-        if (!cartesianWord(file.get(), word) || (number = std::strtoll(word, &end, 10), end == word)) {
+        if (!cartesianWord(file.get(), word) || !cartesianHeaderNumber(word, number)) {
             terrainLogWarning(readError);
             return {};
         }
@@ -236,18 +566,22 @@ STerrainGridPtr STerrainResource::loadCartesian(const QString &path)
     grid->unitCode = int(std::clamp<long long>(header[2], std::numeric_limits<int>::min(),
                                                std::numeric_limits<int>::max()));
     grid->values.assign(size_t(rows), std::vector<std::int16_t>(size_t(columns)));
+    bool clamped = false;
     for (std::vector<std::int16_t> &row : grid->values)
         for (std::int16_t &value : row) {
             if (!cartesianWord(file.get(), word)) {
                 terrainLogWarning(readError);
                 return {};
             }
-            value = cartesianValue(word);
+            value = cartesianValue(word, clamped);
             if (value > grid->maxElevation)
                 grid->maxElevation = value;
             else if (value < grid->minElevation)
                 grid->minElevation = value;
         }
+    if (clamped)
+        terrainLogWarning(
+            QStringLiteral("Heights outside -32768 to 32767 were clamped in CARTESIAN-FILENAME: %1").arg(path));
     grid->originX = double(grid->rows / -2);
     grid->originY = double(grid->columns / -2);
     return grid;
@@ -257,7 +591,7 @@ STerrainGridPtr STerrainResource::loadDem(const QString &path, bool headerOnly)
 {
     STerrainFile file = openTerrainFile(path);
     if (!file) {
-        terrainShowWarning(QStringLiteral("Cannot open DEM-FILENAME: %1").arg(path));
+        showBox(QStringLiteral("Cannot open DEM-FILENAME: %1").arg(path));
         return {};
     }
     DemFile dem;
@@ -314,7 +648,7 @@ STerrainGridPtr STerrainResource::loadDted(const QString &path, bool headerOnly)
     SDtedTerrain *reader = SDtedTerrain::instance();
     DtedFile dted;
     if (!reader->readUserHeader(file.get(), &dted)) {
-        terrainShowWarning(QStringLiteral("File '%1' has invalid DTED file format.").arg(path));
+        showBox(QStringLiteral("File '%1' has invalid DTED file format.").arg(path));
         setValid(false);
         return {};
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Visualizer/Scene/S3DResource.h"
+#include "Visualizer/Scene/STexture.h"
 
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -40,12 +42,20 @@ struct STerrainGridDeleter
 // A grid freed (STerrainResource::freeGrid) and deleted on every way out.
 using STerrainGridPtr = std::unique_ptr<STerrainGrid, STerrainGridDeleter>;
 
+class STerrainMesh;
+class STerrainOctree;
+
 // The terrain of a scenario (resource kind 2): one elevation grid, read
 // from a Cartesian text grid, a USGS DEM file or a DTED file. The key text
 // holds eleven tab-separated fields (texture index, data type, terrain
 // file, granularity, texture file, fog on and depth, snow on and depth,
 // detail texture, texture angle). The scenario level's Apply also makes a
 // throw-away one, outside the resource cache, only to test-read a file.
+//
+// Nothing is read at construction: the first draw or ground query loads the
+// grid, paints the texture and builds the mesh. A load that fails is not
+// retried until the settings or the canvas change, and boxes it raises wait
+// until the paint that caused them has returned.
 class STerrainResource : public S3DResource
 {
     Q_OBJECT
@@ -53,8 +63,13 @@ public:
     STerrainResource(int userScene, int userIndex, const QString &text);
     ~STerrainResource() override;
 
+    // View codes 0 to 2 draw the texture on a flat rectangle, 3 the mesh.
     void draw(int mode, double value) override;
+    // Takes display settings (the key layout, fields 3 to 10) and rebuilds
+    // a built terrain at once.
     void setAttribute(const QString &text) override;
+    // The drawn surface under the point; builds the terrain first.
+    bool groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal) const override;
 
     // The readers: a new grid, or null when the file cannot be used (the
     // reason has been reported). DEM and DTED records that are refused
@@ -88,8 +103,30 @@ public:
     bool loaded() const { return m_loaded; }
     bool built() const { return m_built; }
     bool attributeSet() const { return m_attributeSet; }
+    const STerrainMesh *mesh() const { return m_mesh.get(); }
+    const STerrainOctree *octree() const { return m_octree.get(); }
+    // Whether the display lists of the mesh are compiled (they need a GL
+    // context; a build without one compiles at the next 3D draw).
+    bool octreeBuilt() const { return m_octreeBuilt; }
 
 private:
+    bool load();
+    void build();
+    void ensureBuilt();
+    // Compiles the leaves with the drawing view's context current.
+    void buildOctree(bool detail);
+    void loadDetailTexture();
+    // The texture of the flat views, loaded once a GL context is current.
+    void ensureFlatTexture();
+    // The canvas in degrees, as the scenario gives it now.
+    static QRectF currentCanvas();
+    // A warning box, or the error log in a batch run; held back while a
+    // view paints.
+    void showBox(const QString &text, bool canvasBox = false);
+    void showHeldBoxes();
+    // What a failed load is remembered under: the key and the canvas.
+    QString failureKey() const;
+
     // Fields 3 to 10 of a key text.
     void readDisplayFields(const QStringList &fields);
     // The scene position of a south-west corner given in arc seconds.
@@ -113,4 +150,18 @@ private:
     bool m_built = false;
     bool m_octreeBuilt = false;
     bool m_attributeSet = false;
+    std::unique_ptr<STerrainMesh> m_mesh;
+    std::unique_ptr<STerrainOctree> m_octree;
+    STexture m_texture;
+    bool m_flatTextureWanted = false;
+    // A build made without a GL context leaves the compile to the next draw.
+    bool m_compileWanted = false;
+    QString m_failedFor;
+    int m_drawDepth = 0;
+    struct HeldBox
+    {
+        QString text;
+        bool canvasBox = false;
+    };
+    QList<HeldBox> m_heldBoxes;
 };
