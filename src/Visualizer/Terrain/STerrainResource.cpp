@@ -86,12 +86,6 @@ private:
     QOpenGLContext *m_context = nullptr;
 };
 
-S3DVisualizerScenario *terrainScenario()
-{
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->currentScenario() : nullptr;
-}
-
 bool cartesianSpace(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -219,8 +213,8 @@ bool STerrainResource::load()
         grid.reset();
     }
     if (!grid) {
-        if (S3DVisualizerScenario *scenario = terrainScenario())
-            if (SHierarchy *root = scenario->rootHierarchy())
+        if (S3DVisualizerScenario *own = scenario())
+            if (SHierarchy *root = own->rootHierarchy())
                 if (S3DScene *scene = root->scene())
                     scene->updateEnvironment(8, QStringLiteral("Grid"), true);
         return false;
@@ -484,21 +478,31 @@ void STerrainResource::freeGrid(STerrainGrid *grid)
     grid->sourceFile.clear();
 }
 
-void STerrainResource::sceneOrigin(STerrainGrid *grid)
+S3DVisualizerScenario *STerrainResource::scenario() const
 {
-    S3DVisualizerScenario *scenario = terrainScenario();
-    if (!scenario)
+    for (const QPair<int, int> &user : users())
+        if (S3DScene *scene = S3DScene::sceneById(user.first))
+            if (S3DVisualizerScenario *own = scene->scenario())
+                return own;
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    return app ? app->currentScenario() : nullptr;
+}
+
+void STerrainResource::sceneOrigin(STerrainGrid *grid) const
+{
+    S3DVisualizerScenario *own = scenario();
+    if (!own)
         return;
     const SVector3 origin =
-        scenario->toSceneCoordinates(grid->southLatitude / 3600.0, grid->westLongitude / 3600.0, 0.0);
+        own->toSceneCoordinates(grid->southLatitude / 3600.0, grid->westLongitude / 3600.0, 0.0);
     grid->originX = origin.x;
     grid->originY = origin.y;
 }
 
-QRectF STerrainResource::currentCanvas()
+QRectF STerrainResource::currentCanvas() const
 {
-    if (S3DVisualizerScenario *scenario = terrainScenario())
-        if (SConfigGlobal *global = scenario->configGlobal())
+    if (S3DVisualizerScenario *own = scenario())
+        if (SConfigGlobal *global = own->configGlobal())
             return global->terrainBounds().normalized();
     return {};
 }

@@ -42,6 +42,7 @@ struct STerrainGridDeleter
 // A grid freed (STerrainResource::freeGrid) and deleted on every way out.
 using STerrainGridPtr = std::unique_ptr<STerrainGrid, STerrainGridDeleter>;
 
+class S3DVisualizerScenario;
 class STerrainMesh;
 class STerrainOctree;
 
@@ -119,7 +120,7 @@ private:
     // The texture of the flat views, loaded once a GL context is current.
     void ensureFlatTexture();
     // The canvas in degrees, as the scenario gives it now.
-    static QRectF currentCanvas();
+    QRectF currentCanvas() const;
     // A warning box, or the error log in a batch run; held back while a
     // view paints.
     void showBox(const QString &text, bool canvasBox = false);
@@ -130,7 +131,10 @@ private:
     // Fields 3 to 10 of a key text.
     void readDisplayFields(const QStringList &fields);
     // The scene position of a south-west corner given in arc seconds.
-    static void sceneOrigin(STerrainGrid *grid);
+    void sceneOrigin(STerrainGrid *grid) const;
+    // The scenario of the scenes that draw this terrain; the current one
+    // for a probe outside the cache. Another scenario's canvas is no test.
+    S3DVisualizerScenario *scenario() const;
 
     int m_terrainIndex = 0;
     int m_dataType = -1;

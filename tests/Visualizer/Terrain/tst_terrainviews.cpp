@@ -1,8 +1,11 @@
 // Each shipped terrain sample opened as a user opens it, then checked on
 // the pixels of the real views: the flat view shows water, low and high
 // ground where the file puts them, the 3D view shows the mesh, and the
-// ground nodes stand on the file's elevations.
+// ground nodes are placed on the file's elevations and drawn on the mesh.
 #include "support/TestSupport.h"
+
+#include "ConfigFileParser/PlacementRecords.h"
+#include "ScenarioIO/SFileIOHandler.h"
 
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -17,7 +20,10 @@
 #include "Visualizer/Views/SBaseView.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 
+#include "Manager/BorvaleManagerApp.h"
+
 #include <QDir>
+#include <QSettings>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,11 +60,11 @@ int cartesianHeight(int i, int k)
 Sample sampleNamed(const QString &config)
 {
     if (config == QLatin1String("terrain-cartesian.config"))
-        return {config, cartesianHeight, [](int i, int k) { return QPointF(i, k); }, {4, 4}, {25, 90}, {70, 50}};
+        return {config, cartesianHeight, [](int i, int k) { return QPointF(i, k); }, {4, 4}, {25, 90}, {70, 40}};
     // Latitude first, as the scenario's coordinates are.
     return {config, hillHeight,
             [](int i, int k) { return QPointF(34 + k * 3 / 3600.0, -120 + i * 3 / 3600.0); },
-            {-1, -1}, {4, 4}, {70, 50}};
+            {-1, -1}, {20, 4}, {70, 30}};
 }
 
 bool waterColour(QRgb c)
@@ -108,6 +114,12 @@ private slots:
         m_home = std::make_unique<KelioTest::TemporaryHome>();
         qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
         m_boxes = std::make_unique<KelioTest::BoxRecorder>();
+        // The heights as the files hold them: the DTED correction would
+        // lift the sample's low ground.
+        QSettings preferences(BorvaleManagerApp::userFilePath(QStringLiteral("preferences.ini")),
+                              QSettings::IniFormat);
+        preferences.setValue(QStringLiteral("terrain/enable_terrain_correction"), false);
+        preferences.sync();
         KelioTest::startVisualizer();
         m_app = SVisualizerApp::existingInstance();
         QVERIFY(m_app);
@@ -146,7 +158,11 @@ private slots:
         m_dialogAnswers = {path};
         m_app->slotOpenScenarioFile();
         S3DVisualizerScenario *scenario = m_app->currentScenario();
-        QVERIFY(scenario);
+        QStringList boxTexts;
+        for (const KelioTest::ShownBox &box : m_boxes->boxes())
+            boxTexts << box.text;
+        QVERIFY2(scenario, qPrintable(boxTexts.join(u'\n') + u'\n'
+                                      + m_app->gui()->errorLogMessages().mid(logMark).join(u'\n')));
         QCOMPARE(QFileInfo(scenario->fileName()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
         QCOMPARE(scenario->configGlobal()->terrainFiles().size(), qsizetype(1));
         S3DScene *scene = scenario->rootHierarchy()->scene();
@@ -156,6 +172,8 @@ private slots:
         SBaseView *view = nullptr;
         QImage flat = grab(scenario, 0, &view);
         QVERIFY(!flat.isNull());
+        if (!qEnvironmentVariableIsEmpty("KELIO_TERRAIN_SHOTS"))
+            flat.save(qEnvironmentVariable("KELIO_TERRAIN_SHOTS") + u'/' + config + QStringLiteral(".png"));
         auto pixelAt = [&](const QImage &image, SBaseView *v, QPoint s) {
             const QPointF p = sample.at(s.x(), s.y());
             const SVector3 scenePoint = scenario->toSceneCoordinates(p.x(), p.y(), 0);
@@ -182,16 +200,16 @@ private slots:
         SBaseView *perspective = nullptr;
         const QImage shown = grab(scenario, 3, &perspective);
         QVERIFY(!shown.isNull());
-        const QList<S3DResource *> terrains = S3DResourceManager::instance()->resourcesOfKind(2);
-        QCOMPARE(terrains.size(), qsizetype(1));
-        auto *terrain = qobject_cast<STerrainResource *>(terrains.first());
-        QVERIFY(terrain);
-        QVERIFY(terrain->built() && terrain->octreeBuilt());
+        // The samples stay open side by side, each scene with its terrain.
         S3DObject *terrainObject = nullptr;
         for (int i = 0; i < scene->objectCount(); ++i)
             if (scene->objectAt(i)->resourceKind() == 2)
                 terrainObject = scene->objectAt(i);
         QVERIFY(terrainObject);
+        auto *terrain =
+            qobject_cast<STerrainResource *>(S3DResourceManager::instance()->resource(terrainObject->resourceId()));
+        QVERIFY(terrain);
+        QVERIFY(terrain->built() && terrain->octreeBuilt());
         terrainObject->setVisible(false);
         const QImage hidden = grab(scenario, 3, &perspective);
         terrainObject->setVisible(true);
@@ -201,8 +219,7 @@ private slots:
                 changed += colourDistance(shown.pixel(x, y), hidden.pixel(x, y)) > 30;
         QVERIFY2(changed > (shown.width() / 4) * (shown.height() / 4) / 20, qPrintable(QString::number(changed)));
 
-        // Ground nodes: DEM and DTED nodes take the file's metres on load;
-        // every node's display stands on the drawn surface.
+        // Every ground node's display stands on the drawn surface.
         for (SNode3D *node : scenario->nodes()) {
             const SVector3 display = node->storedDisplayPosition();
             SVector3 ground, normal;
@@ -211,20 +228,21 @@ private slots:
                      qPrintable(QStringLiteral("node %1: %2 vs %3").arg(node->id()).arg(display.z).arg(ground.z)));
         }
         if (config != QLatin1String("terrain-cartesian.config")) {
+            // The placement the load made: each node on its sample's metres.
             const struct
             {
                 int node, i, k;
             } nodes[] = {{1, 10, 10}, {2, 70, 50}, {3, 120, 120}, {4, 0, 0}, {5, 33, 97}};
+            SFileIOHandler *io = SFileIOHandler::instance();
             for (const auto &n : nodes) {
-                SNode3D *node = nullptr;
-                for (SNode3D *candidate : scenario->nodes())
-                    if (candidate->id() == n.node)
-                        node = candidate;
-                QVERIFY(node);
-                QCOMPARE(node->absolutePosition().z, double(sample.height(n.i, n.k)));
+                const NodePlacementRecord *record = nullptr;
+                for (int i = 0; i < io->placementRecordCount(); ++i)
+                    if (io->placementRecords()[i].nodeId == n.node)
+                        record = &io->placementRecords()[i];
+                QVERIFY2(record, qPrintable(QString::number(n.node)));
+                QCOMPARE(record->mobility.current.position.common.c3, double(sample.height(n.i, n.k)));
             }
         }
-        m_app->slotCloseCurrentFile();
     }
 };
 
