@@ -423,6 +423,9 @@ void TestTerrainCheck::readers()
     QFETCH(QString, outcome);
     writeFile(path("reader.bin"), bytes);
     KelioTest::BoxRecorder boxes;
+    // Full reads test the tile against a latitude/longitude canvas.
+    m_scenario->configGlobal()->settings()->coordinateSystem = 1;
+    m_scenario->configGlobal()->updateTerrainBounds();
     STerrainResource probe(0, 0, QStringLiteral("a\t").repeated(20));
     QString refusal;
     bool haveGrid = false;
@@ -486,8 +489,12 @@ void TestTerrainCheck::demVoidsAndSamples()
 
     // A full read scales by the z resolution and keeps the corners.
     STerrainResource probe(0, 0, QString());
-    m_scenario->configGlobal()->settings()->southWestCorner[0] = 34;
-    m_scenario->configGlobal()->settings()->southWestCorner[1] = -120;
+    // On a latitude/longitude canvas that holds the tile.
+    SScenarioSettings *settings = m_scenario->configGlobal()->settings();
+    settings->coordinateSystem = 1;
+    settings->southWestCorner[0] = 34;
+    settings->southWestCorner[1] = -120;
+    m_scenario->configGlobal()->updateTerrainBounds();
     STerrainGridPtr grid = probe.loadDem(path("tile.dem"), false);
     QVERIFY(grid);
     QCOMPARE(grid->rows, 3);
@@ -526,13 +533,13 @@ void TestTerrainCheck::dtedSamplesAndCorners()
 
 void TestTerrainCheck::cartesianValues()
 {
-    // A word that is no number is 0, values truncate toward zero and wrap
-    // into 16 bits; the grid is centred on the origin.
+    // A word that is no number is 0, values truncate toward zero and are
+    // clamped to 16 bits; the grid is centred on the origin.
     writeFile(path("values.txt"), "2 3 7\nx 70000 2.9\n-3.9 4 5");
     STerrainResource probe(0, 0, QString());
     STerrainGridPtr grid = probe.loadCartesian(path("values.txt"));
     QVERIFY(grid);
-    QCOMPARE(grid->values[0], (std::vector<std::int16_t>{0, std::int16_t(70000 - 65536), 2}));
+    QCOMPARE(grid->values[0], (std::vector<std::int16_t>{0, std::int16_t(32767), 2}));
     QCOMPARE(grid->values[1], (std::vector<std::int16_t>{-3, 4, 5}));
     QCOMPARE(grid->unitCode, 7);
     QCOMPARE(grid->originX, -1.0);
