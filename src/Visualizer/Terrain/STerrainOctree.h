@@ -63,10 +63,14 @@ public:
     static SVector3 childCentre(const SVector3 &centre, double edge, int k);
 
 private:
+    friend class TestTerrainOctree;
     struct BuildState;
+    struct CompileState;
     void buildNode(const STerrainMeshData &data, const std::vector<std::vector<int>> &triangles, int count,
                    const SVector3 &centre, double edge, BuildState &state);
-    void compileNode(const STerrainMeshData &data, unsigned int base, bool multitexture, const STerrainOctree &root);
+    // compile() with the extension test given, so a test can take it away.
+    void compileWith(const STerrainMeshData &data, unsigned int base, bool multitextureExtension);
+    void compileNode(const STerrainMeshData &data, unsigned int base, CompileState &state, const STerrainOctree &root);
     void clearNode();
 
     bool m_subdivided = false;
@@ -77,6 +81,7 @@ private:
     bool m_isLeaf = false;
     std::vector<std::vector<unsigned int>> m_leafIndices;
     std::vector<int> m_entries;
+    int m_leafNumber = 0;
     unsigned int m_displayList = 0;
     bool m_compiled = false;
     int m_leafCount = 0;
