@@ -225,7 +225,7 @@ void STerrainOctree::compileWith(const STerrainMeshData &data, unsigned int base
     // Units are switched through the entry points; without them a second
     // unit cannot be addressed at all.
     state.multitexture = multitextureExtension && gl;
-    state.warn = !multitextureExtension && m_detail;
+    state.warn = !multitextureExtension;
     m_listBase = base;
     compileNode(data, base, state, *this);
 }

@@ -347,7 +347,7 @@ private slots:
         QTest::newRow("flag off") << false << true << QColor(200, 100, 50) << 0;
         QTest::newRow("flag on") << true << true << QColor(100, 50, 25) << 0;
         QTest::newRow("flag on, no multitexturing") << true << false << QColor(200, 100, 50) << 1;
-        QTest::newRow("flag off, no multitexturing") << false << false << QColor(200, 100, 50) << 0;
+        QTest::newRow("flag off, no multitexturing") << false << false << QColor(200, 100, 50) << 1;
     }
 
     void detailTextureOnTheSecondUnit()
