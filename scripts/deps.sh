@@ -7,6 +7,9 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools qt6-declarative-dev
   libgl-dev libglu1-mesa-dev freeglut3-dev libexpat1-dev libshp-dev
   xvfb xauth libbenchmark-dev fonts-dejavu-core
+  # Tests only: an independent reader of DEM and DTED files to check ours
+  # against; nothing in the program uses it.
+  gdal-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 // Texts that reach a scene from simulator records and settings: the
 // event-removal texts, the environment texts, the terrain attributes and
-// the ground query. Malformed text matches nothing and changes nothing.
+// the ground query, and the terrain resource's key text and its settings
+// text. Malformed text matches nothing and changes nothing.
 #include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DResourceManager.h"
 #include "Visualizer/Scene/S3DScene.h"
@@ -8,10 +9,12 @@
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scene/SLinkObject.h"
 #include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Terrain/STerrainResource.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -53,6 +56,34 @@ void fuzzSceneTextsFill(S3DScene *scene)
     scene->appendObject(broadcast);
     scene->createGridObject();
 }
+
+// The terrain's key text and a settings text: neither reads a file nor
+// needs GL before the first draw. Settings change fields 3 to 10 alone,
+// read as the key text reads them; the terrain stays unloaded.
+void fuzzSceneTextsTerrain(const QString &key, const QString &settings)
+{
+    STerrainResource terrain(0, 0, key);
+    if (terrain.kind() != 2 || terrain.text() != key || terrain.loaded() || terrain.built()
+        || terrain.attributeSet() || terrain.terrainRect() != QRectF() || terrain.canvasSnapshot() != QRectF(0, 0, 1, 1))
+        std::abort();
+    const int index = terrain.terrainIndex();
+    const int dataType = terrain.dataType();
+    const QString files = terrain.terrainFiles();
+    terrain.setAttribute(settings);
+    const STerrainResource fresh(0, 0, settings);
+    if (!terrain.attributeSet() || terrain.loaded() || terrain.built() || terrain.text() != settings)
+        std::abort();
+    if (terrain.terrainIndex() != index || terrain.dataType() != dataType || terrain.terrainFiles() != files)
+        std::abort();
+    if (terrain.granularity() != fresh.granularity() || terrain.textureFile() != fresh.textureFile()
+        || terrain.fogEnabled() != fresh.fogEnabled() || terrain.fogDepth() != fresh.fogDepth()
+        || terrain.snowEnabled() != fresh.snowEnabled() || terrain.snowDepth() != fresh.snowDepth()
+        || terrain.detailTexture() != fresh.detailTexture())
+        std::abort();
+    const double angle = terrain.textureAngle();
+    if (!(angle == fresh.textureAngle() || (std::isnan(angle) && std::isnan(fresh.textureAngle()))))
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -71,6 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     S3DResourceManager::instance()->queryResources(7, text);
     if (!wellFormed && scene->objectCount() < 3)
         std::abort();
+    // A key text and a settings text: the input as both, and its halves
+    // around the first line end.
+    fuzzSceneTextsTerrain(text, text);
+    const qsizetype cut = text.indexOf(QLatin1Char('\n'));
+    if (cut >= 0)
+        fuzzSceneTextsTerrain(text.left(cut), text.mid(cut + 1));
     // Link attributes: a refused text leaves the line as it was.
     auto *link = qobject_cast<SLinkObject *>(scene->objectAt(0));
     if (link && !link->setAttribute(text)

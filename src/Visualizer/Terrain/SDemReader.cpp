@@ -54,7 +54,11 @@ bool demIsBlank(int c)
 
 // A free-format integer as scanf reads one: blanks skipped, an optional
 // sign, at least one digit. The value saturates instead of overflowing.
-bool demReadFreeInteger(std::FILE *file, long long &value)
+// The character that ends it is put back, unless `dropBlank` says the next
+// read skips blanks anyway and the ending character is one: elevations
+// are read back to back, millions of them, and a put-back each costs more
+// than the digits.
+bool demReadFreeInteger(std::FILE *file, long long &value, bool dropBlank = false)
 {
     int c = terrainGetc(file);
     while (c != EOF && demIsBlank(c))
@@ -75,7 +79,7 @@ bool demReadFreeInteger(std::FILE *file, long long &value)
             v = v * 10 + (c - '0');
         c = terrainGetc(file);
     }
-    if (c != EOF)
+    if (c != EOF && !(dropBlank && demIsBlank(c)))
         std::ungetc(c, file);
     value = negative ? -v : v;
     return true;
@@ -112,18 +116,6 @@ double demToDouble(const char *text)
     double value = 0.0;
     const auto result = std::from_chars(text, end, value);
     return result.ec == std::errc() ? value : 0.0;
-}
-
-// The bytes left after the current position; a profile claiming more
-// elevations than half of them cannot be in the file.
-long long demBytesLeft(std::FILE *file)
-{
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return std::numeric_limits<long long>::max();
-    const long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end < here ? 0 : (long long)(end - here);
 }
 
 } // namespace
@@ -295,8 +287,10 @@ bool DEM_ReadProfile(std::FILE *file, int number, DemProfile *profile, float zRe
             "TERRAIN-DEM: Unable to read number of rows and number of columns of type B record \n"));
     if (profile->columnCount != 1)
         demRefuse(QStringLiteral("Incorrect DEM file: Each profile should have number of column equals to 1."));
+    // Every elevation takes a digit and a blank at least: a count the rest
+    // of the file cannot hold is refused before anything is allocated.
     if (profile->elevationCount < 0 || profile->elevationCount > DemMaxElevations
-        || profile->elevationCount > demBytesLeft(file) / 2)
+        || profile->elevationCount > terrainBytesLeft(file) / 2)
         demRefuse(QStringLiteral("Unable to allocate memory."));
     s_longestProfile = std::max(s_longestProfile, profile->elevationCount);
 
@@ -312,7 +306,7 @@ bool DEM_ReadProfile(std::FILE *file, int number, DemProfile *profile, float zRe
     profile->elevations.resize(size_t(profile->elevationCount));
     for (std::int16_t &elevation : profile->elevations) {
         long long value = 0;
-        if (!demReadFreeInteger(file, value))
+        if (!demReadFreeInteger(file, value, true))
             demRefuse(QStringLiteral("Incorrect DEM file: Profile %1 ends before its %2 elevations.")
                           .arg(number)
                           .arg(profile->elevationCount));

@@ -318,10 +318,32 @@ size_t dtedRecordSize(const DtedFile *dted)
     return size_t(dted->pointCount) * 2 + 12;
 }
 
+// A header whose counts the rest of the file cannot hold is refused before
+// anything is allocated for them.
+void dtedCheckRecordsFit(std::FILE *file, const DtedFile *dted)
+{
+    if ((long long)dtedRecordSize(dted) * dted->lineCount > terrainBytesLeft(file))
+        dtedRefuse(QStringLiteral("Incorrect DTED file: Unable to read Elevation data information."));
+}
+
 void dtedReadRecord(std::FILE *file, std::vector<unsigned char> &record)
 {
     if (std::fread(record.data(), 1, record.size(), file) != record.size())
         dtedRefuse(QStringLiteral("Incorrect DTED file: Unable to read Elevation data information."));
+}
+
+// The range of one record's samples, 0 included; voids skipped.
+void dtedWidenRange(const std::vector<unsigned char> &record, DtedFile *dted)
+{
+    for (int k = 0; k < dted->pointCount; ++k) {
+        const int value = SDtedTerrain::decodeElevation(record[size_t(8 + 2 * k)], record[size_t(9 + 2 * k)]);
+        if (value == SDtedTerrain::DtedVoid)
+            continue;
+        if (value > dted->maxElevation)
+            dted->maxElevation = std::int16_t(value);
+        else if (value < dted->minElevation)
+            dted->minElevation = std::int16_t(value);
+    }
 }
 
 std::int16_t dtedClamp(double value)
@@ -436,29 +458,23 @@ void SDtedTerrain::readAccuracyDescription(std::FILE *file)
 void SDtedTerrain::scanElevationRange(std::FILE *file, DtedFile *dted)
 {
     dted->minElevation = dted->maxElevation = 0;
-    // Sized to the record rather than fixed, so no point count overruns it.
+    dtedCheckRecordsFit(file, dted);
     std::vector<unsigned char> record(dtedRecordSize(dted));
     for (int line = 0; line < dted->lineCount; ++line) {
         dtedReadRecord(file, record);
-        for (int k = 0; k < dted->pointCount; ++k) {
-            const int value = decodeElevation(record[size_t(8 + 2 * k)], record[size_t(9 + 2 * k)]);
-            if (value == DtedVoid)
-                continue;
-            if (value > dted->maxElevation)
-                dted->maxElevation = std::int16_t(value);
-            else if (value < dted->minElevation)
-                dted->minElevation = std::int16_t(value);
-        }
+        dtedWidenRange(record, dted);
     }
 }
 
 void SDtedTerrain::readElevations(std::FILE *file, DtedFile *dted)
 {
-    const long start = std::ftell(file);
-    scanElevationRange(file, dted);
-    if (start < 0 || std::fseek(file, start, SEEK_SET) != 0)
-        dtedRefuse(QStringLiteral("Incorrect DTED file: Unable to read Elevation data information."));
-
+    // The range has to be known before a void is given its value (10 below
+    // the lowest sample). Rather than reading the records twice, each one
+    // is decoded as read, with voids marked, and the marks are replaced in
+    // memory once the last record has widened the range: one pass over the
+    // file, and a second over the samples only when there are voids.
+    dted->minElevation = dted->maxElevation = 0;
+    dtedCheckRecordsFit(file, dted);
     std::vector<unsigned char> record(dtedRecordSize(dted));
     try {
         dted->lines.assign(size_t(dted->lineCount), std::vector<std::int16_t>(size_t(dted->pointCount)));
@@ -466,16 +482,53 @@ void SDtedTerrain::readElevations(std::FILE *file, DtedFile *dted)
         dted->release();
         dtedRefuse(QStringLiteral("Unable to allocate memory."));
     }
-    const std::int16_t voidValue = dtedClamp(double(dted->minElevation) - 10);
-    double sum = 0.0;
+    // 0xFFFF, the void pattern, decodes to -32767, a value no sample can
+    // have otherwise (sign-magnitude reaches -32767 only through it): the
+    // decoded value marks the void until the range, and with it the void's
+    // value, is known. The range lives in locals, since the stores could
+    // otherwise alias it and force a reload per sample.
+    constexpr int voidDecoded = -0x7FFF;
+    int lowest = 0;
+    int highest = 0;
+    // Whole metres add up exactly in an integer (13 million samples of at
+    // most 32767 stay far below 2^53), so the mean is the one a sum of
+    // doubles gives; the voids join the sum once their value is known.
+    long long total = 0;
+    long long voids = 0;
     for (std::vector<std::int16_t> &line : dted->lines) {
         dtedReadRecord(file, record);
-        for (size_t k = 0; k < line.size(); ++k) {
-            const int value = decodeElevation(record[8 + 2 * k], record[9 + 2 * k]);
-            line[k] = value == DtedVoid ? voidValue : std::int16_t(value);
-            sum += line[k];
+        const unsigned char *bytes = record.data() + 8;
+        std::int16_t *out = line.data();
+        const size_t count = line.size();
+        // A line holds at most 9999 samples (four header digits): its sum
+        // fits an int, which keeps the loop's arithmetic narrow.
+        int lineTotal = 0;
+        int lineVoids = 0;
+        for (size_t k = 0; k < count; ++k) {
+            const int high = bytes[2 * k];
+            const int magnitude = ((high & 0x7F) << 8) | bytes[2 * k + 1];
+            const int value = (high & 0x80) ? -magnitude : magnitude;
+            const bool isVoid = value == voidDecoded;
+            out[k] = std::int16_t(value);
+            highest = std::max(highest, value);
+            lowest = std::min(lowest, isVoid ? 0 : value);
+            lineTotal += isVoid ? 0 : value;
+            lineVoids += isVoid;
         }
+        total += lineTotal;
+        voids += lineVoids;
     }
+    dted->minElevation = std::int16_t(lowest);
+    dted->maxElevation = std::int16_t(highest);
+    const std::int16_t voidValue = dtedClamp(double(lowest) - 10);
+    if (voids > 0) {
+        for (std::vector<std::int16_t> &line : dted->lines)
+            for (std::int16_t &value : line)
+                if (value == voidDecoded)
+                    value = voidValue;
+        total += voids * voidValue;
+    }
+    const double sum = double(total);
 
     const QSettings preferences(BorvaleManagerApp::userFilePath(QStringLiteral("preferences.ini")),
                                 QSettings::IniFormat);

@@ -7,22 +7,30 @@
 
 // A terrain file open for reading, closed when the handle goes out of
 // scope: the readers throw on corrupt input, and no path may leak the file.
+// The closer also owns the stream's buffer, which lives until the close.
 struct STerrainFileCloser
 {
-    void operator()(std::FILE *file) const
+    std::unique_ptr<char[]> buffer;
+    void operator()(std::FILE *file)
     {
         if (file)
             std::fclose(file);
+        buffer.reset();
     }
 };
 using STerrainFile = std::unique_ptr<std::FILE, STerrainFileCloser>;
 
-// Null when the file cannot be opened. The readers parse byte by byte, so
-// the file gets a large buffer of its own.
+// Null when the file cannot be opened. The readers parse byte by byte over
+// millions of samples, so the stream reads the file in large blocks (a
+// small file whole) and serves every byte and look-back from memory.
 STerrainFile openTerrainFile(const QString &path);
 
-// The next byte of a terrain file, or EOF. The readers take one byte at a
-// time through millions of samples; the unlocked form keeps that cheap.
+// The bytes from the current position to the end of a terrain file (the
+// most a record may claim), without losing the stream's buffer.
+long long terrainBytesLeft(std::FILE *file);
+
+// The next byte of a terrain file, or EOF. The unlocked form keeps the
+// per-byte cost to a pointer step.
 inline int terrainGetc(std::FILE *file)
 {
 #if defined(_WIN32)
