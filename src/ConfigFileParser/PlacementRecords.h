@@ -242,13 +242,24 @@ struct NodePlacementRecord
     MobilityData mobility;
 };
 
-// The area and elevation source that bound placement.
+// Urban terrain features, read and owned by the urban terrain code.
+struct TerrainFeatureSet;
+
+// The terrain frame of a scenario: the area and elevation source that bound
+// placement, and what the urban terrain is read against.
 struct TerrainData
 {
+    // 0 Cartesian, 1 latitude/longitude/altitude.
     int coordinateSystem = 0;
-    int elevationSource = 0;
+    // A TerrainElevationSource.
+    int terrainDataType = 0;
+    // Cartesian: 0, 0, 0; geographic: the south-west corner, altitude 0.
     Coordinates origin;
+    // Cartesian: the extent; geographic: latitude and longitude spans.
     Coordinates dimensions;
+    bool boundaryCheck = true;
+    // Null when no features were read; not owned by the record.
+    TerrainFeatureSet *featureSet = nullptr;
     const void *elevationData = nullptr;
 };
 
