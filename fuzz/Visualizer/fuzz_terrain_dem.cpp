@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::fclose(out);
     auto store = StoreBuilder::make({QStringLiteral("DEM-FILENAME ") + fuzzDemPath()});
     TerrainData terrain;
-    terrain.elevationSource = ELEVATION_DEM;
+    terrain.terrainDataType = ELEVATION_DEM;
     try {
         DEM_Initialize(&terrain, store.get());
     } catch (const SFileIOException &e) {

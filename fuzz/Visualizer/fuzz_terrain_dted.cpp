@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     auto store = StoreBuilder::make({QStringLiteral("DTED-FILENAME ") + fuzzDtedPath()});
     TerrainData terrain;
-    terrain.elevationSource = ELEVATION_DTED;
+    terrain.terrainDataType = ELEVATION_DTED;
     try {
         reader->initialize(&terrain, store.get());
     } catch (const SFileIOException &e) {

@@ -223,7 +223,7 @@ void SetGroundAltitude(const TerrainData &terrain, Coordinates &position)
 {
     if (!terrain.elevationData)
         return;
-    switch (terrain.elevationSource) {
+    switch (terrain.terrainDataType) {
     case ELEVATION_NONE:
         position.common.c3 = 0.0;
         break;
@@ -233,7 +233,7 @@ void SetGroundAltitude(const TerrainData &terrain, Coordinates &position)
         // from the first file.
         SVector3 point(position.common.c1, position.common.c2, position.common.c3);
         int fileIndex = 0;
-        if (terrain.elevationSource == ELEVATION_DEM)
+        if (terrain.terrainDataType == ELEVATION_DEM)
             DEM_GetElevation(&terrain, &point, &fileIndex);
         else
             SDtedTerrain::instance()->getElevation(&terrain, &point, &fileIndex);

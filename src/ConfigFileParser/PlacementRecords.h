@@ -11,6 +11,12 @@
 // position and mobility generation. Every placement result is reproducible
 // from them: the same seed, node ids and parameters give the same positions.
 
+// The kinds of coordinates a point may be given in. JGIS is a local frame:
+// x metres east and y metres north of a reference point given as latitude
+// and longitude, z unchanged.
+enum CoordinateType { INVALID_COORDINATE_TYPE = 0, UNREFERENCED_CARTESIAN = 1, GEODETIC = 2,
+                      GEOCENTRIC_CARTESIAN = 3, LTSE = 4, JGIS = 5 };
+
 // A position or an extent: x, y, z in metres (CARTESIAN) or latitude,
 // longitude in degrees and altitude in metres (LATLONALT).
 struct Coordinates
@@ -21,8 +27,11 @@ struct Coordinates
         double c2 = 0.0;
         double c3 = 0.0;
     } common;
-    // 1 Cartesian, 2 latitude/longitude; only external placement sets it.
+    // A CoordinateType: external placement sets 1 (Cartesian) or 2
+    // (latitude/longitude), the rest of placement leaves it 0.
     int type = 0;
+    // The point a JGIS point is an offset from; not owned.
+    const Coordinates *reference = nullptr;
 };
 
 struct Orientation
@@ -233,13 +242,24 @@ struct NodePlacementRecord
     MobilityData mobility;
 };
 
-// The area and elevation source that bound placement.
+// Urban terrain features, read and owned by the urban terrain code.
+struct TerrainFeatureSet;
+
+// The terrain frame of a scenario: the area and elevation source that bound
+// placement, and what the urban terrain is read against.
 struct TerrainData
 {
+    // 0 Cartesian, 1 latitude/longitude/altitude.
     int coordinateSystem = 0;
-    int elevationSource = 0;
+    // A TerrainElevationSource.
+    int terrainDataType = 0;
+    // Cartesian: 0, 0, 0; geographic: the south-west corner, altitude 0.
     Coordinates origin;
+    // Cartesian: the extent; geographic: latitude and longitude spans.
     Coordinates dimensions;
+    bool boundaryCheck = true;
+    // Null when no features were read; not owned by the record.
+    TerrainFeatureSet *featureSet = nullptr;
     const void *elevationData = nullptr;
 };
 
@@ -271,3 +291,23 @@ void ParseCoordinateTriple(const char *text, Coordinates &position);
 // otherwise. True when the points were taken in swapped order, so the
 // distance is the same bit for bit whichever way round they are given.
 bool COORD_ComputeDistance(int coordinateSystem, const Coordinates &a, const Coordinates &b, double &distance);
+
+// Converts input from its own type to targetType into output; see
+// COORD_ConvertCoordinates.
+void COORD_ChangeCoordinateSystem(const Coordinates &input, int targetType, Coordinates &output);
+// A change to the same type copies the whole point, reference included.
+// Otherwise the supported pairs (GEODETIC <-> GEOCENTRIC_CARTESIAN, JGIS to
+// UNREFERENCED_CARTESIAN or GEODETIC) write the output's three values; any
+// other pair is reported as a warning and leaves them as they were. Either
+// way the output takes the target type. Input and output may be one point.
+void COORD_ConvertCoordinates(int sourceType, const Coordinates &input, int targetType, Coordinates &output);
+// The three values of output from input; a JGIS point without its
+// reference is taken as an offset from (0, 0, 0).
+void COORD_JgisToCartesian(const Coordinates &input, Coordinates &output);
+// Over a spherical earth; the longitude scale is taken at the new latitude.
+void COORD_JgisToGeodetic(const Coordinates &input, Coordinates &output);
+void COORD_GeocentricToGeodetic(const Coordinates &input, Coordinates &output);
+void COORD_GeodeticToGeocentric(const Coordinates &input, Coordinates &output);
+// "COORD: coordinate system change not supported: <source> to <target>" as
+// a warning, with the types' names.
+void COORD_ReportUnsupportedChange(int sourceType, int targetType);

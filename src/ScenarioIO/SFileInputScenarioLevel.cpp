@@ -397,7 +397,7 @@ void SFileInputHandler::terrainInitialize(TerrainRecord &record, const NodeInput
 {
     TerrainData &terrain = record.terrain;
     terrain.coordinateSystem = 0;
-    terrain.elevationSource = ELEVATION_NONE;
+    terrain.terrainDataType = ELEVATION_NONE;
     terrain.origin = Coordinates();
     terrain.dimensions = Coordinates();
     record.boundaryCheck = true;
@@ -409,11 +409,11 @@ void SFileInputHandler::terrainInitialize(TerrainRecord &record, const NodeInput
             const QString type = QString::fromLatin1(buffer.data());
             if (type == QLatin1String("DEM")) {
                 terrain.coordinateSystem = 1;
-                terrain.elevationSource = ELEVATION_DEM;
+                terrain.terrainDataType = ELEVATION_DEM;
                 DEM_Initialize(&terrain, store);
             } else if (type == QLatin1String("DTED")) {
                 terrain.coordinateSystem = 1;
-                terrain.elevationSource = ELEVATION_DTED;
+                terrain.terrainDataType = ELEVATION_DTED;
                 SDtedTerrain::instance()->initialize(&terrain, store);
             } else if (type != QLatin1String("CTDB") && type != QLatin1String("CARTESIAN")
                        && type != QLatin1String("NONE")) {
@@ -447,7 +447,7 @@ void SFileInputHandler::terrainInitialize(TerrainRecord &record, const NodeInput
             ParseCoordinateTriple(buffer.data(), southWest);
             terrain.origin.common.c1 = southWest.common.c1;
             terrain.origin.common.c2 = southWest.common.c2;
-        } else if (terrain.elevationSource == ELEVATION_NONE) {
+        } else if (terrain.terrainDataType == ELEVATION_NONE) {
             scenarioLevelTerrainMessage(
                 QStringLiteral("\"TERRAIN-SOUTH-WEST-CORNER\" needs to be specified in the configuration file\n"
                                "with a value in (lat, lon) or (lat, lon, alt) format."));
@@ -467,7 +467,7 @@ void SFileInputHandler::terrainInitialize(TerrainRecord &record, const NodeInput
             if (span < 0)
                 span += 360.0;
             terrain.dimensions.common.c2 = span;
-        } else if (terrain.elevationSource == ELEVATION_NONE) {
+        } else if (terrain.terrainDataType == ELEVATION_NONE) {
             scenarioLevelTerrainMessage(
                 QStringLiteral("\"TERRAIN-NORTH-EAST-CORNER\" needs to be specified in the configuration file\n"
                                "with a value in (lat, lon) or (lat, lon, alt) format."));

@@ -861,7 +861,7 @@ void TestLoaderSpine::terrainInitialize()
     loader->terrainInitialize(terrain, loader->nodeInput());
     const QString got = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                             .arg(terrain.terrain.coordinateSystem)
-                            .arg(terrain.terrain.elevationSource)
+                            .arg(terrain.terrain.terrainDataType)
                             .arg(terrain.terrain.origin.common.c1)
                             .arg(terrain.terrain.origin.common.c2)
                             .arg(terrain.terrain.dimensions.common.c1)
@@ -886,10 +886,10 @@ void TestLoaderSpine::terrainReaders()
     };
     auto store = StoreBuilder::make({"DEM-FILENAME a.dem", "DEM-FILENAME[1] missing.dem"});
     TerrainData dem;
-    dem.elevationSource = ELEVATION_DTED;
+    dem.terrainDataType = ELEVATION_DTED;
     QCOMPARE(codeOf([&] { DEM_Initialize(&dem, store.get()); }),
              QStringLiteral("Unknown file type found, DEM file type expected."));
-    dem.elevationSource = ELEVATION_DEM;
+    dem.terrainDataType = ELEVATION_DEM;
     QCOMPARE(codeOf([&] { DEM_Initialize(&dem, store.get()); }), QStringLiteral("Cannot open DEM-FILENAME: missing.dem"));
     // A file that is no DEM is refused and answers no look-up.
     auto one = StoreBuilder::make({"DEM-FILENAME a.dem"});
@@ -905,7 +905,7 @@ void TestLoaderSpine::terrainReaders()
         many << QStringLiteral("DTED-FILENAME[%1] a.dem").arg(i);
     auto tooMany = StoreBuilder::make(many);
     TerrainData dted;
-    dted.elevationSource = ELEVATION_DTED;
+    dted.terrainDataType = ELEVATION_DTED;
     QCOMPARE(codeOf([&] { SDtedTerrain::instance()->initialize(&dted, tooMany.get()); }),
              QStringLiteral("Number of DTED Files should be less than 100"));
     QCOMPARE(static_cast<const DtedFileTable *>(dted.elevationData)->count, 0);
@@ -925,7 +925,7 @@ void TestLoaderSpine::terrainReaders()
     const qsizetype mark = spineErrorLog().size();
     loader->terrainInitialize(record, loader->nodeInput());
     QCOMPARE(spineLogSince(mark), QStringList{QStringLiteral("Cannot open DEM-FILENAME: gone.dem")});
-    QCOMPARE(record.terrain.elevationSource, int(ELEVATION_DEM));
+    QCOMPARE(record.terrain.terrainDataType, int(ELEVATION_DEM));
 }
 
 void TestLoaderSpine::emulationSettings()

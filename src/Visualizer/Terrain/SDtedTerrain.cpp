@@ -88,7 +88,7 @@ void terrainReaderCheckStep(double value, const QString &fileKind, const char *f
 
 void DEM_Initialize(TerrainData *terrain, const NodeInput *store)
 {
-    if (!terrain || terrain->elevationSource != ELEVATION_DEM)
+    if (!terrain || terrain->terrainDataType != ELEVATION_DEM)
         throw SFileIOException(QStringLiteral("Unknown file type found, DEM file type expected."),
                                SFileIOException::OutputWindow);
     const QStringList names = terrainReaderFileNames(
@@ -129,9 +129,9 @@ void TERRAIN_ReleaseElevationData(TerrainData *terrain)
 {
     if (!terrain || !terrain->elevationData)
         return;
-    if (terrain->elevationSource == ELEVATION_DEM) {
+    if (terrain->terrainDataType == ELEVATION_DEM) {
         DEM_FreeTable(terrain->elevationData);
-    } else if (terrain->elevationSource == ELEVATION_DTED) {
+    } else if (terrain->terrainDataType == ELEVATION_DTED) {
         auto *table = static_cast<DtedFileTable *>(const_cast<void *>(terrain->elevationData));
         SDtedTerrain::instance()->clear(table);
         delete table;
@@ -147,7 +147,7 @@ SDtedTerrain *SDtedTerrain::instance()
 
 void SDtedTerrain::initialize(TerrainData *terrain, const NodeInput *store)
 {
-    if (!terrain || terrain->elevationSource != ELEVATION_DTED)
+    if (!terrain || terrain->terrainDataType != ELEVATION_DTED)
         throw SFileIOException(QStringLiteral("No DTED terrain data found."), SFileIOException::OutputWindow);
     auto *table = new DtedFileTable;
     terrain->elevationData = table;

@@ -64,7 +64,7 @@ struct ReadTerrain
     QString refusal;
     explicit ReadTerrain(int source, const QStringList &files)
     {
-        data.elevationSource = source;
+        data.terrainDataType = source;
         const char *key = source == ELEVATION_DEM ? "DEM-FILENAME" : "DTED-FILENAME";
         QStringList lines;
         for (int i = 0; i < files.size(); ++i)
@@ -82,7 +82,7 @@ struct ReadTerrain
     {
         if (!data.elevationData)
             return -1;
-        return data.elevationSource == ELEVATION_DEM ? static_cast<const DemFileTable *>(data.elevationData)->count
+        return data.terrainDataType == ELEVATION_DEM ? static_cast<const DemFileTable *>(data.elevationData)->count
                                                     : static_cast<const DtedFileTable *>(data.elevationData)->count;
     }
     // The elevation at (latitude, longitude) in arc seconds.
@@ -91,7 +91,7 @@ struct ReadTerrain
         SVector3 p(latitude / 3600.0, longitude / 3600.0, -1.0);
         int index = 0;
         int *used = fileIndex ? fileIndex : &index;
-        if (data.elevationSource == ELEVATION_DEM)
+        if (data.terrainDataType == ELEVATION_DEM)
             DEM_GetElevation(&data, &p, used);
         else
             SDtedTerrain::instance()->getElevation(&data, &p, used);
@@ -367,7 +367,7 @@ private slots:
     void demInitialisation()
     {
         TerrainData wrong;
-        wrong.elevationSource = ELEVATION_DTED;
+        wrong.terrainDataType = ELEVATION_DTED;
         QCOMPARE(refusalOf([&] { DEM_Initialize(&wrong, nullptr); }),
                  QStringLiteral("Unknown file type found, DEM file type expected."));
         const QString good = write(QStringLiteral("good.dem"), demBytes(DemSpec()));
