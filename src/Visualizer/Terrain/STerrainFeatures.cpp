@@ -212,6 +212,10 @@ TerrainFeatureFiles TERRAIN_FeatureFiles(const NodeInput *store)
         result.outcome = TerrainFeatureFiles::Shapefiles;
         return result;
     }
+    // NONE is the catalogue's default: a scenario that saved it asked for
+    // no features, which is no mistake to warn about.
+    if (source == "NONE")
+        return result;
     if (source != "FILE") {
         terrainFeaturesWarn(QStringLiteral("Unknown TERRAIN-FEATURES-SOURCE\n"));
         result.outcome = TerrainFeatureFiles::Refused;

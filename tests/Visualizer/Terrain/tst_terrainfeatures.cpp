@@ -224,7 +224,9 @@ void TestTerrainFeatures::featureFiles_data()
                                << QStringList();
     QTest::newRow("shapefiles") << QStringList{"TERRAIN-FEATURES-SOURCE SHAPEFILE", "SHAPEFILE-PATH[0] a.shp"}
                                 << noList << int(TerrainFeatureFiles::Shapefiles) << QStringList() << QStringList();
-    QTest::newRow("unknown source") << QStringList{"TERRAIN-FEATURES-SOURCE NONE", "TERRAIN-FEATURES-FILENAME a.xml"}
+    QTest::newRow("NONE asks for none") << QStringList{"TERRAIN-FEATURES-SOURCE NONE", "TERRAIN-FEATURES-FILENAME a.xml"}
+                                        << noList << none << QStringList() << QStringList();
+    QTest::newRow("unknown source") << QStringList{"TERRAIN-FEATURES-SOURCE ROADS", "TERRAIN-FEATURES-FILENAME a.xml"}
                                     << noList << refused << QStringList()
                                     << QStringList{"Unknown TERRAIN-FEATURES-SOURCE\n"};
     QTest::newRow("one unindexed name")

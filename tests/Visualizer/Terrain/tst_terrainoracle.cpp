@@ -94,7 +94,7 @@ struct OracleTerrain
 
     OracleTerrain(int source, const QString &path)
     {
-        data.elevationSource = source;
+        data.terrainDataType = source;
         const QString key = source == ELEVATION_DEM ? QStringLiteral("DEM-FILENAME") : QStringLiteral("DTED-FILENAME");
         auto store = StoreBuilder::make({key + QStringLiteral("[0] ") + path});
         try {
@@ -117,7 +117,7 @@ struct OracleTerrain
         SVector3 position(latitude, longitude, 0.0);
         int fileIndex = 0;
         try {
-            if (data.elevationSource == ELEVATION_DEM)
+            if (data.terrainDataType == ELEVATION_DEM)
                 DEM_GetElevation(&data, &position, &fileIndex);
             else
                 SDtedTerrain::instance()->getElevation(&data, &position, &fileIndex);
