@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools qt6-declarative-dev
   libgl-dev libglu1-mesa-dev freeglut3-dev libexpat1-dev libshp-dev
   xvfb xauth libbenchmark-dev fonts-dejavu-core
+  # The shapefile converter's tests make their fixtures with its tools.
+  shapelib
 )
 missing=()
 for p in "${packages[@]}"; do
