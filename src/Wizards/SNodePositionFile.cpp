@@ -27,7 +27,7 @@
 namespace {
 
 // The wizard hands the area's extents in metres; the file speaks degrees.
-constexpr double kMetresPerDegree = 111264.73981463851;
+constexpr double kPositionFileMetresPerDegree = 111264.73981463851;
 
 enum CoordinateSystem { Cartesian = 0, LatLon = 1 };
 
@@ -360,7 +360,7 @@ SNodePositionFile::ImportResult SNodePositionFile::importPass(const QString &fil
         // The wizard turned the area's degrees into metres; back, without
         // the last bits the round trip adds (field texts have few decimals).
         const auto toDegrees = [](double metres) {
-            const double d = metres / kMetresPerDegree;
+            const double d = metres / kPositionFileMetresPerDegree;
             return std::isfinite(d) ? std::round(d * 1e9) / 1e9 : 0.0;
         };
         first.areaOrigin = area.origin.common.c1;
