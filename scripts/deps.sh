@@ -10,6 +10,8 @@ packages=(
   # Tests only: an independent reader of DEM and DTED files to check ours
   # against; nothing in the program uses it.
   gdal-bin
+  # The shapefile converter's tests make their fixtures with its tools.
+  shapelib
 )
 missing=()
 for p in "${packages[@]}"; do
