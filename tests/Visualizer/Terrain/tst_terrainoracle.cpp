@@ -1,7 +1,8 @@
 // The DEM and DTED look-ups against an independent reader of the same
 // formats (the gdal command-line tools, used by the tests only): on
-// generated files of 121, 1201 and 3601 samples a side, every probed sample
-// and the four corners must agree. Without the tools the test is skipped,
+// generated files of 121 and 1201 samples a side, and a DTED file of 3601,
+// every probed sample and the four corners must agree. A DEM of 3601 is
+// 80 MB of text that reads like the 1201 one, only slower. Without the tools the test is skipped,
 // except in CI, where their absence is a failure.
 
 #include "support/TestSupport.h"
@@ -187,7 +188,6 @@ private slots:
         QTest::addColumn<double>("step"); // arc seconds
         QTest::newRow("DEM 121") << true << 121 << 3.0;
         QTest::newRow("DEM 1201") << true << 1201 << 3.0;
-        QTest::newRow("DEM 3601") << true << 3601 << 1.0;
         QTest::newRow("DTED 121") << false << 121 << 3.0;
         QTest::newRow("DTED 1201") << false << 1201 << 3.0;
         QTest::newRow("DTED 3601") << false << 3601 << 1.0;
