@@ -22,37 +22,14 @@
 
 namespace {
 
-// The names of a "-FILENAME" key by instance, up to the first missing one.
+// The names of a "-FILENAME" key by instance, up to the first missing one;
+// more than limit of them are refused.
 QStringList terrainReaderFileNames(const NodeInput *store, const char *key, int limit, const QString &tooMany)
 {
-    QStringList names;
-    if (!store)
-        return names;
     std::vector<char> buffer(10000);
-    for (int i = 0;; ++i) {
-        bool found = false;
-        IO_ReadStringInstance(IO_AnyNode, IO_AnyAddress, store, key, i, i == 0, &found, buffer.data(),
-                              int(buffer.size()));
-        if (!found && i == 0 && store->parameterNames) {
-            // An unindexed line stands in for the first file, also while
-            // such lines still carry no index (before the component pass).
-            for (int line = 0; line < store->lineCount && !found; ++line) {
-                const char *name = store->parameterNames[line];
-                const char *qualifier = store->qualifierTexts ? store->qualifierTexts[line] : nullptr;
-                if (name && std::strcmp(name, key) == 0 && !(qualifier && *qualifier)
-                    && store->instanceIndexes[line] == -1) {
-                    IO_SafeStringCopy(buffer.data(), int(buffer.size()) - 1,
-                                      store->valueTexts[line] ? store->valueTexts[line] : "");
-                    found = true;
-                }
-            }
-        }
-        if (!found)
-            break;
-        if (i >= limit)
-            throw SFileIOException(tooMany, SFileIOException::OutputWindow);
-        names.append(QString::fromLocal8Bit(buffer.data()));
-    }
+    const QStringList names = terrainIndexedNames(store, key, buffer, limit + 1);
+    if (names.size() > limit)
+        throw SFileIOException(tooMany, SFileIOException::OutputWindow);
     return names;
 }
 

@@ -6,13 +6,13 @@
 #include "ConfigFileParser/PlacementRecords.h"
 #include "Visualizer/Terrain/SDemReader.h"
 #include "Visualizer/Terrain/SDtedTerrain.h"
+#include "Visualizer/Terrain/STerrainFile.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -48,37 +48,6 @@ void terrainFeaturesWarn(const QString &text)
 QString terrainFeaturesNumber(double value)
 {
     return QString::number(value, 'f', 6);
-}
-
-// The file names of TERRAIN-FEATURES-FILENAME[0], [1], ... up to the first
-// missing index; an unindexed, unqualified line stands in for [0], as it
-// does for the elevation files, since a saved scenario writes the name so.
-QStringList terrainFeaturesIndexedNames(const NodeInput *store, const char *key, std::vector<char> &buffer)
-{
-    QStringList names;
-    for (int i = 0;; ++i) {
-        bool found = false;
-        IO_ReadStringInstance(IO_AnyNode, IO_AnyAddress, store, key, i, i == 0, &found, buffer.data(),
-                              int(buffer.size()));
-        if (!found && i == 0 && store->parameterNames) {
-            for (int line = 0; line < store->lineCount && !found; ++line) {
-                const char *name = store->parameterNames[line];
-                const char *qualifier = store->qualifierTexts ? store->qualifierTexts[line] : nullptr;
-                const int index = store->instanceIndexes ? store->instanceIndexes[line] : -1;
-                if (name && std::strcmp(name, key) == 0 && !(qualifier && *qualifier) && index == -1) {
-                    const char *value = store->valueTexts[line] ? store->valueTexts[line] : "";
-                    names.append(QFile::decodeName(value));
-                    found = true;
-                }
-            }
-            if (found)
-                continue;
-        }
-        if (!found)
-            break;
-        names.append(QFile::decodeName(buffer.data()));
-    }
-    return names;
 }
 
 // One feature file name a line. A list written on Windows keeps working:
@@ -241,7 +210,7 @@ TerrainFeatureFiles TERRAIN_FeatureFiles(const NodeInput *store)
         }
         result.files = terrainFeaturesListLines(list.readAll());
     } else {
-        result.files = terrainFeaturesIndexedNames(store, "TERRAIN-FEATURES-FILENAME", buffer);
+        result.files = terrainIndexedNames(store, "TERRAIN-FEATURES-FILENAME", buffer);
     }
     result.outcome = result.files.isEmpty() ? TerrainFeatureFiles::NoFeatures : TerrainFeatureFiles::FeatureFiles;
     return result;

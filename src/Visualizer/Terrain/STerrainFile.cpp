@@ -1,9 +1,14 @@
 #include "Visualizer/Terrain/STerrainFile.h"
 
+#include "ConfigFileParser/NodeInput.h"
+#include "ConfigFileParser/ParameterLookup.h"
+
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QFile>
+
+#include <cstring>
 
 #include <algorithm>
 #include <limits>
@@ -81,4 +86,34 @@ void terrainLogWarning(const QString &text)
     if (SVisualizerApp *app = SVisualizerApp::existingInstance())
         if (S3DGui *gui = app->gui())
             gui->writeToErrorLog(text, false);
+}
+
+QStringList terrainIndexedNames(const NodeInput *store, const char *key, std::vector<char> &buffer, int maxCount)
+{
+    QStringList names;
+    if (!store || buffer.empty())
+        return names;
+    for (int i = 0; i < maxCount; ++i) {
+        bool found = false;
+        IO_ReadStringInstance(IO_AnyNode, IO_AnyAddress, store, key, i, i == 0, &found, buffer.data(),
+                              int(buffer.size()));
+        if (!found && i == 0 && store->parameterNames) {
+            for (int line = 0; line < store->lineCount && !found; ++line) {
+                const char *name = store->parameterNames[line];
+                const char *qualifier = store->qualifierTexts ? store->qualifierTexts[line] : nullptr;
+                const int index = store->instanceIndexes ? store->instanceIndexes[line] : -1;
+                if (name && std::strcmp(name, key) == 0 && !(qualifier && *qualifier) && index == -1) {
+                    const char *value = store->valueTexts[line] ? store->valueTexts[line] : "";
+                    names.append(QFile::decodeName(value));
+                    found = true;
+                }
+            }
+            if (found)
+                continue;
+        }
+        if (!found)
+            break;
+        names.append(QFile::decodeName(buffer.data()));
+    }
+    return names;
 }

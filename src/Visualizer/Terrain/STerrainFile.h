@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <climits>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 // A terrain file open for reading, closed when the handle goes out of
 // scope: the readers throw on corrupt input, and no path may leak the file.
@@ -39,6 +42,17 @@ inline int terrainGetc(std::FILE *file)
     return getc_unlocked(file);
 #endif
 }
+
+struct NodeInput;
+
+// The values of key[0], key[1], ... up to the first missing index. An
+// unindexed, unqualified line stands in for [0]: a saved scenario writes a
+// single name so, and such lines carry no index before the component pass.
+// At most maxCount names are read, so a caller can refuse a list longer
+// than it allows without reading the rest. The buffer must hold the longest
+// value the caller accepts.
+QStringList terrainIndexedNames(const NodeInput *store, const char *key, std::vector<char> &buffer,
+                                int maxCount = INT_MAX);
 
 // A warning entry in the visualizer's error log (nothing without one).
 void terrainLogWarning(const QString &text);

@@ -2,6 +2,7 @@
 // warnings, decoding, void filling, the terrain correction, trailers and
 // the elevation look-ups that place ground nodes.
 
+#include "STerrainTestLog.h"
 #include "support/TestSupport.h"
 #include "Visualizer/STerrainFileWriters.h"
 #include "ConfigFileParser/StoreBuilder.h"
@@ -32,18 +33,6 @@
 using namespace TerrainFiles;
 
 namespace {
-
-qsizetype terrainLogSize()
-{
-    S3DGui *gui = SVisualizerApp::instance()->gui();
-    return gui ? gui->errorLogMessages().size() : 0;
-}
-
-QStringList terrainLogSince(qsizetype mark)
-{
-    S3DGui *gui = SVisualizerApp::instance()->gui();
-    return gui ? gui->errorLogMessages().mid(mark) : QStringList();
-}
 
 // The text of a code-3 refusal, "" when the call returns, "wrong code" for
 // any other exception.

@@ -3,6 +3,7 @@
 // change, and what the flat and 3D draws put on the screen.
 #include "../SGLScope.h"
 #include "Visualizer/STerrainFileWriters.h"
+#include "STerrainTestLog.h"
 #include "support/TestSupport.h"
 
 #include "Manager/BorvaleManagerApp.h"
@@ -29,18 +30,6 @@
 using namespace TerrainFiles;
 
 namespace {
-
-qsizetype logSize()
-{
-    S3DGui *gui = SVisualizerApp::instance()->gui();
-    return gui ? gui->errorLogMessages().size() : 0;
-}
-
-QStringList logSince(qsizetype mark)
-{
-    S3DGui *gui = SVisualizerApp::instance()->gui();
-    return gui ? gui->errorLogMessages().mid(mark) : QStringList();
-}
 
 // A key text with the display fields the scene would give.
 QString keyText(int type, const QString &file, const QString &texture, int granularity = 3)
@@ -167,12 +156,12 @@ private slots:
         const QByteArray oldLocale = std::setlocale(LC_NUMERIC, nullptr);
         const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
         Q_UNUSED(comma)
-        const qsizetype mark = logSize();
+        const qsizetype mark = terrainLogSize();
         STerrainResource r(0, 0, keyText(3, path, texturePath()));
         STerrainGridPtr grid = r.loadCartesian(path);
         std::setlocale(LC_NUMERIC, oldLocale.constData());
         const QString said = warning.contains(QLatin1String("%1")) ? warning.arg(path) : warning;
-        QCOMPARE(logSince(mark), warning.isEmpty() ? QStringList() : QStringList{said});
+        QCOMPARE(terrainLogSince(mark), warning.isEmpty() ? QStringList() : QStringList{said});
         if (expected.isEmpty()) {
             QVERIFY(!grid);
             return;
@@ -239,15 +228,15 @@ private slots:
             QVERIFY(gridShown);
         }
         const QString missing = m_dir->filePath(QStringLiteral("missing.grid"));
-        const qsizetype mark = logSize();
+        const qsizetype mark = terrainLogSize();
         STerrainResource r(0, 0, keyText(3, missing, texturePath()));
         QVERIFY(!r.groundPoint(SVector3(), ground, normal));
         QVERIFY(!r.groundPoint(SVector3(), ground, normal));
         const QString cannot = QStringLiteral("Cannot open CARTESIAN-FILENAME: %1").arg(missing);
-        QCOMPARE(logSince(mark), QStringList{cannot});
+        QCOMPARE(terrainLogSince(mark), QStringList{cannot});
         r.setAttribute(keyText(3, missing, texturePath(), 5));
         QVERIFY(!r.groundPoint(SVector3(), ground, normal));
-        QCOMPARE(logSince(mark), (QStringList{cannot, cannot}));
+        QCOMPARE(terrainLogSince(mark), (QStringList{cannot, cannot}));
     }
 
     void canvasBox()
