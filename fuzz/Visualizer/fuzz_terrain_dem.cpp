@@ -10,6 +10,7 @@
 #include "Visualizer/Terrain/SDtedTerrain.h"
 
 #include "../../tests/ConfigFileParser/StoreBuilder.h"
+#include "fuzz_terrain_lookups.h"
 
 #include <QDir>
 #include <QString>
@@ -70,20 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (const auto *table = static_cast<const DemFileTable *>(terrain.elevationData); table && table->count > 0) {
         const DemFile &dem = *table->files[0];
-        const double points[][2] = {{0.0, 0.0}, {0.5, 0.5}, {1.0, 1.0}, {0.25, 0.75}, {0.999, 0.001}};
-        for (const auto &f : points) {
-            SVector3 p((dem.southLatitude + f[0] * (dem.northLatitude - dem.southLatitude)) / 3600.0,
-                       (dem.westLongitude + f[1] * (dem.eastLongitude - dem.westLongitude)) / 3600.0, 0.0);
-            int index = 0;
-            try {
-                DEM_GetElevation(&terrain, &p, &index);
-                if (!std::isfinite(p.z))
-                    std::abort();
-            } catch (const SFileIOException &e) {
-                if (e.code() != SFileIOException::OutputWindow)
-                    std::abort();
-            }
-        }
+        fuzzTerrainLookups(dem.southLatitude, dem.westLongitude, dem.northLatitude, dem.eastLongitude,
+                           [&](SVector3 *p, int *index) { DEM_GetElevation(&terrain, p, index); });
     }
     TERRAIN_ReleaseElevationData(&terrain);
     return 0;

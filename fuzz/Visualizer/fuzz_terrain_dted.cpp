@@ -10,6 +10,7 @@
 #include "Visualizer/Terrain/SDtedTerrain.h"
 
 #include "../../tests/ConfigFileParser/StoreBuilder.h"
+#include "fuzz_terrain_lookups.h"
 
 #include <QDir>
 #include <QString>
@@ -72,20 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (const auto *table = static_cast<const DtedFileTable *>(terrain.elevationData); table && table->count > 0) {
         const DtedFile &dted = *table->files[0];
-        const double points[][2] = {{0.0, 0.0}, {0.5, 0.5}, {1.0, 1.0}, {0.25, 0.75}, {0.999, 0.001}};
-        for (const auto &f : points) {
-            SVector3 p((dted.southLatitude + f[0] * (dted.northLatitude - dted.southLatitude)) / 3600.0,
-                       (dted.westLongitude + f[1] * (dted.eastLongitude - dted.westLongitude)) / 3600.0, 0.0);
-            int index = 0;
-            try {
-                reader->getElevation(&terrain, &p, &index);
-                if (!std::isfinite(p.z))
-                    std::abort();
-            } catch (const SFileIOException &e) {
-                if (e.code() != SFileIOException::OutputWindow)
-                    std::abort();
-            }
-        }
+        fuzzTerrainLookups(dted.southLatitude, dted.westLongitude, dted.northLatitude, dted.eastLongitude,
+                           [&](SVector3 *p, int *index) { reader->getElevation(&terrain, p, index); });
     }
     TERRAIN_ReleaseElevationData(&terrain);
     return 0;

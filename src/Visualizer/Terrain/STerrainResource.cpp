@@ -32,6 +32,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -108,18 +109,22 @@ bool cartesianWord(std::FILE *file, std::string &word)
     return true;
 }
 
-// The leading decimal number of a word, locale-free; 0 when there is none.
-double cartesianNumber(const std::string &word)
+// The leading number of a word, locale-free, with the sign C allows.
+template <typename Number>
+bool cartesianParse(const std::string &word, Number &value)
 {
     const char *begin = word.data();
     const char *end = begin + word.size();
     if (begin != end && *begin == '+')
         ++begin;
+    return std::from_chars(begin, end, value).ec == std::errc();
+}
+
+// 0 when the word holds no finite number.
+double cartesianNumber(const std::string &word)
+{
     double value = 0.0;
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc() || !std::isfinite(value))
-        return 0.0;
-    return value;
+    return cartesianParse(word, value) && std::isfinite(value) ? value : 0.0;
 }
 
 // A height truncated toward zero; heights past 16 bits are clamped, and
@@ -132,15 +137,6 @@ std::int16_t cartesianValue(const std::string &word, bool &clamped)
         return value < 0 ? std::int16_t(-32768) : std::int16_t(32767);
     }
     return std::int16_t(value);
-}
-
-bool cartesianHeaderNumber(const std::string &word, long long &number)
-{
-    const char *begin = word.data();
-    const char *end = begin + word.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    return std::from_chars(begin, end, number).ec == std::errc();
 }
 
 std::int16_t elevationOf(double value)
@@ -175,8 +171,7 @@ STerrainResource::~STerrainResource()
     // cache may free a terrain while no view paints.
     STerrainShareScope scope;
     m_grid.reset();
-    if (m_octree)
-        m_octree->clear();
+    releaseOctree();
     m_octree.reset();
     m_mesh.reset();
     m_texture.release();
@@ -195,7 +190,6 @@ QString STerrainResource::failureKey() const
 
 bool STerrainResource::load()
 {
-    STerrainTextureGenerator generator;
     m_grid.reset();
     STerrainGridPtr grid;
     try {
@@ -219,6 +213,9 @@ bool STerrainResource::load()
                     scene->updateEnvironment(8, QStringLiteral("Grid"), true);
         return false;
     }
+    // Made only now: it reads its tiles from disk, which a failed load
+    // does not need.
+    STerrainTextureGenerator generator;
     generator.generateFromGrid(*grid, m_dataType == DataDted, m_attributeSet ? QString() : m_textureFile);
     if (m_dataType == DataCartesian)
         // Rows run along x in the mesh too, so the flat views lay the
@@ -254,12 +251,7 @@ void STerrainResource::build()
     m_mesh->clear();
     const bool meshBuilt = m_mesh->build(*m_grid, m_granularity, m_fogEnabled, m_fogDepth, m_snowEnabled,
                                          m_snowDepth, m_dataType == DataCartesian);
-    {
-        STerrainShareScope scope;
-        m_octree->clear();
-    }
-    m_octreeBuilt = false;
-    m_compileWanted = false;
+    releaseOctree();
     if (meshBuilt) {
         m_mesh->setTextureAngle(m_textureAngle);
         m_octree->setDetailTexture(m_detailTexture);
@@ -271,6 +263,19 @@ void STerrainResource::build()
             buildOctree(m_detailTexture);
     }
     m_grid.reset();
+}
+
+void STerrainResource::releaseOctree()
+{
+    if (m_octree) {
+        // Only compiled lists need a context of the share group; a tree
+        // built without one goes like any memory, with no surface made.
+        std::optional<STerrainShareScope> scope;
+        if (m_octreeBuilt)
+            scope.emplace();
+        m_octree->clear();
+    }
+    m_octreeBuilt = m_compileWanted = false;
 }
 
 void STerrainResource::loadDetailTexture()
@@ -307,14 +312,9 @@ void STerrainResource::ensureBuilt()
     if (!m_failedFor.isEmpty() && m_failedFor == key)
         return;
     m_failedFor.clear();
-    {
-        STerrainShareScope scope;
-        if (m_octree)
-            m_octree->clear();
-    }
+    releaseOctree();
     m_octree.reset();
     m_mesh.reset();
-    m_octreeBuilt = m_compileWanted = false;
     if (!load()) {
         m_failedFor = key;
         return;
@@ -543,7 +543,7 @@ STerrainGridPtr STerrainResource::loadCartesian(const QString &path)
     std::string word;
     long long header[3] = {};
     for (long long &number : header) {
-        if (!cartesianWord(file.get(), word) || !cartesianHeaderNumber(word, number)) {
+        if (!cartesianWord(file.get(), word) || !cartesianParse(word, number)) {
             terrainLogWarning(readError);
             return {};
         }

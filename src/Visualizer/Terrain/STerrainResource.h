@@ -117,6 +117,8 @@ private:
     // Compiles the leaves with the drawing view's context current.
     void buildOctree(bool detail);
     void loadDetailTexture();
+    // Frees the tree and its display lists; the compile flags go with them.
+    void releaseOctree();
     // The texture of the flat views, loaded once a GL context is current.
     void ensureFlatTexture();
     // The canvas in degrees, as the scenario gives it now.
