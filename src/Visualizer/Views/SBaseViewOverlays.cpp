@@ -467,7 +467,7 @@ void SBaseView::drawNodeAntennaPatterns(int nodeId)
     const SVector3 at = m_scene->nodePosition(nodeId);
     glTranslated(at.x, at.y, at.z);
     auto showsPattern = [](const SAntenna *antenna) {
-        return antenna && antenna->hasBothPatterns() && antenna->patternIndex() != -1;
+        return antenna && antenna->hasBothPatterns() && antenna->currentPattern() != -1;
     };
     if (showsPattern(m_scene->findNodeAntenna(nodeId, -1))) {
         applyColour(QColor(255, 0, 0));

@@ -30,7 +30,9 @@
 #include "Visualizer/Scenario/SWayPoint.h"
 
 #include <QAction>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -1205,11 +1207,20 @@ void TestScene::buildOrderAndObjects()
     auto *wireless = new SSubnet3D(SComponentKind::WirelessSubnet, root);
     open.scenario->addSubnet(wireless);
     auto *antennaDevice = open.device(3);
+    // Both antennas get their tables from a one-pattern table file.
+    QTemporaryDir patternDir;
+    const QString patternFile = patternDir.filePath(QStringLiteral("one.pattern"));
+    {
+        QFile file(patternFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("NUMBER-OF-RADIATION-PATTERNS 1\n0 0 3\n");
+    }
     auto *a0 = new SAntenna(0);
-    a0->setPatternTables(true, true);
+    a0->loadPatternFile(patternFile);
+    QVERIFY(a0->hasBothPatterns());
     antennaDevice->addAntenna(a0);
     auto *a1 = new SAntenna(1);
-    a1->setPatternTables(true, true);
+    a1->loadPatternFile(patternFile);
     device->addAntenna(a1);
     auto *annotation = new SAnnotation(root);
     open.scenario->addAnnotation(annotation);
