@@ -429,9 +429,10 @@ bool SAntenna::allocateTables(const QString &fileName, qint64 rowLength, double 
     freeTables();
     if (m_patternCount <= 0)
         return false;
-    if (qint64(m_patternCount) * rowLength > maxTableEntries) {
-        antennaLogMessage(QStringLiteral("Warning: antenna file %1 not read: %2 patterns of %3 entries exceed "
-                                         "the limit of %4 entries.")
+    // The reach rows of 360 entries count as much as the gain rows.
+    if (qint64(m_patternCount) * (rowLength + 360) > maxTableEntries) {
+        antennaLogMessage(QStringLiteral("Warning: antenna file %1 not read: %2 patterns of %3 gains and 360 "
+                                         "ranges exceed the limit of %4 entries.")
                               .arg(fileName)
                               .arg(m_patternCount)
                               .arg(rowLength)
@@ -603,6 +604,7 @@ bool SAntenna::readGridPatternFile(const QString &fileName)
     QByteArrayView line;
     QByteArrayView words[3];
     qint64 pattern = -1;
+    qint64 writtenCells = 0;
     bool pastLastPattern = false;
     qint64 row = 0;
     double e0 = 0.0;
@@ -636,6 +638,7 @@ bool SAntenna::readGridPatternFile(const QString &fileName)
                 continue;
             }
             ++pattern;
+            writtenCells += steps + 1;
             grids[size_t(pattern)].push_back({0, std::vector<double>(size_t(steps + 1), 0.0)});
             grids[size_t(pattern)].back().cells[0] = g;
             row = 0;
@@ -676,6 +679,17 @@ bool SAntenna::readGridPatternFile(const QString &fileName)
         if (!(next <= double(lastRow))) {
             skipped.note(lines.number(), "it lies beyond the last elevation row");
             continue;
+        }
+        // A file that writes many rows of a fine grid could need far more
+        // than the tables do; such a file is refused as a whole.
+        writtenCells += steps + 1;
+        if (writtenCells > maxTableEntries) {
+            antennaLogMessage(QStringLiteral("Warning: antenna file %1 not read: its grid rows exceed the limit "
+                                             "of %2 entries.")
+                                  .arg(fileName)
+                                  .arg(maxTableEntries));
+            freeTables();
+            return false;
         }
         if (!rowFull)
             finishRow();

@@ -24,6 +24,7 @@
 #include <clocale>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -210,6 +211,11 @@ void TestAntennaPatterns::readers_data()
         << 2 << 1 << 360 << 0.0 << QByteArray("fixture:grid.pattern") << true << 1
         << QList<GainCheck>{{0, 0, 5}, {0, 180, 5}, {0, 360, 5}}
         << "line 2: the file does not start at elevation 0, azimuth 0; the line is skipped, and 3 more";
+    QByteArray fineRows = "0 0 1\n";
+    for (int elevation = 1; elevation <= 12; ++elevation)
+        fineRows += QByteArray::number(elevation) + " 0 1\n";
+    QTest::newRow("grid: rows beyond the memory bound refused")
+        << 2 << 1 << 360000 << 0.0 << fineRows << false << 1 << QList<GainCheck>{} << "grid rows exceed the limit";
     QTest::newRow("grid: a pattern no point reached holds the base gain")
         << 2 << 2 << 360 << -1.0 << QByteArray("0 0 -5\n") << true << 2
         << QList<GainCheck>{{0, 0, -6}, {0, 360, -6}, {1, 0, -1}} << "";
@@ -388,7 +394,8 @@ void TestAntennaPatterns::lineEndsAndLocale()
     }
     std::setlocale(LC_NUMERIC, oldNumeric.c_str());
     QLocale::setDefault(previous);
-    if (!commaLocale)
+    static bool told = false;
+    if (!commaLocale && !std::exchange(told, true))
         qInfo("No comma-decimal C locale installed; only Qt's default locale was switched.");
 }
 
