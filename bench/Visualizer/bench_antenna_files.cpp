@@ -1,8 +1,9 @@
 // The antenna pattern readers over generated files at azimuth resolutions
 // of 360 and 3,600 (one point per step, so the finer file is ten times the
 // input), each against a baseline run in the same process that reads the
-// same bytes and splits them into lines and words. A reader should stay
-// within 3x its baseline, and the 3,600 file within 15x the 360 one.
+// same bytes and splits them into lines and words without copying any (a
+// scan that parses no number). A reader should stay within 3x its
+// baseline, and the 3,600 file within 15x the 360 one.
 #include "Visualizer/Scene/SAntenna.h"
 
 #include <QByteArray>
@@ -92,7 +93,8 @@ static void BM_AntennaRead(benchmark::State &state)
     state.counters["bytes"] = double(QFile(path).size());
 }
 
-// Baseline: the same bytes read and split into lines and words.
+// Baseline: the same bytes read, cut into lines and each line into words
+// at blanks, ":" and ",", without a copy of any of them.
 static void BM_AntennaBaseline(benchmark::State &state)
 {
     const QString path = benchAntennaFile(int(state.range(0)), int(state.range(1)));
@@ -101,10 +103,22 @@ static void BM_AntennaBaseline(benchmark::State &state)
         if (!file.open(QIODevice::ReadOnly))
             state.SkipWithError("no file");
         const QByteArray data = file.readAll();
+        long long lines = 0;
         long long words = 0;
-        for (const QByteArray &line : data.split('\n'))
-            words += line.simplified().split(' ').size();
+        long long letters = 0;
+        bool inWord = false;
+        for (const char c : data) {
+            const bool separator = c == ' ' || c == '\t' || c == '\r' || c == ':' || c == ',' || c == '\n';
+            if (!separator) {
+                words += inWord ? 0 : 1;
+                letters += c;
+            }
+            inWord = !separator;
+            lines += c == '\n' ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(lines);
         benchmark::DoNotOptimize(words);
+        benchmark::DoNotOptimize(letters);
     }
 }
 
