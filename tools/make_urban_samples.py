@@ -86,9 +86,11 @@ DEGREE = math.pi / 180
 
 def ground_height(i, k):
     """Metres at profile i (west to east), point k (south to north): a
-    slope up to the north-east with a low rise in the middle."""
-    rise = 15.0 * math.exp(-((i - 6) ** 2 + (k - 6) ** 2) / 12.0)
-    return int(40 + 2 * i + k + rise)
+    gentle slope up to the north-east under the town and a steep hill in
+    the north-east corner, so that the town stands on the low ground's
+    colours and the hill shows that the ground is not flat."""
+    hill = 300.0 * math.exp(-((i - 12) ** 2 + (k - 12) ** 2) / 8.0)
+    return int(30 + i + k + hill)
 
 
 def town_origin():
