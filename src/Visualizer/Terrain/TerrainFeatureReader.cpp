@@ -522,7 +522,8 @@ void XMLCALL TERRAIN_CountEndElement(void *data, const XML_Char *name)
 // The record index of a feature element, marked as met; -1 (with a message)
 // when the element has no record of its own to fill, in which case it is
 // skipped with everything inside it.
-int readerFeatureRecord(ReaderState &state, const char *element, const XML_Char **attributes, int code, size_t arraySize)
+int readerFeatureRecord(ReaderState &state, const char *element, const XML_Char **attributes, int code,
+                        size_t arraySize)
 {
     const char *id = readerAttribute(attributes, "id");
     if (!id) {
