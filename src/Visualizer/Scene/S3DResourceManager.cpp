@@ -462,11 +462,25 @@ QString S3DResourceManager::queryGround(const QString &text, const std::function
 
 bool S3DResourceManager::groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal) const
 {
+    return groundPoint(point, ground, normal, groundResources());
+}
+
+QList<S3DResource *> S3DResourceManager::groundResources() const
+{
+    QList<S3DResource *> terrains;
     for (S3DResource *r : resourcesOfKind(2)) {
         const QList<QPair<int, int>> users = r->users();
-        if (!std::any_of(users.cbegin(), users.cend(),
-                         [](const QPair<int, int> &user) { return S3DScene::isSceneOfCurrentScenario(user.first); }))
-            continue;
+        if (std::any_of(users.cbegin(), users.cend(),
+                        [](const QPair<int, int> &user) { return S3DScene::isSceneOfCurrentScenario(user.first); }))
+            terrains.append(r);
+    }
+    return terrains;
+}
+
+bool S3DResourceManager::groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal,
+                                     const QList<S3DResource *> &terrains)
+{
+    for (S3DResource *r : terrains) {
         if (r->groundPoint(point, ground, normal))
             return true;
         if (S3DVisualizerScenario::readGroundAnswer(r->groundAnswer(point), ground, normal))

@@ -50,6 +50,11 @@ public:
     // terrain without a typed answer is taken at its text answer, so that
     // a stand-in answering only the text still counts. False: no ground.
     bool groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal) const;
+    // The terrains that query asks, in id order; a caller asking for many
+    // points in a row takes them once and passes them to the static form.
+    QList<S3DResource *> groundResources() const;
+    static bool groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal,
+                            const QList<S3DResource *> &terrains);
 
     void setBatchDraw(bool on) { m_batchDraw = on; }
     bool batchDraw() const { return m_batchDraw; }

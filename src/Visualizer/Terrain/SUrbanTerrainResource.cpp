@@ -336,6 +336,8 @@ SUrbanTerrainResource::GroundFrame SUrbanTerrainResource::currentGroundFrame()
                          QLatin1String("NO");
     }
     frame.multiplier = altitudeMultiplier();
+    if (frame.toGround)
+        frame.terrains = S3DResourceManager::instance()->groundResources();
     return frame;
 }
 
@@ -348,7 +350,7 @@ void SUrbanTerrainResource::alignToGround(Coordinates &point, const GroundFrame 
     double ground = 0.0;
     if (frame.toGround) {
         SVector3 g, normal;
-        if (S3DResourceManager::instance()->groundPoint(SVector3(p.x, p.y, p.z), g, normal))
+        if (S3DResourceManager::groundPoint(SVector3(p.x, p.y, p.z), g, normal, frame.terrains))
             ground = g.z;
     }
     // The height is scaled here once, from the file's altitude, whatever

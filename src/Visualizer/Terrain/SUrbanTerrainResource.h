@@ -5,6 +5,7 @@
 #include "Visualizer/Scene/STexture.h"
 #include "Visualizer/Terrain/SUrbanCommon.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,9 @@ public:
         double multiplier = 1.0;
         // Whether the ground under a point is asked for at all.
         bool toGround = true;
+        // The terrains of the cache's ground query, taken once for the
+        // pass (nothing joins or leaves the cache while it runs).
+        QList<S3DResource *> terrains;
     };
     // The frame of the current scenario, TERRAIN-FEATURES-SET-FEATURES-TO-
     // GROUND and VRK_ALTITUDE_MULTIPLIER read now.
