@@ -272,7 +272,7 @@ private slots:
             << "%DIR%/block.shp\t1" << QString() << 1 << QStringList() << QString();
         QTest::newRow("missing shapefile")
             << "%DIR%/none.shp\t1\tBUILDING\tFEET\t35\tMETERS\tLV" << QString() << -1 << QStringList{kNotValid}
-            << "none";
+            << "Unable to open shapefile";
         QTest::newRow("configuration") << "%DIR%/town.xml"
                                        << "TERRAIN-FEATURES-SOURCE FILE\nTERRAIN-FEATURES-FILENAME %DIR%/town.xml\n"
                                        << 1 << QStringList() << QString();
