@@ -290,6 +290,8 @@ private slots:
         QFETCH(int, buildings);
         QFETCH(QStringList, boxes);
         QFETCH(QString, logged);
+        // Geographic, so that the shapefile's polygons fall in the terrain.
+        latLonScenario();
         town(QStringLiteral("town.xml"));
         block(QStringLiteral("block"));
         const QString dir = m_dir->path();
@@ -336,24 +338,25 @@ private slots:
         const QString outside = town(QStringLiteral("outside.xml"), -90000, -90000);
         const QString inside = town(QStringLiteral("inside.xml"));
         const auto warnings = [](qsizetype mark) { return terrainLogSince(mark).count(kOutside); };
-        qsizetype mark = terrainLogSize();
-        {
-            SUrbanTerrainResource in(0, 0, inside + QStringLiteral("\t0"));
-            QCOMPARE(warnings(mark), 0);
-            SUrbanTerrainResource a(0, 0, outside + QStringLiteral("\t0"));
-            SUrbanTerrainResource b(0, 1, outside + QStringLiteral("\t0"));
-            QCOMPARE(warnings(mark), 1);
-            QVERIFY(SUrbanTerrainResource::boundaryWarned());
-            GLScope gl;
-            if (!gl.start())
-                KELIO_SKIP_WITHOUT_GL();
-            in.draw(2, 0);
-            QVERIFY(!SUrbanTerrainResource::boundaryWarned());
-            SUrbanTerrainResource c(0, 2, outside + QStringLiteral("\t0"));
-            QCOMPARE(warnings(mark), 2);
-            // Features outside are drawn all the same.
-            QVERIFY(c.isValid());
-        }
+        GLScope gl;
+        if (!gl.start())
+            KELIO_SKIP_WITHOUT_GL();
+        SUrbanTerrainResource in(0, 0, inside + QStringLiteral("\t0"));
+        // Whatever an earlier terrain said, a draw starts a new interval.
+        in.draw(2, 0);
+        QVERIFY(!SUrbanTerrainResource::boundaryWarned());
+        const qsizetype mark = terrainLogSize();
+        SUrbanTerrainResource a(0, 0, outside + QStringLiteral("\t0"));
+        SUrbanTerrainResource b(0, 1, outside + QStringLiteral("\t0"));
+        SUrbanTerrainResource again(0, 2, inside + QStringLiteral("\t0"));
+        QCOMPARE(warnings(mark), 1);
+        QVERIFY(SUrbanTerrainResource::boundaryWarned());
+        in.draw(2, 0);
+        QVERIFY(!SUrbanTerrainResource::boundaryWarned());
+        SUrbanTerrainResource c(0, 3, outside + QStringLiteral("\t0"));
+        QCOMPARE(warnings(mark), 2);
+        // Features outside are drawn all the same.
+        QVERIFY(c.isValid() && c.terrainData->featureSet->buildingCount == 1);
     }
 
     // Typed and text ground queries agree; a terrain that answers only the
@@ -651,6 +654,7 @@ private slots:
         // A white square in front hides the station, unless something is
         // selected: then the station shows through it, faintly.
         const auto whiteInFront = [] {
+            glDisable(GL_LIGHTING);
             glEnable(GL_DEPTH_TEST);
             glColor3d(1, 1, 1);
             glBegin(GL_QUADS);
