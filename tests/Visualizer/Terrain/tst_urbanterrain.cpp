@@ -10,6 +10,7 @@
 
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/SNodePlacementEngine.h"
+#include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
@@ -330,6 +331,34 @@ private slots:
         }
         QVERIFY(r.terrainData->featureSet);
         QCOMPARE(r.terrainData->featureSet->buildingCount, buildings);
+    }
+
+    // No box is run from inside a paint (a context is current): it follows
+    // once the paint has returned. A batch run writes both to the log.
+    void boxesWaitAndBatchLogs()
+    {
+        const QString missing = m_dir->filePath(QStringLiteral("gone.xml"));
+        {
+            GLScope gl;
+            if (!gl.start())
+                KELIO_SKIP_WITHOUT_GL();
+            SUrbanTerrainResource r(0, 0, missing);
+            QVERIFY(!r.isValid());
+            QCOMPARE(m_boxes->boxes().size(), 0);
+        }
+        QTRY_COMPARE(m_boxes->boxes().size(), 2);
+        QCOMPARE(m_boxes->boxes().first().title, QStringLiteral("Error"));
+
+        m_boxes->clear();
+        S3DGui *gui = SVisualizerApp::instance()->gui();
+        QVERIFY(gui);
+        gui->setBatchMode(true);
+        const qsizetype mark = terrainLogSize();
+        SUrbanTerrainResource batch(0, 0, missing);
+        gui->setBatchMode(false);
+        QCOMPARE(m_boxes->boxes().size(), 0);
+        QCOMPARE(terrainLogSince(mark).filter(QStringLiteral("Cannot open file: ") + missing).size(), 1);
+        QCOMPARE(terrainLogSince(mark).filter(kNotValid).size(), 1);
     }
 
     // One warning per draw interval, whichever urban terrain gives it.
