@@ -1120,11 +1120,20 @@ bool readerRunPass(ReaderState &state, const QStringList &files, ReaderPass pass
         file.reset();
         XML_ParserReset(parser, nullptr);
         // A document cut short leaves its elements open: the next file
-        // starts from an empty stack.
+        // starts from an empty stack and empty work buffers, so nothing of
+        // an unfinished feature reaches the next file's.
         state.depth = 0;
         state.ignoredDepth = 0;
         state.skipDepth = 0;
         state.countStreetDepth = 0;
+        state.previousCode = 0;
+        state.currentIntersection = -1;
+        state.faces.clear();
+        state.points.clear();
+        state.exits.clear();
+        state.streetRefs.clear();
+        state.signalPairs.clear();
+        state.clearText();
         if (state.failure)
             std::rethrow_exception(state.failure);
     }

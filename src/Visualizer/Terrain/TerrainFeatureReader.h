@@ -121,6 +121,9 @@ struct TerrainAreaFeature
 // The urban terrain features read for one scenario or file. The arrays are
 // sized by the first pass; the counts say how many records the second pass
 // filled (for streets, the declared segments and then the split pieces).
+// Buildings and foliage, which nothing refers to by index, hold exactly the
+// records filled; in the other arrays a record the second pass never filled
+// (its element skipped as malformed) keeps index -1 and no points.
 struct TerrainFeatureSet
 {
     // The per-value minimum of the Region positions; (0, 0, 0) when the
