@@ -30,6 +30,11 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "sc
 TOWN_SIDE = 400.0
 
 # id, name, footprint (counter-clockwise seen from above), height in metres.
+# The files list every face clockwise seen from outside: the views take a
+# face's normal as (p2 - p0) x (p1 - p0) of its first three vertices, so
+# that roofs face up and walls out, lit from the outside, and a grove's
+# canopy faces up (trees are scattered over the first face that does not
+# face down). Shapefile rings are clockwise anyway.
 BUILDINGS = [
     ("B01", "Mill House", [(30, 345), (90, 345), (90, 390), (30, 390)], 12),
     ("B02", "Granary", [(110, 345), (170, 345), (170, 390), (110, 390)], 18),
@@ -141,6 +146,7 @@ class Writer:
 
     def prism(self, element, ident, name, ring, height, extra="", roof_first=False):
         self.add('  <%s id="%s" Name="%s"%s>' % (element, ident, name, extra))
+        ring = list(reversed(ring))
         faces = []
         for i, (x0, y0) in enumerate(ring):
             x1, y1 = ring[(i + 1) % len(ring)]
@@ -158,7 +164,7 @@ class Writer:
 
     def area(self, element, ident, vertices, representative):
         self.add('  <%s id="%s">' % (element, ident))
-        for (x, y), exit_id in vertices:
+        for (x, y), exit_id in reversed(vertices):
             attribute = ' ExitIntersectionId="%s"' % exit_id if exit_id else ""
             self.add("    <position%s>%s</position>" % (attribute, self.point(x, y, 0)))
         self.add("    <representative>%s</representative>" % self.point(representative[0], representative[1], 0))
