@@ -82,9 +82,12 @@ PARKS = [("P01", [((30, 215), None), ((100, 215), "XP"), ((170, 215), None), ((1
 STATIONS = [("T01", [((260, 140), None), ((340, 140), None), ((340, 185), None), ((300, 185), "XT"),
                      ((260, 185), None)], (300, 160))]
 
-# The geographic scenarios: a 0.01 degree square of 3 second samples, the
-# town in its middle.
-GROUND_SOUTH, GROUND_WEST, GROUND_STEP, GROUND_SIDE = 34 * 3600, -120 * 3600, 3, 13
+# The geographic scenarios: a tenth of a degree square of 121 x 121
+# three-second samples, the town's corner a fifth of the way in from the
+# south-west corner, clear of the subnet icon in the middle. The 3D view
+# draws the ground from every 20th sample by default, so the square has
+# room for several of its cells.
+GROUND_SOUTH, GROUND_WEST, GROUND_STEP, GROUND_SIDE = 34 * 3600, -120 * 3600, 3, 121
 EARTH_RADIUS = 6375000.0
 DEGREE = math.pi / 180
 
@@ -94,19 +97,14 @@ def ground_height(i, k):
     gentle slope up to the north-east under the town and a steep hill in
     the north-east corner, so that the town stands on the low ground's
     colours and the hill shows that the ground is not flat."""
-    hill = 300.0 * math.exp(-((i - 12) ** 2 + (k - 12) ** 2) / 8.0)
-    return int(30 + i + k + hill)
+    hill = 300.0 * math.exp(-((i - 120) ** 2 + (k - 120) ** 2) / 800.0)
+    return int(30 + (i + k) / 10 + hill)
 
 
 def town_origin():
-    """Latitude and longitude of the town's south-west corner, so that the
-    town lies in the middle of the ground."""
+    """Latitude and longitude of the town's south-west corner."""
     side = GROUND_STEP * (GROUND_SIDE - 1) / 3600.0
-    south, west = GROUND_SOUTH / 3600.0, GROUND_WEST / 3600.0
-    lat_span = TOWN_SIDE / EARTH_RADIUS / DEGREE
-    lat = south + (side - lat_span) / 2
-    lon_span = TOWN_SIDE / (EARTH_RADIUS * math.cos(lat * DEGREE)) / DEGREE
-    return lat, west + (side - lon_span) / 2
+    return GROUND_SOUTH / 3600.0 + side / 5, GROUND_WEST / 3600.0 + side / 5
 
 
 def geodetic(origin, x, y):
@@ -324,10 +322,10 @@ def main():
 
     files["urban-ground.dem"] = dem_bytes()
     files["urban-geographic.nodes"] = (
-        "# node time (lat, lon, alt): on the ground's south-west and north-east corners, clear of the town\n"
-        "1 0 (34.0005, -119.9995, 0)\n2 0 (34.0095, -119.9905, 0)\n").encode("ascii")
-    files["urban-cartesian.nodes"] = b"# node time (x, y, z): in two corners clear of the town\n" \
-                                     b"1 0 (5, 395, 0)\n2 0 (395, 5, 0)\n"
+        "# node time (lat, lon, alt): north-west of the town, their subnet's icon clear of it too\n"
+        "1 0 (34.08, -119.99, 0)\n2 0 (34.08, -119.97, 0)\n").encode("ascii")
+    files["urban-cartesian.nodes"] = b"# node time (x, y, z): in the north-west corner, clear of the buildings\n" \
+                                     b"1 0 (5, 395, 0)\n2 0 (15, 395, 0)\n"
 
     files["urban-xml.config"] = geographic_config(
         "urban-xml", "A town from one geodetic feature file, set onto a DEM.",

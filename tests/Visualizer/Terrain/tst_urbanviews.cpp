@@ -14,7 +14,10 @@
 #include "Visualizer/Scene/S3DResource.h"
 #include "Visualizer/Scene/S3DResourceManager.h"
 #include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Terrain/SUrbanTerrainResource.h"
+#include "Visualizer/Terrain/TerrainFeatureReader.h"
 #include "Visualizer/Views/SBaseView.h"
+#include "Visualizer/Views/SCamera.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 
 #include <QColor>
@@ -24,13 +27,14 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
 
 // The town of tools/make_urban_samples.py, in metres east and north of its
-// south-west corner; the geographic samples put that corner in the middle
-// of a 0.01 degree square whose south-west corner is (34, -120).
+// south-west corner; the geographic samples put that corner a fifth of the
+// way into a 0.1 degree square whose south-west corner is (34, -120).
 constexpr double urbanTownSide = 400.0;
 constexpr double urbanEarthRadius = 6375000.0;
 constexpr double urbanDegree = 3.14159265358979323846 / 180.0;
@@ -38,11 +42,8 @@ constexpr double urbanDegree = 3.14159265358979323846 / 180.0;
 // (latitude, longitude) of the town's corner.
 QPointF urbanTownOrigin()
 {
-    const double side = 0.01;
-    const double latSpan = urbanTownSide / urbanEarthRadius / urbanDegree;
-    const double lat = 34.0 + (side - latSpan) / 2;
-    const double lonSpan = urbanTownSide / (urbanEarthRadius * std::cos(lat * urbanDegree)) / urbanDegree;
-    return {lat, -120.0 + (side - lonSpan) / 2};
+    const double side = 0.1;
+    return {34.0 + side / 5, -120.0 + side / 5};
 }
 
 // Scenario coordinates of town point (x, y): metres in the Cartesian
@@ -99,6 +100,13 @@ class TestUrbanViews : public QObject
             return {};
         shown->grabFramebuffer();
         return shown->grabFramebuffer();
+    }
+
+    // The current view drawn twice, with whatever zoom it has.
+    static QImage regrab(SBaseView *view)
+    {
+        view->grabFramebuffer();
+        return view->grabFramebuffer();
     }
 
     static QList<S3DObject *> urbanObjects(S3DScene *scene)
@@ -198,12 +206,23 @@ private slots:
         // The flat view: roofs untextured grey, streets the detail texture,
         // each over ground that shows where the town is hidden.
         SBaseView *view = nullptr;
-        const QImage shown = grab(scenario, 0, &view);
+        QVERIFY(!grab(scenario, 0, &view).isNull());
+        // Zoomed onto the town, as a user's area zoom does: on the DEM the
+        // town is a small part of the ground.
+        {
+            const QPointF a = urbanScenarioPoint(geographic, -20, -20);
+            const QPointF b = urbanScenarioPoint(geographic, urbanTownSide + 20, urbanTownSide + 20);
+            const SVector3 p = scenario->toSceneCoordinates(a.x(), a.y(), 0);
+            const SVector3 q = scenario->toSceneCoordinates(b.x(), b.y(), 0);
+            view->fitToSceneBounds(SVector3(qMin(p.x, q.x), qMin(p.y, q.y), qMin(p.z, q.z)),
+                                   SVector3(qMax(p.x, q.x), qMax(p.y, q.y), qMax(p.z, q.z)));
+        }
+        const QImage shown = regrab(view);
         QVERIFY(!shown.isNull());
         if (!qEnvironmentVariableIsEmpty("KELIO_TERRAIN_SHOTS"))
             shown.save(qEnvironmentVariable("KELIO_TERRAIN_SHOTS") + u'/' + config + QStringLiteral(".png"));
         setVisible(urban, false);
-        const QImage hidden = grab(scenario, 0, &view);
+        const QImage hidden = regrab(view);
         setVisible(urban, true);
         auto pixelAt = [&](const QImage &image, double x, double y) {
             const QPointF p = urbanScenarioPoint(geographic, x, y);
@@ -248,14 +267,28 @@ private slots:
         // The 3D view: lit roofs and streets (grey) and textured walls (the
         // facades' brick, sandstone and blue-grey, never green, which only
         // trees and ground bring) where the hidden town leaves ground.
+        // The camera looks down on the town from the south, as a user
+        // flies it there.
         SBaseView *perspective = nullptr;
-        const QImage town = grab(scenario, 3, &perspective);
+        QVERIFY(!grab(scenario, 3, &perspective).isNull());
+        {
+            const QPointF a = urbanScenarioPoint(geographic, 0, 0);
+            const QPointF b = urbanScenarioPoint(geographic, urbanTownSide, urbanTownSide);
+            const SVector3 p = scenario->toSceneCoordinates(a.x(), a.y(), 0);
+            const SVector3 q = scenario->toSceneCoordinates(b.x(), b.y(), 0);
+            const SVector3 centre((p.x + q.x) / 2, (p.y + q.y) / 2, 0);
+            const double d = std::hypot(q.x - p.x, q.y - p.y);
+            scene->camera().set(SVector3(centre.x, centre.y - 0.8 * d, 0.6 * d), centre, SVector3(0, 0, 1));
+        }
+        const QImage town = regrab(perspective);
         QVERIFY(!town.isNull());
         if (!qEnvironmentVariableIsEmpty("KELIO_TERRAIN_SHOTS"))
             town.save(qEnvironmentVariable("KELIO_TERRAIN_SHOTS") + u'/' + config + QStringLiteral("-3d.png"));
         setVisible(urban, false);
-        const QImage ground = grab(scenario, 3, &perspective);
+        const QImage ground = regrab(perspective);
         setVisible(urban, true);
+        if (!qEnvironmentVariableIsEmpty("KELIO_TERRAIN_SHOTS"))
+            ground.save(qEnvironmentVariable("KELIO_TERRAIN_SHOTS") + u'/' + config + QStringLiteral("-3d-hidden.png"));
         int changed = 0, grey = 0, walls = 0;
         for (int y = 0; y < town.height(); y += 2) {
             for (int x = 0; x < town.width(); x += 2) {
@@ -282,12 +315,33 @@ private slots:
         for (const QString &line : m_app->gui()->errorLogMessages().mid(logMark))
             for (const char *topic : topics)
                 QVERIFY2(!line.contains(QLatin1String(topic), Qt::CaseInsensitive), qPrintable(line));
+        // Every building stands on the DEM: its lowest corner is where the
+        // ground under it is.
+        int grounded = 0;
         for (S3DObject *o : urban) {
             S3DResource *resource = S3DResourceManager::instance()->resource(o->resourceId());
             QVERIFY(resource);
             QCOMPARE(resource->kind(), 16);
             QVERIFY(resource->isValid());
+            auto *town = qobject_cast<SUrbanTerrainResource *>(resource);
+            QVERIFY(town && town->terrainData && town->terrainData->featureSet);
+            if (!geographic)
+                continue;
+            for (const TerrainFeatureObject &building : town->terrainData->featureSet->buildings) {
+                SVector3 base(0, 0, std::numeric_limits<double>::max());
+                for (const TerrainFeatureFace &face : building.faces)
+                    for (const Coordinates &v : face.vertices)
+                        if (v.common.c3 < base.z)
+                            base = SVector3(v.common.c1, v.common.c2, v.common.c3);
+                SVector3 ground, normal;
+                QVERIFY2(S3DResourceManager::instance()->groundPoint(base, ground, normal),
+                         building.id.constData());
+                QVERIFY2(std::fabs(base.z - ground.z) < 1e-6 && ground.z > 0,
+                         qPrintable(QStringLiteral("%1: %2 on %3").arg(building.id).arg(base.z).arg(ground.z)));
+                ++grounded;
+            }
         }
+        QVERIFY(!geographic || grounded >= 9);
     }
 
     // A feature file set in the scenario's properties that is not there:
