@@ -9,7 +9,7 @@ signalled junction and split where a park and a station meet them) as
   town-streets.xml (geodetic), named by the feature list town-list.txt;
 - shape-buildings.shp/.shx/.dbf (polygons, a HEIGHT column) and
   shape-foliage.shp/.shx/.dbf (polygons, HEIGHT and DENSITY columns);
-- urban-ground.dem, a small DEM under the geographic scenarios, so that the
+- urban-ground.dem, the DEM under the geographic scenarios, so that the
   features are set onto sloping ground;
 
 and the scenarios urban-cartesian.config, urban-xml.config,
