@@ -725,6 +725,20 @@ private slots:
         SNodePlacementEngine engine;
         const QList<QPointF> stations = engine.pedestrianStations();
         QCOMPARE(stations, QList<QPointF>{QPointF(45, 5)});
+        TerrainData area;
+        area.dimensions.common = {300, 300, 0};
+        std::vector<NodePlacementRecord> records;
+        int count = 2;
+        int seed = 1;
+        double gridUnit = 0;
+        SNodePlacementEngine placing;
+        placing.placeNodes(count, QStringLiteral("Default"), seed, QStringLiteral("PEDESTRIAN"), gridUnit, records,
+                           &area, 0, QString());
+        QCOMPARE(placing.placedIndices(), (std::vector<int>{0, 1}));
+        for (const NodePlacementRecord &record : records) {
+            QCOMPARE(record.mobility.current.position.common.c1, 45.0);
+            QCOMPARE(record.mobility.current.position.common.c2, 5.0);
+        }
         engine.setPedestrianStations({QPointF(1, 2)});
         QCOMPARE(engine.pedestrianStations(), QList<QPointF>{QPointF(1, 2)});
         cache->releaseResource(id, scene->id(), 3);
