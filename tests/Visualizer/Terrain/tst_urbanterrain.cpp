@@ -216,6 +216,17 @@ class TestUrbanTerrain : public QObject
         global->updateTerrainBounds();
     }
 
+    // A draw of any urban terrain starts a new warning interval: what an
+    // earlier test's terrain said no longer hides a warning.
+    void openWarningInterval()
+    {
+        GLScope gl;
+        if (!gl.start())
+            return;
+        SUrbanTerrainResource any(0, 0, town(QStringLiteral("interval.xml")) + QStringLiteral("\t0"));
+        any.draw(2, 0);
+    }
+
     S3DScene *rootScene()
     {
         if (!m_scenario->rootHierarchy()->scene())
@@ -359,6 +370,57 @@ private slots:
         QCOMPARE(m_boxes->boxes().size(), 0);
         QCOMPARE(terrainLogSince(mark).filter(QStringLiteral("Cannot open file: ") + missing).size(), 1);
         QCOMPARE(terrainLogSince(mark).filter(kNotValid).size(), 1);
+    }
+
+    // The shipped town in each of its forms, read from a copy (a shapefile
+    // is converted beside itself) with the samples' folder as the working
+    // one, as their configurations name files relative to it.
+    void shippedSamples_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("geographic");
+        QTest::newRow("geodetic feature file") << "town-geodetic.xml\t0" << QString() << true;
+        QTest::newRow("Cartesian feature file") << "town-cartesian.xml\t0" << QString() << false;
+        QTest::newRow("shapefile") << "shape-buildings.shp\t1\tBUILDING\tMETERS\t10\tMETERS\tHEIGHT" << QString()
+                                   << true;
+        QTest::newRow("configuration over a DEM") << "town-geodetic.xml" << "urban-xml.config" << true;
+        QTest::newRow("configuration, shapefiles") << "shape-buildings.shp" << "urban-shapefile.config" << true;
+    }
+
+    void shippedSamples()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, config);
+        QFETCH(bool, geographic);
+        const QDir from(KelioTest::stageDir() + QStringLiteral("/scenarios/urban"));
+        QVERIFY(from.exists());
+        QTemporaryDir copy;
+        for (const QString &name : from.entryList(QDir::Files))
+            QVERIFY(QFile::copy(from.filePath(name), copy.filePath(name)));
+        if (geographic) {
+            SConfigGlobal *global = m_scenario->configGlobal();
+            global->settings()->coordinateSystem = 1;
+            global->settings()->southWestCorner[0] = 34;
+            global->settings()->southWestCorner[1] = -120;
+            global->settings()->northEastCorner[0] = 34.01;
+            global->settings()->northEastCorner[1] = -119.99;
+            global->updateTerrainBounds();
+        }
+        if (!config.isEmpty())
+            m_scenario->setFileName(copy.filePath(config));
+        openWarningInterval();
+        QVERIFY(!SUrbanTerrainResource::boundaryWarned());
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(copy.path());
+        const qsizetype mark = terrainLogSize();
+        SUrbanTerrainResource r(0, 0, key);
+        QDir::setCurrent(cwd);
+        QVERIFY2(r.isValid(), qPrintable(terrainLogSince(mark).join(QLatin1Char('\n'))));
+        QCOMPARE(m_boxes->boxes().size(), 0);
+        QVERIFY(r.terrainData && r.terrainData->featureSet);
+        QVERIFY(r.terrainData->featureSet->buildingCount > 0);
+        QCOMPARE(terrainLogSince(mark).count(kOutside), 0);
     }
 
     // One warning per draw interval, whichever urban terrain gives it.
@@ -725,6 +787,20 @@ private slots:
         SNodePlacementEngine engine;
         const QList<QPointF> stations = engine.pedestrianStations();
         QCOMPARE(stations, QList<QPointF>{QPointF(45, 5)});
+        TerrainData area;
+        area.dimensions.common = {300, 300, 0};
+        std::vector<NodePlacementRecord> records;
+        int count = 2;
+        int seed = 1;
+        double gridUnit = 0;
+        SNodePlacementEngine placing;
+        placing.placeNodes(count, QStringLiteral("Default"), seed, QStringLiteral("PEDESTRIAN"), gridUnit, records,
+                           &area, 0, QString());
+        QCOMPARE(placing.placedIndices(), (std::vector<int>{0, 1}));
+        for (const NodePlacementRecord &record : records) {
+            QCOMPARE(record.mobility.current.position.common.c1, 45.0);
+            QCOMPARE(record.mobility.current.position.common.c2, 5.0);
+        }
         engine.setPedestrianStations({QPointF(1, 2)});
         QCOMPARE(engine.pedestrianStations(), QList<QPointF>{QPointF(1, 2)});
         cache->releaseResource(id, scene->id(), 3);
