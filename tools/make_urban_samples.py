@@ -83,10 +83,10 @@ STATIONS = [("T01", [((260, 140), None), ((340, 140), None), ((340, 185), None),
                      ((260, 185), None)], (300, 160))]
 
 # The geographic scenarios: a tenth of a degree square of 121 x 121
-# three-second samples, the town's corner a fifth of the way in from the
-# south-west corner, clear of the subnet icon in the middle. The 3D view
-# draws the ground from every 20th sample by default, so the square has
-# room for several of its cells.
+# three-second samples, the town within its south-west hundredth of a
+# degree, clear of the subnet icon in the middle. The 3D view draws the
+# ground from every 20th sample by default, so the square has room for
+# several of its cells.
 GROUND_SOUTH, GROUND_WEST, GROUND_STEP, GROUND_SIDE = 34 * 3600, -120 * 3600, 3, 121
 EARTH_RADIUS = 6375000.0
 DEGREE = math.pi / 180
@@ -103,8 +103,7 @@ def ground_height(i, k):
 
 def town_origin():
     """Latitude and longitude of the town's south-west corner."""
-    side = GROUND_STEP * (GROUND_SIDE - 1) / 3600.0
-    return GROUND_SOUTH / 3600.0 + side / 5, GROUND_WEST / 3600.0 + side / 5
+    return GROUND_SOUTH / 3600.0 + 0.004, GROUND_WEST / 3600.0 + 0.004
 
 
 def geodetic(origin, x, y):

@@ -33,8 +33,8 @@
 namespace {
 
 // The town of tools/make_urban_samples.py, in metres east and north of its
-// south-west corner; the geographic samples put that corner a fifth of the
-// way into a 0.1 degree square whose south-west corner is (34, -120).
+// south-west corner; the geographic samples put that corner at (34.004,
+// -119.996), near the south-west corner of their 0.1 degree square.
 constexpr double urbanTownSide = 400.0;
 constexpr double urbanEarthRadius = 6375000.0;
 constexpr double urbanDegree = 3.14159265358979323846 / 180.0;
@@ -42,8 +42,7 @@ constexpr double urbanDegree = 3.14159265358979323846 / 180.0;
 // (latitude, longitude) of the town's corner.
 QPointF urbanTownOrigin()
 {
-    const double side = 0.1;
-    return {34.0 + side / 5, -120.0 + side / 5};
+    return {34.004, -119.996};
 }
 
 // Scenario coordinates of town point (x, y): metres in the Cartesian
