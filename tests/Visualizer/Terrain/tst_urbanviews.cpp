@@ -1,7 +1,8 @@
 // Each shipped urban sample opened as a user opens it, then checked on the
 // pixels of the real views: the flat view shows the untextured roofs and the
-// street surface where the town puts them, the 3D view shows the town, and
-// a feature file that cannot be found is reported unless it is optional.
+// street surface where the town puts them, the 3D view shows the town with
+// its walls textured, every building stands on the DEM's ground, and a
+// feature file that cannot be found is reported unless it is optional.
 #include "support/TestSupport.h"
 
 #include "Visualizer/App/S3DGui.h"
