@@ -305,7 +305,7 @@ void TestTerrainFeatureReader::messages_data()
                              site(building("B", {"5 5 5"}) + "<Park id=\"P\"/>")}
         << QStringList{"Id repetition: B", "Id repetition: P"} << QStringList{"Id repetition: P"};
     QTest::newRow("id of another kind")
-        << QList<QByteArray>{site(kRegion + "<Building id=\"K\"/><Intersection id=\"K\"/>")}
+        << QList<QByteArray>{site(kRegion + "<Building id=\"A\"/><Building id=\"K\"/><Intersection id=\"K\"/>")}
         << QStringList{"Id repetition: K", "Incorrect number of intersections parsed during second pass"}
         << QStringList();
     QTest::newRow("undefined reference") << QList<QByteArray>{site(kRegion + intersection("X", "0 0 0", {"Nope"}))}
