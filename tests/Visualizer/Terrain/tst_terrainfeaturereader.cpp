@@ -16,6 +16,8 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <shapefil.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -173,6 +175,7 @@ private slots:
     void signalGroups();
     void unreadableFile();
     void entries();
+    void shapefiles();
     void longIdEndsTheRead();
     void commaLocale();
 };
@@ -302,7 +305,7 @@ void TestTerrainFeatureReader::messages_data()
                              site(building("B", {"5 5 5"}) + "<Park id=\"P\"/>")}
         << QStringList{"Id repetition: B", "Id repetition: P"} << QStringList{"Id repetition: P"};
     QTest::newRow("id of another kind")
-        << QList<QByteArray>{site(kRegion + "<Building id=\"K\"/><Intersection id=\"K\"/>")}
+        << QList<QByteArray>{site(kRegion + "<Building id=\"A\"/><Building id=\"K\"/><Intersection id=\"K\"/>")}
         << QStringList{"Id repetition: K", "Incorrect number of intersections parsed during second pass"}
         << QStringList();
     QTest::newRow("undefined reference") << QList<QByteArray>{site(kRegion + intersection("X", "0 0 0", {"Nope"}))}
@@ -753,6 +756,57 @@ void TestTerrainFeatureReader::entries()
     single.singleFile = true;
     QVERIFY(!TerrainFeatureReader::instance().readFiles(terrain.data, {QStringLiteral(" [Optional] ")}, single));
     QCOMPARE(log.warnings(), QStringList());
+    QCOMPARE(terrain.data.featureSet, kept);
+}
+
+void TestTerrainFeatureReader::shapefiles()
+{
+    // One square polygon: converted first, then read as any feature file;
+    // a parameter error leaves as the converter's exception.
+    const QByteArray base = QFile::encodeName(m_dir.filePath(QStringLiteral("block")));
+    SHPHandle shp = SHPCreate(base.constData(), SHPT_POLYGON);
+    QVERIFY(shp);
+    double x[5] = {-74.5, -74.4995, -74.4995, -74.5, -74.5};
+    double y[5] = {40.5, 40.5, 40.5005, 40.5005, 40.5};
+    SHPObject *square = SHPCreateSimpleObject(SHPT_POLYGON, 5, x, y, nullptr);
+    SHPWriteObject(shp, -1, square);
+    SHPDestroyObject(square);
+    SHPClose(shp);
+
+    FeatureTerrain terrain;
+    terrain.data.coordinateSystem = 1;
+    terrain.data.origin.common.c1 = 40.0;
+    terrain.data.origin.common.c2 = -75.0;
+    terrain.data.dimensions.common.c1 = 1.0;
+    terrain.data.dimensions.common.c2 = 1.0;
+    const QStringList lines{QStringLiteral("TERRAIN-FEATURES-SOURCE SHAPEFILE"),
+                            QStringLiteral("SHAPEFILE-PATH[0] ") + QFile::decodeName(base) + QStringLiteral(".shp")};
+    {
+        auto store = StoreBuilder::make(lines);
+        LogCapture log;
+        StdoutCapture out;
+        TERRAIN_ReadFeatures(&terrain.data, store.get());
+        out.lines();
+        QCOMPARE(log.warnings(), QStringList());
+    }
+    QVERIFY(terrain.data.featureSet);
+    QCOMPARE(terrain.set().buildingCount, 1);
+    const TerrainFeatureObject &block = terrain.set().buildings[0];
+    QCOMPARE(int(block.faces.size()), 5);
+    QCOMPARE(block.height, 10.0);
+    QCOMPARE(block.faces[0].vertices[0].type, int(GEODETIC));
+    QVERIFY(std::fabs(block.faces[0].vertices[0].common.c1 - 40.5) < 1e-9);
+
+    auto refused = StoreBuilder::make(lines + QStringList{QStringLiteral("SHAPEFILE-DEFAULT-SHAPE-TYPE[0] TREE")});
+    TerrainFeatureSet *kept = terrain.data.featureSet;
+    int code = -1;
+    try {
+        StdoutCapture out;
+        TERRAIN_ReadFeatures(&terrain.data, refused.get());
+    } catch (const SFileIOException &e) {
+        code = int(e.code());
+    }
+    QCOMPARE(code, 0);
     QCOMPARE(terrain.data.featureSet, kept);
 }
 
