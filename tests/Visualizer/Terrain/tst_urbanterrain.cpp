@@ -776,6 +776,40 @@ private slots:
         registerModelAndEnvironmentResourcesAgain();
     }
 
+    // A wall seen face on: plain grey in the front view, textured with a
+    // building picture in the others.
+    void frontViewUntextured()
+    {
+        GLScope gl;
+        if (!gl.start(64, 10))
+            KELIO_SKIP_WITHOUT_GL();
+        SUrbanTerrainResource r(0, 0, town(QStringLiteral("wall.xml")) + QStringLiteral("\t0"));
+        QVERIFY(r.isValid());
+        TerrainFeatureSet *set = r.terrainData->featureSet;
+        TerrainFeatureObject wall;
+        wall.faces.push_back(urbanTestFace({urbanTestPoint(-0.5, 0, -0.5), urbanTestPoint(0.5, 0, -0.5),
+                                            urbanTestPoint(0.5, 0, 0.5), urbanTestPoint(-0.5, 0, 0.5)}));
+        *set = TerrainFeatureSet();
+        set->buildings.push_back(wall);
+        set->buildingCount = 1;
+        r.treePositions.clear();
+        // Looking along y.
+        glRotated(-90, 1, 0, 0);
+        r.draw(0, 0);
+        const auto seen = [&](int mode) {
+            gl.clear();
+            r.draw(mode, 0);
+            return gl.centre();
+        };
+        const QColor front = seen(0);
+        QVERIFY2(std::abs(front.red() - 178) <= 2 && front.red() == front.green() && front.red() == front.blue(),
+                 qPrintable(front.name()));
+        for (int mode : {1, 2}) {
+            const QColor side = seen(mode);
+            QVERIFY2(side != front && side != QColor(Qt::black), qPrintable(side.name()));
+        }
+    }
+
     // Pedestrian placement draws from the stations of the urban terrain in
     // the cache, in resource order.
     void stationsReachPedestrianPlacement()
