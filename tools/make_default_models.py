@@ -85,6 +85,9 @@ def sphere(cx, cy, cz, r, rings, n):
 SHAPES = {"box": box, "cylinder": cylinder, "cone": cone, "sphere": sphere}
 
 
+AXES = {"xy": (0, 1), "xz": (0, 2)}
+
+
 def read_descriptions(path):
     materials, models, current = [], [], None
     with open(path, encoding="ascii") as source:
@@ -95,8 +98,10 @@ def read_descriptions(path):
             if words[0] == "material":
                 materials.append((words[1], tuple(int(w) for w in words[2:5])))
             elif words[0] == "model":
-                current = (words[1], [])
+                current = (words[1], [], {"axes": AXES["xy"]})
                 models.append(current)
+            elif words[0] == "mapping" and current and len(words) == 2 and words[1] in AXES:
+                current[2]["axes"] = AXES[words[1]]
             elif words[0] in SHAPES and current:
                 current[1].append((words[0], words[1], words[2], [float(w) for w in words[3:]]))
             else:
@@ -104,13 +109,14 @@ def read_descriptions(path):
     return materials, models
 
 
-def object_chunk(name, material, vertices, faces):
+def object_chunk(name, material, vertices, faces, axes=(0, 1)):
     lo = [min(v[i] for v in vertices) for i in range(3)]
     hi = [max(v[i] for v in vertices) for i in range(3)]
     span = [max(hi[i] - lo[i], 1e-6) for i in range(3)]
+    u, w = axes
     points = struct.pack("<H", len(vertices)) + b"".join(struct.pack("<3f", *v) for v in vertices)
     mapping = struct.pack("<H", len(vertices)) + b"".join(
-        struct.pack("<2f", (v[0] - lo[0]) / span[0], (v[1] - lo[1]) / span[1]) for v in vertices)
+        struct.pack("<2f", (v[u] - lo[u]) / span[u], (v[w] - lo[w]) / span[w]) for v in vertices)
     used = struct.pack("<H", len(faces)) + b"".join(struct.pack("<H", i) for i in range(len(faces)))
     face_list = struct.pack("<H", len(faces)) + b"".join(struct.pack("<4H", a, b, c, 0) for a, b, c in faces)
     face_list += chunk(0x4130, cstring(material) + used)
@@ -118,7 +124,7 @@ def object_chunk(name, material, vertices, faces):
     return chunk(0x4000, cstring(name) + chunk(0x4100, mesh))
 
 
-def write_model(path, materials, parts):
+def write_model(path, materials, parts, options):
     triangles = 0
     used = {material for _, _, material, _ in parts}
     editor = chunk(0x3D3E, struct.pack("<I", 3))
@@ -140,7 +146,7 @@ def write_model(path, materials, parts):
         faces += [(a + base, b + base, c + base) for a, b, c in shape_faces]
     for name, (material, vertices, faces) in objects.items():
         triangles += len(faces)
-        editor += object_chunk(name, material, vertices, faces)
+        editor += object_chunk(name, material, vertices, faces, options["axes"])
     if triangles >= MAX_TRIANGLES:
         sys.exit("%s: %d triangles, the limit is %d" % (path, triangles, MAX_TRIANGLES))
     with open(path, "wb") as out:
@@ -151,8 +157,8 @@ def write_model(path, materials, parts):
 def main():
     materials, models = read_descriptions(os.path.join(HERE, "models", "default_models.txt"))
     os.makedirs(OUT, exist_ok=True)
-    for file_name, parts in models:
-        print("%-16s %4d triangles" % (file_name, write_model(os.path.join(OUT, file_name), materials, parts)))
+    for file_name, parts, options in models:
+        print("%-16s %4d triangles" % (file_name, write_model(os.path.join(OUT, file_name), materials, parts, options)))
 
 
 if __name__ == "__main__":

@@ -3,13 +3,17 @@
 (watermark.bmp, grid1.bmp), the sky (day.bmp, night.bmp), the water
 (water2.bmp), the fallback device icon (DEFAULT.GIF), the terrain tiles
 blended by elevation (water1.bmp, grass2.bmp, lowestTile.bmp, highTile.bmp,
-highestTile.bmp) and the terrain's close-up detail (Detail.bmp). Standard
-library only; run from the repository root: tools/make_environment_pictures.py"""
+highestTile.bmp), the terrain's close-up detail (Detail.bmp, also the street
+surface of urban terrain), the urban walls (urbanBuilding1.bmp to
+urbanBuilding5.bmp), the park lawn (grass.bmp) and the tree's skin
+(tree.png, transparent around the tree). Standard library only; run from the
+repository root: tools/make_environment_pictures.py"""
 
 import math
 import os
 import random
 import struct
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "gui", "icons")
 SCENE = os.path.join(ROOT, "3Dvisualizer")
@@ -65,6 +69,25 @@ def write_gif(path, width, height, palette, index):
     with open(path, "wb") as f:
         f.write(b"GIF89a" + struct.pack("<HHBBB", width, height, 0x81, 0, 0) + colours)
         f.write(b"," + struct.pack("<HHHHB", 0, 0, width, height, 0) + bytes((min_code,)) + blocks + b";")
+
+
+def write_png(path, width, height, pixel):
+    """8-bit RGBA PNG, unfiltered rows; pixel(x, y) gives (r, g, b, a) with
+    y = 0 at the top."""
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw += bytes(pixel(x, y))
+
+    def png_chunk(kind, payload):
+        body = kind + payload
+        return struct.pack(">I", len(payload)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header)
+                  + png_chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + png_chunk(b"IEND", b""))
 
 
 def ground(mark):
@@ -154,6 +177,57 @@ def detail(size):
     return pixel
 
 
+# Wall colour, window frame colour and window rows x columns of each urban
+# facade: five looks, so that neighbouring buildings differ.
+FACADES = [
+    ((196, 176, 150), (92, 70, 52), 6, 4),    # sandstone
+    ((170, 70, 55), (235, 228, 215), 8, 5),   # brick, white frames
+    ((205, 205, 198), (70, 74, 82), 10, 6),   # concrete office
+    ((120, 140, 160), (40, 48, 60), 12, 8),   # blue-grey tower
+    ((225, 210, 120), (110, 90, 40), 5, 3),   # ochre house
+]
+
+
+def facade(wall, frame, rows, columns, size):
+    """A wall of size x size pixels with a grid of windows; the bottom row is
+    a taller door band so that the texture reads the right way up."""
+    noise = value_noise(53 + rows, size, 8)
+    cell_w, cell_h = size // columns, size // rows
+
+    def pixel(x, y):
+        cx, cy = x % cell_w, y % cell_h
+        inner_w, inner_h = cell_w // 5, cell_h // 5
+        shade = int(16 * (noise(x, y) - 0.5))
+        if y // cell_h == rows - 1 and columns // 2 == x // cell_w:
+            if cx >= inner_w and cx < cell_w - inner_w and cy >= inner_h:
+                return (50, 40, 32)
+        elif inner_w <= cx < cell_w - inner_w and inner_h <= cy < cell_h - inner_h:
+            if cx in (inner_w, cell_w - inner_w - 1) or cy in (inner_h, cell_h - inner_h - 1):
+                return frame
+            # Glass, lighter towards the top of the pane as the sky reflects.
+            g = 60 + (cell_h - cy) * 60 // cell_h
+            return (g // 2, g * 3 // 4, g + 30)
+        return tuple(max(0, min(255, c + shade)) for c in wall)
+    return pixel
+
+
+def tree_picture(size):
+    """A round crown over a trunk on a transparent ground: the crown fills the
+    upper part, the trunk the lower middle."""
+    leaves = value_noise(61, size, 8)
+    cx, cy, r = size / 2, size * 0.4, size * 0.38
+
+    def pixel(x, y):
+        dx, dy = x + 0.5 - cx, y + 0.5 - cy
+        if dx * dx + dy * dy <= r * r:
+            v = leaves(x, y)
+            return (int(30 + 40 * v), int(90 + 80 * v), int(25 + 30 * v), 255)
+        if abs(dx) <= size * 0.07 and cy < y < size - 1:
+            return (100, 70, 40, 255)
+        return (0, 0, 0, 0)
+    return pixel
+
+
 def icon(x, y):
     # A grey box with a dark border and a light screen: a generic device.
     if x in (0, 31) or y in (0, 31):
@@ -178,6 +252,11 @@ def main():
     write_bmp(os.path.join(SCENE, "highTile.bmp"), 128, 128, terrain_tile(41, 128, (110, 85, 60), 36))
     write_bmp(os.path.join(SCENE, "highestTile.bmp"), 128, 128, terrain_tile(43, 128, (170, 172, 178), 14))
     write_bmp(os.path.join(SCENE, "Detail.bmp"), 128, 128, detail(128))
+    for number, (wall, frame, rows, columns) in enumerate(FACADES, 1):
+        write_bmp(os.path.join(SCENE, "urbanBuilding%d.bmp" % number), 128, 128,
+                  facade(wall, frame, rows, columns, 128))
+    write_bmp(os.path.join(SCENE, "grass.bmp"), 128, 128, terrain_tile(67, 128, (70, 140, 50), 24))
+    write_png(os.path.join(SCENE, "tree.png"), 64, 64, tree_picture(64))
     write_gif(os.path.join(ROOT, "DEFAULT.GIF"), 32, 32,
               [(255, 255, 255), (40, 44, 52), (150, 200, 240), (160, 164, 172)], icon)
 

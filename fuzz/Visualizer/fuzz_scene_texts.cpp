@@ -1,7 +1,8 @@
 // Texts that reach a scene from simulator records and settings: the
 // event-removal texts, the environment texts, the terrain attributes and
-// the ground query, and the terrain resource's key text and its settings
-// text. Malformed text matches nothing and changes nothing.
+// the ground query, the terrain resource's key text and its settings text,
+// and the urban terrain's key text. Malformed text matches nothing and
+// changes nothing.
 #include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DResourceManager.h"
 #include "Visualizer/Scene/S3DScene.h"
@@ -10,6 +11,7 @@
 #include "Visualizer/Scene/SLinkObject.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Terrain/STerrainResource.h"
+#include "Visualizer/Terrain/SUrbanTerrainResource.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QApplication>
@@ -84,6 +86,29 @@ void fuzzSceneTextsTerrain(const QString &key, const QString &settings)
     if (!(angle == fresh.textureAngle() || (std::isnan(angle) && std::isnan(fresh.textureAngle()))))
         std::abort();
 }
+
+// An urban terrain key text: the input's source and shapefile options
+// behind an optional file, which may be missing without a word (a box would
+// wait for an answer). Whatever the options, the load fails quietly or
+// yields an urban terrain; the altitude multiplier read from the input
+// stays within its bounds.
+void fuzzSceneTextsUrban(const QString &text)
+{
+    QStringList fields = text.split(QLatin1Char('\t'));
+    const QString prefix = fields.first().left(2).trimmed().isEmpty() ? fields.first().left(2) : QString();
+    fields[0] = prefix + QStringLiteral("[Optional]");
+    {
+        SUrbanTerrainResource urban(0, 0, fields.join(QLatin1Char('\t')));
+        if (urban.isValid() ? urban.kind() != 16
+                            : (urban.terrainData || !urban.treePositions.empty() || urban.displayListBase != 0))
+            std::abort();
+    }
+    qputenv("VRK_ALTITUDE_MULTIPLIER", fields.value(1).toUtf8());
+    const double m = SUrbanTerrainResource::altitudeMultiplier();
+    if (!(m >= 0.1 && m <= 1000))
+        std::abort();
+    qunsetenv("VRK_ALTITUDE_MULTIPLIER");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -108,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype cut = text.indexOf(QLatin1Char('\n'));
     if (cut >= 0)
         fuzzSceneTextsTerrain(text.left(cut), text.mid(cut + 1));
+    fuzzSceneTextsUrban(text);
     // Link attributes: a refused text leaves the line as it was.
     auto *link = qobject_cast<SLinkObject *>(scene->objectAt(0));
     if (link && !link->setAttribute(text)

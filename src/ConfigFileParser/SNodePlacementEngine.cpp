@@ -507,13 +507,27 @@ void SNodePlacementEngine::placeExternal(int count, std::vector<NodePlacementRec
 
 // ---- pedestrian placement ----------------------------------------------
 
+namespace {
+
+SNodePlacementEngine::StationSource &placementStationSource()
+{
+    static SNodePlacementEngine::StationSource source;
+    return source;
+}
+
+} // namespace
+
 QList<QPointF> SNodePlacementEngine::pedestrianStations() const
 {
     if (m_stationsGiven)
         return m_stations;
-    // Urban terrain resources (kind 16) carry the stations; no such
-    // resource exists yet, so there is nothing to gather.
-    return {};
+    const StationSource &source = placementStationSource();
+    return source ? source() : QList<QPointF>();
+}
+
+void SNodePlacementEngine::setStationSource(StationSource source)
+{
+    placementStationSource() = std::move(source);
 }
 
 void SNodePlacementEngine::placePedestrianNodes(int n, int count, NodePlacementRecord *records)

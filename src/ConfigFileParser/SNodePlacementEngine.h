@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 class S3DVisualizerScenario;
@@ -126,9 +127,13 @@ public:
     // stations of the urban terrain, drawn from the scenario's seed.
     void placePedestrianNodes(int n, int count, NodePlacementRecord *records);
     // The stations of every urban terrain resource in ascending resource
-    // order (none until an urban terrain resource exists), unless a list was
-    // given with setPedestrianStations.
+    // order (through the station source), unless a list was given with
+    // setPedestrianStations.
     QList<QPointF> pedestrianStations() const;
+    // Where the stations of the loaded urban terrain come from: set by the
+    // visualizer, which owns the terrain, when it registers its resources.
+    using StationSource = std::function<QList<QPointF>()>;
+    static void setStationSource(StationSource source);
     void setPedestrianStations(const QList<QPointF> &stations)
     {
         m_stations = stations;

@@ -460,6 +460,35 @@ QString S3DResourceManager::queryGround(const QString &text, const std::function
     return {};
 }
 
+bool S3DResourceManager::groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal) const
+{
+    return groundPoint(point, ground, normal, groundResources());
+}
+
+QList<S3DResource *> S3DResourceManager::groundResources() const
+{
+    QList<S3DResource *> terrains;
+    for (S3DResource *r : resourcesOfKind(2)) {
+        const QList<QPair<int, int>> users = r->users();
+        if (std::any_of(users.cbegin(), users.cend(),
+                        [](const QPair<int, int> &user) { return S3DScene::isSceneOfCurrentScenario(user.first); }))
+            terrains.append(r);
+    }
+    return terrains;
+}
+
+bool S3DResourceManager::groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal,
+                                     const QList<S3DResource *> &terrains)
+{
+    for (S3DResource *r : terrains) {
+        if (r->groundPoint(point, ground, normal))
+            return true;
+        if (S3DVisualizerScenario::readGroundAnswer(r->groundAnswer(point), ground, normal))
+            return true;
+    }
+    return false;
+}
+
 QString S3DResourceManager::queryResources(int kind, const QString &text, const S3DVisualizerScenario *scenario) const
 {
     if (kind != 2)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class S3DResource;
+struct SVector3;
 class S3DVisualizerScenario;
 
 // The one process-wide cache of shared drawable resources. Resources are
@@ -43,6 +44,17 @@ public:
     // the given scenario's scenes rather than in the current scenario's: an
     // element is put on the ground of its own scenario.
     QString queryResources(int kind, const QString &text, const S3DVisualizerScenario *scenario) const;
+    // The ground query without the text: the ground point under a scene
+    // point and the surface normal, from the terrains (kind 2) drawn in the
+    // current scenario, the first in id order that has ground there. A
+    // terrain without a typed answer is taken at its text answer, so that
+    // a stand-in answering only the text still counts. False: no ground.
+    bool groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal) const;
+    // The terrains that query asks, in id order; a caller asking for many
+    // points in a row takes them once and passes them to the static form.
+    QList<S3DResource *> groundResources() const;
+    static bool groundPoint(const SVector3 &point, SVector3 &ground, SVector3 &normal,
+                            const QList<S3DResource *> &terrains);
 
     void setBatchDraw(bool on) { m_batchDraw = on; }
     bool batchDraw() const { return m_batchDraw; }

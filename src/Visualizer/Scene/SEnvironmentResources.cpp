@@ -7,6 +7,9 @@
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scene/SMaoModel.h"
 #include "Visualizer/Terrain/STerrainResource.h"
+#include "Visualizer/Terrain/SUrbanTerrainResource.h"
+#include "Visualizer/Terrain/TerrainFeatureReader.h"
+#include "ConfigFileParser/SNodePlacementEngine.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -505,4 +509,21 @@ void registerModelAndEnvironmentResources()
     add(6, [](int s, int i, const QString &t) { return new S3DMaoObjectResource(s, i, t); });
     for (int kind : {7, 8, 9, 10, 17, 18, 19, 20, 21, 22})
         add(kind, [](int s, int i, const QString &t) { return new S3DSObjectResource(s, i, t); });
+    add(16, [](int s, int i, const QString &t) { return new SUrbanTerrainResource(s, i, t); });
+    // Pedestrian placement puts nodes on the stations of the urban terrain
+    // loaded now, in resource order.
+    SNodePlacementEngine::setStationSource([] {
+        QList<QPointF> stations;
+        for (S3DResource *r : S3DResourceManager::instance()->resourcesOfKind(16)) {
+            const auto *urban = qobject_cast<const SUrbanTerrainResource *>(r);
+            if (!urban || !urban->terrainData || !urban->terrainData->featureSet)
+                continue;
+            const TerrainFeatureSet &set = *urban->terrainData->featureSet;
+            const size_t filled = std::min(set.stations.size(), size_t(std::max(set.stationCount, 0)));
+            for (size_t k = 0; k < filled; ++k)
+                stations.append(QPointF(set.stations[k].representative.common.c1,
+                                        set.stations[k].representative.common.c2));
+        }
+        return stations;
+    });
 }
