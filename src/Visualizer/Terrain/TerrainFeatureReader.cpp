@@ -522,7 +522,8 @@ void XMLCALL TERRAIN_CountEndElement(void *data, const XML_Char *name)
 // The record index of a feature element, marked as met; -1 (with a message)
 // when the element has no record of its own to fill, in which case it is
 // skipped with everything inside it.
-int readerFeatureRecord(ReaderState &state, const char *element, const XML_Char **attributes, int code, size_t arraySize)
+int readerFeatureRecord(ReaderState &state, const char *element, const XML_Char **attributes, int code,
+                        size_t arraySize)
 {
     const char *id = readerAttribute(attributes, "id");
     if (!id) {
@@ -531,17 +532,18 @@ int readerFeatureRecord(ReaderState &state, const char *element, const XML_Char 
         return -1;
     }
     TerrainFeatureIdTable::Entry *entry = state.ids.lookup(id);
-    if (!entry || entry->index < 0 || size_t(entry->index) >= arraySize) {
-        readerWarn(QStringLiteral("Terrain feature file %1, line %2: <%3> id %4 unknown to the first pass, skipped")
-                       .arg(state.file, QString::number(state.line()), QLatin1String(element), readerText(id)));
-        return -1;
-    }
     // A repeated id, or one another kind registered, would overwrite a
     // record that is not this element's: the first one stays.
-    if (!entry->pending || entry->code != code) {
+    if (entry && (!entry->pending || entry->code != code)) {
         readerWarn(QStringLiteral("Id repetition: %1").arg(readerText(id)));
         if (code == TERRAIN_ELEMENT_PARK)
             readerPrint(QByteArray("Id repetition: ") + id);
+        return -1;
+    }
+    // Only a file that changed between the passes gets here.
+    if (!entry || entry->index < 0 || size_t(entry->index) >= arraySize) {
+        readerWarn(QStringLiteral("Terrain feature file %1, line %2: <%3> id %4 unknown to the first pass, skipped")
+                       .arg(state.file, QString::number(state.line()), QLatin1String(element), readerText(id)));
         return -1;
     }
     entry->pending = false;

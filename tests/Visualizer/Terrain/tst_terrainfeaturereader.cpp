@@ -10,10 +10,13 @@
 #include "Visualizer/Terrain/TerrainFeatureIdTable.h"
 #include "Visualizer/Terrain/TerrainFeatureReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
+
+#include <shapefil.h>
 
 #include <clocale>
 #include <cmath>
@@ -169,7 +172,10 @@ private slots:
     void geometry();
     void skippedElementsWriteNothing();
     void longText();
+    void signalGroups();
+    void unreadableFile();
     void entries();
+    void shapefiles();
     void longIdEndsTheRead();
     void commaLocale();
 };
@@ -264,8 +270,9 @@ void TestTerrainFeatureReader::messages_data()
     QTest::addColumn<QStringList>("printed");
 
     const QByteArray x1 = intersection("X1", "0 0 0", {});
-    QTest::newRow("site ids differ") << QList<QByteArray>{site(kRegion), site("", R"(id="Other" ReferencePoint="0 0 0" CoordinateType="cartesian")")}
-                                     << QStringList{"Different Site IDs accross files"} << QStringList();
+    QTest::newRow("site ids differ")
+        << QList<QByteArray>{site(kRegion), site("", R"(id="Other" ReferencePoint="0 0 0" CoordinateType="cartesian")")}
+        << QStringList{"Different Site IDs accross files"} << QStringList();
     QTest::newRow("site attribute missing")
         << QList<QByteArray>{site(kRegion, R"(id="Town" CoordinateType="cartesian")")}
         << QStringList{"Terrain file missing Site attribute(s)"} << QStringList();
@@ -298,7 +305,7 @@ void TestTerrainFeatureReader::messages_data()
                              site(building("B", {"5 5 5"}) + "<Park id=\"P\"/>")}
         << QStringList{"Id repetition: B", "Id repetition: P"} << QStringList{"Id repetition: P"};
     QTest::newRow("id of another kind")
-        << QList<QByteArray>{site(kRegion + "<Building id=\"K\"/><Intersection id=\"K\"/>")}
+        << QList<QByteArray>{site(kRegion + "<Building id=\"A\"/><Building id=\"K\"/><Intersection id=\"K\"/>")}
         << QStringList{"Id repetition: K", "Incorrect number of intersections parsed during second pass"}
         << QStringList();
     QTest::newRow("undefined reference") << QList<QByteArray>{site(kRegion + intersection("X", "0 0 0", {"Nope"}))}
@@ -314,10 +321,10 @@ void TestTerrainFeatureReader::messages_data()
         << QStringList();
     // The Site and nine more fill the stack: the Cloud is the 11th, which
     // the second pass never meets.
-    QTest::newRow("11th element") << QList<QByteArray>{site(kRegion + QByteArray("<a>").repeated(9) + "<Cloud id=\"C\"/>"
-                                                            + QByteArray("</a>").repeated(9))}
-                                  << QStringList{"Error: Insufficient space on Stack!"}
-                                  << QStringList{"Incomplete Object: C 10!!!"};
+    QTest::newRow("11th element")
+        << QList<QByteArray>{site(kRegion + QByteArray("<a>").repeated(9) + "<Cloud id=\"C\"/>"
+                                  + QByteArray("</a>").repeated(9))}
+        << QStringList{"Error: Insufficient space on Stack!"} << QStringList{"Incomplete Object: C 10!!!"};
     QTest::newRow("missing id") << QList<QByteArray>{site(kRegion + "<Building><face><position>1 2 3</position>"
                                                                     "</face></Building>")}
                                 << QStringList{"Terrain feature file %DIR%/features0.xml, line 4: <Building> without "
@@ -379,9 +386,10 @@ void TestTerrainFeatureReader::passesBuildOneSetAcrossFiles()
 {
     // The streets and the park refer to intersections of the other file,
     // and the first file's intersections to the second's streets.
-    const QByteArray first = site(kRegion + intersection("X1", "0 0 0", {"A"}) + intersection("X2", "100 0 0", {"A", "B", "P1"})
-                                  + intersection("X3", "200 0 0", {"A", "ST1"}) + intersection("X4", "100 100 0", {"B"})
-                                  + building("B1", {"0 0 0", "10 0 0", "10 0 12", "0 0 12"}));
+    const QByteArray first =
+        site(kRegion + intersection("X1", "0 0 0", {"A"}) + intersection("X2", "100 0 0", {"A", "B", "P1"})
+             + intersection("X3", "200 0 0", {"A", "ST1"}) + intersection("X4", "100 100 0", {"B"})
+             + building("B1", {"0 0 0", "10 0 0", "10 0 12", "0 0 12"}));
     const QByteArray second =
         site(street("A", {{"X1", "0 0 0"}, {"X2", "100 0 0"}, {"X3", "200 0 0"}}, "7.5")
              + street("B", {{"X2", "100 0 0"}, {"", "100 50 0"}, {"X4", "100 100 0"}})
@@ -478,7 +486,11 @@ void TestTerrainFeatureReader::points()
     LogCapture log;
     QVERIFY(TerrainFeatureReader::instance().readFiles(terrain.data, writeFiles({xml}), options));
     const Coordinates &point = terrain.set().buildings.at(0).faces.at(0).vertices.at(0);
-    QVERIFY2(near(values(point), expected, 1e-9), qPrintable(QStringLiteral("%1 %2 %3").arg(point.common.c1, 0, 'g', 17).arg(point.common.c2, 0, 'g', 17).arg(point.common.c3)));
+    QVERIFY2(near(values(point), expected, 1e-9),
+             qPrintable(QStringLiteral("%1 %2 %3")
+                            .arg(point.common.c1, 0, 'g', 17)
+                            .arg(point.common.c2, 0, 'g', 17)
+                            .arg(point.common.c3)));
     QCOMPARE(point.type, type);
     QVERIFY(point.reference == nullptr);
 }
@@ -662,9 +674,48 @@ void TestTerrainFeatureReader::longText()
     QVERIFY(log.warnings().front().endsWith(QStringLiteral(": element text over 1 MiB, element skipped")));
 }
 
+void TestTerrainFeatureReader::signalGroups()
+{
+    // Three streets, two of them signalled: the count message, and the
+    // lights all the same.
+    const QByteArray xml = site(kRegion + intersection("X", "0 0 0", {"A", "B", "C"}, {{"A"}, {"B"}})
+                                + street("A", {{"X", "0 0 0"}, {"", "1 0 0"}})
+                                + street("B", {{"X", "0 0 0"}, {"", "0 1 0"}})
+                                + street("C", {{"X", "0 0 0"}, {"", "0 2 0"}}));
+    FeatureTerrain terrain;
+    LogCapture log;
+    QVERIFY(TerrainFeatureReader::instance().readFiles(terrain.data, writeFiles({xml}), {}));
+    const TerrainIntersection &x = terrain.set().intersections[0];
+    QVERIFY(x.trafficLights);
+    QCOMPARE(x.signalGroups, 2);
+    QCOMPARE(x.signalPairs, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
+    QCOMPARE(x.streets, (std::vector<int>{0, 1, 2}));
+    QCOMPARE(log.warnings().size(), 1);
+}
+
+void TestTerrainFeatureReader::unreadableFile()
+{
+    // A folder opens but cannot be read: reported once per pass, and the
+    // read ends instead of retrying for ever.
+    const QString folder = m_dir.filePath(QStringLiteral("folder.xml"));
+    QVERIFY(QDir().mkpath(folder));
+    FeatureTerrain terrain;
+    LogCapture log;
+    QVERIFY(TerrainFeatureReader::instance().readFiles(terrain.data, {folder}, {}));
+    QCOMPARE(log.warnings(),
+             (QStringList{"Error while reading terrain feature file " + folder,
+                          "Parse error at line 1 while parsing terrain feature file " + folder + ":\nno element found\n",
+                          "Error reading terrain feature file " + folder,
+                          "Parse error at line 1 in " + folder + ":\nno element found\n",
+                          "Terrain feature file " + folder
+                              + " has no Region: the region corner is (0, 0, 0) and the boundary check is skipped"}));
+}
+
 void TestTerrainFeatureReader::entries()
 {
-    const QString path = writeFiles({site(kRegion + building("B", {"10 0 0", "10 0 3"}), R"(id="T" ReferencePoint="8 45 0" CoordinateType="cartesian")")}).front();
+    const QString path = writeFiles({site(kRegion + building("B", {"10 0 0", "10 0 3"}),
+                                          R"(id="T" ReferencePoint="8 45 0" CoordinateType="cartesian")")})
+                             .front();
 
     // The file list entry: the frame and altitudes from the configuration.
     {
@@ -705,6 +756,57 @@ void TestTerrainFeatureReader::entries()
     single.singleFile = true;
     QVERIFY(!TerrainFeatureReader::instance().readFiles(terrain.data, {QStringLiteral(" [Optional] ")}, single));
     QCOMPARE(log.warnings(), QStringList());
+    QCOMPARE(terrain.data.featureSet, kept);
+}
+
+void TestTerrainFeatureReader::shapefiles()
+{
+    // One square polygon: converted first, then read as any feature file;
+    // a parameter error leaves as the converter's exception.
+    const QByteArray base = QFile::encodeName(m_dir.filePath(QStringLiteral("block")));
+    SHPHandle shp = SHPCreate(base.constData(), SHPT_POLYGON);
+    QVERIFY(shp);
+    double x[5] = {-74.5, -74.4995, -74.4995, -74.5, -74.5};
+    double y[5] = {40.5, 40.5, 40.5005, 40.5005, 40.5};
+    SHPObject *square = SHPCreateSimpleObject(SHPT_POLYGON, 5, x, y, nullptr);
+    SHPWriteObject(shp, -1, square);
+    SHPDestroyObject(square);
+    SHPClose(shp);
+
+    FeatureTerrain terrain;
+    terrain.data.coordinateSystem = 1;
+    terrain.data.origin.common.c1 = 40.0;
+    terrain.data.origin.common.c2 = -75.0;
+    terrain.data.dimensions.common.c1 = 1.0;
+    terrain.data.dimensions.common.c2 = 1.0;
+    const QStringList lines{QStringLiteral("TERRAIN-FEATURES-SOURCE SHAPEFILE"),
+                            QStringLiteral("SHAPEFILE-PATH[0] ") + QFile::decodeName(base) + QStringLiteral(".shp")};
+    {
+        auto store = StoreBuilder::make(lines);
+        LogCapture log;
+        StdoutCapture out;
+        TERRAIN_ReadFeatures(&terrain.data, store.get());
+        out.lines();
+        QCOMPARE(log.warnings(), QStringList());
+    }
+    QVERIFY(terrain.data.featureSet);
+    QCOMPARE(terrain.set().buildingCount, 1);
+    const TerrainFeatureObject &block = terrain.set().buildings[0];
+    QCOMPARE(int(block.faces.size()), 5);
+    QCOMPARE(block.height, 10.0);
+    QCOMPARE(block.faces[0].vertices[0].type, int(GEODETIC));
+    QVERIFY(std::fabs(block.faces[0].vertices[0].common.c1 - 40.5) < 1e-9);
+
+    auto refused = StoreBuilder::make(lines + QStringList{QStringLiteral("SHAPEFILE-DEFAULT-SHAPE-TYPE[0] TREE")});
+    TerrainFeatureSet *kept = terrain.data.featureSet;
+    int code = -1;
+    try {
+        StdoutCapture out;
+        TERRAIN_ReadFeatures(&terrain.data, refused.get());
+    } catch (const SFileIOException &e) {
+        code = int(e.code());
+    }
+    QCOMPARE(code, 0);
     QCOMPARE(terrain.data.featureSet, kept);
 }
 
