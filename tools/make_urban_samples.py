@@ -9,7 +9,7 @@ signalled junction and split where a park and a station meet them) as
   town-streets.xml (geodetic), named by the feature list town-list.txt;
 - shape-buildings.shp/.shx/.dbf (polygons, a HEIGHT column) and
   shape-foliage.shp/.shx/.dbf (polygons, HEIGHT and DENSITY columns);
-- urban-ground.dem, a small DEM under the geographic scenarios, so that the
+- urban-ground.dem, the DEM under the geographic scenarios, so that the
   features are set onto sloping ground;
 
 and the scenarios urban-cartesian.config, urban-xml.config,
@@ -30,6 +30,11 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "sc
 TOWN_SIDE = 400.0
 
 # id, name, footprint (counter-clockwise seen from above), height in metres.
+# The files list every face clockwise seen from outside: the views take a
+# face's normal as (p2 - p0) x (p1 - p0) of its first three vertices, so
+# that roofs face up and walls out, lit from the outside, and a grove's
+# canopy faces up (trees are scattered over the first face that does not
+# face down). Shapefile rings are clockwise anyway.
 BUILDINGS = [
     ("B01", "Mill House", [(30, 345), (90, 345), (90, 390), (30, 390)], 12),
     ("B02", "Granary", [(110, 345), (170, 345), (170, 390), (110, 390)], 18),
@@ -77,29 +82,28 @@ PARKS = [("P01", [((30, 215), None), ((100, 215), "XP"), ((170, 215), None), ((1
 STATIONS = [("T01", [((260, 140), None), ((340, 140), None), ((340, 185), None), ((300, 185), "XT"),
                      ((260, 185), None)], (300, 160))]
 
-# The geographic scenarios: a 0.01 degree square of 3 second samples, the
-# town in its middle.
-GROUND_SOUTH, GROUND_WEST, GROUND_STEP, GROUND_SIDE = 34 * 3600, -120 * 3600, 3, 13
+# The geographic scenarios: a tenth of a degree square of 121 x 121
+# three-second samples, the town within its south-west hundredth of a
+# degree, clear of the subnet icon in the middle. The 3D view draws the
+# ground from every 20th sample by default, so the square has room for
+# several of its cells.
+GROUND_SOUTH, GROUND_WEST, GROUND_STEP, GROUND_SIDE = 34 * 3600, -120 * 3600, 3, 121
 EARTH_RADIUS = 6375000.0
 DEGREE = math.pi / 180
 
 
 def ground_height(i, k):
     """Metres at profile i (west to east), point k (south to north): a
-    slope up to the north-east with a low rise in the middle."""
-    rise = 15.0 * math.exp(-((i - 6) ** 2 + (k - 6) ** 2) / 12.0)
-    return int(40 + 2 * i + k + rise)
+    gentle slope up to the north-east under the town and a steep hill in
+    the north-east corner, so that the town stands on the low ground's
+    colours and the hill shows that the ground is not flat."""
+    hill = 300.0 * math.exp(-((i - 120) ** 2 + (k - 120) ** 2) / 800.0)
+    return int(30 + (i + k) / 10 + hill)
 
 
 def town_origin():
-    """Latitude and longitude of the town's south-west corner, so that the
-    town lies in the middle of the ground."""
-    side = GROUND_STEP * (GROUND_SIDE - 1) / 3600.0
-    south, west = GROUND_SOUTH / 3600.0, GROUND_WEST / 3600.0
-    lat_span = TOWN_SIDE / EARTH_RADIUS / DEGREE
-    lat = south + (side - lat_span) / 2
-    lon_span = TOWN_SIDE / (EARTH_RADIUS * math.cos(lat * DEGREE)) / DEGREE
-    return lat, west + (side - lon_span) / 2
+    """Latitude and longitude of the town's south-west corner."""
+    return GROUND_SOUTH / 3600.0 + 0.004, GROUND_WEST / 3600.0 + 0.004
 
 
 def geodetic(origin, x, y):
@@ -139,6 +143,7 @@ class Writer:
 
     def prism(self, element, ident, name, ring, height, extra="", roof_first=False):
         self.add('  <%s id="%s" Name="%s"%s>' % (element, ident, name, extra))
+        ring = list(reversed(ring))
         faces = []
         for i, (x0, y0) in enumerate(ring):
             x1, y1 = ring[(i + 1) % len(ring)]
@@ -156,7 +161,7 @@ class Writer:
 
     def area(self, element, ident, vertices, representative):
         self.add('  <%s id="%s">' % (element, ident))
-        for (x, y), exit_id in vertices:
+        for (x, y), exit_id in reversed(vertices):
             attribute = ' ExitIntersectionId="%s"' % exit_id if exit_id else ""
             self.add("    <position%s>%s</position>" % (attribute, self.point(x, y, 0)))
         self.add("    <representative>%s</representative>" % self.point(representative[0], representative[1], 0))
@@ -316,10 +321,10 @@ def main():
 
     files["urban-ground.dem"] = dem_bytes()
     files["urban-geographic.nodes"] = (
-        "# node time (lat, lon, alt): on the ground's south-west and north-east corners, clear of the town\n"
-        "1 0 (34.0005, -119.9995, 0)\n2 0 (34.0095, -119.9905, 0)\n").encode("ascii")
-    files["urban-cartesian.nodes"] = b"# node time (x, y, z): in two corners clear of the town\n" \
-                                     b"1 0 (5, 395, 0)\n2 0 (395, 5, 0)\n"
+        "# node time (lat, lon, alt): north-west of the town, their subnet's icon clear of it too\n"
+        "1 0 (34.08, -119.99, 0)\n2 0 (34.08, -119.97, 0)\n").encode("ascii")
+    files["urban-cartesian.nodes"] = b"# node time (x, y, z): in the north-west corner, clear of the buildings\n" \
+                                     b"1 0 (5, 395, 0)\n2 0 (15, 395, 0)\n"
 
     files["urban-xml.config"] = geographic_config(
         "urban-xml", "A town from one geodetic feature file, set onto a DEM.",

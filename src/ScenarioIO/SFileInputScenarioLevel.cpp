@@ -275,9 +275,13 @@ bool SFileInputHandler::processConfigGlobalInfo()
                     global->setTerrainBoundaryCheck(false);
             }
         } else if (head == QLatin1String("TERRAIN-FEATURES-SOURCE")) {
+            // A file list stands for its files: its one scene object loads
+            // them through the configuration, as a FILENAME's object does.
             for (int j = 0; j < store->lineCount; ++j) {
                 const char *other = store->parameterNames[j];
-                if (other && (std::strcmp(other, "TERRAIN-FEATURES-FILENAME") == 0 || std::strcmp(other, "SHAPEFILE-PATH") == 0))
+                if (other
+                    && (std::strcmp(other, "TERRAIN-FEATURES-FILENAME") == 0 || std::strcmp(other, "SHAPEFILE-PATH") == 0
+                        || std::strcmp(other, "TERRAIN-FEATURES-FILELIST") == 0))
                     global->terrainFeatureFiles().append(
                         QString::fromLatin1(store->valueTexts[j] ? store->valueTexts[j] : ""));
             }

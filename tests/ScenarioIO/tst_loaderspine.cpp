@@ -655,6 +655,10 @@ void TestLoaderSpine::scenarioLevel_data()
     QTest::newRow("feature files per source line")
         << QStringList{"TERRAIN-FEATURES-SOURCE A", "TERRAIN-FEATURES-SOURCE B", "[2] SHAPEFILE-PATH f.shp"}
         << "features" << "f.shp|f.shp";
+    // Without it a scenario whose features come from a list draws none.
+    QTest::newRow("feature file list") << QStringList{"TERRAIN-FEATURES-SOURCE FILE",
+                                                      "TERRAIN-FEATURES-FILELIST town-list.txt"}
+                                       << "features" << "town-list.txt";
     QTest::newRow("lock") << QStringList{"GUI-CONFIG-LOCKED YES"} << "locked" << "1";
     QTest::newRow("lock ignores other values") << QStringList{"GUI-CONFIG-LOCKED yes"} << "locked" << "0";
     QTest::newRow("simulation time") << QStringList{"SIMULATION-TIME 2M"} << "time" << "120000000000";

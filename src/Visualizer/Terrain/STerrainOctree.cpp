@@ -227,7 +227,21 @@ void STerrainOctree::compileWith(const STerrainMeshData &data, unsigned int base
     state.multitexture = multitextureExtension && gl;
     state.warn = !multitextureExtension;
     m_listBase = base;
+    // The lists read the mesh from client memory. A buffer object the
+    // context still has bound (the ground can be asked for, and so built,
+    // outside a paint) would make the array pointers offsets into it.
+    GLint arrayBuffer = 0, elementBuffer = 0;
+    if (gl) {
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+        gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     compileNode(data, base, state, *this);
+    if (gl) {
+        gl->glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
+    }
 }
 
 void STerrainOctree::compileNode(const STerrainMeshData &data, unsigned int base, CompileState &state,

@@ -12,6 +12,8 @@
 #include "Visualizer/Terrain/STerrainOctree.h"
 
 #include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QTemporaryDir>
@@ -315,6 +317,46 @@ private slots:
         root.clear();
         QVERIFY(!glIsList(base));
         QVERIFY(!glIsList(last));
+    }
+
+    // The ground can be asked for, and the terrain built, while a buffer
+    // object is bound: the lists must still read the mesh from memory, and
+    // the caller keeps its bindings.
+    void compilesFromMemoryWhateverBufferIsBound()
+    {
+        GLScope gl;
+        if (!gl.start(64))
+            KELIO_SKIP_WITHOUT_GL();
+        QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
+        GLuint buffers[2] = {0, 0};
+        f->glGenBuffers(2, buffers);
+        f->glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        f->glBufferData(GL_ARRAY_BUFFER, 16, nullptr, GL_STATIC_DRAW);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, 16, nullptr, GL_STATIC_DRAW);
+        STerrainMesh mesh;
+        buildSplitMesh(mesh);
+        STerrainOctree root;
+        buildOver(root, mesh.data());
+        root.compile(mesh.data(), glGenLists(root.leafCount()));
+        GLint arrayBuffer = 0, elementBuffer = 0;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+        QCOMPARE(GLuint(arrayBuffer), buffers[0]);
+        QCOMPARE(GLuint(elementBuffer), buffers[1]);
+        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glScaled(1.0 / 60, 1.0 / 60, 1.0 / 60);
+        gl.clear();
+        root.draw();
+        for (int a = -4; a <= 4; a += 2)
+            for (int b = -4; b <= 4; b += 2)
+                QVERIFY2(near(gl.at(a * 0.2, b * 0.2), Qt::white), describe(gl.at(a * 0.2, b * 0.2)).constData());
+        root.clear();
+        f->glDeleteBuffers(2, buffers);
     }
 
     void onlyLeafTakesTheFirstName()
