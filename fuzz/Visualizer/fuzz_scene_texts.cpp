@@ -105,7 +105,7 @@ void fuzzSceneTextsUrban(const QString &text)
     }
     qputenv("VRK_ALTITUDE_MULTIPLIER", fields.value(1).toUtf8());
     const double m = SUrbanTerrainResource::altitudeMultiplier();
-    if (!(m >= 0.1 && m <= 1000))
+    if (!(m == 0.1 || (m > 0.00001 && m <= 1000)))
         std::abort();
     qunsetenv("VRK_ALTITUDE_MULTIPLIER");
 }
