@@ -259,7 +259,11 @@ void STerrainResource::build()
         m_octree->build(m_mesh->data(), STerrainOctree::triangleCount(m_mesh->data()), m_octree->centre(),
                         m_octree->edge());
         m_compileWanted = true;
-        if (QOpenGLContext::currentContext())
+        // Only a draw of this terrain compiles: a ground query (an urban
+        // terrain aligning its features while it is made, say) may come
+        // with some other context current, or inside another list's
+        // compile, where the lists would come out empty.
+        if (m_drawDepth > 0 && QOpenGLContext::currentContext())
             buildOctree(m_detailTexture);
     }
     m_grid.reset();

@@ -289,6 +289,20 @@ private slots:
         setVisible(urban, true);
         if (!qEnvironmentVariableIsEmpty("KELIO_TERRAIN_SHOTS"))
             ground.save(qEnvironmentVariable("KELIO_TERRAIN_SHOTS") + u'/' + config + QStringLiteral("-3d-hidden.png"));
+        if (geographic) {
+            // The DEM lies under the whole view: the features' ground
+            // queries while the town was made must not leave the terrain
+            // with lists compiled where they come out empty.
+            int lit = 0, sampled = 0;
+            for (int y = 0; y < ground.height(); y += 4) {
+                for (int x = 0; x < ground.width(); x += 4, ++sampled) {
+                    const QRgb c = ground.pixel(x, y);
+                    if (qMax(qRed(c), qMax(qGreen(c), qBlue(c))) > 30)
+                        ++lit;
+                }
+            }
+            QVERIFY2(lit > sampled / 2, qPrintable(QStringLiteral("ground in %1 of %2").arg(lit).arg(sampled)));
+        }
         int changed = 0, grey = 0, walls = 0;
         for (int y = 0; y < town.height(); y += 2) {
             for (int x = 0; x < town.width(); x += 2) {
