@@ -3,25 +3,24 @@
 #include "ConfigFileParser/SFileIOException.h"
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
+#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
+#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SVector3.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Terrain/SDemReader.h"
 #include "Visualizer/Terrain/SDtedTerrain.h"
 #include "Visualizer/Terrain/STerrainFile.h"
 #include "Visualizer/Terrain/STerrainMesh.h"
 #include "Visualizer/Terrain/STerrainOctree.h"
+#include "Visualizer/Terrain/STerrainShareScope.h"
 #include "Visualizer/Terrain/STerrainTextureGenerator.h"
-#include "Manager/SMessageBox.h"
-#include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
-#include "PropertyDialog/Dialog/SSDPropertyDialog.h"
-#include "Visualizer/Scenario/SHierarchy.h"
-#include "Visualizer/Scene/S3DScene.h"
 
 #include <QLocale>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QStringList>
 #include <QTimer>
@@ -55,37 +54,6 @@ bool terrainFlag(const QStringList &fields, int i)
     const QString text = fields.at(i);
     return !(text.isEmpty() || text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
 }
-
-// Makes a context of the share group current on an offscreen surface when
-// no view's is, so GL names can be deleted outside a paint.
-class STerrainShareScope
-{
-public:
-    STerrainShareScope()
-    {
-        if (QOpenGLContext::currentContext())
-            return;
-        QOpenGLContext *share = QOpenGLContext::globalShareContext();
-        if (!share)
-            return;
-        m_surface = std::make_unique<QOffscreenSurface>();
-        m_surface->setFormat(share->format());
-        m_surface->create();
-        if (share->makeCurrent(m_surface.get()))
-            m_context = share;
-    }
-    ~STerrainShareScope()
-    {
-        if (m_context)
-            m_context->doneCurrent();
-    }
-    STerrainShareScope(const STerrainShareScope &) = delete;
-    STerrainShareScope &operator=(const STerrainShareScope &) = delete;
-
-private:
-    std::unique_ptr<QOffscreenSurface> m_surface;
-    QOpenGLContext *m_context = nullptr;
-};
 
 bool cartesianSpace(int c)
 {

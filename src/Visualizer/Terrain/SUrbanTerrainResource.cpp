@@ -11,11 +11,11 @@
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scene/S3DResourceManager.h"
 #include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Terrain/STerrainShareScope.h"
 #include "Visualizer/Terrain/TerrainFeatureReader.h"
 #include "Visualizer/Views/SBaseView.h"
 
 #include <QFile>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QVector>
 
@@ -36,38 +36,6 @@ unsigned int s_urbanRandomState = 1;
 const char *const urbanTextureNames[7] = {"urbanBuilding1.bmp", "urbanBuilding2.bmp", "urbanBuilding3.bmp",
                                           "urbanBuilding4.bmp", "urbanBuilding5.bmp", "Detail.bmp",
                                           "grass.bmp"};
-
-// A context of the share group made current on an offscreen surface when no
-// view's is, so that display lists and textures can go outside a paint.
-class SUrbanShareScope
-{
-public:
-    SUrbanShareScope()
-    {
-        if (QOpenGLContext::currentContext())
-            return;
-        QOpenGLContext *share = QOpenGLContext::globalShareContext();
-        if (!share)
-            return;
-        m_surface = std::make_unique<QOffscreenSurface>();
-        m_surface->setFormat(share->format());
-        m_surface->create();
-        if (share->makeCurrent(m_surface.get()))
-            m_context = share;
-    }
-    ~SUrbanShareScope()
-    {
-        if (m_context)
-            m_context->doneCurrent();
-    }
-    SUrbanShareScope(const SUrbanShareScope &) = delete;
-    SUrbanShareScope &operator=(const SUrbanShareScope &) = delete;
-    bool usable() const { return QOpenGLContext::currentContext() != nullptr; }
-
-private:
-    std::unique_ptr<QOffscreenSurface> m_surface;
-    QOpenGLContext *m_context = nullptr;
-};
 
 SVector3 urbanPoint(const Coordinates &c)
 {
@@ -154,7 +122,7 @@ SUrbanTerrainResource::SUrbanTerrainResource(int userScene, int userIndex, const
 SUrbanTerrainResource::~SUrbanTerrainResource()
 {
     {
-        SUrbanShareScope scope;
+        STerrainShareScope scope;
         if (scope.usable()) {
             if (displayListBase != 0)
                 glDeleteLists(displayListBase, 9);
