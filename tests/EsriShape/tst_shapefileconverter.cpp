@@ -2,6 +2,7 @@
 #include "ConfigFileParser/SFileIOException.h"
 #include "EsriShape/src/esri_shp_main.h"
 #include "EsriShape/src/shptoxml_main.h"
+#include "Visualizer/Terrain/TerrainFeatureReader.h"
 
 #include "ConfigFileParser/LogCapture.h"
 #include "ConfigFileParser/StoreBuilder.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <unistd.h>
@@ -144,6 +146,44 @@ void featuresOf(const QByteArray &xml, QList<int> *heights, QStringList *densiti
 QString goldenPath(const QString &name)
 {
     return QStringLiteral(KELIO_TEST_DATA_DIR "/EsriShape/data/") + name;
+}
+
+// Whether a feature read back from the converter's XML is the prism of the
+// polygon (closed, so its last point repeats the first) at the height: one
+// wall a side, from the ground up, then the roof. Points are stored as
+// (latitude, longitude, altitude).
+bool isPrismOf(const TerrainFeatureObject &feature, const Polygon &polygon, double height, QString *why)
+{
+    const qsizetype sides = polygon.size() - 1;
+    if (qsizetype(feature.faces.size()) != sides + 1) {
+        *why = QStringLiteral("%1 faces for %2 sides").arg(feature.faces.size()).arg(sides);
+        return false;
+    }
+    auto same = [](const Coordinates &c, const QPointF &p, double z) {
+        return std::fabs(c.common.c1 - p.y()) < 1e-9 && std::fabs(c.common.c2 - p.x()) < 1e-9
+               && std::fabs(c.common.c3 - z) < 1e-9;
+    };
+    for (qsizetype i = 0; i < sides; ++i) {
+        const std::vector<Coordinates> &wall = feature.faces[size_t(i)].vertices;
+        const QPointF a = polygon[i], b = polygon[i + 1];
+        if (wall.size() != 4 || !same(wall[0], a, 0) || !same(wall[1], b, 0) || !same(wall[2], b, height)
+            || !same(wall[3], a, height)) {
+            *why = QStringLiteral("wall %1").arg(i);
+            return false;
+        }
+    }
+    const std::vector<Coordinates> &roof = feature.faces.back().vertices;
+    if (qsizetype(roof.size()) != sides) {
+        *why = QStringLiteral("roof of %1 points").arg(roof.size());
+        return false;
+    }
+    for (qsizetype i = 0; i < sides; ++i) {
+        if (!same(roof[size_t(i)], polygon[i], height)) {
+            *why = QStringLiteral("roof point %1").arg(i);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -390,6 +430,35 @@ void TestShapefileConverter::golden()
     QCOMPARE(readAll(names[1]), readAll(goldenPath(QStringLiteral("trees.xml"))));
     // The file index leads the ids.
     QVERIFY(readAll(names[2]).contains("\n<Building id=\"2B000\" Name=\"2B000\">\n"));
+
+    // What was written reads back into the prisms of the polygons taken.
+    QList<int> writtenHeights;
+    QStringList densities;
+    featuresOf(readAll(names[0]) + readAll(names[1]), &writtenHeights, &densities);
+    TerrainData read = terrain(40.0, -75.0, 0.01, 0.01);
+    TerrainFeatureReader::Options options;
+    options.coordinateSystem = 1;
+    QVERIFY(TerrainFeatureReader::instance().readFiles(read, {names[0], names[1]}, options));
+    const TerrainFeatureSet &set = *read.featureSet;
+    QCOMPARE(set.buildingCount, 2);
+    QCOMPARE(set.foliageCount, 1);
+    QCOMPARE(writtenHeights.size(), 3);
+    const struct
+    {
+        const TerrainFeatureObject &feature;
+        Polygon polygon;
+        int height;
+    } prisms[] = {{set.buildings[0], town[0], writtenHeights[0]},
+                  {set.buildings[1], town[1], writtenHeights[1]},
+                  {set.foliage[0], square(-74.999, 40.008), writtenHeights[2]}};
+    for (const auto &prism : prisms) {
+        QString why;
+        QVERIFY2(isPrismOf(prism.feature, prism.polygon, prism.height, &why),
+                 qPrintable(QString::fromLatin1(prism.feature.id) + u' ' + why));
+        QCOMPARE(TerrainFeatureReader::featureHeight(prism.feature), double(prism.height));
+    }
+    QCOMPARE(set.foliage[0].density, densities.value(0).toDouble());
+    TERRAIN_FreeFeatures(read);
 }
 
 void TestShapefileConverter::bounds_data()
