@@ -23,31 +23,38 @@ void effectLog(const QString &message)
         app->gui()->writeToErrorLog(message, false);
 }
 
-// Normals and corners, interleaved for GL_N3F_V3F.
-const std::vector<float> &effectSphereMesh()
+// The sphere's corners (normal and place, interleaved for GL_N3F_V3F) and
+// its triangles as indexes: each corner is shaded once, not once for every
+// triangle it belongs to.
+struct EffectSphereMesh
 {
-    static const std::vector<float> mesh = [] {
+    std::vector<float> corners;
+    std::vector<GLushort> triangles;
+};
+
+const EffectSphereMesh &effectSphereMesh()
+{
+    static const EffectSphereMesh mesh = [] {
         constexpr int slices = 10;
         constexpr int stacks = 10;
         const double pi = std::acos(-1.0);
-        std::vector<float> out;
-        out.reserve(size_t(slices) * stacks * 6 * 6);
-        const auto corner = [&out, pi](int slice, int stack) {
+        EffectSphereMesh out;
+        for (int stack = 0; stack <= stacks; ++stack) {
             const double phi = -pi / 2 + pi * stack / stacks;
-            const double theta = 2 * pi * slice / slices;
-            const float x = float(std::cos(phi) * std::cos(theta));
-            const float y = float(std::cos(phi) * std::sin(theta));
-            const float z = float(std::sin(phi));
-            out.insert(out.end(), {x, y, z, x, y, z});
-        };
+            for (int slice = 0; slice <= slices; ++slice) {
+                const double theta = 2 * pi * slice / slices;
+                const float x = float(std::cos(phi) * std::cos(theta));
+                const float y = float(std::cos(phi) * std::sin(theta));
+                const float z = float(std::sin(phi));
+                out.corners.insert(out.corners.end(), {x, y, z, x, y, z});
+            }
+        }
+        const auto at = [](int slice, int stack) { return GLushort(stack * (slices + 1) + slice); };
         for (int stack = 0; stack < stacks; ++stack) {
             for (int slice = 0; slice < slices; ++slice) {
-                corner(slice, stack);
-                corner(slice + 1, stack);
-                corner(slice + 1, stack + 1);
-                corner(slice, stack);
-                corner(slice + 1, stack + 1);
-                corner(slice, stack + 1);
+                out.triangles.insert(out.triangles.end(), {at(slice, stack), at(slice + 1, stack),
+                                                           at(slice + 1, stack + 1), at(slice, stack),
+                                                           at(slice + 1, stack + 1), at(slice, stack + 1)});
             }
         }
         return out;
@@ -90,9 +97,9 @@ QVector<double> effectKeyNumbers(const QString &text, int count)
 
 void drawEffectSphere()
 {
-    const std::vector<float> &mesh = effectSphereMesh();
-    glInterleavedArrays(GL_N3F_V3F, 0, mesh.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.size() / 6));
+    const EffectSphereMesh &mesh = effectSphereMesh();
+    glInterleavedArrays(GL_N3F_V3F, 0, mesh.corners.data());
+    glDrawElements(GL_TRIANGLES, GLsizei(mesh.triangles.size()), GL_UNSIGNED_SHORT, mesh.triangles.data());
 }
 
 // ---- bursts -------------------------------------------------------------------
