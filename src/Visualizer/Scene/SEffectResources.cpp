@@ -17,7 +17,7 @@
 
 namespace {
 
-void effectLog(const QString &message)
+void effectResourceLog(const QString &message)
 {
     if (SVisualizerApp *app = SVisualizerApp::existingInstance())
         app->gui()->writeToErrorLog(message, false);
@@ -62,7 +62,7 @@ const EffectSphereMesh &effectSphereMesh()
     return mesh;
 }
 
-SVector3 effectPoint(const QVector<double> &numbers, int first)
+SVector3 effectKeyPoint(const QVector<double> &numbers, int first)
 {
     return SVector3(numbers.value(first), numbers.value(first + 1), numbers.value(first + 2));
 }
@@ -140,7 +140,7 @@ SPacketCollisionResource::SPacketCollisionResource(int userScene, int userIndex,
     : S3DResource(userScene, userIndex, text)
 {
     setKind(12);
-    m_burst.start(effectPoint(effectKeyNumbers(text, 3), 0));
+    m_burst.start(effectKeyPoint(effectKeyNumbers(text, 3), 0));
 }
 
 void SPacketCollisionResource::draw(int, double)
@@ -160,8 +160,8 @@ SPacketDropResource::SPacketDropResource(int userScene, int userIndex, const QSt
 {
     setKind(13);
     const QVector<double> numbers = effectKeyNumbers(text, 6);
-    m_from = effectPoint(numbers, 0);
-    m_to = effectPoint(numbers, 3);
+    m_from = effectKeyPoint(numbers, 0);
+    m_to = effectKeyPoint(numbers, 3);
     m_burst.start(m_to);
 }
 
@@ -203,8 +203,8 @@ SBombBlastResource::SBombBlastResource(int userScene, int userIndex, const QStri
 {
     setKind(11);
     const QVector<double> n = effectKeyNumbers(text, 10);
-    m_from = effectPoint(n, 0);
-    m_to = effectPoint(n, 3);
+    m_from = effectKeyPoint(n, 0);
+    m_to = effectKeyPoint(n, 3);
     m_fromPitch = n.at(6);
     m_toPitch = n.at(7);
     m_rise1 = n.at(8);
@@ -286,7 +286,7 @@ const STgaImage *SBombBlastResource::explosionPicture(const QString &path)
         if (file.open(QIODevice::ReadOnly) && STexture::decodeTga(file.readAll(), image) == STexture::TgaResult::Ok)
             picture = std::move(image);
         else
-            effectLog(QStringLiteral("Unable to load file: %1").arg(path));
+            effectResourceLog(QStringLiteral("Unable to load file: %1").arg(path));
         it = cache.pictures.insert(path, std::move(picture));
     }
     return it->has_value() ? &**it : nullptr;

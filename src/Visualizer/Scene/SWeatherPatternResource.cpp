@@ -12,13 +12,13 @@
 #include <new>
 
 namespace {
-void weatherLog(const QString &message)
+void weatherPatternLog(const QString &message)
 {
     if (SVisualizerApp *app = SVisualizerApp::existingInstance())
         app->gui()->writeToErrorLog(message, false);
 }
 
-double weatherNumber(const QString &part)
+double weatherPatternNumber(const QString &part)
 {
     bool ok = false;
     const double value = part.toDouble(&ok);
@@ -43,7 +43,7 @@ bool SParticleSystem::allocate(int n)
         }
     }
     if (!ok)
-        weatherLog(QStringLiteral("Could not allocate memory for the particle buffer"));
+        weatherPatternLog(QStringLiteral("Could not allocate memory for the particle buffer"));
     return ok;
 }
 
@@ -137,7 +137,7 @@ void SWeatherPatternResource::rebuild(const QString &text)
     const QStringList parts = text.split(u' ');
     for (qsizetype i = 0; i + 2 < parts.size(); i += 3)
         m_polygon.append(
-            SVector3(weatherNumber(parts.at(i)), weatherNumber(parts.at(i + 1)), weatherNumber(parts.at(i + 2))));
+            SVector3(weatherPatternNumber(parts.at(i)), weatherPatternNumber(parts.at(i + 1)), weatherPatternNumber(parts.at(i + 2))));
 
     m_precipitation.allocate(ParticleCount);
     m_precipitation.maxLife = 75;
