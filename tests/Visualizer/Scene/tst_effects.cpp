@@ -173,8 +173,6 @@ void TestEffects::collisionBurstIsSharedAndSpreadsPerDraw()
     QCOMPARE(burst.position, SVector3(10, 20, 30));
     QCOMPARE(burst.flags, 4);
     QVERIFY(burst.spin >= -35 && burst.spin <= 34);
-    double spins[2] = {burst.spin, qobject_cast<SPacketCollisionResource *>(cache->resource(other))->burst().spin};
-    Q_UNUSED(spins);
     bool anglesVary = false;
     for (const SParticleBurst::Particle &p : burst.particles) {
         QVERIFY(p.angle >= 0 && p.angle <= 359 && p.angle == std::floor(p.angle));
