@@ -69,6 +69,7 @@ private slots:
     void dropFliesFiveDrawsThenBursts();
     void bombRocketFliesElevenDrawsThenFramesCycle();
     void bombPicturesAreDecodedOnce();
+    void bombExplosionShowsItsPicture();
     void bombFacesRootSceneCamera();
     void billboardAngles();
 
@@ -341,6 +342,30 @@ void TestEffects::bombPicturesAreDecodedOnce()
     const QStringList log = SVisualizerApp::instance()->gui()->errorLogMessages().mid(errors);
     QCOMPARE(log.size(), 1);
     QVERIFY(log.first().contains(missing));
+}
+
+void TestEffects::bombExplosionShowsItsPicture()
+{
+    GLScope gl;
+    if (!gl.start(64))
+        KELIO_SKIP_WITHOUT_GL();
+    KelioTest::closeAll();
+    SBombBlastResource bomb(6, 3, "0 0 0 0 0 0 0 0 0 0");
+    for (int i = 0; i < 11; ++i)
+        bomb.draw(3, 0);
+    gl.clear();
+    // Turned to face the viewer; frame 1's octagon then covers the view,
+    // which shows the middle half of the picture: the fireball in the
+    // centre, clear ground towards the corners.
+    glRotated(90, 1, 0, 0);
+    glColor3d(1, 1, 1);
+    bomb.draw(3, 0);
+    glDisable(GL_LIGHTING);
+    const QColor centre = gl.centre();
+    QVERIFY2(centre.red() > 200 && centre.green() > 150, qPrintable(centre.name()));
+    QCOMPARE(gl.at(0.9, 0.9), QColor(0, 0, 0));
+    QVERIFY(glIsEnabled(GL_DEPTH_TEST));
+    QVERIFY(!glIsEnabled(GL_BLEND) && !glIsEnabled(GL_TEXTURE_2D));
 }
 
 void TestEffects::bombFacesRootSceneCamera()
