@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the views' small pictures (tool cursors, run-time control marks,
 watermark, default element icons) as PNG files, and the flat views' axis
-pictures as 32-bit TGA files with alpha. Standard library only; run from the repository
+pictures and the explosion frames as 32-bit TGA files with alpha. Standard library only; run from the repository
 root: tools/make_view_artwork.py"""
 
 import math
@@ -256,6 +256,58 @@ def write_close_tab(visualizer):
     write_png(os.path.join(visualizer, "closetab_1.png"), 16, 16, close_tab)
 
 
+EXPLOSION_FRAMES = 45
+EXPLOSION_SIZE = 64
+
+
+def explosion_noise(x, y, frame):
+    # A fixed hash, so that every run writes the same frames.
+    n = (x * 374761393 + y * 668265263 + frame * 2147483647) & 0xFFFFFFFF
+    n = ((n ^ (n >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((n ^ (n >> 16)) & 0xFFFF) / 65535.0
+
+
+def explosion_frame(frame):
+    """One picture of the fireball: it swells over the first third, then
+    cools from white and yellow through orange to smoke and thins out. The
+    alpha falls to nothing at the rim, so the octagon it is drawn on never
+    shows its corners."""
+    age = (frame - 1) / (EXPLOSION_FRAMES - 1)
+    radius = 10 + 20 * min(1.0, age * 3)
+    c = (EXPLOSION_SIZE - 1) / 2.0
+
+    def pixel(x, y):
+        dx, dy = x - c, y - c
+        # Ragged edge: tongues of flame that turn slowly from frame to frame.
+        angle = math.atan2(dy, dx)
+        edge = radius * (0.85 + 0.15 * math.sin(7 * angle + frame * 0.3) * math.cos(3 * angle - frame * 0.2))
+        r = math.hypot(dx, dy) / edge
+        if r >= 1.0:
+            return (0, 0, 0, 0)
+        heat = max(0.0, 1.0 - r) * (1.0 - age) + 0.15 * (explosion_noise(x, y, frame) - 0.5)
+        heat = max(0.0, min(1.0, heat))
+        if heat > 0.6:
+            colour = (255, 255, int(120 + 135 * (heat - 0.6) / 0.4))
+        elif heat > 0.3:
+            colour = (255, int(120 + 135 * (heat - 0.3) / 0.3), 30)
+        elif heat > 0.1:
+            colour = (int(120 + 135 * (heat - 0.1) / 0.2), int(50 + 70 * (heat - 0.1) / 0.2), 20)
+        else:
+            grey = int(60 + 300 * heat)
+            colour = (grey, grey, grey)
+        alpha = (1.0 - r * r) * (1.0 - 0.7 * age)
+        return colour + (int(255 * max(0.0, min(1.0, alpha))),)
+
+    return pixel
+
+
+def write_explosion(visualizer):
+    folder = os.path.join(visualizer, "explo")
+    os.makedirs(folder, exist_ok=True)
+    for frame in range(1, EXPLOSION_FRAMES + 1):
+        write_tga(os.path.join(folder, "exp%d.tga" % frame), EXPLOSION_SIZE, EXPLOSION_SIZE, explosion_frame(frame))
+
+
 def main():
     visualizer = os.path.join("data", "gui", "icons", "3Dvisualizer")
     gui = os.path.join("data", "gui", "icons", "3DGUI")
@@ -268,6 +320,7 @@ def main():
         write_tga(os.path.join(visualizer, name), AXIS_SIZE, AXIS_SIZE, axis_picture(horizontal, vertical))
     write_cross_hair(visualizer)
     write_close_tab(visualizer)
+    write_explosion(visualizer)
     for name, (shape, colour) in ICONS.items():
         write_png(os.path.join(visualizer, "icons", name), 32, 32, icon(shape, colour))
 

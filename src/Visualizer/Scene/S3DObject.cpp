@@ -86,6 +86,7 @@ SWeatherObject::SWeatherObject(const SVector3 &position, const SVector3 &orienta
     : S3DObject(position, orientation, scale, color, visible, kind, text, resourceKind),
       m_number(number)
 {
+    setLifetime(-1);
 }
 
 SAntennaObject::SAntennaObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,

@@ -126,7 +126,8 @@ private:
     int m_number;
 };
 
-// A weather pattern's polygon; the number is the pattern's id.
+// A weather pattern's polygon; the number is the pattern's id. Lives as
+// long as its pattern is shown.
 class SWeatherObject : public S3DObject
 {
     Q_OBJECT
@@ -134,6 +135,7 @@ public:
     SWeatherObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
                    const QColor &color, bool visible, int kind, int resourceKind, int number, const QString &text);
     int number() const { return m_number; }
+    int weatherId() const { return m_number; }
 
 private:
     int m_number;

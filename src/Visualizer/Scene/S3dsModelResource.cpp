@@ -201,8 +201,9 @@ void S3DSObjectResource::draw(int mode, double value)
     if (!QOpenGLContext::currentContext())
         return;
     if (mode == 3) {
-        loadImage();
+        // A model needs no picture here; a model-only key has none to find.
         if (!m_isModel) {
+            loadImage();
             drawBillboard();
             return;
         }

@@ -6,6 +6,8 @@
 #include "Visualizer/Scene/S3dsModelResource.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scene/SMaoModel.h"
+#include "Visualizer/Scene/SEffectResources.h"
+#include "Visualizer/Scene/SWeatherPatternResource.h"
 #include "Visualizer/Terrain/STerrainResource.h"
 #include "Visualizer/Terrain/SUrbanTerrainResource.h"
 #include "Visualizer/Terrain/TerrainFeatureReader.h"
@@ -510,6 +512,10 @@ void registerModelAndEnvironmentResources()
     for (int kind : {7, 8, 9, 10, 17, 18, 19, 20, 21, 22})
         add(kind, [](int s, int i, const QString &t) { return new S3DSObjectResource(s, i, t); });
     add(16, [](int s, int i, const QString &t) { return new SUrbanTerrainResource(s, i, t); });
+    add(11, [](int s, int i, const QString &t) { return new SBombBlastResource(s, i, t); });
+    add(12, [](int s, int i, const QString &t) { return new SPacketCollisionResource(s, i, t); });
+    add(13, [](int s, int i, const QString &t) { return new SPacketDropResource(s, i, t); });
+    add(15, [](int s, int i, const QString &t) { return new SWeatherPatternResource(s, i, t); });
     // Pedestrian placement puts nodes on the stations of the urban terrain
     // loaded now, in resource order.
     SNodePlacementEngine::setStationSource([] {

@@ -159,6 +159,6 @@ private:
     double m_drawValue = 0.0;
 };
 
-// Makes the cache build the earth, sky, water, ground, icon and both model
-// kinds (0, 1, 3-10, 17-22).
+// Makes the cache build the earth, sky, water, ground, icon, both model
+// kinds, the effects and the weather areas (0-13, 15-22).
 void registerModelAndEnvironmentResources();

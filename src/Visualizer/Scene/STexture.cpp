@@ -227,6 +227,16 @@ bool STexture::loadTga(const QString &name)
     return true;
 }
 
+bool STexture::loadTgaImage(const QString &name, const STgaImage &image)
+{
+    if (!create(name))
+        return false;
+    m_width = image.width;
+    m_height = image.height;
+    upload(image.components, image.width, image.height, image.pixels.constData());
+    return true;
+}
+
 void STexture::upload(int components, int width, int height, const void *pixels)
 {
     if (!QOpenGLContext::currentContext() || m_glName == 0)

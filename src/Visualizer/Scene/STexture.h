@@ -34,6 +34,8 @@ public:
     // False (with "Unable to load file: %1") for a file that cannot be read
     // or decoded; the texture then stays empty.
     bool loadTga(const QString &name);
+    // The same from a picture decoded before, for pictures shown often.
+    bool loadTgaImage(const QString &name, const STgaImage &image);
     // The GL error of the bind; 0 and nothing bound without a texture.
     unsigned int bind();
     void release();

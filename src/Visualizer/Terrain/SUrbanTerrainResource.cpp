@@ -12,6 +12,7 @@
 #include "Visualizer/Scene/S3DResourceManager.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Terrain/STerrainShareScope.h"
+#include "Visualizer/Elements/SSharedRandom.h"
 #include "Visualizer/Terrain/TerrainFeatureReader.h"
 #include "Visualizer/Views/SBaseView.h"
 
@@ -29,9 +30,6 @@ namespace {
 
 // Every urban terrain's boundary warning since the last urban draw.
 bool s_urbanBoundaryWarned = false;
-// The state of the shared 0..32767 generator.
-unsigned int s_urbanRandomState = 1;
-
 // The texture files in the order of the resource's seven textures.
 const char *const urbanTextureNames[7] = {"urbanBuilding1.bmp", "urbanBuilding2.bmp", "urbanBuilding3.bmp",
                                           "urbanBuilding4.bmp", "urbanBuilding5.bmp", "Detail.bmp",
@@ -363,13 +361,12 @@ void SUrbanTerrainResource::applyGroundAlignment()
 
 int SUrbanTerrainResource::random()
 {
-    s_urbanRandomState = s_urbanRandomState * 214013u + 2531011u;
-    return int((s_urbanRandomState >> 16) & 0x7FFF);
+    return sharedRandom();
 }
 
 void SUrbanTerrainResource::seedRandom(unsigned int seed)
 {
-    s_urbanRandomState = seed;
+    seedSharedRandom(seed);
 }
 
 std::vector<SVector3> SUrbanTerrainResource::treePlaces(const TerrainFeatureSet &set)
