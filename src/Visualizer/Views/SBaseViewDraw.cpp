@@ -185,6 +185,7 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
     if (!m_scene)
         return;
     const QList<S3DObject *> objects = m_scene->objects();
+    const qsizetype labelsBefore = m_labels.size();
     readMatrices(m_passModelView, m_passProjection, m_passViewport);
     m_passLabelOffsets.clear();
     m_inPass = true;
@@ -249,6 +250,11 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
     }
     if (m_scene->isDrawingWeatherPolygon() || m_scene->isEditingWeather())
         drawWeatherPolygon();
+    // The flat pass runs in the navigation map's paint, with its matrices:
+    // what it queued belongs to no frame of this view, and a view that is
+    // not repainted meanwhile would gather it every 30 ms.
+    if (!normalPaint && m_labels.size() > labelsBefore)
+        m_labels.resize(labelsBefore);
     SGuiStates *states = guiStates();
     if (states && states->showAxes() && normalPaint && !m_picking)
         drawAxes();

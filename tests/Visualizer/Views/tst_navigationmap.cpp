@@ -14,6 +14,8 @@
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Views/SCamera.h"
 #include "Visualizer/Views/SPlanarView.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/App/SViewTBEventHandler.h"
 
 #include <QApplication>
 #include <QHoverEvent>
@@ -74,6 +76,7 @@ private slots:
     void labelsForModelNodesAndSubnets();
     void hoverCursorOverMarker();
     void markerPictureReadsRightWayRound();
+    void toggleShowsMapAndLooksDown();
 
 private:
     bool openMap();
@@ -312,6 +315,40 @@ void TestNavigationMap::markerPictureReadsRightWayRound()
     // end on the left is only a shaft.
     QVERIFY(blue(shown.pixel(w * 62 / 100, h / 2 - 16)));
     QVERIFY(!blue(shown.pixel(w * 25 / 100, h / 2 - 16)));
+}
+
+void TestNavigationMap::toggleShowsMapAndLooksDown()
+{
+    m_map.reset();
+    auto split = std::make_unique<SSplitViewWidget>();
+    split->resize(800, 600);
+    m_scenario->rootHierarchy()->setSplitView(split.get());
+    split->changeView(3);
+    split->show();
+    QVERIFY(QTest::qWaitForWindowExposed(split.get()));
+    S3DGui *gui = SVisualizerApp::instance()->gui();
+    gui->setCurrentSplitView(split.get());
+    SGuiStates *states = m_scenario->guiStates();
+
+    SViewTBEventHandler::instance()->planarViewClicked();
+    QVERIFY(states->isPlanarViewShown());
+    QWidget *frame = gui->planarViewFrame();
+    QVERIFY(frame && frame->isVisible());
+    auto *map = frame->findChild<SPlanarView *>();
+    QVERIFY(map);
+    QVERIFY(map->isRepaintTimerActive());
+    // Straight down from 400 over the former look-at point.
+    QVERIFY(samePoint(m_scene->camera().position(), SVector3(300, 398, 400)));
+    QVERIFY(samePoint(m_scene->camera().lookAt(), SVector3(300, 400, 0)));
+
+    SViewTBEventHandler::instance()->planarViewClicked();
+    QVERIFY(!states->isPlanarViewShown());
+    QVERIFY(!frame->isVisible());
+    QVERIFY(!map->isRepaintTimerActive());
+
+    gui->closePlanarView();
+    gui->setCurrentSplitView(nullptr);
+    m_scenario->rootHierarchy()->setSplitView(nullptr);
 }
 
 int main(int argc, char **argv)
