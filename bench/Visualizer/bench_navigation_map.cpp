@@ -1,4 +1,4 @@
-// One frame of the navigation map over a 2,000-device scene while the split
+// One frame of the navigation map over a 2,000-device, 200-subnet scene while the split
 // view shows the 3D view alone and while it shows all four views, measured
 // alternately in the same run. Each map frame runs the flat draw pass once
 // per shown view, so the four-view frame is reported against the single
@@ -7,6 +7,7 @@
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
@@ -54,6 +55,11 @@ NavigationMapFixture makeNavigationMapFixture(int devices)
     made.split->resize(1280, 800);
     root->setSplitView(made.split.get());
     root->createScene();
+    // Subnet figures draw in every flat pass, unlike the nodes, which the
+    // map's pass reduces to their (here absent) waypoint paths.
+    for (int i = 0; i < 200; ++i)
+        root->scene()->appendObject(new SSubnetObject(SVector3(-700 + 7 * i, 0, 0), SVector3(), SVector3(1, 1, 1),
+                                                      Qt::white, true, 8, 8, i, QStringLiteral("subnet")));
     made.split->show();
     app->gui()->setCurrentSplitView(made.split.get());
     QApplication::processEvents();
