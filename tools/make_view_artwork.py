@@ -308,6 +308,36 @@ def write_explosion(visualizer):
         write_tga(os.path.join(folder, "exp%d.tga" % frame), EXPLOSION_SIZE, EXPLOSION_SIZE, explosion_frame(frame))
 
 
+NAV_SIZE = 128
+
+
+def nav_marker_shown(x, y):
+    """The navigation map's marker as the map shows it, y from the top: a
+    light card with a dark rim, an arrow pointing right (east on the map)
+    and a square in the upper left corner."""
+    rim = 5
+    if x < rim or y < rim or x >= NAV_SIZE - rim or y >= NAV_SIZE - rim:
+        return (40, 40, 40)
+    if 14 <= x < 34 and 14 <= y < 34:
+        return (200, 30, 30)
+    middle = NAV_SIZE / 2
+    # Shaft, then a head whose half height shrinks to nothing at its tip.
+    if 24 <= x < 76 and abs(y + 0.5 - middle) <= 9:
+        return (30, 30, 160)
+    if 76 <= x < 108 and abs(y + 0.5 - middle) <= (108 - x) * 0.9:
+        return (30, 30, 160)
+    return (235, 235, 220)
+
+
+def write_nav_marker(visualizer):
+    """The map maps the picture mirrored both ways (s from 1 at the left, t
+    from 0 at the top over rows the loader turns bottom-up), so the file
+    holds it turned half round."""
+    def pixel(x, y):
+        return nav_marker_shown(NAV_SIZE - 1 - x, y)
+    write_bmp(os.path.join(visualizer, "nav.bmp"), NAV_SIZE, NAV_SIZE, pixel)
+
+
 def main():
     visualizer = os.path.join("data", "gui", "icons", "3Dvisualizer")
     gui = os.path.join("data", "gui", "icons", "3DGUI")
@@ -321,6 +351,7 @@ def main():
     write_cross_hair(visualizer)
     write_close_tab(visualizer)
     write_explosion(visualizer)
+    write_nav_marker(visualizer)
     for name, (shape, colour) in ICONS.items():
         write_png(os.path.join(visualizer, "icons", name), 32, 32, icon(shape, colour))
 

@@ -17,6 +17,8 @@
 #include "Visualizer/App/SLogPanes.h"
 #include "Visualizer/App/SMonitoringPanes.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Views/SPlanarView.h"
 #include "Visualizer/App/SViewTBEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
@@ -29,6 +31,7 @@
 #include <QDoubleSpinBox>
 #include <QSignalBlocker>
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -755,6 +758,26 @@ void S3DGui::setCurrentSplitView(SSplitViewWidget *view)
     // A split view without a layout yet leaves the selector as it is.
     if (view && view->layoutCode() >= 0 && m_viewChooser && m_viewChooser->currentIndex() != view->layoutCode())
         m_viewChooser->setCurrentIndex(view->layoutCode());
+}
+
+QWidget *S3DGui::makePlanarViewFrame()
+{
+    if (m_planarViewFrame)
+        return m_planarViewFrame.data();
+    SSplitViewWidget *split = currentSplitView();
+    SBaseView *main = split ? split->mainView() : nullptr;
+    if (!main)
+        return nullptr;
+    QWidget *holder = centralTabWidget();
+    auto *frame = new QFrame(holder ? holder : static_cast<QWidget *>(split));
+    frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    frame->setBackgroundRole(QPalette::Window);
+    frame->setAutoFillBackground(true);
+    auto *box = new QHBoxLayout(frame);
+    box->setContentsMargins(4, 4, 4, 4);
+    box->addWidget(new SPlanarView(main, main));
+    m_planarViewFrame = frame;
+    return frame;
 }
 
 void S3DGui::closePlanarView()

@@ -151,6 +151,9 @@ public:
     QComboBox *viewCombo() const { return viewChooser(); }
     // The frame of the navigation map, null while the map is not shown.
     QWidget *planarViewFrame() const { return m_planarViewFrame.data(); }
+    // The navigation map's frame, made on first use over the current split
+    // view's main view; null without a split view showing one.
+    QWidget *makePlanarViewFrame();
     // Deletes the navigation map's frame and forgets the map.
     void closePlanarView();
     QPushButton *resetViewButton() const;

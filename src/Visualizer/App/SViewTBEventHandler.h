@@ -13,6 +13,11 @@ public:
     // Asks every view to return to its initial viewpoint, closing the
     // planar view first; without a current scenario the user is told so.
     void resetView();
+    // Shows or hides the navigation map; shown, the 3D camera looks
+    // straight down over its look-at point.
+    void planarViewClicked();
+    // Moves the map's frame to the lower right of the current split view.
+    void positionPlanarView();
 
 public slots:
     // Arms a palette tool for the canvas of the current scenario.

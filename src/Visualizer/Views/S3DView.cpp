@@ -276,6 +276,8 @@ void S3DView::resizeGL(int width, int height)
     if (!driverFailed())
         setupProjection();
     m_lensCentre = QPointF(width / 2 + 160, height / 2);
+    // The navigation map keeps to the lower right of the views.
+    SViewTBEventHandler::instance()->positionPlanarView();
     update();
 }
 

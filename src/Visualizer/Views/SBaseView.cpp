@@ -893,6 +893,14 @@ void SBaseView::paintLabelQueue()
         positions.clear();
     };
     for (const SQueuedLabel &label : std::as_const(m_labels)) {
+        if (label.font) {
+            flush();
+            painter.setFont(*label.font);
+            painter.setPen(label.color);
+            painter.drawText(QPointF(label.x, label.y), label.text);
+            painter.setFont(m_labelFont);
+            continue;
+        }
         const QList<QGlyphRun> *runs = labelGlyphs(label.text);
         if (!runs) {
             flush();
@@ -980,6 +988,10 @@ void SBaseView::paintLabelsFromAtlas()
         if (!std::isfinite(label.x) || !std::isfinite(label.y) || label.x >= viewWidth ||
             label.y - above >= viewHeight || label.y + below <= 0.0)
             continue;
+        if (label.font) {
+            rest.append(label);
+            continue;
+        }
         const SLabelAtlas::Entry e = atlas.entry(label.text);
         if (e.page == SLabelAtlas::kBlank)
             continue;

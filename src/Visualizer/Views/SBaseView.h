@@ -13,10 +13,12 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct GLUquadric;
@@ -53,6 +55,9 @@ struct SQueuedLabel
     double x = 0.0;
     double y = 0.0;
     QColor color;
+    // Set for a text in a font of its own (the measuring box's); such a
+    // label is painted by the painter, never from the shared atlas.
+    std::optional<QFont> font;
 };
 
 // The OpenGL widget every scenario view derives from: box and projection,
@@ -137,7 +142,13 @@ public:
     virtual void drawQueueValueBar(S3DObject *object);
     virtual void updateAreaBox();
     virtual void drawLassoPolygon();
-    void drawMeasureBox();
+    // The dragged box between two corners in display coordinates, already
+    // shifted toward the viewer; sidePlane is set for the left view only.
+    // Flat views also write the corners and sizes in the upper left.
+    void drawMeasureBox(double x1, double y1, double z1, double x2, double y2, double z2, bool sidePlane);
+    // The three text lines for scenario corners start and end (empty for
+    // the perspective view, type 3).
+    static QStringList measureBoxText(int viewType, bool latLon, const SVector3 &start, const SVector3 &end);
 
     // ---- primitives and frame timing ----
     void drawCircle(double radius, int segments, unsigned int mode, double widthFactor);

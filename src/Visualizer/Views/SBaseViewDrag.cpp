@@ -15,6 +15,7 @@
 #include "Visualizer/Scenario/SWeather3D.h"
 
 #include <QMouseEvent>
+#include <QOpenGLContext>
 
 #include <GL/gl.h>
 
@@ -351,12 +352,14 @@ void SBaseView::updateAreaBox()
         b.z += 1;
     } else if (viewType() == 1) {
         a.x -= 1;
-        b.x -= 1;
+        b.x = a.x;
     } else {
         a.y -= 1;
-        b.y -= 1;
+        b.y = a.y;
     }
-    drawMeasureBox();
+    // Outside a paint of this view there is no frame to draw into.
+    if (context() && QOpenGLContext::currentContext() == context())
+        drawMeasureBox(a.x, a.y, a.z, b.x, b.y, b.z, viewType() == 1);
     const SVector3 wa = worldToScreen(a.x, a.y, a.z);
     const SVector3 wb = worldToScreen(b.x, b.y, b.z);
     m_selectionPolygon.append(SVector3(wa.x, wa.y, wa.z));

@@ -185,6 +185,7 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
     if (!m_scene)
         return;
     const QList<S3DObject *> objects = m_scene->objects();
+    const qsizetype labelsBefore = m_labels.size();
     readMatrices(m_passModelView, m_passProjection, m_passViewport);
     m_passLabelOffsets.clear();
     m_inPass = true;
@@ -249,6 +250,11 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
     }
     if (m_scene->isDrawingWeatherPolygon() || m_scene->isEditingWeather())
         drawWeatherPolygon();
+    // The flat pass runs in the navigation map's paint, with its matrices:
+    // what it queued belongs to no frame of this view, and a view that is
+    // not repainted meanwhile would gather it every 30 ms.
+    if (!normalPaint && m_labels.size() > labelsBefore)
+        m_labels.resize(labelsBefore);
     SGuiStates *states = guiStates();
     if (states && states->showAxes() && normalPaint && !m_picking)
         drawAxes();
@@ -1531,4 +1537,99 @@ void SBaseView::drawAxisLabels()
 
 // ---- routines of later work: they draw nothing yet ----
 
-void SBaseView::drawMeasureBox() {}
+QStringList SBaseView::measureBoxText(int viewType, bool latLon, const SVector3 &start, const SVector3 &end)
+{
+    const auto n = [](double v) { return QString::number(v, 'g', 6); };
+    const QString size = QStringLiteral(" Size:(W=%1 m, H=%2 m, D=%3 m)");
+    if (latLon) {
+        // Scenario x is the latitude and y the longitude: each side is a
+        // great-circle distance that keeps the other corner's altitude.
+        double w = 0.0;
+        double h = 0.0;
+        double d = 0.0;
+        COORD_ComputeDistance(1, start, SVector3(start.x, end.y, end.z), w);
+        COORD_ComputeDistance(1, start, SVector3(end.x, start.y, end.z), h);
+        COORD_ComputeDistance(1, start, end, d);
+        return {QStringLiteral("Start:(Lat=%1, Lng=%2, Alt=%3)").arg(n(start.x), n(start.y), n(start.z)),
+                QStringLiteral("  End:(Lat=%1, Lng=%2, Alt=%3)").arg(n(end.x), n(end.y), n(end.z)),
+                size.arg(n(w), n(h), n(d))};
+    }
+    double a0 = 0.0, a1 = 0.0, b0 = 0.0, b1 = 0.0;
+    QString first;
+    QString second;
+    switch (viewType) {
+    case 0:
+        first = QStringLiteral("X");
+        second = QStringLiteral("Y");
+        a0 = start.x, a1 = end.x, b0 = start.y, b1 = end.y;
+        break;
+    case 1:
+        first = QStringLiteral("Y");
+        second = QStringLiteral("Z");
+        a0 = start.y, a1 = end.y, b0 = start.z, b1 = end.z;
+        break;
+    case 2:
+        first = QStringLiteral("X");
+        second = QStringLiteral("Z");
+        a0 = start.x, a1 = end.x, b0 = start.z, b1 = end.z;
+        break;
+    default: return {};
+    }
+    const double w = std::abs(a0 - a1);
+    const double h = std::abs(b0 - b1);
+    const QString corner = QStringLiteral("(%1=%2 m, %3=%4 m)");
+    return {QStringLiteral("Start:") + corner.arg(first, n(a0), second, n(b0)),
+            QStringLiteral("  End:") + corner.arg(first, n(a1), second, n(b1)),
+            size.arg(n(w), n(h), n(std::sqrt(w * w + h * h)))};
+}
+
+void SBaseView::drawMeasureBox(double x1, double y1, double z1, double x2, double y2, double z2, bool sidePlane)
+{
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(1, 0x0FFF);
+    glPushMatrix();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    SVector3 corners[4];
+    if (sidePlane) {
+        corners[0] = SVector3(x1, y1, z1);
+        corners[1] = SVector3(x1, y2, z1);
+        corners[2] = SVector3(x1, y2, z2);
+        corners[3] = SVector3(x1, y1, z2);
+    } else {
+        corners[0] = SVector3(x1, y1, z1);
+        corners[1] = SVector3(x2, y1, z1);
+        corners[2] = SVector3(x2, y2, z2);
+        corners[3] = SVector3(x1, y2, z2);
+    }
+    glColor4d(0.0, 0.0, 1.0, 0.5);
+    glBegin(GL_POLYGON);
+    for (const SVector3 &c : corners)
+        glVertex3d(c.x, c.y, c.z);
+    glEnd();
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glColor3d(0.0, 0.0, 0.0);
+    glBegin(GL_LINE_LOOP);
+    for (const SVector3 &c : corners)
+        glVertex3d(c.x, c.y, c.z);
+    glEnd();
+    glPopMatrix();
+    glDisable(GL_LINE_STIPPLE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+
+    SHierarchy *hierarchy = m_scene ? m_scene->hierarchy().data() : nullptr;
+    if (!hierarchy || m_viewType == 3)
+        return;
+    const SVector3 s = hierarchy->toScenarioCoordinates(x1, y1, z1);
+    const SVector3 e = hierarchy->toScenarioCoordinates(x2, y2, z2);
+    const QStringList lines = measureBoxText(m_viewType, sceneIsLatLon(), s, e);
+    // Widget pixels, not scene points: the text stays put at any zoom.
+    for (int k = 0; k < lines.size(); ++k)
+        m_labels.append({lines.at(k), 20.0, 20.0 * (k + 1), QColor(Qt::black), m_measureFont});
+}

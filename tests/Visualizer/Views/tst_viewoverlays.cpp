@@ -7,6 +7,7 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SWayPoint.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -166,6 +167,12 @@ private slots:
     void weatherPolygon();
     void hierarchyPictureCapturedOnce();
     void hierarchyPictureClipsToWindow();
+
+    void measureBoxText_data();
+    void measureBoxText();
+    void measureBoxDrawnWhileDragging();
+    void measureBoxTextStaysPutWhenZoomed();
+    void measureBoxWithoutTextIn3D();
 
 private:
     SHierarchy *nested(const QRectF &bounds);
@@ -884,6 +891,119 @@ void TestViewOverlays::hierarchyPictureClipsToWindow()
     QVERIFY2(left[1] > 200 && left[0] < 40, qPrintable(QStringLiteral("%1 %2").arg(left[0]).arg(left[1])));
     QVERIFY2(right[3] == 0 && right[1] == 0, qPrintable(QStringLiteral("%1 %2").arg(right[1]).arg(right[3])));
 }
+
+// ---- the measuring box ----
+
+void TestViewOverlays::measureBoxText_data()
+{
+    QTest::addColumn<int>("viewType");
+    QTest::addColumn<bool>("latLon");
+    QTest::addColumn<SVector3>("start");
+    QTest::addColumn<SVector3>("end");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("front: X and Y") << 0 << false << SVector3(10, 20, 30) << SVector3(13, 24, 99)
+                                   << QStringList{"Start:(X=10 m, Y=20 m)", "  End:(X=13 m, Y=24 m)",
+                                                  " Size:(W=3 m, H=4 m, D=5 m)"};
+    QTest::newRow("left: Y and Z") << 1 << false << SVector3(7, 0, 6) << SVector3(9, -5, 18)
+                                  << QStringList{"Start:(Y=0 m, Z=6 m)", "  End:(Y=-5 m, Z=18 m)",
+                                                 " Size:(W=5 m, H=12 m, D=13 m)"};
+    QTest::newRow("top: X and Z") << 2 << false << SVector3(-8, 1, 0) << SVector3(0, 2, -15)
+                                 << QStringList{"Start:(X=-8 m, Z=0 m)", "  End:(X=0 m, Z=-15 m)",
+                                                " Size:(W=8 m, H=15 m, D=17 m)"};
+    QTest::newRow("six significant digits") << 0 << false << SVector3(1234567.0, 0.1234567, 0)
+                                           << SVector3(1234567.0, 0.1234567, 0)
+                                           << QStringList{"Start:(X=1.23457e+06 m, Y=0.123457 m)",
+                                                          "  End:(X=1.23457e+06 m, Y=0.123457 m)",
+                                                          " Size:(W=0 m, H=0 m, D=0 m)"};
+    QTest::newRow("lat/lon zero size") << 2 << true << SVector3(45.5, -73.25, 12) << SVector3(45.5, -73.25, 12)
+                                      << QStringList{"Start:(Lat=45.5, Lng=-73.25, Alt=12)",
+                                                     "  End:(Lat=45.5, Lng=-73.25, Alt=12)",
+                                                     " Size:(W=0 m, H=0 m, D=0 m)"};
+    // Both sides keep the second corner's altitude, so a box that only
+    // climbs is as wide and as high as it is long.
+    QTest::newRow("lat/lon altitude in every size")
+        << 0 << true << SVector3(10, 20, 0) << SVector3(10, 20, 1000)
+        << QStringList{"Start:(Lat=10, Lng=20, Alt=0)", "  End:(Lat=10, Lng=20, Alt=1000)",
+                       " Size:(W=1000 m, H=1000 m, D=1000 m)"};
+    QTest::newRow("perspective: none") << 3 << false << SVector3(0, 0, 0) << SVector3(1, 1, 1) << QStringList{};
+}
+
+void TestViewOverlays::measureBoxText()
+{
+    QFETCH(int, viewType);
+    QFETCH(bool, latLon);
+    QFETCH(SVector3, start);
+    QFETCH(SVector3, end);
+    QFETCH(QStringList, lines);
+    QCOMPARE(SBaseView::measureBoxText(viewType, latLon, start, end), lines);
+}
+
+void TestViewOverlays::measureBoxDrawnWhileDragging()
+{
+    STestOrthoView *view = m_canvas.view.get();
+    view->extraDraw = [view] { view->updateAreaBox(); };
+    QTest::mousePress(view, Qt::LeftButton, {}, Canvas::pixel(-50, -50));
+    QMouseEvent move(QEvent::MouseMove, QPointF(Canvas::pixel(30, 10)),
+                     QPointF(view->mapToGlobal(Canvas::pixel(30, 10))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QVERIFY(view->isAreaBoxValid());
+    const QImage image = view->grabFramebuffer();
+    QTest::mouseRelease(view, Qt::LeftButton, {}, Canvas::pixel(30, 10));
+
+    // Half-transparent blue over the grey ground inside, the ground outside.
+    const QRgb inside = image.pixel(Canvas::pixel(-10, -20));
+    QVERIFY2(qBlue(inside) > qRed(inside) + 60, qPrintable(rgb(inside)));
+    const QRgb outside = image.pixel(Canvas::pixel(60, 60));
+    QVERIFY2(std::abs(qBlue(outside) - qRed(outside)) < 20, qPrintable(rgb(outside)));
+
+    const QVector<SQueuedLabel> labels = view->paintedLabels();
+    QStringList texts;
+    for (const SQueuedLabel &label : labels) {
+        if (!label.font)
+            continue;
+        texts << label.text;
+        QCOMPARE(label.x, 20.0);
+        QCOMPARE(label.y, 20.0 * texts.size());
+        QCOMPARE(label.font->family(), QStringLiteral("Courier"));
+        QCOMPARE(label.color, QColor(Qt::black));
+    }
+    // Scenario points are scene points plus (100, 100); the front view's
+    // box lies one unit toward the viewer.
+    QCOMPARE(texts, (QStringList{"Start:(X=50 m, Y=50 m)", "  End:(X=130 m, Y=110 m)",
+                                 " Size:(W=80 m, H=60 m, D=100 m)"}));
+}
+
+void TestViewOverlays::measureBoxTextStaysPutWhenZoomed()
+{
+    STestOrthoView *view = m_canvas.view.get();
+    view->extraDraw = [view] { view->drawMeasureBox(-20, -20, 1, 20, 20, 1, false); };
+    const auto positions = [view] {
+        view->grabFramebuffer();
+        QList<QPointF> at;
+        for (const SQueuedLabel &label : view->paintedLabels())
+            if (label.font)
+                at << QPointF(label.x, label.y);
+        return at;
+    };
+    const QList<QPointF> before = positions();
+    QCOMPARE(before.size(), 3);
+    view->zoomBy(50);
+    QCOMPARE(positions(), before);
+    view->zoomBy(-300);
+    QCOMPARE(positions(), before);
+}
+
+void TestViewOverlays::measureBoxWithoutTextIn3D()
+{
+    STestOrthoView *view = m_canvas.view.get();
+    view->setViewType(3);
+    view->extraDraw = [view] { view->drawMeasureBox(-20, -20, 1, 20, 20, 1, false); };
+    view->grabFramebuffer();
+    for (const SQueuedLabel &label : view->paintedLabels())
+        QVERIFY2(!label.text.contains(QLatin1String("Start:")), qPrintable(label.text));
+}
+
 
 QTEST_MAIN(TestViewOverlays)
 #include "tst_viewoverlays.moc"
