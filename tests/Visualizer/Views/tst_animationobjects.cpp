@@ -4,9 +4,12 @@
 
 #include "Visualizer/Elements/SQueue.h"
 #include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Scene/SAntenna.h"
 #include "Visualizer/Scene/SPacketObjects.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <GL/gl.h>
@@ -370,7 +373,50 @@ void TestAnimationObjects::broadcastSphereClippedIn3D()
 
 void TestAnimationObjects::broadcastPatternOfTheSource()
 {
-    QSKIP("needs a pattern fixture");
+    // Two-ray at height 1 with nothing else in the budget: reach is
+    // 10^(gain / 20). 52 dB (about 398) over the eastern half turn, 0 dB
+    // (1) over the western one.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray text = "NUMBER-OF-RADIATION-PATTERNS 1\n";
+    for (int degree = 0; degree < 360; ++degree)
+        text += "0 " + QByteArray::number(degree) + (degree > 0 && degree < 180 ? " 52\n" : " 0\n");
+    QFile file(dir.filePath(QStringLiteral("half.pattern")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    SNode3D *source = node(0, 0);
+    auto *antenna = new SAntenna(0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0);
+    antenna->loadPatternFile(file.fileName());
+    QVERIFY(antenna->hasBothPatterns());
+    QCOMPARE(antenna->currentPattern(), 0);
+    source->antennas().append(antenna);
+
+    const QColor fill(30, 200, 120, 255);
+    auto *broadcast =
+        new SBroadcastObject(kOrigin, kOrigin, kUnit, fill, true, 1, 23, source, 0, 1, 37, 0, nullptr, 100.0);
+    broadcast->setAnimationFrames(10);
+    for (int i = 0; i < 5; ++i)
+        broadcast->animate(); // full radius: the outline at a tenth of the reach
+    m_canvas.scene->appendObject(broadcast);
+    const QImage image = paint();
+    // Degree 90 points along +x: about 40 units out east, nothing west.
+    bool east = false;
+    for (int x = 36; x <= 44; ++x)
+        east = east || colourAround(image, x, 0, QColor(255, 0, 0));
+    QVERIFY(east);
+    QVERIFY(!colourAround(image, -40, 0, QColor(255, 0, 0)));
+    // The outline replaces the disc.
+    QVERIFY(!colourAround(image, 20, 20, fill));
+    QVERIFY(!colourAround(image, -20, -20, fill));
+
+    // Without a current pattern the disc comes back.
+    antenna->setCurrentPattern(-1);
+    if (antenna->currentPattern() == -1) {
+        const QImage disc = paint();
+        QVERIFY(colourAround(disc, -20, -20, fill) || colourAround(disc, -30, -30, fill));
+    }
 }
 
 void TestAnimationObjects::broadcastCurvesFollowProgress()
