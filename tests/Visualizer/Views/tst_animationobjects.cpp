@@ -338,10 +338,24 @@ void TestAnimationObjects::broadcastDiscInFlatView()
         rim = rim || nearColour(image.pixel(Canvas::pixel(x, 0)), QColor(236, 150, 70));
     QVERIFY(rim);
     QVERIFY(!nearColour(image.pixel(Canvas::pixel(65, 0)), QColor(30, 200, 120)));
-    // One step per drawing view and paint.
+    // One step per drawing view and paint: a second view of the scene
+    // steps it once more.
     QCOMPARE(broadcast->radius(), 49.0 + 16.0);
-    paint();
+    const int firstBefore = m_canvas.view->paints;
+    STestOrthoView second(0);
+    second.resize(CanvasTest::kSize, CanvasTest::kSize);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    const int secondBefore = second.paints;
+    second.setScene(m_canvas.scene.data());
+    second.grabFramebuffer();
+    // Showing a window may repaint the first view too: count every paint
+    // that drew the scene. The first extra step reaches the range (alpha
+    // 255 - 51), each later one fades by 51 more.
+    const int steps = (m_canvas.view->paints - firstBefore) + (second.paints - secondBefore);
+    QVERIFY(steps >= 1);
     QCOMPARE(broadcast->radius(), 80.0);
+    QCOMPARE(broadcast->color().alpha(), std::max(0, 255 - 51 * steps));
 }
 
 void TestAnimationObjects::broadcastSphereClippedIn3D()
