@@ -165,10 +165,12 @@ SBaseView::~SBaseView()
 {
     // The hierarchy owns the scene and its objects' resource users; a view
     // only lets go of its own GL objects.
-    if (m_quadric || m_hitlOrangeTexture || m_watermarkTexture) {
+    if (m_quadric || m_hitlOrangeTexture || m_watermarkTexture || m_packetSphereList) {
         makeCurrent();
         if (m_quadric)
             gluDeleteQuadric(m_quadric);
+        if (m_packetSphereList)
+            glDeleteLists(m_packetSphereList, 2);
         m_hitlOrangeTexture.reset();
         m_hitlRedTexture.reset();
         if (m_watermarkTexture)

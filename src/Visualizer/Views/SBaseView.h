@@ -31,6 +31,7 @@ class SViewFrame;
 class S3DObject;
 class S3DScene;
 class SAbstractComponent;
+class SAbstractPoint;
 class SAntenna;
 class SGuiStates;
 class SHierarchy;
@@ -369,6 +370,15 @@ private:
     bool batchNodePicture(S3DObject *object, int viewType, const SVector3 &p, const SVector3 &turn,
                           const SVector3 &scale, bool turnIcon);
     QColor labelColourOf(const S3DObject *object) const;
+    // Where a packet's end is drawn; far off the canvas without the node.
+    SVector3 packetEndPosition(SAbstractPoint *point) const;
+    // A unit sphere compiled once per view, drawn at the radius.
+    void drawPacketSphere(double radius, const QColor &fill, const QColor &outline);
+    void drawTravellingPacket(S3DObject *object, bool viaSubnet);
+    // Pushes the transform of a queue's bar beside its node; k is the
+    // bar's unit (2 pixels in the flat views). False (nothing pushed) when
+    // the view's scale cannot be measured.
+    bool beginQueueBar(S3DObject *object, double &k);
 
     SProjectionState m_projection;
     SViewFrustum m_frustum;
@@ -384,6 +394,7 @@ private:
     QPointer<S3DScene> m_scene;
     double m_modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     GLUquadric *m_quadric = nullptr;
+    unsigned int m_packetSphereList = 0;
     QString m_hoverKey;
     int m_viewType = 0;
     int m_framesPerSecond = 0;

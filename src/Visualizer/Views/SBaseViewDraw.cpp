@@ -3,6 +3,7 @@
 
 #include "Visualizer/Views/SBaseView.h"
 
+#include "Visualizer/Scene/SPacketObjects.h"
 #include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DResourceManager.h"
 #include "Visualizer/Scene/S3DScene.h"
@@ -1372,17 +1373,23 @@ void SBaseView::drawPacketArrow(const SVector3 &start, const SVector3 &c1, const
 {
     if (!object)
         return;
-    // The progress of a moving packet lands with the animation objects; a
-    // packet without it sits at its end point.
-    const SVector3 at = object->lifetime() > 0 ? cubicBezierPoint(start, c1, c2, end, object->property("progress").toDouble())
-                                               : end;
+    double progress = 0.0;
+    int mediumType = 0;
+    if (auto *broadcast = qobject_cast<SBroadcastObject *>(object)) {
+        progress = broadcast->progress();
+        mediumType = broadcast->mediumType();
+    } else if (auto *packet = qobject_cast<STravellingPacketObject *>(object)) {
+        progress = packet->progress();
+        mediumType = packet->mediumType();
+    }
+    const SVector3 at = object->lifetime() > 0 ? cubicBezierPoint(start, c1, c2, end, progress) : end;
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glDisable(GL_LIGHTING);
     drawArrowHead(start, at);
-    const auto medium = SComponentKind(object->property("mediumType").toInt());
+    const auto medium = SComponentKind(mediumType);
     if (medium != SComponentKind::Link && medium != SComponentKind::SubnetLink && medium != SComponentKind::WiredLink) {
         glBegin(GL_LINES);
         glVertex3d(start.x, start.y, start.z);

@@ -11,6 +11,8 @@
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scene/SAntenna.h"
+#include "Visualizer/Scene/SPacketObjects.h"
+#include "Visualizer/Elements/SQueue.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
@@ -167,6 +169,22 @@ constexpr int kMaxSnapshotSide = 4096;
 
 // ---- animation objects ----
 
+namespace {
+
+// Stand-in ends of a packet whose node is gone or lies in another
+// hierarchy: far off the canvas, so nothing of the path shows.
+constexpr double kPacketAbsentEnd = 1000000.0;
+
+// The outline of a broadcast: each component 50 darker, wrapping below 50
+// to a light value so a dark fill still gets a visible rim.
+QColor broadcastOutlineColour(const QColor &fill)
+{
+    auto reduce = [](int c) { return (c - 50 + 256) % 256; };
+    return QColor(reduce(fill.red()), reduce(fill.green()), reduce(fill.blue()), fill.alpha());
+}
+
+} // namespace
+
 void SBaseView::drawAnimationObject(S3DObject *object, bool full)
 {
     if (!object)
@@ -184,10 +202,11 @@ void SBaseView::drawAnimationObject(S3DObject *object, bool full)
     case 0:
         drawLinkObject(object, full);
         break;
-    case 1:
-        if (m_picking)
+    case 1: {
+        auto *broadcast = qobject_cast<SBroadcastObject *>(object);
+        if (m_picking || !broadcast)
             break;
-        switch (object->property("style").toInt()) {
+        switch (broadcast->style()) {
         case 1:
             drawBroadcastObject(object);
             break;
@@ -201,21 +220,23 @@ void SBaseView::drawAnimationObject(S3DObject *object, bool full)
             break;
         }
         break;
+    }
     case 2:
-        if (m_picking)
+    case 5: {
+        auto *packet = qobject_cast<STravellingPacketObject *>(object);
+        if (m_picking || !packet)
             break;
-        withPacketWidth([&] { drawUnicastObject(object, object->property("viaSubnet").toBool()); });
+        if (object->kind() == 2)
+            withPacketWidth([&] { drawUnicastObject(object, packet->viaSubnet()); });
+        else
+            withPacketWidth([&] { drawReceiveObject(object, packet->viaSubnet()); });
         break;
+    }
     case 3:
         drawQueueObject(object);
         break;
     case 4:
         drawQueueValueBar(object);
-        break;
-    case 5:
-        if (m_picking)
-            break;
-        withPacketWidth([&] { drawReceiveObject(object, object->property("viaSubnet").toBool()); });
         break;
     case 6:
         drawHierarchyObject(object);
@@ -229,15 +250,310 @@ void SBaseView::drawAnimationObject(S3DObject *object, bool full)
     }
 }
 
-// The packet and queue routines draw nothing until the animation objects
-// carry the data they show.
-void SBaseView::drawBroadcastObject(S3DObject *) {}
-void SBaseView::drawBroadcastCurves(S3DObject *) {}
-void SBaseView::drawBroadcastArrow(S3DObject *, bool, const SVector3 &, const SVector3 &) {}
-void SBaseView::drawUnicastObject(S3DObject *, bool) {}
-void SBaseView::drawReceiveObject(S3DObject *, bool) {}
-void SBaseView::drawQueueObject(S3DObject *) {}
-void SBaseView::drawQueueValueBar(S3DObject *) {}
+SVector3 SBaseView::packetEndPosition(SAbstractPoint *point) const
+{
+    if (!point)
+        return SVector3(kPacketAbsentEnd, kPacketAbsentEnd, 0);
+    return m_scene ? m_scene->elementPosition(point) : point->displayPosition();
+}
+
+void SBaseView::drawPacketSphere(double radius, const QColor &fill, const QColor &outline)
+{
+    if (!m_packetSphereList) {
+        // Compiled once per view: a sphere of 32 × 32 rebuilt by the
+        // quadric for every packet of every paint is most of the frame.
+        GLUquadric *quadric = gluNewQuadric();
+        if (!quadric)
+            return;
+        const GLuint lists = glGenLists(2);
+        if (lists) {
+            gluQuadricNormals(quadric, GLU_NONE);
+            gluQuadricDrawStyle(quadric, GLU_FILL);
+            glNewList(lists, GL_COMPILE);
+            gluSphere(quadric, 1.0, 32, 32);
+            glEndList();
+            gluQuadricDrawStyle(quadric, GLU_LINE);
+            glNewList(lists + 1, GL_COMPILE);
+            gluSphere(quadric, 1.0, 32, 32);
+            glEndList();
+            m_packetSphereList = lists;
+        }
+        gluDeleteQuadric(quadric);
+        if (!m_packetSphereList)
+            return;
+    }
+    glPushMatrix();
+    glScaled(radius, radius, radius);
+    applyColour(fill);
+    glCallList(m_packetSphereList);
+    applyColour(outline);
+    glCallList(m_packetSphereList + 1);
+    glPopMatrix();
+}
+
+void SBaseView::drawBroadcastObject(S3DObject *object)
+{
+    auto *broadcast = qobject_cast<SBroadcastObject *>(object);
+    SAbstractPoint *source = broadcast ? broadcast->source() : nullptr;
+    if (!source || !m_scene)
+        return;
+    const SAntenna::Table *ranges = nullptr;
+    int row = -1;
+    double azimuth = 0.0;
+    if (source->type() != SComponentKind::Hierarchy && broadcast->interfaceIndex() >= 0) {
+        const SAntenna *antenna = m_scene->findNodeAntenna(source->id(), broadcast->interfaceIndex());
+        if (antenna && antenna->hasBothPatterns() && antenna->currentPattern() >= 0 &&
+            size_t(antenna->currentPattern()) < antenna->ranges().size()) {
+            ranges = &antenna->ranges();
+            row = antenna->currentPattern();
+        }
+        azimuth = m_scene->nodeAzimuth(source->id());
+    }
+    const SVector3 at = packetEndPosition(source);
+    const double r = broadcast->radius();
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    applyColour(broadcast->color());
+    glDisable(GL_LIGHTING);
+    glPushMatrix();
+    glTranslated(at.x, at.y, at.z);
+    if (ranges) {
+        applyColour(QColor(255, 0, 0));
+        glScaled(0.1, 0.1, 1);
+        const double share = broadcast->range() > 0.0 ? r / broadcast->range() : 0.0;
+        glScaled(share, share, 1);
+        glDisable(GL_DEPTH_TEST);
+        const std::vector<double> &reach = (*ranges)[size_t(row)];
+        drawAntennaPattern(QVector<double>(reach.begin(), reach.end()), azimuth);
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        const QColor outline = broadcastOutlineColour(broadcast->color());
+        if (m_viewType == 3) {
+            static const GLdouble upperHalf[4] = {0, 0, 1, 0};
+            glClipPlane(GL_CLIP_PLANE0, upperHalf);
+            glEnable(GL_CLIP_PLANE0);
+            glDisable(GL_DEPTH_TEST);
+            drawPacketSphere(r, broadcast->color(), outline);
+            glDisable(GL_CLIP_PLANE0);
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            if (m_viewType == 1)
+                glRotated(90, 0, 1, 0);
+            else if (m_viewType == 2)
+                glRotated(90, 1, 0, 0);
+            glDisable(GL_DEPTH_TEST);
+            applyColour(broadcast->color());
+            drawCircle(r, 32, GL_POLYGON, 1);
+            applyColour(outline);
+            drawCircle(r, 32, GL_LINE_STRIP, 2);
+            glEnable(GL_DEPTH_TEST);
+        }
+    }
+    broadcast->animate();
+    glEnable(GL_LIGHTING);
+    applyColour(Qt::white);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+void SBaseView::drawBroadcastCurves(S3DObject *object)
+{
+    auto *broadcast = qobject_cast<SBroadcastObject *>(object);
+    S3DVisualizerScenario *scenario = m_scene ? m_scene->scenario() : nullptr;
+    // The members of the subnet at the object's place in the list; an index
+    // off the list has nobody to join.
+    if (!broadcast || !scenario || !scenario->subnetAt(broadcast->subnetIndex()))
+        return;
+    const int index = broadcast->subnetIndex();
+    const int members = m_scene->subnetMemberCount(index);
+    const SVector3 a = m_scene->subnetPosition(index);
+    QColor colour = broadcast->color();
+    colour.setAlpha(255);
+    glDisable(GL_LIGHTING);
+    applyColour(colour);
+    const double progress = broadcast->progress();
+    for (int i = 0; i < members; ++i) {
+        const SVector3 b = m_scene->subnetMemberPosition(index, i);
+        const SVector3 c1 = a * (2.0 / 3.0) + b * (1.0 / 3.0);
+        const SVector3 c2 = a * (1.0 / 3.0) + b * (2.0 / 3.0);
+        glBegin(GL_LINE_STRIP);
+        // Counted in tenths so that t lands on 0.1, 0.2, ... exactly.
+        for (int step = 0; step <= 10 && step / 10.0 <= progress; ++step) {
+            const SVector3 p = cubicBezierPoint(a, c1, c2, b, step / 10.0);
+            glVertex3d(p.x, p.y, p.z);
+        }
+        glEnd();
+    }
+    broadcast->animate();
+    glEnable(GL_LIGHTING);
+    applyColour(Qt::white);
+}
+
+void SBaseView::drawBroadcastArrow(S3DObject *object, bool explicitEnds, const SVector3 &from, const SVector3 &to)
+{
+    auto *broadcast = qobject_cast<SBroadcastObject *>(object);
+    if (!broadcast)
+        return;
+    SVector3 a = packetEndPosition(broadcast->source());
+    SVector3 b = broadcast->peer() ? packetEndPosition(broadcast->peer()) : SVector3(a.x, kPacketAbsentEnd, 0);
+    if (explicitEnds) {
+        a = from;
+        b = to;
+    }
+    SVector3 c1;
+    SVector3 c2;
+    thirdPoints(a, b, c1, c2);
+    applyColour(broadcast->color());
+    drawPacketArrow(a, c1, c2, b, broadcast);
+    applyColour(Qt::white);
+    broadcast->animate();
+}
+
+void SBaseView::drawTravellingPacket(S3DObject *object, bool viaSubnet)
+{
+    auto *packet = qobject_cast<STravellingPacketObject *>(object);
+    if (!packet)
+        return;
+    SVector3 a;
+    SVector3 b;
+    if (!viaSubnet) {
+        a = packetEndPosition(packet->source());
+        b = packet->destination() ? packetEndPosition(packet->destination()) : SVector3(a.x, kPacketAbsentEnd, 0);
+    } else {
+        S3DVisualizerScenario *scenario = m_scene ? m_scene->scenario() : nullptr;
+        if (!packet->source() || !packet->destination() || !scenario ||
+            !scenario->subnetAt(packet->subnetIndex()))
+            return;
+        const SVector3 hub = m_scene->subnetPosition(packet->subnetIndex());
+        a = packet->isActive() ? packetEndPosition(packet->source()) : hub;
+        b = packet->isActive() ? hub : packetEndPosition(packet->destination());
+    }
+    SVector3 c1;
+    SVector3 c2;
+    thirdPoints(a, b, c1, c2);
+    applyColour(packet->color());
+    drawPacketArrow(a, c1, c2, b, packet);
+    applyColour(Qt::white);
+    packet->animate();
+}
+
+void SBaseView::drawUnicastObject(S3DObject *object, bool viaSubnet)
+{
+    drawTravellingPacket(object, viaSubnet);
+}
+
+void SBaseView::drawReceiveObject(S3DObject *object, bool viaSubnet)
+{
+    drawTravellingPacket(object, viaSubnet);
+}
+
+bool SBaseView::beginQueueBar(S3DObject *object, double &k)
+{
+    // The bar's size in the flat views is fixed in pixels; read it before
+    // the bar's own transform moves the matrix it is measured from.
+    k = m_viewType == 3 ? 1.0 : worldPerPixels(2);
+    if (!std::isfinite(k))
+        return false;
+    auto *queue = qobject_cast<SQueueObject *>(object);
+    const SVector3 at = m_scene->nodePosition(queue->nodeId());
+    const SVector3 turn = object->orientation();
+    const SVector3 offset = object->position();
+    glPushMatrix();
+    glTranslated(at.x, at.y, at.z);
+    glRotated(turn.x, 1, 0, 0);
+    glRotated(turn.y, 0, 1, 0);
+    glRotated(turn.z, 0, 0, 1);
+    glTranslated(k * offset.x, k * offset.y, offset.z);
+    if (m_viewType == 0)
+        glRotated(-90, 1, 0, 0);
+    else if (m_viewType == 3)
+        glTranslated(0, -3, 1.5);
+    return true;
+}
+
+void SBaseView::drawQueueObject(S3DObject *object)
+{
+    SGuiStates *states = guiStates();
+    auto *queueObject = qobject_cast<SQueueObject *>(object);
+    if (!queueObject || !m_scene || !states || !states->showQueues())
+        return;
+    SQueue *queue = m_scene->nodeQueue(queueObject->nodeId(), queueObject->interfaceIndex(), queueObject->queueIndex());
+    if (!queue)
+        return;
+    const double capacity = queue->capacity();
+    const double fill = capacity > 0 ? 20.0 / capacity * std::min(queue->occupancy(), capacity) : 0.0;
+    double k = 1.0;
+    if (!beginQueueBar(object, k))
+        return;
+
+    auto wireFrame = [this](double w, double h, double d) {
+        applyColour(Qt::black);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        drawBar(w, h, d, true);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    };
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    applyColour(object->color());
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    drawBar(3 * k, -20 * k, 3 * k, true);
+    wireFrame(3 * k, -20 * k, 3 * k);
+    if (fill > 0.0) {
+        applyColour(QColor(255, 0, 0));
+        double width = 3 * k;
+        if (m_viewType == 3) {
+            glEnable(GL_DEPTH_TEST);
+            width = 2.1;
+        }
+        drawBar(width, -(k * fill), width, true);
+    }
+    glDisable(GL_BLEND);
+    if (queue->hasDropped()) {
+        glDisable(GL_CULL_FACE);
+        glPushMatrix();
+        glTranslated(3 * k, 0, -4 * k);
+        applyColour(QColor(255, 0, 0));
+        drawBar(3 * k, -4 * k, 3 * k, true);
+        wireFrame(3 * k, -4 * k, 3 * k);
+        // Shown for one paint: the next drop sets the flag again.
+        queue->setHasDropped(false);
+        glPopMatrix();
+        glEnable(GL_CULL_FACE);
+    }
+    glEnable(GL_DEPTH_TEST);
+    applyColour(labelColourOf(object));
+    renderLabel(SVector3(0, 0, 22 * k), QString::number(queueObject->queueIndex()));
+    glEnable(GL_LIGHTING);
+    applyColour(Qt::white);
+    glPopMatrix();
+}
+
+void SBaseView::drawQueueValueBar(S3DObject *object)
+{
+    SGuiStates *states = guiStates();
+    auto *queueObject = qobject_cast<SQueueObject *>(object);
+    if (!queueObject || !m_scene || !states || !states->showQueues())
+        return;
+    SQueue *queue = m_scene->nodeQueue(queueObject->nodeId(), queueObject->interfaceIndex(), queueObject->queueIndex());
+    if (!queue)
+        return;
+    const double v = queue->capacity() / 10.0;
+    double k = 1.0;
+    if (!beginQueueBar(object, k))
+        return;
+    glDisable(GL_LIGHTING);
+    applyColour(object->color());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawBar(1.6 * k, -(k * v), 1.6 * k, true);
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    applyColour(Qt::white);
+    glPopMatrix();
+    object->animate();
+}
 
 // ---- nested hierarchy box ----
 

@@ -6,6 +6,7 @@
 #include "Visualizer/Views/SCanvasGrid.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SWayPoint.h"
+#include "Visualizer/Scene/SPacketObjects.h"
 
 #include <QApplication>
 #include <QDir>
@@ -359,12 +360,22 @@ void TestViewOverlays::dispatchByKind()
         auto *drawn = new RecordingDrawn;
         drawn->calls = &view.calls;
         object.reset(drawn);
+    } else if (kind == 1) {
+        object = std::make_unique<SBroadcastObject>(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, kind,
+                                                    23, nullptr, 0, style, 36, 0, nullptr, 100.0);
+    } else if (kind == 2) {
+        object = std::make_unique<SUnicastObject>(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, kind,
+                                                  23, nullptr, nullptr, viaSubnet, 0, 37);
+    } else if (kind == 5) {
+        object = std::make_unique<SPacketReceiveObject>(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true,
+                                                        kind, 23, nullptr, nullptr, viaSubnet, 0, 37);
+    } else if (kind == 3 || kind == 4) {
+        object = std::make_unique<SQueueObject>(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, kind, 23,
+                                                1, 0, 0);
     } else {
         object = std::make_unique<S3DObject>(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, kind,
                                              QString(), 23);
     }
-    object->setProperty("style", style);
-    object->setProperty("viaSubnet", viaSubnet);
 
     view.makeCurrent();
     GLfloat range[2] = {1, 1};
