@@ -260,8 +260,10 @@ void TestDrawnObjects::statusShapesBesideTheIcon()
     // (15 pixels) above the second, both 32.5 pixels to the right.
     const QPointF red = colourCentre(image, kRed);
     const QPointF blue = colourCentre(image, QColor(0, 0, 255));
-    QVERIFY2(QLineF(red, QPointF(72.5, 100 - 22.5)).length() < 1.5, qPrintable(QStringLiteral("%1 %2").arg(red.x()).arg(red.y())));
-    QVERIFY2(QLineF(blue, QPointF(72.5, 100 - 7.5)).length() < 1.5, qPrintable(QStringLiteral("%1 %2").arg(blue.x()).arg(blue.y())));
+    QVERIFY2(QLineF(red, QPointF(72.5, 100 - 22.5)).length() < 1.5,
+             qPrintable(QStringLiteral("%1 %2").arg(red.x()).arg(red.y())));
+    QVERIFY2(QLineF(blue, QPointF(72.5, 100 - 7.5)).length() < 1.5,
+             qPrintable(QStringLiteral("%1 %2").arg(blue.x()).arg(blue.y())));
 }
 
 void TestDrawnObjects::filterHidesSceneObjectsNotLegendLines()
@@ -314,7 +316,8 @@ void TestDrawnObjects::arrowsAndLabelOnlyWithCurrentView()
     m_canvas.scenario->rootHierarchy()->setSplitView(split.get());
     QVERIFY(split->currentView());
     image = paint();
-    QVERIFY2(colourPixels(image, head, kRed) > lineOnly + 15, qPrintable(QString::number(colourPixels(image, head, kRed))));
+    const int withHead = colourPixels(image, head, kRed);
+    QVERIFY2(withHead > lineOnly + 15, qPrintable(QString::number(withHead)));
     bool labelled = false;
     for (const SQueuedLabel &label : m_canvas.view->paintedLabels())
         if (label.text == QLatin1String("middle")) {

@@ -221,7 +221,7 @@ void SLineObject::draw(QOpenGLWidget *view, bool legend, int alpha)
         base->drawArrowHead(first, second);
     if (m_arrowAtSource)
         base->drawArrowHead(second, first);
-    if (!legend && !m_label.isEmpty())
+    if (!legend && !m_label.isEmpty() && !base->isPicking())
         base->renderLabel(drawnObjectMiddle(first, second), m_label, c);
 }
 
@@ -300,7 +300,7 @@ void SFlowLineObject::draw(QOpenGLWidget *view, bool legend, int alpha)
     glDisable(GL_LINE_SMOOTH);
     glColor3ub(255, 255, 255);
     glPopAttrib();
-    if (base && !legend && !m_label.isEmpty() && m_source && m_destination)
+    if (base && !legend && !m_label.isEmpty() && !base->isPicking() && m_source && m_destination)
         base->renderLabel(drawnObjectMiddle(m_source->displayPosition(), m_destination->displayPosition()), m_label,
                           c);
 }
