@@ -186,6 +186,13 @@ void TestDrawnObjects::textsReplacedPerInterfaceAndLine()
     apply(QStringLiteral("46 3 1 U %1 2 1 new").arg(a));
     apply(QStringLiteral("46 3 1 T %1 0 4 up").arg(a));
     QCOMPARE(m_a->detailsText(), QStringLiteral("Interface 0:\nup\n\nInterface 2:\nfirst\nnew\n"));
+    // The same lines run down beside the icon, to its right.
+    paint();
+    QStringList beside;
+    for (const SQueuedLabel &label : m_canvas.view->paintedLabels())
+        if (label.x > 40 && label.y >= 90)
+            beside << label.text;
+    QCOMPARE(beside, (QStringList{QStringLiteral("up"), QStringLiteral("first"), QStringLiteral("new")}));
     // The replaced text left the register with its device.
     QCOMPARE(m_canvas.scenario->visualizationObjectCount(), 3);
     apply(QStringLiteral("46 4 2 U"));

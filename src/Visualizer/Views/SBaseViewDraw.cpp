@@ -756,6 +756,9 @@ void SBaseView::drawNodeLabels(S3DObject *object)
                 lines.append(interface->labelText(states));
         }
     }
+    // The simulator's lines of the device's details, as the filter lets them.
+    if (node)
+        lines.append(node->visualizationTexts());
     if (lines.isEmpty())
         return;
     // Objects of one model share its answer within a pass.
