@@ -289,12 +289,15 @@ void TestDrawnObjects::filterHidesSceneObjectsNotLegendLines()
     SLineObject hiddenLine(QStringLiteral("never|x"), m_a, m_b, kRed, 3, 1, 0xffff, false, false, QString());
     SLineObject shownLine(QStringLiteral("x"), m_a, m_b, kRed, 3, 1, 0xffff, false, false, QString());
     SShapeObject hiddenShape(QStringLiteral("never"), nullptr, 2, 10, kRed);
+    // Without both ends a line runs from -20 to 20 on the x axis.
+    SLineObject looseLine(QStringLiteral("x"), m_a, nullptr, kRed, 3, 1, 0xffff, false, false, QString());
     const auto scene = [this](SVisualizationObject *o) { o->draw(m_canvas.view.get(), false, 255); };
     const auto legend = [this](SVisualizationObject *o) { o->draw(m_canvas.view.get(), true, 255); };
     const Case cases[] = {{scene, &hiddenLine, false},
                           {legend, &hiddenLine, true},
                           {scene, &shownLine, true},
-                          {legend, &hiddenShape, false}};
+                          {legend, &hiddenShape, false},
+                          {scene, &looseLine, true}};
     for (const Case &c : cases) {
         m_canvas.view->extraDraw = [&] { c.draw(c.object); };
         const QImage image = paint();
