@@ -97,6 +97,12 @@ SAntennaObject::SAntennaObject(const SVector3 &position, const SVector3 &orienta
 {
 }
 
+bool SAntennaObject::setAttribute(const QString &text)
+{
+    Q_UNUSED(text);
+    return true;
+}
+
 SEnvironmentObject::SEnvironmentObject(const SVector3 &position, const SVector3 &orientation,
                                        const SVector3 &scale, const QColor &color, bool visible, int kind,
                                        int resourceKind, const QString &text)

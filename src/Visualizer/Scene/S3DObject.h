@@ -149,6 +149,9 @@ public:
     SAntennaObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
                    const QColor &color, bool visible, int kind, int resourceKind, int number, const QString &text);
     int number() const { return m_number; }
+    int componentId() const { return m_number; }
+    // The text stays the device id it was made with.
+    bool setAttribute(const QString &text) override;
 
 private:
     int m_number;

@@ -148,6 +148,9 @@ public:
     // any other run refills the devices that exist.
     void processInitNode(SInitNodeEvent *event) override;
     void processMoveNode(SMoveNodeEvent *event) override;
+    // Gives a known device the antenna of the interface, its pattern files
+    // read with this scenario's device and antenna models.
+    void processInitWireless(SInitWirelessEvent *event) override;
     // Shows a node at a scenario position (its display position only);
     // used for moves decoded on a reader thread and applied on the GUI
     // thread.
@@ -245,6 +248,10 @@ class SVisualizationObjectEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // Lines, shapes, texts and flow lines join their scene or device when
+    // the devices they name exist; a delete removes what was recorded under
+    // the name and under the name followed by "|".
+    void processVisualizationEvent(SVisualizationObjectEvent *event) override;
 };
 
 class SAntennaEventHandler : public SDefaultEventHandler
@@ -252,4 +259,8 @@ class SAntennaEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // Both switch the antenna of the device's interface when there is one;
+    // the record's time is taken over in every case.
+    void processSetPatternEvent(SSetAntennaPatternEvent *event) override;
+    void processSetPatternAngleEvent(SSetAntennaPatternAngleEvent *event) override;
 };

@@ -1131,3 +1131,11 @@ void SBaseView::renderLabel(const SVector3 &point, const QString &text)
     const qreal ratio = devicePixelRatioF();
     m_labels.append({text, w.x / ratio, (viewport[3] - w.y) / ratio, m_currentColour});
 }
+
+void SBaseView::renderLabel(const SVector3 &point, const QString &text, const QColor &colour)
+{
+    const QColor kept = m_currentColour;
+    m_currentColour = colour;
+    renderLabel(point, text);
+    m_currentColour = kept;
+}

@@ -182,6 +182,9 @@ public:
     void drawLinkObject(S3DObject *object, bool full);
     // Renders text at a point of the current model-view coordinates.
     void renderLabel(const SVector3 &point, const QString &text);
+    // The same in a colour of the caller's, for objects drawn outside the
+    // view's own colour state.
+    void renderLabel(const SVector3 &point, const QString &text, const QColor &colour);
     const QVector<SQueuedLabel> &queuedLabels() const { return m_labels; }
     // The labels the last finished frame painted.
     const QVector<SQueuedLabel> &paintedLabels() const { return m_paintedLabels; }

@@ -20,6 +20,7 @@
 #include "Visualizer/Scene/SLinkObject.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Scene/SVisualizationObjects.h"
 #include "Visualizer/Scene/STexture.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/SWayPoint.h"
@@ -514,7 +515,10 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
 
     // Marks, arrows and the run-time square draw between the pictures, so
     // a node with any of them is drawn on its own.
-    const bool plainNode = pictureCandidate && object->colorStack().isEmpty() &&
+    auto *statusNode = qobject_cast<SNode3D *>(component);
+    const QList<QPointer<SShapeObject>> statusShapes =
+        statusNode ? statusNode->visualizationShapes() : QList<QPointer<SShapeObject>>();
+    const bool plainNode = pictureCandidate && object->colorStack().isEmpty() && statusShapes.isEmpty() &&
                            !(component && component->commandFlag()) &&
                            !(component && states->nodeOrientationArrow() &&
                              component->type() >= SComponentKind::Device &&
@@ -575,6 +579,38 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
         applyColour(object->colorStack().last());
         if (point)
             drawTriangleMarker(readDouble(point, "VIRTUAL-NODE-TRIANGLE-SCALE-FACTOR-3D"));
+    }
+
+    // The simulator's status shapes stack upwards beside the icon, above
+    // the rows of the device's application names.
+    if (!statusShapes.isEmpty()) {
+        double modelView[16];
+        double projection[16];
+        int viewport[4];
+        readMatrices(modelView, projection, viewport);
+        SVector3 w;
+        gluProject(0, 0, 0, modelView, projection, viewport, &w.x, &w.y, &w.z);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        int n = int(statusShapes.size()) - 1;
+        if (states->showAppLinks())
+            n += statusNode->applicationIconCount();
+        for (int i = 0; i < statusShapes.size(); ++i) {
+            SShapeObject *shape = statusShapes.at(i).data();
+            if (!shape)
+                continue;
+            glLoadIdentity();
+            glTranslated(w.x + 32.5, w.y + 15.0 * (n - i) + 7.5, w.z);
+            shape->drawShape(7, 255);
+        }
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
     }
 
     const bool hovered = component && !m_hoverKey.isEmpty() && !m_picking && componentKey(component) == m_hoverKey;
@@ -727,6 +763,9 @@ void SBaseView::drawNodeLabels(S3DObject *object)
                 lines.append(interface->labelText(states));
         }
     }
+    // The simulator's lines of the device's details, as the filter lets them.
+    if (node)
+        lines.append(node->visualizationTexts());
     if (lines.isEmpty())
         return;
     // Objects of one model share its answer within a pass.
@@ -1287,6 +1326,11 @@ void SBaseView::drawAntennaPattern(const QVector<double> &row, double azimuth)
 {
     if (row.size() < 360)
         return;
+    // A reach that is no finite number (no usable frequency) has no
+    // outline to show; a part of one would mislead.
+    for (int i = 0; i < 360; ++i)
+        if (!std::isfinite(row.at(i)))
+            return;
     GLfloat range[2] = {1, 1};
     glGetFloatv(GL_LINE_WIDTH_RANGE, range);
     glDisable(GL_LINE_STIPPLE);

@@ -795,11 +795,15 @@ void SBaseView::drawNodeAntennaPatterns(int nodeId)
             node->collectInterfaces(interfaces);
         const double azimuth = m_scene->nodeAzimuth(nodeId);
         for (int i = 0; i < interfaces.size(); ++i) {
-            if (!showsPattern(m_scene->findNodeAntenna(nodeId, i)))
+            SAntenna *antenna = m_scene->findNodeAntenna(nodeId, i);
+            if (!showsPattern(antenna))
                 continue;
-            // The gain rows arrive with the antenna pattern data; until
-            // then the outline has no points to draw.
-            drawAntennaPattern(QVector<double>(), azimuth);
+            const SAntenna::Table &ranges = antenna->ranges();
+            const int pattern = antenna->currentPattern();
+            if (pattern < 0 || size_t(pattern) >= ranges.size())
+                continue;
+            const std::vector<double> &row = ranges[size_t(pattern)];
+            drawAntennaPattern(QVector<double>(row.begin(), row.end()), azimuth);
         }
     } else {
         // A GLU quadric: the shape library's own sphere ends the process

@@ -1346,10 +1346,12 @@ void TestScene::linkAppearance()
     QCOMPARE(built->resourceKind(), 23);
     QCOMPARE(link->drawing().size(), 1);
 
+    // Guarded: the new line may take the freed line's address.
+    const QPointer<SLinkObject> replaced(built);
     scene->addLinkObject(link, true);
     QCOMPARE(link->drawing().size(), 1);
     auto *added = qobject_cast<SLinkObject *>(scene->findObjectForComponent(link, index));
-    QVERIFY(added && added != built);
+    QVERIFY(added && !replaced);
     QCOMPARE(int(added->stipplePattern()), addedPattern);
     QCOMPARE(added->color(), colour);
     QCOMPARE(added->linkNumber(), 4);
