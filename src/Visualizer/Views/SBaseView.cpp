@@ -1104,7 +1104,7 @@ const QList<QGlyphRun> *SBaseView::labelGlyphs(const QString &text)
 
 void SBaseView::drawScreenText(int x, int y, const QString &text)
 {
-    m_labels.append({text, double(x), double(y), QColor(Qt::black)});
+    m_labels.append({text, double(x), double(y), QColor(Qt::black), {}});
 }
 
 bool SBaseView::behindEye(const double *modelView, const double *projection, const SVector3 &p)
@@ -1129,7 +1129,7 @@ void SBaseView::renderLabel(const SVector3 &point, const QString &text)
     SVector3 w;
     gluProject(point.x, point.y, point.z, modelView, projection, viewport, &w.x, &w.y, &w.z);
     const qreal ratio = devicePixelRatioF();
-    m_labels.append({text, w.x / ratio, (viewport[3] - w.y) / ratio, m_currentColour});
+    m_labels.append({text, w.x / ratio, (viewport[3] - w.y) / ratio, m_currentColour, {}});
 }
 
 void SBaseView::renderLabel(const SVector3 &point, const QString &text, const QColor &colour)

@@ -813,7 +813,7 @@ void SBaseView::drawNodeLabels(S3DObject *object)
     const qreal ratio = devicePixelRatioF();
     const double h = m_labelLineHeight;
     for (int k = 0; k < lines.size(); ++k)
-        m_labels.append({lines.at(k), w.x / ratio + r, (viewport[3] - w.y) / ratio + k * h, colour});
+        m_labels.append({lines.at(k), w.x / ratio + r, (viewport[3] - w.y) / ratio + k * h, colour, {}});
     applyColour(Qt::white);
 }
 
@@ -829,7 +829,7 @@ void SBaseView::drawAnnotationLabel(S3DObject *object)
         return;
     const SVector3 at = annotation->displayPosition();
     const SVector3 w = worldToScreen(at.x, at.y, at.z + 5);
-    m_labels.append({label, double(int(w.x + 20)), double(int(height() - w.y)), labelColourOf(object)});
+    m_labels.append({label, double(int(w.x + 20)), double(int(height() - w.y)), labelColourOf(object), {}});
     applyColour(Qt::white);
 }
 
