@@ -109,19 +109,9 @@ void SShapeObject::draw(QOpenGLWidget *view, bool legend, int alpha)
     double wx = 0, wy = 0, wz = 0;
     if (gluProject(0, 0, 0, modelView, projection, viewport, &wx, &wy, &wz) != GL_TRUE)
         return;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const SViewPixelSpace pixels(viewport[2], viewport[3]);
     glTranslated(wx, wy, 0);
     drawShape(m_size, alpha);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 void SShapeObject::drawShape(double size, int alpha)

@@ -590,12 +590,7 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
         readMatrices(modelView, projection, viewport);
         SVector3 w;
         gluProject(0, 0, 0, modelView, projection, viewport, &w.x, &w.y, &w.z);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
+        const SViewPixelSpace pixels(viewport[2], viewport[3]);
         int n = int(statusShapes.size()) - 1;
         if (states->showAppLinks())
             n += statusNode->applicationIconCount();
@@ -607,10 +602,6 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
             glTranslated(w.x + 32.5, w.y + 15.0 * (n - i) + 7.5, w.z);
             shape->drawShape(7, 255);
         }
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
     }
 
     const bool hovered = component && !m_hoverKey.isEmpty() && !m_picking && componentKey(component) == m_hoverKey;
@@ -1392,13 +1383,7 @@ void SBaseView::drawArrowHead(const SVector3 &from, const SVector3 &to)
     gluProject(to.x, to.y, to.z, modelView, projection, viewport, &b.x, &b.y, &b.z);
     if (!SViewGeometry::arrowHeadVisible(a, b))
         return;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const SViewPixelSpace pixels(viewport[2], viewport[3]);
     glTranslated(b.x, b.y, -(b.z * 2.0 - 1.0));
     glRotated(std::atan2(a.y - b.y, a.x - b.x) * 180.0 / M_PI, 0, 0, 1);
     glBegin(GL_TRIANGLES);
@@ -1406,10 +1391,6 @@ void SBaseView::drawArrowHead(const SVector3 &from, const SVector3 &to)
     glVertex3d(15, -4.5, 0);
     glVertex3d(15, 4.5, 0);
     glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 void SBaseView::drawPacketArrow(const SVector3 &start, const SVector3 &c1, const SVector3 &c2, const SVector3 &end,

@@ -377,3 +377,22 @@ void SFrameClock::tick(double now, double &frameSeconds, int &framesPerSecond)
         m_frames = 0.0;
     }
 }
+
+SViewPixelSpace::SViewPixelSpace(int width, int height)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+SViewPixelSpace::~SViewPixelSpace()
+{
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}

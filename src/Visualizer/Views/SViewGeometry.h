@@ -145,3 +145,15 @@ private:
     double m_frames = 0.0;
     double m_mark = 0.0;
 };
+
+// While it lives, GL draws in window pixels (origin bottom left) with an
+// identity model-view: for marks that keep their size at any zoom. Both
+// matrices are restored when it ends, the model-view one current.
+class SViewPixelSpace
+{
+public:
+    SViewPixelSpace(int width, int height);
+    ~SViewPixelSpace();
+    SViewPixelSpace(const SViewPixelSpace &) = delete;
+    SViewPixelSpace &operator=(const SViewPixelSpace &) = delete;
+};
