@@ -172,6 +172,14 @@ void SLeftScenarioPropertyWidget::newTreeItemSelected(QTreeWidgetItem *item)
                                        : item->text(0));
 }
 
+void SLeftScenarioPropertyWidget::refreshTreeView()
+{
+}
+
+void SLeftScenarioPropertyWidget::refreshQueueProperties(SQueue *)
+{
+}
+
 void SLeftScenarioPropertyWidget::treeItemExpanded(QTreeWidgetItem *item)
 {
     rememberExpanded(item, true);

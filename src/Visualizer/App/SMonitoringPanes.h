@@ -12,6 +12,7 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTreeWidget;
+class SQueue;
 class SSimulationAlert;
 
 // The animation filter pane. While it builds the run toolbar's displays and
@@ -65,11 +66,13 @@ public:
     void selectItemQuietly(QTreeWidgetItem *item) override;
     QString locateIconFile(const QString &name) const override;
     QString appResourceFile(const QString &name) const override;
+    void refreshQueueProperties(SQueue *queue);
 
 public slots:
     void treeItemExpanded(QTreeWidgetItem *item);
     void treeItemCollapsed(QTreeWidgetItem *item);
     void preProcessNewTreeItemSelected(QTreeWidgetItem *item);
+    void refreshTreeView();
     void newTreeItemSelected(QTreeWidgetItem *item);
 
 private:

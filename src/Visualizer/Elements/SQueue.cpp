@@ -28,16 +28,25 @@ SQueue::SQueue(int, int interfaceIndex, int queueIndex, double capacity, double 
     setKindLabel(tr("Queue"));
 }
 
-void SQueue::packetAdded(int size)
+void SQueue::enqueue(int size)
 {
     ++m_packetsAdded;
     m_occupancy += size;
 }
 
-void SQueue::packetRemoved(int size)
+void SQueue::dequeue(int size)
 {
     ++m_packetsRemoved;
     m_occupancy -= size;
     if (m_packetsAdded == m_packetsRemoved)
         m_occupancy = 0.0;
+}
+
+void SQueue::reset()
+{
+    m_occupancy = 0.0;
+    m_packetsAdded = 0;
+    m_packetsRemoved = 0;
+    m_packetsDropped = 0;
+    m_hasDropped = false;
 }

@@ -19,9 +19,18 @@ public:
     double occupancy() const { return m_occupancy; }
     bool hasDropped() const { return m_hasDropped; }
 
-    void packetAdded(int size);
-    void packetRemoved(int size);
+    // A packet of that size joins the queue.
+    void enqueue(int size);
+    // A packet leaves; once as many have left as joined the queue is empty,
+    // whatever the sizes summed to, so rounding or a lost record cannot
+    // leave a residue that never drains.
+    void dequeue(int size);
+    void packetAdded(int size) { enqueue(size); }
+    void packetRemoved(int size) { dequeue(size); }
     void packetDropped() { ++m_packetsDropped; }
+    // Back to an empty queue with no counts and no drop mark, as a run
+    // that creates the queue again expects.
+    void reset();
     void setOccupancy(double value) { m_occupancy = value; }
     void setPacketsAdded(int n) { m_packetsAdded = n; }
     void setPacketsRemoved(int n) { m_packetsRemoved = n; }

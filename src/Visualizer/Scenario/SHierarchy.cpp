@@ -172,6 +172,12 @@ SHierarchy *SHierarchy::parentHierarchy() const
     return p == this ? nullptr : p;
 }
 
+bool SHierarchy::isOutermost() const
+{
+    const SHierarchy *p = hierarchy();
+    return !p || p == this;
+}
+
 int SHierarchy::coordinateSystem() const
 {
     if (S3DVisualizerScenario *scenario = m_scenario.data())

@@ -62,6 +62,8 @@ public:
     bool isTopLevel() const;
     // The parent hierarchy; none when unset or the hierarchy itself.
     SHierarchy *parentHierarchy() const;
+    // True when the hierarchy lies in no other hierarchy: unset, or itself.
+    bool isOutermost() const;
 
     int asNumber() const;
     void setAsNumber(unsigned int n);

@@ -27,6 +27,11 @@ class S3DModelObject;
 class S3DObject;
 class S3DVisualizerScenario;
 class SAbstractComponent;
+class SBroadcastEvent;
+class SCollisionEvent;
+class SDropEvent;
+class SReceiveEvent;
+class SUnicastEvent;
 class SAbstractLink;
 class SAbstractPoint;
 class SAnnotation;
@@ -155,6 +160,21 @@ public:
     void removeObjectsByTag(int tag);
     void removeEnvironmentObjects(int kind, int key);
     void removeEventObjects(int kind, const QString &text);
+    // Run events shown as short-lived objects. Each enters a scene only
+    // while that scene's views refresh periodically.
+    void showCollision(SCollisionEvent *event);
+    void showDrop(SDropEvent *event);
+    void showReceive(SReceiveEvent *event);
+    void showUnicast(SUnicastEvent *event);
+    void showBroadcast(SBroadcastEvent *event);
+    // Lifts two elements of different hierarchies, a step per pass each,
+    // until one pass leaves them in the same hierarchy.
+    static void commonLevelEnds(SAbstractComponent *a, SAbstractComponent *b, QPointer<SAbstractComponent> &liftedA,
+                                QPointer<SAbstractComponent> &liftedB);
+    // Whether the periodic refresh of the views of this scene runs.
+    bool isRefreshRunning() const;
+    // The node's broadcast object while it is in the scene, else null.
+    S3DObject *broadcastObject(int nodeId) const;
     // A coverage command "layer kind source destination time": mode 0
     // deletes the first drawn link that matches; other modes change nothing.
     void applyCoverageCommand(int mode, const QString &text);
@@ -493,6 +513,14 @@ private:
     // The groups the scene owns, by their two ends in groupKey order.
     QHash<EndPair, SLinkObjectGroup *> m_linkGroups;
     QPointer<SHUDisplayObject> m_legend;
+    // One broadcast object per node; an entry lapses as its object goes,
+    // whichever removal took it.
+    QHash<int, QPointer<S3DObject>> m_broadcastObjects;
+    // Appends a run event's object, leaving the select-all entry alone.
+    void appendEventObject(S3DObject *object);
+    // Receptions and unicasts: the main object and the halves inside the
+    // hierarchies its ends were lifted out of.
+    void showTravellingPacket(SReceiveEvent *event, const QColor &colour, int tag, bool unicast);
     bool m_resourcesAcquired = false;
     QList<QPointer<S3DObject>> m_pendingResources;
     int m_builtObjectCount = 0;

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QTableWidgetItem;
+class SAbstractComponent;
 class S3DVisualizerScenario;
 class SEventProcessor;
 
@@ -186,6 +187,11 @@ class SQueueEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // A queue created again starts over as the same object, so the tree
+    // items that name it stay valid.
+    void processCreateQueue(SCreateQueueEvent *event) override;
+    void processQueueAddRemove(SQueueAddRemoveEvent *event) override;
+    void processQueueDrop(SQueueDropEvent *event) override;
 };
 
 class SPacketEventHandler : public SDefaultEventHandler
@@ -193,6 +199,16 @@ class SPacketEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // Broadcasts (and multicasts), collisions and unicasts move the clock
+    // even when nothing is drawn; drops and receptions only when they are.
+    void processBroadcast(SBroadcastEvent *event) override;
+    void processCollision(SCollisionEvent *event) override;
+    void processUnicast(SUnicastEvent *event) override;
+    void processReceive(SReceiveEvent *event) override;
+    void processDrop(SDropEvent *event) override;
+    // Refreshes the left pane's tree when the item it shows is the node or
+    // one of its queues; true when it did.
+    static bool refreshShownNode(const SAbstractComponent *node);
 };
 
 class SSubnetEventHandler : public SDefaultEventHandler
