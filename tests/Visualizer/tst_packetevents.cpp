@@ -140,6 +140,7 @@ private slots:
     void emulatedTrafficColour();
     void endsLiftedAcrossHierarchies_data();
     void endsLiftedAcrossHierarchies();
+    void liftingStopsWhereHierarchiesNeverMeet();
 
     // Handlers.
     void clockAndCountersPerRecord_data();
@@ -300,7 +301,7 @@ void TestPacketEvents::oneBroadcastObjectPerNode()
 void TestPacketEvents::packetRoute_data()
 {
     QTest::addColumn<bool>("unicast");
-    QTest::addColumn<QString>("shared");  // "wireless", "wired" or ""
+    QTest::addColumn<QString>("shared");  // "wireless", "wired", "default" or ""
     QTest::addColumn<QString>("linkPhy"); // "" no link, "-" a link without PHY type
     QTest::addColumn<bool>("wirelessShown");
     QTest::addColumn<bool>("atSharedPlace"); // else at the number of subnets
@@ -320,6 +321,9 @@ void TestPacketEvents::packetRoute_data()
     QTest::newRow("unicast, wireless subnet shown") << true << "wireless" << "-" << true << true << true << wireless;
     QTest::newRow("unicast, wireless subnet hidden") << true << "wireless" << "-" << false << true << false << link;
     QTest::newRow("unicast, wired subnet") << true << "wired" << "" << true << true << true << wired;
+    // Devices without links share the hidden point-to-point subnet.
+    QTest::newRow("unicast, hidden subnet") << true << "default" << "" << true << true << false << wireless;
+    QTest::newRow("receive, hidden subnet") << false << "default" << "" << true << true << false << wireless;
 }
 
 void TestPacketEvents::packetRoute()
@@ -336,10 +340,17 @@ void TestPacketEvents::packetRoute()
     SNode3D *a = run.device(101);
     SNode3D *b = run.device(102);
     run.scenario->guiStates()->setShowWirelessSubnets(wirelessShown);
-    run.join(a, run.subnet(SComponentKind::WiredSubnet));
-    run.join(b, run.subnet(SComponentKind::WiredSubnet));
     int place = -1;
-    if (!shared.isEmpty()) {
+    if (shared == QLatin1String("default")) {
+        for (SSubnet3D *subnet : run.scenario->subnets())
+            if (subnet->isDefaultSubnet())
+                place = int(run.scenario->subnets().indexOf(subnet));
+        QVERIFY(place >= 0);
+    } else {
+        run.join(a, run.subnet(SComponentKind::WiredSubnet));
+        run.join(b, run.subnet(SComponentKind::WiredSubnet));
+    }
+    if (shared == QLatin1String("wireless") || shared == QLatin1String("wired")) {
         SSubnet3D *both = run.subnet(shared == QLatin1String("wireless") ? SComponentKind::WirelessSubnet
                                                                          : SComponentKind::WiredSubnet);
         run.join(a, both);
@@ -492,6 +503,24 @@ void TestPacketEvents::endsLiftedAcrossHierarchies()
     run.scene(c1)->showReceive(&receive);
     QCOMPARE(objectsOf<SPacketReceiveObject>(run.scene(c2)).size(), 0);
     QCOMPARE(objectsOf<SPacketReceiveObject>(run.scene(r)).size(), 1);
+}
+
+void TestPacketEvents::liftingStopsWhereHierarchiesNeverMeet()
+{
+    Run run;
+    // A second outermost hierarchy: no tree holds both ends.
+    auto *island = new SHierarchy(-1, run.scenario, nullptr);
+    run.scenario->addHierarchy(island);
+    SHierarchy *c1 = run.child(run.root());
+    SNode3D *a = run.device(1, c1);
+    SNode3D *b = run.device(2, island);
+    QVERIFY(island->isOutermost());
+    QVERIFY(!c1->isOutermost());
+
+    QPointer<SAbstractComponent> liftedA, liftedB;
+    S3DScene::commonLevelEnds(a, b, liftedA, liftedB);
+    QCOMPARE(liftedA.data(), c1);
+    QCOMPARE(liftedB.data(), b);
 }
 
 // Which records move the clock and the node counters, with the node's
