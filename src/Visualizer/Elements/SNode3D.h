@@ -189,10 +189,12 @@ public:
     int packetsReceived() const { return m_packetsReceived; }
     int packetsDropped() const { return m_packetsDropped; }
 
-    QMap<qint32, SMetricRecord> &metrics() { return m_metrics; }
-    // The record filed under the id, filed empty when there is none yet.
-    SMetricRecord &metric(qint32 metricId) { return m_metrics[metricId]; }
-    void setMetric(const SMetricRecord &record) { m_metrics.insert(record.metricId, record); }
+    // The device's metrics by metric id, in ascending id order.
+    QMap<qint32, SNodeMetric> &metrics() { return m_metrics; }
+    // The entry filed under the id, filed empty when there is none yet.
+    SNodeMetric &metric(qint32 metricId) { return m_metrics[metricId]; }
+    // Replaces whatever was filed under the id, flag and value included.
+    void setMetric(qint32 metricId, const SNodeMetric &entry) { m_metrics.insert(metricId, entry); }
 
     QList<SAntenna *> &antennas() { return m_antennas; }
     void deleteAntennas();
@@ -266,7 +268,7 @@ private:
     // The scenario position before the run's first initialisation record.
     SVector3 m_designPosition;
     bool m_hasDesignPosition = false;
-    QMap<qint32, SMetricRecord> m_metrics;
+    QMap<qint32, SNodeMetric> m_metrics;
     QMap<std::pair<int, int>, QPointer<STextObject>> m_visualizationTexts;
     QMultiMap<QString, QPointer<SShapeObject>> m_visualizationShapes;
     QPointer<QDialog> m_detailsDialog;
