@@ -200,16 +200,20 @@ public:
     void deleteAntennas();
 
     // One text per (interface, line) pair: a new text for a taken pair
-    // replaces (and deletes) the one there.
-    void addVisualizationText(STextObject *text);
+    // replaces (and deletes) the one there. Every change signals
+    // visualizationTextChanged(), clearing an empty set too.
+    void addTextObject(STextObject *text);
     void removeVisualizationText(STextObject *text);
-    void clearVisualizationTexts();
+    void clearTextObjects();
+    void addVisualizationText(STextObject *text) { addTextObject(text); }
+    void clearVisualizationTexts() { clearTextObjects(); }
     // The texts the animation filter lets through, by (interface, line).
     QStringList visualizationTexts() const;
     // The texts under an "Interface n:" heading per interface.
     QString detailsText() const;
     // Shapes are filed by filter reference; several may share one.
-    void addVisualizationShape(SShapeObject *shape);
+    void addShapeObject(SShapeObject *shape);
+    void addVisualizationShape(SShapeObject *shape) { addShapeObject(shape); }
     void removeVisualizationShape(SShapeObject *shape);
     // The shapes the animation filter lets through, by filter reference.
     QList<QPointer<SShapeObject>> visualizationShapes() const;

@@ -392,8 +392,8 @@ void S3DVisualizerScenario::clearSubnetCoverage()
 
 void S3DVisualizerScenario::clearHeadsUpDisplay()
 {
-    // The legend of the first scene holds no items of its own yet (the
-    // run's heads-up display panel fills it); there is nothing to empty.
+    // Legend entries stay with their scene's heads-up display for the
+    // scene's whole life; there is nothing to empty.
 }
 
 // Registries.

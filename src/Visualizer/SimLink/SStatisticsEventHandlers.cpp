@@ -155,7 +155,7 @@ void SVisualizationObjectEventHandler::processDrawShapeEvent(SDrawShapeEvent *ev
     if (node && node->hierarchy() && node->hierarchy()->scene()) {
         auto *shape = new SShapeObject(event->objectId, node, shapeKindOf(event->shapeKind), event->size,
                                        event->colour);
-        node->addVisualizationShape(shape);
+        node->addShapeObject(shape);
         m_scenario->addVisualizationObject(shape);
     }
     takeOverTime(m_scenario, event->time());
@@ -172,7 +172,7 @@ void SVisualizationObjectEventHandler::processDrawTextEvent(SDrawTextEvent *even
         // A text the new one replaces leaves the register of the device's
         // own scenario, which need not be the current one, as it is
         // destroyed.
-        node->addVisualizationText(text);
+        node->addTextObject(text);
         m_scenario->addVisualizationObject(text);
     }
     takeOverTime(m_scenario, event->time());
@@ -208,7 +208,7 @@ void SVisualizationObjectEventHandler::processClearDetailsEvent(SClearDetailsEve
     // The device signals the change even when it held no text, so an open
     // details dialog always refreshes.
     if (SNode3D *node = statisticsNode(m_scenario, event->nodeId))
-        node->clearVisualizationTexts();
+        node->clearTextObjects();
 }
 
 void SVisualizationObjectEventHandler::processAddShapeLegendEvent(SAddShapeLegendEvent *event)
