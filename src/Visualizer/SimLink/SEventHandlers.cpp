@@ -7,9 +7,14 @@
 #include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scene/SAntenna.h"
+#include "Visualizer/Scene/SVisualizationObjects.h"
 #include "Visualizer/SimLink/SEvent.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 
+#include <QIcon>
+#include <QPixmap>
+#include <QTableWidgetItem>
+#include <QVariant>
 
 #include <algorithm>
 #include <limits>

@@ -21,14 +21,6 @@ class SCreateSubnetEvent;
 class SCreateWeatherPatternEvent;
 class SDeactivateInterfaceEvent;
 class SActivateInterfaceEvent;
-class SAddFilterEvent;
-class SAddLineLegendEvent;
-class SAddShapeLegendEvent;
-class SDeleteObjectsEvent;
-class SDrawFlowLineEvent;
-class SDrawLineEvent;
-class SDrawShapeEvent;
-class SDrawTextEvent;
 class SDefineMetricEvent;
 class SDeleteLinkEvent;
 class SDropEvent;
@@ -262,6 +254,15 @@ class SSetEffectEventHandler : public SDefaultEventHandler
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
 };
+
+class SAddFilterEvent;
+class SAddLineLegendEvent;
+class SAddShapeLegendEvent;
+class SDeleteObjectsEvent;
+class SDrawFlowLineEvent;
+class SDrawLineEvent;
+class SDrawShapeEvent;
+class SDrawTextEvent;
 
 class SVisualizationObjectEventHandler : public SDefaultEventHandler
 {
