@@ -96,6 +96,15 @@ bool SRightAnimationFilterWidget::isFilterEnabled(const QString &reference) cons
     return !(reference == QLatin1String("never") || reference.startsWith(QLatin1String("never|")));
 }
 
+void SRightAnimationFilterWidget::addDynamicFilter(const QString &text, const QString &toolTip, bool state)
+{
+    // The panel has no tool box of filter pages yet, and a definition
+    // without one is dropped.
+    Q_UNUSED(text);
+    Q_UNUSED(toolTip);
+    Q_UNUSED(state);
+}
+
 SLeftScenarioPropertyWidget::SLeftScenarioPropertyWidget(QWidget *parent)
     : QWidget(parent)
 {

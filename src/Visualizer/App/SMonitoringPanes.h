@@ -34,6 +34,11 @@ public:
     // the panel holds simulator-defined filters only the "never" forms are
     // switched off.
     bool isFilterEnabled(const QString &reference) const;
+    // A filter the simulator defines: its text names a page, a button on it
+    // and an item of the button's menu, split at "|"; the tool tip and the
+    // initial state go with what the record creates. The panel builds its
+    // pages in a tool box; without one there is nothing to add to.
+    void addDynamicFilter(const QString &text, const QString &toolTip, bool state);
 
 private:
     QLabel *m_simulationTime;

@@ -889,7 +889,7 @@ void SNode3D::discardVisualizationObject(SVisualizationObject *object)
     delete object;
 }
 
-void SNode3D::addVisualizationText(STextObject *text)
+void SNode3D::addTextObject(STextObject *text)
 {
     if (!text)
         return;
@@ -914,7 +914,7 @@ void SNode3D::removeVisualizationText(STextObject *text)
     emit visualizationTextChanged();
 }
 
-void SNode3D::clearVisualizationTexts()
+void SNode3D::clearTextObjects()
 {
     const auto texts = std::exchange(m_visualizationTexts, {});
     for (const QPointer<STextObject> &text : texts)
@@ -953,7 +953,7 @@ QString SNode3D::detailsText() const
     return out;
 }
 
-void SNode3D::addVisualizationShape(SShapeObject *shape)
+void SNode3D::addShapeObject(SShapeObject *shape)
 {
     if (!shape)
         return;

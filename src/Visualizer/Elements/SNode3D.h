@@ -189,25 +189,31 @@ public:
     int packetsReceived() const { return m_packetsReceived; }
     int packetsDropped() const { return m_packetsDropped; }
 
-    QMap<qint32, SMetricRecord> &metrics() { return m_metrics; }
-    // The record filed under the id, filed empty when there is none yet.
-    SMetricRecord &metric(qint32 metricId) { return m_metrics[metricId]; }
-    void setMetric(const SMetricRecord &record) { m_metrics.insert(record.metricId, record); }
+    // The device's metrics by metric id, in ascending id order.
+    QMap<qint32, SNodeMetric> &metrics() { return m_metrics; }
+    // The entry filed under the id, filed empty when there is none yet.
+    SNodeMetric &metric(qint32 metricId) { return m_metrics[metricId]; }
+    // Replaces whatever was filed under the id, flag and value included.
+    void setMetric(qint32 metricId, const SNodeMetric &entry) { m_metrics.insert(metricId, entry); }
 
     QList<SAntenna *> &antennas() { return m_antennas; }
     void deleteAntennas();
 
     // One text per (interface, line) pair: a new text for a taken pair
-    // replaces (and deletes) the one there.
-    void addVisualizationText(STextObject *text);
+    // replaces (and deletes) the one there. Every change signals
+    // visualizationTextChanged(), clearing an empty set too.
+    void addTextObject(STextObject *text);
     void removeVisualizationText(STextObject *text);
-    void clearVisualizationTexts();
+    void clearTextObjects();
+    void addVisualizationText(STextObject *text) { addTextObject(text); }
+    void clearVisualizationTexts() { clearTextObjects(); }
     // The texts the animation filter lets through, by (interface, line).
     QStringList visualizationTexts() const;
     // The texts under an "Interface n:" heading per interface.
     QString detailsText() const;
     // Shapes are filed by filter reference; several may share one.
-    void addVisualizationShape(SShapeObject *shape);
+    void addShapeObject(SShapeObject *shape);
+    void addVisualizationShape(SShapeObject *shape) { addShapeObject(shape); }
     void removeVisualizationShape(SShapeObject *shape);
     // The shapes the animation filter lets through, by filter reference.
     QList<QPointer<SShapeObject>> visualizationShapes() const;
@@ -266,7 +272,7 @@ private:
     // The scenario position before the run's first initialisation record.
     SVector3 m_designPosition;
     bool m_hasDesignPosition = false;
-    QMap<qint32, SMetricRecord> m_metrics;
+    QMap<qint32, SNodeMetric> m_metrics;
     QMap<std::pair<int, int>, QPointer<STextObject>> m_visualizationTexts;
     QMultiMap<QString, QPointer<SShapeObject>> m_visualizationShapes;
     QPointer<QDialog> m_detailsDialog;

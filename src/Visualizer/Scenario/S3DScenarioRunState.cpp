@@ -26,7 +26,7 @@
 
 struct S3DVisualizerScenario::RunState
 {
-    QMap<int, SMetricRecord> dynamicStatistics;
+    QMap<int, SScenarioMetric> dynamicStatistics;
     QMap<int, SMetricRecord> metricValues;
     QList<SAnimationEffect> effects;
     // Guarded: an object may go with the element or scene it is drawn on
@@ -91,7 +91,7 @@ S3DScene *sceneOf(const QPointer<SHierarchy> &hierarchy)
 
 } // namespace
 
-void S3DVisualizerScenario::forgetVisualizationObject(SVisualizationObject *object)
+void S3DVisualizerScenario::removeVisualizationObject(SVisualizationObject *object)
 {
     if (!object || !m_runState)
         return;
@@ -245,7 +245,7 @@ SVector3 S3DVisualizerScenario::selectionCoordinates() const
 
 // Metrics and effects.
 
-QMap<int, SMetricRecord> &S3DVisualizerScenario::dynamicStatistics()
+QMap<int, SScenarioMetric> &S3DVisualizerScenario::dynamicStatistics()
 {
     return runState().dynamicStatistics;
 }
@@ -262,11 +262,13 @@ void S3DVisualizerScenario::addMetricValue(const SMetricRecord &record)
         map.insert(record.metricId, record);
 }
 
-void S3DVisualizerScenario::addMetricDefinition(const SMetricRecord &record)
+void S3DVisualizerScenario::addMetricDefinition(const SScenarioMetric &metric)
 {
-    QMap<int, SMetricRecord> &map = runState().dynamicStatistics;
-    if (!map.contains(record.metricId))
-        map.insert(record.metricId, record);
+    // A later definition, from any device, must not reset the flag the
+    // system-wide dialog keeps here.
+    QMap<int, SScenarioMetric> &map = runState().dynamicStatistics;
+    if (!map.contains(metric.metricId))
+        map.insert(metric.metricId, metric);
 }
 
 void S3DVisualizerScenario::addAnimationEffect(const QString &recordText)
@@ -390,8 +392,8 @@ void S3DVisualizerScenario::clearSubnetCoverage()
 
 void S3DVisualizerScenario::clearHeadsUpDisplay()
 {
-    // The legend of the first scene holds no items of its own yet (the
-    // run's heads-up display panel fills it); there is nothing to empty.
+    // Legend entries stay with their scene's heads-up display for the
+    // scene's whole life; there is nothing to empty.
 }
 
 // Registries.
@@ -430,15 +432,16 @@ void S3DVisualizerScenario::addVisualizationObject(SVisualizationObject *object)
         runState().visualizationObjects.insert(object->name(), object);
 }
 
-void S3DVisualizerScenario::removeVisualizationObjects(const QString &name)
+void S3DVisualizerScenario::deleteVisualizationObjects(const QString &id)
 {
     if (!m_runState)
         return;
     auto &registry = m_runState->visualizationObjects;
     QList<QPointer<SVisualizationObject>> doomed;
-    // The names that begin with name + "|" sort together right after it.
-    const QString prefix = name + QLatin1Char('|');
-    for (auto it = registry.find(name); it != registry.end() && it.key() == name;) {
+    // The ids that begin with id + "|" form one unbroken run of the order,
+    // so a group costs its own size, not the register's.
+    const QString prefix = id + QLatin1Char('|');
+    for (auto it = registry.find(id); it != registry.end() && it.key() == id;) {
         doomed.append(it.value());
         it = registry.erase(it);
     }

@@ -50,6 +50,7 @@ class SVisualizationObject;
 class SAnimationEffect;
 struct SAnimationSnapshot;
 struct SMetricRecord;
+struct SScenarioMetric;
 class SConfigTreeItem;
 class SDHierarchy;
 class SDLevel;
@@ -824,7 +825,7 @@ private:
 public:
     // Drops the registry entry of an object that is being destroyed with
     // its element; the object itself is not deleted.
-    void forgetVisualizationObject(SVisualizationObject *object);
+    void forgetVisualizationObject(SVisualizationObject *object) { removeVisualizationObject(object); }
     // The coverage switch of a device as source or destination end, passed
     // to the drawing of its links of that type in every scene.
     void setSourceCoverage(int deviceId, int typeCode, bool shown);
@@ -857,10 +858,10 @@ public:
 
     // Metric definitions and values by metric id; the first record of an
     // id is kept.
-    QMap<int, SMetricRecord> &dynamicStatistics();
+    QMap<int, SScenarioMetric> &dynamicStatistics();
     QMap<int, SMetricRecord> &metricValues();
     void addMetricValue(const SMetricRecord &record);
-    void addMetricDefinition(const SMetricRecord &record);
+    void addMetricDefinition(const SScenarioMetric &metric);
 
     // Set-effect records of the run, oldest first.
     void addAnimationEffect(const QString &recordText);
@@ -889,9 +890,16 @@ public:
     // Coverage links of one layer (2 radio, 4 network, 8 every layer) leave
     // the link list and every scene.
     void removeCoverageLinks(int layer);
-    // Drawn objects of the run, by name; the scenario owns them.
+    // Drawn objects of the run, by id in ascending order (an id may hold
+    // several); the scenario owns them.
     void addVisualizationObject(SVisualizationObject *object);
-    void removeVisualizationObjects(const QString &name);
+    // Takes out the one entry that holds the object; the object stays.
+    void removeVisualizationObject(SVisualizationObject *object);
+    // Detaches and destroys what is filed under the id and under every id
+    // that begins with the id and "|": a group and its members, found as
+    // one range of the order.
+    void deleteVisualizationObjects(const QString &id);
+    void removeVisualizationObjects(const QString &name) { deleteVisualizationObjects(name); }
     int visualizationObjectCount() const;
     void resetVisualization();
     // Snapshots of the run (display positions, queue counts and values).

@@ -2,6 +2,7 @@
 
 #include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scene/SHUDisplayDataComponent.h"
 
 namespace {
 quint64 s3dObjectNextSerial()
@@ -130,4 +131,24 @@ SHUDisplayObject::SHUDisplayObject(const SVector3 &position, const SVector3 &ori
                                    const QString &text)
     : S3DObject(position, orientation, scale, color, visible, kind, text, resourceKind)
 {
+}
+
+void SHUDisplayObject::addComponent(SHUDisplayDataComponent *component)
+{
+    if (!component || m_components.contains(component))
+        return;
+    // Owned as a child: the entries and their symbols go with the display,
+    // which lives as long as its scene.
+    component->setParent(this);
+    m_components.append(component);
+}
+
+QList<SHUDisplayDataComponent *> SHUDisplayObject::components() const
+{
+    QList<SHUDisplayDataComponent *> out;
+    out.reserve(m_components.size());
+    for (const QPointer<SHUDisplayDataComponent> &component : m_components)
+        if (component)
+            out.append(component.data());
+    return out;
 }

@@ -11,6 +11,7 @@
 class QOpenGLWidget;
 class S3DScene;
 class SAbstractComponent;
+class SHUDisplayDataComponent;
 
 // One drawable item of a scene. Objects never own their resource: they
 // keep its id and draw through the resource cache. Each object carries a
@@ -200,6 +201,11 @@ public:
                      const QColor &color, bool visible, int kind, int resourceKind, const QString &text);
     QString title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
+    // Appends a legend entry; the display takes it over and destroys it
+    // with itself. Entries are never taken out again.
+    void addComponent(SHUDisplayDataComponent *component);
+    // The legend entries in order of arrival.
+    QList<SHUDisplayDataComponent *> components() const;
     // Whether a window point (origin at the widget's centre, y up) lies on
     // the object, with a distance that ranks overlapping objects. The plain
     // object has no shape of its own to hit.
@@ -220,6 +226,7 @@ public:
 
 private:
     QString m_title;
+    QList<QPointer<SHUDisplayDataComponent>> m_components;
 };
 
 // An object a running simulation asked the views to draw (kind 7). The

@@ -203,7 +203,7 @@ S3DObject *S3DScene::findObjectForComponent(SAbstractComponent *component, int &
     return nullptr;
 }
 
-SHUDisplayObject *S3DScene::legendObject() const
+SHUDisplayObject *S3DScene::headsUpDisplay() const
 {
     return m_legend.data();
 }

@@ -46,6 +46,7 @@ class SLinkObjectGroup;
 class SNode3D;
 class SQueue;
 class SSplitViewWidget;
+class SVisualizationObject;
 class SWeather3D;
 class SSubnet3D;
 
@@ -83,7 +84,13 @@ public:
     S3DObject *objectAt(int index) const;
     int indexOfObject(const S3DObject *object) const;
     S3DObject *findObjectForComponent(SAbstractComponent *component, int &index) const;
-    SHUDisplayObject *legendObject() const;
+    // The scene's heads-up display (the legend box); null once removed.
+    SHUDisplayObject *headsUpDisplay() const;
+    SHUDisplayObject *legendObject() const { return headsUpDisplay(); }
+    // Appends an object the simulator asked to draw, and nothing more: no
+    // element to note, no resource to acquire, no select-all update. The
+    // caller records the object with the scenario.
+    void addVisualizationObject(SVisualizationObject *object);
     // Appends an object the scene now owns and updates the select-all entry.
     void appendObject(S3DObject *object);
     // The 3D model objects (resource kind 6 or 7) whose element id is the

@@ -56,6 +56,12 @@ bool visualizationFilterLets(const QString &reference)
     return !panel || panel->isFilterEnabled(reference);
 }
 
+void S3DScene::addVisualizationObject(SVisualizationObject *object)
+{
+    if (object)
+        insertObject(m_objects.size(), object);
+}
+
 QString locateRunTimePicture(const QString &name)
 {
     return SVisualizerApp::locateResourceFile(name);

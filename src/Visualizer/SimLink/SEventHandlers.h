@@ -165,6 +165,10 @@ public:
     using SDefaultEventHandler::SDefaultEventHandler;
     // Sends command 15 with the text through the scenario's outlet.
     void sendAlertCommand(const QString &text);
+    // The value text, as received, and the level's icon go to the alert's
+    // value cell; an alert the scenario does not know, or one without a
+    // row, is left alone.
+    void processStatsAlertValueEvent(SStatsAlertValueEvent *event);
 
     // ---- alert level icons ----
     // Paints the cell's icon in the colour of the level: 0 blue, 1 green,
@@ -250,6 +254,14 @@ class SDynamicStatisticsEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // Files the metric with the device, replacing its entry, and with the
+    // scenario when the id is new there; a device the scenario does not
+    // have takes nothing.
+    void processDefineMetricEvent(SDefineMetricEvent *event);
+    // Keeps the value with the device, takes over the time and hands the
+    // value to the root hierarchy's live graphs; for an unknown device
+    // nothing changes, the time included.
+    void processMetricValueEvent(SMetricValueEvent *event);
 };
 
 class SSetEffectEventHandler : public SDefaultEventHandler
@@ -259,6 +271,15 @@ public:
     using SDefaultEventHandler::SDefaultEventHandler;
 };
 
+class SAddFilterEvent;
+class SAddLineLegendEvent;
+class SAddShapeLegendEvent;
+class SDeleteObjectsEvent;
+class SDrawFlowLineEvent;
+class SDrawLineEvent;
+class SDrawShapeEvent;
+class SDrawTextEvent;
+
 class SVisualizationObjectEventHandler : public SDefaultEventHandler
 {
     Q_OBJECT
@@ -266,8 +287,20 @@ public:
     using SDefaultEventHandler::SDefaultEventHandler;
     // Lines, shapes, texts and flow lines join their scene or device when
     // the devices they name exist; a delete removes what was recorded under
-    // the name and under the name followed by "|".
-    void processVisualizationEvent(SVisualizationObjectEvent *event) override;
+    // the id and under the id followed by "|". These and the filter take
+    // over the record's time whether or not anything was made.
+    void processAddFilterEvent(SAddFilterEvent *event);
+    void processDrawLineEvent(SDrawLineEvent *event);
+    void processDrawShapeEvent(SDrawShapeEvent *event);
+    void processDrawTextEvent(SDrawTextEvent *event);
+    void processDeleteObjectsEvent(SDeleteObjectsEvent *event);
+    void processDrawFlowLineEvent(SDrawFlowLineEvent *event);
+    // Clearing a device's texts and the legend entries leave the time
+    // alone. Legend entries need the root scene's heads-up display and are
+    // dropped without it.
+    void processClearDetailsEvent(SClearDetailsEvent *event);
+    void processAddShapeLegendEvent(SAddShapeLegendEvent *event);
+    void processAddLineLegendEvent(SAddLineLegendEvent *event);
 };
 
 class SAntennaEventHandler : public SDefaultEventHandler

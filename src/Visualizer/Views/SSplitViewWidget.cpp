@@ -577,13 +577,15 @@ void SSplitViewWidget::removeGraph(QWidget *graph)
     m_graphs.removeAll(graph);
 }
 
-void SSplitViewWidget::addGraphValue(int a, int b, double value, qint64 time)
+void SSplitViewWidget::processMetricValue(int nodeId, int metricId, double value, qint64 time)
 {
+    // A copy: a graph may close itself, and leave the list, while it takes
+    // the value.
     const QList<QPointer<QWidget>> graphs = m_graphs;
     for (const QPointer<QWidget> &graph : graphs) {
         if (graph)
-            QMetaObject::invokeMethod(graph.data(), "addValue", Q_ARG(int, a), Q_ARG(int, b), Q_ARG(double, value),
-                                      Q_ARG(qint64, time), Q_ARG(bool, false));
+            QMetaObject::invokeMethod(graph.data(), "processMetricValue", Q_ARG(int, nodeId), Q_ARG(int, metricId),
+                                      Q_ARG(double, value), Q_ARG(qint64, time), Q_ARG(bool, false));
     }
 }
 

@@ -102,8 +102,10 @@ public:
     QTabWidget *graphTab() const;
     void addGraph(QWidget *graph);
     void removeGraph(QWidget *graph);
-    // Hands the value to every graph still alive (its invokable addValue).
-    void addGraphValue(int a, int b, double value, qint64 time);
+    // Hands a metric value to every graph still alive, in list order,
+    // through the graph's invokable processMetricValue (the same arguments
+    // and finished false); each graph picks what concerns it.
+    void processMetricValue(int nodeId, int metricId, double value, qint64 time);
     void setViewsUpdatesEnabled(bool enabled);
     void deleteGraphTab();
     SPopupLabel *popupLabel() const { return m_popupLabel; }

@@ -1642,12 +1642,12 @@ void TestModelElements::initRecordResetsRunAndSavesDesignOnce()
     device->countPacketDropped();
     QCOMPARE(device->packetsReceived(), 2);
     QCOMPARE(device->packetsDropped(), 1);
-    SMetricRecord record;
+    SNodeMetric record;
     record.metricId = 4;
     record.name = QStringLiteral("throughput");
-    device->setMetric(record);
+    device->setMetric(record.metricId, record);
     record.name = QStringLiteral("delay");
-    device->setMetric(record);
+    device->setMetric(record.metricId, record);
     QCOMPARE(device->metrics().size(), 1);
     QCOMPARE(device->metric(4).name, QStringLiteral("delay"));
     QVERIFY(device->metric(9).name.isEmpty());

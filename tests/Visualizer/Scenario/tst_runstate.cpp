@@ -42,6 +42,14 @@ SMetricRecord metric(int id, const QString &name)
     return record;
 }
 
+SScenarioMetric definition(int id, const QString &name)
+{
+    SScenarioMetric metric;
+    metric.metricId = id;
+    metric.name = name;
+    return metric;
+}
+
 
 SNode3D *device(S3DVisualizerScenario *scenario)
 {
@@ -479,10 +487,10 @@ void TestRunState::simulationTimeAndMetrics()
     QCOMPARE(s->selectionCoordinates(), SVector3(1.5, -2, 3));
 
     // The first record of a metric id wins, in each map.
-    s->addMetricDefinition(metric(7, QStringLiteral("first")));
-    s->addMetricDefinition(metric(7, QStringLiteral("second")));
+    s->addMetricDefinition(definition(7, QStringLiteral("first")));
+    s->addMetricDefinition(definition(7, QStringLiteral("second")));
     s->addMetricValue(metric(7, QStringLiteral("value")));
-    s->addMetricDefinition(metric(3, QStringLiteral("other")));
+    s->addMetricDefinition(definition(3, QStringLiteral("other")));
     QCOMPARE(s->dynamicStatistics().value(7).name, QStringLiteral("first"));
     QCOMPARE(s->dynamicStatistics().keys(), (QList<int>{3, 7}));
     QCOMPARE(s->metricValues().value(7).name, QStringLiteral("value"));
