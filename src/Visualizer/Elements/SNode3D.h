@@ -99,6 +99,10 @@ public:
     void setJoinsDefaultGroup(bool on) { m_joinsDefaultGroup = on; }
     double range() const { return m_range; }
     void setRange(double range) { m_range = range; }
+    // Set when a run deactivates one of the interfaces; cleared only once
+    // every interface is active again.
+    bool isPartlyDeactivated() const { return m_partlyDeactivated; }
+    void setPartlyDeactivated(bool on) { m_partlyDeactivated = on; }
     int lastInterfaceIndex() const { return m_lastInterfaceIndex; }
 
     // The animation switches a run reads; every one is on in the design state.
@@ -136,6 +140,7 @@ private:
     QStringList m_excludedNetworks;
     bool m_virtualNode = false;
     bool m_joinsDefaultGroup = false;
+    bool m_partlyDeactivated = false;
 
     // ---- antenna patterns of the device (scene core); the device owns them ----
 public:
