@@ -62,7 +62,8 @@ public:
     void updateInterfaces() override;
 
     SInterface *addInterface();
-    SInterface *findInterface(int id) const;
+    // The interface with that index, or null.
+    SInterface *findInterface(int index) const;
     QList<SInterface *> &interfaces() { return m_interfaces; }
     void updateInterfaceNames();
 

@@ -48,10 +48,11 @@ void S3DVisualizerScenario::removeLinkEventObjects(const QString &text)
             return false;
         if (line->linkType() != type && !(wired && line->linkType() == SComponentKind::Link))
             return false;
-        // Only what a run drew: its link is one a record made, or is gone
-        // already. A designed link's line between the same devices stays.
-        const auto *link = qobject_cast<const SLink3D *>(object->component());
-        return object->component() ? link && link->isEventLink() : true;
+        // Only a line left without its link. Removing a listed link takes
+        // its line out of its scene already, so a line whose link lives is
+        // another link's: a designed one between the same devices, or a
+        // second run link the record did not delete.
+        return object->component() == nullptr;
     };
     for (const QPointer<SHierarchy> &hierarchy : std::as_const(m_hierarchies)) {
         S3DScene *scene = hierarchy ? hierarchy->scene() : nullptr;

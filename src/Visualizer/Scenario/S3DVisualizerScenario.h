@@ -880,9 +880,9 @@ public:
     // leaves both lists and is deleted.
     void removeAnimationLinks(int sourceId, int destinationId);
     // A delete-link text "layer code source destination time": every scene
-    // drops its first drawing of a link a run made that matches layer, type
+    // drops its first line left without its link that matches layer, type
     // (code 0 standing for a point-to-point link too), source and
-    // destination. Drawings of designed links are never taken.
+    // destination. Lines of links still listed are never taken.
     void removeLinkEventObjects(const QString &text);
     // The first subnet, in list order, whose members include the device.
     SSubnet3D *subnetOfMember(int deviceId) const;
