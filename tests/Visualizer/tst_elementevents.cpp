@@ -395,19 +395,23 @@ void TestElementEvents::initWirelessRange()
 void TestElementEvents::addLinkByRunMode_data()
 {
     QTest::addColumn<int>("runMode");
+    QTest::addColumn<bool>("knownEnds");
     QTest::addColumn<int>("listed");
     QTest::addColumn<int>("drawn");
     QTest::addColumn<int>("runLinks");
 
-    QTest::newRow("loading a file: listed, not drawn") << 0 << 1 << 0 << 0;
-    QTest::newRow("design: nothing left") << 1 << 0 << 0 << 0;
-    QTest::newRow("file playing: nothing left") << 2 << 0 << 0 << 0;
-    QTest::newRow("live run: listed and drawn") << 3 << 1 << 1 << 1;
+    QTest::newRow("loading a file: listed, not drawn") << 0 << true << 1 << 0 << 0;
+    QTest::newRow("loading a file, no such ends: still listed") << 0 << false << 1 << 0 << 0;
+    QTest::newRow("design: nothing left") << 1 << true << 0 << 0 << 0;
+    QTest::newRow("file playing: nothing left") << 2 << true << 0 << 0 << 0;
+    QTest::newRow("live run: listed and drawn") << 3 << true << 1 << 1 << 1;
+    QTest::newRow("live run, no source node: discarded") << 3 << false << 0 << 0 << 0;
 }
 
 void TestElementEvents::addLinkByRunMode()
 {
     QFETCH(int, runMode);
+    QFETCH(bool, knownEnds);
     QFETCH(int, listed);
     QFETCH(int, drawn);
     QFETCH(int, runLinks);
@@ -416,7 +420,9 @@ void TestElementEvents::addLinkByRunMode()
     const qsizetype before = m_scenario->links().size();
     setRunMode(runMode);
     m_scenario->setModified(true);
-    apply(QStringLiteral("4 3 %1 %2 1 a b 100").arg(m_a->id()).arg(m_b->id()));
+    const int source = knownEnds ? m_a->id() : 900;
+    const int destination = knownEnds ? m_b->id() : 901;
+    apply(QStringLiteral("4 3 %1 %2 1 a b 100").arg(source).arg(destination));
     QCOMPARE(int(m_scenario->links().size() - before), listed);
     QCOMPARE(int(lines().size()), drawn);
     QCOMPARE(int(m_scenario->runLinks().size()), runLinks);
@@ -426,6 +432,8 @@ void TestElementEvents::addLinkByRunMode()
         QCOMPARE(link->type(), SComponentKind::WirelessLink);
         QCOMPARE(link->hierarchy(), m_scenario->rootHierarchy());
         QCOMPARE(link->isEventLink(), runMode == 3);
+        QCOMPARE(link->source(), knownEnds ? m_a : nullptr);
+        QCOMPARE(link->destination(), knownEnds ? m_b : nullptr);
     }
     if (drawn) {
         SLinkObject *line = lines().first();
