@@ -60,6 +60,7 @@ private slots:
     void deleteWiredLinkByCodeZero();
     void deleteSparesDesignedLinks();
     void applicationRecordsOnlyClearModified();
+    void returnToDesignDropsRunLinks();
 
 private:
     // A recorded file's line: the record kind, then its fields.
@@ -575,6 +576,7 @@ void TestElementEvents::deleteRemovesFirstRunLinkAndItsLine()
 
 void TestElementEvents::deleteWiredLinkByCodeZero()
 {
+    const qsizetype before = m_scenario->links().size();
     const QString ends = QStringLiteral("%1 %2").arg(m_a->id()).arg(m_b->id());
     apply(QStringLiteral("4 3 %1 0 a b 100").arg(ends));
     QCOMPARE(runLinkCount(), 1);
@@ -584,6 +586,9 @@ void TestElementEvents::deleteWiredLinkByCodeZero()
 
     apply(QStringLiteral("5 3 0 %1 200").arg(ends));
     QCOMPARE(runLinkCount(), 0);
+    // The devices hang on the default subnet again, as designed.
+    QCOMPARE(m_scenario->links().size(), before);
+    QVERIFY(m_scenario->subnetOfMember(m_a->id()) && m_scenario->subnetOfMember(m_b->id()));
     QCOMPARE(m_scenario->runLinks().size(), 0);
     QCOMPARE(lines().size(), 0);
 }
@@ -626,6 +631,31 @@ void TestElementEvents::applicationRecordsOnlyClearModified()
     QCOMPARE(m_scenario->links().size(), links);
     QCOMPARE(m_scene->objectCount(), objects);
     QCOMPARE(m_scenario->currentSimulationTime(), qint64(5));
+}
+
+// A save after the run must not write what the run added.
+void TestElementEvents::returnToDesignDropsRunLinks()
+{
+    // A designed link elsewhere stays; the devices' own default-subnet
+    // links may be made anew as the run's wired link comes and goes.
+    SNode3D *c = KelioTest::addDevice(m_scenario);
+    SNode3D *d = KelioTest::addDevice(m_scenario);
+    QVERIFY(KelioTest::joinWithLink(m_scenario, c, d));
+    const QPointer<SLink3D> designed = m_scenario->links().last();
+    const qsizetype before = m_scenario->links().size();
+    const QString ends = QStringLiteral("%1 %2").arg(m_a->id()).arg(m_b->id());
+    apply(QStringLiteral("4 3 %1 1 a b 100").arg(ends));
+    apply(QStringLiteral("4 3 %1 0 a b 100").arg(ends));
+    apply(QStringLiteral("4 5 %1 4 a b 100").arg(ends));
+    apply(QStringLiteral("4 3 %1 3 a b 100").arg(ends));
+    QCOMPARE(runLinkCount(), 4);
+    QCOMPARE(lines().size(), 4);
+
+    m_scenario->restoreDesignState();
+    QCOMPARE(runLinkCount(), 0);
+    QCOMPARE(lines().size(), 0);
+    QVERIFY(designed && m_scenario->links().contains(designed.data()));
+    QCOMPARE(m_scenario->links().size(), before);
 }
 
 QTEST_MAIN(TestElementEvents)

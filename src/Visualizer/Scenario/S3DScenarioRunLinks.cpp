@@ -3,11 +3,13 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 
 #include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scene/SLinkObject.h"
 
+#include <QPointer>
 #include <QStringList>
 
 void S3DVisualizerScenario::addAnimationLink(SLink3D *link)
@@ -17,7 +19,27 @@ void S3DVisualizerScenario::addAnimationLink(SLink3D *link)
 
 void S3DVisualizerScenario::removeAnimationLinks(int sourceId, int destinationId)
 {
-    removeRunLinksBetween(0, sourceId, destinationId);
+    // Guarded: removing one link may take another with it.
+    QList<QPointer<SLink3D>> matching;
+    for (SLink3D *link : std::as_const(m_runLinks))
+        if (link && link->sourceId() == sourceId && link->destinationId() == destinationId)
+            matching.append(link);
+    for (const QPointer<SLink3D> &link : std::as_const(matching))
+        if (link)
+            removeRunLink(link.data());
+}
+
+void S3DVisualizerScenario::removeRunLink(SLink3D *link)
+{
+    if (!link)
+        return;
+    const QPointer<SNode3D> ends[2] = {qobject_cast<SNode3D *>(link->source()),
+                                       qobject_cast<SNode3D *>(link->destination())};
+    m_runLinks.removeAll(link);
+    removeLink(link);
+    for (const QPointer<SNode3D> &end : ends)
+        if (end && end->links().isEmpty())
+            settleRefusedJoin(end.data());
 }
 
 SSubnet3D *S3DVisualizerScenario::subnetOfMember(int deviceId) const

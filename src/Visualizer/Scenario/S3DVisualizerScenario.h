@@ -879,6 +879,10 @@ public:
     // Every such link from sourceId to destinationId (that direction only)
     // leaves both lists and is deleted.
     void removeAnimationLinks(int sourceId, int destinationId);
+    // Removes and deletes a link a run made. Its devices left without
+    // links hang on the default subnet again, as before the run: a wired
+    // run link took them off it.
+    void removeRunLink(SLink3D *link);
     // A delete-link text "layer code source destination time": every scene
     // drops its first line left without its link that matches layer, type
     // (code 0 standing for a point-to-point link too), source and

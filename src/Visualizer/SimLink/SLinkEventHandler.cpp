@@ -56,7 +56,7 @@ bool endCoverage(S3DVisualizerScenario *scenario, SAbstractComponent *source, SA
     return subnet && !subnet->isCoverageHidden() && from->sourceCoverage() && to->destinationCoverage();
 }
 
-SLink3D *newRecordLink(S3DVisualizerScenario *scenario, const SAddLinkEvent *event)
+SLink3D *newRecordLink(S3DVisualizerScenario *scenario, const SAddLinkEvent *event, bool live)
 {
     SAddLinkRecord record;
     record.key = event->layer;
@@ -69,6 +69,12 @@ SLink3D *newRecordLink(S3DVisualizerScenario *scenario, const SAddLinkEvent *eve
     record.prefixText = event->text5;
     auto *link = new SLink3D(&record, scenario);
     link->setLinkNumber(event->layer);
+    // A live run's links are the run's only: the return to design removes
+    // them, so no save writes them into the scenario.
+    if (live) {
+        link->setEventLink(true);
+        link->setTransient(true);
+    }
     if (!link->hierarchy()) {
         SAbstractComponent *destination = link->destination();
         SHierarchy *owner = destination ? destination->hierarchy() : nullptr;
@@ -88,7 +94,7 @@ void SLinkEventHandler::processAddLink(SAddLinkEvent *event)
     if (runMode == 0) {
         // A recorded file being loaded: its records are the scenario's links,
         // ends or not.
-        SLink3D *link = newRecordLink(m_scenario, event);
+        SLink3D *link = newRecordLink(m_scenario, event, false);
         link->setHierarchy(m_scenario->rootHierarchy());
         m_scenario->addLink(link, true);
         return;
@@ -108,15 +114,15 @@ void SLinkEventHandler::processAddLink(SAddLinkEvent *event)
             return;
         const bool shown =
             endCoverage(m_scenario, source, linkEnd(m_scenario, event->destinationId));
-        SLink3D *link = newRecordLink(m_scenario, event);
-        link->setEventLink(true);
-        m_scenario->addLink(link);
+        SLink3D *link = newRecordLink(m_scenario, event, true);
+        m_scenario->addLink(link, true);
         scene->addLinkEventObject(link, shown);
         return;
     }
-    SLink3D *link = newRecordLink(m_scenario, event);
-    link->setEventLink(true);
-    m_scenario->addLink(link);
+    SLink3D *link = newRecordLink(m_scenario, event, true);
+    // Listed without the membership refresh: a run's link does not take
+    // devices off the subnets the design hangs them on.
+    m_scenario->addLink(link, true);
     const QString text = event->fieldCount == 8
         ? QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
               .arg(event->layer)
@@ -169,7 +175,7 @@ void SLinkEventHandler::processDeleteLink(SDeleteLinkEvent *event)
                 continue;
             if (link->type() != type && !(wired && link->type() == SComponentKind::Link))
                 continue;
-            m_scenario->removeLink(link);
+            m_scenario->removeRunLink(link);
             break;
         }
     }
