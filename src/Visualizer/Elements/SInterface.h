@@ -82,6 +82,14 @@ public:
     }
     void setRuntimeAddress(const QString &a) { m_runtimeIpv4Address = a; }
     void setRuntimeIpv6Address(const QString &a) { m_runtimeIpv6Address = a; }
+    // A run's change-address records: the address the simulator now uses.
+    // Kept as the run-time text, so the designed address a save writes is
+    // untouched.
+    void setIpv4AddressText(const QString &text) { setRuntimeAddress(text); }
+    void setIpv6AddressText(const QString &text) { setRuntimeIpv6Address(text); }
+    // The 32-bit address a set-interface-address record gives.
+    quint32 numericIpv4Address() const { return m_numericIpv4Address; }
+    void setNumericIpv4Address(quint32 address) { m_numericIpv4Address = address; }
     bool isActive() const { return m_active; }
     void setActive(bool on) { m_active = on; }
     bool isUnnumbered() const;
@@ -158,6 +166,7 @@ private:
     QString m_ipv6Address = QStringLiteral("INVALID");
     QString m_assignedIpv6Address = QStringLiteral("INVALID");
     QString m_runtimeIpv6Address;
+    quint32 m_numericIpv4Address = 0;
     QList<SFaults *> m_faults;
     QList<SFaults *> m_savedFaults;
     bool m_active = true;

@@ -241,10 +241,15 @@ SInterface *SNode3D::addInterface()
     return interface;
 }
 
-SInterface *SNode3D::findInterface(int id) const
+SInterface *SNode3D::findInterface(int index) const
 {
-    for (SInterface *interface : m_interfaces)
-        if (interface->id() == id)
+    // By the index records name, over the interfaces the device has now:
+    // those at its link ends (or its default one), then any extra ones.
+    QList<SInterface *> interfaces;
+    const_cast<SNode3D *>(this)->collectInterfaces(interfaces);
+    interfaces.append(m_interfaces);
+    for (SInterface *interface : std::as_const(interfaces))
+        if (interface && interface->index() == index)
             return interface;
     return nullptr;
 }

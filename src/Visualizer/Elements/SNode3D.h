@@ -62,7 +62,8 @@ public:
     void updateInterfaces() override;
 
     SInterface *addInterface();
-    SInterface *findInterface(int id) const;
+    // The interface with that index, or null.
+    SInterface *findInterface(int index) const;
     QList<SInterface *> &interfaces() { return m_interfaces; }
     void updateInterfaceNames();
 
@@ -99,6 +100,10 @@ public:
     void setJoinsDefaultGroup(bool on) { m_joinsDefaultGroup = on; }
     double range() const { return m_range; }
     void setRange(double range) { m_range = range; }
+    // Set when a run deactivates one of the interfaces; cleared only once
+    // every interface is active again.
+    bool isPartlyDeactivated() const { return m_partlyDeactivated; }
+    void setPartlyDeactivated(bool on) { m_partlyDeactivated = on; }
     int lastInterfaceIndex() const { return m_lastInterfaceIndex; }
 
     // The animation switches a run reads; every one is on in the design state.
@@ -136,6 +141,7 @@ private:
     QStringList m_excludedNetworks;
     bool m_virtualNode = false;
     bool m_joinsDefaultGroup = false;
+    bool m_partlyDeactivated = false;
 
     // ---- antenna patterns of the device (scene core); the device owns them ----
 public:

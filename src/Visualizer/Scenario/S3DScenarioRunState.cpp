@@ -271,14 +271,14 @@ void S3DVisualizerScenario::addMetricDefinition(const SScenarioMetric &metric)
         map.insert(metric.metricId, metric);
 }
 
-void S3DVisualizerScenario::addAnimationEffect(const QString &recordText)
+void S3DVisualizerScenario::addEffect(const QString &recordText)
 {
     const SAnimationEvent fields(recordText, 0);
     runState().effects.append(
         SAnimationEffect(fields.field(0), fields.field(1), fields.field(2), fields.field(3), fields.field(4)));
 }
 
-void S3DVisualizerScenario::recentAnimationEffects(QList<SAnimationEffect> &out, int first, int second,
+void S3DVisualizerScenario::findEffects(QList<SAnimationEffect> &out, int first, int second,
                                                    int fourth) const
 {
     const QList<SAnimationEffect> &effects = runState().effects;

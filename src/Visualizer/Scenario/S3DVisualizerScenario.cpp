@@ -1657,7 +1657,7 @@ void S3DVisualizerScenario::removeTransientLinks()
             transient.append(link);
     for (const QPointer<SLink3D> &link : std::as_const(transient))
         if (link)
-            removeLink(link.data());
+            removeRunLink(link.data());
 }
 
 QList<SBatchExperimentRow *> &S3DVisualizerScenario::batchExperiments()

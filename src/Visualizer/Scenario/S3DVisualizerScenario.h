@@ -863,12 +863,34 @@ public:
     void addMetricValue(const SMetricRecord &record);
     void addMetricDefinition(const SScenarioMetric &metric);
 
-    // Set-effect records of the run, oldest first.
-    void addAnimationEffect(const QString &recordText);
+    // Set-effect records of the run, oldest first: the record's five values.
+    void addEffect(const QString &recordText);
     // Of the five newest effects, newest first, those whose first, second
     // and fourth values are the given ones.
-    void recentAnimationEffects(QList<SAnimationEffect> &out, int first, int second, int fourth) const;
+    void findEffects(QList<SAnimationEffect> &out, int first, int second, int fourth) const;
+    void addAnimationEffect(const QString &recordText) { addEffect(recordText); }
+    void recentAnimationEffects(QList<SAnimationEffect> &out, int first, int second, int fourth) const
+    {
+        findEffects(out, first, second, fourth);
+    }
     qsizetype animationEffectCount() const;
+    // The links add-link records made during a live run (coverage links
+    // aside), in order; each is listed among the links as well.
+    void addAnimationLink(SLink3D *link);
+    // Every such link from sourceId to destinationId (that direction only)
+    // leaves both lists and is deleted.
+    void removeAnimationLinks(int sourceId, int destinationId);
+    // Removes and deletes a link a run made. Its devices left without
+    // links hang on the default subnet again, as before the run: a wired
+    // run link took them off it.
+    void removeRunLink(SLink3D *link);
+    // A delete-link text "layer code source destination time": every scene
+    // drops its first line left without its link that matches layer, type
+    // (code 0 standing for a point-to-point link too), source and
+    // destination. Lines of links still listed are never taken.
+    void removeLinkEventObjects(const QString &text);
+    // The first subnet, in list order, whose members include the device.
+    SSubnet3D *subnetOfMember(int deviceId) const;
 
     // A record typed by the user, queued as if the simulator had sent it.
     void injectRecord(const QString &text);

@@ -237,6 +237,12 @@ public:
     bool addWeatherObject(SWeather3D *pattern);
     void addWeatherObjectWithResource(SWeather3D *pattern);
     void addLinkObject(SAbstractLink *link, bool repaint);
+    // The line of a link a run added: coloured by its layer's add-link
+    // colour, solid for wired and ATM codes and dotted otherwise, shown as
+    // asked. It stays until removed by its text or with the scene.
+    void addLinkEventObject(SLink3D *link, bool shown);
+    // The same in the caller's colour, dotted when dotted is 1, shown.
+    void addColouredLinkEventObject(SLink3D *link, int dotted, const QColor &colour);
     void addToLinkGroup(SLinkObject *object);
     // The model text of an element: model, tab, icon, tab, "false".
     static QString modelText(const SAbstractPoint *element);

@@ -31,59 +31,6 @@ SEventProcessor *SBaseEventHandler::processor() const
 }
 
 namespace {
-SNode3D::InitRecord initRecordOf(const SInitNodeEvent *event)
-{
-    SNode3D::InitRecord record;
-    record.id = int(event->nodeId);
-    record.x = event->x;
-    record.y = event->y;
-    record.z = event->z;
-    record.azimuth = event->azimuth;
-    record.elevation = event->elevation;
-    record.icon = event->iconFile;
-    record.name = event->nodeName;
-    return record;
-}
-} // namespace
-
-void SNodeEventHandler::processInitNode(SInitNodeEvent *event)
-{
-    if (!m_scenario || !event)
-        return;
-    SEventProcessor *p = processor();
-    auto *node = qobject_cast<SNode3D *>(m_scenario->getNodeById(int(event->nodeId)));
-    if (p && p->runMode() == 0) {
-        // The records of a recorded file are its scenario.
-        if (!node) {
-            if (event->nodeId == 0 || event->nodeId > quint32(std::numeric_limits<int>::max()))
-                return;
-            SHierarchy *root = m_scenario->rootHierarchy();
-            node = new SNode3D(int(event->nodeId), root);
-            node->applyInitRecord(initRecordOf(event));
-            m_scenario->addNode(node);
-            // Again, now that the device is listed, so its display position
-            // follows its hierarchy.
-            const SVector3 at = node->absolutePosition();
-            node->setPosition(at.x, at.y, at.z);
-            return;
-        }
-        node->applyInitRecord(initRecordOf(event));
-        return;
-    }
-    if (node) {
-        node->applyInitRecord(initRecordOf(event));
-        SHierarchy *owner = node->hierarchy();
-        if (S3DScene *scene = owner ? owner->scene() : nullptr) {
-            int index = -1;
-            if (S3DObject *object = scene->findObjectForComponent(node, index))
-                object->colorStack().clear();
-        }
-    }
-    // The records only bring the run's starting point; the design is as it was.
-    m_scenario->setModified(false);
-}
-
-namespace {
 
 // Record ids are unsigned; the scenario numbers its devices with ints.
 SNode3D *drawnObjectsNode(S3DVisualizerScenario *scenario, quint32 id)
@@ -94,21 +41,6 @@ SNode3D *drawnObjectsNode(S3DVisualizerScenario *scenario, quint32 id)
 }
 
 } // namespace
-
-void SNodeEventHandler::processInitWireless(SInitWirelessEvent *event)
-{
-    if (!event || !event->isValid())
-        return;
-    SNode3D *node = drawnObjectsNode(m_scenario, event->nodeId);
-    if (!node)
-        return;
-    auto *antenna = new SAntenna(event->ints[0], event->ints[2], event->numbers[0], event->numbers[1],
-                                 event->numbers[2], event->numbers[3], event->numbers[5], event->numbers[6],
-                                 event->int12, event->number13, event->int14, event->text15, event->text16,
-                                 event->text17);
-    antenna->readConfiguration(event->nodeId, m_scenario);
-    node->addAntenna(antenna);
-}
 
 void SAntennaEventHandler::processSetPatternEvent(SSetAntennaPatternEvent *event)
 {
@@ -134,32 +66,6 @@ void SAntennaEventHandler::processSetPatternAngleEvent(SSetAntennaPatternAngleEv
         }
     m_scenario->setCurrentSimulationTime(
         qint64(std::min<quint64>(event->time(), quint64(std::numeric_limits<qint64>::max()))));
-}
-
-void SNodeEventHandler::processMoveNode(SMoveNodeEvent *event)
-{
-    moveNode(event->nodeId, event->x, event->y, event->z);
-}
-
-void SNodeEventHandler::moveNode(quint32 nodeId, double x, double y, double z)
-{
-    // Scenario coordinates; a node that does not exist is ignored. A run
-    // moves only what is shown: the scenario position stays the designed
-    // one, which a save writes and the return to design puts back.
-    if (m_scenario) {
-        if (auto *point = dynamic_cast<SAbstractPoint *>(m_scenario->getNodeById(int(nodeId)))) {
-            // Both positions agree first, so that neither is later
-            // recomputed from the other.
-            point->absolutePosition();
-            point->displayPosition();
-            SVector3 shown(x, y, z);
-            if (SHierarchy *hierarchy = point->hierarchy())
-                shown = hierarchy->toLocalCoordinates(x, y, z);
-            point->setDisplayPositionOnGround(shown.x, shown.y, shown.z);
-        }
-    }
-    if (SEventProcessor *p = processor())
-        emit p->signalNodeMoved(nodeId, x, y, z);
 }
 
 // ---- listen commands ----

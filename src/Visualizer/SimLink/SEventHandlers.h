@@ -2,6 +2,7 @@
 
 #include "Visualizer/SimLink/SEventReceiver.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -152,6 +153,25 @@ public:
     // Gives a known device the antenna of the interface, its pattern files
     // read with this scenario's device and antenna models.
     void processInitWireless(SInitWirelessEvent *event) override;
+    // The records below touch only a node that exists; each sets the
+    // simulation time where its record carries one.
+    void processNodeType(SNodeTypeEvent *event) override;
+    void processNodeIcon(SNodeIconEvent *event) override;
+    void processNodeLabel(SNodeLabelEvent *event) override;
+    void processNodeRange(SNodeRangeEvent *event) override;
+    void processNodeOrientation(SNodeOrientationEvent *event) override;
+    void processSetInterfaceAddress(SSetInterfaceAddressEvent *event) override;
+    void processSetInterfaceName(SSetInterfaceNameEvent *event) override;
+    // Emulation marks: a highlight colour pushed onto or taken off the
+    // node's drawn object.
+    void processExternalNode(SExternalNodeEvent *event) override;
+    void processActivateInterface(SActivateInterfaceEvent *event) override;
+    void processDeactivateInterface(SDeactivateInterfaceEvent *event) override;
+    // Families 1 (IPv4) and 2 (IPv6) only.
+    void processChangeAddress(SChangeAddressEvent *event) override;
+    // The highlight colour of an external-node kind, alpha 100; invalid
+    // for a kind the table does not know.
+    static QColor externalNodeColour(int kind);
     // Shows a node at a scenario position (its display position only);
     // used for moves decoded on a reader thread and applied on the GUI
     // thread.
@@ -177,14 +197,23 @@ public:
     static void setAlertLevelIcon(QTableWidgetItem *cell, const QString &level);
 };
 
-// Families whose records are consumed without effect until their element
-// and scene operations exist.
+// Links the simulator adds and removes during a run. Application records
+// reach processApplicationLink, which changes nothing: their process only
+// clears the modified mark.
 class SLinkEventHandler : public SDefaultEventHandler
 {
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // A recorded file being loaded lists the link; a live run lists and
+    // draws it; any other run mode leaves nothing behind.
+    void processAddLink(SAddLinkEvent *event) override;
+    // Only links a run made are removed, with their drawings.
+    void processDeleteLink(SDeleteLinkEvent *event) override;
 };
+
+// Families whose records are consumed without effect until their element
+// and scene operations exist.
 
 class SQueueEventHandler : public SDefaultEventHandler
 {
@@ -269,6 +298,8 @@ class SSetEffectEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // Appends the record's five values to the scenario's effect list.
+    void processSetEffect(SSetEffectEvent *event) override;
 };
 
 class SAddFilterEvent;
