@@ -213,12 +213,13 @@ void TestStructureEvents::subnetPlacement()
         QCOMPARE(quint32(subnet->runtimeMembers().at(i)[SSubnet3D::MemberHost]), kNetwork + quint32(i) + 1u);
         QVERIFY(subnet->hasMember(i + 1));
     }
-    // One wired member link per member, from the subnet.
+    // One wired member link of layer 4 per member, from the subnet.
     QCOMPARE(open.linksAt(subnet, SComponentKind::WiredLink).size(), 3);
     for (SNode3D *member : members) {
         const QList<SLink3D *> links = open.linksAt(member, SComponentKind::WiredLink);
         QCOMPARE(links.size(), 1);
         QCOMPARE(links.first()->hierarchy(), subnet->hierarchy());
+        QCOMPARE(links.first()->runtimeKey(), 4);
         QVERIFY(links.first()->sourceInterface() || links.first()->destinationInterface());
     }
 

@@ -281,6 +281,8 @@ void SSubnetEventHandler::processCreateSubnet(SCreateSubnetEvent *event)
         if (!member || member == hub)
             continue;
         auto *link = new SLink3D(hub, member, shape.linkType);
+        // A run-time link's key is its layer: the network layer.
+        link->setRuntimeKey(4);
         if (manager)
             manager->assignLinkAddress(link);
         m_scenario->addLink(link, true);
