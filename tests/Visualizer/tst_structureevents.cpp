@@ -255,6 +255,12 @@ void TestStructureEvents::satelliteCarrierLinks()
     QCOMPARE(open.linksAt(one, SComponentKind::SatelliteLink).size(), 1);
     QCOMPARE(open.linksAt(two, SComponentKind::SatelliteLink).size(), 1);
     QCOMPARE(open.linksAt(subnet, SComponentKind::SatelliteLink).size(), 0);
+    // Removed as the subnet it is, not as a device.
+    const QPointer<SSubnet3D> guard(subnet);
+    open.scenario->removeComponent(subnet);
+    QVERIFY(!guard);
+    QVERIFY(!open.scenario->subnets().contains(subnet));
+    QCOMPARE(open.scenario->nodes().size(), 3);
 
     OpenScenario second;
     second.addNode(1, SVector3(0, 0, 0));

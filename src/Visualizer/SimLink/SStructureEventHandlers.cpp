@@ -42,11 +42,12 @@ void takeRecordTime(S3DVisualizerScenario *scenario, const SEvent *event)
         qint64(std::min<quint64>(event->time(), quint64(std::numeric_limits<qint64>::max()))));
 }
 
-SNode3D *nodeOf(const S3DVisualizerScenario *scenario, qint64 id)
+// A device (or switch) of the scenario by a record's id.
+SAbstractPoint *nodeOf(const S3DVisualizerScenario *scenario, qint64 id)
 {
     if (id <= 0 || id > std::numeric_limits<int>::max())
         return nullptr;
-    return qobject_cast<SNode3D *>(scenario->getNodeById(int(id)));
+    return qobject_cast<SAbstractPoint *>(scenario->getNodeById(int(id)));
 }
 
 bool isFiniteNumber(double v)
@@ -242,7 +243,7 @@ void SSubnetEventHandler::processCreateSubnet(SCreateSubnetEvent *event)
         if (close >= 0)
             placement = text.mid(close + 2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     }
-    SNode3D *carrier = nullptr;
+    SAbstractPoint *carrier = nullptr;
     SVector3 at;
     bool placed = false;
     if (placement.size() == 2) {
@@ -271,13 +272,12 @@ void SSubnetEventHandler::processCreateSubnet(SCreateSubnetEvent *event)
 
     // Member links: from the subnet, or for a satellite subnet from the
     // node that carries it (none without one).
-    SAbstractPoint *hub = shape.type == SComponentKind::Satellite ? static_cast<SAbstractPoint *>(carrier)
-                                                                  : static_cast<SAbstractPoint *>(subnet);
+    SAbstractPoint *hub = shape.type == SComponentKind::Satellite ? carrier : subnet;
     if (!hub)
         return;
     SSubnetAddressManager *manager = m_scenario->subnetAddressManager();
     for (uint32_t id : std::as_const(ids)) {
-        SNode3D *member = nodeOf(m_scenario, id);
+        SAbstractPoint *member = nodeOf(m_scenario, id);
         if (!member || member == hub)
             continue;
         auto *link = new SLink3D(hub, member, shape.linkType);
@@ -299,7 +299,7 @@ SVector3 SSubnetEventHandler::memberCentre(SSubnet3D *subnet) const
     bool seeded = false;
     double leastX = 0, greatestX = 0, leastY = 0, greatestY = 0, greatestZ = 0;
     for (const SSubnet3D::RuntimeMember &record : subnet->runtimeMembers()) {
-        SNode3D *node = nodeOf(m_scenario, record[SSubnet3D::MemberNodeId]);
+        SAbstractPoint *node = nodeOf(m_scenario, record[SSubnet3D::MemberNodeId]);
         if (!node)
             continue;
         const SVector3 p = node->absolutePosition();
