@@ -61,6 +61,18 @@ public:
     RuntimeAddress runtimeAddress() const { return m_runtimeAddress; }
     void setRuntimeAddressFamily(int family) { m_runtimeAddressFamily = family; }
     int runtimeAddressFamily() const { return m_runtimeAddressFamily; }
+    // The address text a recorded subnet is known by ("N<bits>-<address>"),
+    // which hierarchy records list among their members.
+    void setRuntimeAddressText(const QString &text) { m_runtimeAddressText = text; }
+    QString runtimeAddressText() const { return m_runtimeAddressText; }
+    // Set until a recorded position places the subnet itself.
+    bool placementMark() const { return m_placementMark; }
+    void setPlacementMark(bool on) { m_placementMark = on; }
+    // A run-time member record holds the member's node id at MemberNodeId
+    // and, for IPv4, its host address number at MemberHost (the bits of the
+    // unsigned number).
+    static constexpr int MemberNodeId = 6;
+    static constexpr int MemberHost = 7;
     void addRuntimeMember(const RuntimeMember &record)
     {
         m_runtimeMembers.append(record);
@@ -122,6 +134,8 @@ private:
     QList<RuntimeMember> m_runtimeMembers;
     RuntimeAddress m_runtimeAddress{};
     int m_runtimeAddressFamily = 0;
+    QString m_runtimeAddressText;
+    bool m_placementMark = true;
     bool m_coverageHidden = false;
     QPointer<SSubnetAddress> m_subnetAddress;
     mutable QSet<int> m_memberIds;

@@ -1094,6 +1094,11 @@ void S3DVisualizerScenario::removeComponent(SAbstractComponent *component)
         removeSwitch(static_cast<SSwitch3D *>(component));
         break;
     case SComponentKind::Satellite: {
+        // A satellite subnet of a recorded file is a subnet, not a device.
+        if (auto *subnet = qobject_cast<SSubnet3D *>(component)) {
+            removeSubnet(subnet);
+            break;
+        }
         // A satellite lists only its first link: every link that ends at it
         // goes first, so that none is left with a dangling end.
         auto *satellite = static_cast<SNode3D *>(component);

@@ -253,6 +253,26 @@ void SWeather3D::changeHeight(double height)
             scene->setComponentObjectText(this, pointsText());
 }
 
+void SWeather3D::moveTo(double x, double y)
+{
+    SHierarchy *owner = hierarchy();
+    if (!owner)
+        return;
+    if (!m_hasInitialDisplayPosition) {
+        m_initialDisplayPosition = displayPosition();
+        m_hasInitialDisplayPosition = true;
+    }
+    const SVector3 shown = owner->toLocalCoordinates(x, y, m_height);
+    setDisplayPosition(shown.x, shown.y, shown.z);
+}
+
+void SWeather3D::resetPosition()
+{
+    if (!m_hasInitialDisplayPosition)
+        return;
+    setDisplayPosition(m_initialDisplayPosition.x, m_initialDisplayPosition.y, m_initialDisplayPosition.z);
+}
+
 void SWeather3D::addWaypoint(SWayPoint *waypoint)
 {
     if (!waypoint)

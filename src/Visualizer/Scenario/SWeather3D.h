@@ -80,6 +80,12 @@ public:
     // Raises or lowers the polygon and the waypoints to the new height and
     // has the scene redraw the pattern.
     void changeHeight(double height);
+    // A run's moves: the scenario point (x, y) at the pattern's height,
+    // taken into the owning hierarchy's display coordinates, becomes the
+    // display position (nothing without a hierarchy). The first move keeps
+    // the position it leaves, which resetPosition puts back.
+    void moveTo(double x, double y);
+    void resetPosition();
 
     // Waypoints are owned; each one's id is its place in the list.
     const QList<QPointer<SWayPoint>> &waypoints() const { return m_waypoints; }
@@ -99,6 +105,8 @@ private:
     int m_hierarchyId = 0;
     QString m_polarization = QStringLiteral("HORIZONTAL");
     SVector3 m_firstPoint;
+    SVector3 m_initialDisplayPosition;
+    bool m_hasInitialDisplayPosition = false;
     QVector<SVector3> m_points;
     QList<QPointer<SWayPoint>> m_waypoints;
 };

@@ -3,13 +3,18 @@
 #include "Visualizer/SimLink/SEventReceiver.h"
 
 #include <QColor>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QTableWidgetItem;
 class SAbstractComponent;
 class S3DVisualizerScenario;
 class SEventProcessor;
+class SHierarchy;
+class SSubnet3D;
+struct SVector3;
 
 class SAddLinkEvent;
 class SApplicationEvent;
@@ -249,6 +254,12 @@ class SSubnetEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // Builds a subnet, its members and member links while a recorded file
+    // is being loaded; other runs already have their subnets.
+    void processCreateSubnet(SCreateSubnetEvent *event) override;
+    // Halfway between the outermost members, 50 above the highest; members
+    // without a node do not count, and without any the centre is 0, 0, 0.
+    SVector3 memberCentre(SSubnet3D *subnet) const;
 };
 
 class SHierarchyEventHandler : public SDefaultEventHandler
@@ -256,6 +267,23 @@ class SHierarchyEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // Only while a recorded file is being loaded.
+    void processCreateHierarchyRecord(SCreateHierarchyEvent *event) override;
+    void processCreateHierarchy(const QString &text);
+    void processMoveHierarchy(SMoveHierarchyEvent *event) override;
+    // The hierarchy known by that id (0: the root), else a new one under
+    // parent; null for a negative id.
+    SHierarchy *hierarchyForId(int id, SHierarchy *parent);
+    // The hierarchy whose create record listed the member text last.
+    SHierarchy *hierarchyOfMember(const QString &text) const;
+    // Reads the next token from position, moving position past it; false
+    // only when position is already at the end. Blanks separate tokens
+    // outside double quotes (which are dropped); "=" is a token of its own.
+    static bool nextAttributeToken(const QString &text, qsizetype &position, QString &token);
+
+private:
+    QMap<int, QPointer<SHierarchy>> m_hierarchies;
+    QMap<QString, QPointer<SHierarchy>> m_memberHierarchies;
 };
 
 class SWeatherEventHandler : public SDefaultEventHandler
@@ -263,6 +291,10 @@ class SWeatherEventHandler : public SDefaultEventHandler
     Q_OBJECT
 public:
     using SDefaultEventHandler::SDefaultEventHandler;
+    // Loading a recorded file adds the pattern; any other run puts the
+    // pattern of that index back where it started.
+    void processCreateWeatherPattern(SCreateWeatherPatternEvent *event) override;
+    void processMoveWeatherPattern(SMoveWeatherPatternEvent *event) override;
 };
 
 class SDynamicAPIEventHandler : public SDefaultEventHandler
