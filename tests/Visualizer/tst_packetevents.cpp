@@ -114,12 +114,6 @@ QList<T *> objectsOf(S3DScene *scene)
     return out;
 }
 
-int packetObjects(S3DScene *scene)
-{
-    return int(objectsOf<SBroadcastObject>(scene).size() + objectsOf<STravellingPacketObject>(scene).size() +
-               objectsOf<SPacketCollisionObject>(scene).size() + objectsOf<SPacketDropObject>(scene).size());
-}
-
 } // namespace
 
 class TestPacketEvents : public QObject

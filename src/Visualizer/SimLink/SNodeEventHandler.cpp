@@ -72,11 +72,8 @@ double displayRange(S3DVisualizerScenario *scenario, double metres)
 // members, or null.
 SHierarchy *memberHierarchy(SEventProcessor *processor, quint32 nodeId)
 {
-    // TODO: the hierarchy handler's member look-up,
-    // processor->hierarchyEventHandler()->hierarchyOfMember(QString::number(nodeId)).
-    Q_UNUSED(processor);
-    Q_UNUSED(nodeId);
-    return nullptr;
+    SHierarchyEventHandler *hierarchies = processor ? processor->hierarchyEventHandler() : nullptr;
+    return hierarchies ? hierarchies->hierarchyOfMember(QString::number(nodeId)) : nullptr;
 }
 
 } // namespace

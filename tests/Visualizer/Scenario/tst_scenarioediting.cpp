@@ -238,34 +238,45 @@ void TestScenarioEditing::removalLeavesNoTrace()
         QVERIFY2(QFile::exists(point->iconPath()), qPrintable(point->iconPath()));
     QPointer<S3DModelObject> object = drawObject(scene, element.data());
     const SAbstractComponent *raw = element.data();
+    const SComponentKind rawType = element->type();
+    const int rawId = element->id();
     s->setModified(false);
 
     s->removeComponent(element.data());
 
     QVERIFY(!element);
+    // The removal may make an element of its own (a placeholder link) that
+    // the allocator puts at the freed address: only an entry that is still
+    // the removed element counts. A stale entry is read here on purpose, so
+    // that the sanitizers report it.
+    const auto isRemoved = [&](const SAbstractComponent *listed) {
+        return listed == raw && listed->type() == rawType && listed->id() == rawId;
+    };
     QVERIFY(s->isModified());
     QVERIFY2(!object, "its object left the scene");
-    QVERIFY(!s->componentsOfType(SComponentKind(kind)).contains(raw));
+    for (const SAbstractComponent *same : s->componentsOfType(SComponentKind(kind)))
+        QVERIFY(!isRemoved(same));
     for (SNode3D *node : s->nodes())
-        QVERIFY(node != raw);
+        QVERIFY(!isRemoved(node));
     for (SSwitch3D *sw : s->switches())
-        QVERIFY(sw != raw);
+        QVERIFY(!isRemoved(sw));
     for (SSubnet3D *net : s->subnets())
-        QVERIFY(net != raw);
+        QVERIFY(!isRemoved(net));
     for (SLink3D *link : s->links()) {
-        QVERIFY(link != raw);
+        QVERIFY(!isRemoved(link));
         // No link is left with an end that went.
         QVERIFY(link->source() && link->destination());
     }
     for (const auto &h : s->hierarchies())
-        QVERIFY(h != raw);
+        QVERIFY(!isRemoved(h));
     for (const auto &w : s->weatherPatterns())
-        QVERIFY(w != raw);
+        QVERIFY(!isRemoved(w));
     for (const auto &a : s->annotations())
-        QVERIFY(a != raw);
+        QVERIFY(!isRemoved(a));
     for (const auto &a : s->applicationLinks())
-        QVERIFY(a != raw);
-    QVERIFY(!s->indexedComponents().contains(const_cast<SAbstractComponent *>(raw)));
+        QVERIFY(!isRemoved(a));
+    for (const SAbstractComponent *indexed : s->indexedComponents())
+        QVERIFY(!isRemoved(indexed));
 }
 
 void TestScenarioEditing::removalEdgeCases()
