@@ -250,15 +250,22 @@ bool SRecordedFileReader::readInitializationPart()
             if (SEvent *event = m_generator->createEvent(decodeLine(line), false))
                 m_queue->slotAddToEventQueue(event);
         }
-        QMutexLocker lock(&m_mutex);
-        ++m_linesRead;
-        if (m_initLines > 0)
-            setProgress(int(qint64(m_linesRead) * 10 / m_initLines), false);
-        if (read == LineRead::Line && containsMarker(line)) {
-            m_initConsumed = m_linesRead;
-            m_afterInitOffset = position();
-            return true;
+        int progress = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_linesRead;
+            if (m_initLines > 0)
+                progress = int(qint64(m_linesRead) * 10 / m_initLines);
+            if (read == LineRead::Line && containsMarker(line)) {
+                m_initConsumed = m_linesRead;
+                m_afterInitOffset = position();
+                return true;
+            }
         }
+        // Outside the lock: a modal progress dialog handles events while its
+        // value changes.
+        if (progress > m_progress)
+            setProgress(progress, false);
     }
 }
 
