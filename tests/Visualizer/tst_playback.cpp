@@ -328,6 +328,17 @@ void TestPlayback::incompleteFileIsRefused()
     QCOMPARE(m_app->scenarios().size(), scenariosBefore);
     QCOMPARE(m_boxes->boxes().size(), 1);
     QVERIFY(m_boxes->boxes().first().text.contains(QLatin1String(kIncomplete)));
+
+    // A batch run shows no box: the warning goes to the error log.
+    KelioTest::closeAll();
+    m_boxes->clear();
+    S3DGui *gui = m_app->gui();
+    gui->setBatchMode(true);
+    const qsizetype logged = gui->errorLogMessages().size();
+    open(path);
+    gui->setBatchMode(false);
+    QCOMPARE(m_boxes->boxes().size(), 0);
+    QCOMPARE(gui->errorLogMessages().mid(logged), QStringList{QLatin1String(kIncomplete)});
 }
 
 void TestPlayback::moveDuringABatchKeepsOldRecordsOut_data()

@@ -301,8 +301,9 @@ void SRecordedFileReader::setProgress(int value, bool done)
     if (value <= 1) {
         dialog->setWindowTitle(QStringLiteral("Loading File"));
         dialog->setLabelText(QFileInfo(m_fileName).fileName());
+        // A batch run has nobody to watch it.
         SVisualizerHost *host = SVisualizerHost::instance();
-        if (!host || !host->isBatchMode())
+        if (!app->gui()->isBatchMode() && !(host && host->isBatchMode()))
             dialog->show();
     }
     dialog->setValue(value);
