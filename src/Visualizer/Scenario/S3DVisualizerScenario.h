@@ -689,9 +689,8 @@ public:
     QString recordFileName() const { return m_recordFile.fileName(); }
     bool isRecordFileOpen() const { return m_recordFile.isOpen(); }
 
-    // Plays back a recorded animation file in this scenario (as
-    // openRecordedFile); false when the file cannot be played, which the
-    // reader has reported.
+    // Plays back a recorded animation file in this scenario; false when the
+    // file cannot be played, with the reason in the error log pane.
     bool openRecordedAnimation(const QString &fileName);
     // Gives the scenario fresh scenario-level settings and a reader of the
     // recorded file (replacing any earlier one); true when the file's
