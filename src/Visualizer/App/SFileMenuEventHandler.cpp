@@ -319,6 +319,11 @@ void SFileMenuEventHandler::loadAnimationFile(const QString &path)
     stopPlayback(scenario);
     scenario->guiStates()->setPlaybackMode(1);
     scenario->guiStates()->setRunState(0);
+    // The drain and the handlers read the pipeline's copy of the run state.
+    if (SEventProcessor *processor = scenario->eventProcessor()) {
+        processor->setPlaybackMode(1);
+        processor->setRunMode(0);
+    }
 
     QPointer<SSplitViewWidget> view = createScenarioView(gui, scenario, chosenLayout(gui));
     app->addScenario(scenario);
@@ -334,7 +339,11 @@ void SFileMenuEventHandler::loadAnimationFile(const QString &path)
         return;
     }
     recording.close();
-    scenario->setRecordedAnimationFile(absolutePath);
+    // The reader says what is wrong with a file it cannot play.
+    if (!scenario->openRecordedFile(absolutePath)) {
+        discardScenario(scenario, view);
+        return;
+    }
     scenario->setLoadedFromFile(true);
 
     addRecentFile(absolutePath);

@@ -13,6 +13,7 @@
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/SimLink/SEventLinkState.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
+#include "Visualizer/SimLink/SRecordedFileReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,20 +92,32 @@ void S3DVisualizerScenario::finishRecordFile()
 
 bool S3DVisualizerScenario::openRecordedAnimation(const QString &fileName)
 {
+    return openRecordedFile(fileName);
+}
+
+bool S3DVisualizerScenario::openRecordedFile(const QString &fileName)
+{
+    closeRecordedFile();
     setRecordedAnimationFile(fileName);
     SConfigGlobal *previous = m_configGlobal;
     m_configGlobal = nullptr;
     SConfigGlobal *settings = configGlobal();
     settings->updateTerrainBounds();
     delete previous;
-    // The player that feeds a recorded file into the event pipeline does not
-    // exist yet; saying so beats opening a view that never moves.
-    SVisualizerHost::log(
-        QStringLiteral("Error: The recorded animation %1 cannot be played: playback of recorded files is not "
-                       "available yet.")
-            .arg(QDir::toNativeSeparators(fileName)),
-        true);
-    return false;
+    m_recordedFileReader = new SRecordedFileReader(this, this, fileName);
+    return m_recordedFileReader->isReady();
+}
+
+void S3DVisualizerScenario::closeRecordedFile()
+{
+    // Before the pipeline or any element goes: the reader thread decodes
+    // against both.
+    delete m_recordedFileReader.data();
+}
+
+SRecordedFileReader *S3DVisualizerScenario::recordedFileReader() const
+{
+    return m_recordedFileReader.data();
 }
 
 QString S3DVisualizerScenario::displaySettingsFilePath() const

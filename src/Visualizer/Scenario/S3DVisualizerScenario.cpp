@@ -117,6 +117,7 @@ S3DVisualizerScenario::~S3DVisualizerScenario()
     m_beingDestroyed = true;
     // Before anything goes: the decoder may still be writing a run's lines.
     closeRecordFile();
+    closeRecordedFile();
     if (m_batchExperiments) {
         qDeleteAll(*m_batchExperiments);
         delete m_batchExperiments;

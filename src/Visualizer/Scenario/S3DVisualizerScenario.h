@@ -693,6 +693,18 @@ public:
     // Plays back a recorded animation file in this scenario; false when the
     // file cannot be played, with the reason in the error log pane.
     bool openRecordedAnimation(const QString &fileName);
+    // Gives the scenario fresh scenario-level settings and a reader of the
+    // recorded file (replacing any earlier one); true when the file's
+    // initialization part was found and more lines follow it.
+    bool openRecordedFile(const QString &fileName);
+    // Ends the reader at once; the scenario's destructor starts with it.
+    void closeRecordedFile();
+    class SRecordedFileReader *recordedFileReader() const;
+
+private:
+    QPointer<class SRecordedFileReader> m_recordedFileReader;
+
+public:
 
     // The display settings file beside the configuration file, named after
     // its base name; empty for an untitled scenario, which writes none.

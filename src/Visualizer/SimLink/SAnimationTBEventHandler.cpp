@@ -14,11 +14,13 @@
 #include "Visualizer/SimLink/SEventReceiver.h"
 #include "Visualizer/SimLink/SGuiControls.h"
 #include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/SimLink/SRecordedFileReader.h"
 #include "Visualizer/SimLink/SSocketHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 
 namespace {
@@ -57,6 +59,12 @@ QAction *animationTBRunAction(S3DGui *gui, int action)
     case SGuiStates::AnalyzeStatFileAction: return gui->analyzeStatFileAction();
     default: return nullptr;
     }
+}
+
+SRecordedFileReader *recordedReaderOf(SEventProcessor *p)
+{
+    S3DVisualizerScenario *scenario = p ? p->scenario() : nullptr;
+    return scenario ? scenario->recordedFileReader() : nullptr;
 }
 
 bool animationTBIsCurrent(const QPointer<S3DVisualizerScenario> &scenario)
@@ -424,6 +432,9 @@ void SAnimationTBEventHandler::speedSliderMovedOn(SEventProcessor *p, int positi
     const int speed = qMax(2, 2 * (20 - position));
     p->guiStates()->setSpeedSliderPosition(position);
     p->linkState()->setAnimationSpeed(speed);
+    if (p->runMode() == 2)
+        if (SRecordedFileReader *reader = recordedReaderOf(p))
+            reader->setBatchSize(10 * position);
     if (p->animationState() == 0 && p->playbackMode() == 0)
         send(p, SEventReceiver::AnimationFilterFrequency,
              SEventReceiver::animationFilterFrequencyText(p->linkState()->animationSpeedRatio()));
@@ -469,6 +480,10 @@ void SAnimationTBEventHandler::rewindStartOn(SEventProcessor *p)
 {
     SDrainState &d = p->eventQueueHandler()->drainState();
     d.stepTickCount = 0;
+    // A batch of the old position must not slip in after the flush.
+    SRecordedFileReader *reader = p->playbackMode() != 0 ? recordedReaderOf(p) : nullptr;
+    if (reader)
+        reader->abandonBatch();
     p->eventQueueHandler()->flushEventQueue();
     p->setCurrentSimulationTimeString(QStringLiteral("0"));
     d.stepEndTime = 0;
@@ -476,6 +491,8 @@ void SAnimationTBEventHandler::rewindStartOn(SEventProcessor *p)
         // The recorded file starts again with a fresh decoder.
         p->eventGenerator()->clearRateLimits();
         p->setCurrentSimulationTime(0);
+        if (reader)
+            reader->rewind();
         return;
     }
     returnToDesign(p);
@@ -491,8 +508,17 @@ void SAnimationTBEventHandler::forwardEndOn(SEventProcessor *p)
 {
     SDrainState &d = p->eventQueueHandler()->drainState();
     d.stepTickCount = 0;
+    SRecordedFileReader *reader = recordedReaderOf(p);
+    if (reader)
+        reader->abandonBatch();
     p->eventQueueHandler()->flushEventQueue();
     d.stepEndTime = qint64(p->linkState()->totalSimulationTime()) - d.stepTime;
+    if (reader) {
+        // Skipping reads through the rest of the file.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        reader->skipToEnd();
+        QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 void SAnimationTBEventHandler::toggleTimer()

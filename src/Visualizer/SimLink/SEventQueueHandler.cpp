@@ -45,8 +45,18 @@ void SEventQueueHandler::slotAddToEventQueue(QList<SEvent *> &events)
 
 bool SEventQueueHandler::addBatch(QList<SEvent *> &batch, const std::atomic<bool> *stop)
 {
+    return addBatch(batch, stop, nullptr, 0);
+}
+
+bool SEventQueueHandler::addBatch(QList<SEvent *> &batch, const std::atomic<bool> *stop,
+                                  const std::atomic<quint64> *generation, quint64 expected)
+{
     QMutexLocker lock(&m_mutex);
-    while (m_events.size() >= m_capacity) {
+    for (;;) {
+        if (generation && generation->load() != expected)
+            return false;
+        if (m_events.size() < m_capacity)
+            break;
         if (stop && stop->load())
             return false;
         m_room.wait(&m_mutex, 200);
@@ -58,6 +68,9 @@ bool SEventQueueHandler::addBatch(QList<SEvent *> &batch, const std::atomic<bool
 
 void SEventQueueHandler::wakeWaiters()
 {
+    // Under the lock, so a waiter between its stop test and its wait
+    // cannot miss the wake-up.
+    QMutexLocker lock(&m_mutex);
     m_room.wakeAll();
 }
 

@@ -49,6 +49,11 @@ public:
     // so that the reader (and through TCP the simulator) slows down. Returns
     // false, keeping the batch, when *stop became true while waiting.
     bool addBatch(QList<SEvent *> &batch, const std::atomic<bool> *stop);
+    // The same, but the batch is refused (kept, false) unless *generation
+    // still equals expected when it would join the queue: a reader whose
+    // position was moved while it read cannot slip the old records in.
+    bool addBatch(QList<SEvent *> &batch, const std::atomic<bool> *stop, const std::atomic<quint64> *generation,
+                  quint64 expected);
     // Wakes readers waiting for room (they re-check their stop flag).
     void wakeWaiters();
 
