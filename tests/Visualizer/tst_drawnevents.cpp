@@ -167,6 +167,12 @@ void TestDrawnEvents::metricDefinitions()
     QCOMPARE(redefined.name, QStringLiteral("renamed"));
     QVERIFY(m_scenario->dynamicStatistics().value(7).subscribed);
     QCOMPARE(m_scenario->dynamicStatistics().value(7).name, QStringLiteral("throughput"));
+
+    // A new run's scenario record starts the scenario-wide table afresh.
+    m_scenario->eventProcessor()->setRunMode(3);
+    SInitializeEvent initialize(m_scenario->eventProcessor(), QStringLiteral("0 0 0 0 0 1500 1500 0 1000"));
+    initialize.process();
+    QVERIFY(m_scenario->dynamicStatistics().isEmpty());
 }
 
 void TestDrawnEvents::metricValuesReachLiveGraphsSigned()

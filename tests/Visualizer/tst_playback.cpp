@@ -11,6 +11,8 @@
 #include "Visualizer/App/SFileMenuEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
@@ -87,6 +89,7 @@ private slots:
     void overlongLineIsSkipped();
     void recordFamiliesPlayToTheEnd_data();
     void recordFamiliesPlayToTheEnd();
+    void recordedFileBuildsItsOwnScenario();
     void runControlDrivesTheReader();
     void sampleRecordingEndToEnd();
 
@@ -551,6 +554,31 @@ void TestPlayback::recordFamiliesPlayToTheEnd()
     QCOMPARE(decoding.size(), 0);
     QCOMPARE(m_app->gui()->errorLogMessages().size(), logged);
     QCOMPARE(m_boxes->boxes().size(), 0);
+}
+
+// The initialization part is the scenario: its settings record, its
+// hierarchies and the devices they list.
+void TestPlayback::recordedFileBuildsItsOwnScenario()
+{
+    SRecordedLineWriter w;
+    w.initialize(1, 34.0, -120.0, 1.0, 1.0, 0, QStringLiteral("latlon"));
+    w.createHierarchy(1, {QStringLiteral("1"), QStringLiteral("H2")}, 34.5, -119.5, 1, 1);
+    w.createHierarchy(2, {QStringLiteral("2")}, 34.5, -119.5, 0.5, 0.5);
+    w.initNode(1, 34.2, -119.8, 0, QStringLiteral("north")).initNode(2, 34.5, -119.5, 10, QStringLiteral("south"));
+    w.initNode(3, 34.6, -119.6, 0, QStringLiteral("east"));
+    w.initializationCompleted().currentTime(1);
+    S3DVisualizerScenario *scenario = open(write(QStringLiteral("own.ani"), w));
+    QVERIFY(scenario->recordedFileReader()->isReady());
+    drain(scenario);
+
+    QCOMPARE(scenario->configGlobal()->settings()->coordinateSystem, 1);
+    const auto hierarchyOf = [&](int id) {
+        SAbstractComponent *node = scenario->getNodeById(id);
+        return node && node->hierarchy() ? node->hierarchy()->id() : -1;
+    };
+    QCOMPARE(hierarchyOf(1), 1);
+    QCOMPARE(hierarchyOf(2), 2);
+    QCOMPARE(hierarchyOf(3), scenario->rootHierarchy()->id());
 }
 
 void TestPlayback::runControlDrivesTheReader()

@@ -29,6 +29,14 @@ void S3DVisualizerScenario::removeAnimationLinks(int sourceId, int destinationId
             removeRunLink(link.data());
 }
 
+void S3DVisualizerScenario::removeAllAnimationLinks()
+{
+    const QList<QPointer<SLink3D>> made(m_runLinks.cbegin(), m_runLinks.cend());
+    for (const QPointer<SLink3D> &link : made)
+        if (link)
+            removeRunLink(link.data());
+}
+
 void S3DVisualizerScenario::removeRunLink(SLink3D *link)
 {
     if (!link)

@@ -892,6 +892,8 @@ public:
     // Every such link from sourceId to destinationId (that direction only)
     // leaves both lists and is deleted.
     void removeAnimationLinks(int sourceId, int destinationId);
+    // Every link records made, before a new run's records arrive.
+    void removeAllAnimationLinks();
     // Removes and deletes a link a run made. Its devices left without
     // links hang on the default subnet again, as before the run: a wired
     // run link took them off it.

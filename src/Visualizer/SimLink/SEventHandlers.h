@@ -137,13 +137,9 @@ public:
     virtual void processMoveWeatherPattern(SMoveWeatherPatternEvent *) {}
     // Dynamic objects, statistics, effects, drawn objects, antennas, alerts.
     virtual void processDynamicEvent(SDynamicObjectEvent *) {}
-    virtual void processDefineMetric(SDefineMetricEvent *) {}
-    virtual void processMetricValue(SMetricValueEvent *) {}
     virtual void processSetEffect(SSetEffectEvent *) {}
-    virtual void processVisualizationEvent(SVisualizationObjectEvent *) {}
     virtual void processSetPatternEvent(SSetAntennaPatternEvent *) {}
     virtual void processSetPatternAngleEvent(SSetAntennaPatternAngleEvent *) {}
-    virtual void processAlertValue(SStatsAlertValueEvent *) {}
 };
 
 class SNodeEventHandler : public SDefaultEventHandler

@@ -1,6 +1,9 @@
 #include "Visualizer/SimLink/SGlobalEventHandler.h"
 
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Elements/SMetricRecord.h"
 #include "Visualizer/SimLink/SEvent.h"
 #include "Visualizer/SimLink/SEventLinkState.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
@@ -207,4 +210,30 @@ void SGlobalEventHandler::processInitializeEvent(SInitializeEvent *event)
                 emit signalCommandForSimulator(SEventReceiver::EventAnimationOff, QString::number(record));
         }
     }
+    S3DVisualizerScenario *scenario = p->scenario();
+    if (!scenario)
+        return;
+    if (p->runMode() == 0) {
+        // A recorded file describes its own scenario: its settings replace
+        // the empty ones the playback tab started with.
+        SConfigGlobal *previous = scenario->configGlobal();
+        auto *settings = new SConfigGlobal(event->text);
+        scenario->setConfigGlobal(settings);
+        delete previous;
+        if (SHierarchy *root = scenario->rootHierarchy()) {
+            settings->setHierarchy(root);
+            settings->updateTerrainBounds();
+            const QRectF bounds = settings->terrainBounds();
+            root->writeBoundsVariables(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+        }
+        if (settings->simulationTime() > 0)
+            p->linkState()->setTotalSimulationTime(quint64(settings->simulationTime()));
+    }
+    // Nothing of an earlier run's statistics or links carries over.
+    scenario->dynamicStatistics().clear();
+    scenario->metricValues().clear();
+    scenario->removeAllAnimationLinks();
+    scenario->removeCoverageLinks(8);
+    if (SGuiStates *states = p->guiStates())
+        states->enableCoverageSwitches();
 }
