@@ -10,6 +10,7 @@
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SFileMenuEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Elements/SAbstractPoint.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SHierarchy.h"
@@ -637,6 +638,13 @@ void TestPlayback::sampleRecordingEndToEnd()
     QCoreApplication::processEvents();
     QCOMPARE(m_app->gui()->errorLogMessages().mid(logged), QStringList());
     QCOMPARE(m_boxes->boxes().size(), 0);
+    // The recording is drawn, and shows where its last move left a device.
+    QVERIFY(scenario->rootHierarchy()->scene());
+    auto *first = qobject_cast<SAbstractPoint *>(scenario->getNodeById(1));
+    QVERIFY(first);
+    const SVector3 last = scenario->rootHierarchy()->toLocalCoordinates(238.4, 288.8, 0);
+    QCOMPARE(first->displayPosition().x, last.x);
+    QCOMPARE(first->displayPosition().y, last.y);
 }
 
 QTEST_MAIN(TestPlayback)

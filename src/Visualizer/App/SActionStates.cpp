@@ -412,6 +412,9 @@ void apply(S3DGui *gui, S3DVisualizerScenario *scenario)
             if (d.updatePaste)
                 app->slotUpdateStateForPasteButton();
             raisePage(app, gui, d.page, leftExpanded, leftPage);
+            // A run shows itself only while its views refresh.
+            if (d.column == Column::Playing || d.column == Column::Live)
+                scenario->setAutoRefreshAll(true);
             if (d.column != Column::Playing && d.column != Column::Live) {
                 if (SCentralTabWidget *tabs = gui->centralTabWidget())
                     tabs->updateCloseButton();

@@ -13,6 +13,7 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/App/SDesignerPanes.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
+#include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/SimLink/SEventQueueHandler.h"
 #include "Visualizer/SimLink/SEventReceiver.h"
 #include "Visualizer/Scenario/SGuiStates.h"
@@ -345,10 +346,22 @@ void SFileMenuEventHandler::loadAnimationFile(const QString &path)
         return;
     }
     scenario->setLoadedFromFile(true);
+    SAnimationTBEventHandler::instance()->wireToGui(scenario);
 
     addRecentFile(absolutePath);
     if (SEventQueueHandler *queue = scenario->eventProcessor()->eventQueueHandler())
         queue->slotGetEvent();
+    if (!scenario)
+        return;
+    // The initialization part has built the scenario; it is drawn and
+    // listed as a loaded one is.
+    scenario->createRootScene();
+    if (app->currentScenario() == scenario) {
+        scenario->resetPropertyPanel();
+        scenario->buildPropertyTree();
+    }
+    gui->updateGuiForScenario(scenario);
+    queueViewReset(gui);
     if (view)
         view->updateViews();
 }

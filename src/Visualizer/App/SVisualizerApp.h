@@ -214,6 +214,15 @@ public slots:
     void slotLensView();
     // The toolbar's pause of the views' periodic refresh.
     void slotToggleTimer();
+    // The run toolbar, on the current scenario's run or recording.
+    void slotPlayNonStepMode();
+    void slotPlayStepMode();
+    void slotStop();
+    void slotRewindStart();
+    void slotRewind();
+    void slotForward();
+    void slotForwardEnd();
+    void slotSwitchToDesigner();
 
     // ---- canvas (SVisualizerAppCanvas.cpp) ----
 public slots:

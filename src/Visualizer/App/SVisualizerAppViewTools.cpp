@@ -169,3 +169,43 @@ void SVisualizerApp::slotToggleTimer()
         return;
     SAnimationTBEventHandler::instance()->toggleTimer();
 }
+
+void SVisualizerApp::slotPlayNonStepMode()
+{
+    SAnimationTBEventHandler::instance()->playNonStepMode();
+}
+
+void SVisualizerApp::slotPlayStepMode()
+{
+    SAnimationTBEventHandler::instance()->playStepMode();
+}
+
+void SVisualizerApp::slotStop()
+{
+    SAnimationTBEventHandler::instance()->stop();
+}
+
+void SVisualizerApp::slotRewindStart()
+{
+    SAnimationTBEventHandler::instance()->rewindStart();
+}
+
+void SVisualizerApp::slotRewind()
+{
+    SAnimationTBEventHandler::instance()->rewind();
+}
+
+void SVisualizerApp::slotForward()
+{
+    SAnimationTBEventHandler::instance()->forward();
+}
+
+void SVisualizerApp::slotForwardEnd()
+{
+    SAnimationTBEventHandler::instance()->forwardEnd();
+}
+
+void SVisualizerApp::slotSwitchToDesigner()
+{
+    SAnimationTBEventHandler::instance()->switchToDesigner();
+}

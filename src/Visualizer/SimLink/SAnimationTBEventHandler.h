@@ -48,11 +48,14 @@ public:
 
     static QString notSavedMessage(const QString &fileName);
 
+    // The scenario's run state, messages and output reach the window; once
+    // per scenario, before its first run or playback.
+    void wireToGui(S3DVisualizerScenario *scenario);
+
 private:
     SAnimationTBEventHandler();
     S3DVisualizerScenario *currentScenarioOrComplain() const;
     // Messages and run state of the scenario's pipeline reach the GUI.
-    void wireToGui(S3DVisualizerScenario *scenario);
     static void send(SEventProcessor *p, int type, const QString &text);
     bool launchOn(const SLaunchRequest &request);
     // Run mode 1 and the scenario back in its design state.
