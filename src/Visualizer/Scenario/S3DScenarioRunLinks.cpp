@@ -12,6 +12,13 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <limits>
+
+SAbstractComponent *S3DVisualizerScenario::getNodeByRecordId(quint32 id) const
+{
+    return id > quint32(std::numeric_limits<int>::max()) ? nullptr : getNodeById(int(id));
+}
+
 void S3DVisualizerScenario::addAnimationLink(SLink3D *link)
 {
     addRunLink(link);

@@ -104,6 +104,9 @@ public:
     void rebuildInterfaceRegistry();
     void refreshMemberships();
     SAbstractComponent *getNodeById(int id) const;
+    // A record names a device by an unsigned id; ids past the int range
+    // name none (a wrapped id could name another).
+    SAbstractComponent *getNodeByRecordId(quint32 id) const;
     bool isDeviceIdUsed(int id) const;
     bool hasHierarchyWithId(int id) const;
     SSubnet3D *subnetAt(int position) const;

@@ -28,10 +28,7 @@ const SVector3 kUnitScale(1, 1, 1);
 
 SAbstractPoint *eventPoint(const S3DVisualizerScenario *scenario, quint32 id)
 {
-    // Ids past the int range name no element; a wrapped id could.
-    if (!scenario || id > quint32(std::numeric_limits<int>::max()))
-        return nullptr;
-    return qobject_cast<SAbstractPoint *>(scenario->getNodeById(int(id)));
+    return scenario ? qobject_cast<SAbstractPoint *>(scenario->getNodeByRecordId(id)) : nullptr;
 }
 
 QString positionText(SAbstractPoint *point)

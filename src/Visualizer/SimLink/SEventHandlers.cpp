@@ -30,23 +30,16 @@ SEventProcessor *SBaseEventHandler::processor() const
     return qobject_cast<SEventProcessor *>(parent());
 }
 
-namespace {
-
-// Record ids are unsigned; the scenario numbers its devices with ints.
-SNode3D *drawnObjectsNode(S3DVisualizerScenario *scenario, quint32 id)
+SNode3D *SBaseEventHandler::nodeOfRecord(quint32 id) const
 {
-    if (!scenario || id > quint32(std::numeric_limits<int>::max()))
-        return nullptr;
-    return qobject_cast<SNode3D *>(scenario->getNodeById(int(id)));
+    return m_scenario ? qobject_cast<SNode3D *>(m_scenario->getNodeByRecordId(id)) : nullptr;
 }
-
-} // namespace
 
 void SAntennaEventHandler::processSetPatternEvent(SSetAntennaPatternEvent *event)
 {
     if (!event || !m_scenario)
         return;
-    if (SNode3D *node = drawnObjectsNode(m_scenario, event->nodeId))
+    if (SNode3D *node = nodeOfRecord(event->nodeId))
         if (SAntenna *antenna = node->antenna(event->interfaceIndex))
             antenna->setCurrentPattern(event->patternIndex);
     m_scenario->setCurrentSimulationTime(
@@ -57,7 +50,7 @@ void SAntennaEventHandler::processSetPatternAngleEvent(SSetAntennaPatternAngleEv
 {
     if (!event || !m_scenario)
         return;
-    if (SNode3D *node = drawnObjectsNode(m_scenario, event->nodeId))
+    if (SNode3D *node = nodeOfRecord(event->nodeId))
         if (SAntenna *antenna = node->antenna(event->interfaceIndex)) {
             // The record's first number after the interface is the pattern,
             // the next two the angles.

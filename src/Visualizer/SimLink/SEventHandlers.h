@@ -12,6 +12,7 @@ class QTableWidgetItem;
 class SAbstractComponent;
 class S3DVisualizerScenario;
 class SEventProcessor;
+class SNode3D;
 class SHierarchy;
 class SSubnet3D;
 struct SVector3;
@@ -65,6 +66,8 @@ public:
     SBaseEventHandler(SEventProcessor *processor, S3DVisualizerScenario *scenario);
     S3DVisualizerScenario *scenario() const { return m_scenario; }
     SEventProcessor *processor() const;
+    // The device a record names, or null.
+    SNode3D *nodeOfRecord(quint32 id) const;
 
 signals:
     void signalEventProcessed();

@@ -19,7 +19,7 @@ namespace {
 
 SAbstractComponent *linkEnd(S3DVisualizerScenario *scenario, quint32 id)
 {
-    return id > quint32(std::numeric_limits<int>::max()) ? nullptr : scenario->getNodeById(int(id));
+    return scenario->getNodeByRecordId(id);
 }
 
 // The scene that draws a run's link: that of its source node's hierarchy.

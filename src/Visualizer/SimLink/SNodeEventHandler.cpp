@@ -35,14 +35,6 @@ SNode3D::InitRecord initRecordOf(const SInitNodeEvent *event)
     return record;
 }
 
-// Record ids are unsigned; the scenario numbers its devices with ints.
-SNode3D *drawnObjectsNode(S3DVisualizerScenario *scenario, quint32 id)
-{
-    if (!scenario || id > quint32(std::numeric_limits<int>::max()))
-        return nullptr;
-    return qobject_cast<SNode3D *>(scenario->getNodeById(int(id)));
-}
-
 // The object that draws the node in the scene of its hierarchy, or null.
 S3DObject *nodeSceneObject(SNode3D *node)
 {
@@ -83,7 +75,7 @@ void SNodeEventHandler::processInitNode(SInitNodeEvent *event)
     if (!m_scenario || !event)
         return;
     SEventProcessor *p = processor();
-    SNode3D *node = drawnObjectsNode(m_scenario, event->nodeId);
+    SNode3D *node = nodeOfRecord(event->nodeId);
     if (p && p->runMode() == 0 && !node) {
         // The records of a recorded file are its scenario.
         if (event->nodeId == 0 || event->nodeId > quint32(std::numeric_limits<int>::max()))
@@ -115,7 +107,7 @@ void SNodeEventHandler::processInitWireless(SInitWirelessEvent *event)
 {
     if (!event || !event->isValid())
         return;
-    SNode3D *node = drawnObjectsNode(m_scenario, event->nodeId);
+    SNode3D *node = nodeOfRecord(event->nodeId);
     if (!node)
         return;
     // Field 3 of -1 says field 2 is the radio range.
@@ -159,14 +151,14 @@ void SNodeEventHandler::moveNode(quint32 nodeId, double x, double y, double z)
 void SNodeEventHandler::processNodeType(SNodeTypeEvent *event)
 {
     // The type is not shown; the record only moves the clock.
-    if (!event || !drawnObjectsNode(m_scenario, event->nodeId))
+    if (!event || !nodeOfRecord(event->nodeId))
         return;
     setTime(m_scenario, event);
 }
 
 void SNodeEventHandler::processNodeIcon(SNodeIconEvent *event)
 {
-    SNode3D *node = event ? drawnObjectsNode(m_scenario, event->nodeId) : nullptr;
+    SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     if (!node)
         return;
     setTime(m_scenario, event);
@@ -182,7 +174,7 @@ void SNodeEventHandler::processNodeIcon(SNodeIconEvent *event)
 
 void SNodeEventHandler::processNodeLabel(SNodeLabelEvent *event)
 {
-    SNode3D *node = event ? drawnObjectsNode(m_scenario, event->nodeId) : nullptr;
+    SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     if (!node)
         return;
     node->setName(event->label);
@@ -191,7 +183,7 @@ void SNodeEventHandler::processNodeLabel(SNodeLabelEvent *event)
 
 void SNodeEventHandler::processNodeRange(SNodeRangeEvent *event)
 {
-    SNode3D *node = event ? drawnObjectsNode(m_scenario, event->nodeId) : nullptr;
+    SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     if (!node)
         return;
     node->setRange(displayRange(m_scenario, event->range));
@@ -200,7 +192,7 @@ void SNodeEventHandler::processNodeRange(SNodeRangeEvent *event)
 
 void SNodeEventHandler::processNodeOrientation(SNodeOrientationEvent *event)
 {
-    SNode3D *node = event ? drawnObjectsNode(m_scenario, event->nodeId) : nullptr;
+    SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     if (!node)
         return;
     node->setAzimuth(double(event->azimuth));
@@ -210,7 +202,7 @@ void SNodeEventHandler::processNodeOrientation(SNodeOrientationEvent *event)
 
 void SNodeEventHandler::processSetInterfaceAddress(SSetInterfaceAddressEvent *event)
 {
-    SNode3D *node = event ? drawnObjectsNode(m_scenario, event->nodeId) : nullptr;
+    SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     if (!node)
         return;
     if (SInterface *interface = node->findInterface(event->interfaceIndex))
@@ -220,7 +212,7 @@ void SNodeEventHandler::processSetInterfaceAddress(SSetInterfaceAddressEvent *ev
 
 void SNodeEventHandler::processSetInterfaceName(SSetInterfaceNameEvent *event)
 {
-    SNode3D *node = event ? drawnObjectsNode(m_scenario, event->nodeId) : nullptr;
+    SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     if (!node)
         return;
     if (SInterface *interface = node->findInterface(event->interfaceIndex))
@@ -241,7 +233,7 @@ QColor SNodeEventHandler::externalNodeColour(int kind)
 
 void SNodeEventHandler::processExternalNode(SExternalNodeEvent *event)
 {
-    SNode3D *node = event ? drawnObjectsNode(m_scenario, event->nodeId) : nullptr;
+    SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     S3DObject *object = nodeSceneObject(node);
     if (!object)
         return;
@@ -255,7 +247,7 @@ void SNodeEventHandler::processExternalNode(SExternalNodeEvent *event)
 
 void SNodeEventHandler::processActivateInterface(SActivateInterfaceEvent *event)
 {
-    SNode3D *node = event ? drawnObjectsNode(m_scenario, event->nodeId) : nullptr;
+    SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     if (!node)
         return;
     QList<SInterface *> interfaces;
@@ -273,7 +265,7 @@ void SNodeEventHandler::processActivateInterface(SActivateInterfaceEvent *event)
 
 void SNodeEventHandler::processDeactivateInterface(SDeactivateInterfaceEvent *event)
 {
-    SNode3D *node = event ? drawnObjectsNode(m_scenario, event->nodeId) : nullptr;
+    SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     if (!node)
         return;
     QList<SInterface *> interfaces;
@@ -291,7 +283,7 @@ void SNodeEventHandler::processDeactivateInterface(SDeactivateInterfaceEvent *ev
 
 void SNodeEventHandler::processChangeAddress(SChangeAddressEvent *event)
 {
-    SNode3D *node = event ? drawnObjectsNode(m_scenario, event->nodeId) : nullptr;
+    SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     if (!node || (event->family != 1 && event->family != 2))
         return;
     QList<SInterface *> interfaces;

@@ -24,9 +24,7 @@ namespace {
 
 SAbstractComponent *eventNode(const S3DVisualizerScenario *scenario, quint32 id)
 {
-    if (!scenario || id > quint32(std::numeric_limits<int>::max()))
-        return nullptr;
-    return scenario->getNodeById(int(id));
+    return scenario ? scenario->getNodeByRecordId(id) : nullptr;
 }
 
 S3DScene *nodeScene(const SAbstractComponent *node)

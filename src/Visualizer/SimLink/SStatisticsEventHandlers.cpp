@@ -29,14 +29,6 @@
 
 namespace {
 
-// Record ids are unsigned; the scenario numbers its devices with ints.
-SNode3D *statisticsNode(S3DVisualizerScenario *scenario, quint32 id)
-{
-    if (!scenario || id > quint32(std::numeric_limits<int>::max()))
-        return nullptr;
-    return qobject_cast<SNode3D *>(scenario->getNodeById(int(id)));
-}
-
 // The scene both devices are drawn in: that of their common hierarchy.
 S3DScene *commonScene(SNode3D *first, SNode3D *second)
 {
@@ -82,7 +74,7 @@ void SDynamicStatisticsEventHandler::processDefineMetricEvent(SDefineMetricEvent
 {
     if (!event || !event->isValid())
         return;
-    SNode3D *node = statisticsNode(m_scenario, event->nodeId);
+    SNode3D *node = nodeOfRecord(event->nodeId);
     if (!node)
         return;
     SNodeMetric entry;
@@ -102,7 +94,7 @@ void SDynamicStatisticsEventHandler::processMetricValueEvent(SMetricValueEvent *
 {
     if (!event || !event->isValid())
         return;
-    SNode3D *node = statisticsNode(m_scenario, event->nodeId);
+    SNode3D *node = nodeOfRecord(event->nodeId);
     if (!node)
         return;
     node->metric(event->metricId).value = event->value;
@@ -134,8 +126,8 @@ void SVisualizationObjectEventHandler::processDrawLineEvent(SDrawLineEvent *even
 {
     if (!event || !event->isValid() || !m_scenario)
         return;
-    SNode3D *first = statisticsNode(m_scenario, event->firstNode);
-    SNode3D *second = statisticsNode(m_scenario, event->secondNode);
+    SNode3D *first = nodeOfRecord(event->firstNode);
+    SNode3D *second = nodeOfRecord(event->secondNode);
     if (S3DScene *scene = commonScene(first, second)) {
         auto *line = new SLineObject(event->objectId, first, second, event->colour, event->width,
                                      event->stippleFactor, event->stipplePattern, event->arrowFirst,
@@ -151,7 +143,7 @@ void SVisualizationObjectEventHandler::processDrawShapeEvent(SDrawShapeEvent *ev
 {
     if (!event || !event->isValid() || !m_scenario)
         return;
-    SNode3D *node = statisticsNode(m_scenario, event->nodeId);
+    SNode3D *node = nodeOfRecord(event->nodeId);
     if (node && node->hierarchy() && node->hierarchy()->scene()) {
         auto *shape = new SShapeObject(event->objectId, node, shapeKindOf(event->shapeKind), event->size,
                                        event->colour);
@@ -165,7 +157,7 @@ void SVisualizationObjectEventHandler::processDrawTextEvent(SDrawTextEvent *even
 {
     if (!event || !event->isValid() || !m_scenario)
         return;
-    if (SNode3D *node = statisticsNode(m_scenario, event->nodeId)) {
+    if (SNode3D *node = nodeOfRecord(event->nodeId)) {
         const int interface =
             int(std::min<quint32>(event->interfaceNumber, quint32(std::numeric_limits<int>::max())));
         auto *text = new STextObject(event->objectId, node, event->text, interface, event->secondKey);
@@ -190,8 +182,8 @@ void SVisualizationObjectEventHandler::processDrawFlowLineEvent(SDrawFlowLineEve
 {
     if (!event || !event->isValid() || !m_scenario)
         return;
-    SNode3D *first = statisticsNode(m_scenario, event->firstNode);
-    SNode3D *second = statisticsNode(m_scenario, event->secondNode);
+    SNode3D *first = nodeOfRecord(event->firstNode);
+    SNode3D *second = nodeOfRecord(event->secondNode);
     // In the scene only: it leaves with its lifetime, and no delete
     // reaches it.
     if (S3DScene *scene = commonScene(first, second))
@@ -207,7 +199,7 @@ void SVisualizationObjectEventHandler::processClearDetailsEvent(SClearDetailsEve
         return;
     // The device signals the change even when it held no text, so an open
     // details dialog always refreshes.
-    if (SNode3D *node = statisticsNode(m_scenario, event->nodeId))
+    if (SNode3D *node = nodeOfRecord(event->nodeId))
         node->clearTextObjects();
 }
 
