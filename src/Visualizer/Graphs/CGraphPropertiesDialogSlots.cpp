@@ -29,7 +29,10 @@ CGraphPropertiesDialogSlots::FileChooser &fileChooser()
 void showPicture(QLabel *swatch, const QString &path)
 {
     swatch->setAutoFillBackground(false);
-    swatch->setPixmap(QPixmap(path).scaled(swatch->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // A picture that cannot be read (moved, deleted) leaves the swatch blank.
+    const QPixmap picture(path);
+    swatch->setPixmap(picture.isNull() ? picture
+                                       : picture.scaled(swatch->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace
