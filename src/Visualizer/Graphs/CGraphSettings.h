@@ -42,7 +42,8 @@ public:
     // The defaults, then what the current scenario's settings file holds.
     CGraphSettings();
     // The defaults, then what the file at path holds; that file is also the
-    // one a later save goes to.
+    // one a later save goes to. An empty path reads nothing, and a save then
+    // goes to the current scenario's file, as for the other constructor.
     explicit CGraphSettings(const QString &path);
     // Writes the file when the save flag is still set.
     ~CGraphSettings();
