@@ -239,6 +239,9 @@ public slots:
     void slotWeatherEditor(QString patternLabel = QString());
     // "Customize Tool Set...": the Toolset Editor, run modally.
     void slotCustomizeToolsetEditor();
+    // "Graph Properties...": the graph settings dialog, run modally; then the
+    // stored settings go to every open graph, whatever the dialog ended with.
+    void slotGraphProperties();
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

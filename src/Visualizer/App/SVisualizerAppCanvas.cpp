@@ -4,6 +4,10 @@
 
 #include "Framework/BUFMainWindow.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Graphs/CGraphPropertiesDialogSlots.h"
+#include "Visualizer/Graphs/CGraphSettings.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
+#include "Manager/StartUp.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Dialog/SScenarioOverview.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
@@ -13,6 +17,8 @@
 #include "Wizards/SNodePlacementManagerWizard.h"
 #include "Wizards/SNodePlacementWizard.h"
 #include "Wizards/SWeatherWizard.h"
+
+#include <QIcon>
 
 void SVisualizerApp::slotGlobalSettings()
 {
@@ -69,4 +75,25 @@ void SVisualizerApp::slotWeatherEditor(QString patternLabel)
 void SVisualizerApp::slotCustomizeToolsetEditor()
 {
     SCustomizeToolsetWizard editor(BUFMainWindow::existingInstance());
+}
+
+// ---- graph properties --------------------------------------------------------------
+
+void SVisualizerApp::slotGraphProperties()
+{
+    // A batch run shows no dialog.
+    if (m_gui->isBatchMode())
+        return;
+    // The views would otherwise keep tracking a mouse that is over the dialog.
+    if (SSplitViewWidget *view = m_gui->currentSplitView())
+        view->setMouseTracking(false);
+    {
+        CGraphPropertiesDialogSlots dialog(BUFMainWindow::existingInstance());
+        dialog.setWindowIcon(QIcon(kelioHome() + QLatin1String("/gui/icons/3DGUI/blankLogoTransparent.png")));
+        dialog.exec();
+    }
+    // What the file holds now, however the dialog ended; only applied here.
+    CGraphSettings settings;
+    settings.saveFlag = false;
+    applyGraphSettings(&settings);
 }

@@ -102,6 +102,8 @@ public:
     QTabWidget *graphTab() const;
     void addGraph(QWidget *graph);
     void removeGraph(QWidget *graph);
+    // The open graph widgets in order of addition; closed ones are null.
+    const QList<QPointer<QWidget>> &graphWidgetList() const { return m_graphs; }
     // Hands a metric value to every graph still alive, in list order,
     // through the graph's invokable processMetricValue (the same arguments
     // and finished false); each graph picks what concerns it.
