@@ -616,8 +616,7 @@ void TestGraphFrame::toolTipsOnRightClickOnly()
     QCOMPARE(graph.toolTipAt(QPoint(104, 104)), QString());
     QCOMPARE(graph.toolTipAt(QPoint(160, 20)), QStringLiteral("moved"));
 
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    render(graph); // shown off screen: no window takes the shared display's focus
     QTest::mouseClick(&graph, Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(QToolTip::text().isEmpty());
     QTest::mouseClick(&graph, Qt::RightButton, {}, QPoint(20, 20));
