@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,8 +45,11 @@ protected:
             for (unsigned r = 0; r < rows; ++r) {
                 const double x = dataSet()->value(r, shownSeries().first());
                 const double y = dataSet()->value(r, shownSeries().at(k));
-                const int px = plot.left() + int((x - xMin()) / (xMax() - xMin()) * (plot.width() - 1));
-                const int py = plot.bottom() - int((y - yMin()) / (yMax() - yMin()) * (plot.height() - 1));
+                // Values far outside the scale (or not numbers) land off the
+                // plot instead of overflowing the conversion.
+                const auto pixel = [](double v) { return std::isfinite(v) ? int(std::clamp(v, -1e6, 1e6)) : 0; };
+                const int px = plot.left() + pixel((x - xMin()) / (xMax() - xMin()) * (plot.width() - 1));
+                const int py = plot.bottom() - pixel((y - yMin()) / (yMax() - yMin()) * (plot.height() - 1));
                 painter->fillRect(px - 1, py - 1, 3, 3, kDataColour);
                 addPointToolTip(QPoint(px, py), QString::number(y, 'g', 15), slot++);
             }
