@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     double lo = min;
     double hi = max;
     const QStringList labels = C2DGraph::makeAxisLabels(intervals, &lo, &hi);
-    if (labels.size() > qsizetype(intervals) + 2)
+    // A negative count bounds nothing: the second check covers it.
+    if (intervals >= 0 && labels.size() > qsizetype(intervals) + 2)
         std::abort();
     if ((!finite || intervals < 2) && !labels.isEmpty())
         std::abort();
