@@ -35,6 +35,13 @@ SNode3D *SBaseEventHandler::nodeOfRecord(quint32 id) const
     return m_scenario ? qobject_cast<SNode3D *>(m_scenario->getNodeByRecordId(id)) : nullptr;
 }
 
+void SBaseEventHandler::takeRecordTime(const SEvent *event) const
+{
+    if (m_scenario && event)
+        m_scenario->setCurrentSimulationTime(
+            qint64(std::min<quint64>(event->time(), quint64(std::numeric_limits<qint64>::max()))));
+}
+
 void SAntennaEventHandler::processSetPatternEvent(SSetAntennaPatternEvent *event)
 {
     if (!event || !m_scenario)
@@ -42,8 +49,7 @@ void SAntennaEventHandler::processSetPatternEvent(SSetAntennaPatternEvent *event
     if (SNode3D *node = nodeOfRecord(event->nodeId))
         if (SAntenna *antenna = node->antenna(event->interfaceIndex))
             antenna->setCurrentPattern(event->patternIndex);
-    m_scenario->setCurrentSimulationTime(
-        qint64(std::min<quint64>(event->time(), quint64(std::numeric_limits<qint64>::max()))));
+    takeRecordTime(event);
 }
 
 void SAntennaEventHandler::processSetPatternAngleEvent(SSetAntennaPatternAngleEvent *event)
@@ -57,8 +63,7 @@ void SAntennaEventHandler::processSetPatternAngleEvent(SSetAntennaPatternAngleEv
             antenna->setCurrentPattern(event->angle1);
             antenna->setPatternAngles(double(event->angle2), double(event->angle3));
         }
-    m_scenario->setCurrentSimulationTime(
-        qint64(std::min<quint64>(event->time(), quint64(std::numeric_limits<qint64>::max()))));
+    takeRecordTime(event);
 }
 
 // ---- listen commands ----

@@ -12,6 +12,7 @@ class QTableWidgetItem;
 class SAbstractComponent;
 class S3DVisualizerScenario;
 class SEventProcessor;
+class SEvent;
 class SNode3D;
 class SHierarchy;
 class SSubnet3D;
@@ -68,6 +69,9 @@ public:
     SEventProcessor *processor() const;
     // The device a record names, or null.
     SNode3D *nodeOfRecord(quint32 id) const;
+    // The record's time becomes the scenario's current simulation time
+    // (held at the largest the scenario keeps).
+    void takeRecordTime(const SEvent *event) const;
 
 signals:
     void signalEventProcessed();

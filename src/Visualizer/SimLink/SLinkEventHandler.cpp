@@ -180,8 +180,7 @@ void SLinkEventHandler::processDeleteLink(SDeleteLinkEvent *event)
         }
     }
     m_scenario->removeLinkEventObjects(text);
-    m_scenario->setCurrentSimulationTime(
-        qint64(std::min<quint64>(event->time(), quint64(std::numeric_limits<qint64>::max()))));
+    takeRecordTime(event);
 }
 
 void SSetEffectEventHandler::processSetEffect(SSetEffectEvent *event)

@@ -44,12 +44,6 @@ S3DObject *nodeSceneObject(SNode3D *node)
     return scene ? scene->findObjectForComponent(node, index) : nullptr;
 }
 
-void setTime(S3DVisualizerScenario *scenario, const SEvent *event)
-{
-    scenario->setCurrentSimulationTime(
-        qint64(std::min<quint64>(event->time(), quint64(std::numeric_limits<qint64>::max()))));
-}
-
 // Ranges arrive in metres; a latitude/longitude/altitude scenario shows
 // them at one twenty-eighth.
 double displayRange(S3DVisualizerScenario *scenario, double metres)
@@ -153,7 +147,7 @@ void SNodeEventHandler::processNodeType(SNodeTypeEvent *event)
     // The type is not shown; the record only moves the clock.
     if (!event || !nodeOfRecord(event->nodeId))
         return;
-    setTime(m_scenario, event);
+    takeRecordTime(event);
 }
 
 void SNodeEventHandler::processNodeIcon(SNodeIconEvent *event)
@@ -161,7 +155,7 @@ void SNodeEventHandler::processNodeIcon(SNodeIconEvent *event)
     SNode3D *node = event ? nodeOfRecord(event->nodeId) : nullptr;
     if (!node)
         return;
-    setTime(m_scenario, event);
+    takeRecordTime(event);
     // Case matters: "x.3DS" names a picture, not a model.
     if (event->file.contains(QLatin1String(".3ds")) || event->file.contains(QLatin1String(".MAO")))
         node->setModelPath(event->file);
@@ -178,7 +172,7 @@ void SNodeEventHandler::processNodeLabel(SNodeLabelEvent *event)
     if (!node)
         return;
     node->setName(event->label);
-    setTime(m_scenario, event);
+    takeRecordTime(event);
 }
 
 void SNodeEventHandler::processNodeRange(SNodeRangeEvent *event)
@@ -187,7 +181,7 @@ void SNodeEventHandler::processNodeRange(SNodeRangeEvent *event)
     if (!node)
         return;
     node->setRange(displayRange(m_scenario, event->range));
-    setTime(m_scenario, event);
+    takeRecordTime(event);
 }
 
 void SNodeEventHandler::processNodeOrientation(SNodeOrientationEvent *event)
@@ -197,7 +191,7 @@ void SNodeEventHandler::processNodeOrientation(SNodeOrientationEvent *event)
         return;
     node->setAzimuth(double(event->azimuth));
     node->setElevation(double(event->elevation));
-    setTime(m_scenario, event);
+    takeRecordTime(event);
 }
 
 void SNodeEventHandler::processSetInterfaceAddress(SSetInterfaceAddressEvent *event)
@@ -207,7 +201,7 @@ void SNodeEventHandler::processSetInterfaceAddress(SSetInterfaceAddressEvent *ev
         return;
     if (SInterface *interface = node->findInterface(event->interfaceIndex))
         interface->setNumericIpv4Address(event->address);
-    setTime(m_scenario, event);
+    takeRecordTime(event);
 }
 
 void SNodeEventHandler::processSetInterfaceName(SSetInterfaceNameEvent *event)
@@ -217,7 +211,7 @@ void SNodeEventHandler::processSetInterfaceName(SSetInterfaceNameEvent *event)
         return;
     if (SInterface *interface = node->findInterface(event->interfaceIndex))
         interface->setName(event->name);
-    setTime(m_scenario, event);
+    takeRecordTime(event);
 }
 
 QColor SNodeEventHandler::externalNodeColour(int kind)
@@ -242,7 +236,7 @@ void SNodeEventHandler::processExternalNode(SExternalNodeEvent *event)
         object->colorStack().append(colour);
     else
         object->colorStack().removeOne(colour);
-    setTime(m_scenario, event);
+    takeRecordTime(event);
 }
 
 void SNodeEventHandler::processActivateInterface(SActivateInterfaceEvent *event)

@@ -33,11 +33,6 @@ S3DScene *nodeScene(const SAbstractComponent *node)
     return hierarchy ? hierarchy->scene() : nullptr;
 }
 
-void setEventTime(S3DVisualizerScenario *scenario, const SEvent *event)
-{
-    scenario->setCurrentSimulationTime(qint64(event->time()));
-}
-
 SLeftScenarioPropertyWidget *leftPane()
 {
     SVisualizerApp *app = SVisualizerApp::existingInstance();
@@ -69,7 +64,7 @@ void SPacketEventHandler::processBroadcast(SBroadcastEvent *event)
         return;
     if (S3DScene *scene = nodeScene(eventNode(m_scenario, event->nodeId)))
         scene->showBroadcast(event);
-    setEventTime(m_scenario, event);
+    takeRecordTime(event);
 }
 
 void SPacketEventHandler::processCollision(SCollisionEvent *event)
@@ -78,7 +73,7 @@ void SPacketEventHandler::processCollision(SCollisionEvent *event)
         return;
     if (S3DScene *scene = nodeScene(eventNode(m_scenario, event->nodeId)))
         scene->showCollision(event);
-    setEventTime(m_scenario, event);
+    takeRecordTime(event);
 }
 
 void SPacketEventHandler::processUnicast(SUnicastEvent *event)
@@ -87,7 +82,7 @@ void SPacketEventHandler::processUnicast(SUnicastEvent *event)
         return;
     if (S3DScene *scene = nodeScene(eventNode(m_scenario, event->nodeId)))
         scene->showUnicast(event);
-    setEventTime(m_scenario, event);
+    takeRecordTime(event);
 }
 
 void SPacketEventHandler::processReceive(SReceiveEvent *event)
@@ -101,7 +96,7 @@ void SPacketEventHandler::processReceive(SReceiveEvent *event)
     if (auto *node = qobject_cast<SNode3D *>(receiver))
         node->countPacketReceived();
     scene->showReceive(event);
-    setEventTime(m_scenario, event);
+    takeRecordTime(event);
     refreshShownNode(receiver);
 }
 
@@ -116,7 +111,7 @@ void SPacketEventHandler::processDrop(SDropEvent *event)
     if (auto *node = qobject_cast<SNode3D *>(sender))
         node->countPacketDropped();
     scene->showDrop(event);
-    setEventTime(m_scenario, event);
+    takeRecordTime(event);
     refreshShownNode(sender);
 }
 
@@ -180,7 +175,7 @@ void SQueueEventHandler::processQueueAddRemove(SQueueAddRemoveEvent *event)
         queue->enqueue(event->packetSize);
     else
         queue->dequeue(event->packetSize);
-    setEventTime(m_scenario, event);
+    takeRecordTime(event);
     if (SLeftScenarioPropertyWidget *pane = leftPane())
         pane->refreshQueueProperties(queue);
 }
@@ -194,7 +189,7 @@ void SQueueEventHandler::processQueueDrop(SQueueDropEvent *event)
         return;
     queue->packetDropped();
     queue->setHasDropped(true);
-    setEventTime(m_scenario, event);
+    takeRecordTime(event);
     if (SLeftScenarioPropertyWidget *pane = leftPane())
         pane->refreshQueueProperties(queue);
 }

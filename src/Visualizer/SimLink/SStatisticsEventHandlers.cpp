@@ -37,12 +37,6 @@ S3DScene *commonScene(SNode3D *first, SNode3D *second)
     return first->hierarchy()->scene();
 }
 
-void takeOverTime(S3DVisualizerScenario *scenario, quint64 time)
-{
-    if (scenario)
-        scenario->setCurrentSimulationTime(qint64(std::min<quint64>(time, quint64(std::numeric_limits<qint64>::max()))));
-}
-
 // Shape numbers beyond the drawn ones all mean "no shape"; folded so that
 // a wild number stays one.
 int shapeKindOf(quint32 kind)
@@ -98,7 +92,7 @@ void SDynamicStatisticsEventHandler::processMetricValueEvent(SMetricValueEvent *
     if (!node)
         return;
     node->metric(event->metricId).value = event->value;
-    takeOverTime(m_scenario, event->time());
+    takeRecordTime(event);
 
     SHierarchy *root = m_scenario->rootHierarchy();
     auto *split = root ? qobject_cast<SSplitViewWidget *>(root->splitView()) : nullptr;
@@ -115,7 +109,7 @@ void SVisualizationObjectEventHandler::processAddFilterEvent(SAddFilterEvent *ev
 {
     if (!event || !event->isValid() || !m_scenario)
         return;
-    takeOverTime(m_scenario, event->time());
+    takeRecordTime(event);
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     S3DGui *gui = app ? app->gui() : nullptr;
     if (SRightAnimationFilterWidget *panel = gui ? gui->animationFilterPanel() : nullptr)
@@ -136,7 +130,7 @@ void SVisualizationObjectEventHandler::processDrawLineEvent(SDrawLineEvent *even
         scene->addVisualizationObject(line);
         m_scenario->addVisualizationObject(line);
     }
-    takeOverTime(m_scenario, event->time());
+    takeRecordTime(event);
 }
 
 void SVisualizationObjectEventHandler::processDrawShapeEvent(SDrawShapeEvent *event)
@@ -150,7 +144,7 @@ void SVisualizationObjectEventHandler::processDrawShapeEvent(SDrawShapeEvent *ev
         node->addShapeObject(shape);
         m_scenario->addVisualizationObject(shape);
     }
-    takeOverTime(m_scenario, event->time());
+    takeRecordTime(event);
 }
 
 void SVisualizationObjectEventHandler::processDrawTextEvent(SDrawTextEvent *event)
@@ -167,7 +161,7 @@ void SVisualizationObjectEventHandler::processDrawTextEvent(SDrawTextEvent *even
         node->addTextObject(text);
         m_scenario->addVisualizationObject(text);
     }
-    takeOverTime(m_scenario, event->time());
+    takeRecordTime(event);
 }
 
 void SVisualizationObjectEventHandler::processDeleteObjectsEvent(SDeleteObjectsEvent *event)
@@ -175,7 +169,7 @@ void SVisualizationObjectEventHandler::processDeleteObjectsEvent(SDeleteObjectsE
     if (!event || !event->isValid() || !m_scenario)
         return;
     m_scenario->deleteVisualizationObjects(event->objectId);
-    takeOverTime(m_scenario, event->time());
+    takeRecordTime(event);
 }
 
 void SVisualizationObjectEventHandler::processDrawFlowLineEvent(SDrawFlowLineEvent *event)
@@ -190,7 +184,7 @@ void SVisualizationObjectEventHandler::processDrawFlowLineEvent(SDrawFlowLineEve
         scene->addVisualizationObject(new SFlowLineObject(event->objectId, first, second, event->colour,
                                                           event->width, event->stippleFactor,
                                                           event->stipplePattern, event->lifetime, event->label));
-    takeOverTime(m_scenario, event->time());
+    takeRecordTime(event);
 }
 
 void SVisualizationObjectEventHandler::processClearDetailsEvent(SClearDetailsEvent *event)

@@ -36,12 +36,6 @@ bool loadingRecordedFile(const SBaseEventHandler *handler)
     return p && p->runMode() == 0;
 }
 
-void takeRecordTime(S3DVisualizerScenario *scenario, const SEvent *event)
-{
-    scenario->setCurrentSimulationTime(
-        qint64(std::min<quint64>(event->time(), quint64(std::numeric_limits<qint64>::max()))));
-}
-
 // A device (or switch) of the scenario by a record's id.
 SAbstractPoint *nodeOf(const S3DVisualizerScenario *scenario, qint64 id)
 {
@@ -485,7 +479,7 @@ void SHierarchyEventHandler::processMoveHierarchy(SMoveHierarchyEvent *event)
                 root ? root->toLocalCoordinates(event->x, event->y, event->z) : SVector3(event->x, event->y, event->z);
             hierarchy->setDisplayPosition(shown.x, shown.y, shown.z);
         }
-        takeRecordTime(m_scenario, event);
+        takeRecordTime(event);
         return;
     }
 }
@@ -520,7 +514,7 @@ void SWeatherEventHandler::processMoveWeatherPattern(SMoveWeatherPatternEvent *e
     const QList<QPointer<SWeather3D>> &patterns = m_scenario->weatherPatterns();
     if (event->weatherId >= quint32(patterns.size()) || !patterns.at(qsizetype(event->weatherId)))
         return;
-    takeRecordTime(m_scenario, event);
+    takeRecordTime(event);
     if (isFiniteNumber(event->x) && isFiniteNumber(event->y))
         patterns.at(qsizetype(event->weatherId))->moveTo(event->x, event->y);
 }
