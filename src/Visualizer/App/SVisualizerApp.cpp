@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -496,6 +497,12 @@ bool SVisualizerApp::isPasteInProgress() const
 void SVisualizerApp::setPasteInProgress(bool on)
 {
     m_host->setPasteInProgress(on);
+}
+
+void SVisualizerApp::stampNewRun()
+{
+    const auto now = quint32(QDateTime::currentSecsSinceEpoch());
+    m_runStamp = now > m_runStamp ? now : m_runStamp + 1;
 }
 
 void SVisualizerApp::setCurrentIndex(int index)

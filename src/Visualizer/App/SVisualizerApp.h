@@ -114,8 +114,12 @@ public:
     bool isServerStarted() const { return m_serverStarted; }
     void setServerStarted(bool on) { m_serverStarted = on; }
     void setClosed(bool closed) { m_closed = closed; }
-    quint32 liveRunStartTime() const { return m_liveRunStartTime; }
-    void setLiveRunStartTime(quint32 seconds) { m_liveRunStartTime = seconds; }
+    // The start of the current live run in seconds; live graphs made in
+    // another run are told apart by it.
+    quint32 runStamp() const { return m_runStamp; }
+    // Strictly increasing, so two runs started within one second differ.
+    void stampNewRun();
+    void setRunStamp(quint32 stamp) { m_runStamp = stamp; }
     QPrinter *printer() const { return m_printer.get(); }
 
     bool isStandardToolBarVisible() const { return m_standardToolBarVisible; }
@@ -284,7 +288,7 @@ private:
     QString m_lastScenarioPath;
     QString m_lastAnimationFolder;
     std::unique_ptr<QPrinter> m_printer;
-    quint32 m_liveRunStartTime = 0;
+    quint32 m_runStamp = 0;
 
     QList<S3DVisualizerScenario *> m_scenarios;
     int m_currentIndex = 0;

@@ -28,6 +28,9 @@ struct S3DVisualizerScenario::RunState
 {
     QMap<int, SScenarioMetric> dynamicStatistics;
     QMap<int, SMetricRecord> metricValues;
+    // How often the simulator reports subscribed metrics: a count and a unit
+    // suffix, as the statistics dialogs last sent it.
+    QString dynamicStatisticsInterval = QStringLiteral("100MS");
     QList<SAnimationEffect> effects;
     // Guarded: an object may go with the element or scene it is drawn on
     // before the registry hears of it.
@@ -248,6 +251,16 @@ SVector3 S3DVisualizerScenario::selectionCoordinates() const
 QMap<int, SScenarioMetric> &S3DVisualizerScenario::dynamicStatistics()
 {
     return runState().dynamicStatistics;
+}
+
+QString S3DVisualizerScenario::dynamicStatisticsInterval() const
+{
+    return runState().dynamicStatisticsInterval;
+}
+
+void S3DVisualizerScenario::setDynamicStatisticsInterval(const QString &interval)
+{
+    runState().dynamicStatisticsInterval = interval;
 }
 
 QMap<int, SMetricRecord> &S3DVisualizerScenario::metricValues()

@@ -874,6 +874,9 @@ public:
     // Metric definitions and values by metric id; the first record of an
     // id is kept.
     QMap<int, SScenarioMetric> &dynamicStatistics();
+    // "<count><unit>", the unit one of MS, S, M, H, D; "100MS" at first.
+    QString dynamicStatisticsInterval() const;
+    void setDynamicStatisticsInterval(const QString &interval);
     QMap<int, SMetricRecord> &metricValues();
     void addMetricValue(const SMetricRecord &record);
     void addMetricDefinition(const SScenarioMetric &metric);

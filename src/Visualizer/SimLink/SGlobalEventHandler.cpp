@@ -11,6 +11,7 @@
 #include "Visualizer/SimLink/SGuiControls.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SSocketHandler.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
 
 void SGlobalEventHandler::processGlobalEvent(SGlobalEvent *event)
 {
@@ -146,6 +147,12 @@ void SGlobalEventHandler::processGuiFinishedEvent(SGlobalEvent *)
     SEventProcessor *p = processor();
     if (p->runMode() == 6)
         return;
+    // The live graphs hold the last time stamp's totals until told the run
+    // is over.
+    if (SHierarchy *root = m_scenario ? m_scenario->rootHierarchy() : nullptr) {
+        if (auto *split = qobject_cast<SSplitViewWidget *>(root->splitView()))
+            split->finishGraphs();
+    }
     if (p->animationState() == 3)
         p->setAnimationState(2);
     else

@@ -589,6 +589,16 @@ void SSplitViewWidget::processMetricValue(int nodeId, int metricId, double value
     }
 }
 
+void SSplitViewWidget::finishGraphs()
+{
+    const QList<QPointer<QWidget>> graphs = m_graphs;
+    for (const QPointer<QWidget> &graph : graphs) {
+        if (graph)
+            QMetaObject::invokeMethod(graph.data(), "processMetricValue", Q_ARG(int, 0), Q_ARG(int, 0),
+                                      Q_ARG(double, 0.0), Q_ARG(qint64, 0), Q_ARG(bool, true));
+    }
+}
+
 void SSplitViewWidget::setViewsUpdatesEnabled(bool enabled)
 {
     for (const QPointer<QWidget> &graph : std::as_const(m_graphs)) {

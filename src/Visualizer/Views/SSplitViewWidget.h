@@ -108,6 +108,8 @@ public:
     // through the graph's invokable processMetricValue (the same arguments
     // and finished false); each graph picks what concerns it.
     void processMetricValue(int nodeId, int metricId, double value, qint64 time);
+    // The end of the run: each graph commits what it still holds.
+    void finishGraphs();
     void setViewsUpdatesEnabled(bool enabled);
     void deleteGraphTab();
     SPopupLabel *popupLabel() const { return m_popupLabel; }

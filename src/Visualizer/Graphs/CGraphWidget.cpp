@@ -1,0 +1,123 @@
+#include "Visualizer/Graphs/CGraphWidget.h"
+
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Graphs/CGraph.h"
+#include "Visualizer/Graphs/CGraphDataSet.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+SSplitViewWidget *currentViewContainer()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    return app && app->gui() ? app->gui()->currentSplitView() : nullptr;
+}
+
+} // namespace
+
+CGraphWidget::CGraphWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_dataSet(std::make_unique<CGraphDataSet>())
+{
+    m_caption = new QLabel(this);
+    m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_pageStack = new QStackedWidget(this);
+    auto *layout = new QVBoxLayout(this);
+    auto *captionRow = new QHBoxLayout;
+    captionRow->addWidget(m_caption);
+    layout->addLayout(captionRow);
+    layout->addWidget(m_pageStack);
+    setMouseTracking(true);
+}
+
+CGraphWidget::~CGraphWidget()
+{
+    if (SSplitViewWidget *view = currentViewContainer())
+        view->removeGraph(this);
+}
+
+void CGraphWidget::ensureBuilt()
+{
+    if (m_built)
+        return;
+    build();
+    m_built = true;
+}
+
+void CGraphWidget::addPage(QWidget *page)
+{
+    if (!page)
+        return;
+    m_pages.append(page);
+    m_pageStack->addWidget(page);
+    if (!m_firstPage)
+        m_firstPage = page;
+}
+
+void CGraphWidget::addGraph(CGraph *g)
+{
+    if (!g || m_graphs.contains(g))
+        return;
+    m_graphs.append(g);
+}
+
+CGraph *CGraphWidget::graphAt(int i) const
+{
+    return i >= 0 && i < m_graphs.size() ? m_graphs.at(i) : nullptr;
+}
+
+void CGraphWidget::refreshCurrentGraph()
+{
+    if (CGraph *g = graphAt(m_pageStack->currentIndex()))
+        g->refreshIfComplete();
+}
+
+QString CGraphWidget::caption() const
+{
+    return m_caption->text();
+}
+
+void CGraphWidget::ShowPropertiesDialog()
+{
+}
+
+void CGraphWidget::setCaption(const QString &text)
+{
+    m_caption->setText(text);
+}
+
+void CGraphWidget::ApplySettings(CGraphSettings *settings)
+{
+    if (!settings)
+        return;
+    for (CGraph *g : std::as_const(m_graphs))
+        g->applySettings(*settings);
+    update();
+}
+
+void CGraphWidget::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    ensureBuilt();
+}
+
+QList<QPointer<CGraphWidget>> graphWidgetList()
+{
+    QList<QPointer<CGraphWidget>> list;
+    if (SSplitViewWidget *view = currentViewContainer()) {
+        for (const QPointer<QWidget> &w : view->graphWidgetList())
+            list.append(qobject_cast<CGraphWidget *>(w.data()));
+    }
+    return list;
+}
+
+void removeGraphWidgetAt(QList<QPointer<CGraphWidget>> &list, int i)
+{
+    if (i >= 0 && i < list.size())
+        list.removeAt(i);
+}
