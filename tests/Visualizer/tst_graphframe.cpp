@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -143,6 +144,7 @@ private slots:
     void lineGraphXLabelsSkipOverlaps();
     void barGraphGroupsTopsAndGaps();
     void barGraphMinimumWidth();
+    void barGraphPaintsOnlyWhatIsSeen();
     void shadedRects_data();
     void shadedRects();
     void barShadingFromSettings();
@@ -894,6 +896,69 @@ void TestGraphFrame::barGraphMinimumWidth()
         render(graph);
         QCOMPARE(graph.minimumWidth(), width);
     }
+}
+
+// Draws the bars and labels on any painter, as a buffer of the visible part
+// of a scroll area would.
+class BarProbe : public C2DBarGraph
+{
+public:
+    using C2DBarGraph::C2DBarGraph;
+    void paintData(QPainter *painter) { drawData(painter, plotRect()); }
+    void paintLabels(QPainter *painter, const QRect &band) { drawXLabels(painter, band); }
+};
+
+void TestGraphFrame::barGraphPaintsOnlyWhatIsSeen()
+{
+    CGraphDataSet data;
+    QList<double> x, a, b;
+    for (int r = 0; r < 60; ++r) {
+        x << r + 1;
+        a << (r % 7) * 3 + 1;
+        b << (r % 5) * 2;
+    }
+    fillSet(data, {{Qt::black, x}, {QColor(220, 0, 0), a}, {QColor(0, 0, 220), b}});
+    BarProbe graph;
+    graph.setDataSet(&data);
+    graph.showAllSeries();
+    graph.setShadeMode(C2DBarGraph::VerticalPipe);
+    graph.resize(2600, 200);
+    render(graph);
+    const QRect band(QPoint(graph.plotRect().left(), 200 - 30), QPoint(graph.plotRect().right(), 200 - 16));
+
+    const auto paint = [&](QImage &image, const std::function<void(QPainter &)> &setUp) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        setUp(painter);
+        graph.paintData(&painter);
+        graph.paintLabels(&painter, band);
+    };
+    QImage whole(2600, 200, QImage::Format_RGB32);
+    paint(whole, [](QPainter &) {});
+    // Shifted by one pixel: a translated painter rounds rectangle corners as
+    // the buffer's painter below does.
+    QImage wholeShifted(2601, 200, QImage::Format_RGB32);
+    paint(wholeShifted, [](QPainter &painter) { painter.translate(1, 0); });
+
+    // A buffer of ten groups from the 25th, and a clip to the same part. The
+    // part begins and ends between groups: Qt rounds the corners of a
+    // rectangle cut by the device's edge differently.
+    const double step = graph.plotRect().width() / 60.0;
+    const int from = graph.plotRect().left() + int(step * 24);
+    const int to = graph.plotRect().left() + int(step * 34);
+    QImage part(to - from, 200, QImage::Format_RGB32);
+    paint(part, [from](QPainter &painter) { painter.translate(-from, 0); });
+    QImage clipped(2600, 200, QImage::Format_RGB32);
+    paint(clipped, [&](QPainter &painter) { painter.setClipRect(from, 0, to - from, 200); });
+    int inked = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int xp = from; xp < to; ++xp) {
+            QCOMPARE(part.pixelColor(xp - from, y), wholeShifted.pixelColor(xp + 1, y));
+            QCOMPARE(clipped.pixelColor(xp, y), whole.pixelColor(xp, y));
+            inked += whole.pixelColor(xp, y) != QColor(Qt::white);
+        }
+    }
+    QVERIFY(inked > (to - from) * 20);
 }
 
 void TestGraphFrame::shadedRects_data()

@@ -27,17 +27,25 @@ const QColor kFlatOutline(0, 0, 11);
 const QColor kLabelColour(0, 0, 6);
 const QColor kTickColour(0, 0, 5);
 
-// The rows [first, last) whose groups meet the painter's clip: a graph in a
-// scroll area of thousands of nodes paints only what can be seen.
+// The rows [first, last) whose groups can reach the painter's device and
+// clip: a graph of thousands of nodes in a scroll area, painted through a
+// buffer of the visible part, draws only what can be seen.
 void visibleRows(QPainter *painter, double left, double step, unsigned count, unsigned *first, unsigned *last)
 {
     *first = 0;
     *last = count;
-    if (!painter->hasClipping() || !(step > 0))
+    const QPaintDevice *device = painter->device();
+    bool invertible = false;
+    const QTransform toLogical = painter->combinedTransform().inverted(&invertible);
+    if (!device || !invertible || !(step > 0))
         return;
-    const QRectF clip = painter->clipBoundingRect();
-    const double from = std::floor((clip.left() - left) / step) - 1;
-    const double to = std::ceil((clip.right() - left) / step) + 1;
+    QRectF area = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (painter->hasClipping())
+        area = area.intersected(painter->clipBoundingRect());
+    const double from = std::floor((area.left() - left) / step) - 1;
+    const double to = std::ceil((area.right() - left) / step) + 1;
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return;
     *first = unsigned(std::clamp(from, 0.0, double(count)));
     *last = unsigned(std::clamp(to, double(*first), double(count)));
 }
