@@ -1,8 +1,12 @@
-// The live graphs' common parts, headless: the data set, the graph interface,
-// the background widgets, the legend and the 2D frame with its axis scale,
-// grid cache and tool tips, rendered into images and probed.
+// The live graphs, headless: the data set, the graph interface, the
+// background widgets, the legend, the 2D frame with its axis scale, grid
+// cache and tool tips, and the line and bar graphs drawn on it, rendered into
+// images and probed.
 
+#include "Analyzer/CColorGradient.h"
+#include "Visualizer/Graphs/C2DBarGraph.h"
 #include "Visualizer/Graphs/C2DGraph.h"
+#include "Visualizer/Graphs/C2DLineGraph.h"
 #include "Visualizer/Graphs/CCustomWidgetForBackGround.h"
 #include "Visualizer/Graphs/CGraphDataSet.h"
 #include "Visualizer/Graphs/CGraphSettings.h"
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -80,6 +85,26 @@ void fillSmallSet(CGraphDataSet &data)
     data.setValue(1, 1, 8);
 }
 
+int countColour(const QImage &image, const QColor &colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    }
+    return n;
+}
+
+// One series a row, series 0 the X column.
+void fillSet(CGraphDataSet &data, const QList<QPair<QColor, QList<double>>> &series)
+{
+    for (int s = 0; s < series.size(); ++s) {
+        data.addSeries(unsigned(series[s].second.size()), QStringLiteral("s%1").arg(s), series[s].first);
+        for (int r = 0; r < series[s].second.size(); ++r)
+            data.setValue(unsigned(r), s, series[s].second[r]);
+    }
+}
+
 QList<double> column(const CGraphDataSet &data, int s)
 {
     unsigned rows = 0;
@@ -114,6 +139,16 @@ private slots:
     void emptySpanAndTinyWidgetPaintFrame();
     void toolTipsOnRightClickOnly();
     void settingsReachTheFrame();
+    void lineGraphMarksAndTips();
+    void lineGraphXLabelsSkipOverlaps_data();
+    void lineGraphXLabelsSkipOverlaps();
+    void barGraphGroupsTopsAndGaps();
+    void barGraphMinimumWidth();
+    void barGraphPaintsOnlyWhatIsSeen();
+    void shadedRects_data();
+    void shadedRects();
+    void barShadingFromSettings();
+    void emptySpanDrawsNoData();
 };
 
 void TestGraphFrame::seriesGrowthAndReads()
@@ -678,6 +713,382 @@ void TestGraphFrame::settingsReachTheFrame()
     QVERIFY(!graph.legend());
     QCOMPARE(graph.xIntervals(), C2DGraph::maxIntervals);
     render(graph);
+}
+
+void TestGraphFrame::lineGraphMarksAndTips()
+{
+    const QColor red(220, 0, 0), blue(0, 0, 220), green(0, 160, 0);
+    CGraphDataSet data;
+    fillSet(data, {{Qt::black, {0, 5, 10}},
+                   {red, {2, 8, 4}},
+                   {blue, {6}}, // one row: its mark and no line
+                   {green, {}}}); // empty: nothing at all
+    C2DLineGraph graph;
+    graph.setDataSet(&data);
+    graph.showAllSeries();
+    graph.setIntervals(5, 5);
+    graph.setToolTipsEnabled(true);
+    graph.resize(400, 300);
+    const QImage image = render(graph);
+
+    // The X labels round the scale the points are placed on: 0 .. 11 from
+    // the frame becomes 0 .. 15; Y 0 .. 8 becomes 0 .. 10.
+    QCOMPARE(graph.xMin(), 0.0);
+    QCOMPARE(graph.xMax(), 15.0);
+    QCOMPARE(graph.yMin(), 0.0);
+    QCOMPARE(graph.yMax(), 10.0);
+    const QRect p = graph.plotRect();
+    const auto at = [&](double x, double y) {
+        return QPoint(int(x * (p.width() / 15.0) + p.left()), int(p.bottom() + 1 - y * (p.height() / 10.0)));
+    };
+
+    const QList<QPair<QPoint, QColor>> marks = {
+        {at(0, 2), red}, {at(5, 8), red}, {at(10, 4), red}, {at(0, 6), blue}};
+    for (const auto &[centre, colour] : marks) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx)
+                QCOMPARE(image.pixelColor(centre + QPoint(dx, dy)), colour);
+        }
+    }
+    // A line joins consecutive points of a series.
+    const QPoint middle = (at(0, 2) + at(5, 8)) / 2;
+    bool onLine = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx)
+            onLine = onLine || image.pixelColor(middle + QPoint(dx, dy)) == red;
+    }
+    QVERIFY(onLine);
+    QCOMPARE(countColour(image, blue), 9);
+    QCOMPARE(countColour(image, green), 0);
+
+    QCOMPARE(graph.toolTipAt(at(5, 8)), QStringLiteral("(5, 8)"));
+    QCOMPARE(graph.toolTipAt(at(10, 4) + QPoint(1, 1)), QStringLiteral("(10, 4)"));
+    QCOMPARE(graph.toolTipAt(at(0, 6)), QStringLiteral("(0, 6)"));
+    QCOMPARE(graph.toolTipAt(at(2.5, 9)), QString());
+
+    // The first and last X labels are always drawn, centred under the ends.
+    const QRect band(QPoint(p.left(), 300 - 30), QPoint(p.right(), 300 - 16));
+    const auto inked = [&](int x) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int dx = -3; dx <= 3; ++dx) {
+                if (image.pixelColor(x + dx, y).lightness() < 128)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(inked(band.left()));
+    QVERIFY(inked(band.right()));
+}
+
+void TestGraphFrame::lineGraphXLabelsSkipOverlaps_data()
+{
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<double>("dx");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QList<int>>("drawn");
+    QTest::addColumn<QList<int>>("lefts");
+    const QList<int> wide(11, 30);
+    const QList<int> narrow(11, 10);
+    // Band 0 .. 300; label i is centred on i * dx.
+    QTest::newRow("crowded: every other middle label")
+        << wide << 30.0 << 10 << QList<int>{0, 10, 2, 4, 6, 8} << QList<int>{-15, 285, 45, 105, 165, 225};
+    QTest::newRow("roomy: all") << narrow << 30.0 << 10 << QList<int>{0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9}
+                                << QList<int>{-5, 295, 25, 55, 85, 115, 145, 175, 205, 235, 265};
+    QTest::newRow("middle limited by the grid") << narrow << 30.0 << 3 << QList<int>{0, 10, 1, 2}
+                                                << QList<int>{-5, 295, 25, 55};
+    QTest::newRow("wide middle fits") << QList<int>{10, 200, 10} << 150.0 << 2 << QList<int>{0, 2, 1}
+                                      << QList<int>{-5, 295, 50};
+    QTest::newRow("middle would touch the first") << QList<int>{10, 280, 10} << 150.0 << 2 << QList<int>{0, 2}
+                                                  << QList<int>{-5, 295};
+    QTest::newRow("middle would reach the last") << QList<int>{10, 100, 200} << 150.0 << 2 << QList<int>{0, 2}
+                                                 << QList<int>{-5, 200};
+}
+
+void TestGraphFrame::lineGraphXLabelsSkipOverlaps()
+{
+    QFETCH(QList<int>, widths);
+    QFETCH(double, dx);
+    QFETCH(int, limit);
+    QFETCH(QList<int>, drawn);
+    QFETCH(QList<int>, lefts);
+    QList<int> indexes;
+    QList<int> placed;
+    for (const C2DLineGraph::XLabelPlace &place : C2DLineGraph::placeXLabels(widths, dx, 0, 300, limit)) {
+        indexes << place.index;
+        placed << place.left;
+    }
+    QCOMPARE(indexes, drawn);
+    QCOMPARE(placed, lefts);
+}
+
+void TestGraphFrame::barGraphGroupsTopsAndGaps()
+{
+    const QColor red(220, 0, 0), blue(0, 0, 220), outline(0, 0, 11);
+    CGraphDataSet data;
+    fillSet(data, {{Qt::black, {1, 2, 3}}, {red, {10, 0, 30}}, {blue, {20, 20, 0}}});
+    C2DBarGraph graph;
+    graph.setDataSet(&data);
+    graph.showAllSeries();
+    graph.setIntervals(5, 5);
+    graph.setToolTipsEnabled(true);
+    graph.resize(400, 300);
+    const QImage image = render(graph);
+
+    QCOMPARE(graph.yMin(), 0.0);
+    QCOMPARE(graph.yMax(), 35.0);
+    const QRect p = graph.plotRect();
+    const double step = p.width() / 3.0;
+    const double bw = (step - 10) / 2;
+    struct Bar
+    {
+        int t, i;
+        double v;
+        QColor colour;
+    };
+    const auto box = [&](int t, int i) {
+        const int left = p.left() + int(step * t + 5 + bw * i);
+        return QRect(QPoint(left, p.top()), QPoint(left + int(bw) - 1, p.bottom()));
+    };
+    for (const Bar &bar : {Bar{0, 0, 10, red}, Bar{0, 1, 20, blue}, Bar{1, 1, 20, blue}, Bar{2, 0, 30, red}}) {
+        const QRect q = box(bar.t, bar.i);
+        const int top = p.bottom() - int(p.height() / 35.0 * bar.v);
+        const int x = q.center().x();
+        QCOMPARE(image.pixelColor(x, top), outline);
+        QCOMPARE(image.pixelColor(x, top + 2), bar.colour);
+        QCOMPARE(image.pixelColor(x, p.bottom() - 2), bar.colour);
+        QVERIFY(image.pixelColor(x, top - 2) != bar.colour);
+        QCOMPARE(image.pixelColor(q.left(), (top + p.bottom()) / 2), outline);
+        QCOMPARE(graph.toolTipAt(QPoint(x, (top + p.bottom()) / 2)),
+                 QStringLiteral("(%1, %2)").arg(bar.t + 1).arg(bar.v));
+    }
+    // A zero leaves its place empty and without a tool tip.
+    for (const QPoint gap : {box(1, 0).center(), box(2, 1).center()}) {
+        QVERIFY(image.pixelColor(gap.x(), p.bottom() - 3) != red);
+        QVERIFY(image.pixelColor(gap.x(), p.bottom() - 3) != blue);
+        QCOMPARE(graph.toolTipAt(QPoint(gap.x(), p.bottom() - 3)), QString());
+    }
+
+    // A tick at the left of each label box and one closing the last.
+    const QRect band(QPoint(p.left(), 300 - 30), QPoint(p.right(), 300 - 16));
+    const double labelStep = band.width() / 3.0;
+    for (int d = 0; d <= 3; ++d) {
+        const int x = d < 3 ? int(labelStep * d + band.left()) : int(labelStep * 2 + band.left()) + int(labelStep);
+        QCOMPARE(image.pixelColor(x, band.top() + 1), QColor(0, 0, 5));
+    }
+}
+
+void TestGraphFrame::barGraphMinimumWidth()
+{
+    // Room for 10 pixels per bar and the gap at both ends.
+    for (const auto &[groups, series, width] : {std::tuple{3, 2, 130}, std::tuple{20, 3, 1210}, std::tuple{0, 1, 10}}) {
+        CGraphDataSet data;
+        data.addSeries(unsigned(groups), QStringLiteral("x"), Qt::black);
+        for (int s = 0; s < series; ++s) {
+            data.addSeries(unsigned(groups), QStringLiteral("y"), Qt::red);
+            for (int r = 0; r < groups; ++r)
+                data.setValue(unsigned(r), s + 1, r + 1);
+        }
+        C2DBarGraph graph;
+        graph.setDataSet(&data);
+        graph.showAllSeries();
+        graph.resize(200, 150);
+        render(graph);
+        QCOMPARE(graph.minimumWidth(), width);
+    }
+}
+
+// Draws the bars and labels on any painter, as a buffer of the visible part
+// of a scroll area would.
+class BarProbe : public C2DBarGraph
+{
+public:
+    using C2DBarGraph::C2DBarGraph;
+    void paintData(QPainter *painter) { drawData(painter, plotRect()); }
+    void paintLabels(QPainter *painter, const QRect &band) { drawXLabels(painter, band); }
+};
+
+void TestGraphFrame::barGraphPaintsOnlyWhatIsSeen()
+{
+    CGraphDataSet data;
+    QList<double> x, a, b;
+    for (int r = 0; r < 60; ++r) {
+        x << r + 1;
+        a << (r % 7) * 3 + 1;
+        b << (r % 5) * 2;
+    }
+    fillSet(data, {{Qt::black, x}, {QColor(220, 0, 0), a}, {QColor(0, 0, 220), b}});
+    BarProbe graph;
+    graph.setDataSet(&data);
+    graph.showAllSeries();
+    graph.setShadeMode(C2DBarGraph::VerticalPipe);
+    graph.resize(2600, 200);
+    render(graph);
+    const QRect band(QPoint(graph.plotRect().left(), 200 - 30), QPoint(graph.plotRect().right(), 200 - 16));
+
+    const auto paint = [&](QImage &image, const std::function<void(QPainter &)> &setUp) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        setUp(painter);
+        graph.paintData(&painter);
+        graph.paintLabels(&painter, band);
+    };
+    QImage whole(2600, 200, QImage::Format_RGB32);
+    paint(whole, [](QPainter &) {});
+    // Shifted by one pixel: a translated painter rounds rectangle corners as
+    // the buffer's painter below does.
+    QImage wholeShifted(2601, 200, QImage::Format_RGB32);
+    paint(wholeShifted, [](QPainter &painter) { painter.translate(1, 0); });
+
+    // A buffer of ten groups from the 25th, and a clip to the same part. The
+    // part begins and ends between groups: Qt rounds the corners of a
+    // rectangle cut by the device's edge differently.
+    const double step = graph.plotRect().width() / 60.0;
+    const int from = graph.plotRect().left() + int(step * 24);
+    const int to = graph.plotRect().left() + int(step * 34);
+    QImage part(to - from, 200, QImage::Format_RGB32);
+    paint(part, [from](QPainter &painter) { painter.translate(-from, 0); });
+    QImage clipped(2600, 200, QImage::Format_RGB32);
+    paint(clipped, [&](QPainter &painter) { painter.setClipRect(from, 0, to - from, 200); });
+    int inked = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int xp = from; xp < to; ++xp) {
+            QCOMPARE(part.pixelColor(xp - from, y), wholeShifted.pixelColor(xp + 1, y));
+            QCOMPARE(clipped.pixelColor(xp, y), whole.pixelColor(xp, y));
+            inked += whole.pixelColor(xp, y) != QColor(Qt::white);
+        }
+    }
+    QVERIFY(inked > (to - from) * 20);
+}
+
+void TestGraphFrame::shadedRects_data()
+{
+    QTest::addColumn<bool>("across");
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<int>("gradientSteps");
+    QTest::addColumn<QList<int>>("steps");
+    const QList<int> ramp{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const QList<int> pipe{0, 1, 2, 3, 4, 5, 3, 2, 1, 0};
+    QTest::newRow("vertical gradient") << false << false << 10 << ramp;
+    QTest::newRow("horizontal gradient") << true << false << 10 << ramp;
+    QTest::newRow("vertical pipe") << false << true << 6 << pipe;
+    QTest::newRow("horizontal pipe") << true << true << 6 << pipe;
+}
+
+void TestGraphFrame::shadedRects()
+{
+    QFETCH(bool, across);
+    QFETCH(bool, pipe);
+    QFETCH(int, gradientSteps);
+    QFETCH(QList<int>, steps);
+    const QColor light(200, 100, 50);
+    const QColor dark = scaleColor(light, 0.5);
+    const QRect r(10, 10, 10, 10);
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        C2DBarGraph::drawShadedRect(&painter, r, light, dark, across, pipe);
+    }
+    // Line i of ten, across (columns) or down (rows); the outline covers the
+    // first and closes one past the last.
+    const CColorGradient gradient(light, dark, gradientSteps);
+    for (int i = 1; i < 10; ++i) {
+        const QPoint at = across ? QPoint(r.left() + i, r.center().y()) : QPoint(r.center().x(), r.top() + i);
+        QVERIFY2(image.pixelColor(at) == gradient.colorAt(steps[i]), qPrintable(QString::number(i)));
+    }
+    for (const QPoint edge : {QPoint(r.left(), r.center().y()), QPoint(r.right() + 1, r.center().y()),
+                              QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.bottom() + 1)})
+        QCOMPARE(image.pixelColor(edge), QColor(Qt::black));
+}
+
+void TestGraphFrame::barShadingFromSettings()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    CGraphSettings settings(dir.filePath(QStringLiteral("GraphSettings")));
+    settings.saveFlag = false;
+    settings.setValue(CGraphSettings::ShowLegend, false);
+    settings.setValue(CGraphSettings::BackgroundMode, 0);
+    settings.setValue(CGraphSettings::BarShadeMode, 4);
+
+    const QColor red(200, 40, 40);
+    CGraphDataSet data;
+    fillSet(data, {{Qt::black, {1, 2}}, {red, {10, 30}}});
+    C2DBarGraph graph;
+    graph.setDataSet(&data);
+    graph.showAllSeries();
+    graph.resize(300, 200);
+    graph.applySettings(settings);
+    QCOMPARE(graph.shadeMode(), int(C2DBarGraph::HorizontalPipe));
+
+    // The second of two groups, one bar each: a horizontal pipe is light at
+    // both sides and dark in the middle.
+    QImage image = render(graph);
+    const QRect p = graph.plotRect();
+    const double step = p.width() / 2.0;
+    const int left = p.left() + int(step + 5);
+    const int right = left + int(step - 10) - 2;
+    const int y = p.bottom() - 5;
+    const int mid = (left + right) / 2;
+    QVERIFY(image.pixelColor(left + 1, y).red() > image.pixelColor(mid, y).red());
+    QVERIFY(image.pixelColor(right - 1, y).red() > image.pixelColor(mid, y).red());
+    QVERIFY(image.pixelColor(mid, y).red() < 120);
+
+    // Shades off: flat bars whatever the mode.
+    settings.setValue(CGraphSettings::BarShadesEnabled, false);
+    graph.applySettings(settings);
+    QCOMPARE(graph.shadeMode(), int(C2DBarGraph::Flat));
+    image = render(graph);
+    QCOMPARE(image.pixelColor(left + 1, y), red);
+    QCOMPARE(image.pixelColor(mid, y), red);
+
+    // An empty rectangle draws nothing, outline included.
+    QImage blank(20, 20, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    {
+        QPainter painter(&blank);
+        C2DBarGraph::drawShadedRect(&painter, QRect(QPoint(5, 5), QPoint(4, 12)), red, Qt::black, true, true);
+    }
+    QCOMPARE(countColour(blank, Qt::white), 400);
+}
+
+void TestGraphFrame::emptySpanDrawsNoData()
+{
+    // Fewer than two Y intervals leave the Y scale unrounded: one value
+    // throughout has no span. The frame is drawn and the data is not.
+    const QColor red(220, 0, 0);
+    CGraphDataSet data;
+    fillSet(data, {{Qt::black, {1, 2, 3}}, {red, {5, 5, 5}}});
+    C2DLineGraph line;
+    C2DBarGraph bar;
+    for (C2DGraph *graph : {static_cast<C2DGraph *>(&line), static_cast<C2DGraph *>(&bar)}) {
+        graph->setDataSet(&data);
+        graph->showAllSeries();
+        graph->setIntervals(5, 1);
+        graph->resize(300, 200);
+        const QImage image = render(*graph);
+        QCOMPARE(graph->yMin(), graph->yMax());
+        QCOMPARE(countColour(image, red), 0);
+        const QRect p = graph->plotRect();
+        QCOMPARE(image.pixelColor(p.left(), p.center().y()), QColor(0, 0, 5));
+
+        // Any size, however small, paints without faults.
+        graph->setIntervals(5, 5);
+        for (const QSize size : {QSize(1, 1), QSize(5, 5), QSize(40, 60), QSize(120, 2)}) {
+            graph->resize(size);
+            render(*graph);
+        }
+    }
+    // No rows at all.
+    CGraphDataSet empty;
+    fillSet(empty, {{Qt::black, {}}, {red, {}}});
+    bar.setDataSet(&empty);
+    line.setDataSet(&empty);
+    bar.resize(300, 200);
+    line.resize(300, 200);
+    QCOMPARE(countColour(render(bar), red), 0);
+    QCOMPARE(countColour(render(line), red), 0);
 }
 
 QTEST_MAIN(TestGraphFrame)

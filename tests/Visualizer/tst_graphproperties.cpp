@@ -7,6 +7,9 @@
 
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Graphs/C2DBarGraph.h"
+#include "Visualizer/Graphs/C2DLineGraph.h"
+#include "Visualizer/Graphs/CGraphDataSet.h"
 #include "Visualizer/Graphs/CGraphPropertiesDialogSlots.h"
 #include "Visualizer/Graphs/CGraphSettings.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
@@ -91,14 +94,12 @@ void TestGraphProperties::initTestCase()
 void TestGraphProperties::init()
 {
     QFile::remove(settingsPath());
-    CGraphPropertiesDialogSlots::setPreviewHooks({});
     CGraphPropertiesDialogSlots::setColorPicker({});
     CGraphPropertiesDialogSlots::setFileChooser({});
 }
 
 void TestGraphProperties::cleanup()
 {
-    CGraphPropertiesDialogSlots::setPreviewHooks({});
     CGraphPropertiesDialogSlots::setColorPicker({});
     CGraphPropertiesDialogSlots::setFileChooser({});
 }
@@ -132,7 +133,7 @@ void TestGraphProperties::formTextsAndStartState()
     QVERIFY(child<QPushButton>(&dialog, "barPreviewButton")->isEnabled());
     QCOMPARE(child<QSpinBox>(&dialog, "gridXSpin")->maximum(), 99);
     QVERIFY(child<QStackedWidget>(&dialog, "previewStack")->minimumHeight() >= 200);
-    QCOMPARE(child<QStackedWidget>(&dialog, "previewStack")->currentWidget(), dialog.linePreview());
+    QCOMPARE(child<QStackedWidget>(&dialog, "previewStack")->currentWidget(), static_cast<QWidget *>(dialog.linePreview()));
     QVERIFY(dialog.isStarted());
 
     // Tab order as the keyboard walks it, from "Apply" on.
@@ -172,41 +173,68 @@ void TestGraphProperties::startupShowsTheStoredSettings()
 
 void TestGraphProperties::previewsGetTheTableAndEveryChange()
 {
-    const QList<CGraphPropertiesDialogSlots::PreviewSeries> data = CGraphPropertiesDialogSlots::previewData();
-    QCOMPARE(data.size(), 3);
-    QCOMPARE(data[0].name, QStringLiteral("Column 1"));
-    QCOMPARE(data[1].name, QStringLiteral(" Packets Out"));
-    QCOMPARE(data[2].name, QStringLiteral(" Packets In"));
-    QCOMPARE(data[1].colour, QColor(Qt::blue));
-    QCOMPARE(data[2].colour, QColor(Qt::magenta));
-    QCOMPARE(data[0].values, QList<double>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    QCOMPARE(data[1].values.first(), 300.0);
-    QCOMPARE(data[1].values.last(), 3216.0);
-    QCOMPARE(data[2].values.last(), 3516.0);
-
-    QList<bool> made;
-    QList<QPair<QWidget *, int>> applied;
-    CGraphPropertiesDialogSlots::setPreviewHooks(
-        {[&made](bool bar, const QList<CGraphPropertiesDialogSlots::PreviewSeries> &series) {
-             made << bar;
-             return series.size() == 3 ? new QWidget : nullptr;
-         },
-         [&applied](QWidget *preview, const CGraphSettings &s) {
-             applied.append({preview, s.value(CGraphSettings::GridIntervalsY).toInt()});
-         }});
     CGraphPropertiesDialogSlots dialog;
-    QCOMPARE(made, QList<bool>({false, true}));
-    // Start-up: both previews once with the stored settings, once more by
-    // the grid shade mode step.
-    QCOMPARE(applied.size(), 4);
-    applied.clear();
+    dialog.settings().saveFlag = false;
+    const CGraphDataSet &data = dialog.previewData();
+    unsigned rows = 0;
+    int count = 0;
+    data.dimensions(&rows, &count);
+    QCOMPARE(rows, 10u);
+    QCOMPARE(count, 3);
+    QCOMPARE(data.seriesName(0), QStringLiteral("Column 1"));
+    QCOMPARE(data.seriesName(1), QStringLiteral(" Packets Out"));
+    QCOMPARE(data.seriesName(2), QStringLiteral(" Packets In"));
+    QCOMPARE(data.seriesColor(0), QColor(Qt::black));
+    QCOMPARE(data.seriesColor(1), QColor(Qt::blue));
+    QCOMPARE(data.seriesColor(2), QColor(Qt::magenta));
+    for (unsigned i = 0; i < 10; ++i) {
+        QCOMPARE(data.value(i, 0), double(i));
+        QCOMPARE(data.value(i, 1), double((i * i * i + 75) * 4));
+        QCOMPARE(data.value(i, 2), double((i * i * i + 150) * 4));
+    }
+
+    // Both previews draw that table with every series shown and the stored
+    // settings (the defaults here: 5 by 5 intervals, the legend, pipes).
+    C2DLineGraph *line = dialog.linePreview();
+    C2DBarGraph *bar = dialog.barPreview();
+    QVERIFY(line && bar);
+    for (C2DGraph *preview : {static_cast<C2DGraph *>(line), static_cast<C2DGraph *>(bar)}) {
+        QCOMPARE(preview->dataSet(), &data);
+        QCOMPARE(preview->shownSeries(), QList<int>({0, 1, 2}));
+        QCOMPARE(preview->yIntervals(), 5);
+        QVERIFY(preview->legend());
+    }
+    QCOMPARE(bar->shadeMode(), int(C2DBarGraph::HorizontalPipe));
+
+    // Every change reaches both at once.
     child<QSpinBox>(&dialog, "gridYSpin")->setValue(7);
-    QCOMPARE(applied.size(), 2);
-    QCOMPARE(applied[0], qMakePair(dialog.linePreview(), 7));
-    QCOMPARE(applied[1], qMakePair(dialog.barPreview(), 7));
+    QCOMPARE(line->yIntervals(), 7);
+    QCOMPARE(bar->yIntervals(), 7);
     QCOMPARE(dialog.settings().value(CGraphSettings::GridIntervalsY).toInt(), 7);
     QVERIFY(child<QPushButton>(&dialog, "applyButton")->isEnabled());
-    dialog.settings().saveFlag = false;
+    child<QCheckBox>(&dialog, "showLegendCheck")->click();
+    QVERIFY(!line->legend());
+    QVERIFY(!bar->legend());
+    child<QCheckBox>(&dialog, "showValuesCheck")->click();
+    QVERIFY(!line->toolTipsEnabled());
+
+    // Bar shading follows the radio buttons while enabled; with shades off
+    // the bars are flat whatever mode is selected.
+    child<QPushButton>(&dialog, "barPreviewButton")->click();
+    child<QRadioButton>(&dialog, "verticalGradientRadio")->click();
+    QCOMPARE(bar->shadeMode(), int(C2DBarGraph::VerticalGradient));
+    child<QCheckBox>(&dialog, "enableBarShadesCheck")->click();
+    QCOMPARE(bar->shadeMode(), int(C2DBarGraph::Flat));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage image = bar->grab().toImage();
+    // The tallest bar, last group, " Packets In": flat, so one colour through.
+    const QRect p = bar->plotRect();
+    const double step = p.width() / 10.0;
+    const double bw = (step - 10) / 2;
+    const int x = p.left() + int(step * 9 + 5 + bw) + int(bw) / 2;
+    QCOMPARE(image.pixelColor(x, p.bottom() - 3), QColor(Qt::magenta));
+    QCOMPARE(image.pixelColor(x, (p.top() + p.bottom()) / 2), QColor(Qt::magenta));
 }
 
 void TestGraphProperties::applyAndOkWriteAtOnce()
@@ -321,13 +349,13 @@ void TestGraphProperties::barTabOnlyWithTheBarPreview()
     auto *bar = child<QPushButton>(&dialog, "barPreviewButton");
 
     bar->click();
-    QCOMPARE(stack->currentWidget(), dialog.barPreview());
+    QCOMPARE(stack->currentWidget(), static_cast<QWidget *>(dialog.barPreview()));
     QVERIFY(tabs->isTabEnabled(3));
     QVERIFY(line->isEnabled());
     QVERIFY(!bar->isEnabled());
 
     line->click();
-    QCOMPARE(stack->currentWidget(), dialog.linePreview());
+    QCOMPARE(stack->currentWidget(), static_cast<QWidget *>(dialog.linePreview()));
     QVERIFY(!tabs->isTabEnabled(3));
     QVERIFY(!line->isEnabled());
     QVERIFY(bar->isEnabled());

@@ -91,6 +91,13 @@ protected:
     void drawAxes(QPainter *painter, const QRect &plot);
     // Height of a 10-point font of the widget's family: the axis titles.
     int titleFontHeight() const;
+    // A subclass whose X labels round the X scale hands the rounded scale
+    // back here, so its data and the accessors above agree with the labels.
+    void setXScale(double min, double max)
+    {
+        m_xMin = min;
+        m_xMax = max;
+    }
 
 private:
     struct ToolTipRegion

@@ -1,5 +1,8 @@
 #include "Visualizer/Graphs/CGraphPropertiesDialogSlots.h"
 
+#include "Visualizer/Graphs/C2DBarGraph.h"
+#include "Visualizer/Graphs/C2DLineGraph.h"
+#include "Visualizer/Graphs/CGraphDataSet.h"
 #include "Visualizer/Graphs/CGraphSettings.h"
 
 #include <QColorDialog>
@@ -7,12 +10,6 @@
 #include <QPixmap>
 
 namespace {
-
-CGraphPropertiesDialogSlots::PreviewHooks &previewHooks()
-{
-    static CGraphPropertiesDialogSlots::PreviewHooks hooks;
-    return hooks;
-}
 
 CGraphPropertiesDialogSlots::ColorPicker &colorPicker()
 {
@@ -37,24 +34,6 @@ void showPicture(QLabel *swatch, const QString &path)
 
 } // namespace
 
-QList<CGraphPropertiesDialogSlots::PreviewSeries> CGraphPropertiesDialogSlots::previewData()
-{
-    PreviewSeries x{QStringLiteral("Column 1"), QColor(Qt::black), {}};
-    PreviewSeries out{QStringLiteral(" Packets Out"), QColor(Qt::blue), {}};
-    PreviewSeries in{QStringLiteral(" Packets In"), QColor(Qt::magenta), {}};
-    for (int i = 0; i < 10; ++i) {
-        x.values.append(i);
-        out.values.append((i * i * i + 75) * 4);
-        in.values.append((i * i * i + 150) * 4);
-    }
-    return {x, out, in};
-}
-
-void CGraphPropertiesDialogSlots::setPreviewHooks(PreviewHooks hooks)
-{
-    previewHooks() = std::move(hooks);
-}
-
 void CGraphPropertiesDialogSlots::setColorPicker(ColorPicker picker)
 {
     colorPicker() = std::move(picker);
@@ -67,13 +46,32 @@ void CGraphPropertiesDialogSlots::setFileChooser(FileChooser chooser)
 
 CGraphPropertiesDialogSlots::CGraphPropertiesDialogSlots(QWidget *parent)
     : CGraphPropertiesDialog(parent)
+    , m_previewData(std::make_unique<CGraphDataSet>())
     , m_settings(std::make_unique<CGraphSettings>())
 {
     connect(ui.applyButton, &QPushButton::clicked, this, &CGraphPropertiesDialogSlots::SlotApply);
     SlotStartup();
 }
 
-CGraphPropertiesDialogSlots::~CGraphPropertiesDialogSlots() = default;
+CGraphPropertiesDialogSlots::~CGraphPropertiesDialogSlots()
+{
+    // The previews point into the table: they go before it does.
+    delete m_linePreview;
+    delete m_barPreview;
+}
+
+void CGraphPropertiesDialogSlots::fillPreviewData()
+{
+    CGraphDataSet &data = *m_previewData;
+    data.addSeries(10, QStringLiteral("Column 1"), Qt::black);
+    data.addSeries(10, QStringLiteral(" Packets Out"), Qt::blue);
+    data.addSeries(10, QStringLiteral(" Packets In"), Qt::magenta);
+    for (int i = 0; i < 10; ++i) {
+        data.setValue(i, 0, i);
+        data.setValue(i, 1, (i * i * i + 75) * 4);
+        data.setValue(i, 2, (i * i * i + 150) * 4);
+    }
+}
 
 void CGraphPropertiesDialogSlots::SlotStartup()
 {
@@ -104,20 +102,24 @@ void CGraphPropertiesDialogSlots::SlotStartup()
     if (!ui.enableBarShadesCheck->isChecked())
         ui.barShadeGroup->setEnabled(false);
 
-    const QList<PreviewSeries> data = previewData();
-    const PreviewHooks &hooks = previewHooks();
-    m_linePreview = hooks.make ? hooks.make(false, data) : nullptr;
-    m_barPreview = hooks.make ? hooks.make(true, data) : nullptr;
-    if (!m_linePreview)
-        m_linePreview = new QWidget;
-    if (!m_barPreview)
-        m_barPreview = new QWidget;
-    m_linePreview->setObjectName(QStringLiteral("linePreview"));
-    m_barPreview->setObjectName(QStringLiteral("barPreview"));
-    ui.previewStack->addWidget(m_linePreview);
-    ui.previewStack->addWidget(m_barPreview);
+    // The previews and their table are made once, however often the
+    // controls are filled again.
+    if (!m_linePreview) {
+        fillPreviewData();
+        m_linePreview = new C2DLineGraph;
+        m_barPreview = new C2DBarGraph;
+        m_linePreview->setObjectName(QStringLiteral("linePreview"));
+        m_barPreview->setObjectName(QStringLiteral("barPreview"));
+        for (C2DGraph *preview : {static_cast<C2DGraph *>(m_linePreview), static_cast<C2DGraph *>(m_barPreview)}) {
+            preview->setDataSet(m_previewData.get());
+            preview->showAllSeries();
+        }
+        ui.previewStack->addWidget(m_linePreview);
+        ui.previewStack->addWidget(m_barPreview);
+    }
     m_started = true;
-    refreshPreviews();
+    m_linePreview->applySettings(*m_settings);
+    m_barPreview->applySettings(*m_settings);
     ui.previewStack->setCurrentWidget(m_linePreview);
 
     Slot2DGraphGridShadeMode(ui.shadeModeCombo->currentIndex());
@@ -131,11 +133,12 @@ void CGraphPropertiesDialogSlots::enableApply()
 
 void CGraphPropertiesDialogSlots::refreshPreviews()
 {
-    const PreviewHooks &hooks = previewHooks();
-    if (!m_started || !hooks.apply)
+    if (!m_started)
         return;
-    hooks.apply(m_linePreview, *m_settings);
-    hooks.apply(m_barPreview, *m_settings);
+    for (C2DGraph *preview : {static_cast<C2DGraph *>(m_linePreview), static_cast<C2DGraph *>(m_barPreview)}) {
+        preview->applySettings(*m_settings);
+        preview->refreshIfComplete();
+    }
 }
 
 void CGraphPropertiesDialogSlots::setLegendControlsEnabled(bool on)

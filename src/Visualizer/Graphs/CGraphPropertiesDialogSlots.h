@@ -3,12 +3,14 @@
 #include "Visualizer/Graphs/CGraphPropertiesDialog.h"
 
 #include <QColor>
-#include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class C2DBarGraph;
+class C2DLineGraph;
+class CGraphDataSet;
 class CGraphSettings;
 class QLabel;
 
@@ -20,27 +22,6 @@ class CGraphPropertiesDialogSlots : public CGraphPropertiesDialog
 {
     Q_OBJECT
 public:
-    // One column of the previews' built-in table.
-    struct PreviewSeries
-    {
-        QString name;
-        QColor colour;
-        QList<double> values;
-    };
-    // The previews' table: the X column 0 to 9 and two Y columns.
-    static QList<PreviewSeries> previewData();
-
-    // What the graph kit lends the dialog: a preview graph (the bar graph
-    // when bar is true) drawing the table with every series shown, without a
-    // parent; and how a preview takes settings and redraws. Without them the
-    // preview pages stay blank and the dialog still edits the settings.
-    struct PreviewHooks
-    {
-        std::function<QWidget *(bool bar, const QList<PreviewSeries> &data)> make;
-        std::function<void(QWidget *preview, const CGraphSettings &settings)> apply;
-    };
-    static void setPreviewHooks(PreviewHooks hooks);
-
     // Test seams: what answers the colour and file dialogs instead of a
     // person (an invalid colour or a null text is a cancel).
     using ColorPicker = std::function<QColor(const QColor &initial)>;
@@ -54,8 +35,11 @@ public:
 
     CGraphSettings &settings() const { return *m_settings; }
     bool isStarted() const { return m_started; }
-    QWidget *linePreview() const { return m_linePreview; }
-    QWidget *barPreview() const { return m_barPreview; }
+    // The previews draw this table: the X column "Column 1" holding 0 to 9
+    // and two Y columns, " Packets Out" and " Packets In".
+    const CGraphDataSet &previewData() const { return *m_previewData; }
+    C2DLineGraph *linePreview() const { return m_linePreview; }
+    C2DBarGraph *barPreview() const { return m_barPreview; }
 
 public slots:
     void SlotOk() override;
@@ -86,8 +70,11 @@ private:
     void setLegendControlsEnabled(bool on);
     static void showColour(QLabel *swatch, const QColor &colour);
 
+    void fillPreviewData();
+
+    std::unique_ptr<CGraphDataSet> m_previewData;
     std::unique_ptr<CGraphSettings> m_settings;
-    QWidget *m_linePreview = nullptr;
-    QWidget *m_barPreview = nullptr;
+    C2DLineGraph *m_linePreview = nullptr;
+    C2DBarGraph *m_barPreview = nullptr;
     bool m_started = false;
 };
