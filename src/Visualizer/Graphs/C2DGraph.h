@@ -91,6 +91,10 @@ protected:
     void drawAxes(QPainter *painter, const QRect &plot);
     // Height of a 10-point font of the widget's family: the axis titles.
     int titleFontHeight() const;
+    // The part of the widget the current paint covers, in widget
+    // coordinates; the painter is clipped to it, so drawing may skip what
+    // lies outside.
+    QRect paintArea() const { return m_paintArea; }
 
 private:
     struct ToolTipRegion
@@ -119,6 +123,9 @@ private:
     QBrush m_fillBrush;
     int m_backgroundMode = NoBackground;
     QPixmap m_gridPicture;
+    QRect m_gridPlot;
+    QRect m_gridPart;
+    QRect m_paintArea;
     bool m_gridValid = false;
     QRect m_plotRect;
     QPixmap m_backBuffer;
