@@ -37,7 +37,7 @@ struct MetricValue
 // its own row.
 std::vector<int> shuffledNodeIds(int nodes)
 {
-    std::vector<int> ids(size_t(nodes));
+    std::vector<int> ids(static_cast<size_t>(nodes));
     for (int i = 0; i < nodes; ++i)
         ids[size_t(i)] = 3 * i + 1;
     std::shuffle(ids.begin(), ids.end(), std::mt19937(11));

@@ -163,25 +163,39 @@ void CSystemWideAggregateGraph::recordHistory(qint64 time, int m)
     }
     resampleWithHistory(m);
     m_historyFill = 1;
-    shown->sortRows(0, true);
+    // The new window rises with its row unless the clock went backwards.
+    const CGraphSeries *times = shown->series(0);
+    for (unsigned r = 1; r < times->length(); ++r) {
+        if (times->at(r) < times->at(r - 1)) {
+            shown->sortRows(0, true);
+            break;
+        }
+    }
     refreshCurrentGraph();
 }
 
-unsigned CSystemWideAggregateGraph::rowBefore(double x) const
+unsigned CSystemWideAggregateGraph::rowBefore(double x, unsigned &later) const
 {
-    // The window's rows are in ascending time, so the first row later than
-    // x is a binary search away rather than a walk.
+    // The window's rows are in ascending time and the resampled times rise
+    // with the row, so the first row later than x moves only forward: a
+    // walk from where the previous point stopped. Should x fall back (a run
+    // whose clock went backwards), a binary search finds the place again.
     const CGraphSeries *times = dataSet()->series(0);
-    unsigned lo = 0;
-    unsigned hi = m_window;
-    while (lo < hi) {
-        const unsigned mid = lo + (hi - lo) / 2;
-        if (times->at(mid) > x)
-            hi = mid;
-        else
-            lo = mid + 1;
+    if (later > 0 && times->at(later - 1) > x) {
+        unsigned lo = 0;
+        unsigned hi = later;
+        while (lo < hi) {
+            const unsigned mid = lo + (hi - lo) / 2;
+            if (times->at(mid) > x)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        later = lo;
     }
-    return lo > 0 ? lo - 1 : 0;
+    while (later < m_window && !(times->at(later) > x))
+        ++later;
+    return later > 0 ? later - 1 : 0;
 }
 
 void CSystemWideAggregateGraph::resampleWindow()
@@ -192,9 +206,10 @@ void CSystemWideAggregateGraph::resampleWindow()
     const double t0 = shown->value(0, 0);
     const double t1 = shown->value(w - 1, 0);
     const int metrics = int(m_totals.size());
+    unsigned later = 0;
     for (unsigned i = 0; i < w; ++i) {
         const double x = t0 + (t1 - t0) / (w - 1) * i;
-        const unsigned r = rowBefore(x);
+        const unsigned r = rowBefore(x, later);
         m_resampling->setValue(i, 0, x);
         const double ta = shown->value(r, 0);
         const double tb = shown->value(r + 1, 0);
@@ -215,11 +230,12 @@ void CSystemWideAggregateGraph::resampleWithHistory(int f)
     const double t0 = shown->value(0, 0);
     const double tOld = shown->value(w - 1, 0);
     const int metrics = int(m_totals.size());
+    unsigned later = 0;
     for (unsigned i = 0; i < w; ++i) {
         const double x = t0 + i * (tEnd - t0) / (w - 1);
         m_resampling->setValue(i, 0, x);
         if (x <= tOld) {
-            const unsigned r = rowBefore(x);
+            const unsigned r = rowBefore(x, later);
             const double ta = shown->value(r, 0);
             const double tb = shown->value(r + 1, 0);
             for (int j = 1; j <= metrics; ++j)

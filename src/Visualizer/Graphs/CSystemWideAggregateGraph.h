@@ -59,8 +59,9 @@ private:
     // Keeps the chart in time order after a point was appended.
     void sortNewestPoint();
     // The first of rows 0 .. W - 1 whose time exceeds x, one back unless it
-    // is the first: the row a resampled point interpolates from.
-    unsigned rowBefore(double x) const;
+    // is the first: the row a resampled point interpolates from. `later`
+    // carries that first later row from one point to the next.
+    unsigned rowBefore(double x, unsigned &later) const;
     // The W resampled rows replace the window; rows past it are dropped, as
     // the new window covers their times.
     void replaceWindow();
