@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +136,7 @@ private slots:
     void perNodeAggregateIgnoresOtherNodesButNotTheEnd();
     void aggregateResamplesAtTheWindowAndEveryFifthStamp();
     void tabPaneClosesGraphsAndItself();
+    void wideChartPaintsOnlyWhatItsScrollAreaShows();
     void propertiesDialogLeavesGraphsOnTheStoredSettings();
 
 private:
@@ -677,6 +679,45 @@ void TestLiveGraphs::tabPaneClosesGraphsAndItself()
     split.reset();
     KelioTest::closeAll();
     qputenv("KELIO_HOME", oldKelioHome);
+}
+
+void TestLiveGraphs::wideChartPaintsOnlyWhatItsScrollAreaShows()
+{
+    KelioTest::TemporaryHome home;
+    storeGraphSettings(5, 5, false);
+    CGraphWidgetTab tab;
+    auto *graph = new CSystemWidePerNodeTotalsGraph;
+    QList<int> nodes;
+    for (int i = 0; i < 200; ++i)
+        nodes.append(i);
+    configure(*graph, nodes, 2);
+    C2DBarGraph *bars = graph->barGraph();
+    bars->setMinimumWidth(2 * (bars->gap() + 10 * 200 * 2)); // as its bars ask
+    tab.addGraphTab(graph, QStringLiteral("totals"));
+    tab.resize(400, 300);
+    tab.setAttribute(Qt::WA_DontShowOnScreen);
+    tab.show();
+    QCoreApplication::processEvents();
+    bars->repaint();
+
+    // The plot spans the whole chart; the grid picture only the part shown.
+    QVERIFY(bars->plotRect().width() > 7000);
+    QVERIFY(bars->gridPictureValid());
+    QVERIFY(bars->gridPicture().width() > 0);
+    QVERIFY(bars->gridPicture().width() <= 400);
+    QCOMPARE(bars->xGridPositions().size(), 6);
+    QVERIFY(bars->xGridPositions().last() > 7000);
+    const qint64 first = bars->gridPicture().cacheKey();
+    bars->repaint();
+    QCOMPARE(bars->gridPicture().cacheKey(), first);
+
+    // Scrolled to the far end, the picture follows.
+    auto *scroll = qobject_cast<QScrollArea *>(tab.widget(0));
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    bars->repaint();
+    QVERIFY(bars->gridPicture().cacheKey() != first);
+    QVERIFY(bars->gridPicture().width() <= 400);
 }
 
 void TestLiveGraphs::propertiesDialogLeavesGraphsOnTheStoredSettings()
