@@ -265,16 +265,30 @@ int C2DGraph::bottomMargin(QPainter *painter)
     return text + titleFontHeight() + 10;
 }
 
-void C2DGraph::paintEvent(QPaintEvent *)
+void C2DGraph::paintEvent(QPaintEvent *event)
 {
     setAutoFillBackground(false);
-    if (m_backBuffer.size() != size())
-        m_backBuffer = QPixmap(size());
+    // Only the part on screen is painted: a graph with thousands of bar
+    // groups is far wider than its scroll area, and a buffer of its whole
+    // width would cost memory and time out of all proportion to the view.
+    QRect area = event->rect() & rect();
+    if (isVisible()) {
+        const QRect onScreen = visibleRegion().boundingRect();
+        if (!onScreen.isEmpty())
+            area &= onScreen;
+    }
+    if (area.isEmpty())
+        return;
+    m_paintArea = area;
+    if (m_backBuffer.size() != area.size())
+        m_backBuffer = QPixmap(area.size());
     if (m_backBuffer.isNull())
         return;
     m_backBuffer.fill(m_backBufferColor);
     {
         QPainter painter(&m_backBuffer);
+        painter.translate(-area.topLeft());
+        painter.setClipRect(area);
         m_rightMargin = m_legend ? m_legend->legendWidth() + 10 : 20;
         yRange(&m_yMin, &m_yMax);
         m_yLabels = makeAxisLabels(m_yIntervals, &m_yMin, &m_yMax);
@@ -290,7 +304,7 @@ void C2DGraph::paintEvent(QPaintEvent *)
             drawData(&painter, m_plotRect);
     }
     QPainter screen(this);
-    screen.drawPixmap(0, 0, m_backBuffer);
+    screen.drawPixmap(area.topLeft(), m_backBuffer);
     if (m_legend)
         applyLegendBackground(m_legend);
 }
@@ -309,16 +323,23 @@ void C2DGraph::drawGrid(QPainter *painter, const QRect &p)
 {
     if (m_xIntervals <= 0 || m_yIntervals <= 0 || !p.isValid())
         return;
-    if (m_gridValid && m_gridPicture.size() == p.size()) {
-        painter->drawPixmap(p.topLeft(), m_gridPicture);
+    // The picture covers the part of the plot being painted; scrolling to
+    // another part rebuilds it.
+    QRect part = p & m_paintArea;
+    if (part.isEmpty())
+        part = p;
+    if (m_gridValid && m_gridPlot == p && m_gridPart == part) {
+        painter->drawPixmap(part.topLeft(), m_gridPicture);
         return;
     }
 
-    m_gridPicture = QPixmap(p.size());
+    m_gridPlot = p;
+    m_gridPart = part;
+    m_gridPicture = QPixmap(part.size());
     m_gridPicture.fill(Qt::white);
     {
         QPainter grid(&m_gridPicture);
-        grid.translate(-p.topLeft());
+        grid.translate(-part.topLeft());
         if (m_backgroundMode == ConstantBackground) {
             grid.fillRect(p, m_fillBrush);
         } else if (m_backgroundMode == GradientBackground) {
@@ -352,7 +373,7 @@ void C2DGraph::drawGrid(QPainter *painter, const QRect &p)
         }
     }
     m_gridValid = true;
-    painter->drawPixmap(p.topLeft(), m_gridPicture);
+    painter->drawPixmap(part.topLeft(), m_gridPicture);
 }
 
 void C2DGraph::drawAxes(QPainter *painter, const QRect &p)

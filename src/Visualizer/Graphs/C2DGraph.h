@@ -98,6 +98,10 @@ protected:
         m_xMin = min;
         m_xMax = max;
     }
+    // The part of the widget the current paint covers, in widget
+    // coordinates; the painter is clipped to it, so drawing may skip what
+    // lies outside.
+    QRect paintArea() const { return m_paintArea; }
 
 private:
     struct ToolTipRegion
@@ -126,6 +130,9 @@ private:
     QBrush m_fillBrush;
     int m_backgroundMode = NoBackground;
     QPixmap m_gridPicture;
+    QRect m_gridPlot;
+    QRect m_gridPart;
+    QRect m_paintArea;
     bool m_gridValid = false;
     QRect m_plotRect;
     QPixmap m_backBuffer;

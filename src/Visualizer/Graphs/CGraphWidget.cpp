@@ -4,6 +4,8 @@
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Graphs/CGraph.h"
 #include "Visualizer/Graphs/CGraphDataSet.h"
+#include "Visualizer/Graphs/CGraphPropertiesDialogSlots.h"
+#include "Visualizer/Graphs/CGraphSettings.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 
 #include <QLabel>
@@ -26,6 +28,7 @@ CGraphWidget::CGraphWidget(QWidget *parent)
 {
     m_caption = new QLabel(this);
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_caption->setFont(QFont(font().family(), 10));
     m_pageStack = new QStackedWidget(this);
     auto *layout = new QVBoxLayout(this);
     auto *captionRow = new QHBoxLayout;
@@ -63,7 +66,11 @@ void CGraphWidget::addGraph(CGraph *g)
 {
     if (!g || m_graphs.contains(g))
         return;
+    // Only read: applying must not rewrite the file it came from.
+    CGraphSettings settings;
+    settings.saveFlag = false;
     m_graphs.append(g);
+    g->applySettings(settings);
 }
 
 CGraph *CGraphWidget::graphAt(int i) const
@@ -84,6 +91,22 @@ QString CGraphWidget::caption() const
 
 void CGraphWidget::ShowPropertiesDialog()
 {
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    // A batch run shows no dialog.
+    if (app && app->gui() && app->gui()->isBatchMode())
+        return;
+    {
+        CGraphPropertiesDialogSlots dialog(this);
+        dialog.exec();
+    }
+    // Whatever the dialog's end, the graphs show what the file now holds:
+    // after Cancel that is the last Apply or OK.
+    CGraphSettings settings;
+    settings.saveFlag = false;
+    for (CGraph *g : std::as_const(m_graphs)) {
+        g->applySettings(settings);
+        g->refreshIfComplete();
+    }
 }
 
 void CGraphWidget::setCaption(const QString &text)

@@ -9,6 +9,8 @@ CPerNodeAggregateGraph::CPerNodeAggregateGraph(QWidget *parent)
 
 void CPerNodeAggregateGraph::processMetricValue(int node, int metric, double value, qint64 time, bool finished)
 {
-    if (node == nodeId())
+    // The end of the run comes addressed to node 0; it ends this node's
+    // chart too, or its last point would never be committed.
+    if (finished || node == nodeId())
         CSystemWideAggregateGraph::processMetricValue(node, metric, value, time, finished);
 }

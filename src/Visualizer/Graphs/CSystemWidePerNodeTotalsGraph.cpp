@@ -1,5 +1,12 @@
 #include "Visualizer/Graphs/CSystemWidePerNodeTotalsGraph.h"
 
+#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Graphs/C2DBarGraph.h"
+#include "Visualizer/Graphs/CGraphDataSet.h"
+
+#include <QStackedWidget>
+#include <QVariant>
+
 CSystemWidePerNodeTotalsGraph::CSystemWidePerNodeTotalsGraph(QWidget *parent)
     : CGraphWidget(parent)
 {
@@ -79,16 +86,60 @@ QList<unsigned> CSystemWidePerNodeTotalsGraph::metricIds() const
     return m_metricIds;
 }
 
-void CSystemWidePerNodeTotalsGraph::processRecordText(const QString &)
+void CSystemWidePerNodeTotalsGraph::processRecordText(const QString &record)
 {
+    // A record left over from an earlier run says nothing about this one.
+    const SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (runStamp() != (app ? app->runStamp() : 0u))
+        return;
+    const auto field = [&record](int i) { return QVariant(record.section(QLatin1Char(' '), i, i)); };
+    const unsigned node = field(0).toUInt();
+    const unsigned metric = field(1).toUInt();
+    const double value = field(2).toDouble();
+    const qint64 time = field(3).toLongLong();
+    processMetricValue(int(node), int(metric), value, time, false);
 }
 
-void CSystemWidePerNodeTotalsGraph::processMetricValue(int, int, double, qint64, bool)
+void CSystemWidePerNodeTotalsGraph::processMetricValue(int node, int metric, double value, qint64, bool finished)
 {
+    // A bar shows the latest value; the end of the run changes none.
+    if (finished || !hasMetric(unsigned(metric)))
+        return;
+    const auto row = m_rowOfNode.constFind(node);
+    if (row == m_rowOfNode.constEnd())
+        return;
+    dataSet()->setValue(row.value(), metricIndex(unsigned(metric)) + 1, value);
+    if (m_barGraph && pageStack()->currentWidget() == m_barGraph)
+        m_barGraph->refreshIfComplete();
 }
 
 void CSystemWidePerNodeTotalsGraph::build()
 {
+    CGraphDataSet *data = dataSet();
+    data->addSeries(m_nodeCount, QStringLiteral("NodeID"), Qt::black);
+    for (unsigned i = 0; i < m_nodeCount; ++i)
+        data->setValue(i, 0, nodeIdAt(i));
+    for (unsigned i = 0; i < m_metricCount; ++i)
+        data->addSeries(m_nodeCount, metricName(int(i)), seriesColor(int(i)), int(i) + 1);
+    data->sortRows(0, true);
+
+    // The first row of an id wins, as a search from the top would find it:
+    // walked from the bottom, earlier rows overwrite later ones.
+    m_rowOfNode.clear();
+    m_rowOfNode.reserve(int(m_nodeCount));
+    for (unsigned r = m_nodeCount; r-- > 0;)
+        m_rowOfNode.insert(data->series(0)->intAt(int(r)), r);
+
+    m_barGraph = new C2DBarGraph(this);
+    m_barGraph->setDataSet(data);
+    m_barGraph->showAllSeries();
+    m_barGraph->setBackgroundColorValue(Qt::white);
+    m_barGraph->setUseColor(true);
+    m_barGraph->setShadeMode(C2DBarGraph::HorizontalPipe);
+    addGraph(m_barGraph);
+    addPage(m_barGraph);
+    m_barGraph->setXAxisTitle(QStringLiteral("Node IDs"));
+    m_barGraph->setYAxisTitle(QStringLiteral("Metric Value"));
 }
 
 QColor CSystemWidePerNodeTotalsGraph::seriesColor(int i)

@@ -3,7 +3,10 @@
 #include "Visualizer/Graphs/CGraphWidget.h"
 
 #include <QColor>
+#include <QHash>
 #include <QStringList>
+
+class C2DBarGraph;
 
 // A live bar chart of the latest value of each chosen metric, one group of
 // bars per node. The base of the aggregate graphs, which share its node and
@@ -39,10 +42,19 @@ public:
     // The colour of metric i: sixteen, then over again.
     static QColor seriesColor(int i);
 
+    // The chart, once built.
+    C2DBarGraph *barGraph() const { return m_barGraph; }
+
 protected:
     QList<unsigned> m_metricIds;
     QList<int> m_nodeIds;
     QStringList m_metricNames;
     unsigned m_nodeCount = 0;
     unsigned m_metricCount = 0;
+
+private:
+    C2DBarGraph *m_barGraph = nullptr;
+    // Node id to its row, filled once the rows are sorted: a value finds its
+    // bar without walking every node.
+    QHash<int, unsigned> m_rowOfNode;
 };
