@@ -114,6 +114,7 @@ private slots:
     void perNodeGraphOncePerRunAndMetricSet();
     void perNodeOkCancelAndNoScenario();
     void perNodeEntryWithoutDefinitionIsAskedForByItsKey();
+    void perNodeRowsKeepTheirMetricsWhileTheTableGrows();
 
     void systemWideControls();
     void systemWideSplitsMetricsIntoTwoGraphs();
@@ -478,6 +479,22 @@ void TestStatisticsDialogs::perNodeEntryWithoutDefinitionIsAskedForByItsKey()
     const auto tabs = tabsOf(m_view.get());
     QCOMPARE(tabs.size(), 1);
     QCOMPARE(tabs.at(0).second->metricIds(), QList<unsigned>({9}));
+}
+
+// The run goes on while the dialog is open: a metric defined meanwhile, with
+// a lower id, must not shift the boxes onto other metrics.
+void TestStatisticsDialogs::perNodeRowsKeepTheirMetricsWhileTheTableGrows()
+{
+    SNode3D *node = addNode(7);
+    node->setMetric(5, nodeMetric(5, 2, QStringLiteral("Dropped")));
+    SPerNodeStatisticsDialog dialog(nullptr, Qt::WindowFlags(), node);
+    node->setMetric(1, nodeMetric(1, 9, QStringLiteral("Late")));
+    QSignalSpy *spy = spyCommands();
+    dialog.checkBoxes().at(0)->click();
+    dialog.applyDialog();
+    QCOMPARE(commandsOf(*spy).value(1), Command(7, QStringLiteral("5 7 2")));
+    QVERIFY(!node->metrics().value(1).subscribed);
+    QCOMPARE(tabsOf(m_view.get()).at(0).second->metricIds(), QList<unsigned>({5}));
 }
 
 // ---- the system-wide dialog -----------------------------------------------------------------
