@@ -246,6 +246,10 @@ public slots:
     // "Graph Properties...": the graph settings dialog, run modally; then the
     // stored settings go to every open graph, whatever the dialog ended with.
     void slotGraphProperties();
+    // "System-wide Statistics...": the scenario's dynamic statistics dialog,
+    // run modally; an information box instead while the run has defined no
+    // metric. Nothing without a current scenario.
+    void slotSetSystemWideStats();
 
     // ---- edit actions and action states (SVisualizerAppEdit.cpp) ------------
 public slots:

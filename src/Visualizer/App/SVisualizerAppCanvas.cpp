@@ -4,9 +4,12 @@
 
 #include "Framework/BUFMainWindow.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Elements/SMetricRecord.h"
 #include "Visualizer/Graphs/CGraphPropertiesDialogSlots.h"
 #include "Visualizer/Graphs/CGraphSettings.h"
+#include "Visualizer/Graphs/SSystemWideStatisticsDialog.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Manager/SMessageBox.h"
 #include "Manager/StartUp.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Dialog/SScenarioOverview.h"
@@ -96,4 +99,22 @@ void SVisualizerApp::slotGraphProperties()
     CGraphSettings settings;
     settings.saveFlag = false;
     applyGraphSettings(&settings);
+}
+
+// ---- system-wide statistics --------------------------------------------------------
+
+void SVisualizerApp::slotSetSystemWideStats()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    // A batch run shows no dialog and no box.
+    if (!scenario || m_gui->isBatchMode())
+        return;
+    if (scenario->dynamicStatistics().isEmpty()) {
+        SMessageBox::information(BUFMainWindow::existingInstance(), tr("Scenario Dynamic Statistics"),
+                                 tr("There are no dynamic statistics in the scenario."), QMessageBox::Ok);
+        return;
+    }
+    SSystemWideStatisticsDialog dialog(BUFMainWindow::existingInstance());
+    dialog.setWindowIcon(QIcon(kelioHome() + QLatin1String("/gui/icons/3DGUI/blankLogoTransparent.png")));
+    dialog.exec();
 }

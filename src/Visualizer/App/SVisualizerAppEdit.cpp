@@ -58,12 +58,11 @@ bool focusInTableView(S3DGui *gui)
 // ---- actions not available yet --------------------------------------------------------------
 
 namespace {
-// The configure menu's statistics and interval entries have no
+// The configure menu's interval and per-node statistics entries have no
 // dialogs yet: their entries stay in the menus and on the canvas, but
 // disabled and saying so, as a user clicking one would otherwise see
 // nothing happen.
-const char *const kUnavailableActions[] = {"V3D.MN.globalDynamicStatistics",
-                                           "V3D.MN.communicationInterval",
+const char *const kUnavailableActions[] = {"V3D.MN.communicationInterval",
                                            "V3D.MN.dynamicStatistics"};
 } // namespace
 

@@ -669,7 +669,7 @@ void TestVisualizerMode::dynamicMenusOpen_data()
     QTest::addColumn<QStringList>("entries");
     const QString unavailable = QStringLiteral("Not available yet [Not available yet]");
     QTest::newRow("Configure") << "V3D.MN.configureMenu"
-                               << QStringList{"System-wide Statistics... [Not available yet]",
+                               << QStringList{"System-wide Statistics...",
                                               "Communication Interval... [Not available yet]",
                                               "Dynamic Statistics [Not available yet]",
                                               "menu:Step Time",
