@@ -14,6 +14,7 @@
 #include "Visualizer/SimLink/SEvent.h"
 #include "Visualizer/SimLink/SEventHandlers.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
+#include "Visualizer/SimLink/SGlobalEventHandler.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "support/TestSupport.h"
 
@@ -75,6 +76,7 @@ private slots:
     void metricDefinitions();
     void metricValuesReachLiveGraphsSigned();
     void metricValueForUnknownDeviceChangesNothing();
+    void graphsOfEveryHierarchyHearTheRun();
     void recordsAndTheTime_data();
     void recordsAndTheTime();
     void deleteTakesTheGroupNotItsNeighbours();
@@ -221,6 +223,38 @@ void TestDrawnEvents::metricValueForUnknownDeviceChangesNothing()
     QCOMPARE(m_scenario->currentSimulationTime(), 1LL);
     QVERIFY(log.isEmpty());
     QVERIFY(m_a->metrics().isEmpty() && m_b->metrics().isEmpty());
+}
+
+// A graph opened while a sub-hierarchy's tab is current sits in that tab's
+// view container; it hears the values and the end of the run as the root
+// tab's graphs do, each container once.
+void TestDrawnEvents::graphsOfEveryHierarchyHearTheRun()
+{
+    auto *inner = new SHierarchy(-1, m_scenario, m_scenario->rootHierarchy());
+    m_scenario->addHierarchy(inner);
+    SSplitViewWidget innerSplit;
+    inner->setSplitView(&innerSplit);
+    auto *sibling = new SHierarchy(-1, m_scenario, m_scenario->rootHierarchy());
+    m_scenario->addHierarchy(sibling);
+    sibling->setSplitView(&innerSplit);
+    QCOMPARE(SSplitViewWidget::ofScenario(m_scenario),
+             (QList<SSplitViewWidget *>{m_split.get(), &innerSplit}));
+
+    QStringList log;
+    FakeGraph rootGraph(QStringLiteral("root"), &log);
+    FakeGraph innerGraph(QStringLiteral("inner"), &log);
+    m_split->addGraph(&rootGraph);
+    innerSplit.addGraph(&innerGraph);
+    std::unique_ptr<SMetricValueEvent> event(value(QStringLiteral("%1 7 4 5000").arg(id(m_a))));
+    event->process();
+    const QString seen = QStringLiteral("%1/7=4@5000").arg(id(m_a));
+    QCOMPARE(log, (QStringList{QStringLiteral("root:") + seen, QStringLiteral("inner:") + seen}));
+
+    log.clear();
+    m_scenario->eventProcessor()->globalEventHandler()->processGuiFinishedEvent();
+    QCOMPARE(log, (QStringList{QStringLiteral("root:0/0=0@0 end"), QStringLiteral("inner:0/0=0@0 end")}));
+    inner->setSplitView(nullptr);
+    sibling->setSplitView(nullptr);
 }
 
 // ---- drawn objects ----

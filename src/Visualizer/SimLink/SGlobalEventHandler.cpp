@@ -149,10 +149,8 @@ void SGlobalEventHandler::processGuiFinishedEvent(SGlobalEvent *)
         return;
     // The live graphs hold the last time stamp's totals until told the run
     // is over.
-    if (SHierarchy *root = m_scenario ? m_scenario->rootHierarchy() : nullptr) {
-        if (auto *split = qobject_cast<SSplitViewWidget *>(root->splitView()))
-            split->finishGraphs();
-    }
+    for (SSplitViewWidget *split : SSplitViewWidget::ofScenario(m_scenario))
+        split->finishGraphs();
     if (p->animationState() == 3)
         p->setAnimationState(2);
     else

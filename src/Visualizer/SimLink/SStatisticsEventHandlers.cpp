@@ -94,13 +94,10 @@ void SDynamicStatisticsEventHandler::processMetricValueEvent(SMetricValueEvent *
     node->metric(event->metricId).value = event->value;
     takeRecordTime(event);
 
-    SHierarchy *root = m_scenario->rootHierarchy();
-    auto *split = root ? qobject_cast<SSplitViewWidget *>(root->splitView()) : nullptr;
-    if (!split)
-        return;
     // Signed: a value of -1 is -1 to the graphs, not 2^32 - 1.
-    split->processMetricValue(int(event->nodeId), event->metricId, double(event->value),
-                              qint64(std::min<quint64>(event->time(), quint64(std::numeric_limits<qint64>::max()))));
+    const auto time = qint64(std::min<quint64>(event->time(), quint64(std::numeric_limits<qint64>::max())));
+    for (SSplitViewWidget *split : SSplitViewWidget::ofScenario(m_scenario))
+        split->processMetricValue(int(event->nodeId), event->metricId, double(event->value), time);
 }
 
 // ---- drawn objects ----

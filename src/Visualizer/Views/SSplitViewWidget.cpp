@@ -599,6 +599,22 @@ void SSplitViewWidget::finishGraphs()
     }
 }
 
+QList<SSplitViewWidget *> SSplitViewWidget::ofScenario(const S3DVisualizerScenario *scenario)
+{
+    QList<SSplitViewWidget *> views;
+    if (!scenario)
+        return views;
+    const auto add = [&views](SHierarchy *h) {
+        auto *view = h ? qobject_cast<SSplitViewWidget *>(h->splitView()) : nullptr;
+        if (view && !views.contains(view))
+            views.append(view);
+    };
+    add(scenario->rootHierarchy());
+    for (const QPointer<SHierarchy> &h : scenario->hierarchies())
+        add(h.data());
+    return views;
+}
+
 void SSplitViewWidget::setViewsUpdatesEnabled(bool enabled)
 {
     for (const QPointer<QWidget> &graph : std::as_const(m_graphs)) {

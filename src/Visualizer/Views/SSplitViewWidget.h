@@ -110,6 +110,9 @@ public:
     void processMetricValue(int nodeId, int metricId, double value, qint64 time);
     // The end of the run: each graph commits what it still holds.
     void finishGraphs();
+    // The view containers of the scenario's hierarchies, the root's first,
+    // each once: a graph opened in a sub-hierarchy's tab hears the run too.
+    static QList<SSplitViewWidget *> ofScenario(const S3DVisualizerScenario *scenario);
     void setViewsUpdatesEnabled(bool enabled);
     void deleteGraphTab();
     SPopupLabel *popupLabel() const { return m_popupLabel; }
