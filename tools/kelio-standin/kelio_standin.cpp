@@ -286,8 +286,11 @@ public:
                                              .arg(n.y)
                                              .arg(n.z));
         }
-        ok = ok && m_link.sendRecord(QStringLiteral("7 0 1 \"Packets Sent\" 0 1 0 0 0"));
-        ok = ok && m_link.sendRecord(QStringLiteral("7 0 2 \"Packets Received\" 0 2 0 0 0"));
+        // Metrics are defined per device: "7 0 <metric> <name> <node> <tag>".
+        for (const Node &n : std::as_const(m_nodes)) {
+            ok = ok && m_link.sendRecord(QStringLiteral("7 0 1 \"Packets Sent\" %1 0 0 0 0").arg(n.id))
+                 && m_link.sendRecord(QStringLiteral("7 0 2 \"Packets Received\" %1 1 0 0 0").arg(n.id));
+        }
         return ok && m_link.sendRecord(QStringLiteral("0 0"));
     }
 

@@ -219,6 +219,8 @@ public slots:
     // The toolbar's pause of the views' periodic refresh.
     void slotToggleTimer();
     // The run toolbar, on the current scenario's run or recording.
+    // Starts a live run of the current scenario; the run stamp marks it.
+    void slotLiveTraceExecuted();
     void slotPlayNonStepMode();
     void slotPlayStepMode();
     void slotStop();

@@ -170,6 +170,11 @@ void SVisualizerApp::slotToggleTimer()
     SAnimationTBEventHandler::instance()->toggleTimer();
 }
 
+void SVisualizerApp::slotLiveTraceExecuted()
+{
+    SAnimationTBEventHandler::instance()->startLiveRun();
+}
+
 void SVisualizerApp::slotPlayNonStepMode()
 {
     SAnimationTBEventHandler::instance()->playNonStepMode();
