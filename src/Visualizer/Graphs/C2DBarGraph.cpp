@@ -10,18 +10,6 @@
 #include <cmath>
 
 namespace {
-// Scaled values far outside the plot (or not numbers) are held a long way off
-// it instead of overflowing the conversion; the painter clips them.
-int pixel(double v)
-{
-    return std::isfinite(v) ? int(std::clamp(v, -1e6, 1e6)) : 0;
-}
-
-QString barText(double x, double y)
-{
-    return QLatin1Char('(') + QString::number(x, 'g', 15) + QStringLiteral(", ") + QString::number(y, 'g', 15)
-        + QLatin1Char(')');
-}
 
 const QColor kFlatOutline(0, 0, 11);
 const QColor kLabelColour(0, 0, 6);
@@ -131,9 +119,9 @@ void C2DBarGraph::drawData(QPainter *painter, const QRect &p)
             // A zero leaves its place in the group empty, without a tool tip.
             if (v == 0 || !std::isfinite(v))
                 continue;
-            const int left = p.left() + pixel(step * t + m_gap + bw * i);
-            const int right = left + pixel(bw) - 1;
-            const int top = p.bottom() - pixel(height / ySpan * (v - yMin()));
+            const int left = p.left() + toPixel(step * t + m_gap + bw * i);
+            const int right = left + toPixel(bw) - 1;
+            const int top = p.bottom() - toPixel(height / ySpan * (v - yMin()));
             const QRect bar(QPoint(left, top), QPoint(right - 1, p.bottom() - 1));
             // Groups too narrow for a bar of a pixel draw nothing.
             if (bar.width() <= 0)
@@ -149,7 +137,7 @@ void C2DBarGraph::drawData(QPainter *painter, const QRect &p)
                 painter->setBrush(Qt::NoBrush);
                 painter->drawRect(bar);
             }
-            addRectToolTip(bar, barText(xv, v), slot++);
+            addRectToolTip(bar, pointToolTip(xv, v), slot++);
         }
     }
 }
@@ -170,15 +158,15 @@ void C2DBarGraph::drawXLabels(QPainter *painter, const QRect &b)
     unsigned last = c;
     visibleRows(painter, b.left(), step, c, &first, &last);
     for (unsigned d = first; d < last; ++d) {
-        const int left = pixel(step * d + b.left());
-        const QRect box(QPoint(left, b.top()), QPoint(left + pixel(step) - 1, b.bottom()));
+        const int left = toPixel(step * d + b.left());
+        const QRect box(QPoint(left, b.top()), QPoint(left + toPixel(step) - 1, b.bottom()));
         painter->setPen(kLabelColour);
         painter->drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, QString::number(x->intAt(int(d))));
         painter->setPen(kTickColour);
         painter->drawLine(box.left(), b.top(), box.left(), b.top() + tickLength);
     }
     // Closes the last box.
-    const int end = pixel(step * (c - 1) + b.left()) + pixel(step);
+    const int end = toPixel(step * (c - 1) + b.left()) + toPixel(step);
     painter->setPen(kTickColour);
     painter->drawLine(end, b.top(), end, b.top() + tickLength);
 }

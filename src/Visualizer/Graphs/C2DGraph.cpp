@@ -427,3 +427,14 @@ void C2DGraph::drawYLabels(QPainter *painter, const QRect &b)
         drawLabel(k);
     drawLabel(n - 1);
 }
+
+int C2DGraph::toPixel(double v)
+{
+    return std::isfinite(v) ? int(std::clamp(v, -1e6, 1e6)) : 0;
+}
+
+QString C2DGraph::pointToolTip(double x, double y)
+{
+    return QLatin1Char('(') + QString::number(x, 'g', 15) + QStringLiteral(", ") + QString::number(y, 'g', 15)
+        + QLatin1Char(')');
+}

@@ -91,6 +91,12 @@ protected:
     void drawAxes(QPainter *painter, const QRect &plot);
     // Height of a 10-point font of the widget's family: the axis titles.
     int titleFontHeight() const;
+    // A scaled coordinate as a pixel; values far outside the plot (or not
+    // numbers) are held a long way off it instead of overflowing the
+    // conversion, and the painter clips them.
+    static int toPixel(double v);
+    // "(x, y)" with 15 significant digits, whatever the locale.
+    static QString pointToolTip(double x, double y);
     // A subclass whose X labels round the X scale hands the rounded scale
     // back here, so its data and the accessors above agree with the labels.
     void setXScale(double min, double max)

@@ -8,21 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-// Scaled values outside the plot by far (or not numbers) are held a long way
-// off it instead of overflowing the conversion; the painter clips them.
-int pixel(double v)
-{
-    return std::isfinite(v) ? int(std::clamp(v, -1e6, 1e6)) : 0;
-}
-
-QString pointText(double x, double y)
-{
-    return QLatin1Char('(') + QString::number(x, 'g', 15) + QStringLiteral(", ") + QString::number(y, 'g', 15)
-        + QLatin1Char(')');
-}
-} // namespace
-
 C2DLineGraph::C2DLineGraph(QWidget *parent)
     : C2DGraph(parent)
 {
@@ -56,11 +41,11 @@ void C2DLineGraph::drawData(QPainter *painter, const QRect &p)
         for (unsigned g = 0; g < rows; ++g) {
             const double xv = dataSet()->value(g, xSeries);
             const double yv = dataSet()->value(g, s);
-            const QPoint point(pixel((xv - xMin()) * sx + p.left()), pixel(p.bottom() + 1 - (yv - yMin()) * sy));
+            const QPoint point(toPixel((xv - xMin()) * sx + p.left()), toPixel(p.bottom() + 1 - (yv - yMin()) * sy));
             if (g > 0)
                 painter->drawLine(previous, point);
             painter->fillRect(QRect(point.x() - 1, point.y() - 1, 3, 3), colour);
-            addPointToolTip(point, pointText(xv, yv), slot++);
+            addPointToolTip(point, pointToolTip(xv, yv), slot++);
             previous = point;
         }
     }
@@ -110,12 +95,12 @@ QList<C2DLineGraph::XLabelPlace> C2DLineGraph::placeXLabels(const QList<int> &wi
     if (n == 1)
         return places;
     const int wl = widths.last();
-    places.append({n - 1, pixel((n - 1) * dx + bandLeft - wl / 2)});
+    places.append({n - 1, toPixel((n - 1) * dx + bandLeft - wl / 2)});
     const int reserved = wl / 2 + 5;
 
     for (int i = 1; i <= n - 2 && i < middleLimit; ++i) {
         const int wi = widths.at(i);
-        const int x = pixel(i * dx + bandLeft - wi / 2);
+        const int x = toPixel(i * dx + bandLeft - wi / 2);
         if (bandLeft + used < x && x + wi < bandRight - reserved + 1) {
             places.append({i, x});
             used = (x + wi - 1) + 6 - bandLeft;

@@ -157,6 +157,29 @@ QString IntervalRow::text() const
     return intervalText(spinBox->value(), unitBox->currentIndex());
 }
 
+QGroupBox *buildFrame(QDialog *owner, Qt::Alignment metricAlignment, ButtonRow *buttons)
+{
+    auto *layout = new QGridLayout(owner);
+    layout->setObjectName(QStringLiteral("systemWideMetricLayout"));
+    layout->setContentsMargins(11, 11, 11, 11);
+    layout->setSpacing(6);
+
+    auto *scroll = new QScrollArea(owner);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *group = new QGroupBox(scroll);
+    group->setObjectName(QStringLiteral("metricGroup"));
+    group->setFlat(false);
+    group->setCheckable(false);
+    auto *metrics = new QGridLayout(group);
+    metrics->setSpacing(10);
+    metrics->setAlignment(metricAlignment);
+    scroll->setWidget(group);
+    layout->addWidget(scroll, 0, 0);
+    layout->addLayout(buttons->build(owner), 1, 0);
+    return group;
+}
+
 QHBoxLayout *ButtonRow::build(QWidget *owner)
 {
     auto *row = new QHBoxLayout;
@@ -189,21 +212,8 @@ SPerNodeStatisticsDialog::SPerNodeStatisticsDialog(QWidget *parent, Qt::WindowFl
     setWindowTitle(QStringLiteral("Node (") + QString::number(m_nodeId) + QStringLiteral(") : Dynamic Statistics"));
     setWindowIcon(QIcon(kelioHome() + QStringLiteral("/gui/icons/3DGUI/blankLogoTransparent.png")));
 
-    auto *layout = new QGridLayout(this);
-    layout->setObjectName(QStringLiteral("systemWideMetricLayout"));
-    layout->setContentsMargins(11, 11, 11, 11);
-    layout->setSpacing(6);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *group = new QGroupBox(scroll);
-    group->setObjectName(QStringLiteral("metricGroup"));
-    group->setFlat(false);
-    group->setCheckable(false);
-    auto *metrics = new QGridLayout(group);
-    metrics->setSpacing(10);
-    metrics->setAlignment(Qt::AlignLeft);
+    QGroupBox *group = SDynamicStatistics::buildFrame(this, Qt::AlignLeft, &m_buttons);
+    auto *metrics = static_cast<QGridLayout *>(group->layout());
 
     int row = 0;
     if (node) {
@@ -221,15 +231,7 @@ SPerNodeStatisticsDialog::SPerNodeStatisticsDialog(QWidget *parent, Qt::WindowFl
                                           : nullptr;
     m_interval.build(group, metrics, row, tr("Update Interval"),
                      scenario ? scenario->dynamicStatisticsInterval() : QStringLiteral("100MS"));
-    scroll->setWidget(group);
-    layout->addWidget(scroll, 0, 0);
-    layout->addLayout(m_buttons.build(this), 1, 0);
-
-    connect(m_buttons.ok, &QPushButton::clicked, this, &SPerNodeStatisticsDialog::acceptDialog);
-    connect(m_buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_buttons.apply, &QPushButton::clicked, this, &SPerNodeStatisticsDialog::applyDialog);
-    connect(m_interval.spinBox, &QSpinBox::valueChanged, this, &SPerNodeStatisticsDialog::SlotValueChanged);
-    connect(m_interval.unitBox, &QComboBox::currentIndexChanged, this, &SPerNodeStatisticsDialog::SlotValueChanged);
+    SDynamicStatistics::connectControls(this, m_buttons, m_interval);
 }
 
 SPerNodeStatisticsDialog::~SPerNodeStatisticsDialog() = default;

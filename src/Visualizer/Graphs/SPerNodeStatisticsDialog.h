@@ -2,7 +2,10 @@
 
 #include "Visualizer/SimLink/SEventReceiver.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -10,12 +13,10 @@
 
 class CGraphWidgetTab;
 class QCheckBox;
-class QComboBox;
 class QGridLayout;
+class QGroupBox;
 class QHBoxLayout;
 class QMetaObject;
-class QPushButton;
-class QSpinBox;
 class S3DVisualizerScenario;
 class SNode3D;
 class SSplitViewWidget;
@@ -74,6 +75,22 @@ struct ButtonRow
     QPushButton *cancel = nullptr;
     QHBoxLayout *build(QWidget *owner);
 };
+
+// The frame of both dialogs: the metric group (named "metricGroup") in a
+// frameless scroll area above the button row. Returns the group, whose grid
+// the dialog fills with its metric rows and, last, the interval row.
+QGroupBox *buildFrame(QDialog *owner, Qt::Alignment metricAlignment, ButtonRow *buttons);
+
+// The buttons and the interval row to a dialog's slots.
+template<typename Dialog>
+void connectControls(Dialog *dialog, const ButtonRow &buttons, const IntervalRow &interval)
+{
+    QObject::connect(buttons.ok, &QPushButton::clicked, dialog, &Dialog::acceptDialog);
+    QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(buttons.apply, &QPushButton::clicked, dialog, &Dialog::applyDialog);
+    QObject::connect(interval.spinBox, &QSpinBox::valueChanged, dialog, &Dialog::SlotValueChanged);
+    QObject::connect(interval.unitBox, &QComboBox::currentIndexChanged, dialog, &Dialog::SlotValueChanged);
+}
 
 } // namespace SDynamicStatistics
 

@@ -51,21 +51,8 @@ SSystemWideStatisticsDialog::SSystemWideStatisticsDialog(QWidget *parent, Qt::Wi
     if (!scenario)
         return;
 
-    auto *layout = new QGridLayout(this);
-    layout->setObjectName(QStringLiteral("systemWideMetricLayout"));
-    layout->setContentsMargins(11, 11, 11, 11);
-    layout->setSpacing(6);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *group = new QGroupBox(scroll);
-    group->setObjectName(QStringLiteral("metricGroup"));
-    group->setFlat(false);
-    group->setCheckable(false);
-    auto *metrics = new QGridLayout(group);
-    metrics->setSpacing(10);
-    metrics->setAlignment(Qt::AlignTop);
+    QGroupBox *group = SDynamicStatistics::buildFrame(this, Qt::AlignTop, &m_buttons);
+    auto *metrics = static_cast<QGridLayout *>(group->layout());
 
     int row = 0;
     const QMap<int, SScenarioMetric> &table = scenario->dynamicStatistics();
@@ -85,16 +72,7 @@ SSystemWideStatisticsDialog::SSystemWideStatisticsDialog(QWidget *parent, Qt::Wi
         m_subscribed.append(it.value().subscribed);
     }
     m_interval.build(group, metrics, row, tr("Update Interval Time"), scenario->dynamicStatisticsInterval());
-    scroll->setWidget(group);
-    layout->addWidget(scroll, 0, 0);
-    layout->addLayout(m_buttons.build(this), 1, 0);
-
-    connect(m_buttons.ok, &QPushButton::clicked, this, &SSystemWideStatisticsDialog::acceptDialog);
-    connect(m_buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_buttons.apply, &QPushButton::clicked, this, &SSystemWideStatisticsDialog::applyDialog);
-    connect(m_interval.spinBox, &QSpinBox::valueChanged, this, &SSystemWideStatisticsDialog::SlotValueChanged);
-    connect(m_interval.unitBox, &QComboBox::currentIndexChanged, this,
-            &SSystemWideStatisticsDialog::SlotValueChanged);
+    SDynamicStatistics::connectControls(this, m_buttons, m_interval);
 }
 
 SSystemWideStatisticsDialog::~SSystemWideStatisticsDialog() = default;
