@@ -14,7 +14,7 @@
 
 namespace {
 
-SSplitViewWidget *currentViewContainer()
+SSplitViewWidget *viewContainerOfCurrentTab()
 {
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     return app && app->gui() ? app->gui()->currentSplitView() : nullptr;
@@ -40,7 +40,7 @@ CGraphWidget::CGraphWidget(QWidget *parent)
 
 CGraphWidget::~CGraphWidget()
 {
-    if (SSplitViewWidget *view = currentViewContainer())
+    if (SSplitViewWidget *view = viewContainerOfCurrentTab())
         view->removeGraph(this);
 }
 
@@ -132,7 +132,7 @@ void CGraphWidget::paintEvent(QPaintEvent *event)
 QList<QPointer<CGraphWidget>> graphWidgetList()
 {
     QList<QPointer<CGraphWidget>> list;
-    if (SSplitViewWidget *view = currentViewContainer()) {
+    if (SSplitViewWidget *view = viewContainerOfCurrentTab()) {
         for (const QPointer<QWidget> &w : view->graphWidgetList())
             list.append(qobject_cast<CGraphWidget *>(w.data()));
     }
