@@ -70,6 +70,9 @@ void S3DWatchVariableTable::resetHeaders()
             entry->valueCell = nullptr;
     for (auto it = m_cellOf.cbegin(); it != m_cellOf.cend(); ++it)
         disconnect(it.key(), &QObject::destroyed, this, &S3DWatchVariableTable::slotLevelDestroyed);
+    for (const QMetaObject::Connection &connection : std::as_const(m_valueConnections))
+        disconnect(connection);
+    m_valueConnections.clear();
     m_cellOf.clear();
     m_levelOf.clear();
     m_table->clear();
@@ -91,9 +94,31 @@ void S3DWatchVariableTable::watchLevel(SDLevel *level, QTableWidgetItem *cell)
 {
     m_cellOf.insert(level, cell);
     m_levelOf.insert(cell, level);
-    connect(level, &SDLevel::objectValueChanged, this, &S3DWatchVariableTable::slotUpdateWatchVariableValue,
-            Qt::UniqueConnection);
+    // The cell goes only with its row, and every removal of a row drops
+    // this connection first, so the record needs no look-up.
+    disconnect(m_valueConnections.take(level));
+    m_valueConnections.insert(level, connect(level, &SDLevel::objectValueChanged, this, [this, level, cell] {
+        if (m_scenario && m_scenario == currentScenario())
+            cell->setText(valueText(level));
+    }));
     connect(level, &QObject::destroyed, this, &S3DWatchVariableTable::slotLevelDestroyed, Qt::UniqueConnection);
+}
+
+void S3DWatchVariableTable::unwatchLevel(const SDLevel *level)
+{
+    if (QTableWidgetItem *cell = m_cellOf.take(level))
+        m_levelOf.remove(cell);
+    disconnect(m_valueConnections.take(level));
+    disconnect(level, &SDLevel::objectValueChanged, this, &S3DWatchVariableTable::slotUpdateWatchVariableValue);
+    disconnect(level, &QObject::destroyed, this, &S3DWatchVariableTable::slotLevelDestroyed);
+}
+
+void S3DWatchVariableTable::showValue(const SDLevel *level)
+{
+    if (!m_scenario || m_scenario != currentScenario())
+        return;
+    if (QTableWidgetItem *cell = m_cellOf.value(level))
+        cell->setText(valueText(level));
 }
 
 void S3DWatchVariableTable::addWatchedLevel(SDLevel *level)
@@ -119,33 +144,23 @@ void S3DWatchVariableTable::removeWatchedLevel(SDLevel *level)
         return;
     if (scenario != m_scenario)
         slotReCreateTable();
-    if (QTableWidgetItem *cell = m_cellOf.take(level)) {
-        m_levelOf.remove(cell);
+    if (QTableWidgetItem *cell = m_cellOf.value(level))
         m_table->removeRow(m_table->row(cell));
-    }
+    unwatchLevel(level);
     scenario->removeWatchEntry(level);
-    disconnect(level, &SDLevel::objectValueChanged, this, &S3DWatchVariableTable::slotUpdateWatchVariableValue);
-    disconnect(level, &QObject::destroyed, this, &S3DWatchVariableTable::slotLevelDestroyed);
 }
 
 void S3DWatchVariableTable::slotUpdateWatchVariableValue()
 {
-    auto *level = qobject_cast<SDLevel *>(sender());
-    if (!level || !m_scenario || m_scenario != currentScenario())
-        return;
-    if (QTableWidgetItem *cell = m_cellOf.value(level))
-        cell->setText(valueText(level));
+    if (auto *level = qobject_cast<SDLevel *>(sender()))
+        showValue(level);
 }
 
 void S3DWatchVariableTable::removeRowOfCell(int row)
 {
     QTableWidgetItem *cell = m_table->item(row, kValueColumn);
-    if (SDLevel *level = m_levelOf.take(cell)) {
-        m_cellOf.remove(level);
-        disconnect(level, &SDLevel::objectValueChanged, this,
-                   &S3DWatchVariableTable::slotUpdateWatchVariableValue);
-        disconnect(level, &QObject::destroyed, this, &S3DWatchVariableTable::slotLevelDestroyed);
-    }
+    if (SDLevel *level = m_levelOf.value(cell))
+        unwatchLevel(level);
     if (S3DVisualizerScenario *scenario = m_scenario.data())
         scenario->removeWatchEntryForItem(cell);
     m_table->removeRow(row);
@@ -203,7 +218,9 @@ void S3DWatchVariableTable::slotLevelDestroyed(QObject *level)
     // Deleted without the simulator removing it (the whole tree went):
     // the entry's guarded level is null by now, so dropping it sends
     // nothing.
-    QTableWidgetItem *cell = m_cellOf.take(static_cast<SDLevel *>(level));
+    const auto *gone = static_cast<SDLevel *>(level);
+    QTableWidgetItem *cell = m_cellOf.take(gone);
+    m_valueConnections.remove(gone);
     if (!cell)
         return;
     m_levelOf.remove(cell);

@@ -28,6 +28,8 @@ public:
     QTableWidgetItem *valueCellOf(const SDLevel *level) const { return m_cellOf.value(level); }
 
 public slots:
+    // Shows the sending level's value when it has a row; the pane's own rows
+    // are connected per level instead.
     void slotUpdateWatchVariableValue();
     void slotRemoveSelectedRows();
     void slotRemoveAllRows();
@@ -40,6 +42,8 @@ private:
     void resetHeaders();
     void appendRow(SDLevel *level, QTableWidgetItem *&valueCell);
     void watchLevel(SDLevel *level, QTableWidgetItem *cell);
+    void unwatchLevel(const SDLevel *level);
+    void showValue(const SDLevel *level);
     // Drops the entry that owns the cell of that row and the row itself.
     void removeRowOfCell(int row);
     S3DVisualizerScenario *shownScenario() const;
@@ -53,4 +57,7 @@ private:
     // a run with many watches sends many records.
     QHash<const SDLevel *, QTableWidgetItem *> m_cellOf;
     QHash<const QTableWidgetItem *, SDLevel *> m_levelOf;
+    // Each row's level reaches its cell without sender(), whose cost grows
+    // with the number of objects connected to the pane.
+    QHash<const SDLevel *, QMetaObject::Connection> m_valueConnections;
 };
