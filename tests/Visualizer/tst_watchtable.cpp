@@ -363,6 +363,8 @@ void TestWatchTable::objectRowsAndSubscription()
     QVERIFY(table->isEnabled());
     QVERIFY(!m_panel->watchButton()->isHidden());
     QVERIFY(!m_panel->alertButton()->isHidden());
+    QCOMPARE(m_panel->watchButton()->toolTip(), QStringLiteral("Add to watch"));
+    QVERIFY(!m_panel->watchButton()->icon().isNull());
     QVERIFY(level->isListening());
     QCOMPARE(commands(), (Commands{{10, "/node/7/counter"}, {13, "/node/7/counter"}}));
 
@@ -472,6 +474,7 @@ void TestWatchTable::valueEditorsSend()
     QCOMPARE(write->kind(), QStringLiteral("Write"));
     QCOMPARE(execute->kind(), QStringLiteral("Execute"));
     QCOMPARE(write->sendButton()->toolTip(), QStringLiteral("Send to simulator"));
+    QVERIFY(!write->sendButton()->icon().isNull());
     QVERIFY(write->sendButton()->maximumWidth() <= 24 && write->sendButton()->maximumHeight() <= 24);
 
     write->lineEdit()->setText(QStringLiteral("1500 bytes"));
