@@ -104,6 +104,7 @@ private slots:
     void nodeRows();
     void subnetRows();
     void queueRows();
+    void treeRebuildEmptiesTheTable();
 
     // The watch pane.
     void watchRowsAndCommands();
@@ -618,6 +619,35 @@ void TestWatchTable::queueRows()
     other.setPacketsDropped(9);
     m_panel->refreshQueueProperties(&other);
     QCOMPARE(table->item(3, 1)->text(), QStringLiteral("1"));
+}
+
+void TestWatchTable::treeRebuildEmptiesTheTable()
+{
+    SNode3D *device = addDevice(m_scenario);
+    KelioTest::joinWithLink(m_scenario, device, addDevice(m_scenario));
+    QList<SInterface *> interfaces;
+    device->collectInterfaces(interfaces);
+    auto *queue = new SQueue(0, interfaces.first()->index(), 0, 10, 0);
+    device->queues() << queue;
+    SDLevel *level = announce(m_tree, "/load", "rx");
+    m_scenario->buildPropertyTree();
+
+    // The rebuild deletes the cells the table showed; records arriving
+    // before the tree settles must not write into them.
+    select(nodeItem(0)->child(0)->child(0));
+    m_scenario->buildPropertyTree();
+    queue->packetDropped();
+    m_panel->refreshQueueProperties(queue);
+    QCOMPARE(m_panel->propertyTable()->rowCount(), 0);
+
+    m_scenario->setSelectionPath(QString());
+    select(itemOf("/load"));
+    m_scenario->buildPropertyTree();
+    level->setValue("5");
+    m_panel->newTreeItemSelected(itemOf("/load"));
+    QCOMPARE(columnTexts(m_panel->propertyTable(), 0), (QStringList{"Name", "Current Value", "Execute String",
+                                                                    "Execute Result"}));
+    QCOMPARE(m_panel->propertyTable()->item(1, 1)->text(), QStringLiteral("5"));
 }
 
 // ---- the watch pane -------------------------------------------------------------

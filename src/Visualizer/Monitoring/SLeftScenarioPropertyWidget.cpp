@@ -371,6 +371,17 @@ void SLeftScenarioPropertyWidget::clearTable()
     m_alertButton->hide();
 }
 
+bool SLeftScenarioPropertyWidget::cellStillShown(const QTableWidgetItem *cell) const
+{
+    // The scenario empties the table when it rebuilds its tree, which
+    // deletes the cells kept here; only the address is compared, so a
+    // deleted cell is never touched.
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        if (m_table->item(row, 1) == cell)
+            return true;
+    return false;
+}
+
 void SLeftScenarioPropertyWidget::setTextRow(int row, const QString &name, const QString &value, bool enabled)
 {
     const Qt::ItemFlags flags = enabled ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::ItemIsSelectable;
@@ -390,8 +401,10 @@ void SLeftScenarioPropertyWidget::newTreeItemSelected(QTreeWidgetItem *item)
     m_shownQueue = nullptr;
     std::fill(std::begin(m_queueCells), std::end(m_queueCells), nullptr);
     m_tableItem = item;
-    if (!item)
+    if (!item) {
+        m_objectRowsShown = false;
         return;
+    }
 
     SDLevel *level = itemLevel(item);
     if (level != m_lastObject) {
@@ -418,9 +431,12 @@ void SLeftScenarioPropertyWidget::newTreeItemSelected(QTreeWidgetItem *item)
 
 bool SLeftScenarioPropertyWidget::refreshObjectRows(SDLevel *level)
 {
+    // Emptied behind the dock's back by a tree rebuild: build anew.
+    if (m_table->rowCount() == 0 || m_table->item(0, 0) != m_objectNameCell)
+        return false;
     const SDObject *object = level->object();
     bool done = false;
-    if (object->readable && m_valueCell) {
+    if (object->readable && m_valueCell && cellStillShown(m_valueCell)) {
         m_valueCell->setText(QString::fromUtf8(object->value));
         done = true;
     }
@@ -442,6 +458,7 @@ void SLeftScenarioPropertyWidget::buildObjectRows(SDLevel *level, S3DVisualizerS
 
     int row = 0;
     setTextRow(row++, tr("Name"), level->name(), true);
+    m_objectNameCell = m_table->item(0, 0);
     if (object->readable) {
         setTextRow(row, tr("Current Value"), QString::fromUtf8(object->value), true);
         m_valueCell = m_table->item(row++, 1);
@@ -557,6 +574,8 @@ bool SLeftScenarioPropertyWidget::buildSubnetRows(QTreeWidgetItem *item, S3DVisu
     m_objectRowsShown = false;
     m_valueCell = nullptr;
     m_resultBox = nullptr;
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        m_table->removeCellWidget(row, 1);
 
     const bool playback = playbackSet(current);
     m_table->setRowCount(playback ? 2 : 3);
@@ -656,7 +675,7 @@ void SLeftScenarioPropertyWidget::refreshQueueProperties(SQueue *queue)
     const QString values[4] = {QString::number(queue->occupancy()), QString::number(queue->packetsAdded()),
                                QString::number(queue->packetsRemoved()), QString::number(queue->packetsDropped())};
     for (int i = 0; i < 4; ++i)
-        if (m_queueCells[i])
+        if (m_queueCells[i] && cellStillShown(m_queueCells[i]))
             m_queueCells[i]->setText(values[i]);
 }
 

@@ -85,6 +85,7 @@ private:
     bool buildNodeRows(QTreeWidgetItem *item, S3DVisualizerScenario *scenario, QString &key);
     bool buildSubnetRows(QTreeWidgetItem *item, S3DVisualizerScenario *scenario, QString &key);
     bool buildQueueRows(QTreeWidgetItem *item, S3DVisualizerScenario *scenario, QString &key);
+    bool cellStillShown(const QTableWidgetItem *cell) const;
     void setTextRow(int row, const QString &name, const QString &value, bool enabled);
     void setSwitchRow(int row, const QString &name, bool on, QObject *receiver, void (SNode3D::*slot)(int));
 
@@ -111,6 +112,8 @@ private:
     // Set while the table holds the last object's rows, so that a value
     // record refreshes them in place.
     bool m_objectRowsShown = false;
+    // Compared only: a tree rebuild may have deleted them.
+    const QTableWidgetItem *m_objectNameCell = nullptr;
     QTableWidgetItem *m_valueCell = nullptr;
     QPointer<QPlainTextEdit> m_resultBox;
     // The queue table's four value cells.
