@@ -461,6 +461,16 @@ void TestWatchTable::lostReadPermission()
     QCOMPARE(columnTexts(table, 0), (QStringList{"Name", "New Value"}));
     QVERIFY(m_panel->watchButton()->isHidden());
     QVERIFY(m_panel->alertButton()->isHidden());
+
+    // A permission gained shows its rows too, though the shown ones could
+    // have been refreshed in place.
+    level->object()->executable = true;
+    m_panel->refreshTreeView();
+    QCOMPARE(columnTexts(table, 0), (QStringList{"Name", "New Value", "Execute String", "Execute Result"}));
+    level->object()->readable = true;
+    level->setExecuteResult(QStringLiteral("ok"));
+    QCOMPARE(columnTexts(table, 0),
+             (QStringList{"Name", "Current Value", "New Value", "Execute String", "Execute Result"}));
 }
 
 void TestWatchTable::valueEditorsSend()

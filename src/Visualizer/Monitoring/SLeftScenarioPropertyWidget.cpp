@@ -71,6 +71,11 @@ bool playbackSet(const S3DVisualizerScenario *scenario)
 constexpr int kResultLineHeight = 22;
 constexpr int kResultMaxHeight = 300;
 
+int objectRowCount(const SDObject *object)
+{
+    return 1 + (object->readable ? 1 : 0) + (object->writable ? 1 : 0) + (object->executable ? 2 : 0);
+}
+
 int resultBoxHeight(const QString &result)
 {
     const qsizetype feeds = result.count(u'\n');
@@ -431,10 +436,11 @@ void SLeftScenarioPropertyWidget::newTreeItemSelected(QTreeWidgetItem *item)
 
 bool SLeftScenarioPropertyWidget::refreshObjectRows(SDLevel *level)
 {
-    // Emptied behind the dock's back by a tree rebuild: build anew.
-    if (m_table->rowCount() == 0 || m_table->item(0, 0) != m_objectNameCell)
-        return false;
+    // Emptied behind the dock's back by a tree rebuild, or the permissions
+    // changed what rows there are: build anew.
     const SDObject *object = level->object();
+    if (m_table->rowCount() != objectRowCount(object) || m_table->item(0, 0) != m_objectNameCell)
+        return false;
     bool done = false;
     if (object->readable && m_valueCell && cellStillShown(m_valueCell)) {
         m_valueCell->setText(QString::fromUtf8(object->value));
@@ -451,8 +457,7 @@ bool SLeftScenarioPropertyWidget::refreshObjectRows(SDLevel *level)
 void SLeftScenarioPropertyWidget::buildObjectRows(SDLevel *level, S3DVisualizerScenario *current)
 {
     const SDObject *object = level->object();
-    const int rows = 1 + (object->readable ? 1 : 0) + (object->writable ? 1 : 0) + (object->executable ? 2 : 0);
-    m_table->setRowCount(rows);
+    m_table->setRowCount(objectRowCount(object));
     m_lastObject = level;
     m_lastObjectScenario = current;
 
