@@ -358,3 +358,42 @@ def main():
 
 if __name__ == "__main__":
     main()
+
+
+def binoculars(x, y):
+    """The watch button: two dark barrels joined by a bridge, blue lenses."""
+    px, py = x + 0.5, y + 0.5
+    for cx in (9.0, 23.0):
+        r = math.hypot(px - cx, py - 20.0)
+        if r <= 4.0:
+            return (80, 150, 230, 255)
+        if r <= 6.5:
+            return (30, 30, 30, 255)
+        if abs(px - cx) <= 4.5 and 6.0 <= py <= 18.0:
+            return (30, 30, 30, 255)
+    if 13.0 <= px <= 19.0 and 9.0 <= py <= 14.0:
+        return (60, 60, 60, 255)
+    return CLEAR
+
+
+def transfer_arrow(x, y):
+    """The send button: a green arrow pointing right."""
+    px, py = x + 0.5, y + 0.5
+    shaft = 4.0 <= px <= 18.0 and abs(py - 16.0) <= 3.5
+    head = 17.0 <= px <= 28.0 and abs(py - 16.0) <= (28.0 - px)
+    if shaft or head:
+        return (30, 150, 40, 255)
+    return CLEAR
+
+
+def write_watch_icons(visualizer):
+    write_png(os.path.join(visualizer, "binoculars_jd.png"), 32, 32, binoculars)
+    write_png(os.path.join(visualizer, "transfer.png"), 32, 32, transfer_arrow)
+    # The BMP has no alpha: the arrow sits on white; rows count from the
+    # bottom, which a left-right arrow does not notice.
+    write_bmp(os.path.join(visualizer, "transfer.bmp"), 32, 32,
+              lambda x, y: transfer_arrow(x, y)[:3] if transfer_arrow(x, y)[3] else (255, 255, 255))
+
+
+if __name__ == "__main__":
+    write_watch_icons(os.path.join("data", "gui", "icons", "3Dvisualizer"))

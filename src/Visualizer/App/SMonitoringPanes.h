@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Visualizer/Scenario/SScenarioTreePanel.h"
+#include "Visualizer/Monitoring/SLeftScenarioPropertyWidget.h"
+#include "Visualizer/Monitoring/S3DWatchVariableTable.h"
 
 #include <QTableWidget>
 #include <QWidget>
@@ -48,53 +50,6 @@ private:
     QFrame *m_commandFrame;
     QLineEdit *m_commandLine;
     QPushButton *m_sendButton;
-};
-
-// The property list pane: the scenario and dynamic object tree above a
-// property table. The scenario that builds the tree reaches it through
-// the tree panel seam, which knows no widget class of the window.
-class SLeftScenarioPropertyWidget : public QWidget, public SScenarioTreePanel
-{
-    Q_OBJECT
-public:
-    explicit SLeftScenarioPropertyWidget(QWidget *parent = nullptr);
-    ~SLeftScenarioPropertyWidget() override;
-
-    QTreeWidget *tree() const { return m_tree; }
-    QTableWidget *propertyTable() const { return m_table; }
-
-    // Tree panel seam.
-    QTreeWidget *scenarioTree() const override { return m_tree; }
-    QTableWidget *scenarioPropertyTable() const override { return m_table; }
-    void setCanvasSelection(bool on) override { m_canvasSelection = on; }
-    bool isCanvasSelection() const { return m_canvasSelection; }
-    void selectItemQuietly(QTreeWidgetItem *item) override;
-    QString locateIconFile(const QString &name) const override;
-    QString appResourceFile(const QString &name) const override;
-    void refreshQueueProperties(SQueue *queue);
-
-public slots:
-    void treeItemExpanded(QTreeWidgetItem *item);
-    void treeItemCollapsed(QTreeWidgetItem *item);
-    void preProcessNewTreeItemSelected(QTreeWidgetItem *item);
-    void refreshTreeView();
-    void newTreeItemSelected(QTreeWidgetItem *item);
-
-private:
-    void connectCurrentItem();
-    void rememberExpanded(QTreeWidgetItem *item, bool expanded);
-
-    QTreeWidget *m_tree;
-    QTableWidget *m_table;
-    bool m_canvasSelection = false;
-};
-
-// The watch-variables pane.
-class S3DWatchVariableTable : public QTableWidget
-{
-    Q_OBJECT
-public:
-    explicit S3DWatchVariableTable(QWidget *parent = nullptr);
 };
 
 // The simulation alerts pane.

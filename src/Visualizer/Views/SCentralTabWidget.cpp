@@ -17,6 +17,7 @@
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Monitoring/S3DWatchVariableTable.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -170,6 +171,8 @@ void SCentralTabWidget::currentViewChanged(int index)
     S3DVisualizerScenario *scenario = app->currentScenario();
     app->setPreviousScenario(scenario);
     S3DGui *gui = app->gui();
+    if (S3DWatchVariableTable *watch = gui->watchWindow())
+        watch->slotReCreateTable();
     auto *split = qobject_cast<SSplitViewWidget *>(page);
     gui->setCurrentSplitView(split);
 
