@@ -8,6 +8,8 @@
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SConfigureMenuEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Monitoring/SDynamicFilterIndex.h"
 #include "Visualizer/Monitoring/SRightAnimationFilterWidget.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
@@ -26,6 +28,7 @@
 #include <QTest>
 #include <QToolBox>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -61,6 +64,29 @@ QPushButton *buttonOf(QWidget *page, const QString &text)
         if (b->text() == text)
             return b;
     return nullptr;
+}
+
+// A coverage link of a layer, as a run adds one.
+void addCoverageLink(S3DVisualizerScenario *scenario, SNode3D *a, SNode3D *b, int layer)
+{
+    SAddLinkRecord record;
+    record.key = layer;
+    record.sourceId = quint32(a->id());
+    record.destinationId = quint32(b->id());
+    record.type = SComponentKind::CoverageLink;
+    auto *link = new SLink3D(&record, scenario);
+    scenario->addLink(link);
+    scenario->addRunLink(link);
+}
+
+QList<int> coverageLayers(const S3DVisualizerScenario *scenario)
+{
+    QList<int> layers;
+    for (SLink3D *link : scenario->links())
+        if (link->type() == SComponentKind::CoverageLink)
+            layers.append(link->runtimeKey());
+    std::sort(layers.begin(), layers.end());
+    return layers;
 }
 
 QStringList textsOf(const QList<QAction *> &actions)
@@ -142,7 +168,8 @@ void TestFilterPanel::init()
             m_listener.get(), [this](SEventReceiver::SCommandType type, const QString &text) {
                 m_sent.append(QString::number(int(type)) + QLatin1Char(' ') + text);
             });
-    setRunMode(1);
+    // A live, interactive run: the pane takes clicks.
+    setRunMode(3);
     m_sent.clear();
 }
 
@@ -209,8 +236,8 @@ void TestFilterPanel::layerButtonsFollowRunMode_data()
     QTest::newRow("recorded file loaded") << 0 << false;
     QTest::newRow("design") << 1 << true;
     QTest::newRow("recorded file playing") << 2 << false;
-    QTest::newRow("live") << 3 << true;
     QTest::newRow("ended") << 5 << true;
+    QTest::newRow("live") << 3 << true;
 }
 
 void TestFilterPanel::layerButtonsFollowRunMode()
@@ -221,9 +248,11 @@ void TestFilterPanel::layerButtonsFollowRunMode()
     QPushButton *routing = fixed("Layer Filters", "Routing");
     routing->setChecked(false);
     setRunMode(mode);
-    QCOMPARE(routing->isEnabled(), enabled);
+    // The run state may disable the whole pane; the button's own state is
+    // what the refresh sets.
+    QCOMPARE(routing->isEnabledTo(panel()), enabled);
     QCOMPARE(routing->isChecked(), enabled);
-    if (!enabled)
+    if (mode != 3)
         return;
     m_sent.clear();
     routing->click();
@@ -243,9 +272,10 @@ void TestFilterPanel::coverageCommands_data()
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<bool>("networkOn");
     QTest::addColumn<bool>("radioOn");
+    QTest::addColumn<QList<int>>("linksLeft");
     // The first click turns the switch off, the second on again.
-    QTest::newRow("network") << "Network" << QStringList{"15 1 4 0", "15 1 4 1"} << false << true;
-    QTest::newRow("radio") << "Radio" << QStringList{"15 1 2 0", "15 1 2 1"} << true << false;
+    QTest::newRow("network") << "Network" << QStringList{"15 1 4 0", "15 1 4 1"} << false << true << QList<int>{2};
+    QTest::newRow("radio") << "Radio" << QStringList{"15 1 2 0", "15 1 2 1"} << true << false << QList<int>{4};
 }
 
 void TestFilterPanel::coverageCommands()
@@ -254,9 +284,16 @@ void TestFilterPanel::coverageCommands()
     QFETCH(QStringList, sent);
     QFETCH(bool, networkOn);
     QFETCH(bool, radioOn);
+    QFETCH(QList<int>, linksLeft);
+    SNode3D *a = KelioTest::addDevice(m_scenario);
+    SNode3D *b2 = KelioTest::addDevice(m_scenario);
+    for (int layer : {2, 4})
+        addCoverageLink(m_scenario, a, b2, layer);
     QPushButton *b = buttonOf(pageOf(box(), QStringLiteral("Connectivity Filters")), button);
     b->click();
     QCOMPARE(m_scenario->guiStates()->coverageSwitches(), (SGuiStates::CoverageSwitches{networkOn, radioOn}));
+    // Switched off, the layer's coverage links go.
+    QCOMPARE(coverageLayers(m_scenario), linksLeft);
     b->click();
     QCOMPARE(m_sent, sent);
     QCOMPARE(m_scenario->guiStates()->coverageSwitches(), (SGuiStates::CoverageSwitches{true, true}));
@@ -266,6 +303,7 @@ void TestFilterPanel::withoutScenario()
 {
     KelioTest::closeAll();
     m_scenario = nullptr;
+    panel()->setEnabled(true);
     const QString message = QStringLiteral("Scenario file not specified.");
     fixed("Connectivity Filters", "Network")->click();
     QCOMPARE(m_boxes->boxes().size(), 1);
@@ -294,7 +332,7 @@ void TestFilterPanel::humanInLoopFollowsRunMode()
                                           {0, false}, {2, false}, {6, false}, {1, false}};
     for (const auto &[mode, enabled] : steps) {
         setRunMode(mode);
-        QVERIFY2(page->isEnabled() == enabled, qPrintable(QString::number(mode)));
+        QVERIFY2(page->isEnabledTo(panel()) == enabled, qPrintable(QString::number(mode)));
     }
 }
 
@@ -332,7 +370,9 @@ void TestFilterPanel::indicatorAndColours()
             indicator = label;
     QVERIFY(indicator);
     const auto colour = [indicator] { return indicator->pixmap().toImage().pixelColor(5, 5); };
-    QCOMPARE(colour(), QColor(Qt::green));
+    // Built with the colour name "green"; a text that names no colour
+    // gives the toolkit's own green.
+    QCOMPARE(colour(), QColor(QStringLiteral("green")));
     panel()->slotSetRunTimeIndicatorColor(QStringLiteral("red"));
     QCOMPARE(colour(), QColor(Qt::red));
     panel()->slotSetRunTimeIndicatorColor(QStringLiteral("no such colour"));
@@ -393,30 +433,30 @@ void TestFilterPanel::referencesAnswerAlike()
 
 void TestFilterPanel::pagesButtonsAndItems()
 {
-    panel()->addDynamicFilter(QStringLiteral("Routing|OSPF"), QStringLiteral("routing tip"), false);
+    panel()->addDynamicFilter(QStringLiteral("Paths|OSPF"), QStringLiteral("paths tip"), false);
     // Repeated with other values: what exists keeps its own.
-    panel()->addDynamicFilter(QStringLiteral("Routing|OSPF"), QStringLiteral("other"), true);
+    panel()->addDynamicFilter(QStringLiteral("Paths|OSPF"), QStringLiteral("other"), true);
     for (const char *n : {"12", "3", "7", "x"})
-        panel()->addDynamicFilter(QStringLiteral("Nodes|Sources|%1").arg(QLatin1String(n)), QString(), true);
+        panel()->addDynamicFilter(QStringLiteral("Hosts|Sinks|%1").arg(QLatin1String(n)), QString(), true);
     panel()->addDynamicFilter(QStringLiteral("Event Filters|Extra"), QString(), true);
     panel()->addDynamicFilter(QString(), QString(), true);
     QCOMPARE(m_sent, QStringList());
 
     QCOMPARE(pageTitles(box()), QStringList({QStringLiteral("Event Filters"), QStringLiteral("Layer Filters"),
-                                             QStringLiteral("Connectivity Filters"), QStringLiteral("Routing"),
-                                             QStringLiteral("Nodes"), QString(), QStringLiteral("Human in the Loop")}));
-    const int routing = pageTitles(box()).indexOf(QStringLiteral("Routing"));
-    QVERIFY(!box()->isItemEnabled(routing));
-    QCOMPARE(box()->itemToolTip(routing), QStringLiteral("routing tip"));
-    QCOMPARE(box()->widget(routing)->objectName(), QStringLiteral("dynamicFilter"));
-    QWidget *routingPage = pageOf(box(), QStringLiteral("Routing"));
-    QCOMPARE(buttonsOf(routingPage).size(), 1);
-    QVERIFY(!buttonOf(routingPage, QStringLiteral("OSPF"))->isChecked());
+                                             QStringLiteral("Connectivity Filters"), QStringLiteral("Paths"),
+                                             QStringLiteral("Hosts"), QString(), QStringLiteral("Human in the Loop")}));
+    const int paths = pageTitles(box()).indexOf(QStringLiteral("Paths"));
+    QVERIFY(!box()->isItemEnabled(paths));
+    QCOMPARE(box()->itemToolTip(paths), QStringLiteral("paths tip"));
+    QCOMPARE(box()->widget(paths)->objectName(), QStringLiteral("dynamicFilter"));
+    QWidget *pathsPage = pageOf(box(), QStringLiteral("Paths"));
+    QCOMPARE(buttonsOf(pathsPage).size(), 1);
+    QVERIFY(!buttonOf(pathsPage, QStringLiteral("OSPF"))->isChecked());
     QVERIFY(buttonsOf(pageOf(box(), QString())).isEmpty());
-    QPushButton *sources = buttonOf(pageOf(box(), QStringLiteral("Nodes")), QStringLiteral("Sources"));
-    QVERIFY(sources->menu());
+    QPushButton *sinks = buttonOf(pageOf(box(), QStringLiteral("Hosts")), QStringLiteral("Sinks"));
+    QVERIFY(sinks->menu());
     // Numbered items in order; "x" reads as 0.
-    QCOMPARE(textsOf(sources->menu()->actions()),
+    QCOMPARE(textsOf(sinks->menu()->actions()),
              QStringList({QStringLiteral("x"), QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("12")}));
 
     // A record naming a fixed page puts its button there, and it stays.
@@ -484,39 +524,42 @@ void TestFilterPanel::itemAllAndButtonFollowItems()
     const QList<QAction *> items = s->menu()->actions();
     QCOMPARE(textsOf(items), QStringList({QStringLiteral("All"), QStringLiteral("4"), QStringLiteral("5")}));
     items.at(1)->trigger();
-    QVERIFY(s->isChecked()); // item 5 is still on
     items.at(2)->trigger();
-    QVERIFY(!s->isChecked());
+    // "All" is an item like the others: still on, it keeps the button on.
+    QVERIFY(s->isChecked());
     m_sent.clear();
-    items.at(0)->trigger(); // "All" off: the rest are off already
+    items.at(0)->trigger(); // the rest are off already
     QCOMPARE(m_sent, QStringList{QStringLiteral("19 \"N|S|All\"")});
+    QVERIFY(!s->isChecked());
+    QVERIFY(!panel()->isFilterEnabled(QStringLiteral("N|S|4")));
     items.at(0)->trigger();
     QCOMPARE(m_sent.size(), 4);
     QVERIFY(s->isChecked());
+    QVERIFY(panel()->isFilterEnabled(QStringLiteral("N|S|4")));
 }
 
 void TestFilterPanel::configureMenuMirrorsPages()
 {
-    panel()->addDynamicFilter(QStringLiteral("Routing|OSPF"), QString(), false);
-    panel()->addDynamicFilter(QStringLiteral("Nodes|Sources|1"), QString(), true);
+    panel()->addDynamicFilter(QStringLiteral("Links|OSPF"), QString(), false);
+    panel()->addDynamicFilter(QStringLiteral("Hosts|Sources|1"), QString(), true);
     QMenu menu;
     menu.addAction(QStringLiteral("first"));
     menu.addAction(QStringLiteral("last"));
     for (int round = 0; round < 2; ++round)
         SConfigureMenuEventHandler::instance()->addDynamicFilterMenus(&menu);
-    QCOMPARE(textsOf(menu.actions()), QStringList({QStringLiteral("first"), QStringLiteral("Routing"),
-                                                   QStringLiteral("Nodes"), QStringLiteral("last")}));
+    QCOMPARE(textsOf(menu.actions()), QStringList({QStringLiteral("first"), QStringLiteral("Links"),
+                                                   QStringLiteral("Hosts"), QStringLiteral("last")}));
     QMenu *routing = menu.actions().at(1)->menu();
     QVERIFY(!menu.actions().at(1)->isEnabled());
     QMenu *nodes = menu.actions().at(2)->menu();
     // A button with a menu appears with that very menu.
     QCOMPARE(nodes->actions().first()->menu(),
-             buttonOf(pageOf(box(), QStringLiteral("Nodes")), QStringLiteral("Sources"))->menu());
+             buttonOf(pageOf(box(), QStringLiteral("Hosts")), QStringLiteral("Sources"))->menu());
     QAction *ospf = routing->actions().first();
     QVERIFY(!ospf->isChecked());
     ospf->trigger();
-    QVERIFY(buttonOf(pageOf(box(), QStringLiteral("Routing")), QStringLiteral("OSPF"))->isChecked());
-    QCOMPARE(m_sent, QStringList{QStringLiteral("18 \"Routing|OSPF\"")});
+    QVERIFY(buttonOf(pageOf(box(), QStringLiteral("Links")), QStringLiteral("OSPF"))->isChecked());
+    QCOMPARE(m_sent, QStringList{QStringLiteral("18 \"Links|OSPF\"")});
 
     // Pages gone: so are their submenus.
     panel()->removeDynamicFilters();

@@ -329,7 +329,10 @@ void SRightAnimationFilterWidget::updateButtonColours(QPushButton *button)
         palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::darkGray);
     }
     button->setAutoFillBackground(true);
-    button->setPalette(palette);
+    // Every run-state change refreshes every button: an unchanged palette
+    // is not set again, which would repolish the button for nothing.
+    if (palette != button->palette() || !button->testAttribute(Qt::WA_SetPalette))
+        button->setPalette(palette);
 }
 
 void SRightAnimationFilterWidget::refreshEventButtons()
