@@ -129,7 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 'q': asked.append(rest); break;
         case 'c':
             if (parts.size() >= 2)
-                if (QPushButton *b = buttonOf(pageOf(panel.filterToolBox(), parts.at(0)), parts.at(1)))
+                // A press on a button with a menu opens the menu, modally.
+                if (QPushButton *b = buttonOf(pageOf(panel.filterToolBox(), parts.at(0)), parts.at(1));
+                    b && !b->menu())
                     b->click();
             asked.append(rest);
             break;
