@@ -545,8 +545,9 @@ void TestFilterPanel::configureMenuMirrorsPages()
     QMenu menu;
     menu.addAction(QStringLiteral("first"));
     menu.addAction(QStringLiteral("last"));
-    for (int round = 0; round < 2; ++round)
-        SConfigureMenuEventHandler::instance()->addDynamicFilterMenus(&menu);
+    // The framework asks the mode each time the menu opens.
+    SVisualizerApp::instance()->updateDynamicMenu(QStringLiteral("V3D.MN.configureMenu"), &menu);
+    SConfigureMenuEventHandler::instance()->addDynamicFilterMenus(&menu);
     QCOMPARE(textsOf(menu.actions()), QStringList({QStringLiteral("first"), QStringLiteral("Links"),
                                                    QStringLiteral("Hosts"), QStringLiteral("last")}));
     QMenu *routing = menu.actions().at(1)->menu();
