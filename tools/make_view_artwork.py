@@ -356,8 +356,86 @@ def main():
         write_png(os.path.join(visualizer, "icons", name), 32, 32, icon(shape, colour))
 
 
-if __name__ == "__main__":
-    main()
+
+def filter_icon(glyph, colour):
+    """A 24-pixel filter button picture: a coloured glyph with a dark edge on
+    a transparent ground."""
+    def inside(cx, cy):
+        if glyph == "arrow":  # a node moving right
+            return math.hypot(cx + 4, cy) <= 5 or (2 <= cx <= 10 and abs(cy) <= (10 - cx) * 0.6)
+        if glyph == "link":  # two nodes and the link between them
+            return (math.hypot(cx + 7, cy) <= 4 or math.hypot(cx - 7, cy) <= 4
+                    or (abs(cx) <= 7 and abs(cy) <= 1.2))
+        if glyph == "rings":  # waves going out from a point
+            r = math.hypot(cx, cy)
+            return r <= 2.5 or 5 <= r <= 6.5 or 9 <= r <= 10.5
+        if glyph == "dot":  # one packet
+            return math.hypot(cx, cy) <= 6
+        if glyph == "dots":  # a packet to several
+            return any(math.hypot(cx - dx, cy - dy) <= 3.5 for dx, dy in ((-6, 5), (6, 5), (0, -6)))
+        if glyph == "tick":  # arrived
+            return segment_distance(cx, cy, -7, 0, -2, 6) <= 1.8 or segment_distance(cx, cy, -2, 6, 8, -7) <= 1.8
+        if glyph == "cross":  # dropped
+            return segment_distance(cx, cy, -7, -7, 7, 7) <= 2 or segment_distance(cx, cy, -7, 7, 7, -7) <= 2
+        if glyph == "burst":  # collision
+            angle = math.atan2(cy, cx)
+            return math.hypot(cx, cy) <= 6 + 4 * abs(math.cos(4 * angle))
+        if glyph == "stack":  # a queue
+            return abs(cx) <= 8 and any(abs(cy - y) <= 1.8 for y in (-6, 0, 6))
+        if glyph == "compass":  # orientation
+            return math.hypot(cx, cy) <= 3 or (cy <= 0 and abs(cx) <= (cy + 10) * 0.35 and cy >= -10)
+        if glyph == "range":  # radio range around a node
+            r = math.hypot(cx, cy)
+            return r <= 3 or 8 <= r <= 10
+        if glyph == "band":  # a protocol layer
+            return abs(cx) <= 10 and abs(cy) <= 4
+        return False
+
+    def pixel(x, y):
+        cx, cy = x - 11.5, y - 11.5
+        if inside(cx, cy):
+            return colour + (255,)
+        if any(inside(cx + dx, cy + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+            return (30, 30, 30, 255)
+        return CLEAR
+    return pixel
+
+
+FILTER_ICONS = {
+    "nodeMobility.png": ("arrow", (40, 120, 220)),
+    "nodeLink.png": ("link", (90, 90, 90)),
+    "broadcastPacket.png": ("rings", (230, 140, 30)),
+    "unicastPacket.png": ("dot", (40, 170, 60)),
+    "packetReceived.png": ("tick", (40, 170, 60)),
+    "packetDropped.png": ("cross", (220, 40, 40)),
+    "packetCollision.png": ("burst", (230, 200, 30)),
+    "packetQueue.png": ("stack", (120, 80, 200)),
+    "nodeOrientation.png": ("compass", (200, 60, 120)),
+    "nodeRadioRange.png": ("range", (40, 160, 200)),
+    "channelLayer.png": ("band", (150, 150, 150)),
+    "radioLayer.png": ("band", (40, 160, 200)),
+    "macLayer.png": ("band", (230, 200, 30)),
+    "networkLayer.png": ("band", (40, 120, 220)),
+    "routingLayer.png": ("band", (120, 80, 200)),
+    "transportLayer.png": ("band", (40, 170, 60)),
+    "applicationLayer.png": ("band", (220, 40, 40)),
+}
+
+
+def transfer_arrow(x, y):
+    """The send button: a right arrow on light grey; y may count from either
+    edge, the arrow is symmetric."""
+    cx, cy = x - 11.5, y - 11.5
+    if (-8 <= cx <= 1 and abs(cy) <= 2.5) or (1 <= cx <= 8 and abs(cy) <= (8 - cx) * 0.9):
+        return (30, 90, 200)
+    return (212, 208, 200)
+
+
+def write_filter_icons(visualizer):
+    for name, (glyph, colour) in FILTER_ICONS.items():
+        write_png(os.path.join(visualizer, name), 24, 24, filter_icon(glyph, colour))
+    write_bmp(os.path.join(visualizer, "transfer.bmp"), 24, 24, transfer_arrow)
+    write_png(os.path.join(visualizer, "transfer.png"), 24, 24, lambda x, y: transfer_arrow(x, y) + (255,))
 
 
 def binoculars(x, y):
@@ -376,24 +454,11 @@ def binoculars(x, y):
     return CLEAR
 
 
-def transfer_arrow(x, y):
-    """The send button: a green arrow pointing right."""
-    px, py = x + 0.5, y + 0.5
-    shaft = 4.0 <= px <= 18.0 and abs(py - 16.0) <= 3.5
-    head = 17.0 <= px <= 28.0 and abs(py - 16.0) <= (28.0 - px)
-    if shaft or head:
-        return (30, 150, 40, 255)
-    return CLEAR
-
-
 def write_watch_icons(visualizer):
     write_png(os.path.join(visualizer, "binoculars_jd.png"), 32, 32, binoculars)
-    write_png(os.path.join(visualizer, "transfer.png"), 32, 32, transfer_arrow)
-    # The BMP has no alpha: the arrow sits on white; rows count from the
-    # bottom, which a left-right arrow does not notice.
-    write_bmp(os.path.join(visualizer, "transfer.bmp"), 32, 32,
-              lambda x, y: transfer_arrow(x, y)[:3] if transfer_arrow(x, y)[3] else (255, 255, 255))
 
 
 if __name__ == "__main__":
+    main()
     write_watch_icons(os.path.join("data", "gui", "icons", "3Dvisualizer"))
+    write_filter_icons(os.path.join("data", "gui", "icons", "3Dvisualizer"))

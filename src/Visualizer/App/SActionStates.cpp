@@ -294,7 +294,7 @@ void applyWindowElements(S3DGui *gui, BUFGUILayout *layout, const Decision &d)
     setWidgetState(gui->animationFilterWidget(), e[AnimationFilterPane]);
     if (e[RunTimeFrame] != State::Untouched) {
         if (SRightAnimationFilterWidget *filter = gui->animationFilterWidget())
-            filter->setRunTimeFrameEnabled(e[RunTimeFrame] == State::Enabled);
+            filter->setHumanInLoopEnabled(e[RunTimeFrame] == State::Enabled);
     }
     for (QWidget *box : {static_cast<QWidget *>(gui->xSpinBox()), static_cast<QWidget *>(gui->ySpinBox()),
                          static_cast<QWidget *>(gui->zSpinBox())})
@@ -387,7 +387,7 @@ void apply(S3DGui *gui, S3DVisualizerScenario *scenario)
         if (SKelioPASWidget *sniffer = gui->packetSnifferWidget())
             sniffer->updateNodeList(scenario->packetSnifferCommand(), scenario);
         if (SRightAnimationFilterWidget *filter = gui->animationFilterWidget())
-            filter->setRunTimeFrameEnabled(states->isRunTimeIndicatorEnabled());
+            filter->slotSetRunTimeIndicatorEnabled(states->isRunTimeIndicatorEnabled());
     }
 
     // Step 2: the rules of the run state.
@@ -500,6 +500,16 @@ void S3DGui::updateGuiForScenario(S3DVisualizerScenario *scenario)
     if (scenario && app && app->currentScenario() == scenario) {
         scenario->resetPropertyPanel();
         scenario->buildPropertyTree();
+    }
+    // The filter buttons show the current scenario's switches, and every
+    // scenario's record decoder tests flow lines as the pane does.
+    if (SRightAnimationFilterWidget *filter = animationFilterWidget()) {
+        filter->syncLinkState(scenario);
+        if (app && app->currentScenario()) {
+            filter->refreshEventButtons();
+            filter->refreshLayerButtons();
+            filter->refreshCoverageButtons();
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Views/SCentralTabWidget.h"
 #include "Visualizer/App/SFileMenuEventHandler.h"
+#include "Visualizer/App/SConfigureMenuEventHandler.h"
 #include "Visualizer/App/SDesignerPanes.h"
 #include "Visualizer/Scene/SEnvironmentResources.h"
 #include "Visualizer/App/SResourceLocator.h"
@@ -406,6 +407,8 @@ void SVisualizerApp::updateDynamicMenu(const QString &menuName, QMenu *menu)
         SFileMenuEventHandler::instance()->fillRecentFileMenu(menu);
         return;
     }
+    if (menuName == QLatin1String("V3D.MN.configureMenu"))
+        SConfigureMenuEventHandler::instance()->addDynamicFilterMenus(menu);
     // The configure menu keeps the entries of its description, which are
     // never cleared; the window menu has none of its own, and the step,
     // animation, layer and colour menus have no filler yet. An empty menu

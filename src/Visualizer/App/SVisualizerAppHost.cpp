@@ -103,7 +103,7 @@ void SVisualizerApp::connectHost()
         host, &SVisualizerHost::runTimeIndicatorShown, this,
         [this](bool on) {
             if (SRightAnimationFilterWidget *filter = m_gui ? m_gui->animationFilterWidget() : nullptr)
-                filter->setRunTimeFrameEnabled(on);
+                filter->slotSetRunTimeIndicatorEnabled(on);
         },
         Qt::DirectConnection);
 

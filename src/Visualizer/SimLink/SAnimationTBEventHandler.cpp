@@ -9,6 +9,7 @@
 #include "Visualizer/SimLink/SEventLinkState.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/App/SLogPanes.h"
+#include "Visualizer/Monitoring/SRightAnimationFilterWidget.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SEventQueueHandler.h"
 #include "Visualizer/SimLink/SEventReceiver.h"
@@ -278,6 +279,11 @@ bool SAnimationTBEventHandler::launchOn(const SLaunchRequest &request)
     states->setLiveTraceEnabled(false);
     states->setRunActionEnabled(SGuiStates::RecordTraceAction, false);
     p->updateGui();
+    // The new run defines its own filters; the old pages' states are kept
+    // for the ones it defines again.
+    if (SVisualizerApp *app = SVisualizerApp::existingInstance())
+        if (SRightAnimationFilterWidget *panel = app->gui()->animationFilterPanel())
+            panel->removeDynamicFilters();
     return launched;
 }
 

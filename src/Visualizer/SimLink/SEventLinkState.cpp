@@ -161,16 +161,19 @@ void SEventLinkState::flushRecording()
 bool SEventLinkState::isDynamicFilterEnabled(const QString &reference) const
 {
     QMutexLocker lock(&m_filtersMutex);
-    return !m_disabledFilters.contains(reference);
+    return m_dynamicFilters.isEnabled(reference);
 }
 
 void SEventLinkState::setDynamicFilterEnabled(const QString &reference, bool on)
 {
     QMutexLocker lock(&m_filtersMutex);
-    if (on)
-        m_disabledFilters.remove(reference);
-    else
-        m_disabledFilters.insert(reference);
+    m_dynamicFilters.setEnabled(reference, on);
+}
+
+void SEventLinkState::setDynamicFilters(const SDynamicFilterIndex &filters)
+{
+    QMutexLocker lock(&m_filtersMutex);
+    m_dynamicFilters = filters;
 }
 
 void SEventLinkState::setAnimationSpeed(int speed)

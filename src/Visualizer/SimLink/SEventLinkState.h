@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Visualizer/Monitoring/SDynamicFilterIndex.h"
+
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -103,9 +105,13 @@ public:
     quint64 totalSimulationTime() const { return m_totalTime; }
     void setTotalSimulationTime(quint64 ns) { m_totalTime = ns; }
 
-    // Simulator-defined filters switched off in the animation filter panel.
+    // Simulator-defined filters as the animation filter panel has them: the
+    // panel sets each key it switches and hands over its whole index when
+    // pages go, so a reference answers here as it does there ("never" and
+    // "always" forms included).
     bool isDynamicFilterEnabled(const QString &reference) const;
     void setDynamicFilterEnabled(const QString &reference, bool on);
+    void setDynamicFilters(const SDynamicFilterIndex &filters);
 
     // Node table.
     std::shared_ptr<SEventNodeSwitches> node(quint32 id) const;
@@ -144,7 +150,7 @@ private:
     std::atomic<quint64> m_totalTime{0};
 
     mutable QMutex m_filtersMutex;
-    QSet<QString> m_disabledFilters;
+    SDynamicFilterIndex m_dynamicFilters;
 
     mutable QReadWriteLock m_nodesLock;
     QHash<quint32, std::shared_ptr<SEventNodeSwitches>> m_nodes;
