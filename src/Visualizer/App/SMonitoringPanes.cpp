@@ -241,27 +241,3 @@ S3DWatchVariableTable::S3DWatchVariableTable(QWidget *parent)
     setHorizontalHeaderLabels({QStringLiteral("Object"), QStringLiteral("Variable"), QStringLiteral("Value")});
     horizontalHeader()->setStretchLastSection(true);
 }
-
-S3DSimulationAlertTable::S3DSimulationAlertTable(QWidget *parent)
-    : QTableWidget(0, 2, parent)
-{
-    setHorizontalHeaderLabels({QStringLiteral("Alert Name"), QStringLiteral("Current Value")});
-    horizontalHeader()->setStretchLastSection(true);
-}
-
-void S3DSimulationAlertTable::addAlertRow(SSimulationAlert *alert)
-{
-    if (!alert)
-        return;
-    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    auto *name = new QTableWidgetItem(alert->name);
-    name->setFlags(flags);
-    auto *value = new QTableWidgetItem(QStringLiteral("0"));
-    value->setFlags(flags);
-    SStatsAlertEventHandler::setAlertLevelIcon(value, QStringLiteral("0"));
-    const int row = rowCount();
-    insertRow(row);
-    setItem(row, 0, name);
-    setItem(row, 1, value);
-    alert->valueCell = value;
-}

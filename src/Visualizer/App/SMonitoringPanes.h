@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Visualizer/Monitoring/S3DSimulationAlertTable.h"
 #include "Visualizer/Scenario/SScenarioTreePanel.h"
 
 #include <QTableWidget>
@@ -95,15 +96,4 @@ class S3DWatchVariableTable : public QTableWidget
     Q_OBJECT
 public:
     explicit S3DWatchVariableTable(QWidget *parent = nullptr);
-};
-
-// The simulation alerts pane.
-class S3DSimulationAlertTable : public QTableWidget
-{
-    Q_OBJECT
-public:
-    explicit S3DSimulationAlertTable(QWidget *parent = nullptr);
-    // Appends the alert's row, its value "0" at level 0, and makes the
-    // value item the alert's value cell; a null alert adds nothing.
-    void addAlertRow(SSimulationAlert *alert);
 };
