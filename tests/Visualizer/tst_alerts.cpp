@@ -97,6 +97,7 @@ private slots:
     void legendCornerDragAndResize();
     void legendHitNeedsTheSwitch();
     void legendOwnsItsEntries();
+    void legendDrawsBoxAndSymbols();
 
 private:
     S3DAlertCreationWidget *dialog() const { return m_gui->alertCreationWidget(); }
@@ -563,6 +564,15 @@ void TestAlerts::detailsCloseWithTheirDevice()
     QVERIFY(!shown);
     // Told once that nobody reads the lines any more; nothing after.
     QCOMPARE(m_log.take(), QStringList{QStringLiteral("21 ") + id});
+
+    // Closing the scenario takes an open dialog along.
+    SNode3D *other = KelioTest::addDevice(m_scenario);
+    other->showDetailsDialog();
+    shown = other->detailsDialog();
+    QVERIFY(shown && shown->isVisible());
+    KelioTest::closeAll();
+    m_scenario = nullptr;
+    QVERIFY(!shown);
 }
 
 // ---- the legend box ----
@@ -716,6 +726,33 @@ void TestAlerts::legendOwnsItsEntries()
     delete legend;
     QVERIFY(!keptEntry);
     QVERIFY(!keptSymbol);
+}
+
+void TestAlerts::legendDrawsBoxAndSymbols()
+{
+    LegendCanvas canvas;
+    if (!canvas.openWithLegend())
+        KELIO_SKIP_WITHOUT_GL();
+    canvas.addEntry(QStringLiteral("abcd"));
+    canvas.legend->components().constFirst()->setSymbol(
+        new SShapeObject(QStringLiteral("s"), nullptr, 0, 7, Qt::red));
+    canvas.paint();
+    const QImage image = canvas.view->grabFramebuffer();
+    // The 150 x 45 box hangs from (180, 20); its symbol column is 15% in
+    // and its only row 1.55 title rows down.
+    const QColor outside = image.pixelColor(10, 190);
+    const QColor body = image.pixelColor(150, 55);
+    const QColor symbol = image.pixelColor(52, 55);
+    QVERIFY2(body != outside, qPrintable(body.name()));
+    QVERIFY2(symbol.red() > 200 && symbol.green() < 80 && symbol.blue() < 80, qPrintable(symbol.name()));
+    QCOMPARE(image.pixelColor(10, 55), outside);
+    // The title and the label go through the view's label queue.
+    QStringList texts;
+    for (const SQueuedLabel &label : canvas.view->paintedLabels())
+        texts.append(label.text);
+    QVERIFY2(texts.contains(QStringLiteral("Legend")) && texts.contains(QStringLiteral("abcd")),
+             qPrintable(texts.join(u'|')));
+    canvas.close();
 }
 
 QTEST_MAIN(TestAlerts)

@@ -142,6 +142,9 @@ void SHUDisplayView::draw(QOpenGLWidget *widget, const QList<SHUDisplayDataCompo
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (!flag)
         glDisable(GL_DEPTH_TEST);
+    // Symbols switch the depth test on for themselves; over the scene's
+    // depths they would be cut by whatever lies nearer.
+    glDepthFunc(GL_ALWAYS);
     const double depth = flag ? 10.0 : m_depth;
 
     const QSizeF size = measure(m_components);
