@@ -1,6 +1,7 @@
 #include "Visualizer/Scene/S3DObject.h"
 
 #include "Visualizer/Elements/SAbstractComponent.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scene/SHUDisplayDataComponent.h"
 #include "Visualizer/Scene/SHUDisplayView.h"
@@ -183,6 +184,9 @@ void SHUDisplayObject::moveBy(double dx, double dy, double dz)
 bool SHUDisplayObject::hitTest(double x, double y, double &distance) const
 {
     if (m_lastWidth < 0)
+        return false;
+    S3DScene *scene = owningScene();
+    if (SGuiStates *states = scene ? scene->guiStates() : nullptr; states && !states->showLegend())
         return false;
     const QSizeF size = m_view->measure(components());
     const SVector3 corner = position();

@@ -70,6 +70,10 @@ public:
     // elements its objects draw.
     void setComponent(SAbstractComponent *component);
 
+protected:
+    // The scene listing the object, null while none does.
+    S3DScene *owningScene() const { return m_scene; }
+
 private:
     // The scene that lists the object; it sets this as it takes the object
     // in and deletes the object when it lets it go.
@@ -217,7 +221,8 @@ public:
     SHUDisplayView *view() const { return m_view; }
     // Whether a window point (origin at the widget's centre, y up) lies on
     // the box, with the distance to its corner to rank overlapping objects.
-    // A box no view has drawn yet is nowhere on screen.
+    // A box no view has drawn yet, or hidden by the legend switch, is
+    // nowhere on screen.
     virtual bool hitTest(double x, double y, double &distance) const;
     // Places the box for the view's size and draws it in the window-
     // coordinate projection the view has set.

@@ -313,9 +313,6 @@ int SBaseView::hitHudAt(int x, int y, int &index)
     index = -1;
     if (!m_scene)
         return 0;
-    // Drawn only with the legend switch on, so only then on screen.
-    if (SGuiStates *states = guiStates(); states && !states->showLegend())
-        return 0;
     const double cx = double(x - width() / 2);
     const double cy = double(height() / 2 - y);
     int count = 0;
