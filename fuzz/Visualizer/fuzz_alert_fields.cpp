@@ -38,7 +38,10 @@ S3DVisualizerScenario *fuzzScenario(QStringList **sent)
     static char name[] = "fuzz_alert_fields";
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    // Never destroyed: the dialog's widgets outlive every input, and an
+    // application torn down under them at exit crashes.
+    static QApplication *app = new QApplication(argc, argv);
+    Q_UNUSED(app)
     scenario = new S3DVisualizerScenario;
     QObject::connect(scenario->eventProcessor()->eventReceiver(), &SEventReceiver::signalCommandToSimulator, scenario,
                      [](SEventReceiver::SCommandType type, const QString &text) {
@@ -168,6 +171,13 @@ void throughDialog(S3DVisualizerScenario *scenario, QStringList *sent, const QSt
     checkCommand(sent->constLast(), "0", texts);
 }
 } // namespace
+
+// The font library keeps a cache for the life of the process, which the
+// dialog's widgets fill; it is no leak of ours.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
