@@ -354,6 +354,49 @@ def main():
     write_nav_marker(visualizer)
     for name, (shape, colour) in ICONS.items():
         write_png(os.path.join(visualizer, "icons", name), 32, 32, icon(shape, colour))
+    write_alert_icons(visualizer)
+
+
+def alert_icon(x, y):
+    """A warning sign: a yellow triangle with a dark rim and an exclamation
+    mark, on transparency (24 x 24)."""
+    px, py = x + 0.5, y + 0.5
+    # Apex at (12, 2), base from (1, 22) to (23, 22).
+    inside = py <= 22 and abs(px - 12) <= (py - 2) * 11 / 20
+    if not inside:
+        return (0, 0, 0, 0)
+    rim = py >= 20.5 or abs(px - 12) >= (py - 2) * 11 / 20 - 1.6
+    if rim:
+        return (90, 60, 0, 255)
+    if abs(px - 12) <= 1.2 and (8 <= py <= 15 or 17 <= py <= 19):
+        return (20, 20, 20, 255)
+    return (255, 205, 0, 255)
+
+
+def paste_icon(x, y):
+    """Paste: a brown clipboard with its clip, a white sheet over its lower
+    right part with three text lines (24 x 24)."""
+    if 12 <= x <= 21 and 9 <= y <= 22:
+        if x in (12, 21) or y in (9, 22):
+            return (70, 70, 70, 255)
+        if y in (12, 15, 18) and 14 <= x <= 19:
+            return (40, 40, 160, 255)
+        return WHITE
+    if 7 <= x <= 14 and 1 <= y <= 4:
+        return (150, 150, 150, 255)
+    if 3 <= x <= 18 and 3 <= y <= 20:
+        if x in (3, 18) or y in (3, 20):
+            return (90, 55, 20, 255)
+        return (185, 125, 60, 255)
+    return (0, 0, 0, 0)
+
+
+def write_alert_icons(visualizer):
+    """The simulation alerts' icons: the scenario panel's "Add to alert"
+    button and the alerts pane's "Edit Alert" button."""
+    folder = os.path.join(visualizer, "icons")
+    write_png(os.path.join(folder, "alert.png"), 24, 24, alert_icon)
+    write_png(os.path.join(folder, "editpaste.png"), 24, 24, paste_icon)
 
 
 

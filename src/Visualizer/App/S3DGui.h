@@ -312,4 +312,13 @@ public:
 private:
     QPointer<SKelioAdvancedEmulationWidget> m_advancedEmulationWidget;
     QPointer<SKelioVirtualNodeMappingWidget> m_virtualNodeMappingWidget;
+
+    // ---- the alert dialog (made on first use) ----
+public:
+    class S3DAlertCreationWidget *alertCreationWidget();
+    // Null until something asked for the dialog.
+    class S3DAlertCreationWidget *existingAlertCreationWidget() const;
+
+private:
+    QPointer<class S3DAlertCreationWidget> m_alertCreationWidget;
 };

@@ -21,12 +21,8 @@
 #include "Visualizer/SimLink/SEventReceiver.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 
-#if __has_include("Visualizer/Graphs/SPerNodeStatisticsDialog.h")
 #include "Visualizer/Graphs/SPerNodeStatisticsDialog.h"
-#endif
-#if __has_include("Visualizer/Monitoring/S3DAlertCreationWidget.h")
 #include "Visualizer/Monitoring/S3DAlertCreationWidget.h"
-#endif
 
 #include <QAction>
 #include <QComboBox>
@@ -267,14 +263,12 @@ void SLeftScenarioPropertyWidget::treeItemDoubleClicked()
 
 void SLeftScenarioPropertyWidget::nodeDynamicStatsClicked()
 {
-#if __has_include("Visualizer/Graphs/SPerNodeStatisticsDialog.h")
     auto *node = qobject_cast<SNode3D *>(m_shownElement.data());
     if (!node)
         return;
     auto *dialog = new SPerNodeStatisticsDialog(BUFMainWindow::instance(), Qt::WindowFlags(), node);
     dialog->exec();
     delete dialog;
-#endif
 }
 
 void SLeftScenarioPropertyWidget::zoomIntoSelectedNodeClicked()
@@ -304,12 +298,10 @@ void SLeftScenarioPropertyWidget::slotAddToWatchClicked()
 
 void SLeftScenarioPropertyWidget::slotAddToAlertClicked()
 {
-#if __has_include("Visualizer/Monitoring/S3DAlertCreationWidget.h")
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     if (m_shownLevel && app && app->gui())
         if (S3DAlertCreationWidget *alerts = app->gui()->alertCreationWidget())
             alerts->slotAddOperarand(m_shownLevel->path());
-#endif
 }
 
 void SLeftScenarioPropertyWidget::treeItemExpanded(QTreeWidgetItem *item)

@@ -100,3 +100,9 @@ void S3DVisualizerScenario::removeAlertForItem(QTableWidgetItem *item)
     sendAlertCommand(alert, QStringLiteral("0,1,"));
     delete alert;
 }
+
+void S3DVisualizerScenario::sendAlertRemoval(SSimulationAlert *alert)
+{
+    if (alert)
+        sendAlertCommand(alert, QStringLiteral("0,1,"));
+}

@@ -733,6 +733,9 @@ public:
     // Removes the alert whose value cell is the item and tells the
     // simulator; nothing when no alert has that cell.
     void removeAlertForItem(QTableWidgetItem *item);
+    // Tells the simulator to drop the alert as it was last sent (before a
+    // rename defines it under its new name); the alert itself stays.
+    void sendAlertRemoval(SSimulationAlert *alert);
 
 private:
     // Flushes and closes the record file; the decoder calls it through the

@@ -1,8 +1,16 @@
 #include "Visualizer/Scene/S3DObject.h"
 
 #include "Visualizer/Elements/SAbstractComponent.h"
+#include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scene/SHUDisplayDataComponent.h"
+#include "Visualizer/Scene/SHUDisplayView.h"
+
+#include <QOpenGLWidget>
+
+#include <GL/gl.h>
+
+#include <cmath>
 
 namespace {
 quint64 s3dObjectNextSerial()
@@ -130,7 +138,21 @@ SHUDisplayObject::SHUDisplayObject(const SVector3 &position, const SVector3 &ori
                                    const QColor &color, bool visible, int kind, int resourceKind,
                                    const QString &text)
     : S3DObject(position, orientation, scale, color, visible, kind, text, resourceKind)
+    , m_view(new SHUDisplayView(this))
 {
+}
+
+// The entries are children and go with the display.
+SHUDisplayObject::~SHUDisplayObject() = default;
+
+QString SHUDisplayObject::title() const
+{
+    return m_view->title();
+}
+
+void SHUDisplayObject::setTitle(const QString &title)
+{
+    m_view->setTitle(title);
 }
 
 void SHUDisplayObject::addComponent(SHUDisplayDataComponent *component)
@@ -151,4 +173,53 @@ QList<SHUDisplayDataComponent *> SHUDisplayObject::components() const
         if (component)
             out.append(component.data());
     return out;
+}
+
+void SHUDisplayObject::moveBy(double dx, double dy, double dz)
+{
+    setPosition(position() + SVector3(dx, dy, dz));
+    m_placed = true;
+}
+
+bool SHUDisplayObject::hitTest(double x, double y, double &distance) const
+{
+    if (m_lastWidth < 0)
+        return false;
+    S3DScene *scene = owningScene();
+    if (SGuiStates *states = scene ? scene->guiStates() : nullptr; states && !states->showLegend())
+        return false;
+    const QSizeF size = m_view->measure(components());
+    const SVector3 corner = position();
+    if (x < corner.x - size.width() || x > corner.x || y < corner.y - size.height() || y > corner.y)
+        return false;
+    distance = std::sqrt((x - corner.x) * (x - corner.x) + (y - corner.y) * (y - corner.y) + corner.z * corner.z);
+    return true;
+}
+
+void SHUDisplayObject::draw(QOpenGLWidget *view, bool picking)
+{
+    if (!view)
+        return;
+    const int width = view->width();
+    const int height = view->height();
+    if (width != m_lastWidth || height != m_lastHeight) {
+        m_lastWidth = width;
+        m_lastHeight = height;
+        m_placed = false;
+    } else if (!m_placed && position() != m_cornerPosition) {
+        // The view drags by setting the position.
+        m_placed = true;
+    }
+    if (!m_placed) {
+        m_cornerPosition = SVector3(width / 2 - 20, height / 2 - 20, position().z);
+        setPosition(m_cornerPosition);
+    }
+    const SVector3 at = position();
+    glTranslated(at.x, at.y, at.z);
+    m_view->draw(view, components(), picking);
+}
+
+void SHUDisplayObject::fade(bool on)
+{
+    m_view->fade(on);
 }

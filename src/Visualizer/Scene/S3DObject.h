@@ -12,6 +12,7 @@ class QOpenGLWidget;
 class S3DScene;
 class SAbstractComponent;
 class SHUDisplayDataComponent;
+class SHUDisplayView;
 
 // One drawable item of a scene. Objects never own their resource: they
 // keep its id and draw through the resource cache. Each object carries a
@@ -68,6 +69,10 @@ public:
     // Tells the scene listing the object, whose selection query knows which
     // elements its objects draw.
     void setComponent(SAbstractComponent *component);
+
+protected:
+    // The scene listing the object, null while none does.
+    S3DScene *owningScene() const { return m_scene; }
 
 private:
     // The scene that lists the object; it sets this as it takes the object
@@ -192,41 +197,46 @@ private:
     int m_queueIndex;
 };
 
-// A heads-up display object drawn in window coordinates (the legend).
+// A heads-up display object drawn in window coordinates (the legend): a
+// box that hangs 20 pixels in from the view's top-right corner until the
+// user drags it, and there until the view's size changes.
 class SHUDisplayObject : public S3DObject
 {
     Q_OBJECT
 public:
     SHUDisplayObject(const SVector3 &position, const SVector3 &orientation, const SVector3 &scale,
                      const QColor &color, bool visible, int kind, int resourceKind, const QString &text);
-    QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    ~SHUDisplayObject() override;
+    QString title() const;
+    void setTitle(const QString &title);
     // Appends a legend entry; the display takes it over and destroys it
     // with itself. Entries are never taken out again.
     void addComponent(SHUDisplayDataComponent *component);
     // The legend entries in order of arrival.
     QList<SHUDisplayDataComponent *> components() const;
+    // Moves the box by a drag's offsets (pixels, y up); it stays there
+    // until the view's size changes.
+    void moveBy(double dx, double dy, double dz);
+    bool isPlaced() const { return m_placed; }
+    SHUDisplayView *view() const { return m_view; }
     // Whether a window point (origin at the widget's centre, y up) lies on
-    // the object, with a distance that ranks overlapping objects. The plain
-    // object has no shape of its own to hit.
-    virtual bool hitTest(double x, double y, double &distance) const
-    {
-        Q_UNUSED(x);
-        Q_UNUSED(y);
-        distance = 0.0;
-        return false;
-    }
-    // Draws the object in the window-coordinate projection the view has
-    // set; the plain object has nothing of its own to draw.
-    virtual void draw(QOpenGLWidget *view, bool picking)
-    {
-        Q_UNUSED(view);
-        Q_UNUSED(picking);
-    }
+    // the box, with the distance to its corner to rank overlapping objects.
+    // A box no view has drawn yet, or hidden by the legend switch, is
+    // nowhere on screen.
+    virtual bool hitTest(double x, double y, double &distance) const;
+    // Places the box for the view's size and draws it in the window-
+    // coordinate projection the view has set.
+    virtual void draw(QOpenGLWidget *view, bool picking);
+    virtual void fade(bool on);
 
 private:
-    QString m_title;
     QList<QPointer<SHUDisplayDataComponent>> m_components;
+    SHUDisplayView *m_view;
+    bool m_placed = false;
+    int m_lastWidth = -1;
+    int m_lastHeight = -1;
+    // Where the box was last put by itself; elsewhere means dragged.
+    SVector3 m_cornerPosition;
 };
 
 // An object a running simulation asked the views to draw (kind 7). The

@@ -18,6 +18,7 @@
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Monitoring/S3DWatchVariableTable.h"
+#include "Visualizer/Monitoring/S3DSimulationAlertTable.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -199,6 +200,8 @@ void SCentralTabWidget::currentViewChanged(int index)
     app->setCloseActionsEnabled(false);
     if (SSDCustomTabWidgetTableView *table = gui->tableView())
         table->scheduleRefresh();
+    if (S3DSimulationAlertTable *alerts = gui->alertTable())
+        alerts->slotReCreateTable();
     SHierarchy *root = scenario ? scenario->rootHierarchy() : nullptr;
     if (root && root->scene())
         gui->repeatViewCommand();
