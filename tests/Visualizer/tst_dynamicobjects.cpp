@@ -447,7 +447,7 @@ void TestDynamicObjects::permissions()
 {
     QFETCH(QString, text);
     QFETCH(QString, rwx);
-    const auto flags = [](const SDObject *object) {
+    const auto flags = [](const SDObject *object) -> QString {
         return QString::number(int(object->readable)) + QString::number(int(object->writable)) +
                QString::number(int(object->executable));
     };
