@@ -205,7 +205,7 @@ SDHierarchy::SDHierarchy(int kind)
 
 SDHierarchy::~SDHierarchy()
 {
-    QList<SDLevel *> all = m_levels.values();
+    QList<SDLevel *> all = levels();
     std::reverse(all.begin(), all.end());
     detachTreeItems(all);
     for (SDLevel *level : std::as_const(all))
@@ -230,7 +230,7 @@ void SDHierarchy::detachTreeItems(const QList<SDLevel *> &deepestFirst)
 
 void SDHierarchy::dropTreeItems()
 {
-    QList<SDLevel *> all = m_levels.values();
+    QList<SDLevel *> all = levels();
     std::reverse(all.begin(), all.end());
     detachTreeItems(all);
     for (SDLevel *level : std::as_const(all))
@@ -253,6 +253,22 @@ bool SDHierarchy::acceptPathLength(qsizetype length)
                              .arg(kMaxPathLength),
                          true);
     return false;
+}
+
+QList<SDLevel *> SDHierarchy::levels() const
+{
+    // Sorted by the keys alone: the levels themselves lie all over memory.
+    QList<std::pair<int, SDLevel *>> bySerial;
+    bySerial.reserve(m_levels.size());
+    for (auto it = m_levels.cbegin(); it != m_levels.cend(); ++it)
+        bySerial.append({it.key(), it.value()});
+    std::sort(bySerial.begin(), bySerial.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<SDLevel *> out;
+    out.reserve(bySerial.size());
+    for (const auto &entry : std::as_const(bySerial))
+        out.append(entry.second);
+    return out;
 }
 
 bool SDHierarchy::owns(const SDLevel *level) const
@@ -353,8 +369,8 @@ void SDHierarchy::removeLevel(SDLevel *level)
         logAssertion("it != levels.end()", "SDHierarchy::removeLevel", 782);
         return;
     }
-    const QList<SDLevel *> order = levelsRemovedWith(level);
-    const QSet<SDLevel *> met(order.cbegin(), order.cend());
+    QSet<SDLevel *> met;
+    const QList<SDLevel *> order = collectRemoved(level, met);
     detachTreeItems(order);
     QSet<SDLevel *> survivingParents;
     QSet<SDLevel *> survivingTargets;
@@ -364,7 +380,7 @@ void SDHierarchy::removeLevel(SDLevel *level)
             gone->m_linksToThisLevel.clear();
             continue;
         }
-        if (m_levels.remove(gone->m_serial) == 0)
+        if (!m_levels.remove(gone->m_serial))
             logAssertion("it != levels.end()", "SDHierarchy::removeLevel", 782);
         // A parent or target that goes as well drops its whole list; the
         // lists that stay lose their entries in one pass each, below, so
@@ -393,11 +409,17 @@ QList<SDLevel *> SDHierarchy::levelsRemovedWith(SDLevel *level) const
 {
     if (!owns(level))
         return {};
+    QSet<SDLevel *> met;
+    return collectRemoved(level, met);
+}
+
+QList<SDLevel *> SDHierarchy::collectRemoved(SDLevel *level, QSet<SDLevel *> &met)
+{
     // Every level that goes, each after what hangs below it or points to it
     // where the walk allows; an explicit stack keeps deep trees off the call
     // stack.
     QList<SDLevel *> order;
-    QSet<SDLevel *> met{level};
+    met.insert(level);
     QList<std::pair<SDLevel *, bool>> stack{{level, false}};
     while (!stack.isEmpty()) {
         auto [current, expanded] = stack.takeLast();

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMap>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -115,7 +115,7 @@ public:
 
     SDLevel *root() const { return m_root; }
     // Every level, the root first, then in creation order.
-    QList<SDLevel *> levels() const { return m_levels.values(); }
+    QList<SDLevel *> levels() const;
     int levelCount() const { return int(m_levels.size()); }
 
     // Path elements are cut at "/", empty ones skipped; no element names
@@ -152,12 +152,14 @@ public:
 
 private:
     void detachTreeItems(const QList<SDLevel *> &deepestFirst);
+    // levelsRemovedWith, and the same levels as a set.
+    static QList<SDLevel *> collectRemoved(SDLevel *level, QSet<SDLevel *> &met);
 
     int m_kind;
     QString m_rootName;
     SDLevel *m_root;
     int m_serialCounter = 1;
-    // Keyed by serial number: creation order, and a removal that does not
-    // shift the rest.
-    QMap<int, SDLevel *> m_levels;
+    // Keyed by serial number: a removal touches one bucket and shifts
+    // nothing; the creation order comes back by sorting the serials.
+    QHash<int, SDLevel *> m_levels;
 };
