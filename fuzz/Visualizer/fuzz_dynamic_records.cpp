@@ -43,7 +43,7 @@ public:
 
 private:
     std::unique_ptr<QTreeWidget> m_tree = std::make_unique<QTreeWidget>();
-    std::unique_ptr<QTableWidget> m_table = std::make_unique<QTableWidget>();
+    std::unique_ptr<QTableWidget> m_table = std::make_unique<QTableWidget>(0, 2);
 };
 
 struct Fixture
