@@ -1,5 +1,7 @@
 #include "Visualizer/Scenario/SDHierarchy.h"
 
+#include "Visualizer/Scenario/SVisualizerHost.h"
+
 #include <QSet>
 #include <QTreeWidgetItem>
 
@@ -11,6 +13,27 @@ namespace {
 bool nameBefore(const SDLevel *level, const QByteArray &name)
 {
     return level->nameBytes() < name;
+}
+
+// A list that should hold an entry does not: the tree went out of step
+// somewhere. The removal goes on without it.
+void logAssertion(const char *condition, const char *function, int line)
+{
+    SVisualizerHost::log(QStringLiteral("Gui assertion error: (%1), Function: %2, File: %3, Line: %4")
+                             .arg(QLatin1String(condition), QLatin1String(function),
+                                  QLatin1String("src\\Visualizer\\src\\SDynamic"))
+                             .arg(line),
+                         true);
+}
+
+// A path quoted in a message: a wild one is cut short.
+QString quotedPath(const QByteArray &path)
+{
+    constexpr qsizetype shown = 80;
+    QString text = QString::fromUtf8(path.left(shown));
+    if (path.size() > shown)
+        text += QStringLiteral("...");
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 } // namespace
@@ -97,7 +120,11 @@ SDLevel *SDLevel::finalTarget()
     SDLevel *level = this;
     if (!level->m_linkTarget)
         return level;
-    // Chains are short; the set only guards against a chain that closes.
+    // A link the records made points at a level that is no link.
+    if (!level->m_linkTarget->m_linkTarget)
+        return level->m_linkTarget;
+    // Longer chains are made by hand; the set only guards against one that
+    // closes.
     QSet<const SDLevel *> met{level};
     while (SDLevel *next = level->m_linkTarget) {
         if (met.contains(next))
@@ -141,19 +168,30 @@ void SDLevel::addChild(SDLevel *child)
 
 void SDLevel::removeChild(SDLevel *child)
 {
-    auto it = std::lower_bound(m_children.begin(), m_children.end(), child->nameBytes(), nameBefore);
-    while (it != m_children.end() && *it != child && (*it)->nameBytes() == child->nameBytes())
-        ++it;
-    if (it != m_children.end() && *it == child)
-        m_children.erase(it);
+    auto it = m_children.end();
+    if (child) {
+        it = std::lower_bound(m_children.begin(), m_children.end(), child->nameBytes(), nameBefore);
+        while (it != m_children.end() && *it != child && (*it)->nameBytes() == child->nameBytes())
+            ++it;
+        if (it != m_children.end() && *it != child)
+            it = m_children.end();
+    }
+    if (it == m_children.end()) {
+        logAssertion("it != children.end()", "SDLevel::removeChild", 210);
+        return;
+    }
+    m_children.erase(it);
 }
 
 void SDLevel::removeLinkToThisLevel(SDLevel *link)
 {
     // The newest links are the likeliest to go first.
     const qsizetype at = m_linksToThisLevel.lastIndexOf(link);
-    if (at >= 0)
-        m_linksToThisLevel.removeAt(at);
+    if (at < 0) {
+        logAssertion("it != linksToThisLevel.end()", "SDLevel::removeLinkToThisLevel", 177);
+        return;
+    }
+    m_linksToThisLevel.removeAt(at);
 }
 
 // ---- SDHierarchy ----------------------------------------------------------------
@@ -167,7 +205,7 @@ SDHierarchy::SDHierarchy(int kind)
 
 SDHierarchy::~SDHierarchy()
 {
-    QList<SDLevel *> all = m_levels.values();
+    QList<SDLevel *> all = levels();
     std::reverse(all.begin(), all.end());
     detachTreeItems(all);
     for (SDLevel *level : std::as_const(all))
@@ -192,7 +230,7 @@ void SDHierarchy::detachTreeItems(const QList<SDLevel *> &deepestFirst)
 
 void SDHierarchy::dropTreeItems()
 {
-    QList<SDLevel *> all = m_levels.values();
+    QList<SDLevel *> all = levels();
     std::reverse(all.begin(), all.end());
     detachTreeItems(all);
     for (SDLevel *level : std::as_const(all))
@@ -206,8 +244,42 @@ QList<QByteArray> SDHierarchy::splitPath(const QByteArray &path)
     return parts;
 }
 
+bool SDHierarchy::acceptPathLength(qsizetype length)
+{
+    if (length <= kMaxPathLength)
+        return true;
+    SVisualizerHost::log(QStringLiteral("Dynamic API: a path of %1 characters is refused; at most %2 are taken")
+                             .arg(length)
+                             .arg(kMaxPathLength),
+                         true);
+    return false;
+}
+
+QList<SDLevel *> SDHierarchy::levels() const
+{
+    // Sorted by the keys alone: the levels themselves lie all over memory.
+    QList<std::pair<int, SDLevel *>> bySerial;
+    bySerial.reserve(m_levels.size());
+    for (auto it = m_levels.cbegin(); it != m_levels.cend(); ++it)
+        bySerial.append({it.key(), it.value()});
+    std::sort(bySerial.begin(), bySerial.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<SDLevel *> out;
+    out.reserve(bySerial.size());
+    for (const auto &entry : std::as_const(bySerial))
+        out.append(entry.second);
+    return out;
+}
+
+bool SDHierarchy::owns(const SDLevel *level) const
+{
+    return level && m_levels.value(level->m_serial) == level;
+}
+
 SDLevel *SDHierarchy::findLevel(const QByteArray &path, bool followLinks) const
 {
+    if (!acceptPathLength(path.size()))
+        return nullptr;
     SDLevel *level = m_root;
     for (const QByteArray &part : splitPath(path)) {
         level = level->findChild(part, followLinks);
@@ -221,8 +293,13 @@ SDLevel *SDHierarchy::createLevel(SDLevel *parent, const QByteArray &name)
 {
     if (!parent)
         parent = m_root;
+    // A path that comes through a link may grow past what was given.
+    const qsizetype length = parent->m_pathLength + 1 + name.size();
+    if (!acceptPathLength(length))
+        return nullptr;
     auto *level = new SDLevel(name);
     level->m_serial = m_serialCounter++;
+    level->m_pathLength = length;
     level->m_parent = parent;
     m_levels.insert(level->m_serial, level);
     parent->addChild(level);
@@ -231,14 +308,28 @@ SDLevel *SDHierarchy::createLevel(SDLevel *parent, const QByteArray &name)
 
 SDLevel *SDHierarchy::ensurePath(const QByteArray &path, bool forLink)
 {
+    if (!acceptPathLength(path.size()))
+        return nullptr;
     const QList<QByteArray> parts = splitPath(path);
     if (parts.isEmpty())
         return nullptr;
     SDLevel *level = m_root;
-    for (const QByteArray &part : parts) {
-        SDLevel *next = level->findChild(part, true);
-        level = next ? next : createLevel(level, part);
+    qsizetype at = 0;
+    for (; at < parts.size(); ++at) {
+        SDLevel *next = level->findChild(parts.at(at), true);
+        if (!next)
+            break;
+        level = next;
     }
+    // What is missing is made only when all of it fits: a refused path
+    // leaves no part of itself behind.
+    qsizetype length = level->m_pathLength;
+    for (qsizetype i = at; i < parts.size(); ++i)
+        length += 1 + parts.at(i).size();
+    if (!acceptPathLength(length))
+        return nullptr;
+    for (; at < parts.size(); ++at)
+        level = createLevel(level, parts.at(at));
     if (!forLink)
         level->setValue(QByteArray());
     return level;
@@ -246,12 +337,25 @@ SDLevel *SDHierarchy::ensurePath(const QByteArray &path, bool forLink)
 
 SDLevel *SDHierarchy::addLink(const QByteArray &targetPath, const QByteArray &linkPath)
 {
+    if (!acceptPathLength(targetPath.size()) || !acceptPathLength(linkPath.size()))
+        return nullptr;
     SDLevel *target = findLevel(targetPath, true);
     if (!target)
         return nullptr;
     SDLevel *link = ensurePath(linkPath, true);
-    if (link)
-        link->setLink(target);
+    if (!link)
+        return nullptr;
+    // The walk up is as long as the target's depth, which the path limit
+    // bounds.
+    for (const SDLevel *above = target; above; above = above->m_parent)
+        if (above == link) {
+            SVisualizerHost::log(QStringLiteral("Dynamic API: the link %1 to %2 is refused: its target is the link "
+                                                "itself or lies below it")
+                                     .arg(quotedPath(link->pathBytes()), quotedPath(target->pathBytes())),
+                                 true);
+            return link;
+        }
+    link->setLink(target);
     return link;
 }
 
@@ -259,11 +363,63 @@ void SDHierarchy::removeLevel(SDLevel *level)
 {
     if (!level)
         return;
+    // A level of another tree, or one already gone: deleting it here would
+    // leave its own tree pointing at nothing.
+    if (!owns(level)) {
+        logAssertion("it != levels.end()", "SDHierarchy::removeLevel", 782);
+        return;
+    }
+    QSet<SDLevel *> met;
+    const QList<SDLevel *> order = collectRemoved(level, met);
+    detachTreeItems(order);
+    QSet<SDLevel *> survivingParents;
+    QSet<SDLevel *> survivingTargets;
+    for (SDLevel *gone : std::as_const(order)) {
+        if (gone == m_root) {
+            gone->m_children.clear();
+            gone->m_linksToThisLevel.clear();
+            continue;
+        }
+        if (!m_levels.remove(gone->m_serial))
+            logAssertion("it != levels.end()", "SDHierarchy::removeLevel", 782);
+        // A parent or target that goes as well drops its whole list; the
+        // lists that stay lose their entries in one pass each, below, so
+        // many links under one level do not shift its list once per link.
+        if (gone->m_parent && !met.contains(gone->m_parent))
+            survivingParents.insert(gone->m_parent);
+        if (gone->m_linkTarget && !met.contains(gone->m_linkTarget))
+            survivingTargets.insert(gone->m_linkTarget);
+        // What is still listed here goes as well, later in the order: it
+        // must not reach back to this level once it is destroyed.
+        for (SDLevel *child : std::as_const(gone->m_children))
+            child->m_parent = nullptr;
+        for (SDLevel *link : std::as_const(gone->m_linksToThisLevel))
+            link->m_linkTarget = nullptr;
+        delete gone;
+    }
+    // Only the pointers are compared: the levels they named are gone.
+    const auto isGone = [&met](SDLevel *entry) { return met.contains(entry); };
+    for (SDLevel *parent : std::as_const(survivingParents))
+        parent->m_children.removeIf(isGone);
+    for (SDLevel *target : std::as_const(survivingTargets))
+        target->m_linksToThisLevel.removeIf(isGone);
+}
+
+QList<SDLevel *> SDHierarchy::levelsRemovedWith(SDLevel *level) const
+{
+    if (!owns(level))
+        return {};
+    QSet<SDLevel *> met;
+    return collectRemoved(level, met);
+}
+
+QList<SDLevel *> SDHierarchy::collectRemoved(SDLevel *level, QSet<SDLevel *> &met)
+{
     // Every level that goes, each after what hangs below it or points to it
     // where the walk allows; an explicit stack keeps deep trees off the call
     // stack.
     QList<SDLevel *> order;
-    QSet<SDLevel *> met{level};
+    met.insert(level);
     QList<std::pair<SDLevel *, bool>> stack{{level, false}};
     while (!stack.isEmpty()) {
         auto [current, expanded] = stack.takeLast();
@@ -283,25 +439,5 @@ void SDHierarchy::removeLevel(SDLevel *level)
         for (SDLevel *link : std::as_const(current->m_linksToThisLevel))
             push(link);
     }
-
-    detachTreeItems(order);
-    for (SDLevel *gone : std::as_const(order)) {
-        if (gone == m_root) {
-            gone->m_children.clear();
-            gone->m_linksToThisLevel.clear();
-            continue;
-        }
-        m_levels.remove(gone->m_serial);
-        if (gone->m_parent)
-            gone->m_parent->removeChild(gone);
-        if (gone->m_linkTarget)
-            gone->m_linkTarget->removeLinkToThisLevel(gone);
-        // What is still listed here goes as well, later in the order: it
-        // must not reach back to this level once it is destroyed.
-        for (SDLevel *child : std::as_const(gone->m_children))
-            child->m_parent = nullptr;
-        for (SDLevel *link : std::as_const(gone->m_linksToThisLevel))
-            link->m_linkTarget = nullptr;
-        delete gone;
-    }
+    return order;
 }

@@ -66,16 +66,3 @@ void SAntennaEventHandler::processSetPatternAngleEvent(SSetAntennaPatternAngleEv
     takeRecordTime(event);
 }
 
-// ---- listen commands ----
-
-void SDynamicAPIEventHandler::sendListenCommand(const QString &path)
-{
-    if (SEventProcessor *p = processor())
-        p->eventReceiver()->slotCommandForSimulator(SEventReceiver::DynamicListen, path);
-}
-
-void SDynamicAPIEventHandler::sendStopListenCommand(const QString &path)
-{
-    if (SEventProcessor *p = processor())
-        p->eventReceiver()->slotCommandForSimulator(SEventReceiver::DynamicStopListening, path);
-}

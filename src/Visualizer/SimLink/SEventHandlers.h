@@ -300,6 +300,15 @@ public:
     void processMoveWeatherPattern(SMoveWeatherPatternEvent *event) override;
 };
 
+class SDynamicAddObjectEvent;
+class SDynamicObjectPermissionEvent;
+class SDynamicAddLinkEvent;
+class SDynamicRemoveObjectEvent;
+class SDynamicObjectValueEvent;
+class SDynamicExecuteResultEvent;
+class SDHierarchy;
+class SDLevel;
+
 class SDynamicAPIEventHandler : public SDefaultEventHandler
 {
     Q_OBJECT
@@ -311,6 +320,44 @@ public:
     // outlet; the caller sets or clears the level's listening flag first.
     void sendListenCommand(const QString &path);
     void sendStopListenCommand(const QString &path);
+
+    // ---- query, write and execute commands ----
+    // Command 10 with an object's path; 11 and 12 with the path, one blank
+    // and the value or execute string, as the caller composed it.
+    void sendQueryCommand(const QString &path);
+    void sendWriteCommand(const QString &text);
+    void sendExecuteCommand(const QString &text);
+
+    // ---- records ----
+    // Every record changes the hierarchy of this handler's scenario, whether
+    // or not its tab is current; the dock's items and refresh wait for the
+    // tab. Until the scenario has a hierarchy only add-object and
+    // execute-result records apply.
+    void processDynamicEvent(SDynamicObjectEvent *event) override;
+    void processAddObjectEvent(SDynamicAddObjectEvent *event);
+    void processPermissionEvent(SDynamicObjectPermissionEvent *event);
+    void processAddLinkEvent(SDynamicAddLinkEvent *event);
+    void processRemoveObjectEvent(SDynamicRemoveObjectEvent *event);
+    void processObjectValueEvent(SDynamicObjectValueEvent *event);
+    void processExecuteResultEvent(SDynamicExecuteResultEvent *event);
+
+    // "/" and the elements from the second on, joined by "/": the part
+    // before a record path's leading "/" is never used.
+    static QByteArray rebuildPath(const QStringList &elements);
+
+private:
+    // The scenario's hierarchy; made empty when missing, and then null is
+    // returned unless the caller may go on with an empty one.
+    SDHierarchy *hierarchy(bool useNew) const;
+    bool isCurrentScenario() const;
+    bool isAnimated() const;
+    void applyPermissions(SDLevel *level, const QString &text);
+    // Through the watch pane while the tab is current, else in the
+    // scenario alone.
+    void dropWatch(SDLevel *level);
+    // A level shows in the dock once, and only while its live run is
+    // animated and its tab current.
+    void makeTreeItem(SDLevel *level, const QString &text);
 };
 
 class SDynamicStatisticsEventHandler : public SDefaultEventHandler

@@ -550,8 +550,8 @@ void TestScenarioTree::dynamicCycleEnds()
 void TestScenarioTree::deepAndWideTrees()
 {
     SDHierarchy *tree = m_scenario->configGlobal()->resetDynamicHierarchy();
-    // Far deeper than a recursion over the depth could go.
-    constexpr int depth = 100000;
+    // As deep as the path limit lets a tree grow.
+    constexpr int depth = int(SDHierarchy::kMaxPathLength / 2);
     QByteArray path;
     path.reserve(depth * 2);
     for (int i = 0; i < depth; ++i)
