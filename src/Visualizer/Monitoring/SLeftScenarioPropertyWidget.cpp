@@ -501,6 +501,24 @@ void SLeftScenarioPropertyWidget::buildObjectRows(SDLevel *level, S3DVisualizerS
     m_tableFilled = true;
 }
 
+void SLeftScenarioPropertyWidget::clearElementRows()
+{
+    // The object rows and their cells go; the rows' editors with them.
+    m_objectRowsShown = false;
+    m_valueCell = nullptr;
+    m_resultBox = nullptr;
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        m_table->removeCellWidget(row, 1);
+}
+
+bool SLeftScenarioPropertyWidget::elementRowsBuilt(const QString &selectionKey, bool editable, QString &key)
+{
+    m_tableFilled = true;
+    m_table->setEnabled(editable);
+    key = selectionKey;
+    return true;
+}
+
 void SLeftScenarioPropertyWidget::setSwitchRow(int row, const QString &name, bool on, QObject *receiver,
                                                void (SNode3D::*slot)(int))
 {
@@ -526,11 +544,7 @@ bool SLeftScenarioPropertyWidget::buildNodeRows(QTreeWidgetItem *item, S3DVisual
     if (!node)
         return false;
 
-    m_objectRowsShown = false;
-    m_valueCell = nullptr;
-    m_resultBox = nullptr;
-    for (int row = 0; row < m_table->rowCount(); ++row)
-        m_table->removeCellWidget(row, 1);
+    clearElementRows();
     const bool playback = playbackSet(current);
     m_table->setRowCount(9);
     int row = 0;
@@ -552,10 +566,7 @@ bool SLeftScenarioPropertyWidget::buildNodeRows(QTreeWidgetItem *item, S3DVisual
                      &SNode3D::setDestinationCoverage);
     }
     m_shownElement = node;
-    m_tableFilled = true;
-    m_table->setEnabled(true);
-    key = item->text(0);
-    return true;
+    return elementRowsBuilt(item->text(0), true, key);
 }
 
 bool SLeftScenarioPropertyWidget::buildSubnetRows(QTreeWidgetItem *item, S3DVisualizerScenario *current,
@@ -568,11 +579,7 @@ bool SLeftScenarioPropertyWidget::buildSubnetRows(QTreeWidgetItem *item, S3DVisu
     if (!subnet)
         return false;
     m_shownElement = subnet;
-    m_objectRowsShown = false;
-    m_valueCell = nullptr;
-    m_resultBox = nullptr;
-    for (int row = 0; row < m_table->rowCount(); ++row)
-        m_table->removeCellWidget(row, 1);
+    clearElementRows();
 
     const bool playback = playbackSet(current);
     m_table->setRowCount(playback ? 2 : 3);
@@ -596,10 +603,7 @@ bool SLeftScenarioPropertyWidget::buildSubnetRows(QTreeWidgetItem *item, S3DVisu
                 [subnet](int index) { subnet->setSubnetCoverage(index == 0 ? Qt::Checked : Qt::Unchecked); });
         m_table->setCellWidget(2, 1, box);
     }
-    m_tableFilled = true;
-    m_table->setEnabled(true);
-    key = item->text(0);
-    return true;
+    return elementRowsBuilt(item->text(0), true, key);
 }
 
 bool SLeftScenarioPropertyWidget::buildQueueRows(QTreeWidgetItem *item, S3DVisualizerScenario *current,
@@ -623,11 +627,7 @@ bool SLeftScenarioPropertyWidget::buildQueueRows(QTreeWidgetItem *item, S3DVisua
     if (!queue)
         return false;
 
-    m_objectRowsShown = false;
-    m_valueCell = nullptr;
-    m_resultBox = nullptr;
-    for (int row = 0; row < m_table->rowCount(); ++row)
-        m_table->removeCellWidget(row, 1);
+    clearElementRows();
     m_table->setRowCount(4);
     setTextRow(0, tr("Queue Size"), QString::number(queue->occupancy()), false);
     setTextRow(1, tr("Packets Added"), QString::number(queue->packetsAdded()), false);
@@ -637,10 +637,7 @@ bool SLeftScenarioPropertyWidget::buildQueueRows(QTreeWidgetItem *item, S3DVisua
         m_queueCells[row] = m_table->item(row, 1);
     m_shownQueue = queue;
     m_queueShown = true;
-    m_tableFilled = true;
-    m_table->setEnabled(false);
-    key = node->name() + u'+' + interfaceItem->text(0) + u'+' + item->text(0);
-    return true;
+    return elementRowsBuilt(node->name() + u'+' + interfaceItem->text(0) + u'+' + item->text(0), false, key);
 }
 
 void SLeftScenarioPropertyWidget::refreshTreeView()

@@ -85,6 +85,9 @@ private:
     bool buildNodeRows(QTreeWidgetItem *item, S3DVisualizerScenario *scenario, QString &key);
     bool buildSubnetRows(QTreeWidgetItem *item, S3DVisualizerScenario *scenario, QString &key);
     bool buildQueueRows(QTreeWidgetItem *item, S3DVisualizerScenario *scenario, QString &key);
+    void clearElementRows();
+    // Marks the table filled for an element and hands back its selection key.
+    bool elementRowsBuilt(const QString &selectionKey, bool editable, QString &key);
     bool cellStillShown(const QTableWidgetItem *cell) const;
     void setTextRow(int row, const QString &name, const QString &value, bool enabled);
     void setSwitchRow(int row, const QString &name, bool on, QObject *receiver, void (SNode3D::*slot)(int));
