@@ -502,6 +502,12 @@ void SVisualizerApp::setPasteInProgress(bool on)
     m_host->setPasteInProgress(on);
 }
 
+S3DVisualizerScenario *SVisualizerApp::activeScenario()
+{
+    SVisualizerApp *app = existingInstance();
+    return app ? app->currentScenario() : nullptr;
+}
+
 void SVisualizerApp::stampNewRun()
 {
     const auto now = quint32(QDateTime::currentSecsSinceEpoch());

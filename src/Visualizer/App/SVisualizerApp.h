@@ -81,6 +81,8 @@ public:
 
     // ---- open scenarios, in view-tab order --------------------------------
     S3DVisualizerScenario *currentScenario() const;
+    // The current scenario of the running visualizer; null without either.
+    static S3DVisualizerScenario *activeScenario();
     int indexOfScenario(S3DVisualizerScenario *scenario) const;
     void addScenario(S3DVisualizerScenario *scenario);
     // Takes the scenario out of the list and deletes it, unless its

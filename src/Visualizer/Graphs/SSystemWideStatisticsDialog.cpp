@@ -23,12 +23,6 @@ using namespace SDynamicStatistics;
 
 namespace {
 
-S3DVisualizerScenario *currentScenario()
-{
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->currentScenario() : nullptr;
-}
-
 // Gives a new graph of the metrics its run stamp, metric ids and names, in
 // list order; the names come from the scenario's table as it stands now.
 void describeMetrics(CSystemWidePerNodeTotalsGraph *graph, const QList<unsigned> &ids,
@@ -47,7 +41,7 @@ SSystemWideStatisticsDialog::SSystemWideStatisticsDialog(QWidget *parent, Qt::Wi
     : QDialog(parent, flags)
 {
     setWindowTitle(tr("Scenario Dynamic Statistics"));
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     if (!scenario)
         return;
 
@@ -104,7 +98,7 @@ void SSystemWideStatisticsDialog::acceptDialog()
 
 bool SSystemWideStatisticsDialog::apply()
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     // A dialog made without a scenario has no controls to read.
     if (!scenario || !m_interval.spinBox)
         return false;

@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kValueColumn = 2;
 
-S3DVisualizerScenario *currentScenario()
-{
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->currentScenario() : nullptr;
-}
-
 QTableWidgetItem *watchCell(const QString &text)
 {
     auto *cell = new QTableWidgetItem(text);
@@ -98,7 +92,7 @@ void S3DWatchVariableTable::watchLevel(SDLevel *level, QTableWidgetItem *cell)
     // this connection first, so the record needs no look-up.
     disconnect(m_valueConnections.take(level));
     m_valueConnections.insert(level, connect(level, &SDLevel::objectValueChanged, this, [this, level, cell] {
-        if (m_scenario && m_scenario == currentScenario())
+        if (m_scenario && m_scenario == SVisualizerApp::activeScenario())
             cell->setText(valueText(level));
     }));
     connect(level, &QObject::destroyed, this, &S3DWatchVariableTable::slotLevelDestroyed, Qt::UniqueConnection);
@@ -115,7 +109,7 @@ void S3DWatchVariableTable::unwatchLevel(const SDLevel *level)
 
 void S3DWatchVariableTable::showValue(const SDLevel *level)
 {
-    if (!m_scenario || m_scenario != currentScenario())
+    if (!m_scenario || m_scenario != SVisualizerApp::activeScenario())
         return;
     if (QTableWidgetItem *cell = m_cellOf.value(level))
         cell->setText(valueText(level));
@@ -123,7 +117,7 @@ void S3DWatchVariableTable::showValue(const SDLevel *level)
 
 void S3DWatchVariableTable::addWatchedLevel(SDLevel *level)
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     if (!level || !scenario)
         return;
     // Rows of another scenario would hide this one's entries from the
@@ -139,7 +133,7 @@ void S3DWatchVariableTable::addWatchedLevel(SDLevel *level)
 
 void S3DWatchVariableTable::removeWatchedLevel(SDLevel *level)
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     if (!level || !scenario || !scenario->findWatchEntry(level))
         return;
     if (scenario != m_scenario)
@@ -168,7 +162,7 @@ void S3DWatchVariableTable::removeRowOfCell(int row)
 
 void S3DWatchVariableTable::slotRemoveAllRows()
 {
-    if (m_scenario != currentScenario())
+    if (m_scenario != SVisualizerApp::activeScenario())
         slotReCreateTable();
     for (int n = m_table->rowCount(); n > 0; --n)
         removeRowOfCell(0);
@@ -176,7 +170,7 @@ void S3DWatchVariableTable::slotRemoveAllRows()
 
 void S3DWatchVariableTable::slotRemoveSelectedRows()
 {
-    if (m_scenario != currentScenario())
+    if (m_scenario != SVisualizerApp::activeScenario())
         slotReCreateTable();
     for (QList<QTableWidgetSelectionRange> ranges = m_table->selectedRanges(); !ranges.isEmpty();
          ranges = m_table->selectedRanges()) {
@@ -193,7 +187,7 @@ void S3DWatchVariableTable::slotRemoveSelectedRows()
 void S3DWatchVariableTable::slotReCreateTable()
 {
     resetHeaders();
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     m_scenario = scenario;
     if (!scenario)
         return;

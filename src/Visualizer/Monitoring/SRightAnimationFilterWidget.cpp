@@ -86,12 +86,6 @@ constexpr LayerRow kLayerRows[] = {
 constexpr int kNetworkLayer = 4;
 constexpr int kRadioLayer = 2;
 
-S3DVisualizerScenario *currentScenario()
-{
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->currentScenario() : nullptr;
-}
-
 QPushButton *makeFilterButton(const ButtonRow &row, QWidget *parent)
 {
     auto *button = new QPushButton(QString::fromLatin1(row.text), parent);
@@ -337,7 +331,7 @@ void SRightAnimationFilterWidget::updateButtonColours(QPushButton *button)
 
 void SRightAnimationFilterWidget::refreshEventButtons()
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     if (!scenario)
         return;
     const SGuiStates::EventAnimationFlags flags = scenario->guiStates()->eventAnimationFlags();
@@ -351,7 +345,7 @@ void SRightAnimationFilterWidget::refreshEventButtons()
 
 void SRightAnimationFilterWidget::refreshLayerButtons()
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     if (!scenario)
         return;
     const SGuiStates *states = scenario->guiStates();
@@ -371,7 +365,7 @@ void SRightAnimationFilterWidget::refreshLayerButtons()
 
 void SRightAnimationFilterWidget::refreshCoverageButtons()
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     if (!scenario)
         return;
     const SGuiStates::CoverageSwitches switches = scenario->guiStates()->coverageSwitches();
@@ -428,7 +422,7 @@ void SRightAnimationFilterWidget::slotLayerCheckButtonClicked(bool checked)
 void SRightAnimationFilterWidget::slotLayerCoverageCheckButtonClicked(bool checked)
 {
     auto *button = qobject_cast<QPushButton *>(sender());
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     if (!scenario) {
         SMessageBox::critical(nullptr, QStringLiteral("Kelio"), tr("Scenario file not specified."), QMessageBox::Ok);
         return;
@@ -794,7 +788,7 @@ void SRightAnimationFilterWidget::slotDynamicMenuTriggered(bool checked)
 
 void SRightAnimationFilterWidget::sendFilterCommand(const QString &key, bool on) const
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     SEventProcessor *processor = scenario ? scenario->eventProcessor() : nullptr;
     if (SEventReceiver *receiver = processor ? processor->eventReceiver() : nullptr)
         receiver->slotCommandForSimulator(on ? SEventReceiver::DynamicFilterOn : SEventReceiver::DynamicFilterOff,
