@@ -374,6 +374,8 @@ void SDHierarchy::removeLevel(SDLevel *level)
     detachTreeItems(order);
     QSet<SDLevel *> survivingParents;
     QSet<SDLevel *> survivingTargets;
+    QSet<const SDLevel *> deleted;
+    deleted.reserve(order.size());
     for (SDLevel *gone : std::as_const(order)) {
         if (gone == m_root) {
             gone->m_children.clear();
@@ -389,12 +391,17 @@ void SDHierarchy::removeLevel(SDLevel *level)
             survivingParents.insert(gone->m_parent);
         if (gone->m_linkTarget && !met.contains(gone->m_linkTarget))
             survivingTargets.insert(gone->m_linkTarget);
-        // What is still listed here goes as well, later in the order: it
-        // must not reach back to this level once it is destroyed.
+        // What is still listed here goes as well: most of it went before
+        // this level (the order puts what hangs below first) and must not
+        // be touched; what comes later must not reach back to this level
+        // once it is destroyed.
         for (SDLevel *child : std::as_const(gone->m_children))
-            child->m_parent = nullptr;
+            if (!deleted.contains(child))
+                child->m_parent = nullptr;
         for (SDLevel *link : std::as_const(gone->m_linksToThisLevel))
-            link->m_linkTarget = nullptr;
+            if (!deleted.contains(link))
+                link->m_linkTarget = nullptr;
+        deleted.insert(gone);
         delete gone;
     }
     // Only the pointers are compared: the levels they named are gone.
