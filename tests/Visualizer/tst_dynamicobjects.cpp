@@ -103,6 +103,7 @@ private slots:
     void valuesAndExecuteResults();
     void treeItemsWhileAnimated();
     void noTreeItemsOutsideALiveRun();
+    void firstObjectOfARunGetsItsRoot();
     void backgroundScenarioRecordsApply();
     void removeRecordTakesWatchesAlong();
     void wildRecordsChangeNothing();
@@ -588,6 +589,22 @@ void TestDynamicObjects::noTreeItemsOutsideALiveRun()
     m_scenario->eventProcessor()->setRunMode(3);
     m_scenario->buildPropertyTree();
     QCOMPARE(m_scenario->dynamicRootItem()->childCount(), 3);
+}
+
+// A run whose tree was built before any object was announced still shows
+// what it announces while it animates.
+void TestDynamicObjects::firstObjectOfARunGetsItsRoot()
+{
+    m_scenario->buildPropertyTree();
+    QVERIFY(!m_scenario->dynamicRootItem());
+    record<SDynamicAddObjectEvent>(QStringLiteral("/node/1/rate"), QStringLiteral("r"));
+    SConfigTreeItem *root = m_scenario->dynamicRootItem();
+    QVERIFY(root);
+    QCOMPARE(childTexts(root), QStringList{"node"});
+    record<SDynamicAddObjectEvent>(QStringLiteral("/node/2"), QStringLiteral("r"));
+    QCOMPARE(m_scenario->dynamicRootItem(), root);
+    QVERIFY(tree()->findLevel(QStringLiteral("/node/1/rate"))->treeItem());
+    QVERIFY(tree()->findLevel(QStringLiteral("/node/2"))->treeItem());
 }
 
 void TestDynamicObjects::backgroundScenarioRecordsApply()

@@ -138,6 +138,13 @@ void SDynamicAPIEventHandler::makeTreeItem(SDLevel *level, const QString &text)
     for (SDLevel *above = level->parentLevel(); above; above = above->parentLevel()) {
         if (!above->parentLevel()) {
             parentItem = m_scenario->dynamicRootItem();
+            if (!parentItem) {
+                // The tree was built before the run announced its first
+                // object, so it has no "Dynamic Parameters" to hang items
+                // under; a rebuild adds it with every level so far.
+                m_scenario->buildPropertyTree();
+                return;
+            }
             break;
         }
         if ((parentItem = above->treeItem()))
