@@ -207,14 +207,18 @@ void S3DWatchVariableTable::slotReCreateTable()
     }
 }
 
+QTableWidgetItem *S3DWatchVariableTable::valueCellOf(const SDLevel *level) const
+{
+    return m_cellOf.value(level);
+}
+
 void S3DWatchVariableTable::slotLevelDestroyed(QObject *level)
 {
     // Deleted without the simulator removing it (the whole tree went):
     // the entry's guarded level is null by now, so dropping it sends
     // nothing.
-    const auto *gone = static_cast<SDLevel *>(level);
-    QTableWidgetItem *cell = m_cellOf.take(gone);
-    m_valueConnections.remove(gone);
+    QTableWidgetItem *cell = m_cellOf.take(level);
+    m_valueConnections.remove(level);
     if (!cell)
         return;
     m_levelOf.remove(cell);

@@ -25,7 +25,7 @@ public:
     void addWatchedLevel(SDLevel *level);
     void removeWatchedLevel(SDLevel *level);
     // The value cell that shows the level in the current rows, or null.
-    QTableWidgetItem *valueCellOf(const SDLevel *level) const { return m_cellOf.value(level); }
+    QTableWidgetItem *valueCellOf(const SDLevel *level) const;
 
 public slots:
     // Shows the sending level's value when it has a row; the pane's own rows
@@ -55,9 +55,11 @@ private:
     QPointer<S3DVisualizerScenario> m_scenario;
     // Each value record finds its row here instead of walking the entries:
     // a run with many watches sends many records.
-    QHash<const SDLevel *, QTableWidgetItem *> m_cellOf;
+    // Keyed as objects: a level reports its end from QObject's destructor,
+    // when it is no longer an SDLevel.
+    QHash<const QObject *, QTableWidgetItem *> m_cellOf;
     QHash<const QTableWidgetItem *, SDLevel *> m_levelOf;
     // Each row's level reaches its cell without sender(), whose cost grows
     // with the number of objects connected to the pane.
-    QHash<const SDLevel *, QMetaObject::Connection> m_valueConnections;
+    QHash<const QObject *, QMetaObject::Connection> m_valueConnections;
 };
