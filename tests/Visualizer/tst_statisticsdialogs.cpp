@@ -319,7 +319,7 @@ void TestStatisticsDialogs::perNodeApplySendsInOrderAndOpensOneGraph()
     auto *graph = qobject_cast<CPerNodeAggregateGraph *>(tabs.at(0).second);
     QVERIFY(graph);
     QCOMPARE(graph->nodeId(), 7);
-    QCOMPARE(graph->runStamp(), quint32(1000));
+    QCOMPARE(graph->runStamp(), qint64(1000));
     QCOMPARE(graph->metricIds(), QList<unsigned>({3, 5}));
     QCOMPARE(graph->metricName(0), QStringLiteral("Sent"));
     QCOMPARE(graph->metricName(1), QStringLiteral("Dropped"));
@@ -408,7 +408,7 @@ void TestStatisticsDialogs::perNodeGraphOncePerRunAndMetricSet()
     for (const auto &t : tabs)
         titles << t.first;
     QCOMPARE(titles, QStringList({"Node (7)", "Node (8)", "Node (7)", "Node (7)"}));
-    QCOMPARE(tabs.at(3).second->runStamp(), quint32(2000));
+    QCOMPARE(tabs.at(3).second->runStamp(), qint64(2000));
     // No box checked: commands, but no graph.
     applyIn(seven, {});
     QCOMPARE(tabsOf(m_view.get()).size(), 4);
@@ -573,7 +573,7 @@ void TestStatisticsDialogs::systemWideSplitsMetricsIntoTwoGraphs()
     QCOMPARE(aggregate->metaObject(), &CSystemWideAggregateGraph::staticMetaObject);
     QCOMPARE(aggregate->metricIds(), QList<unsigned>({2}));
     QCOMPARE(aggregate->metricName(0), QStringLiteral("Delay"));
-    QCOMPARE(aggregate->runStamp(), quint32(1000));
+    QCOMPARE(aggregate->runStamp(), qint64(1000));
     QVERIFY(totals->isBuilt() && aggregate->isBuilt());
     QCOMPARE(m_view->graphWidgetList().size(), 2);
 }

@@ -220,6 +220,9 @@ void setActionState(BUFGUILayout *layout, const char *name, State state)
 {
     if (state == State::Untouched)
         return;
+    // The actions whose work comes later stay disabled in every run state.
+    if (state == State::Enabled && SVisualizerApp::isUnavailableAction(QLatin1String(name)))
+        return;
     if (QAction *action = describedAction(layout, name))
         action->setEnabled(state == State::Enabled);
 }

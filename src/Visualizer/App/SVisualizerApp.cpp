@@ -305,6 +305,9 @@ bool SVisualizerApp::init()
     m_initTrace << QStringLiteral("disableUnavailableActions");
     disableUnavailableActions();
 
+    m_initTrace << QStringLiteral("setGuiInitialState");
+    slotSetGuiInitialState();
+
     m_initTrace << QStringLiteral("buildToolBars");
     m_gui->buildToolBars(layout);
 
@@ -510,7 +513,7 @@ S3DVisualizerScenario *SVisualizerApp::activeScenario()
 
 void SVisualizerApp::stampNewRun()
 {
-    const auto now = quint32(QDateTime::currentSecsSinceEpoch());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     m_runStamp = now > m_runStamp ? now : m_runStamp + 1;
 }
 

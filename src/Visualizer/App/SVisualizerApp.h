@@ -116,12 +116,12 @@ public:
     bool isServerStarted() const { return m_serverStarted; }
     void setServerStarted(bool on) { m_serverStarted = on; }
     void setClosed(bool closed) { m_closed = closed; }
-    // The start of the current live run in seconds; live graphs made in
-    // another run are told apart by it.
-    quint32 runStamp() const { return m_runStamp; }
+    // The start of the current live run in seconds since 1970; live graphs
+    // made in another run are told apart by it.
+    qint64 runStamp() const { return m_runStamp; }
     // Strictly increasing, so two runs started within one second differ.
     void stampNewRun();
-    void setRunStamp(quint32 stamp) { m_runStamp = stamp; }
+    void setRunStamp(qint64 stamp) { m_runStamp = stamp; }
     QPrinter *printer() const { return m_printer.get(); }
 
     bool isStandardToolBarVisible() const { return m_standardToolBarVisible; }
@@ -191,6 +191,22 @@ public:
     static void setFileDialogRunner(FileDialogRunner runner);
     // Test seam: where a print goes instead of the shared printer.
     static void setPrintTarget(QPaintDevice *device);
+
+    // ---- menus and toolbars (SVisualizerAppMenus.cpp) ----------------------
+    // The actions whose work comes with a later part of the program: they
+    // stay disabled, saying so, whatever the run state.
+    static const QStringList &unavailableActions();
+    static bool isUnavailableAction(const QString &name);
+    // The statistics file of a run in a folder: the file named after the run
+    // when there is one, else the newest "*.stat" file whose name contains
+    // the experiment name (equal times by name); empty when none.
+    static QString pickStatFile(const QString &folder, const QString &runName, const QString &experimentName);
+    // Test seam: receives the statistics file the analyze action chose
+    // instead of the analyzer mode.
+    static void setStatFileOpener(std::function<void(const QString &path)> opener);
+    // The main window state saved in ":/initialguistate.vrk" is written and
+    // read with this stream version only.
+    static constexpr int kGuiStateStreamVersion = 20; // QDataStream::Qt_6_0
 
 public slots:
     void slotShowAdvancedHelp(QString text = QString(), QWidget *widget = nullptr);
@@ -270,6 +286,51 @@ public slots:
     void slotUpdateStateForPasteButton();
     void slotSetStateForSomeActions(bool enable);
 
+    // ---- menu and toolbar slots (SVisualizerAppMenus.cpp) -------------------
+public slots:
+    // Each flips its toolbar's flag, then shows or hides the toolbar by the
+    // flag alone.
+    void slotStandardToolbar();
+    void slotRunToolbar();
+    void slotVisualizationToolbar();
+    void slotKelioEmulationToolbar();
+    void slotTransformViewToolbar();
+    // The left pane region for animation and for design; each shows what
+    // the other hid.
+    void slotHideEverythingRelatedToOnlyVisualizer();
+    void slotHideEverythingRelatedToOnlyScenarioDesigner();
+    // Restores the main window's toolbar and dock layout shipped with the
+    // program.
+    void slotSetGuiInitialState();
+    // Opens the current scenario's latest statistics file in the analyzer.
+    void slotAnalyzeStatFile();
+    void slotCreateGroupMulticast();
+    void slotCreateGroupALE();
+    // File > Exit: the main window asks before the program ends.
+    void slotConfirmAppQuit();
+    void slotRecordTraceFile();
+    void slotRecordTrace();
+    void slotSynchronizerJoinFederation();
+    void slotSynchronizerLeaveFederation();
+    // Their dialogs and editors come later; the actions stay disabled.
+    void slotRunSettings();
+    void slotLiveExecutionSettings();
+    void slotScenePressed();
+    void slotCustomCameraPressed();
+    void slotSetCommunicationInterval();
+    void slotDynamicStatistics();
+    void slotPreferences();
+    void slot1AntennaButtonClicked();
+    void slotNetworkObjectModelEditor();
+    void slotHierarchyModelEditor();
+    void slotSynchronizerScenWizard();
+    void slotSynchronizerExistingScenWizard();
+    void slotLanuchKelioVirtualNodeMappingWidget();
+    void slotLaunchKelioAdvancedEmulationWidget();
+    void slotUserManual();
+    void slotKeyHelp();
+    void slotAbout();
+
 private:
     // Disables the actions whose work is not offered yet, for good.
     void disableUnavailableActions();
@@ -296,7 +357,7 @@ private:
     QString m_lastScenarioPath;
     QString m_lastAnimationFolder;
     std::unique_ptr<QPrinter> m_printer;
-    quint32 m_runStamp = 0;
+    qint64 m_runStamp = 0;
 
     QList<S3DVisualizerScenario *> m_scenarios;
     int m_currentIndex = 0;

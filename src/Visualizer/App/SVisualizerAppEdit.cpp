@@ -28,6 +28,9 @@ QAction *editAction(BUFGUILayout *layout, const char *name)
 
 void setEditActionEnabled(BUFGUILayout *layout, const char *name, bool on)
 {
+    // The actions whose work comes later are never enabled from here.
+    if (on && SVisualizerApp::isUnavailableAction(QLatin1String(name)))
+        return;
     if (QAction *action = editAction(layout, name))
         action->setEnabled(on);
 }
@@ -57,20 +60,13 @@ bool focusInTableView(S3DGui *gui)
 
 // ---- actions not available yet --------------------------------------------------------------
 
-namespace {
-// The configure menu's interval and per-node statistics entries have no
-// dialogs yet: their entries stay in the menus and on the canvas, but
-// disabled and saying so, as a user clicking one would otherwise see
-// nothing happen.
-const char *const kUnavailableActions[] = {"V3D.MN.communicationInterval",
-                                           "V3D.MN.dynamicStatistics"};
-} // namespace
-
+// Their entries stay in the menus and toolbars, but disabled and saying so,
+// as a user clicking one would otherwise see nothing happen.
 void SVisualizerApp::disableUnavailableActions()
 {
     BUFGUILayout *layout = guiLayout();
-    for (const char *name : kUnavailableActions) {
-        QAction *action = editAction(layout, name);
+    for (const QString &name : unavailableActions()) {
+        QAction *action = editAction(layout, name.toLatin1().constData());
         if (!action)
             continue;
         action->setEnabled(false);

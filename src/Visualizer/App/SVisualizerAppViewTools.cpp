@@ -172,6 +172,9 @@ void SVisualizerApp::slotToggleTimer()
 
 void SVisualizerApp::slotLiveTraceExecuted()
 {
+    // Stamped before the run starts, so whatever the run's first records
+    // make already carries this run's stamp.
+    stampNewRun();
     SAnimationTBEventHandler::instance()->startLiveRun();
 }
 

@@ -52,8 +52,8 @@ public:
     QString caption() const;
 
     // The start of the live run the widget was made in.
-    quint32 runStamp() const { return m_runStamp; }
-    void setRunStamp(quint32 stamp) { m_runStamp = stamp; }
+    qint64 runStamp() const { return m_runStamp; }
+    void setRunStamp(qint64 stamp) { m_runStamp = stamp; }
 
 public slots:
     void ShowPropertiesDialog();
@@ -71,7 +71,7 @@ private:
     QList<CGraph *> m_graphs;
     QList<QWidget *> m_pages;
     QWidget *m_firstPage = nullptr;
-    quint32 m_runStamp = 0;
+    qint64 m_runStamp = 0;
     bool m_built = false;
 };
 

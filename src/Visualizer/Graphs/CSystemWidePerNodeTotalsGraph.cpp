@@ -90,7 +90,7 @@ void CSystemWidePerNodeTotalsGraph::processRecordText(const QString &record)
 {
     // A record left over from an earlier run says nothing about this one.
     const SVisualizerApp *app = SVisualizerApp::existingInstance();
-    if (runStamp() != (app ? app->runStamp() : 0u))
+    if (runStamp() != (app ? app->runStamp() : qint64(0)))
         return;
     const auto field = [&record](int i) { return QVariant(record.section(QLatin1Char(' '), i, i)); };
     const unsigned node = field(0).toUInt();

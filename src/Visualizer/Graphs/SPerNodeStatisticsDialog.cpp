@@ -103,7 +103,7 @@ CGraphWidgetTab *ensureGraphTab(SSplitViewWidget *view)
     return tab;
 }
 
-bool hasEquivalentGraph(const QMetaObject &graphClass, quint32 runStamp, QList<unsigned> metricIds, int node)
+bool hasEquivalentGraph(const QMetaObject &graphClass, qint64 runStamp, QList<unsigned> metricIds, int node)
 {
     std::sort(metricIds.begin(), metricIds.end());
     for (const QPointer<CGraphWidget> &graph : graphWidgetList()) {
@@ -307,7 +307,7 @@ void SPerNodeStatisticsDialog::openGraph(S3DVisualizerScenario *scenario)
     if (!tab)
         return;
 
-    const quint32 stamp = SVisualizerApp::existingInstance()->runStamp();
+    const qint64 stamp = SVisualizerApp::existingInstance()->runStamp();
     auto graph = std::make_unique<CPerNodeAggregateGraph>();
     graph->setRunStamp(stamp);
     graph->setFirstNodeId(m_nodeId);

@@ -48,7 +48,7 @@ CGraphWidgetTab *ensureGraphTab(SSplitViewWidget *view);
 // Whether an open graph of exactly that class, made in that run, already
 // shows that set of metrics (order does not matter). A node of -1 matches
 // graphs of any node; otherwise only per-node graphs of that node count.
-bool hasEquivalentGraph(const QMetaObject &graphClass, quint32 runStamp, QList<unsigned> metricIds, int node = -1);
+bool hasEquivalentGraph(const QMetaObject &graphClass, qint64 runStamp, QList<unsigned> metricIds, int node = -1);
 
 // Hands a command to the scenario's outlet to the simulator.
 void sendCommand(S3DVisualizerScenario *scenario, SEventReceiver::SCommandType type, const QString &text);

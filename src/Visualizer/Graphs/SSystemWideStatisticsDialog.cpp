@@ -141,7 +141,7 @@ void SSystemWideStatisticsDialog::openGraphs(S3DVisualizerScenario *scenario)
     if (!tab)
         return;
 
-    const quint32 stamp = SVisualizerApp::existingInstance()->runStamp();
+    const qint64 stamp = SVisualizerApp::existingInstance()->runStamp();
     if (!totals.isEmpty() && !hasEquivalentGraph(CSystemWidePerNodeTotalsGraph::staticMetaObject, stamp, totals)) {
         auto *graph = new CSystemWidePerNodeTotalsGraph;
         graph->setRunStamp(stamp);

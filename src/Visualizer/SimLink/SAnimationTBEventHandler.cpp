@@ -248,7 +248,6 @@ void SAnimationTBEventHandler::startLiveRun()
     if (SVisualizerApp *app = SVisualizerApp::existingInstance()) {
         if (auto *output = qobject_cast<QWidget *>(p->property("kelioOutputText").value<QObject *>()))
             app->gui()->showOutputText(output);
-        app->stampNewRun();
     }
     launchOn(animationTBRequestFor(scenario));
 }

@@ -211,7 +211,7 @@ void TestVisualizerMode::panesCreatedOnce()
 void TestVisualizerMode::initOrderAndRunActions()
 {
     const QStringList expected = {"requiredPanes", "connectKeywordDatabase", "loadCatalogue", "connectCommandLine",
-                                  "bindRunActions", "disableUnavailableActions", "buildToolBars",
+                                  "bindRunActions", "disableUnavailableActions", "setGuiInitialState", "buildToolBars",
                                   "toolSetTitle", "raiseToolSet",
                                   "moveLeftHandle", "updateCloseButton"};
     QCOMPARE(m_app->initTrace(), expected);

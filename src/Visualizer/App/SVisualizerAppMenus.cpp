@@ -1,0 +1,292 @@
+// The visualizer's menu and toolbar slots that are neither file, edit nor
+// view-tool actions: toolbar and pane toggles, the shipped window layout,
+// the statistics file of the last run, the group editors, Exit, and the
+// actions whose work comes later.
+
+#include "Visualizer/App/SVisualizerApp.h"
+
+#include "Analyzer/SAnalyzerApp.h"
+#include "Framework/BUFCollapsiblePane.h"
+#include "Framework/BUFGUILayout.h"
+#include "Framework/BUFMainWindow.h"
+#include "Manager/BorvaleManagerApp.h"
+#include "Manager/SMessageBox.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SGuiStates.h"
+#include "Visualizer/SimLink/SAnimationTBEventHandler.h"
+#include "Wizards/SMulticast.h"
+
+#include <QAction>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QToolBar>
+
+static_assert(SVisualizerApp::kGuiStateStreamVersion == QDataStream::Qt_6_0);
+
+// ---- actions not available yet ------------------------------------------------------------
+
+const QStringList &SVisualizerApp::unavailableActions()
+{
+    // Each line goes when its dialog or editor lands with its slot's body.
+    static const QStringList names{
+        QStringLiteral("V3D.MN.Tools.RunSettings"),         // run settings
+        QStringLiteral("V3D.TB.runSettings"),
+        QStringLiteral("V3D.MN.Tools.liveTrace"),           // live-execution settings
+        QStringLiteral("V3D.MN.scenarioControls"),          // display settings
+        QStringLiteral("V3D.MN.cameraControls"),            // camera
+        QStringLiteral("V3D.MN.communicationInterval"),     // interval
+        QStringLiteral("V3D.MN.dynamicStatistics"),         // per-node statistics
+        QStringLiteral("V3D.MN.Tools.Settings"),            // preferences
+        QStringLiteral("V3D.TB.kelioVirtualNodeMap"),       // emulation dialogs
+        QStringLiteral("V3D.TB.kelioAdvancedEmulation"),
+        QStringLiteral("V3D.MN.Tools.AntennaModelEditor"),  // model editors
+        QStringLiteral("V3D.MN.Tools.NetworkObject"),
+        QStringLiteral("V3D.MN.Tools.HierarchyModel"),
+        QStringLiteral("V3D.MN.Tools.CreateGroupMulticast"), // multicast group editor
+        QStringLiteral("V3D.MN.Tools.CreateGroupALE"),      // ALE group editor
+        QStringLiteral("V3D.MN.SynchronizerMenu"),          // synchronizer
+        QStringLiteral("V3D.MN.SynchronizerExisting"),
+        QStringLiteral("V3D.MN.JoinFederationMenu"),
+        QStringLiteral("V3D.MN.LeaveFederationMenu"),
+        QStringLiteral("V3D.MN.Help.UserManual"),           // help menu
+        QStringLiteral("V3D.MN.Help.KeyHelp"),
+        QStringLiteral("V3D.MN.Help.About"),
+    };
+    return names;
+}
+
+bool SVisualizerApp::isUnavailableAction(const QString &name)
+{
+    return unavailableActions().contains(name);
+}
+
+void SVisualizerApp::slotRunSettings() {}
+void SVisualizerApp::slotLiveExecutionSettings() {}
+void SVisualizerApp::slotScenePressed() {}
+void SVisualizerApp::slotCustomCameraPressed() {}
+void SVisualizerApp::slotSetCommunicationInterval() {}
+void SVisualizerApp::slotDynamicStatistics() {}
+void SVisualizerApp::slotPreferences() {}
+void SVisualizerApp::slot1AntennaButtonClicked() {}
+// When its editor lands: raise an open one, create one only when none is
+// open, and release a closed one, so unsaved edits are never thrown away.
+void SVisualizerApp::slotNetworkObjectModelEditor() {}
+void SVisualizerApp::slotHierarchyModelEditor() {}
+void SVisualizerApp::slotSynchronizerScenWizard() {}
+void SVisualizerApp::slotSynchronizerExistingScenWizard() {}
+void SVisualizerApp::slotLanuchKelioVirtualNodeMappingWidget() {}
+void SVisualizerApp::slotLaunchKelioAdvancedEmulationWidget() {}
+void SVisualizerApp::slotUserManual() {}
+void SVisualizerApp::slotKeyHelp() {}
+void SVisualizerApp::slotAbout() {}
+
+// Federation is not offered by this edition; the entries do nothing.
+void SVisualizerApp::slotRecordTrace() {}
+void SVisualizerApp::slotSynchronizerJoinFederation() {}
+void SVisualizerApp::slotSynchronizerLeaveFederation() {}
+
+void SVisualizerApp::slotRecordTraceFile()
+{
+    SAnimationTBEventHandler::instance()->recordTraceFile();
+}
+
+void SVisualizerApp::slotConfirmAppQuit()
+{
+    // The main window's close asks the exit question and ends the program.
+    if (BUFMainWindow *window = BUFMainWindow::existingInstance())
+        window->close();
+}
+
+// ---- toolbars and panes ---------------------------------------------------------------------
+
+namespace {
+// The flag alone decides: hiding a toolbar through the window's own menu
+// leaves the flag as it was, so the next call may show a visible toolbar.
+void applyToolBarFlag(BUFGUILayout *layout, const char *name, bool visible)
+{
+    if (!layout)
+        return;
+    QToolBar *toolBar = layout->toolBar(QLatin1String(name));
+    if (toolBar && layout->toolBars().contains(toolBar))
+        toolBar->setVisible(visible);
+}
+
+// Left region: every page hidden whose name is in the list, all others shown.
+void showLeftPagesExcept(BUFGUILayout *layout, std::initializer_list<const char *> hidden)
+{
+    BUFMainWindow *window = BUFMainWindow::existingInstance();
+    BUFCollapsibleRegion *region = window ? window->collapsibleRegion(1) : nullptr;
+    if (!layout || !region)
+        return;
+    const QList<QWidget *> pages = layout->collapsiblePages(1);
+    for (QWidget *page : pages) {
+        bool hide = false;
+        for (const char *name : hidden)
+            hide = hide || page->objectName() == QLatin1String(name);
+        if (hide)
+            region->hidePage(page);
+        else
+            region->showPage(page);
+    }
+}
+} // namespace
+
+void SVisualizerApp::slotStandardToolbar()
+{
+    m_standardToolBarVisible = !m_standardToolBarVisible;
+    applyToolBarFlag(guiLayout(), "V3D.TB.standardToolBar", m_standardToolBarVisible);
+}
+
+void SVisualizerApp::slotRunToolbar()
+{
+    m_runToolBarVisible = !m_runToolBarVisible;
+    applyToolBarFlag(guiLayout(), "V3D.TB.runToolBar", m_runToolBarVisible);
+}
+
+void SVisualizerApp::slotVisualizationToolbar()
+{
+    m_visualizationToolBarVisible = !m_visualizationToolBarVisible;
+    applyToolBarFlag(guiLayout(), "V3D.TB.visualizationToolBar", m_visualizationToolBarVisible);
+}
+
+void SVisualizerApp::slotKelioEmulationToolbar()
+{
+    m_emulationToolBarVisible = !m_emulationToolBarVisible;
+    applyToolBarFlag(guiLayout(), "V3D.TB.kelioEmulationToolBar", m_emulationToolBarVisible);
+}
+
+void SVisualizerApp::slotTransformViewToolbar()
+{
+    m_viewToolBarVisible = !m_viewToolBarVisible;
+    applyToolBarFlag(guiLayout(), "V3D.TB.viewToolBar", m_viewToolBarVisible);
+}
+
+void SVisualizerApp::slotHideEverythingRelatedToOnlyVisualizer()
+{
+    showLeftPagesExcept(guiLayout(), {"V3D.CL.ListView", "V3D.CL.AnimationFilter"});
+}
+
+void SVisualizerApp::slotHideEverythingRelatedToOnlyScenarioDesigner()
+{
+    showLeftPagesExcept(guiLayout(), {"V3D.CL.ToolView"});
+}
+
+void SVisualizerApp::slotSetGuiInitialState()
+{
+    QFile file(QStringLiteral(":/initialguistate.vrk"));
+    BUFMainWindow *window = BUFMainWindow::existingInstance();
+    if (!window || !file.open(QIODevice::ReadOnly))
+        return;
+    QDataStream in(&file);
+    // A stream of another version would be misread, not refused.
+    in.setVersion(kGuiStateStreamVersion);
+    QByteArray state;
+    in >> state;
+    if (in.status() == QDataStream::Ok)
+        window->restoreState(state, 0);
+}
+
+// ---- statistics file of the last run ----------------------------------------------------
+
+namespace {
+std::function<void(const QString &)> &statFileOpener()
+{
+    static std::function<void(const QString &)> opener;
+    return opener;
+}
+} // namespace
+
+void SVisualizerApp::setStatFileOpener(std::function<void(const QString &)> opener)
+{
+    statFileOpener() = std::move(opener);
+}
+
+QString SVisualizerApp::pickStatFile(const QString &folder, const QString &runName, const QString &experimentName)
+{
+    const QString runFile = runName + QLatin1String(".stat");
+    QDir dir(folder);
+    // One pass keeps the newest match; sorting the whole folder by time
+    // would cost more than the choice needs.
+    const QFileInfoList files =
+        dir.entryInfoList(QStringList{QStringLiteral("*.stat")}, QDir::Files, QDir::Unsorted);
+    const QFileInfo *best = nullptr;
+    qint64 bestTime = 0;
+    for (const QFileInfo &file : files) {
+        const QString name = file.fileName();
+        if (name == runFile)
+            return file.absoluteFilePath();
+        if (!name.contains(experimentName, Qt::CaseSensitive))
+            continue;
+        const qint64 time = file.lastModified().toMSecsSinceEpoch();
+        if (!best || time > bestTime || (time == bestTime && name < best->fileName())) {
+            best = &file;
+            bestTime = time;
+        }
+    }
+    return best ? best->absoluteFilePath() : QString();
+}
+
+void SVisualizerApp::slotAnalyzeStatFile()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario)
+        return;
+    SConfigGlobal *settings = scenario->configGlobal();
+    const QString chosen = pickStatFile(QFileInfo(scenario->fileName()).absolutePath(),
+                                        settings ? settings->runName() : QString(),
+                                        settings ? settings->experimentName() : QString());
+    if (chosen.isEmpty()) {
+        SMessageBox::warning(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"),
+                             QStringLiteral("Stat file associated with the current scenario cannot be found"),
+                             QMessageBox::Ok);
+        scenario->guiStates()->setAnalyzeStatFileEnabled(false);
+        if (QAction *action = m_gui->analyzeStatFileAction())
+            action->setEnabled(false);
+        return;
+    }
+    if (statFileOpener()) {
+        statFileOpener()(chosen);
+        return;
+    }
+    if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
+        manager->slotOpenAnalyzer();
+    if (SAnalyzerApp *analyzer = SAnalyzerApp::existingInstance())
+        analyzer->loadStatFiles(QStringList{chosen});
+}
+
+// ---- group editors ------------------------------------------------------------------------
+
+void SVisualizerApp::slotCreateGroupMulticast()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario)
+        return;
+    if (scenario->nodes().isEmpty()) {
+        SMessageBox::critical(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"),
+                              QStringLiteral("Please create nodes on the canvas"), QMessageBox::Ok);
+        return;
+    }
+    // The editor lives with its scenario, so its groups survive between
+    // openings; its window comes with the multicast group editor.
+    SMulticast *editor = scenario->multicastEditor();
+    if (!editor)
+        editor = new SMulticast(BUFMainWindow::existingInstance());
+    scenario->setMulticastEditor(editor);
+}
+
+void SVisualizerApp::slotCreateGroupALE()
+{
+    S3DVisualizerScenario *scenario = currentScenario();
+    if (!scenario)
+        return;
+    if (scenario->nodes().isEmpty()) {
+        SMessageBox::critical(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"),
+                              tr("Please create nodes on the canvas"), QMessageBox::Ok);
+        return;
+    }
+    // The ALE group editor comes with the protocol editors.
+}
