@@ -31,7 +31,7 @@ const QString &benchStatFolder(int count)
     const QDateTime base = QDateTime::fromSecsSinceEpoch(1700000000);
     for (int i = 0; i < count; ++i) {
         const QString stem = i % 10 == 0 ? QStringLiteral("demo_%1").arg(i) : QStringLiteral("other_%1").arg(i);
-        for (const QString &name : {stem + QStringLiteral(".stat"), stem + QStringLiteral(".trace")}) {
+        for (const QString &name : QStringList{stem + QStringLiteral(".stat"), stem + QStringLiteral(".trace")}) {
             QFile file(dir->filePath(name));
             file.open(QIODevice::WriteOnly);
             file.write("x");
