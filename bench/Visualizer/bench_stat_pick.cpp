@@ -35,6 +35,7 @@ const QString &benchStatFolder(int count)
             QFile file(dir->filePath(name));
             file.open(QIODevice::WriteOnly);
             file.write("x");
+            file.flush();
             // Times spread and repeated, so ties occur.
             file.setFileTime(base.addSecs((i * 7919) % (count / 2 + 1)), QFileDevice::FileModificationTime);
         }

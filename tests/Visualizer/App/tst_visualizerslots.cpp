@@ -41,6 +41,8 @@ void writeFiles(const QString &folder, const QStringList &spec)
         QFile file(folder + QLatin1Char('/') + parts.at(0));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("x");
+        // Written out first, or the close would stamp the file anew.
+        file.flush();
         QVERIFY(file.setFileTime(base.addSecs(-parts.at(1).toInt()), QFileDevice::FileModificationTime));
     }
 }
