@@ -24,6 +24,7 @@
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
 #include <QTest>
 
@@ -89,6 +90,7 @@ private slots:
 
     void editActionsFollowSelectionAndClipboard();
     void someActionsKeepSave();
+    void unavailableListNamesRealActions();
 
 private:
     S3DVisualizerScenario *scenarioIn(int runState, int playback = 2, int interaction = 2, int step = 2);
@@ -432,6 +434,26 @@ void TestActionStates::viewToolsFollowLayout()
     QVERIFY(scenario->guiStates()->isPlanarViewShown());
     m_gui->changeButtonStateAccordingToView(2);
     QVERIFY(!scenario->guiStates()->isPlanarViewShown());
+}
+
+// A misspelt or repeated name in the list of actions whose work comes later
+// would leave a dead entry enabled; each names one described action, which
+// a described refresh in any run state leaves disabled.
+void TestActionStates::unavailableListNamesRealActions()
+{
+    const QStringList &names = SVisualizerApp::unavailableActions();
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    for (const QString &name : names) {
+        QAction *a = m_app->guiLayout()->action(name);
+        QVERIFY2(a && m_app->guiLayout()->actions().contains(a), qPrintable(name));
+    }
+    S3DVisualizerScenario *scenario = scenarioIn(1);
+    for (int runState : {0, 1, 2, 3, 5, 6}) {
+        scenario->guiStates()->setRunState(runState);
+        SActionStates::apply(m_gui, scenario);
+        for (const QString &name : names)
+            QVERIFY2(!m_app->guiLayout()->action(name)->isEnabled(), qPrintable(name));
+    }
 }
 
 // ---- edit action states -------------------------------------------------------------------
