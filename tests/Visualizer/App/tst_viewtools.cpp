@@ -120,6 +120,8 @@ void TestViewTools::init()
 
 void TestViewTools::cleanup()
 {
+    // A map left over by a failed check must not outlive its views.
+    m_app->gui()->closePlanarView();
     m_app->gui()->setCurrentSplitView(nullptr);
     delete m_split.data();
     m_view = nullptr;
