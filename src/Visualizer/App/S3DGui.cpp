@@ -926,7 +926,7 @@ void S3DGui::showWarning(const QString &text, int unused)
 
 void S3DGui::slotPlanarViewClicked()
 {
-    // The overview map comes with the planar view of the scene.
+    SViewTBEventHandler::instance()->planarViewClicked();
 }
 
 void S3DGui::slotSpeedSliderMoved(int position)

@@ -234,6 +234,9 @@ public slots:
     void slotRotate();
     void slotFreeCamera();
     void slotLensView();
+    void slotZoomIn();
+    void slotZoomOut();
+    void slotLassoSelection();
     // The toolbar's pause of the views' periodic refresh.
     void slotToggleTimer();
     // The run toolbar, on the current scenario's run or recording.

@@ -534,7 +534,7 @@ void S3DView::updatePanScale()
     m_panScaleY = t * d * 2.0 / h;
 }
 
-void S3DView::prepareFreeCamera()
+void S3DView::alignFirstPersonCamera()
 {
     if (!scene())
         return;

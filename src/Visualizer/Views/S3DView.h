@@ -53,7 +53,7 @@ public:
     void lookAtViewCentre();
     void updatePanScale();
     void setLensCapture(bool capture);
-    void prepareFreeCamera();
+    void alignFirstPersonCamera();
     // A mouse-like motion turned into zoom, rotation or pan; referenceType
     // is QEvent::KeyPress for motions measured from the widget centre.
     void dragCamera(QMouseEvent *event, int referenceType, bool zoom);

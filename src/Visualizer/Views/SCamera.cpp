@@ -26,7 +26,7 @@ SCamera::SCamera()
     m_previousEye = m_eye;
 }
 
-void SCamera::updateDerived()
+void SCamera::updateVectors()
 {
     m_direction = normalizedVector(vectorDifference(m_lookAt, m_eye));
     m_right = normalizedVector(crossProduct(m_direction, m_up));
@@ -37,7 +37,7 @@ void SCamera::set(const SVector3 &eye, const SVector3 &lookAt, const SVector3 &u
     m_eye = eye;
     m_lookAt = lookAt;
     m_up = up;
-    updateDerived();
+    updateVectors();
 }
 
 void SCamera::setPosition(const SVector3 &eye)
@@ -85,7 +85,7 @@ void SCamera::rotateEye(double angle, const SVector3 &axis, const SVector3 &cent
 {
     m_previousEye = m_eye;
     m_eye = centre + rotatedAbout(m_eye - centre, axis, angle);
-    updateDerived();
+    updateVectors();
 }
 
 void SCamera::moveForward(double distance)
@@ -136,6 +136,6 @@ bool SCamera::mouseLook(int centreX, int centreY, double sensitivity, int cursor
     view = rotatedAbout(view, m_right, pitch);
     view = rotatedAbout(view, m_up, yaw);
     m_lookAt = m_eye + view;
-    updateDerived();
+    updateVectors();
     return true;
 }

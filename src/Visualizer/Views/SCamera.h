@@ -43,6 +43,11 @@ public:
     // or a sensitivity of zero.
     bool mouseLook(int centreX, int centreY, double sensitivity, int cursorX, int cursorY);
 
+    // Refreshes the right and view directions from eye, look-at point and
+    // up vector; the placement setters leave them stale on purpose, so a
+    // strafe after setPosition still follows the old right vector.
+    void updateVectors();
+
     void setInitialPlacement(const SVector3 &eye, const SVector3 &lookAt, const SVector3 &up);
     void restoreInitial();
     SVector3 initialPosition() const { return m_initialEye; }
@@ -58,8 +63,6 @@ public:
     static void deleteSavedViews();
 
 private:
-    void updateDerived();
-
     SVector3 m_eye;
     SVector3 m_previousEye;
     SVector3 m_lookAt;

@@ -132,8 +132,11 @@ public:
     void setLight(const SVector3 &position, bool positional) { setLightPosition(position, positional); }
     void setBackgroundColor(const QColor &colour);
     void moveViewToPosition(const SVector3 &position);
-    void lookAtViewCentre();
-    void updatePanStep();
+    // In the 3D and four-view layouts: the 3D camera turns and zooms about
+    // the scene point under the view centre; the 3D view sizes its pan step
+    // from that point's distance. Other layouts leave both alone.
+    void centreRotation();
+    void preparePan();
     int drawLensView(bool on);
     // The scene pass of the shown views (the navigation map draws them).
     void drawScene(bool normalPaint);

@@ -131,7 +131,7 @@ void SSplitViewWidget::moveViewToPosition(const SVector3 &position)
     glide(currentView());
 }
 
-void SSplitViewWidget::lookAtViewCentre()
+void SSplitViewWidget::centreRotation()
 {
     if (m_layout != Perspective && m_layout != All)
         return;
@@ -139,7 +139,7 @@ void SSplitViewWidget::lookAtViewCentre()
         perspective->lookAtViewCentre();
 }
 
-void SSplitViewWidget::updatePanStep()
+void SSplitViewWidget::preparePan()
 {
     if (m_layout != Perspective && m_layout != All)
         return;

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -217,6 +218,8 @@ void TestFileMenu::loadedFileBecomesCurrent()
     closeAllTabs();
     m_handler->newScenarioFile();
     const QString path = copyFixture(QStringLiteral("valid.config"));
+    // The repeated view tool may put its hint over the status line later.
+    QSignalSpy status(BUFMainWindow::instance()->statusBar(), &QStatusBar::messageChanged);
     m_handler->loadScenarioFile(path);
     QCOMPARE(m_boxes->boxes().size(), 0);
     QCOMPARE(tabTitles(), (QStringList{"untitled_1", "valid"}));
@@ -229,7 +232,10 @@ void TestFileMenu::loadedFileBecomesCurrent()
     QCOMPARE(loaded->guiStates()->runState(), 1);
     QCOMPARE(loaded->traceFilePath(), m_work.filePath(QStringLiteral("valid.trc")));
     QCOMPARE(recentLines(), QStringList{path});
-    QCOMPARE(BUFMainWindow::instance()->statusBar()->currentMessage(), QStringLiteral("File Loaded"));
+    bool fileLoadedShown = false;
+    for (const QList<QVariant> &message : std::as_const(status))
+        fileLoadedShown = fileLoadedShown || message.first().toString() == QLatin1String("File Loaded");
+    QVERIFY(fileLoadedShown);
     QVERIFY(!m_gui->progressDialog()->isVisible());
 
     // A second open only brings the open tab forward.

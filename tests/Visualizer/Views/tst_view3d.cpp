@@ -513,7 +513,7 @@ void TestView3D::freeCameraLookAndKeys()
     m_view->setScene(m_scene);
     lookAlongY();
     states()->setFirstPersonMode(true);
-    m_view->prepareFreeCamera();
+    m_view->alignFirstPersonCamera();
     QVERIFY(near(camera().lookAt(), SVector3(0, -399, 50)));
 
     // Mouse look: the cursor 50 pixels right of the centre turns the view

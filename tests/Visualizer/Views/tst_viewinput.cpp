@@ -197,7 +197,7 @@ void TestViewInput::placementPress()
     const QPoint at = onNode ? Canvas::pixel(40, 40) : Canvas::pixel(-60, -60);
     press(m_canvas.view.get(), Qt::MouseButton(button), at);
     QCOMPARE(states->isSelectionMode(), switchedToSelection);
-    QCOMPARE(states->currentTool() == QLatin1String("Select"), switchedToSelection);
+    QCOMPARE(states->currentTool() == QLatin1String("Selection"), switchedToSelection);
     QCOMPARE(m_canvas.entries().contains(QStringLiteral("buildContextMenu")), sceneHandledPress);
 }
 
@@ -339,11 +339,11 @@ void TestViewInput::keysSwitchTools_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("tool");
-    QTest::newRow("A") << int(Qt::Key_A) << "Area Zoom";
+    QTest::newRow("A") << int(Qt::Key_A) << "AreaZoom";
     QTest::newRow("P") << int(Qt::Key_P) << "Pan";
     QTest::newRow("Z") << int(Qt::Key_Z) << "Zoom";
-    QTest::newRow("S") << int(Qt::Key_S) << "Select";
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << "Select";
+    QTest::newRow("S") << int(Qt::Key_S) << "Selection";
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << "Selection";
 }
 
 void TestViewInput::keysSwitchTools()
