@@ -118,13 +118,11 @@ void TestVisualizerSlots::boundSlotsExist()
     QVERIFY(description.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(description.readAll());
     static const QRegularExpression bound(QStringLiteral("actSlot=\"([^\"]+)\""));
-    // The view toolbar's zoom steps and lasso come with its handler.
-    const QStringList viewTools{"slotZoomIn()", "slotZoomOut()", "slotLassoSelection()"};
     QStringList missing;
     int count = 0;
     for (auto it = bound.globalMatch(text); it.hasNext(); ++count) {
         const QByteArray slot = QMetaObject::normalizedSignature(it.next().captured(1).toLatin1().constData());
-        if (m_app->metaObject()->indexOfSlot(slot.constData()) < 0 && !viewTools.contains(QString::fromLatin1(slot)))
+        if (m_app->metaObject()->indexOfSlot(slot.constData()) < 0)
             missing << QString::fromLatin1(slot);
     }
     QVERIFY(count > 50);
