@@ -193,8 +193,9 @@ void TestTypedCommands::typedText()
     }
 }
 
-// The typed word is dropped whatever its case: "Test 2 1 0" animates what
-// "2 1 0" itself would, which is what the lower-case word gives too.
+// The typed word is dropped whatever its case: "Test 2 1 ..." animates what
+// the record "2 1 ..." (a device's initial placement) itself would, as the
+// lower-case word does.
 void TestTypedCommands::capitalTestWordInjectsTheSameRecord()
 {
     m_scenario->guiStates()->setPlaybackMode(0);
@@ -206,12 +207,12 @@ void TestTypedCommands::capitalTestWordInjectsTheSameRecord()
         queue->flushEventQueue();
         return count;
     };
-    const int bare = injectedBy(QStringLiteral("2 1 %1").arg(m_node->id()));
-    QCOMPARE(bare, 1);
-    QCOMPARE(injectedBy(QStringLiteral("Test 2 1 %1").arg(m_node->id())), bare);
-    QCOMPARE(injectedBy(QStringLiteral("test 2 1 %1").arg(m_node->id())), bare);
-    // Decoded whole, the capital word would have made nothing.
-    QCOMPARE(injectedBy(QStringLiteral("Test")), 0);
+    const QString record = QStringLiteral("2 1 %1 10 20 0 0 0 0").arg(m_node->id());
+    QCOMPARE(injectedBy(record), 1);
+    for (const char *word : {"Test ", "test ", "TEST  "})
+        QVERIFY2(injectedBy(QLatin1String(word) + record) == 1, word);
+    // Cut short, the record decodes to nothing, with or without the word.
+    QCOMPARE(injectedBy(QStringLiteral("Test 2 1 0")), injectedBy(QStringLiteral("2 1 0")));
 }
 
 QTEST_MAIN(TestTypedCommands)
