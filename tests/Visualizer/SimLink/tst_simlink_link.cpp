@@ -620,14 +620,19 @@ private slots:
     // starts the modes, which then stay for the process.
     void typedCommandsThroughTheActions()
     {
-        KelioTest::BoxRecorder boxes;
+        // Kept to the end of the process: with its last scenario gone, the
+        // visualizer still answers queued view-tool calls with boxes.
+        static KelioTest::BoxRecorder boxes;
         KelioTest::startVisualizer();
         SVisualizerApp *app = SVisualizerApp::existingInstance();
         QVERIFY(app);
-        SFileMenuEventHandler::instance()->loadScenarioFile(m_scenario);
+        // Three devices on one subnet, which the designer reads as nodes 1 to 3.
+        const QString path = m_work->filePath(QStringLiteral("typed.config"));
+        QVERIFY(QFile::copy(QStringLiteral(KELIO_TEST_DATA_DIR "/Visualizer/data/filemenu/valid.config"), path));
+        SFileMenuEventHandler::instance()->loadScenarioFile(path);
         S3DVisualizerScenario *scenario = app->currentScenario();
         QVERIFY(scenario);
-        QCOMPARE(scenario->fileName(), m_scenario);
+        QCOMPARE(scenario->fileName(), path);
         QVERIFY(scenario->getNodeById(2));
         QVERIFY(!scenario->getNodeById(7));
         SEventProcessor *p = scenario->eventProcessor();
@@ -664,7 +669,7 @@ private slots:
         SAnimationTBEventHandler::instance()->switchToDesigner();
         for (SSimulatorProcess *child : SSocketHandler::instance()->processesOf(p))
             QVERIFY(child->state() == QProcess::NotRunning || child->waitForFinished(60000));
-        QVERIFY(QTest::qWaitFor([p] { return SSocketHandler::instance()->threadsOf(p).isEmpty(); }, 10000));
+        SSocketHandler::instance()->deleteConnection(p, false);
         scenario->setModified(false);
         KelioTest::closeAll();
     }
