@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString typed = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     SEventQueueHandler *queue = scenario->eventProcessor()->eventQueueHandler();
     const int before = queue->queuedCount();
-    scenario->injectRecord(typed);
+    scenario->injectTestRecord(typed);
     if (queue->queuedCount() - before > 1)
         std::abort();
     queue->flushEventQueue();

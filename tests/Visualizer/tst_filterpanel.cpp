@@ -342,7 +342,7 @@ void TestFilterPanel::commandBox_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QString>("left");
-    QTest::newRow("live, trimmed") << 0 << "  a 3 " << QStringList{"100 a 3"} << "";
+    QTest::newRow("live, trimmed") << 0 << "  go 3 " << QStringList{"100 go 3"} << "";
     QTest::newRow("live, blanks only") << 0 << "   " << QStringList{} << "   ";
     QTest::newRow("recorded file") << 1 << "a 3" << QStringList{} << "a 3";
     QTest::newRow("design") << 2 << "a 3" << QStringList{} << "a 3";

@@ -2,6 +2,8 @@
 
 #include "Visualizer/SimLink/SEventHandlers.h"
 
+#include <QString>
+
 // The handler of the command box on the filter pane's "Human in the Loop"
 // page. A single object without parent, never destroyed.
 class SCustomTBEventHandler : public SGuiBaseEventHandler
@@ -10,9 +12,12 @@ class SCustomTBEventHandler : public SGuiBaseEventHandler
 public:
     static SCustomTBEventHandler *instance();
 
-    // While a live simulator feeds the current scenario, sends the box's
-    // trimmed text as a free command (type 100) and clears the box; an empty
-    // text, or no live run, sends nothing and leaves the box alone.
+    // Acts on the box's trimmed text for the current scenario: "speed N"
+    // sets the animation filter frequency; during a live run "test <record>"
+    // animates the record locally, "a"/"d" with an existing node id and "p"
+    // with a priority from 0 to 7 are sent, and any other text is sent as a
+    // free command (type 100). A sent or injected text leaves the box empty;
+    // a refused one stays for correcting.
     void transferDataToSimulator();
 
 private:

@@ -310,16 +310,21 @@ qsizetype S3DVisualizerScenario::animationEffectCount() const
 
 // Typed records and batch runs.
 
-void S3DVisualizerScenario::injectRecord(const QString &text)
+void S3DVisualizerScenario::injectTestRecord(const QString &text)
 {
     if (!m_eventProcessor)
         return;
-    QString record = text;
-    if (text.startsWith(QLatin1String("test")) && text.size() > 5)
-        record = text.mid(4).trimmed();
+    // The typed word is dropped in whatever case it was typed, so that
+    // "Test 2 1 0" animates "2 1 0" just as "test 2 1 0" does.
+    QString record = text.trimmed();
+    qsizetype end = 0;
+    while (end < record.size() && !record.at(end).isSpace())
+        ++end;
+    if (QStringView(record).left(end).compare(QLatin1String("test"), Qt::CaseInsensitive) == 0)
+        record = record.mid(end).trimmed();
     SEventGenerator *generator = m_eventProcessor->eventGenerator();
     SEventQueueHandler *queue = m_eventProcessor->eventQueueHandler();
-    if (!generator || !queue)
+    if (!generator || !queue || record.isEmpty())
         return;
     if (SEvent *event = generator->createEvent(record, true))
         queue->slotAddToEventQueue(event);

@@ -915,8 +915,10 @@ public:
     // The first subnet, in list order, whose members include the device.
     SSubnet3D *subnetOfMember(int deviceId) const;
 
-    // A record typed by the user, queued as if the simulator had sent it.
-    void injectRecord(const QString &text);
+    // A record typed by the user, queued as if the simulator had sent it:
+    // the text, or what follows its first word when that word is "test" in
+    // any case. A text that decodes to no event queues nothing.
+    void injectTestRecord(const QString &text);
     void startBatchRun(const QString &option);
 
     // Broadcasts over the hierarchies; those without a scene or split

@@ -155,8 +155,8 @@ private slots:
     void rewindToStartLeavesTheRun();
     void simulationTimeAndMetrics();
     void recentAnimationEffects();
-    void injectRecord_data();
-    void injectRecord();
+    void injectTestRecord_data();
+    void injectTestRecord();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -529,13 +529,15 @@ void TestRunState::recentAnimationEffects()
     QCOMPARE(s->animationEffectCount(), qsizetype(10));
 }
 
-void TestRunState::injectRecord_data()
+void TestRunState::injectTestRecord_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("queued");
     QTest::newRow("test and a record") << "test 6 1 2 3 4 5" << 1;
     QTest::newRow("blanks around the record") << "test   6 1 2 3 4 5  " << 1;
-    QTest::newRow("capitals pass the whole text") << "TEST 6 1 2 3 4 5" << 0;
+    QTest::newRow("the word in capitals") << "TEST 6 1 2 3 4 5" << 1;
+    QTest::newRow("the word capitalised") << "Test 6 1 2 3 4 5" << 1;
+    QTest::newRow("a longer first word is no test word") << "test6 1 2 3 4 5" << 0;
     QTest::newRow("test alone") << "test" << 0;
     QTest::newRow("test and a blank") << "test " << 0;
     QTest::newRow("no record type") << "test hello" << 0;
@@ -543,14 +545,14 @@ void TestRunState::injectRecord_data()
     QTest::newRow("empty") << "" << 0;
 }
 
-void TestRunState::injectRecord()
+void TestRunState::injectTestRecord()
 {
     QFETCH(QString, typed);
     QFETCH(int, queued);
     S3DVisualizerScenario *s = openScenario();
     SEventQueueHandler *queue = s->eventProcessor()->eventQueueHandler();
     const int before = queue->queuedCount();
-    s->injectRecord(typed);
+    s->injectTestRecord(typed);
     QCOMPARE(queue->queuedCount() - before, queued);
     queue->flushEventQueue();
 }

@@ -7,6 +7,9 @@
 #include "Analyzer/SAnalyzerApp.h"
 #include "Analyzer/SStatFileData.h"
 #include "Analyzer/SStatFileParser.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SFileMenuEventHandler.h"
+#include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/SimLink/SEvent.h"
 #include "Visualizer/SimLink/SEventLinkState.h"
@@ -22,6 +25,7 @@
 #include "Visualizer/SimLink/SSocketThread.h"
 #include "Wizards/SRunSettings.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -607,6 +611,67 @@ private slots:
         const bool before = p->guiStates()->isTimerToggled();
         h->toggleTimerOn(p);
         QCOMPARE(p->guiStates()->isTimerToggled(), !before);
+    }
+
+    // The whole program as a user drives it: the scenario opened from the
+    // file menu, Run from the visualizer, commands typed in the filter
+    // pane's box and sent with its button. Only a command that passes the
+    // checks reaches the stand-in, and it arrives once. Last, because it
+    // starts the modes, which then stay for the process.
+    void typedCommandsThroughTheActions()
+    {
+        // Kept to the end of the process: with its last scenario gone, the
+        // visualizer still answers queued view-tool calls with boxes.
+        static KelioTest::BoxRecorder boxes;
+        KelioTest::startVisualizer();
+        SVisualizerApp *app = SVisualizerApp::existingInstance();
+        QVERIFY(app);
+        // Three devices on one subnet, which the designer reads as nodes 1 to 3.
+        const QString path = m_work->filePath(QStringLiteral("typed.config"));
+        QVERIFY(QFile::copy(QStringLiteral(KELIO_TEST_DATA_DIR "/Visualizer/data/filemenu/valid.config"), path));
+        SFileMenuEventHandler::instance()->loadScenarioFile(path);
+        S3DVisualizerScenario *scenario = app->currentScenario();
+        QVERIFY(scenario);
+        QCOMPARE(scenario->fileName(), path);
+        QVERIFY(scenario->getNodeById(2));
+        QVERIFY(!scenario->getNodeById(7));
+        SEventProcessor *p = scenario->eventProcessor();
+
+        app->slotLiveTraceExecuted();
+        QVERIFY(waitForLog(QStringLiteral("1 1S")));
+        QVERIFY(QTest::qWaitFor([p] { return p->runMode() == 3; }, 60000));
+        QCOMPARE(scenario->guiStates()->playbackMode(), 0);
+        QAbstractButton *send = app->gui()->sendCommandButton();
+        QVERIFY(send);
+        QVERIFY(send->isEnabled());
+        const auto type = [&](const QString &text) {
+            app->gui()->setCommandText(text);
+            send->click();
+        };
+        type(QStringLiteral("d 2"));
+        QCOMPARE(app->gui()->commandText(), QString());
+        type(QStringLiteral("p 9"));     // refused priority
+        type(QStringLiteral("speed 3")); // a local setting
+        type(QStringLiteral("d 7"));     // no such node
+        QCOMPARE(scenario->guiStates()->animationFilterFrequency(), 3);
+        QCOMPARE(boxes.boxes().size(), 2);
+        // Sent last, so that once it arrived everything before it has too.
+        type(QStringLiteral("marker"));
+        QVERIFY(waitForLog(QStringLiteral("\n100 marker\n")));
+        const QString log = readAll(m_log);
+        QCOMPARE(log.count(QStringLiteral("\n100 d 2\n")), 1);
+        QCOMPARE(log.count(QStringLiteral("node 2 off")), 1);
+        QVERIFY2(!log.contains(QStringLiteral("100 p")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("speed")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("100 d 7")), qPrintable(log));
+        QCOMPARE(log.count(QStringLiteral("\n100 ")), 2);
+
+        SAnimationTBEventHandler::instance()->switchToDesigner();
+        for (SSimulatorProcess *child : SSocketHandler::instance()->processesOf(p))
+            QVERIFY(child->state() == QProcess::NotRunning || child->waitForFinished(60000));
+        SSocketHandler::instance()->deleteConnection(p, false);
+        scenario->setModified(false);
+        KelioTest::closeAll();
     }
 };
 
