@@ -23,6 +23,7 @@
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QOpenGLContext>
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -796,16 +797,27 @@ void S3DGui::repeatViewCommand()
 {
     if (m_lastViewCommand.isEmpty())
         return;
-    QObject *target = m_viewCommandTarget ? m_viewCommandTarget.data() : SViewTBEventHandler::instance();
+    QPointer<QObject> target = m_viewCommandTarget ? m_viewCommandTarget.data() : SViewTBEventHandler::instance();
     const QByteArray name = m_lastViewCommand.toLatin1();
-    if (m_lastViewCommandArgs.size() == 3) {
-        QMetaObject::invokeMethod(target, name.constData(), Qt::QueuedConnection,
-                                  Q_ARG(QString, m_lastViewCommandArgs.at(0)),
-                                  Q_ARG(QString, m_lastViewCommandArgs.at(1)),
-                                  Q_ARG(QString, m_lastViewCommandArgs.at(2)));
-    } else {
-        QMetaObject::invokeMethod(target, name.constData(), Qt::QueuedConnection);
-    }
+    const QStringList args = m_lastViewCommandArgs;
+    // Queued, as the view that asks is still being set up. By the time it
+    // runs, its scenario may have been closed too (closing the last tabs
+    // makes each next one current on the way): a tool then has nothing to
+    // act on, and its "no scenario" box would answer a question nobody
+    // asked.
+    QMetaObject::invokeMethod(
+        this,
+        [target, name, args] {
+            if (!target || !SVisualizerApp::activeScenario())
+                return;
+            if (args.size() == 3)
+                QMetaObject::invokeMethod(target.data(), name.constData(), Qt::DirectConnection,
+                                          Q_ARG(QString, args.at(0)), Q_ARG(QString, args.at(1)),
+                                          Q_ARG(QString, args.at(2)));
+            else
+                QMetaObject::invokeMethod(target.data(), name.constData(), Qt::DirectConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void S3DGui::setViewToolsChecked(bool checked)
