@@ -1178,7 +1178,10 @@ bool S3DGui::constrainedMoveAllowed(S3DVisualizerScenario *scenario, SHierarchy 
     const double px = latLon ? y : x;
     const double py = latLon ? x : y;
     // Bounds that are no numbers, or infinite, allow no position at all.
-    const bool finite = std::isfinite(left) && std::isfinite(top) && std::isfinite(width) && std::isfinite(height)
+    const auto finiteRect = [](const QRectF &r) {
+        return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    };
+    const bool finite = finiteRect(b) && finiteRect(p) && std::isfinite(left) && std::isfinite(top) && std::isfinite(width) && std::isfinite(height)
         && std::isfinite(left + width) && std::isfinite(top + height);
     if (finite && px >= left && px <= left + width && py >= top && py <= top + height)
         return true;

@@ -120,6 +120,7 @@ private slots:
     void editMovesTheSingleSelection();
     void constrainedRange_data();
     void constrainedRange();
+    void boundsThatAreNoNumbersRefuse();
     void limitsByHierarchy_data();
     void limitsByHierarchy();
 
@@ -350,6 +351,19 @@ void TestCoordinatesClocks::constrainedRange()
     }
     // Refused or not, the edit counts as one.
     QVERIFY(c.scenario->isModified());
+}
+
+void TestCoordinatesClocks::boundsThatAreNoNumbersRefuse()
+{
+    Canvas c = makeCanvas(false);
+    c.box->bounds().setLeft(std::numeric_limits<double>::quiet_NaN());
+    c.scene->selectComponent(c.box);
+    const SVector3 before = c.box->absolutePosition();
+    m_gui->showSelectionCoordinates(before.x, before.y, before.z);
+    typeInto(spin(0), 50);
+    QCOMPARE(m_boxes->boxes().size(), 1);
+    QCOMPARE(c.box->absolutePosition(), before);
+    QCOMPARE(spin(0)->value(), before.x);
 }
 
 void TestCoordinatesClocks::limitsByHierarchy_data()
