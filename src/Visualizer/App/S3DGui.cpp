@@ -18,6 +18,9 @@
 #include "Visualizer/App/SMonitoringPanes.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Visualizer/Scene/S3DScene.h"
+#include "Visualizer/Scenario/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/Views/SPlanarView.h"
 #include "Visualizer/App/SViewTBEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -48,6 +51,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
 
 const char *const S3DGui::kYellowBlink = "#EEC900";
@@ -481,29 +485,6 @@ QString S3DGui::commandText() const
     return m_commandLineEdit ? m_commandLineEdit->text() : QString();
 }
 
-void S3DGui::updateCoordinateWidgets(S3DVisualizerScenario *scenario)
-{
-    if (!scenario || !scenario->configGlobal())
-        return;
-    const bool cartesian = scenario->configGlobal()->settings()->coordinateSystem == 0;
-    static const char *const cartesianLabels[3] = {"X: ", " Y: ", " Z: "};
-    static const char *const geographicLabels[3] = {"Lat: ", " Lon: ", " Alt: "};
-    // Latitude and longitude have their natural ranges; altitudes and
-    // metres keep the canvas-wide one.
-    static const double geographicLimits[3] = {90, 180, 999999999.99};
-    static const int geographicDecimals[3] = {6, 6, 2};
-    for (int axis = 0; axis < 3; ++axis) {
-        if (QLabel *label = m_coordinateLabels[axis].data())
-            label->setText(QLatin1String(cartesian ? cartesianLabels[axis] : geographicLabels[axis]));
-        QDoubleSpinBox *box = coordinateSpinBox(axis);
-        if (!box)
-            continue;
-        const double limit = cartesian ? 999999999.99 : geographicLimits[axis];
-        box->setDecimals(cartesian ? 2 : geographicDecimals[axis]);
-        box->setRange(-limit, limit);
-    }
-}
-
 QDoubleSpinBox *S3DGui::coordinateSpinBox(int axis) const
 {
     switch (axis) {
@@ -539,7 +520,7 @@ QWidget *S3DGui::createOpenGLCanvas(QWidget *parent)
     coordinates->setSpacing(3);
     coordinates->setContentsMargins(0, 0, 0, 0);
     coordinates->addStretch(10);
-    m_coordinateLabels[0] = new QLabel(QStringLiteral("X: "));
+    m_coordinateLabels[0] = new QLabel(QStringLiteral(" X: "));
     m_coordinateLabels[1] = new QLabel(QStringLiteral(" Y: "));
     m_coordinateLabels[2] = new QLabel(QStringLiteral(" Z: "));
     coordinates->addWidget(m_coordinateLabels[0]);
@@ -964,20 +945,31 @@ void S3DGui::slotClearErrorLog()
 
 void S3DGui::showSelectionCoordinates(double x, double y, double z)
 {
-    const auto show = [](QDoubleSpinBox *box, double value) {
-        if (!box)
-            return;
-        const QSignalBlocker quiet(box);
-        box->setValue(value);
-    };
-    show(m_xSpin, x);
-    show(m_ySpin, y);
-    show(m_zSpin, z);
+    showBoxValue(0, x);
+    showBoxValue(1, y);
+    showBoxValue(2, z);
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr)
+        scenario->setSelectionCoordinates(x, y, z);
 }
 
-void S3DGui::slotXSpinBoxEditingFinish() {}
-void S3DGui::slotYSpinBoxEditingFinish() {}
-void S3DGui::slotZSpinBoxEditingFinish() {}
+void S3DGui::slotXSpinBoxEditingFinish()
+{
+    if (m_xSpin)
+        slotXSpinBoxValueChanged(m_xSpin->value());
+}
+
+void S3DGui::slotYSpinBoxEditingFinish()
+{
+    if (m_ySpin)
+        slotYSpinBoxValueChanged(m_ySpin->value());
+}
+
+void S3DGui::slotZSpinBoxEditingFinish()
+{
+    if (m_zSpin)
+        slotZSpinBoxValueChanged(m_zSpin->value());
+}
 
 void S3DGui::slotErrorLogClicked() {}
 
@@ -1022,11 +1014,276 @@ void S3DGui::slotProgressBarCanceled()
 
 void S3DGui::slotKelioStateChanged(int state)
 {
-    Q_UNUSED(state)
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
+    if (!scenario || !scenario->guiStates())
+        return;
+    scenario->guiStates()->setEmulationState(state);
+    const bool emulation = state == 0;
+    const QString run = emulation ? QStringLiteral("Run Emulation") : QStringLiteral("Run Simulation");
+    if (m_liveTrace)
+        m_liveTrace->setToolTip(run);
+    BUFGUILayout *layout = app->guiLayout();
+    // Only what the mode's description made counts; the layout answers
+    // unknown names with placeholders.
+    const auto described = [layout](const char *name) -> QAction * {
+        QAction *action = layout ? layout->action(QLatin1String(name)) : nullptr;
+        return action && layout->actions().contains(action) ? action : nullptr;
+    };
+    for (const char *name : {"V3D.MN.Tools.liveTrace", "V3D.TB.liveTrace"})
+        if (QAction *action = described(name))
+            action->setText(run);
+    for (const char *name : {"V3D.TB.kelioVirtualNodeMap", "V3D.TB.kelioAdvancedEmulation"}) {
+        QAction *action = described(name);
+        // An entry whose editor is not there yet stays disabled whatever
+        // the mode.
+        if (action && !(emulation && action->toolTip() == QLatin1String("Not available yet")))
+            action->setEnabled(emulation);
+    }
+    if (m_packetSniffer)
+        m_packetSniffer->setEnabled(emulation);
 }
 
 void S3DGui::slotSetKelioComboBoxEnabled(bool on)
 {
     if (m_emulationStateCombo)
         m_emulationStateCombo->setEnabled(on);
+}
+
+// ---- coordinate boxes --------------------------------------------------------------------------
+
+void S3DGui::updateCoordinateFields(S3DVisualizerScenario *scenario)
+{
+    if (!scenario || !scenario->configGlobal())
+        return;
+    const bool cartesian = scenario->configGlobal()->settings()->coordinateSystem == 0;
+    static const char *const cartesianLabels[3] = {"X: ", " Y: ", " Z: "};
+    static const char *const geographicLabels[3] = {"Lat: ", " Lon: ", " Alt: "};
+    // Latitude and longitude have their natural ranges; altitudes and
+    // metres keep the canvas-wide one.
+    static const double geographicLimits[3] = {90, 180, 999999999.99};
+    static const int geographicDecimals[3] = {6, 6, 2};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (QLabel *label = m_coordinateLabels[axis].data())
+            label->setText(QLatin1String(cartesian ? cartesianLabels[axis] : geographicLabels[axis]));
+        QDoubleSpinBox *box = coordinateSpinBox(axis);
+        if (!box)
+            continue;
+        const double limit = cartesian ? 999999999.99 : geographicLimits[axis];
+        const QSignalBlocker quiet(box);
+        box->setDecimals(cartesian ? 2 : geographicDecimals[axis]);
+        box->setRange(-limit, limit);
+    }
+    const SVector3 stored = scenario->selectionCoordinates();
+    showSelectionCoordinates(stored.x, stored.y, stored.z);
+}
+
+void S3DGui::setXCoordinateLabel(const QString &text)
+{
+    if (m_coordinateLabels[0])
+        m_coordinateLabels[0]->setText(text);
+}
+
+void S3DGui::setYCoordinateLabel(const QString &text)
+{
+    if (m_coordinateLabels[1])
+        m_coordinateLabels[1]->setText(text);
+}
+
+void S3DGui::setZCoordinateLabel(const QString &text)
+{
+    if (m_coordinateLabels[2])
+        m_coordinateLabels[2]->setText(text);
+}
+
+void S3DGui::setZCoordinateValue(double z)
+{
+    showBoxValue(2, z);
+}
+
+void S3DGui::setCoordinateBoxesEnabled(bool on)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (QDoubleSpinBox *box = coordinateSpinBox(axis))
+            box->setEnabled(on);
+}
+
+void S3DGui::showBoxValue(int axis, double value)
+{
+    QDoubleSpinBox *box = coordinateSpinBox(axis);
+    if (!box)
+        return;
+    // The program writing a box is no edit: nothing may move.
+    const QSignalBlocker quiet(box);
+    box->setValue(value);
+}
+
+void S3DGui::slotXSpinBoxValueChanged(double value)
+{
+    moveSelectionAlong(0, value);
+}
+
+void S3DGui::slotYSpinBoxValueChanged(double value)
+{
+    moveSelectionAlong(1, value);
+}
+
+void S3DGui::slotZSpinBoxValueChanged(double value)
+{
+    moveSelectionAlong(2, value);
+}
+
+void S3DGui::moveSelectionAlong(int axis, double value)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
+    SHierarchy *current = scenario ? scenario->currentHierarchy().data() : nullptr;
+    S3DScene *scene = current ? current->scene() : nullptr;
+    SAbstractPoint *point = scene ? scene->singleSelectedPoint() : nullptr;
+    if (!point)
+        return;
+    double at[3];
+    for (int i = 0; i < 3; ++i) {
+        QDoubleSpinBox *box = coordinateSpinBox(i);
+        at[i] = box ? box->value() : 0.0;
+    }
+    at[axis] = value;
+    SHierarchy *owner = point->hierarchy();
+    const SVector3 display = owner ? owner->toLocalCoordinates(at[0], at[1], at[2]) : SVector3(at[0], at[1], at[2]);
+    // A position no number names (typed by a caller, or made by bounds
+    // gone infinite) moves nothing, and the box shows where it stands.
+    if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2]) || !std::isfinite(display.x)
+        || !std::isfinite(display.y) || !std::isfinite(display.z)) {
+        const SVector3 there = point->absolutePosition();
+        showBoxValue(axis, axis == 0 ? there.x : axis == 1 ? there.y : there.z);
+        return;
+    }
+    bool allowed = true;
+    if (axis < 2 && point->type() == SComponentKind::Hierarchy) {
+        auto *hierarchy = qobject_cast<SHierarchy *>(point);
+        if (hierarchy && hierarchy->isConstrained())
+            allowed = constrainedMoveAllowed(scenario, hierarchy, axis, at[0], at[1]);
+    }
+    if (allowed)
+        point->setDisplayPosition(display.x, display.y, display.z);
+    if (auto *split = qobject_cast<SSplitViewWidget *>(current->splitView()))
+        split->updateViews();
+    scenario->setModified(true);
+}
+
+bool S3DGui::constrainedMoveAllowed(S3DVisualizerScenario *scenario, SHierarchy *hierarchy, int axis, double x,
+                                    double y)
+{
+    if (!scenario)
+        return false;
+    SHierarchy *parent = hierarchy->parentHierarchy();
+    if (!parent)
+        return true;
+    const bool latLon = scenario->configGlobal() && scenario->configGlobal()->settings()->coordinateSystem == 1;
+    const QRectF b = latLon ? hierarchy->displayBounds() : hierarchy->bounds();
+    const QRectF p = latLon ? parent->displayBounds() : parent->bounds();
+    // The centre keeps the whole hierarchy inside its parent.
+    const double left = p.x() + b.width() / 2;
+    const double top = p.y() + b.height() / 2;
+    const double width = p.width() - b.width();
+    const double height = p.height() - b.height();
+    const double px = latLon ? y : x;
+    const double py = latLon ? x : y;
+    // Bounds that are no numbers, or infinite, allow no position at all.
+    const auto finiteRect = [](const QRectF &r) {
+        return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    };
+    const bool finite = finiteRect(b) && finiteRect(p) && std::isfinite(left) && std::isfinite(top) && std::isfinite(width) && std::isfinite(height)
+        && std::isfinite(left + width) && std::isfinite(top + height);
+    if (finite && px >= left && px <= left + width && py >= top && py <= top + height)
+        return true;
+    const QString text = latLon
+        ? QStringLiteral("Specified value causing the constrained hierarchy to appear outside the canvas dimension. "
+                         "\nSpecified value must be under range [%1 - %2] on Longitude axises and [%3 - %4] on "
+                         "Latitude axises.")
+        : QStringLiteral("Specified value causing the constrained hierarchy to appear outside the canvas dimension. "
+                         "\nSpecified value must be under range [%1 - %2] on X axises and [%3 - %4] on Y axises.");
+    SMessageBox::warning(s3dGuiMainWindow(), QStringLiteral("Kelio"),
+                         text.arg(left, 0, 'g', 6)
+                             .arg(left + width, 0, 'g', 6)
+                             .arg(top, 0, 'g', 6)
+                             .arg(top + height, 0, 'g', 6),
+                         QMessageBox::Ok);
+    const SVector3 there = hierarchy->absolutePosition();
+    showBoxValue(axis, axis == 0 ? there.x : there.y);
+    return false;
+}
+
+void S3DGui::slotSetSpinXYZMaxMinValues()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
+    SHierarchy *current = scenario ? scenario->currentHierarchy().data() : nullptr;
+    if (!current || !m_xSpin || !m_ySpin)
+        return;
+    const bool cartesian = !scenario->configGlobal() || scenario->configGlobal()->settings()->coordinateSystem == 0;
+    const QRectF b = cartesian ? current->bounds() : current->displayBounds();
+    const double first[2] = {b.x(), b.x() + b.width()};
+    const double second[2] = {b.y(), b.y() + b.height()};
+    // Bounds that are no numbers would make a box that holds nothing.
+    for (double v : {first[0], first[1], second[0], second[1]})
+        if (!std::isfinite(v))
+            return;
+    // Latitude is the first box and the second axis of the bounds.
+    QDoubleSpinBox *alongFirst = cartesian ? m_xSpin.data() : m_ySpin.data();
+    QDoubleSpinBox *alongSecond = cartesian ? m_ySpin.data() : m_xSpin.data();
+    const QSignalBlocker quietFirst(alongFirst);
+    const QSignalBlocker quietSecond(alongSecond);
+    alongFirst->setRange(first[0], first[1]);
+    alongSecond->setRange(second[0], second[1]);
+}
+
+// ---- clocks ----------------------------------------------------------------------------------------
+
+QString S3DGui::clockText(quint64 seconds)
+{
+    const quint64 parts[3] = {seconds / 3600, (seconds / 60) % 60, seconds % 60};
+    static const QLatin1String units[3] = {QLatin1String("hr : "), QLatin1String("m : "), QLatin1String("s")};
+    QString text;
+    text.reserve(40);
+    text += QLatin1String("<center>");
+    for (int i = 0; i < 3; ++i) {
+        if (parts[i] < 10)
+            text += u'0';
+        text += QString::number(parts[i]);
+        text += units[i];
+    }
+    text += QLatin1String("</center>");
+    return text;
+}
+
+void S3DGui::slotUpdateSimulationTime(S3DVisualizerScenario *scenario)
+{
+    if (!scenario)
+        return;
+    SEventProcessor *processor = scenario->eventProcessor();
+    const quint64 t = processor ? processor->currentSimulationTime() : 0;
+    const qint64 total = scenario->configGlobal() ? scenario->configGlobal()->simulationTime() : 0;
+    if (m_progressBar && total > 0 && t <= quint64(total)) {
+        const double share = double(t) / double(total) * 30.0;
+        if (share >= 0.0 && share <= 30.0)
+            // Unblocked: the run handler follows the bar as it follows a
+            // move by the user.
+            m_progressBar->setValue(int(share));
+    }
+    if (m_simulationTimeLabel)
+        m_simulationTimeLabel->setText(clockText(t / 1000 / 1000 / 1000));
+    updateRealTimeLabel(scenario);
+}
+
+void S3DGui::updateRealTimeLabel(S3DVisualizerScenario *scenario)
+{
+    SGuiStates *states = scenario ? scenario->guiStates() : nullptr;
+    if (!states || !m_realTimeLabel)
+        return;
+    const int step = states->stepState();
+    qint64 ms = step == 0 || step == 1 || step == 3 ? scenario->elapsedRunTime() : 0;
+    if (states->isRunTimeFrozen())
+        ms = states->finalRunTime();
+    m_realTimeLabel->setText(clockText(quint64(qMax<qint64>(0, ms)) / 1000));
 }

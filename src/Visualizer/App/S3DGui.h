@@ -36,6 +36,7 @@ class SSDCustomTabWidgetTableView;
 class SCameraPreviewImages;
 class SSDToolSetWidget;
 class SSplitViewWidget;
+class SHierarchy;
 
 // The visualizer mode's window elements that no scenario owns: run actions,
 // toolbar widgets, panes, the progress dialog, the error log and the warning
@@ -140,7 +141,8 @@ public:
     // The saved camera views' preview pictures, made on first use.
     SCameraPreviewImages *cameraPreviewImages();
     // Shows a picked point in the X, Y and Z boxes; their edit handlers
-    // stay quiet, as the user typed nothing.
+    // stay quiet, as the user typed nothing. The current scenario keeps the
+    // point, so that its tab shows it again.
     void showSelectionCoordinates(double x, double y, double z);
 
     // ---- toolbars -----------------------------------------------------------
@@ -173,9 +175,6 @@ public:
     void updateRunActions(S3DVisualizerScenario *scenario);
     void setAnimationMenusEnabled(bool on);
     void updateOpenInTextEditorAction(S3DVisualizerScenario *scenario);
-    // The position spin boxes in the scenario's coordinate system: X/Y/Z in
-    // metres, or Lat/Lon/Alt in degrees and metres.
-    void updateCoordinateWidgets(S3DVisualizerScenario *scenario);
     QDoubleSpinBox *coordinateSpinBox(int axis) const;
     QLabel *coordinateLabel(int axis) const;
 
@@ -240,6 +239,36 @@ public slots:
 
 private:
     void appendPending();
+
+    // ---- coordinate boxes and clocks ----
+public:
+    // The position boxes in the scenario's coordinate system (X/Y/Z in
+    // metres, or Lat/Lon/Alt in degrees and metres), showing the scenario's
+    // remembered selection. The scenario must not be null.
+    void updateCoordinateFields(S3DVisualizerScenario *scenario);
+    void setXCoordinateLabel(const QString &text);
+    void setYCoordinateLabel(const QString &text);
+    void setZCoordinateLabel(const QString &text);
+    void setZCoordinateValue(double z);
+    void setCoordinateBoxesEnabled(bool on);
+    // The wall-clock time of the scenario's run, in the real time label.
+    void updateRealTimeLabel(S3DVisualizerScenario *scenario);
+    // "<center>HHhr : MMm : SSs</center>"; hours take as many digits as
+    // they need.
+    static QString clockText(quint64 seconds);
+
+public slots:
+    void slotXSpinBoxValueChanged(double value);
+    void slotYSpinBoxValueChanged(double value);
+    void slotZSpinBoxValueChanged(double value);
+    void slotSetSpinXYZMaxMinValues();
+    void slotUpdateSimulationTime(S3DVisualizerScenario *scenario);
+
+private:
+    void moveSelectionAlong(int axis, double value);
+    bool constrainedMoveAllowed(S3DVisualizerScenario *scenario, SHierarchy *hierarchy, int axis, double x,
+                                double y);
+    void showBoxValue(int axis, double value);
 
     QPointer<SLeftScenarioPropertyWidget> m_propertyListView;
     QPointer<SRightAnimationFilterWidget> m_animationFilterView;

@@ -436,6 +436,7 @@ void apply(S3DGui *gui, S3DVisualizerScenario *scenario)
     for (const auto &[box, slot] : boxes)
         if (box)
             QObject::disconnect(box, &QDoubleSpinBox::editingFinished, gui, slot);
+    gui->updateCoordinateFields(scenario);
     if (QAction *analyze = gui->analyzeStatFileAction())
         analyze->setEnabled(states->isAnalyzeStatEnabled());
     gui->updateOpenInTextEditorAction(scenario);

@@ -112,7 +112,7 @@ void SVisualizerApp::connectHost()
         host, &SVisualizerHost::coordinateWidgetsUpdateRequested, this,
         [this](S3DVisualizerScenario *scenario) {
             if (m_gui && scenario && scenario == currentScenario())
-                m_gui->updateCoordinateWidgets(scenario);
+                m_gui->updateCoordinateFields(scenario);
         },
         Qt::DirectConnection);
     connect(

@@ -710,7 +710,7 @@ void TestScenarioLevel::reactionsActOnTheElementsOwnScenario()
     S3DVisualizerScenario *current = scenarioWithScene();
     SNode3D *currentDevice = deviceAt(current, 1300, 500);
     QCOMPARE(SVisualizerApp::instance()->currentScenario(), current);
-    SVisualizerApp::instance()->gui()->updateCoordinateWidgets(current);
+    SVisualizerApp::instance()->gui()->updateCoordinateFields(current);
 
     set(own->configGlobal(), QStringLiteral("TERRAIN-DIMENSIONS"), QStringLiteral("(1000, 1000)"));
     QCOMPARE(ownDevice->absolutePosition().x, 1000.0);
