@@ -603,11 +603,14 @@ void TestVisualizerMode::repeatViewCommand_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("three arguments")
-        << "panButtonClicked" << QStringList{"Devices", "Router", "x"} << QStringList{"three:Devices,Router,x"};
-    QTest::newRow("two arguments") << "panButtonClicked" << QStringList{"a", "b"} << QStringList{"none"};
-    QTest::newRow("none") << "panButtonClicked" << QStringList{} << QStringList{"none"};
-    QTest::newRow("empty name") << "" << QStringList{"a", "b", "c"} << QStringList{};
+    QTest::addColumn<bool>("scenario");
+    QTest::newRow("three arguments") << "panButtonClicked" << QStringList{"Devices", "Router", "x"}
+                                     << QStringList{"three:Devices,Router,x"} << true;
+    QTest::newRow("two arguments") << "panButtonClicked" << QStringList{"a", "b"} << QStringList{"none"} << true;
+    QTest::newRow("none") << "panButtonClicked" << QStringList{} << QStringList{"none"} << true;
+    QTest::newRow("empty name") << "" << QStringList{"a", "b", "c"} << QStringList{} << true;
+    // Closed before the repeat came round: nothing to act on.
+    QTest::newRow("scenario gone") << "panButtonClicked" << QStringList{} << QStringList{} << false;
 }
 
 void TestVisualizerMode::repeatViewCommand()
@@ -615,15 +618,20 @@ void TestVisualizerMode::repeatViewCommand()
     QFETCH(QString, command);
     QFETCH(QStringList, args);
     QFETCH(QStringList, calls);
+    QFETCH(bool, scenario);
+    QVERIFY(KelioTest::openScenario());
     ViewCommandTarget target;
     m_gui->setViewCommandTarget(&target);
     m_gui->setLastViewCommand(command, args);
     m_gui->repeatViewCommand();
     QCOMPARE(target.calls, QStringList{}); // queued, not immediate
+    if (!scenario)
+        KelioTest::closeAll();
     QCoreApplication::processEvents();
     QCOMPARE(target.calls, calls);
     m_gui->setViewCommandTarget(nullptr);
     m_gui->setLastViewCommand(QString(), {});
+    KelioTest::closeAll();
 }
 
 void TestVisualizerMode::hostFollowsCurrentScenario()
