@@ -1257,6 +1257,13 @@ QString S3DGui::clockText(quint64 seconds)
     return text;
 }
 
+void S3DGui::refreshTimeDisplay(S3DVisualizerScenario *scenario)
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (scenario && app && app->gui() && scenario == app->currentScenario())
+        app->gui()->slotUpdateSimulationTime(scenario);
+}
+
 void S3DGui::slotUpdateSimulationTime(S3DVisualizerScenario *scenario)
 {
     if (!scenario)

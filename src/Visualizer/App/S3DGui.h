@@ -263,6 +263,11 @@ public slots:
     void slotZSpinBoxValueChanged(double value);
     void slotSetSpinXYZMaxMinValues();
     void slotUpdateSimulationTime(S3DVisualizerScenario *scenario);
+public:
+    // The clocks and bar are the window's: only the current scenario's run
+    // refreshes them. Safe without a running visualizer.
+    static void refreshTimeDisplay(S3DVisualizerScenario *scenario);
+public slots:
 
 private:
     void moveSelectionAlong(int axis, double value);

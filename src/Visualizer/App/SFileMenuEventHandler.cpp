@@ -51,12 +51,7 @@ SSplitViewWidget *createScenarioView(S3DGui *gui, S3DVisualizerScenario *scenari
         root->setSplitView(view);
     // The clocks are the window's: a scenario in a tab behind the current
     // one keeps its run going without taking them over.
-    QObject::connect(view, &SSplitViewWidget::signalUpdateTimeLabelString, gui,
-                     [gui](S3DVisualizerScenario *shown) {
-                         SVisualizerApp *app = SVisualizerApp::existingInstance();
-                         if (app && shown == app->currentScenario())
-                             gui->slotUpdateSimulationTime(shown);
-                     });
+    QObject::connect(view, &SSplitViewWidget::signalUpdateTimeLabelString, gui, &S3DGui::refreshTimeDisplay);
     view->changeView(layoutCode);
     return view;
 }

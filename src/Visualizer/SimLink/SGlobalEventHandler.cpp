@@ -1,5 +1,7 @@
 #include "Visualizer/SimLink/SGlobalEventHandler.h"
 
+#include "Visualizer/App/S3DGui.h"
+
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SHierarchy.h"
@@ -44,6 +46,7 @@ void SGlobalEventHandler::processInitializationCompleted(SGlobalEvent *)
         if (p->playbackMode() != 1)
             p->setRunMode(3);
         p->updateGui();
+        S3DGui::refreshTimeDisplay(m_scenario);
     } else if (mode == 1 || mode == 5) {
         prepareRun();
         p->clearScenarioModified();
@@ -157,6 +160,7 @@ void SGlobalEventHandler::processGuiFinishedEvent(SGlobalEvent *)
         p->setCurrentSimulationTimeString(QString::number(p->linkState()->totalSimulationTime()));
     p->setRunFinished(true);
     p->guiStates()->setFinalRunTime(p->elapsedRunTime());
+    S3DGui::refreshTimeDisplay(m_scenario);
     if (p->playbackMode() == 1) {
         p->setRunMode(6);
     } else {

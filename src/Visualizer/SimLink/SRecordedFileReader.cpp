@@ -498,6 +498,7 @@ void SRecordedFileReader::rewind()
         m_processor->setCurrentSimulationTimeString(QStringLiteral("0"));
         m_processor->setRunFinished(false);
         m_processor->updateGui();
+        S3DGui::refreshTimeDisplay(m_processor->scenario());
         emit m_queue->signalUpdateViews();
     }
     m_processor->guiStates()->setStepCommandInterval(m_initLines);

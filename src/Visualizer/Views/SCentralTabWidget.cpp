@@ -198,6 +198,7 @@ void SCentralTabWidget::currentViewChanged(int index)
         gui->changeButtonStateAccordingToView(split->layoutCode());
     m_closeButton->setEnabled(true);
     app->setCloseActionsEnabled(false);
+    S3DGui::refreshTimeDisplay(scenario);
     if (SSDCustomTabWidgetTableView *table = gui->tableView())
         table->scheduleRefresh();
     if (S3DSimulationAlertTable *alerts = gui->alertTable())

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QHoverEvent>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 
 #include <cmath>
@@ -332,9 +333,10 @@ void TestNavigationMap::toggleShowsMapAndLooksDown()
 
     SViewTBEventHandler::instance()->planarViewClicked();
     QVERIFY(states->isPlanarViewShown());
-    QWidget *frame = gui->planarViewFrame();
+    // Guarded: hiding the map closes its view.
+    QPointer<QWidget> frame = gui->planarViewFrame();
     QVERIFY(frame && frame->isVisible());
-    auto *map = frame->findChild<SPlanarView *>();
+    QPointer<SPlanarView> map = frame->findChild<SPlanarView *>();
     QVERIFY(map);
     QVERIFY(map->isRepaintTimerActive());
     // Straight down from 400 over the former look-at point.
@@ -343,8 +345,8 @@ void TestNavigationMap::toggleShowsMapAndLooksDown()
 
     SViewTBEventHandler::instance()->planarViewClicked();
     QVERIFY(!states->isPlanarViewShown());
-    QVERIFY(!frame->isVisible());
-    QVERIFY(!map->isRepaintTimerActive());
+    QVERIFY(!frame || !frame->isVisible());
+    QVERIFY(!map || !map->isRepaintTimerActive());
 
     gui->closePlanarView();
     gui->setCurrentSplitView(nullptr);
