@@ -511,6 +511,12 @@ S3DVisualizerScenario *SVisualizerApp::activeScenario()
     return app ? app->currentScenario() : nullptr;
 }
 
+SSplitViewWidget *SVisualizerApp::activeSplitView()
+{
+    SVisualizerApp *app = existingInstance();
+    return app && app->gui() ? app->gui()->currentSplitView() : nullptr;
+}
+
 void SVisualizerApp::stampNewRun()
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();

@@ -17,6 +17,7 @@ class QPaintDevice;
 class QPrinter;
 class S3DGui;
 class S3DVisualizerScenario;
+class SSplitViewWidget;
 class SAbstractComponent;
 class SFunctionProfile;
 class SGuiStates;
@@ -83,6 +84,8 @@ public:
     S3DVisualizerScenario *currentScenario() const;
     // The current scenario of the running visualizer; null without either.
     static S3DVisualizerScenario *activeScenario();
+    // The view container of the current view tab; null without one.
+    static SSplitViewWidget *activeSplitView();
     int indexOfScenario(S3DVisualizerScenario *scenario) const;
     void addScenario(S3DVisualizerScenario *scenario);
     // Takes the scenario out of the list and deletes it, unless its

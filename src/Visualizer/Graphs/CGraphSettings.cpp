@@ -153,7 +153,7 @@ CGraphSettings::CGraphSettings()
 {
     storeDefaults();
     const S3DVisualizerScenario *scenario =
-        SVisualizerApp::existingInstance() ? SVisualizerApp::existingInstance()->currentScenario() : nullptr;
+        SVisualizerApp::activeScenario();
     if (scenario)
         load(settingsReadPathFor(scenario->fileName(), scenario->isUntitled()));
     else
@@ -359,7 +359,7 @@ QString CGraphSettings::savePath() const
 QString CGraphSettings::settingsFilePath()
 {
     const S3DVisualizerScenario *scenario =
-        SVisualizerApp::existingInstance() ? SVisualizerApp::existingInstance()->currentScenario() : nullptr;
+        SVisualizerApp::activeScenario();
     if (!scenario)
         return settingsFilePathFor(QString(), true);
     return settingsFilePathFor(scenario->fileName(), scenario->isUntitled());

@@ -11,8 +11,7 @@ void applyGraphSettings(const CGraphSettings *s)
 {
     if (!s)
         return;
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    SSplitViewWidget *view = app && app->gui() ? app->gui()->currentSplitView() : nullptr;
+    SSplitViewWidget *view = SVisualizerApp::activeSplitView();
     if (!view)
         return;
     // A copy: a graph that closes while it repaints leaves the list.

@@ -12,16 +12,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-SSplitViewWidget *viewContainerOfCurrentTab()
-{
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app && app->gui() ? app->gui()->currentSplitView() : nullptr;
-}
-
-} // namespace
-
 CGraphWidget::CGraphWidget(QWidget *parent)
     : QWidget(parent)
     , m_dataSet(std::make_unique<CGraphDataSet>())
@@ -40,7 +30,7 @@ CGraphWidget::CGraphWidget(QWidget *parent)
 
 CGraphWidget::~CGraphWidget()
 {
-    if (SSplitViewWidget *view = viewContainerOfCurrentTab())
+    if (SSplitViewWidget *view = SVisualizerApp::activeSplitView())
         view->removeGraph(this);
 }
 
@@ -132,7 +122,7 @@ void CGraphWidget::paintEvent(QPaintEvent *event)
 QList<QPointer<CGraphWidget>> graphWidgetList()
 {
     QList<QPointer<CGraphWidget>> list;
-    if (SSplitViewWidget *view = viewContainerOfCurrentTab()) {
+    if (SSplitViewWidget *view = SVisualizerApp::activeSplitView()) {
         for (const QPointer<QWidget> &w : view->graphWidgetList())
             list.append(qobject_cast<CGraphWidget *>(w.data()));
     }

@@ -80,12 +80,6 @@ QString intervalText(int value, int unit)
     return QString::number(value) + intervalUnitSuffix(unit);
 }
 
-SSplitViewWidget *currentViewContainer()
-{
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app && app->gui() ? app->gui()->currentSplitView() : nullptr;
-}
-
 CGraphWidgetTab *ensureGraphTab(SSplitViewWidget *view)
 {
     if (!view)
@@ -226,9 +220,7 @@ SPerNodeStatisticsDialog::SPerNodeStatisticsDialog(QWidget *parent, Qt::WindowFl
             m_subscribed.append(false);
         }
     }
-    S3DVisualizerScenario *scenario = SVisualizerApp::existingInstance()
-                                          ? SVisualizerApp::existingInstance()->currentScenario()
-                                          : nullptr;
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     m_interval.build(group, metrics, row, tr("Update Interval"),
                      scenario ? scenario->dynamicStatisticsInterval() : QStringLiteral("100MS"));
     SDynamicStatistics::connectControls(this, m_buttons, m_interval);
@@ -302,7 +294,7 @@ void SPerNodeStatisticsDialog::openGraph(S3DVisualizerScenario *scenario)
             checked.append(i);
     if (checked.isEmpty())
         return;
-    SSplitViewWidget *view = currentViewContainer();
+    SSplitViewWidget *view = SVisualizerApp::activeSplitView();
     CGraphWidgetTab *tab = ensureGraphTab(view);
     if (!tab)
         return;

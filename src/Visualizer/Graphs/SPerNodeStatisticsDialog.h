@@ -41,8 +41,6 @@ struct Interval
 Interval parseInterval(const QString &text);
 QString intervalText(int value, int unit);
 
-// The view container of the current view tab, if any.
-SSplitViewWidget *currentViewContainer();
 // The container's graph pane, made and placed below the views on first use.
 CGraphWidgetTab *ensureGraphTab(SSplitViewWidget *view);
 // Whether an open graph of exactly that class, made in that run, already

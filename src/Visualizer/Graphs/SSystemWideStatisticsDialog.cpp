@@ -136,7 +136,7 @@ void SSystemWideStatisticsDialog::openGraphs(S3DVisualizerScenario *scenario)
     }
     if (totals.isEmpty() && aggregate.isEmpty())
         return;
-    SSplitViewWidget *view = currentViewContainer();
+    SSplitViewWidget *view = SVisualizerApp::activeSplitView();
     CGraphWidgetTab *tab = ensureGraphTab(view);
     if (!tab)
         return;
