@@ -393,3 +393,12 @@ bool BorvaleManagerApp::isTRDMode() const
 {
     return d->trdMode;
 }
+
+SCustomDirectoryView *BorvaleManagerApp::directoryView() const
+{
+    return nullptr;
+}
+
+void BorvaleManagerApp::refreshFileBrowser()
+{
+}

@@ -10,6 +10,7 @@
 #include <memory>
 
 class SAnalyzerApp;
+class SCustomDirectoryView;
 class SCodeViewApp;
 class SPacketTracerApp;
 class SVisualizerApp;
@@ -55,6 +56,12 @@ public:
     // in the program's own folder; a missing or unstartable program gets a
     // critical box.
     void launchInstalledTool(const QString &relativePath, const QStringList &arguments);
+
+    // The file browser of the start page; null until the page exists.
+    SCustomDirectoryView *directoryView() const;
+    // Refills the file browser after files were written or runs ended;
+    // nothing without one.
+    void refreshFileBrowser();
 
     // The scenario or animation file the command line left to open.
     bool hasPendingScenario() const;
