@@ -1,5 +1,6 @@
 #include "Framework/BUFUIFramework.h"
 
+#include "Framework/BUFAboutBox.h"
 #include "Framework/BUFApplication.h"
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFGUILoader.h"
@@ -332,14 +333,13 @@ void BUFUIFramework::updateMainWindowTitle()
 
 void BUFUIFramework::aboutBox()
 {
-    QString text = QStringLiteral("<b>Borvale UI Framework</b> %1").arg(QStringLiteral("%1.%2.%3").arg(1).arg(0).arg(20));
+    BUFAboutBox box;
+    box.addApplication(QStringLiteral("Borvale UI Framework"), QStringLiteral("%1.%2.%3").arg(1).arg(0).arg(20));
     // Every mode answers title() with the product name; the list tells the
     // modes apart by their own names.
     for (const BUFApplication *app : std::as_const(m_apps))
-        text += QStringLiteral("<br><b>%1</b> %2").arg(app->displayName().toHtmlEscaped(),
-                                                       app->version().toHtmlEscaped());
-    SMessageBox box(QMessageBox::Information, QStringLiteral("Kelio"), text, QMessageBox::Ok);
-    SMessageBox::run(box);
+        box.addApplication(app->displayName(), app->version());
+    box.exec();
 }
 
 void BUFUIFramework::showLoadProgressMessage(QString message)

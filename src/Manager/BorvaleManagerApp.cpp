@@ -6,6 +6,7 @@
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
 #include "Help/BHCAdvancedHelpDialog.h"
+#include "Manager/SAboutDetailsDialog.h"
 #include "Manager/SMessageBox.h"
 #include "Manager/StartUp.h"
 #include "PacketTracer/SPacketTracerApp.h"
@@ -49,6 +50,8 @@ struct BorvaleManagerApp::State
     QPointer<SPacketTracerApp> tracerApp;
     QPointer<SAnalyzerApp> analyzerApp;
     QPointer<SCodeViewApp> codeViewApp;
+    // At most one details dialog; it deletes itself on close.
+    QPointer<SAboutDetailsDialog> aboutDialog;
 };
 
 BorvaleManagerApp::BorvaleManagerApp()
@@ -171,6 +174,22 @@ QString BorvaleManagerApp::errMsg() const
 void BorvaleManagerApp::slotAboutBorvaleIDE()
 {
     BUFUIFramework::instance()->aboutBox();
+}
+
+void BorvaleManagerApp::slotAbout()
+{
+    // A second request from inside the dialog's own loop finds it open.
+    if (d->aboutDialog)
+        return;
+    auto *dialog = new SAboutDetailsDialog(BUFMainWindow::existingInstance());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    d->aboutDialog = dialog;
+    dialog->showDetails();
+}
+
+SAboutDetailsDialog *BorvaleManagerApp::aboutDialog() const
+{
+    return d->aboutDialog;
 }
 
 void BorvaleManagerApp::slotOpenHelp()

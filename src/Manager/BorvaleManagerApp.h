@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class SAboutDetailsDialog;
 class SAnalyzerApp;
 class SCustomDirectoryView;
 class SCodeViewApp;
@@ -91,6 +92,12 @@ public slots:
     void slotLaunchVek();
     void setTRDMode(bool on);
     bool isTRDMode() const;
+    // About: the details dialog, one at a time.
+    void slotAbout();
+
+public:
+    // The open details dialog, null when none is open.
+    SAboutDetailsDialog *aboutDialog() const;
 
 private:
     template<typename Mode>
