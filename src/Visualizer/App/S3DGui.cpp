@@ -8,6 +8,7 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/App/SActionStates.h"
+#include "Visualizer/App/SKeyHelpDialog.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/Views/SCameraPreviewImages.h"
 #include "Visualizer/Views/SCameraPreviewMenu.h"
@@ -102,6 +103,7 @@ void S3DGui::setBatchMode(bool on)
 
 S3DGui::~S3DGui()
 {
+    delete m_keyHelpDialog.data();
     delete m_cameraPreviews;
     delete m_batchExperiment.data();
     delete m_tableView.data();
@@ -113,6 +115,13 @@ S3DGui::~S3DGui()
     delete m_propertyListView.data();
     delete m_shareGLWidget;
     delete m_toolButtonGroup;
+}
+
+SKeyHelpDialog *S3DGui::keyHelpDialog()
+{
+    if (!m_keyHelpDialog)
+        m_keyHelpDialog = new SKeyHelpDialog(s3dGuiMainWindow());
+    return m_keyHelpDialog;
 }
 
 void S3DGui::prepareSharedOpenGL()

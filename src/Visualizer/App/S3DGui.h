@@ -16,6 +16,7 @@ class QLineEdit;
 class QOpenGLWidget;
 class QProgressBar;
 class QProgressDialog;
+class SKeyHelpDialog;
 class QPushButton;
 class QSlider;
 class QToolBar;
@@ -181,6 +182,9 @@ public:
     // ---- small services -----------------------------------------------------
     // Modal, with a title bar but no system buttons and no cancel button.
     QProgressDialog *progressDialog() const;
+    // The "Keyboard Shortcuts" dialog, made once and reused, so a second
+    // request raises the same window.
+    SKeyHelpDialog *keyHelpDialog();
     void setProgressText(const QString &text);
     void showStatusMessage(const QString &text);
     // Puts a scenario's output text into the output window pane.
@@ -280,6 +284,7 @@ private:
     QPointer<SSplitViewWidget> m_currentSplitView;
     QPointer<SCentralTabWidget> m_centralTabWidget;
     QPointer<QProgressDialog> m_progressDialog;
+    QPointer<SKeyHelpDialog> m_keyHelpDialog;
 
     QPointer<QAction> m_play;
     QPointer<QAction> m_rewind;

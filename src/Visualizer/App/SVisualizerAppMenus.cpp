@@ -12,6 +12,7 @@
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SHelpMenuEventHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SGuiStates.h"
@@ -52,9 +53,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.MN.SynchronizerExisting"),
         QStringLiteral("V3D.MN.JoinFederationMenu"),
         QStringLiteral("V3D.MN.LeaveFederationMenu"),
-        QStringLiteral("V3D.MN.Help.UserManual"),           // help menu
-        QStringLiteral("V3D.MN.Help.KeyHelp"),
-        QStringLiteral("V3D.MN.Help.About"),
     };
     return names;
 }
@@ -80,9 +78,21 @@ void SVisualizerApp::slotSynchronizerScenWizard() {}
 void SVisualizerApp::slotSynchronizerExistingScenWizard() {}
 void SVisualizerApp::slotLanuchKelioVirtualNodeMappingWidget() {}
 void SVisualizerApp::slotLaunchKelioAdvancedEmulationWidget() {}
-void SVisualizerApp::slotUserManual() {}
-void SVisualizerApp::slotKeyHelp() {}
-void SVisualizerApp::slotAbout() {}
+
+void SVisualizerApp::slotUserManual()
+{
+    SHelpMenuEventHandler::instance()->userManual();
+}
+
+void SVisualizerApp::slotKeyHelp()
+{
+    SHelpMenuEventHandler::instance()->keyHelp();
+}
+
+void SVisualizerApp::slotAbout()
+{
+    SHelpMenuEventHandler::instance()->about();
+}
 
 // Federation is not offered by this edition; the entries do nothing.
 void SVisualizerApp::slotRecordTrace() {}

@@ -7,7 +7,9 @@
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
+#include "Framework/BUFUrlOpener.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SKeyHelpDialog.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
 #include "Visualizer/Views/SCentralTabWidget.h"
@@ -18,6 +20,7 @@
 #include "Visualizer/App/SVisualizerApp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -27,7 +30,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplashScreen>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextDocument>
 #include <QTest>
 #include <QThread>
@@ -100,6 +105,8 @@ private slots:
     void hostFollowsCurrentScenario();
     void dynamicMenusOpen_data();
     void dynamicMenusOpen();
+    void helpMenu();
+    void shortcutText();
 
 private:
     KelioTest::TemporaryHome m_home;
@@ -734,6 +741,96 @@ void TestVisualizerMode::dynamicMenusOpen()
         bar->setActiveAction(nullptr);
         QCOMPARE(shown, entries);
     }
+}
+
+// The help menu's three entries, as the user picks them.
+void TestVisualizerMode::helpMenu()
+{
+    const auto countOf = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<SKeyHelpDialog *>(w) != nullptr;
+        return n;
+    };
+    QAction *keys = m_app->guiLayout()->action(QStringLiteral("V3D.MN.Help.KeyHelp"));
+    QVERIFY(keys && keys->isEnabled());
+    keys->trigger();
+    SKeyHelpDialog *dialog = m_app->gui()->keyHelpDialog();
+    QVERIFY(dialog->isVisible());
+    dialog->close();
+    keys->trigger();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(countOf(), 1);
+    QCOMPARE(m_app->gui()->keyHelpDialog(), dialog);
+    dialog->close();
+
+    // A desktop without a browser: the warning, and the cursor back.
+    QList<QUrl> opened;
+    bool waitCursor = false;
+    BUFUrlOpener::setOpener([&opened, &waitCursor](const QUrl &url) {
+        opened << url;
+        waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        return false;
+    });
+    {
+        KelioTest::BoxRecorder boxes;
+        m_app->guiLayout()->action(QStringLiteral("V3D.MN.Help.UserManual"))->trigger();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().first().text, QStringLiteral("Cannot open online documentation website."));
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Warning);
+    }
+    QVERIFY(waitCursor);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened.first().scheme().startsWith(QLatin1String("http")));
+    BUFUrlOpener::setOpener([](const QUrl &) { return true; });
+    {
+        KelioTest::BoxRecorder boxes;
+        m_app->slotUserManual();
+        QVERIFY(boxes.boxes().isEmpty());
+    }
+    BUFUrlOpener::setOpener({});
+
+    // The about splash stays above the windows until a click hides it, and
+    // is released then.
+    m_app->guiLayout()->action(QStringLiteral("V3D.MN.Help.About"))->trigger();
+    QPointer<QSplashScreen> splash;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *s = qobject_cast<QSplashScreen *>(w); s && s->isVisible())
+            splash = s;
+    QVERIFY(splash);
+    QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!splash->pixmap().isNull());
+    QTest::mouseClick(splash, Qt::LeftButton);
+    QTRY_VERIFY(!splash);
+}
+
+// The dialog's text as the users of each mode know it, line by line.
+void TestVisualizerMode::shortcutText()
+{
+    const QString text = SKeyHelpDialog::shortcutText();
+    QVERIFY(text.endsWith(QLatin1Char('\n')));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4 * 2 + 14 + 16 + 2 + 26 + 3 + 1);
+    QCOMPARE(lines.at(0), QStringLiteral("General Shortcuts: "));
+    QCOMPARE(lines.at(1), QString());
+    QCOMPARE(lines.at(2), QStringLiteral("Ctrl + N\t   - New"));
+    QCOMPARE(lines.at(16), QString());
+    QCOMPARE(lines.at(17), QStringLiteral("Dadorirov Shortcuts: "));
+    QVERIFY(lines.contains(QStringLiteral("S or Esc    \t   - Select Mode")));
+    QVERIFY(lines.contains(QStringLiteral("Up Arrow   \t   - Move Camera Forward")));
+    QVERIFY(lines.contains(QStringLiteral("Right Arrow\t   - Move Camera to Right")));
+    QVERIFY(lines.contains(QStringLiteral("Ctrl + Shift + O     - Reload Trace File")));
+    QVERIFY(lines.contains(QStringLiteral("Ctrl + Alt + U        - Unmark All")));
+    QVERIFY(lines.contains(QStringLiteral("Down\t   - Next Record")));
+    QVERIFY(lines.contains(QStringLiteral("Down\t   - Page Down")));
+    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Alt + End\t   - Last Related"));
+
+    SKeyHelpDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Keyboard Shortcuts"));
+    QCOMPARE(dialog.textView()->toPlainText(), text);
+    QVERIFY(dialog.textView()->isReadOnly());
+    QVERIFY(dialog.width() >= 415 && dialog.height() >= 365);
 }
 
 QTEST_MAIN(TestVisualizerMode)

@@ -247,7 +247,7 @@ void TestVisualizerSlots::unavailableActionsStayDisabled()
         QCOMPARE(a->toolTip(), QStringLiteral("Not available yet"));
     }
     QVERIFY(checked.contains(QStringLiteral("V3D.MN.Tools.RunSettings")));
-    QVERIFY(checked.contains(QStringLiteral("V3D.MN.Help.About")));
+    QVERIFY(checked.contains(QStringLiteral("V3D.MN.SynchronizerMenu")));
 
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     scenario->setFileName(QStringLiteral("/tmp/a.config"));
