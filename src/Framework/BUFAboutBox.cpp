@@ -90,7 +90,9 @@ BUFAboutBox::BUFAboutBox(QWidget *parent, Qt::WindowFlags flags)
     m_list->setAllColumnsShowFocus(true);
     m_list->setRootIsDecorated(false);
     m_list->setSortingEnabled(false);
-    m_list->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // The names decide the width; the versions take what is left.
+    m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_list->header()->setStretchLastSection(true);
     layout2->addWidget(m_list);
     layout4->addLayout(layout2);
     layout5->addLayout(layout4);
@@ -109,6 +111,7 @@ BUFAboutBox::BUFAboutBox(QWidget *parent, Qt::WindowFlags flags)
 
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     languageChange();
+    setMinimumWidth(420);
     resize(sizeHint());
 }
 
