@@ -140,3 +140,17 @@ void SCodeViewApp::openFile(const QString &path)
     if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
         manager->slotOpenCodeView();
 }
+
+namespace {
+bool s_syntaxHighlightOn = false;
+} // namespace
+
+bool SCodeViewApp::isSyntaxHighlightOn()
+{
+    return s_syntaxHighlightOn;
+}
+
+void SCodeViewApp::setSyntaxHighlightOn(bool on)
+{
+    s_syntaxHighlightOn = on;
+}

@@ -4,9 +4,9 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QTabWidget>
 
 class QPlainTextEdit;
-class QTabWidget;
 
 class SCodeViewApp : public BUFApplication
 {
@@ -38,6 +38,10 @@ public:
     // The tabs openFile made, in order (none until a file is opened).
     QTabWidget *fileTabs() const { return m_fileTabs; }
     const QStringList &recentFiles() const { return m_recentFiles; }
+
+    // Whether documents are coloured by the keyword model; off at start.
+    static bool isSyntaxHighlightOn();
+    static void setSyntaxHighlightOn(bool on);
 
 public slots:
     // Builds the keyword database from the parameter catalogue once the

@@ -1,0 +1,225 @@
+// The keyword model built from property-dialog parameters and the catalogue
+// around them, and the colours it gives each line.
+
+#include "CodeView/SCVSmartDB.h"
+#include "CodeView/SCVSyntaxHighlighter.h"
+#include "CodeView/SCodeViewApp.h"
+#include "PropertyDialog/Catalogue/SVariable.h"
+
+#include <QDomDocument>
+#include <QStandardItemModel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Parameters as the property dialogs would hold them: one per top-level
+// "variable" element of the text, options from its "option" children.
+class Parameters
+{
+public:
+    explicit Parameters(const QString &xml)
+    {
+        QVERIFY(m_doc.setContent(QStringLiteral("<root>%1</root>").arg(xml)));
+        for (QDomElement e = m_doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            auto v = std::make_unique<SVariable>();
+            v->setDescription(e);
+            if (e.attribute(QStringLiteral("type")).compare(QLatin1String("Selection"), Qt::CaseInsensitive) == 0) {
+                for (QDomElement o = e.firstChildElement(QStringLiteral("option")); !o.isNull();
+                     o = o.nextSiblingElement(QStringLiteral("option"))) {
+                    auto *option = new SVariableOption;
+                    option->value = o.attribute(QStringLiteral("value"));
+                    v->addOption(option);
+                }
+            }
+            m_list << v.get();
+            m_owned.push_back(std::move(v));
+        }
+    }
+    const QList<SVariable *> &list() const { return m_list; }
+
+private:
+    QDomDocument m_doc;
+    QList<SVariable *> m_list;
+    std::vector<std::unique_ptr<SVariable>> m_owned;
+};
+
+// "key: child, child" per top-level item, in model order.
+QStringList tree(const QStandardItemModel *model)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStandardItem *item = model->item(r);
+        QStringList children;
+        for (int c = 0; c < item->rowCount(); ++c)
+            children << QLatin1Char('"') + item->child(c)->text() + QLatin1Char('"');
+        out << item->text() + QStringLiteral(": ") + children.join(QLatin1Char(','));
+    }
+    return out;
+}
+
+const QString kCatalogue = QStringLiteral(
+    "<variable key=\"MAC-PROTOCOL\" type=\"Selection\" default=\"MACDOT11\">"
+    "  <option value=\"MACDOT11\"/><option value=\"CSMA\"/><option value=\"TDMA SLOTTED\"/>"
+    "</variable>"
+    "<variable key=\"ROUTING\" type=\"Selection\"><option value=\"AODV\"/><option value=\"X.Y\"/></variable>"
+    "<variable key=\"A.B\" type=\"Integer\" default=\"3\"/>"
+    "<variable key=\"PROMISCUOUS-MODE\" type=\"TickBox\" default=\"YES\"/>");
+
+} // namespace
+
+class TestCodeHighlight : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { SCodeViewApp::setSyntaxHighlightOn(true); }
+    void tree_data();
+    void tree();
+    void catalogueWalk();
+    void patterns_data();
+    void patterns();
+    void highlighting_data();
+    void highlighting();
+    void plainWithSwitchOff();
+};
+
+void TestCodeHighlight::tree_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("nothing built") << QString() << QStringList();
+    QTest::newRow("shared keyword merges options case-sensitively")
+        << "<variable key=\"K\" type=\"Selection\"><option value=\"b\"/><option value=\"a\"/></variable>"
+           "<variable key=\"K\" type=\"Selection\"><option value=\"a\"/><option value=\"A\"/></variable>"
+        << QStringList{"K: \"A\",\"a\",\"b\""};
+    QTest::newRow("defaults merge ignoring case")
+        << "<variable key=\"K\" default=\"On\"/><variable key=\"K\" default=\"ON\"/><variable key=\"K\" default=\"x\"/>"
+        << QStringList{"K: \"On\",\"x\""};
+    QTest::newRow("tick box YES") << "<variable key=\"T\" type=\"tickbox\" default=\"YES\"/>"
+                                  << QStringList{"T: \"NO\",\"YES\""};
+    QTest::newRow("tick box NO") << "<variable key=\"T\" type=\"TickBox\" default=\"NO\"/>"
+                                 << QStringList{"T: \"NO\",\"YES\""};
+    QTest::newRow("tick box other case") << "<variable key=\"T\" type=\"TickBox\" default=\"yes\"/>"
+                                         << QStringList{"T: \"\",\"yes\""};
+    QTest::newRow("tick box after an earlier child")
+        << "<variable key=\"T\" default=\"1\"/><variable key=\"T\" type=\"TickBox\" default=\"YES\"/>"
+        << QStringList{"T: \"1\",\"YES\""};
+    QTest::newRow("sorted at every level")
+        << "<variable key=\"Z\" default=\"b\"/><variable key=\"M\" type=\"Selection\">"
+           "<option value=\"y\"/><option value=\"c\"/></variable>"
+        << QStringList{"M: \"c\",\"y\"", "Z: \"b\""};
+}
+
+void TestCodeHighlight::tree()
+{
+    QFETCH(QString, xml);
+    Parameters parameters(xml);
+    SCVSmartDB db(parameters.list());
+    QTEST(::tree(db.model()), "expected");
+    QCOMPARE(db.highlightingRules().size(), 6);
+}
+
+// Parameters whose catalogue element holds more variables: their keys join
+// the top level (array members beside the array), options of a selection
+// go under it, and a value that is already a keyword is skipped.
+void TestCodeHighlight::catalogueWalk()
+{
+    Parameters parameters(QStringLiteral(
+        "<variable key=\"P\" default=\"1\">"
+        "  <variable key=\"ARR\" type=\"Array\"><variable key=\"MEMBER\" default=\"m\"/></variable>"
+        "  <Variable key=\"SEL\" type=\"selection\">"
+        "    <option value=\"P\"><variable key=\"HIDDEN\" default=\"h\"/></option>"
+        "    <option value=\"V\"><variable key=\"NESTED\"/></option>"
+        "  </Variable>"
+        "  <variable key=\"P\" default=\"again\"/>"
+        "  <other key=\"IGNORED\"/>"
+        "</variable>"));
+    SCVSmartDB db(parameters.list());
+    QCOMPARE(::tree(db.model()),
+             (QStringList{"ARR: ", "MEMBER: \"m\"", "NESTED: \"\"", "P: \"1\"", "SEL: \"V\""}));
+    QCOMPARE(db.keywords(), (QStringList{"P", "ARR", "MEMBER", "SEL", "NESTED"}));
+    QCOMPARE(db.optionValues(), (QStringList{"P", "V"}));
+}
+
+void TestCodeHighlight::patterns_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("keywords");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("keywords escaped") << QStringList{"A.B", "C+"} << true << "\\b(A\\.B|C\\+)\\b";
+    QTest::newRow("empty keyword dropped") << QStringList{"", "K"} << true << "\\b(K)\\b";
+    QTest::newRow("no keywords never match") << QStringList{} << true << "(?!)";
+    QTest::newRow("values: blanks, braces, duplicates out")
+        << QStringList{"a b", "{x}", "f(1)", "v", "v", "", "w.1"} << false << "\\s+(v|w\\.1)(?!\\-)\\s*$";
+}
+
+void TestCodeHighlight::patterns()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(bool, keywords);
+    QTEST(keywords ? SCVSmartDB::keywordPattern(entries) : SCVSmartDB::optionValuePattern(entries), "pattern");
+}
+
+void TestCodeHighlight::highlighting_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("spans"); // "start+length:colour"
+    const QString magenta = QColor(Qt::darkMagenta).name();
+    const QString value = QColor(40, 0, 210).name();
+    QTest::newRow("keyword and value at the end") << "MAC-PROTOCOL   CSMA"
+                                                  << QStringList{"0+12:" + magenta, "12+7:" + value};
+    QTest::newRow("value in the middle is not a value")
+        << "CSMA MAC-PROTOCOL" << QStringList{"5+12:" + magenta};
+    QTest::newRow("a comment alone is coloured")
+        << "MAC-PROTOCOL CSMA # note" << QStringList{"18+6:" + QColor(Qt::darkGray).name()};
+    QTest::newRow("quotes from first to last")
+        << "X \"a\" y \"b\"" << QStringList{"2+9:" + QColor(Qt::darkGreen).name()};
+    QTest::newRow("qualifier and list")
+        << "[1 2.5] {a, b}" << QStringList{"0+7:" + QColor(103, 31, 155).name(), "8+6:" + QColor(Qt::red).name()};
+    QTest::newRow("keyword text is literal") << "AxB A.B" << QStringList{"4+3:" + magenta};
+    QTest::newRow("value with a dash after is not one") << "ROUTING AODV-2" << QStringList{"0+7:" + magenta};
+    QTest::newRow("value with a dot is literal") << "ROUTING XzY" << QStringList{"0+7:" + magenta};
+    QTest::newRow("tick box value") << "PROMISCUOUS-MODE NO"
+                                    << QStringList{"0+16:" + magenta};
+    QTest::newRow("empty line") << "" << QStringList();
+}
+
+void TestCodeHighlight::highlighting()
+{
+    QFETCH(QString, line);
+    Parameters parameters(kCatalogue);
+    SCVSmartDB db(parameters.list());
+    QTextDocument document;
+    SCVSyntaxHighlighter highlighter(&document);
+    highlighter.setRules(db.highlightingRules());
+    document.setPlainText(line);
+    highlighter.rehighlight();
+    QStringList spans;
+    for (const QTextLayout::FormatRange &range : document.firstBlock().layout()->formats())
+        spans << QStringLiteral("%1+%2:%3").arg(range.start).arg(range.length).arg(range.format.foreground().color().name());
+    QTEST(spans, "spans");
+    QCOMPARE(document.firstBlock().userState(), 0);
+}
+
+void TestCodeHighlight::plainWithSwitchOff()
+{
+    Parameters parameters(kCatalogue);
+    SCVSmartDB db(parameters.list());
+    SCodeViewApp::setSyntaxHighlightOn(false);
+    QTextDocument document;
+    SCVSyntaxHighlighter highlighter(&document);
+    highlighter.setRules(db.highlightingRules());
+    document.setPlainText(QStringLiteral("MAC-PROTOCOL CSMA # note"));
+    highlighter.rehighlight();
+    QVERIFY(document.firstBlock().layout()->formats().isEmpty());
+    SCodeViewApp::setSyntaxHighlightOn(true);
+    highlighter.rehighlight();
+    QVERIFY(!document.firstBlock().layout()->formats().isEmpty());
+}
+
+QTEST_MAIN(TestCodeHighlight)
+#include "tst_codehighlight.moc"
