@@ -432,18 +432,19 @@ void TestFileBrowser::favouritesFileThatCannotBeRewritten()
     QCOMPARE(view.topLevelItemCount(), 4);
     // A folder where the list should be: it can be neither read nor
     // replaced, whoever runs the test.
-    QVERIFY(QFile::remove(favouritesFile()));
-    QVERIFY(QDir().mkdir(favouritesFile()));
+    const QString list = favouritesFile();
+    QVERIFY(QFile::remove(list));
+    QVERIFY(QDir().mkdir(list));
     view.setCurrentItem(view.topLevelItem(3));
     view.slotUnMountDirectory();
     QCOMPARE(m_boxes->boxes().size(), 2);
-    QCOMPARE(m_boxes->boxes().at(1).text, QStringLiteral("The favorites list %1 could not be read.").arg(favouritesFile()));
+    QCOMPARE(m_boxes->boxes().at(1).text, QStringLiteral("The favorites list %1 could not be read.").arg(list));
     QCOMPARE(view.topLevelItemCount(), 4);
     answerFolder(m_tree->filePath("inst/scenarios/demo"));
     view.slotMountDirectory();
     QCOMPARE(m_boxes->boxes().size(), 3);
     QCOMPARE(view.topLevelItemCount(), 4);
-    QVERIFY(QDir().rmdir(favouritesFile()));
+    QVERIFY(QDir().rmdir(list));
 }
 
 void TestFileBrowser::removeButtonOnFavouritesOnly()
@@ -716,6 +717,23 @@ void TestFileBrowser::revealOpensTheFolder()
     QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(inst(QString::fromUtf8("scenarios/blank é"))),
                                   QUrl::fromLocalFile(inst("scenarios"))}));
     QVERIFY(m_boxes->boxes().isEmpty());
+
+    // Through the desktop: the stand-in opener first on PATH gets the
+    // folder's URL, and its failure is not reported.
+    BUFUrlOpener::setOpener({});
+    const QString log = m_tree->filePath("opened.txt");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(QDir::cleanPath(QStringLiteral(KELIO_TEST_DATA_DIR "/../tools"))) + ':' + path);
+    qputenv("KELIO_XDG_OPEN_LOG", QFile::encodeName(log));
+    qputenv("KELIO_XDG_OPEN_STATUS", "3");
+    view.slotRevealInFileSystem();
+    qputenv("PATH", path);
+    const auto recorded = [&] {
+        QFile record(log);
+        return record.open(QIODevice::ReadOnly) ? QUrl::fromEncoded(record.readAll().trimmed()) : QUrl();
+    };
+    QTRY_COMPARE(recorded(), QUrl::fromLocalFile(inst("scenarios")));
+    QVERIFY(m_boxes->boxes().isEmpty());
 }
 
 void TestFileBrowser::recordingNeedsTheOpenedScenario()
@@ -780,6 +798,7 @@ void TestFileBrowser::addFavouriteAndOpenScenarioByDoubleClick()
     view->expandItem(root);
     view->scrollToItem(item);
     const QPoint centre = view->visualItemRect(item).center();
+    QVERIFY(view->viewport()->rect().contains(centre));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
 
