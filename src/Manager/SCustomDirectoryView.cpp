@@ -334,7 +334,8 @@ void SCustomDirectoryView::slotExpanded(QTreeWidgetItem *item)
         return;
     populateFolder(path, item);
     item->setIcon(0, m_openFolder);
-    resizeColumnToContents(0);
+    if (!m_restoring)
+        resizeColumnToContents(0);
 }
 
 void SCustomDirectoryView::slotCollapsed(QTreeWidgetItem *item)
@@ -352,6 +353,7 @@ void SCustomDirectoryView::restoreExpandedFolders()
     // The path is walked name by name from the first top-level folder that
     // holds it, so each look-up costs the depth of the path rather than the
     // size of the tree.
+    m_restoring = true;
     for (qsizetype i = 0; i < expandedPaths.size(); ++i) {
         const QString path = expandedPaths.at(i);
         QTreeWidgetItem *found = nullptr;
@@ -383,6 +385,8 @@ void SCustomDirectoryView::restoreExpandedFolders()
         if (found && !found->isExpanded())
             expandItem(found);
     }
+    m_restoring = false;
+    resizeColumnToContents(0);
 }
 
 void SCustomDirectoryView::refreshTree()

@@ -139,4 +139,7 @@ private:
     QHash<QString, QIcon> m_iconCache;
     QIcon m_unknownIcon;
     bool m_unknownIconLoaded = false;
+    // Reopening the remembered folders sizes the column once at the end,
+    // not once per folder (each sizing lays out the whole tree).
+    bool m_restoring = false;
 };
