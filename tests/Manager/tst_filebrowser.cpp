@@ -779,6 +779,7 @@ void TestFileBrowser::addFavouriteAndOpenScenarioByDoubleClick()
     QVERIFY(browser);
     // The browser is the manager's page: on screen while the manager is.
     BUFUIFramework::instance()->activateApp(m_manager);
+    QVERIFY(m_manager->raisePage(browser));
     QTRY_VERIFY(view->isVisible());
 
     const QString favourite = m_tree->filePath(QString::fromUtf8("my favourites ü"));
