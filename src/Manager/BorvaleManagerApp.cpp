@@ -8,6 +8,10 @@
 #include "Help/BHCAdvancedHelpDialog.h"
 #include "Manager/SAboutDetailsDialog.h"
 #include "Manager/SMessageBox.h"
+// The start page and the file browser.
+#include "Manager/ManagerCentralCanvas.h"
+#include "Manager/SCustomDirectoryView.h"
+#include "Manager/SFileSystemWidget.h"
 #include "Manager/StartUp.h"
 #include "PacketTracer/SPacketTracerApp.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
@@ -20,6 +24,8 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QProcess>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -46,6 +52,8 @@ struct BorvaleManagerApp::State
     bool catalogueLoaded = false;
     bool trdMode = false;
     QPointer<QWidget> centralWidget;
+    // The file browser page of the left pane.
+    QPointer<SFileSystemWidget> fileBrowser;
     QPointer<SVisualizerApp> visualizerApp;
     QPointer<SPacketTracerApp> tracerApp;
     QPointer<SAnalyzerApp> analyzerApp;
@@ -143,13 +151,22 @@ QWidget *BorvaleManagerApp::fetchWidget(const QString &name, QWidget *parent)
 {
     if (name == QLatin1String("MAN.WS.CentralCanvas")) {
         if (!d->centralWidget) {
+            // The start page: the logo animation, and a thin strip beside it.
             d->centralWidget = new QWidget(parent);
-            new QVBoxLayout(d->centralWidget);
+            auto *layout = new QHBoxLayout(d->centralWidget);
+            layout->addWidget(new ManagerCentralCanvas(d->centralWidget));
+            auto *strip = new QLabel(d->centralWidget);
+            strip->setMaximumWidth(5);
+            layout->addWidget(strip);
         }
         return d->centralWidget;
     }
-    // "MAN.CLL.ChoiceMenu" has no widget, and the file browser
-    // ("MAN.CL.FileSytemView") is not part of this build yet.
+    if (name == QLatin1String("MAN.CL.FileSytemView")) {
+        if (!d->fileBrowser)
+            d->fileBrowser = new SFileSystemWidget(parent);
+        return d->fileBrowser;
+    }
+    // "MAN.CLL.ChoiceMenu" has no widget.
     return nullptr;
 }
 
@@ -415,9 +432,11 @@ bool BorvaleManagerApp::isTRDMode() const
 
 SCustomDirectoryView *BorvaleManagerApp::directoryView() const
 {
-    return nullptr;
+    return d->fileBrowser ? d->fileBrowser->view() : nullptr;
 }
 
 void BorvaleManagerApp::refreshFileBrowser()
 {
+    if (SCustomDirectoryView *view = directoryView())
+        view->refreshTree();
 }

@@ -255,6 +255,9 @@ void SVisualizerApp::adoptSavedCopy(S3DVisualizerScenario *scenario, const QStri
     scenario->setFileName(newPath);
     scenario->setModified(scenario->hasUnspecifiedRequiredValues());
     showScenarioTab(this, scenario);
+    // The new file shows in the manager's file browser.
+    if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
+        manager->refreshFileBrowser();
     SFileMenuEventHandler::instance()->addRecentFile(newPath);
     m_gui->updateOpenInTextEditorAction(scenario);
     forgetUnresolvedResources();

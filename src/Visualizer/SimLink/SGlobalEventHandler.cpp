@@ -1,5 +1,6 @@
 #include "Visualizer/SimLink/SGlobalEventHandler.h"
 
+#include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/S3DGui.h"
 
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
@@ -174,6 +175,12 @@ void SGlobalEventHandler::processGuiFinishedEvent(SGlobalEvent *)
     p->stopEventQueueHandler();
     if (SSocketHandler *handler = SSocketHandler::existingInstance())
         handler->deleteConnection(p, false);
+    // A live run leaves its statistics, trace and recorded files behind for
+    // the manager's file browser to show.
+    if (p->playbackMode() != 1) {
+        if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
+            manager->refreshFileBrowser();
+    }
 }
 
 void SGlobalEventHandler::emitSignalSimulationComplete()

@@ -6,6 +6,9 @@
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
+#include "Manager/ManagerCentralCanvas.h"
+#include "Manager/SFileSystemWidget.h"
+#include "Manager/SCustomDirectoryView.h"
 #include "Manager/SMessageBox.h"
 #include "Framework/BUFUrlOpener.h"
 #include "Visualizer/App/S3DGui.h"
@@ -24,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMenu>
@@ -157,8 +161,15 @@ void TestVisualizerMode::managerWidgets()
     QWidget *canvas = m_manager->fetchWidget(QStringLiteral("MAN.WS.CentralCanvas"), &parent);
     QVERIFY(canvas);
     QCOMPARE(m_manager->fetchWidget(QStringLiteral("MAN.WS.CentralCanvas"), &parent), canvas);
+    // The start page holds the logo canvas and a thin strip beside it.
+    QVERIFY(canvas->findChild<ManagerCentralCanvas *>(QStringLiteral("CentralCanvas")));
+    QCOMPARE(canvas->findChild<QLabel *>()->maximumWidth(), 5);
     QVERIFY(!m_manager->fetchWidget(QStringLiteral("MAN.CLL.ChoiceMenu"), &parent));
-    QVERIFY(!m_manager->fetchWidget(QStringLiteral("MAN.CL.FileSytemView"), &parent));
+    // The file browser is built once, with the manager's GUI.
+    QWidget *browser = m_manager->fetchWidget(QStringLiteral("MAN.CL.FileSytemView"), &parent);
+    QVERIFY(qobject_cast<SFileSystemWidget *>(browser));
+    QCOMPARE(m_manager->fetchWidget(QStringLiteral("MAN.CL.FileSytemView"), &parent), browser);
+    QCOMPARE(m_manager->directoryView(), static_cast<SFileSystemWidget *>(browser)->view());
     QVERIFY(!m_manager->fetchWidget(QStringLiteral("MAN.WS.Unknown"), &parent));
 }
 
