@@ -547,7 +547,7 @@ void TestFilterPanel::configureMenuMirrorsPages()
     menu.addAction(QStringLiteral("last"));
     // The framework asks the mode each time the menu opens.
     SVisualizerApp::instance()->updateDynamicMenu(QStringLiteral("V3D.MN.configureMenu"), &menu);
-    SConfigureMenuEventHandler::instance()->addDynamicFilterMenus(&menu);
+    SConfigureMenuEventHandler::instance()->fillConfigureMenu(&menu);
     QCOMPARE(textsOf(menu.actions()), QStringList({QStringLiteral("first"), QStringLiteral("Links"),
                                                    QStringLiteral("Hosts"), QStringLiteral("last")}));
     QMenu *routing = menu.actions().at(1)->menu();
@@ -564,7 +564,7 @@ void TestFilterPanel::configureMenuMirrorsPages()
 
     // Pages gone: so are their submenus.
     panel()->removeDynamicFilters();
-    SConfigureMenuEventHandler::instance()->addDynamicFilterMenus(&menu);
+    SConfigureMenuEventHandler::instance()->fillConfigureMenu(&menu);
     QCOMPARE(textsOf(menu.actions()), QStringList({QStringLiteral("first"), QStringLiteral("last")}));
 }
 
