@@ -687,6 +687,8 @@ void TestAnimationSettings::liveRunHearsWhatIsOff()
     app->processDynamicMenuChoice(QStringLiteral("V3D.MN.animationMenu"), 7, QStringLiteral("Packet Dropped"));
     m_scenario->guiStates()->setCommunicationInterval(250);
     m_scenario->guiStates()->setCommunicationIntervalUnit(QStringLiteral("Milliseconds"));
+    m_scenario->guiStates()->setStepTime(7000000000);
+    m_scenario->guiStates()->setStepCommandInterval(4);
     // Another scenario, current at the start, has other switches.
     S3DVisualizerScenario *other = KelioTest::openScenario();
     other->guiStates()->toggleLayerAnimation(QStringLiteral("Channel"));
@@ -730,6 +732,10 @@ void TestAnimationSettings::liveRunHearsWhatIsOff()
     request.scenarioFile = config;
     request.experimentName = QStringLiteral("filters");
     QVERIFY(SAnimationTBEventHandler::instance()->startLiveRunOn(request));
+    // The run steps by its own scenario's stored values.
+    const SDrainState &drain = processor->eventQueueHandler()->drainState();
+    QCOMPARE(drain.stepTime, qint64(7000000000));
+    QCOMPARE(drain.stepCommandInterval, 4);
     const auto heard = [&logPath] {
         QFile log(logPath);
         if (!log.open(QIODevice::ReadOnly))

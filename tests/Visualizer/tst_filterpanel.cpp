@@ -260,8 +260,9 @@ void TestFilterPanel::layerButtonsFollowRunMode()
     QVERIFY(!m_scenario->eventProcessor()->linkState()->isLayerAnimationEnabled(7));
     m_sent.clear();
     fixed("Layer Filters", "All")->click();
+    // Application first: the order the simulator expects for "All".
     QCOMPARE(m_sent.size(), 7);
-    QCOMPARE(m_sent.first(), QStringLiteral("3 1"));
+    QCOMPARE(m_sent.first(), QStringLiteral("3 6"));
     for (QPushButton *b : buttonsOf(pageOf(box(), QStringLiteral("Layer Filters"))))
         QVERIFY(!b->isChecked());
 }
