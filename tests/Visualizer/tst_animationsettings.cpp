@@ -3,6 +3,7 @@
 // mode and the step and communication intervals in their shared dialogs;
 // and a live run of the stand-in told at its start what is switched off.
 
+#include "support/StandinRun.h"
 #include "support/TestSupport.h"
 
 #include "Framework/BUFDialogSeam.h"
@@ -13,28 +14,19 @@
 #include "Visualizer/Monitoring/SRightAnimationFilterWidget.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SGuiStates.h"
-#include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SEventQueueHandler.h"
 #include "Visualizer/SimLink/SEventReceiver.h"
-#include "Visualizer/SimLink/SGuiControls.h"
-#include "Visualizer/SimLink/SSocketHandler.h"
-#include "Wizards/SRunSettings.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QSettings>
 #include <QSpinBox>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -681,7 +673,6 @@ void TestAnimationSettings::shippedConfigureMenus()
 
 void TestAnimationSettings::liveRunHearsWhatIsOff()
 {
-    QVERIFY2(QFile::exists(KelioTest::stageDir() + QStringLiteral("/bin/kelio")), "the stand-in is not staged");
     SVisualizerApp *app = SVisualizerApp::instance();
     app->processDynamicMenuChoice(QStringLiteral("V3D.MN.layerMenu"), 3, QStringLiteral("MAC"));
     app->processDynamicMenuChoice(QStringLiteral("V3D.MN.animationMenu"), 7, QStringLiteral("Packet Dropped"));
@@ -693,57 +684,20 @@ void TestAnimationSettings::liveRunHearsWhatIsOff()
     S3DVisualizerScenario *other = KelioTest::openScenario();
     other->guiStates()->toggleLayerAnimation(QStringLiteral("Channel"));
 
-    QTemporaryDir work;
-    int port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
-    QSettings prefs(QDir::home().filePath(QStringLiteral(".kelioUserDir/kelio_5_1/preferences.ini")),
-                    QSettings::IniFormat);
-    prefs.setValue(QStringLiteral("play_mode/port"), port);
-    prefs.sync();
-    const QString data = QStringLiteral(KELIO_TEST_DATA_DIR "/Visualizer/data/simlink/");
-    const QString config = work.filePath(QStringLiteral("net.config"));
-    QVERIFY(QFile::copy(data + QStringLiteral("three.config"), config));
-    QVERIFY(QFile::copy(data + QStringLiteral("three.nodes"), work.filePath(QStringLiteral("three.nodes"))));
-    const QString logPath = work.filePath(QStringLiteral("standin.log"));
-    qputenv("KELIO_STANDIN_LOG", QFile::encodeName(logPath));
-    const auto unsetLog = qScopeGuard([] { qunsetenv("KELIO_STANDIN_LOG"); });
-
+    KelioTest::StandinRun run;
+    QVERIFY(run.prepare());
     SEventProcessor *processor = m_scenario->eventProcessor();
-    SGuiControls controls;
-    controls.setProcessor(processor);
-    processor->setGuiControls(&controls);
-    SSocketHandler *handler = SSocketHandler::instance();
-    handler->setPortErrorHandler([](int) {});
-    QVERIFY(handler->startServer(true));
-    const auto stop = qScopeGuard([handler, processor] {
-        handler->deleteAllProcess();
-        for (SSimulatorProcess *process : handler->processesOf(processor))
-            process->waitForFinished(5000);
-        handler->deleteConnection(processor, false);
-        processor->setGuiControls(nullptr);
-        handler->close();
-    });
-    SLaunchRequest request;
-    request.processor = processor;
-    request.scenarioFile = config;
-    request.experimentName = QStringLiteral("filters");
-    QVERIFY(SAnimationTBEventHandler::instance()->startLiveRunOn(request));
+    QVERIFY(run.start(processor, QStringLiteral("filters")));
     // The run steps by its own scenario's stored values.
     const SDrainState &drain = processor->eventQueueHandler()->drainState();
     QCOMPARE(drain.stepTime, qint64(7000000000));
     QCOMPARE(drain.stepCommandInterval, 4);
-    const auto heard = [&logPath] {
-        QFile log(logPath);
-        if (!log.open(QIODevice::ReadOnly))
-            return QStringList{};
+    const auto heard = [&run] {
         QStringList lines;
-        for (const QByteArray &line : log.readAll().split('\n'))
-            if (line.startsWith("layer ") || line.startsWith("event ") || line.startsWith("interval "))
-                lines.append(QString::fromUtf8(line));
+        for (const QString &line : run.logText().split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("layer ")) || line.startsWith(QLatin1String("event "))
+                || line.startsWith(QLatin1String("interval ")))
+                lines.append(line);
         return lines;
     };
     // The filters go with the run's first record, the interval once the
