@@ -71,6 +71,15 @@ QIcon kelioLogo()
     return QIcon(kelioHome() + QLatin1String("/gui/icons/3DGUI/blankLogoTransparent.png"));
 }
 
+QAction *addCheckEntry(QMenu *menu, const QString &text, const char *statusTip, bool checked)
+{
+    QAction *entry = menu->addAction(text);
+    entry->setCheckable(true);
+    entry->setStatusTip(QLatin1String(statusTip));
+    entry->setChecked(checked);
+    return entry;
+}
+
 void showDialog(SIntervalDialog *dialog)
 {
     dialog->show();
@@ -202,12 +211,8 @@ void SConfigureMenuEventHandler::fillLayerMenu(QMenu *menu)
         {QT_TR_NOOP("Application"), "enable/disable animation at application layer"},
     };
     const SGuiStates *states = scenario->guiStates();
-    for (const auto &[text, tip] : entries) {
-        QAction *entry = menu->addAction(tr(text));
-        entry->setCheckable(true);
-        entry->setStatusTip(QLatin1String(tip));
-        entry->setChecked(states->isLayerAnimationEnabled(layerNumber(QLatin1String(text))));
-    }
+    for (const auto &[text, tip] : entries)
+        addCheckEntry(menu, tr(text), tip, states->isLayerAnimationEnabled(layerNumber(QLatin1String(text))));
 }
 
 void SConfigureMenuEventHandler::layerMenuTriggered(const QString &text)
@@ -257,10 +262,7 @@ void SConfigureMenuEventHandler::fillAnimationMenu(QMenu *menu)
     };
     const SGuiStates::EventAnimationFlags flags = scenario->guiStates()->eventAnimationFlags();
     for (size_t i = 0; i < std::size(entries); ++i) {
-        QAction *entry = menu->addAction(tr(entries[i].first));
-        entry->setCheckable(true);
-        entry->setStatusTip(QLatin1String(entries[i].second));
-        entry->setChecked(flags[i]);
+        QAction *entry = addCheckEntry(menu, tr(entries[i].first), entries[i].second, flags[i]);
         // The simulator animates neither from the menu; the filter pane and
         // "All" still reach them.
         if (i == 2 || i == 11)
@@ -405,14 +407,8 @@ void SConfigureMenuEventHandler::fillStepMenu(QMenu *menu)
     if (!scenario || !menu)
         return;
     const int mode = scenario->guiStates()->stepMode();
-    QAction *byTime = menu->addAction(tr("By Time..."));
-    byTime->setCheckable(true);
-    byTime->setStatusTip(QStringLiteral("Opens a step interval time dialog box"));
-    byTime->setChecked(mode == 0);
-    QAction *byCommand = menu->addAction(tr("By Command..."));
-    byCommand->setCheckable(true);
-    byCommand->setStatusTip(QStringLiteral("Opens a step command interval dialog box"));
-    byCommand->setChecked(mode == 1);
+    addCheckEntry(menu, tr("By Time..."), "Opens a step interval time dialog box", mode == 0);
+    addCheckEntry(menu, tr("By Command..."), "Opens a step command interval dialog box", mode == 1);
 }
 
 void SConfigureMenuEventHandler::stepMenuTriggered(const QString &text)
