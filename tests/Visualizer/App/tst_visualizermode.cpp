@@ -514,7 +514,9 @@ void TestVisualizerMode::warningPilesUp()
         return QMessageBox::Ok;
     });
     m_gui->showWarning(QStringLiteral("first <1>"));
-    SMessageBox::setResponder({});
+    // The old recorder goes first: its destructor clears the responder the
+    // new one sets, and a later box would wait for a click.
+    m_boxes.reset();
     m_boxes = std::make_unique<KelioTest::BoxRecorder>();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0), QStringLiteral("<html>first &lt;1&gt;</html>"));
