@@ -260,8 +260,9 @@ void TestFilterPanel::layerButtonsFollowRunMode()
     QVERIFY(!m_scenario->eventProcessor()->linkState()->isLayerAnimationEnabled(7));
     m_sent.clear();
     fixed("Layer Filters", "All")->click();
+    // Application first: the order the simulator expects for "All".
     QCOMPARE(m_sent.size(), 7);
-    QCOMPARE(m_sent.first(), QStringLiteral("3 1"));
+    QCOMPARE(m_sent.first(), QStringLiteral("3 6"));
     for (QPushButton *b : buttonsOf(pageOf(box(), QStringLiteral("Layer Filters"))))
         QVERIFY(!b->isChecked());
 }
@@ -547,7 +548,7 @@ void TestFilterPanel::configureMenuMirrorsPages()
     menu.addAction(QStringLiteral("last"));
     // The framework asks the mode each time the menu opens.
     SVisualizerApp::instance()->updateDynamicMenu(QStringLiteral("V3D.MN.configureMenu"), &menu);
-    SConfigureMenuEventHandler::instance()->addDynamicFilterMenus(&menu);
+    SConfigureMenuEventHandler::instance()->fillConfigureMenu(&menu);
     QCOMPARE(textsOf(menu.actions()), QStringList({QStringLiteral("first"), QStringLiteral("Links"),
                                                    QStringLiteral("Hosts"), QStringLiteral("last")}));
     QMenu *routing = menu.actions().at(1)->menu();
@@ -564,7 +565,7 @@ void TestFilterPanel::configureMenuMirrorsPages()
 
     // Pages gone: so are their submenus.
     panel()->removeDynamicFilters();
-    SConfigureMenuEventHandler::instance()->addDynamicFilterMenus(&menu);
+    SConfigureMenuEventHandler::instance()->fillConfigureMenu(&menu);
     QCOMPARE(textsOf(menu.actions()), QStringList({QStringLiteral("first"), QStringLiteral("last")}));
 }
 

@@ -4,6 +4,7 @@
 // the view shows the outline and the drawings, then no drawings.
 
 #include "Visualizer/SCanvasFixture.h"
+#include "support/StandinRun.h"
 
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scene/SAntenna.h"
@@ -78,27 +79,13 @@ void TestSimulatorDrawing::scriptedRunDrawsAndDeletes()
     SNode3D *a = m_canvas.addNode(SVector3(-60, 0, 0));
     SNode3D *b = m_canvas.addNode(SVector3(60, 0, 0));
 
-    QTemporaryDir work;
-    int port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
-    QSettings prefs(QDir::home().filePath(QStringLiteral(".kelioUserDir/kelio_5_1/preferences.ini")),
-                    QSettings::IniFormat);
-    prefs.setValue(QStringLiteral("play_mode/port"), port);
-    prefs.sync();
-    const QString data = QStringLiteral(KELIO_TEST_DATA_DIR "/Visualizer/data/simlink/");
-    const QString config = work.filePath(QStringLiteral("net.config"));
-    QVERIFY(QFile::copy(data + QStringLiteral("three.config"), config));
-    QVERIFY(QFile::copy(data + QStringLiteral("three.nodes"), work.filePath(QStringLiteral("three.nodes"))));
-    qputenv("KELIO_STANDIN_LOG", QFile::encodeName(work.filePath(QStringLiteral("standin.log"))));
+    KelioTest::StandinRun run;
+    QVERIFY(run.prepare());
 
     // The drawings go out with the first interval; the deletes only once
     // the test has seen them and says so.
     const QString pattern = KelioTest::stageDir() + QStringLiteral("/data/antenna/dish.pattern");
-    const QString script = work.filePath(QStringLiteral("drawing.script"));
+    const QString script = run.filePath(QStringLiteral("drawing.script"));
     {
         QFile f(script);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -121,26 +108,7 @@ void TestSimulatorDrawing::scriptedRunDrawsAndDeletes()
     const auto unsetMode = qScopeGuard([] { qunsetenv("KELIO_STANDIN_MODE"); });
 
     SEventProcessor *processor = m_canvas.scenario->eventProcessor();
-    SGuiControls controls;
-    controls.setProcessor(processor);
-    controls.setDelays(300, 50);
-    processor->setGuiControls(&controls);
-    SSocketHandler *handler = SSocketHandler::instance();
-    handler->setPortErrorHandler([](int) {});
-    QVERIFY(handler->startServer(true));
-    const auto stop = qScopeGuard([handler, processor] {
-        handler->deleteAllProcess();
-        for (SSimulatorProcess *process : handler->processesOf(processor))
-            process->waitForFinished(5000);
-        handler->deleteConnection(processor, false);
-        processor->setGuiControls(nullptr);
-        handler->close();
-    });
-    SLaunchRequest request;
-    request.processor = processor;
-    request.scenarioFile = config;
-    request.experimentName = QStringLiteral("drawing");
-    QVERIFY(SAnimationTBEventHandler::instance()->startLiveRunOn(request));
+    QVERIFY(run.start(processor, QStringLiteral("drawing"), 300, 50));
     QVERIFY(QTest::qWaitFor([processor] { return processor->runMode() == 3; }, 60000));
     SAnimationTBEventHandler::instance()->playNonStepModeOn(processor);
 

@@ -12,6 +12,9 @@
 //                                  "node N off" / "node N on" for each
 //                                  deactivate ("100 d N") and activate
 //                                  ("100 a N") command taken
+//                                  and "interval T", "layer N on|off" and
+//                                  "event N on|off" for commands 1, 2/3 and
+//                                  16/17
 //   KELIO_STANDIN_MODE=<mode>      exit:N | crash | hang | silent | noconnect |
 //                                  second | assert | error | flood:R |
 //                                  script:<file> | noend
@@ -643,6 +646,14 @@ int main(int argc, char **argv)
                 continue;
         } else if (type == 1) {
             run.setInterval(timeTextToNs(text));
+            logLine(QStringLiteral("interval ") + text);
+            continue;
+        } else if (type == 2 || type == 3 || type == 16 || type == 17) {
+            // The generator draws every layer and kind anyway; the log shows
+            // the GUI's filter choices in the order they came.
+            logLine(QStringLiteral("%1 %2 %3")
+                        .arg(type <= 3 ? QStringLiteral("layer") : QStringLiteral("event"), text,
+                             type == 2 || type == 16 ? QStringLiteral("on") : QStringLiteral("off")));
             continue;
         } else if (type == 100) {
             run.applyNodeCommand(text);

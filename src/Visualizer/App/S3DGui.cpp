@@ -25,6 +25,8 @@
 #include "Visualizer/Views/SPlanarView.h"
 #include "Visualizer/App/SViewTBEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/App/SConfigureMenuEventHandler.h"
+#include "Visualizer/App/SIntervalDialog.h"
 
 #include <QAction>
 #include <QPointer>
@@ -92,6 +94,7 @@ S3DGui::S3DGui(QObject *parent)
 
     if (auto *mainWindow = qobject_cast<BUFMainWindow *>(window))
         connect(mainWindow, &BUFMainWindow::tabBlinkingStopped, this, &S3DGui::clearErrorLogged);
+    createIntervalDialogs(window);
 }
 
 void S3DGui::setBatchMode(bool on)
@@ -104,6 +107,9 @@ void S3DGui::setBatchMode(bool on)
 S3DGui::~S3DGui()
 {
     delete m_keyHelpDialog.data();
+    delete m_stepTimeDialog.data();
+    delete m_stepCommandDialog.data();
+    delete m_communicationIntervalDialog.data();
     delete m_cameraPreviews;
     delete m_batchExperiment.data();
     delete m_tableView.data();
@@ -1302,4 +1308,35 @@ void S3DGui::updateRealTimeLabel(S3DVisualizerScenario *scenario)
     if (states->isRunTimeFrozen())
         ms = states->finalRunTime();
     m_realTimeLabel->setText(clockText(quint64(qMax<qint64>(0, ms)) / 1000));
+}
+
+// ---- interval dialogs ------------------------------------------------------
+
+void S3DGui::createIntervalDialogs(QWidget *window)
+{
+    const auto make = [window](const QString &title, const QString &label, bool withoutUnit) {
+        auto *dialog = new SIntervalDialog(window, {}, title, withoutUnit);
+        dialog->setLabelText(label);
+        dialog->setMaximumSize(230, 90);
+        return dialog;
+    };
+    m_stepTimeDialog = make(tr("Step Interval Time"), tr("Set Step Time"), false);
+    m_stepCommandDialog = make(tr("Step Command Interval"), tr("Set Command Interval"), true);
+    m_communicationIntervalDialog = make(tr("Communication Interval"), tr("Communication Interval"), false);
+    SConfigureMenuEventHandler::instance()->connectIntervalDialogs(this);
+}
+
+SIntervalDialog *S3DGui::stepTimeDialog() const
+{
+    return m_stepTimeDialog;
+}
+
+SIntervalDialog *S3DGui::stepCommandDialog() const
+{
+    return m_stepCommandDialog;
+}
+
+SIntervalDialog *S3DGui::communicationIntervalDialog() const
+{
+    return m_communicationIntervalDialog;
 }

@@ -360,4 +360,16 @@ public:
 
 private:
     QPointer<class S3DAlertCreationWidget> m_alertCreationWidget;
+
+    // ---- the three interval dialogs (made with the GUI, kept for good) ----
+public:
+    class SIntervalDialog *stepTimeDialog() const;
+    class SIntervalDialog *stepCommandDialog() const;
+    class SIntervalDialog *communicationIntervalDialog() const;
+
+private:
+    void createIntervalDialogs(QWidget *window);
+    QPointer<class SIntervalDialog> m_stepTimeDialog;
+    QPointer<class SIntervalDialog> m_stepCommandDialog;
+    QPointer<class SIntervalDialog> m_communicationIntervalDialog;
 };

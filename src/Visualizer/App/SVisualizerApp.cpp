@@ -410,12 +410,12 @@ void SVisualizerApp::updateDynamicMenu(const QString &menuName, QMenu *menu)
         SFileMenuEventHandler::instance()->fillRecentFileMenu(menu);
         return;
     }
-    if (menuName == QLatin1String("V3D.MN.configureMenu"))
-        SConfigureMenuEventHandler::instance()->addDynamicFilterMenus(menu);
-    // The configure menu keeps the entries of its description, which are
-    // never cleared; the window menu has none of its own, and the step,
-    // animation, layer and colour menus have no filler yet. An empty menu
-    // would open nothing at all, so it says why instead.
+    // The configure menus stay empty without a scenario, once the box has
+    // said why.
+    if (SConfigureMenuEventHandler::instance()->fillMenu(menuName, menu))
+        return;
+    // The window menu has no entries of its own yet. An empty menu would
+    // open nothing at all, so it says why instead.
     if (menu->isEmpty()) {
         QAction *entry = menu->addAction(QStringLiteral("Not available yet"));
         entry->setToolTip(QStringLiteral("Not available yet"));
@@ -430,7 +430,9 @@ void SVisualizerApp::processDynamicMenuChoice(const QString &menuName, int id, c
     if (menuName == QLatin1String("V3D.MN.recentFileMenu")) {
         SFileMenuEventHandler::instance()->openRecentFile(text);
         m_lastScenarioPath = QFileInfo(text).absoluteFilePath();
+        return;
     }
+    SConfigureMenuEventHandler::instance()->menuTriggered(menuName, text);
 }
 
 QString SVisualizerApp::errMsg() const

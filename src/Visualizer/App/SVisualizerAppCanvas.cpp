@@ -7,7 +7,7 @@
 #include "Visualizer/Elements/SMetricRecord.h"
 #include "Visualizer/Graphs/CGraphPropertiesDialogSlots.h"
 #include "Visualizer/Graphs/CGraphSettings.h"
-#include "Visualizer/Graphs/SSystemWideStatisticsDialog.h"
+#include "Visualizer/App/SConfigureMenuEventHandler.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Manager/SMessageBox.h"
 #include "Manager/StartUp.h"
@@ -105,16 +105,5 @@ void SVisualizerApp::slotGraphProperties()
 
 void SVisualizerApp::slotSetSystemWideStats()
 {
-    S3DVisualizerScenario *scenario = currentScenario();
-    // A batch run shows no dialog and no box.
-    if (!scenario || m_gui->isBatchMode())
-        return;
-    if (scenario->dynamicStatistics().isEmpty()) {
-        SMessageBox::information(BUFMainWindow::existingInstance(), tr("Scenario Dynamic Statistics"),
-                                 tr("There are no dynamic statistics in the scenario."), QMessageBox::Ok);
-        return;
-    }
-    SSystemWideStatisticsDialog dialog(BUFMainWindow::existingInstance());
-    dialog.setWindowIcon(QIcon(kelioHome() + QLatin1String("/gui/icons/3DGUI/blankLogoTransparent.png")));
-    dialog.exec();
+    SConfigureMenuEventHandler::instance()->showSystemWideStatistics();
 }

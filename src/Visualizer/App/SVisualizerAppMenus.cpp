@@ -13,6 +13,7 @@
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SHelpMenuEventHandler.h"
+#include "Visualizer/App/SConfigureMenuEventHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SGuiStates.h"
@@ -39,7 +40,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.MN.Tools.liveTrace"),           // live-execution settings
         QStringLiteral("V3D.MN.scenarioControls"),          // display settings
         QStringLiteral("V3D.MN.cameraControls"),            // camera
-        QStringLiteral("V3D.MN.communicationInterval"),     // interval
         QStringLiteral("V3D.MN.dynamicStatistics"),         // per-node statistics
         QStringLiteral("V3D.MN.Tools.Settings"),            // preferences
         QStringLiteral("V3D.TB.kelioVirtualNodeMap"),       // emulation dialogs
@@ -66,7 +66,6 @@ void SVisualizerApp::slotRunSettings() {}
 void SVisualizerApp::slotLiveExecutionSettings() {}
 void SVisualizerApp::slotScenePressed() {}
 void SVisualizerApp::slotCustomCameraPressed() {}
-void SVisualizerApp::slotSetCommunicationInterval() {}
 void SVisualizerApp::slotDynamicStatistics() {}
 void SVisualizerApp::slotPreferences() {}
 void SVisualizerApp::slot1AntennaButtonClicked() {}
@@ -299,4 +298,9 @@ void SVisualizerApp::slotCreateGroupALE()
         return;
     }
     // The ALE group editor comes with the protocol editors.
+}
+
+void SVisualizerApp::slotSetCommunicationInterval()
+{
+    SConfigureMenuEventHandler::instance()->showCommunicationIntervalDialog();
 }

@@ -389,7 +389,7 @@ void SRightAnimationFilterWidget::slotAnimationCheckButtonClicked(bool checked)
     if (!button)
         return;
     const QString text = button->text();
-    SConfigureMenuEventHandler::instance()->toggleEventAnimation(text);
+    SConfigureMenuEventHandler::instance()->animationMenuTriggered(text);
     if (text != QLatin1String("All"))
         return;
     // Without a scenario the handler changed nothing, yet the buttons still
@@ -408,7 +408,7 @@ void SRightAnimationFilterWidget::slotLayerCheckButtonClicked(bool checked)
     if (!button)
         return;
     const QString text = button->text();
-    SConfigureMenuEventHandler::instance()->toggleLayerAnimation(text);
+    SConfigureMenuEventHandler::instance()->layerMenuTriggered(text);
     if (text != QLatin1String("All"))
         return;
     connectFixedButtons(layerButtons, &SRightAnimationFilterWidget::slotLayerCheckButtonClicked, false);

@@ -1,6 +1,7 @@
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 
 #include "Manager/SMessageBox.h"
+#include "Visualizer/App/SConfigureMenuEventHandler.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SAbstractComponent.h"
@@ -272,6 +273,9 @@ bool SAnimationTBEventHandler::launchOn(const SLaunchRequest &request)
     p->eventQueueHandler()->flushEventQueue();
     p->eventQueueHandler()->startTimerEvent();
     p->resetRunClock();
+    // The step values stored with this scenario, whatever the shared step
+    // dialogs show for another one.
+    SConfigureMenuEventHandler::instance()->applyStepSettings(p->scenario());
     const bool launched = SSocketHandler::instance()->launchSimulation(request);
     SGuiStates *states = p->guiStates();
     states->setAnalyzeStatFileEnabled(false);

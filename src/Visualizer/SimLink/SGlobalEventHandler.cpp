@@ -2,6 +2,7 @@
 
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SConfigureMenuEventHandler.h"
 
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
@@ -51,12 +52,22 @@ void SGlobalEventHandler::processInitializationCompleted(SGlobalEvent *)
     } else if (mode == 1 || mode == 5) {
         prepareRun();
         p->clearScenarioModified();
-        emit signalCommandForSimulator(SEventReceiver::CommunicationInterval, p->communicationInterval());
+        sendCommunicationInterval();
         // The new simulator process knows no alert yet, and the pane starts
         // from zero.
         if (m_scenario)
             m_scenario->resetAlerts();
     }
+}
+
+void SGlobalEventHandler::sendCommunicationInterval()
+{
+    // The interval stored with this scenario, never what the shared dialog
+    // holds for another one.
+    if (m_scenario)
+        SConfigureMenuEventHandler::instance()->acceptCommunicationIntervalTimeDialog(m_scenario);
+    else
+        emit signalCommandForSimulator(SEventReceiver::CommunicationInterval, processor()->communicationInterval());
 }
 
 void SGlobalEventHandler::processSimulationTimeText(SGlobalEvent *event)
@@ -87,7 +98,7 @@ void SGlobalEventHandler::processTimeRecord(SGlobalEvent *event)
         p->updateGui();
     } else if (mode == 1 || mode == 5) {
         prepareRun();
-        emit signalCommandForSimulator(SEventReceiver::CommunicationInterval, p->communicationInterval());
+        sendCommunicationInterval();
         // The new simulator process knows no alert yet, and the pane starts
         // from zero.
         if (m_scenario)
@@ -201,29 +212,10 @@ void SGlobalEventHandler::processInitializeEvent(SInitializeEvent *event)
             if (ok)
                 p->linkState()->setTotalSimulationTime(total);
         }
-        // Switches the user turned off are sent again for the new run.
-        const SEventLinkState *state = p->linkState();
-        for (int layer = 1; layer <= 7; ++layer) {
-            if (!state->isLayerAnimationEnabled(layer))
-                emit signalCommandForSimulator(SEventReceiver::LayerAnimationOff, QString::number(layer));
-        }
-        static const struct
-        {
-            int which;
-            QList<int> records;
-        } kinds[] = {
-            {SEventLinkState::NodeMobility, {2}},      {SEventLinkState::NodeLink, {4}},
-            {SEventLinkState::BroadcastPacket, {6, 25}}, {SEventLinkState::MulticastPacket, {7}},
-            {SEventLinkState::UnicastPacket, {8}},     {SEventLinkState::PacketReceived, {9}},
-            {SEventLinkState::PacketDropped, {10}},    {SEventLinkState::PacketCollision, {11}},
-            {SEventLinkState::PacketQueuing, {21, 22, 23}}, {SEventLinkState::NodeOrientation, {16}},
-            {SEventLinkState::NodeRadioRange, {24, 26}},
-        };
-        for (const auto &kind : kinds) {
-            if (state->eventSwitch(kind.which))
-                continue;
-            for (int record : kind.records)
-                emit signalCommandForSimulator(SEventReceiver::EventAnimationOff, QString::number(record));
+        // What the user switched off in this scenario is sent for the new run.
+        if (S3DVisualizerScenario *scenario = p->scenario()) {
+            SConfigureMenuEventHandler::instance()->sendLayerAnimationFilters(scenario);
+            SConfigureMenuEventHandler::instance()->sendEventAnimationFilters(scenario);
         }
     }
     S3DVisualizerScenario *scenario = p->scenario();

@@ -37,5 +37,6 @@ signals:
 
 private:
     void prepareRun();
+    void sendCommunicationInterval();
     void assertionOrError(const QString &prefix, SGlobalEvent *event);
 };

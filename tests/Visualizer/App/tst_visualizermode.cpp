@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplashScreen>
 #include <QTextBlock>
@@ -531,7 +532,9 @@ void TestVisualizerMode::warningPilesUp()
         return QMessageBox::Ok;
     });
     m_gui->showWarning(QStringLiteral("first <1>"));
-    SMessageBox::setResponder({});
+    // The old recorder goes first: its destructor clears the responder the
+    // new one sets, and a later box would wait for a click.
+    m_boxes.reset();
     m_boxes = std::make_unique<KelioTest::BoxRecorder>();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0), QStringLiteral("<html>first &lt;1&gt;</html>"));
@@ -696,20 +699,26 @@ void TestVisualizerMode::dynamicMenusOpen_data()
     const QString unavailable = QStringLiteral("Not available yet [Not available yet]");
     QTest::newRow("Configure") << "V3D.MN.configureMenu"
                                << QStringList{"System-wide Statistics...",
-                                              "Communication Interval... [Not available yet]",
+                                              "Communication Interval...",
                                               "Dynamic Statistics [Not available yet]",
                                               "menu:Step Time",
                                               "menu:Animation",
                                               "menu:Layers",
                                               "menu:Colours"};
     QTest::newRow("Window") << "V3D.MN.windowMenu" << QStringList{unavailable};
-    QTest::newRow("Step Time") << "V3D.MN.stepMenu" << QStringList{unavailable};
-    QTest::newRow("Animation") << "V3D.MN.animationMenu" << QStringList{unavailable};
-    QTest::newRow("Layers") << "V3D.MN.layerMenu" << QStringList{unavailable};
+    QTest::newRow("Step Time") << "V3D.MN.stepMenu" << QStringList{"By Time...", "By Command..."};
+    QTest::newRow("Animation") << "V3D.MN.animationMenu"
+                               << QStringList{"All", "Node Mobility", "Broadcast Packet", "Multicast Packet",
+                                              "Unicast Packet", "Packet Received", "Packet Dropped",
+                                              "Packet Collision", "Packet Queuing", "Node Orientation"};
+    QTest::newRow("Layers") << "V3D.MN.layerMenu"
+                            << QStringList{"All", "Channel", "Radio", "MAC", "Network", "Routing", "Transport",
+                                           "Application"};
     QTest::newRow("Colours") << "V3D.MN.colorMenu"
                              << QStringList{"menu:Channel", "menu:Radio",   "menu:MAC",        "menu:Network",
                                             "menu:Transport", "menu:Routing", "menu:Application"};
-    QTest::newRow("MAC colours") << "V3D.MN.macLayerMenu" << QStringList{unavailable};
+    QTest::newRow("MAC colours") << "V3D.MN.macLayerMenu"
+                                 << QStringList{"AddLink", "Unicast", "Receive", "Drop", "Collision"};
 }
 
 // Each menu opened as the user opens it, twice, since a dynamic menu is
@@ -719,6 +728,9 @@ void TestVisualizerMode::dynamicMenusOpen()
 {
     QFETCH(QString, menu);
     QFETCH(QStringList, entries);
+    // The configure menus show a scenario's switches.
+    QVERIFY(KelioTest::openScenario());
+    const auto closeScenario = qScopeGuard([] { KelioTest::closeAll(); });
     QMenu *target = m_app->guiLayout()->menu(menu);
     QVERIFY(m_app->guiLayout()->menus().contains(target));
     QMenuBar *bar = BUFMainWindow::instance()->mainMenuBar();

@@ -6,6 +6,7 @@
 // windows, the editors and the virtual mark of an interface.
 
 #include "Visualizer/SCanvasFixture.h"
+#include "support/StandinRun.h"
 
 #include "Framework/BUFGUILayout.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
@@ -998,29 +999,10 @@ void TestCanvasMenus::activation()
 // through and the simulator takes them.
 void TestCanvasMenus::activationReachesTheSimulator()
 {
-    QVERIFY2(QFile::exists(KelioTest::stageDir() + QStringLiteral("/bin/kelio")), "the stand-in is not staged");
-    QTemporaryDir work;
-    int port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
-    QSettings prefs(QDir::home().filePath(QStringLiteral(".kelioUserDir/kelio_5_1/preferences.ini")),
-                    QSettings::IniFormat);
-    prefs.setValue(QStringLiteral("play_mode/port"), port);
-    prefs.sync();
-    const QString data = QStringLiteral(KELIO_TEST_DATA_DIR "/Visualizer/data/simlink/");
-    const QString config = work.filePath(QStringLiteral("net.config"));
-    QVERIFY(QFile::copy(data + QStringLiteral("three.config"), config));
-    QVERIFY(QFile::copy(data + QStringLiteral("three.nodes"), work.filePath(QStringLiteral("three.nodes"))));
-    const QString log = work.filePath(QStringLiteral("standin.log"));
-    qputenv("KELIO_STANDIN_LOG", QFile::encodeName(log));
+    KelioTest::StandinRun run;
+    QVERIFY(run.prepare());
     qunsetenv("KELIO_STANDIN_MODE");
-    const auto logText = [&log] {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    };
+    const auto logText = [&run] { return run.logText(); };
 
     SNode3D *node = device(0, 0);
     const int id = node->id();
@@ -1031,26 +1013,7 @@ void TestCanvasMenus::activationReachesTheSimulator()
     QVERIFY(!node->isDeactivated());
 
     SEventProcessor *processor = m_canvas.scenario->eventProcessor();
-    SGuiControls controls;
-    controls.setProcessor(processor);
-    controls.setDelays(300, 50);
-    processor->setGuiControls(&controls);
-    SSocketHandler *handler = SSocketHandler::instance();
-    handler->setPortErrorHandler([](int) {});
-    QVERIFY(handler->startServer(true));
-    const auto stop = qScopeGuard([handler, processor] {
-        handler->deleteAllProcess();
-        for (SSimulatorProcess *process : handler->processesOf(processor))
-            process->waitForFinished(5000);
-        handler->deleteConnection(processor, false);
-        processor->setGuiControls(nullptr);
-        handler->close();
-    });
-    SLaunchRequest request;
-    request.processor = processor;
-    request.scenarioFile = config;
-    request.experimentName = QStringLiteral("activation");
-    QVERIFY(SAnimationTBEventHandler::instance()->startLiveRunOn(request));
+    QVERIFY(run.start(processor, QStringLiteral("activation"), 300, 50));
     QVERIFY(QTest::qWaitFor([processor] { return processor->runMode() == 3; }, 60000));
     QVERIFY(S3DScene::hasLiveSimulatorLink(m_canvas.scenario));
 
