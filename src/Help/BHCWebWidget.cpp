@@ -198,6 +198,9 @@ bool BHCWebWidget::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Escape) {
             m_findContainer->hide();
             m_viewer->setFocus();
+            // Passed on, the key would reach the dialog and close the whole
+            // help viewer instead of the find bar.
+            return true;
         }
     }
     return QFrame::eventFilter(watched, event);

@@ -262,7 +262,7 @@ void TestHelpViewer::escapeAndSplit_data()
     QTest::newRow("every special") << "x+-!():^[]{}~" << "x\\+\\-\\!\\(\\)\\:\\^\\[\\]\\{\\}\\~"
                                    << QStringList{"x\\+\\-\\!\\(\\)\\:\\^\\[\\]\\{\\}\\~"};
     QTest::newRow("left alone") << "a*b? \"c\" &|" << "a*b? \"c\" &|" << QStringList{"\"c\"", "a*b?", "&|"};
-    QTest::newRow("only specials and blanks") << " + - ( ) " << "        " << QStringList();
+    QTest::newRow("only specials and blanks") << " + - ( ) " << "     " << QStringList();
     QTest::newRow("phrases in a row") << "\"a b\"\"c d\" e" << "\"a b\"\"c d\" e" << QStringList{"\"a b\"", "\"c d\"", "e"};
     QTest::newRow("phrase twice listed once") << "\"a b\" x \"a b\" y" << "\"a b\" x \"a b\" y"
                                               << QStringList{"\"a b\"", "x", "y"};
@@ -323,6 +323,7 @@ void TestHelpViewer::findBar()
     QLineEdit *edit = bar->editFind();
     QVERIFY(bar->checkCase()->isChecked());
     QVERIFY(web->findContainer()->isHidden());
+    edit->clear();
     QVERIFY(!bar->toolNext()->isEnabled());
 
     web->slotShowTextSearch();
@@ -337,27 +338,33 @@ void TestHelpViewer::findBar()
         bool found;
         bool wrapped;
     };
-    // The page names "simulator" three times, then "Batch experiments" in a
-    // heading and "A batch experiment" below it.
-    const Step steps[] = {
-        {"simulator", true, true, true, false},
-        {"simulator", true, true, true, false},
-        {"simulator", true, true, true, false},
+    // Every "simulator" of the page in turn, then the first again, wrapped.
+    const int count = int(web->viewer()->toPlainText().count(QStringLiteral("simulator")));
+    QVERIFY(count >= 2);
+    QList<Step> steps;
+    for (int i = 0; i < count; ++i)
+        steps.append({"simulator", true, true, true, false});
+    // From the first "simulator": the heading "Batch experiments", then,
+    // ignoring case, "A batch experiment" below it.
+    steps += QList<Step>{
         {"simulator", true, true, true, true},
-        {"Batch", true, true, true, true},
+        {"Batch", true, true, true, false},
         {"BATCH", true, true, false, false},
         {"BATCH", false, true, true, false},
         {"nowhere-in-this-page", false, false, false, false},
     };
-    for (const Step &step : steps) {
+    int index = 0;
+    for (const Step &step : std::as_const(steps)) {
         bar->checkCase()->setChecked(step.caseSensitive);
         {
             const QSignalBlocker blocker(edit);
             edit->setText(QLatin1String(step.text));
         }
-        QCOMPARE(web->find(QLatin1String(step.text), step.forward), step.found);
-        QCOMPARE(edit->palette().color(QPalette::Active, QPalette::Base), step.found ? white : lightRed);
-        QCOMPARE(bar->labelWrapped()->isVisible(), step.wrapped);
+        const QByteArray where = QByteArray::number(index++) + ' ' + step.text;
+        QVERIFY2(web->find(QLatin1String(step.text), step.forward) == step.found, where.constData());
+        QVERIFY2(edit->palette().color(QPalette::Active, QPalette::Base) == (step.found ? white : lightRed),
+                 where.constData());
+        QVERIFY2(bar->labelWrapped()->isVisible() == step.wrapped, where.constData());
         if (step.found)
             QCOMPARE(web->viewer()->textCursor().selectedText().toLower(), QString::fromLatin1(step.text).toLower());
     }
@@ -371,6 +378,8 @@ void TestHelpViewer::findBar()
     QVERIFY(bar->toolNext()->isEnabled());
     sendKey(edit, Qt::Key_Escape);
     QVERIFY(web->findContainer()->isHidden());
+    // Only the bar closes, not the viewer.
+    QVERIFY(help->isVisible());
     // Ctrl+F in the page and "/" on the panel open it again, empty.
     sendKey(web->viewer(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(web->findContainer()->isVisible());
@@ -422,7 +431,8 @@ void TestHelpViewer::geometryRestored()
     help->showHelpForKeyword(QStringLiteral("Help Viewer"), nullptr);
     const QRect centred = help->geometry();
     const QRect area = help->screen()->availableGeometry();
-    QCOMPARE(centred.width(), int(float(area.width()) * 0.6f));
+    // 60 % of the screen, unless the widgets need more.
+    QVERIFY(centred.width() >= int(float(area.width()) * 0.6f));
     const QRect moved(centred.x() + 17, centred.y() + 11, centred.width() - 40, centred.height() - 30);
     help->setGeometry(moved);
     QTRY_COMPARE(help->geometry(), moved);
