@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "Framework/BUFUrlOpener.h"
 #include "Help/BHCAdvancedHelpDialog.h"
 #include "Help/BHCFindInWebWidget.h"
 #include "Help/BHCHelpViewer.h"
@@ -178,6 +179,21 @@ void TestHelpViewer::indexedKeywordOpensFirstLinkByTitle()
     QVERIFY(help->resultWidget()->isHidden());
     QVERIFY(!help->isSearchPending());
     QVERIFY(help->webWidget()->viewer()->toPlainText().contains(QStringLiteral("Device properties editor")));
+    // The page's style sheet comes from the collection too, relative to it.
+    const QByteArray css =
+        help->webWidget()->viewer()->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("manual.css")))
+            .toByteArray();
+    QVERIFY(css.contains("font-family"));
+    // A web address leaves the collection for the desktop's browser.
+    QList<QUrl> opened;
+    BUFUrlOpener::setOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    help->webWidget()->viewer()->setSource(QUrl(QStringLiteral("https://www.kelio-networks.example/")));
+    BUFUrlOpener::setOpener({});
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://www.kelio-networks.example/"))});
+    QCOMPARE(pageOf(help), kUserManual + QStringLiteral("properties.html"));
 
     // "Modes" is a keyword of two pages: the first by title opens.
     QWidget caller;

@@ -344,7 +344,18 @@ void TestHelpLinks::searchAndFilter()
     field->setText(QStringLiteral("General Description of Properties Editors"));
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(help->isVisible());
+    QVERIFY(!help->isModal());
     QCOMPARE(help->windowTitle(), QStringLiteral("Results for: [General Description of Properties Editors]"));
+    help->close();
+
+    // The visualizer and the property pages ask by name, with their page.
+    QWidget page;
+    QVERIFY(QMetaObject::invokeMethod(m_manager.get(), "slotShowAdvancedHelp",
+                                      Q_ARG(QString, QStringLiteral("Device Properties Editor")),
+                                      Q_ARG(QWidget *, &page)));
+    QVERIFY(help->isVisible());
+    QVERIFY(help->isModal());
+    QCOMPARE(help->windowTitle(), QStringLiteral("Results for: [Device Properties Editor]"));
     help->close();
 
     // The filter menu: four exclusive entries, "All Manuals" checked.
