@@ -15,6 +15,7 @@ class QActionGroup;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QUrl;
 class SAnalyzerApp;
 class SCustomDirectoryView;
 class SCodeViewApp;
@@ -130,8 +131,9 @@ public:
 private:
     void buildSearchStrip();
     void openFixedDocument(const QString &key, bool reload);
-    void openDocumentation(const QString &path, const QString &failure);
-    void openWebPage(const QUrl &url, const QString &failure);
+    // Hands a document or page to the desktop under the wait cursor; a
+    // failure shows the warning with the given text.
+    void openWithDesktop(const QUrl &url, const QString &failure);
 
     QMap<QString, QString> m_helpDocuments;
     QPointer<QWidget> m_searchStrip;

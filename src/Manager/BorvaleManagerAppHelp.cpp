@@ -246,12 +246,12 @@ void BorvaleManagerApp::loadHelpMenuSettings()
     m_helpDocuments = readHelpMenuSettings(kelioHome());
 }
 
-void BorvaleManagerApp::openDocumentation(const QString &path, const QString &failure)
+void BorvaleManagerApp::openWithDesktop(const QUrl &url, const QString &failure)
 {
     bool opened = false;
     {
         const WaitCursor wait;
-        opened = BUFUrlOpener::open(QUrl::fromLocalFile(path));
+        opened = BUFUrlOpener::open(url);
     }
     if (!opened)
         SMessageBox::warning(mainWindow(), kTitle, failure, QMessageBox::Ok);
@@ -263,7 +263,7 @@ void BorvaleManagerApp::openFixedDocument(const QString &key, bool reload)
         loadHelpMenuSettings();
     const QString path = documentPath(m_helpDocuments.value(key, QStringLiteral("notfound.pdf")));
     if (QFileInfo(path).isFile())
-        openDocumentation(path, QStringLiteral("Cannot open help file."));
+        openWithDesktop(QUrl::fromLocalFile(path), QStringLiteral("Cannot open help file."));
     else
         slotVisitProductPage();
 }
@@ -312,7 +312,7 @@ void BorvaleManagerApp::processDynamicMenuChoice(const QString &menuName, int id
     const auto entry = m_helpDocuments.constFind(text);
     const QString path = entry == m_helpDocuments.cend() ? QString() : documentPath(entry.value());
     if (!path.isEmpty() && QFileInfo(path).isFile())
-        openDocumentation(path, QStringLiteral("Cannot open Protocol Model Library documentation ."));
+        openWithDesktop(QUrl::fromLocalFile(path), QStringLiteral("Cannot open Protocol Model Library documentation ."));
     else
         slotVisitProductPage();
 }
@@ -341,32 +341,21 @@ void BorvaleManagerApp::slotDocumentationFolder()
     BUFUrlOpener::open(QUrl::fromLocalFile(kelioHome() + QStringLiteral("/documentation")));
 }
 
-void BorvaleManagerApp::openWebPage(const QUrl &url, const QString &failure)
-{
-    bool opened = false;
-    {
-        const WaitCursor wait;
-        opened = BUFUrlOpener::open(url);
-    }
-    if (!opened)
-        SMessageBox::warning(mainWindow(), kTitle, failure, QMessageBox::Ok);
-}
-
 void BorvaleManagerApp::slotFAQ()
 {
-    openWebPage(QUrl(QStringLiteral(KELIO_SUPPORT_PAGE_URL)),
+    openWithDesktop(QUrl(QStringLiteral(KELIO_SUPPORT_PAGE_URL)),
                 QStringLiteral("Cannot open online documentation website."));
 }
 
 void BorvaleManagerApp::slotVisitProductPage()
 {
-    openWebPage(QUrl(QStringLiteral(KELIO_PRODUCT_PAGE_URL)),
+    openWithDesktop(QUrl(QStringLiteral(KELIO_PRODUCT_PAGE_URL)),
                 QStringLiteral("Cannot open online documentation website."));
 }
 
 void BorvaleManagerApp::slotVisitModelLibraryPage()
 {
-    openWebPage(QUrl(QStringLiteral(KELIO_MODEL_LIBRARY_PAGE_URL)),
+    openWithDesktop(QUrl(QStringLiteral(KELIO_MODEL_LIBRARY_PAGE_URL)),
                 QStringLiteral("Cannot open online model library webpage."));
 }
 
