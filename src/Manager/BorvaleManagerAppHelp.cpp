@@ -184,7 +184,9 @@ void BorvaleManagerApp::slotSetSearchCompleter()
     }
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionMode(QCompleter::PopupCompletion);
-    QCompleter *old = m_searchField->completer();
+    // The line edit may let its old completer go while taking the new one;
+    // a guarded pointer tells whether it is still there to be deleted.
+    const QPointer<QCompleter> old = m_searchField->completer();
     m_searchField->setCompleter(completer);
     if (old && old->parent() == m_searchField)
         old->deleteLater();
