@@ -12,6 +12,9 @@ packages=(
   gdal-bin
   # The shapefile converter's tests make their fixtures with its tools.
   shapelib
+  # The help collection: Qt's help generator builds it, QtHelp reads it
+  # through the SQLite driver.
+  qt6-documentation-tools libqt6sql6-sqlite
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSettings>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,12 +68,17 @@ BorvaleManagerApp::BorvaleManagerApp()
     , d(std::make_unique<State>())
 {
     s_manager = this;
+    buildSearchStrip();
 }
 
 BorvaleManagerApp::~BorvaleManagerApp()
 {
     if (s_manager == this)
         s_manager = nullptr;
+    // The search strip is a window of its own until a toolbar takes it.
+    if (m_searchStrip && !m_searchStrip->parent())
+        delete m_searchStrip;
+    delete m_keyHelpDialog;
 }
 
 BorvaleManagerApp *BorvaleManagerApp::instance()
@@ -129,6 +135,11 @@ QString BorvaleManagerApp::fetchXMLFile() const
 
 bool BorvaleManagerApp::init()
 {
+    // The help search strip joins the toolbar only when there is help to
+    // search.
+    if (QToolBar *toolBar = guiLayout()->toolBar(QStringLiteral("MAN.TB.applicationToolBar"));
+        toolBar && m_searchStrip && isHelpDatabasePresent())
+        toolBar->addWidget(m_searchStrip);
     return true;
 }
 
@@ -168,19 +179,6 @@ QWidget *BorvaleManagerApp::fetchWidget(const QString &name, QWidget *parent)
     }
     // "MAN.CLL.ChoiceMenu" has no widget.
     return nullptr;
-}
-
-void BorvaleManagerApp::updateDynamicMenu(const QString &menuName, QMenu *menu)
-{
-    Q_UNUSED(menuName)
-    Q_UNUSED(menu)
-}
-
-void BorvaleManagerApp::processDynamicMenuChoice(const QString &menuName, int id, const QString &text)
-{
-    Q_UNUSED(menuName)
-    Q_UNUSED(id)
-    Q_UNUSED(text)
 }
 
 QString BorvaleManagerApp::errMsg() const

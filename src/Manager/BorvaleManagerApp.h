@@ -2,6 +2,8 @@
 
 #include "Framework/BUFApplication.h"
 
+#include <QDialog>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 
@@ -10,6 +12,11 @@
 #include <memory>
 
 class SAboutDetailsDialog;
+class QActionGroup;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QUrl;
 class SAnalyzerApp;
 class SCustomDirectoryView;
 class SCodeViewApp;
@@ -98,6 +105,49 @@ public slots:
 public:
     // The open details dialog, null when none is open.
     SAboutDetailsDialog *aboutDialog() const;
+
+    // Help search and documentation links (BorvaleManagerAppHelp.cpp).
+    void slotShowAdvancedHelp(QString text, QWidget *widget);
+    void slotSearchTextInManual();
+    void slotSearchFilterChanged();
+    void slotSetSearchCompleter();
+    void slotKeyboardShortcuts();
+    void slotBorvaleUserGuide();
+    void slotTRDUserGuide();
+    void slotPortfolio();
+    void slotReleaseNotes();
+    void slotLaunchWebHelp();
+    void slotDocumentationFolder();
+    void slotFAQ();
+    void slotVisitProductPage();
+    void slotVisitModelLibraryPage();
+
+public:
+    // The documentation map from "helpmenu.ini" under the installation:
+    // fixed documents under "_usersguide", "_trd_usersguide", "_portfolio"
+    // and "_release_notes", protocol model libraries under their names; only
+    // files that exist inside the documentation folder enter it.
+    static QMap<QString, QString> readHelpMenuSettings(const QString &installation);
+    void loadHelpMenuSettings();
+    const QMap<QString, QString> &helpDocuments() const { return m_helpDocuments; }
+    QWidget *searchStrip() const { return m_searchStrip; }
+    QLineEdit *searchField() const { return m_searchField; }
+    QMenu *searchFilterMenu() const { return m_searchFilterMenu; }
+    QDialog *keyHelpDialog() const { return m_keyHelpDialog; }
+
+private:
+    void buildSearchStrip();
+    void openFixedDocument(const QString &key, bool reload);
+    // Hands a document or page to the desktop under the wait cursor; a
+    // failure shows the warning with the given text.
+    void openWithDesktop(const QUrl &url, const QString &failure);
+
+    QMap<QString, QString> m_helpDocuments;
+    QPointer<QWidget> m_searchStrip;
+    QLineEdit *m_searchField = nullptr;
+    QPushButton *m_searchFilterButton = nullptr;
+    QMenu *m_searchFilterMenu = nullptr;
+    QPointer<QDialog> m_keyHelpDialog;
 
 private:
     template<typename Mode>

@@ -10,10 +10,6 @@
 #include <QApplication>
 #include <QSplashScreen>
 
-#ifndef KELIO_DOWNLOAD_PAGE
-#define KELIO_DOWNLOAD_PAGE "https://kelio.example.org/download"
-#endif
-
 namespace {
 
 // Nothing keeps a pointer to an about splash, so it goes once it hides.
@@ -44,7 +40,7 @@ SHelpMenuEventHandler *SHelpMenuEventHandler::instance()
 
 QUrl SHelpMenuEventHandler::downloadPage()
 {
-    return QUrl(QStringLiteral(KELIO_DOWNLOAD_PAGE));
+    return QUrl(QStringLiteral(KELIO_PRODUCT_PAGE_URL));
 }
 
 void SHelpMenuEventHandler::userManual()

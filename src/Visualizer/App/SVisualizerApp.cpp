@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
@@ -324,6 +325,11 @@ bool SVisualizerApp::init()
                 handle->moveBy(-150);
         }
     }
+
+    // The help viewer starts on all manuals, once the main window has settled.
+    m_initTrace << QStringLiteral("searchFilterTimer");
+    if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
+        QTimer::singleShot(1000, manager, &BorvaleManagerApp::slotSearchFilterChanged);
 
     m_initTrace << QStringLiteral("updateCloseButton");
     m_gui->centralTabWidget()->updateCloseButton();

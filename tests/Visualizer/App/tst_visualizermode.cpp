@@ -232,7 +232,7 @@ void TestVisualizerMode::initOrderAndRunActions()
     const QStringList expected = {"requiredPanes", "connectKeywordDatabase", "loadCatalogue", "connectCommandLine",
                                   "bindRunActions", "disableUnavailableActions", "setGuiInitialState", "buildToolBars",
                                   "toolSetTitle", "raiseToolSet",
-                                  "moveLeftHandle", "updateCloseButton"};
+                                  "moveLeftHandle", "searchFilterTimer", "updateCloseButton"};
     QCOMPARE(m_app->initTrace(), expected);
 
     BUFGUILayout *layout = m_app->guiLayout();
