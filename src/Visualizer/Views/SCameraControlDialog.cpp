@@ -57,28 +57,24 @@ SCameraControlDialog::SCameraControlDialog(S3DVisualizerScenario *scenario, QWid
     setFixedSize(410, 290);
     auto *layout = new QVBoxLayout(this);
 
-    auto *trackRow = new QHBoxLayout;
-    trackRow->setAlignment(Qt::AlignLeft);
-    trackRow->setSpacing(60);
-    trackRow->addWidget(new QLabel(QStringLiteral("Track Node:"), this));
+    // A label and its control, kept to the left.
+    auto addRow = [&](const QString &label, QWidget *control, int spacing, const char *name, int minimumWidth) {
+        auto *row = new QHBoxLayout;
+        row->setAlignment(Qt::AlignLeft);
+        row->setSpacing(spacing);
+        row->addWidget(new QLabel(label, this));
+        control->setObjectName(QLatin1String(name));
+        control->setMinimumWidth(minimumWidth);
+        row->addWidget(control);
+        layout->addLayout(row);
+    };
     m_trackNode = new QComboBox(this);
-    m_trackNode->setObjectName(QStringLiteral("trackNode"));
-    m_trackNode->setMinimumWidth(38);
-    trackRow->addWidget(m_trackNode);
-    layout->addLayout(trackRow);
+    addRow(QStringLiteral("Track Node:"), m_trackNode, 60, "trackNode", 38);
     layout->addSpacing(10);
-
-    auto *speedRow = new QHBoxLayout;
-    speedRow->setAlignment(Qt::AlignLeft);
-    speedRow->setSpacing(43);
-    speedRow->addWidget(new QLabel(tr("Camera Speed:"), this));
     m_speed = new QSpinBox(this);
-    m_speed->setObjectName(QStringLiteral("cameraSpeed"));
-    m_speed->setMinimumWidth(68);
     m_speed->setRange(1, 4000);
     m_speed->setSingleStep(10);
-    speedRow->addWidget(m_speed);
-    layout->addLayout(speedRow);
+    addRow(tr("Camera Speed:"), m_speed, 43, "cameraSpeed", 68);
     layout->addSpacing(20);
 
     m_advanced = new QGroupBox(QStringLiteral("Advanced Controls"), this);
