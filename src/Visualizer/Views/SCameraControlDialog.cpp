@@ -146,17 +146,24 @@ void SCameraControlDialog::loadValues()
         m_speed->setValue(states->cameraSpeed());
         m_trackNode->setEnabled(states->runState() != 1);
     }
-    // Each entry carries its node's id: names are shown trimmed and need
-    // not be unique, so a name alone could not find the node again.
-    m_trackNode->addItem(tr("None"), -1);
+    // Each entry's node id is kept beside the list: names are shown trimmed
+    // and need not be unique, so a name alone could not find the node again.
+    m_entryIds = {-1};
+    QStringList names{tr("None")};
     if (m_scenario) {
         const QList<SNode3D *> &nodes = m_scenario->nodes();
-        for (SNode3D *node : nodes)
-            m_trackNode->addItem(node->name().trimmed(), node->id());
-        const int tracked = states ? states->trackedNode() : -1;
-        if (tracked >= 0 && m_scenario->getNodeById(tracked))
-            m_trackNode->setCurrentIndex(std::max(0, m_trackNode->findData(tracked)));
+        m_entryIds.reserve(nodes.size() + 1);
+        names.reserve(nodes.size() + 1);
+        for (SNode3D *node : nodes) {
+            m_entryIds.append(node->id());
+            names.append(node->name().trimmed());
+        }
     }
+    // One insertion for the whole list rather than one per node.
+    m_trackNode->addItems(names);
+    const int tracked = states ? states->trackedNode() : -1;
+    if (tracked >= 0 && m_scenario && m_scenario->getNodeById(tracked))
+        m_trackNode->setCurrentIndex(std::max(0, int(m_entryIds.indexOf(tracked))));
     m_apply->setEnabled(false);
 }
 
@@ -172,7 +179,7 @@ void SCameraControlDialog::applyDialog()
     if (!states)
         return;
     states->setCameraSpeed(m_speed->value());
-    const int chosen = m_trackNode->currentData().toInt();
+    const int chosen = m_entryIds.value(m_trackNode->currentIndex(), -1);
     // A node removed since the list was filled leaves the tracking as it was.
     if (chosen < 0)
         states->setTrackedNode(-1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
 class QComboBox;
@@ -48,4 +49,6 @@ private:
     QSpinBox *m_lookAt[3] = {};
     QSpinBox *m_speed = nullptr;
     QPushButton *m_apply = nullptr;
+    // The node id of each track-node entry, -1 for "None".
+    QList<int> m_entryIds;
 };
