@@ -18,6 +18,8 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
+#include "Visualizer/Views/SCameraControlDialog.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
 #include "Wizards/SMulticast.h"
 
 #include <QAction>
@@ -39,7 +41,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.TB.runSettings"),
         QStringLiteral("V3D.MN.Tools.liveTrace"),           // live-execution settings
         QStringLiteral("V3D.MN.scenarioControls"),          // display settings
-        QStringLiteral("V3D.MN.cameraControls"),            // camera
         QStringLiteral("V3D.MN.dynamicStatistics"),         // per-node statistics
         QStringLiteral("V3D.MN.Tools.Settings"),            // preferences
         QStringLiteral("V3D.TB.kelioVirtualNodeMap"),       // emulation dialogs
@@ -65,7 +66,6 @@ bool SVisualizerApp::isUnavailableAction(const QString &name)
 void SVisualizerApp::slotRunSettings() {}
 void SVisualizerApp::slotLiveExecutionSettings() {}
 void SVisualizerApp::slotScenePressed() {}
-void SVisualizerApp::slotCustomCameraPressed() {}
 void SVisualizerApp::slotDynamicStatistics() {}
 void SVisualizerApp::slotPreferences() {}
 void SVisualizerApp::slot1AntennaButtonClicked() {}
@@ -108,6 +108,24 @@ void SVisualizerApp::slotConfirmAppQuit()
     // The main window's close asks the exit question and ends the program.
     if (BUFMainWindow *window = BUFMainWindow::existingInstance())
         window->close();
+}
+
+// ---- camera settings ----
+
+void SVisualizerApp::slotCustomCameraPressed()
+{
+    S3DVisualizerScenario *scenario = activeScenario();
+    if (!scenario) {
+        SMessageBox::critical(nullptr, QStringLiteral("Kelio"), tr("Scenario file not specified."), QMessageBox::Ok);
+        return;
+    }
+    // The 3D view's free-camera look would otherwise keep turning the
+    // camera under the dialog.
+    if (SSplitViewWidget *split = activeSplitView())
+        split->setAttribute(Qt::WA_MouseTracking, false);
+    SCameraControlDialog dialog(scenario, BUFMainWindow::existingInstance());
+    dialog.loadValues();
+    dialog.exec();
 }
 
 // ---- toolbars and panes ---------------------------------------------------------------------

@@ -597,7 +597,7 @@ void S3DView::dragCamera(QMouseEvent *event, int referenceType, bool zoom)
         return;
     }
     if (states->isPanMode() && !states->isFirstPersonMode()) {
-        camera.moveSideways(-m_panScaleX * dx);
+        camera.strafe(-m_panScaleX * dx);
         camera.moveAlongHorizontalForward(-m_panScaleY * dy);
         camera.moveAlongUp(m_panScaleY * dy);
     }
@@ -625,7 +625,7 @@ void S3DView::rotateCamera(int dx, int dy)
     } else {
         camera.rotateEye(verticalAngle, camera.rightVector(), at);
         const double a1 = angleBetweenVectors(camera.lookAt() - camera.position(), forward);
-        refused = a1 > 1.0 && a1 > a0;
+        refused = a1 > SCamera::angleLimit() && a1 > a0;
     }
     // Over the top or under the ground: the eye goes back.
     if (refused || camera.position().z < 1.0)

@@ -96,6 +96,11 @@ void SCamera::moveForward(double distance)
     m_lookAt = m_lookAt + step;
 }
 
+void SCamera::turn(double angle, const SVector3 &axis)
+{
+    m_lookAt = m_eye + rotatedAbout(m_lookAt - m_eye, axis, angle);
+}
+
 void SCamera::strafe(double distance)
 {
     m_previousEye = m_eye;
@@ -104,15 +109,9 @@ void SCamera::strafe(double distance)
     m_lookAt = m_lookAt + step;
 }
 
-void SCamera::moveSideways(double distance)
-{
-    const SVector3 step(m_right.x * distance, m_right.y * distance, 0.0);
-    m_eye = m_eye + step;
-    m_lookAt = m_lookAt + step;
-}
-
 void SCamera::moveAlongHorizontalForward(double distance)
 {
+    m_previousEye = m_eye;
     const SVector3 forward = normalizedVector(crossProduct(m_right, m_up));
     const SVector3 step(forward.x * distance, forward.y * distance, 0.0);
     m_eye = m_eye + step;
@@ -121,7 +120,10 @@ void SCamera::moveAlongHorizontalForward(double distance)
 
 void SCamera::moveAlongUp(double distance)
 {
-    const SVector3 step(m_up.x * distance, m_up.y * distance, 0.0);
+    // Only the level part of the unit up vector moves the camera: with the
+    // usual up (0, 0, 1) this pans nothing.
+    const SVector3 up = normalizedVector(m_up);
+    const SVector3 step(up.x * distance, up.y * distance, 0.0);
     m_eye = m_eye + step;
     m_lookAt = m_lookAt + step;
 }
@@ -132,10 +134,8 @@ bool SCamera::mouseLook(int centreX, int centreY, double sensitivity, int cursor
         return false;
     const double yaw = double(centreX - cursorX) / sensitivity;
     const double pitch = double(centreY - cursorY) / sensitivity;
-    SVector3 view = m_lookAt - m_eye;
-    view = rotatedAbout(view, m_right, pitch);
-    view = rotatedAbout(view, m_up, yaw);
-    m_lookAt = m_eye + view;
+    turn(pitch, crossProduct(m_lookAt - m_eye, m_up));
+    turn(yaw, m_up);
     updateVectors();
     return true;
 }

@@ -22,26 +22,32 @@ public:
     void setLookAt(const SVector3 &lookAt);
     void setRightVector(const SVector3 &right) { m_right = right; }
 
-    // Moves of the perspective view. Each keeps the eye it leaves as the
-    // previous position.
+    // Moves of the perspective view. Each but moveAlongUp keeps the eye it
+    // leaves as the previous position, which the rotate tool puts back when
+    // a turn goes too far.
     // Rotates the eye about the axis through the centre (radians) and
     // recomputes the right and view directions.
     void rotateEye(double angle, const SVector3 &axis, const SVector3 &centre);
+    // Turns the look-at point about the eye (radians); the eye, the previous
+    // position and the derived vectors stay.
+    void turn(double angle, const SVector3 &axis);
     // Eye and look-at point along the unit view direction.
     void moveForward(double distance);
-    // Eye and look-at point along the right vector's x and y.
-    void strafe(double distance);
     // The pan: eye and look-at point together, in x and y only, along the
-    // right vector, along the horizontal forward direction (right x up) and
-    // along the up vector.
-    void moveSideways(double distance);
+    // stored right vector (not refreshed first), along the horizontal
+    // forward direction (right x up) and along the up vector.
+    void strafe(double distance);
     void moveAlongHorizontalForward(double distance);
     void moveAlongUp(double distance);
-    // Turns the look-at point about the eye by (centre - cursor) /
-    // sensitivity radians: vertically about the right vector, horizontally
-    // about the up vector. False, and no turn, with the cursor at the centre
-    // or a sensitivity of zero.
+    // Turns the view by (centre - cursor) / sensitivity radians: vertically
+    // about (look-at - eye) x up, then horizontally about the up vector.
+    // The cursor is given rather than read so that a caller whose platform
+    // cannot warp it back can pass the centre plus the motion. False, and
+    // nothing changed, with the cursor at the centre or a sensitivity of zero.
     bool mouseLook(int centreX, int centreY, double sensitivity, int cursorX, int cursorY);
+    // The largest angle (radians) from the level forward direction that the
+    // rotate tool lets the view reach.
+    static constexpr double angleLimit() { return 1.0; }
 
     // Refreshes the right and view directions from eye, look-at point and
     // up vector; the placement setters leave them stale on purpose, so a

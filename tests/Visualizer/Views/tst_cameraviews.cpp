@@ -1,19 +1,39 @@
-// Saved camera views: the file in the per-user folder with the
-// installation's copy as fallback, its exact lines, the slots a save
-// answers, cyclic recall, delete-all, and the preview pictures and menu.
+// The camera's moves and look; saved camera views: the file in the
+// per-user folder with the installation's copy as fallback, its exact
+// lines, the slots a save answers, cyclic recall, delete-all, and the
+// preview pictures and menu with its style; the camera settings dialog.
 
+#include "support/TestSupport.h"
+
+#include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SGuiStates.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Views/SCamera.h"
+#include "Visualizer/Views/SCameraControlDialog.h"
 #include "Visualizer/Views/SCameraPreviewImages.h"
 #include "Visualizer/Views/SCameraPreviewMenu.h"
+#include "Visualizer/Views/SCustomStyle.h"
 #include "Visualizer/Views/SSavedCameraViews.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QProxyStyle>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -53,6 +73,94 @@ QImage picture(int width, int height)
     return image;
 }
 
+bool near(const SVector3 &a, const SVector3 &b)
+{
+    return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9 && std::abs(a.z - b.z) < 1e-9;
+}
+
+// Eye (0, -100, 50) looking at the origin, up (0, 0, 1): right is (1, 0, 0)
+// and the level forward direction (0, 1, 0). The previous position is
+// still the constructor's, (0, -1400, 700).
+SCamera startCamera()
+{
+    SCamera camera;
+    camera.set({0, -100, 50}, {0, 0, 0}, {0, 0, 1});
+    return camera;
+}
+
+// A scenario of nodes 1 to n named "Node 1" to "Node n" whose root scene's
+// camera is at startCamera's placement; designing unless told otherwise.
+struct DialogScenario
+{
+    std::unique_ptr<S3DVisualizerScenario> scenario = std::make_unique<S3DVisualizerScenario>();
+
+    explicit DialogScenario(int nodes = 5)
+    {
+        scenario->rootHierarchy()->createScene();
+        for (int id = 1; id <= nodes; ++id) {
+            auto *node = new SNode3D(id, scenario->rootHierarchy());
+            node->setName(QStringLiteral("Node %1").arg(id));
+            scenario->addNode(node);
+        }
+        camera() = startCamera();
+        states()->setRunState(3);
+    }
+    SCamera &camera() { return *SCameraControlDialog::cameraOf(scenario.get()); }
+    SGuiStates *states() { return scenario->guiStates(); }
+};
+
+template <typename T>
+T *child(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<T *>(QLatin1String(name));
+}
+
+QPushButton *button(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QList<int> positionBoxes(QWidget *dialog)
+{
+    QList<int> values;
+    for (const char *name : {"eyeX", "eyeY", "eyeZ", "lookAtX", "lookAtY", "lookAtZ"})
+        values << child<QSpinBox>(dialog, name)->value();
+    return values;
+}
+
+// One menu entry drawn by the style into a picture of the entry's size,
+// on a palette whose colours are easy to tell apart.
+QImage drawnEntry(const QStyleOptionMenuItem &option)
+{
+    SCustomStyle style;
+    QImage image(option.rect.size() + QSize(0, 2), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    style.drawControl(QStyle::CE_MenuItem, &option, &painter);
+    return image;
+}
+
+QStyleOptionMenuItem entryOption(const QSize &size)
+{
+    QStyleOptionMenuItem option;
+    option.rect = QRect(QPoint(0, 0), size);
+    option.state = QStyle::State_Enabled;
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.text = QStringLiteral("1");
+    QPalette palette;
+    palette.setColor(QPalette::Button, QColor(10, 20, 30));
+    palette.setColor(QPalette::Highlight, QColor(200, 10, 10));
+    palette.setColor(QPalette::Dark, QColor(40, 40, 40));
+    palette.setColor(QPalette::Light, QColor(230, 230, 230));
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    option.palette = palette;
+    return option;
+}
+
 } // namespace
 
 class TestCameraViews : public QObject
@@ -75,6 +183,18 @@ private slots:
     void savesInvalidateTheirPreviews();
     void previewsShiftPastFailedPictures();
     void menuListsPreviewsAndLoadsTheChoice();
+
+    void cameraMoves_data();
+    void cameraMoves();
+    void mouseLookTurnsTowardTheCursor();
+    void styleSizesEntries();
+    void styleDrawsOnlyTheIcon();
+    void dialogShowsPositionsClamped_data();
+    void dialogShowsPositionsClamped();
+    void dialogListsNodesAndShowsTheTrackedOne();
+    void dialogApplyOkCancel();
+    void dialogTrackingChoices();
+    void cameraSettingsNeedAScenario();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -363,10 +483,9 @@ void TestCameraViews::menuListsPreviewsAndLoadsTheChoice()
     });
     menu.setCameraProvider([&scene]() { return &scene; });
 
-    auto *proxy = qobject_cast<QProxyStyle *>(menu.style());
-    QVERIFY(proxy);
-    QCOMPARE(proxy->baseStyle()->name().toLower(), QStringLiteral("fusion"));
-    QCOMPARE(menu.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &menu), 128);
+    auto *style = dynamic_cast<SCustomStyle *>(menu.style());
+    QVERIFY(style);
+    QCOMPARE(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
 
     emit menu.aboutToShow();
     QCOMPARE(reloads, 1);
@@ -390,6 +509,379 @@ void TestCameraViews::menuListsPreviewsAndLoadsTheChoice()
     QCOMPARE(third->text(), QStringLiteral("3"));
     emit menu.triggered(third);
     QCOMPARE(scene.position().x, 2.0);
+}
+
+// ---- the camera ----
+
+namespace {
+enum Move { NewCamera, Forward, Strafe, StrafeAfterSetPosition, LevelForward, LevelUp, TiltedUp, OrbitQuarter,
+            OrbitFullTurn, TurnQuarter, RestoreInitial };
+} // namespace
+
+void TestCameraViews::cameraMoves_data()
+{
+    QTest::addColumn<int>("move");
+    // eye, look-at point, previous eye and right vector, three each.
+    QTest::addColumn<QList<double>>("expected");
+
+    const QList<double> start{0, -100, 50};
+    const QList<double> constructed{0, -1400, 700};
+    const QList<double> origin{0, 0, 0};
+    const QList<double> right{1, 0, 0};
+    QTest::newRow("new camera at its initial placement") << int(NewCamera) << constructed + origin + constructed + right;
+    QTest::newRow("forward moves all three components")
+        << int(Forward) << origin + QList<double>{0, 100, -50} + start + right;
+    QTest::newRow("strafe keeps z") << int(Strafe) << QList<double>{10, -100, 50, 10, 0, 0} + start + right;
+    // The stored right vector is (1, 0, 0); from (100, 0, 50) the true
+    // right would be (0, 1, 0).
+    QTest::newRow("strafe after setPosition follows the old right")
+        << int(StrafeAfterSetPosition) << QList<double>{110, 0, 50, 10, 0, 0, 100, 0, 50} + right;
+    QTest::newRow("level forward, negative back")
+        << int(LevelForward) << QList<double>{0, -110, 50, 0, -10, 0} + start + right;
+    QTest::newRow("up (0, 0, 1) pans nothing") << int(LevelUp) << start + origin + constructed + right;
+    // Up (0, 3, 4) normalised is (0, 0.6, 0.8): 10 units move y by 6.
+    QTest::newRow("tilted up moves its level part")
+        << int(TiltedUp) << QList<double>{0, -94, 50, 0, 6, 0} + constructed + right;
+    QTest::newRow("orbit a quarter about the look-at point")
+        << int(OrbitQuarter) << QList<double>{100, 0, 50} + origin + start + QList<double>{0, 1, 0};
+    QTest::newRow("orbit a full turn comes back") << int(OrbitFullTurn) << start + origin + start + right;
+    QTest::newRow("turn moves only the look-at point")
+        << int(TurnQuarter) << start + QList<double>{-100, -100, 0} + constructed + right;
+    QTest::newRow("restore after a move") << int(RestoreInitial) << constructed + origin + start + right;
+}
+
+void TestCameraViews::cameraMoves()
+{
+    QFETCH(int, move);
+    QFETCH(QList<double>, expected);
+    SCamera camera = move == NewCamera ? SCamera() : startCamera();
+    switch (move) {
+    case Forward: camera.moveForward(std::sqrt(12500.0)); break;
+    case Strafe: camera.strafe(10); break;
+    case StrafeAfterSetPosition:
+        camera.setPosition({100, 0, 50});
+        camera.strafe(10);
+        break;
+    case LevelForward: camera.moveAlongHorizontalForward(10); break;
+    case LevelUp: camera.moveAlongUp(10); break;
+    case TiltedUp:
+        camera.set({0, -100, 50}, {0, 0, 0}, {0, 3, 4});
+        camera.moveAlongUp(10);
+        break;
+    case OrbitQuarter: camera.rotateEye(M_PI / 2, {0, 0, 1}, camera.lookAt()); break;
+    case OrbitFullTurn: camera.rotateEye(2 * M_PI, {0, 0, 1}, camera.lookAt()); break;
+    case TurnQuarter: camera.turn(M_PI / 2, {0, 0, 1}); break;
+    case RestoreInitial:
+        camera.strafe(10);
+        camera.restoreInitial();
+        break;
+    default: break;
+    }
+    auto at = [&](int i) { return SVector3(expected[i], expected[i + 1], expected[i + 2]); };
+    QVERIFY2(near(camera.position(), at(0)), "eye");
+    QVERIFY2(near(camera.lookAt(), at(3)), "look-at point");
+    QVERIFY2(near(camera.previousPosition(), at(6)), "previous eye");
+    QVERIFY2(near(camera.rightVector(), at(9)), "right vector");
+}
+
+void TestCameraViews::mouseLookTurnsTowardTheCursor()
+{
+    // On the anchor, or without sensitivity: nothing, not even the derived
+    // vectors, which hold a stale value here.
+    SCamera still = startCamera();
+    still.setRightVector({9, 9, 9});
+    QVERIFY(!still.mouseLook(100, 100, 500, 100, 100));
+    QVERIFY(!still.mouseLook(100, 100, 0, 150, 100));
+    QVERIFY(near(still.rightVector(), {9, 9, 9}));
+    QVERIFY(near(still.lookAt(), {0, 0, 0}));
+
+    // 50 pixels right at sensitivity 500: -0.1 radian about up, a turn to
+    // the right (toward +x when looking along +y).
+    SCamera right = startCamera();
+    QVERIFY(right.mouseLook(100, 100, 500, 150, 100));
+    QVERIFY(near(right.position(), {0, -100, 50}));
+    QVERIFY(near(right.lookAt(), {100 * std::sin(0.1), -100 + 100 * std::cos(0.1), 0}));
+    QVERIFY(near(right.rightVector(), normalizedVector(crossProduct(right.lookAt() - right.position(), {0, 0, 1}))));
+
+    // Below the anchor: the view tilts down and does not swing sideways.
+    SCamera down = startCamera();
+    QVERIFY(down.mouseLook(100, 100, 500, 100, 150));
+    QVERIFY(down.lookAt().z < -5.0);
+    QVERIFY(std::abs(down.lookAt().x) < 1e-9);
+}
+
+// ---- the saved-views menu style ----
+
+void TestCameraViews::styleSizesEntries()
+{
+    SCustomStyle style;
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QStyleOptionMenuItem option = entryOption(QSize(60, 50));
+    const QSize contents(40, 20);
+    const QSize enlarged(168, 148);
+
+    QCOMPARE(style.sizeFromContents(QStyle::CT_MenuItem, &option, contents),
+             fusion->sizeFromContents(QStyle::CT_MenuItem, &option, enlarged, nullptr) - QSize(0, 2));
+    option.icon = QIcon(QPixmap::fromImage(picture(128, 96)));
+    QCOMPARE(style.sizeFromContents(QStyle::CT_MenuItem, &option, contents),
+             fusion->sizeFromContents(QStyle::CT_MenuItem, &option, enlarged, nullptr));
+    option.menuItemType = QStyleOptionMenuItem::Separator;
+    QCOMPARE(style.sizeFromContents(QStyle::CT_MenuItem, &option, contents), QSize(10, 2));
+
+    // Anything but a menu entry is Fusion's.
+    QStyleOptionButton push;
+    QCOMPARE(style.sizeFromContents(QStyle::CT_PushButton, &push, contents),
+             fusion->sizeFromContents(QStyle::CT_PushButton, &push, contents, nullptr));
+    QCOMPARE(style.sizeFromContents(QStyle::CT_MenuItem, &push, contents),
+             fusion->sizeFromContents(QStyle::CT_MenuItem, &push, contents, nullptr));
+}
+
+void TestCameraViews::styleDrawsOnlyTheIcon()
+{
+    const QColor button(10, 20, 30);
+    const QColor highlight(200, 10, 10);
+
+    // Text only: the button colour everywhere, the "1" not drawn.
+    QStyleOptionMenuItem plain = entryOption(QSize(60, 50));
+    QImage image = drawnEntry(plain);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x)
+            QCOMPARE(image.pixelColor(x, y), button);
+
+    // Under the mouse: a raised panel, filled with the highlight.
+    plain.state |= QStyle::State_Selected;
+    image = drawnEntry(plain);
+    QCOMPARE(image.pixelColor(30, 25), highlight);
+    QVERIFY(image.pixelColor(0, 0) != highlight);
+    QVERIFY(image.pixelColor(59, 49) != highlight);
+
+    // An icon stretched to the entry less 5 pixels each side.
+    QStyleOptionMenuItem pictured = entryOption(QSize(60, 50));
+    const QPixmap green = QPixmap::fromImage(picture(128, 96));
+    pictured.icon = QIcon(green);
+    image = drawnEntry(pictured);
+    const QColor greenColour = picture(1, 1).pixelColor(0, 0);
+    for (QPoint p : {QPoint(5, 5), QPoint(54, 44), QPoint(30, 25)})
+        QCOMPARE(image.pixelColor(p), greenColour);
+    for (QPoint p : {QPoint(4, 4), QPoint(55, 45), QPoint(30, 2)})
+        QCOMPARE(image.pixelColor(p), button);
+
+    // Disabled: the icon's disabled pixmap.
+    pictured.state &= ~QStyle::State_Enabled;
+    image = drawnEntry(pictured);
+    const QColor disabled = pictured.icon.pixmap(QSize(256, 256), QIcon::Disabled).toImage().pixelColor(10, 10);
+    QVERIFY(disabled != greenColour);
+    QCOMPARE(image.pixelColor(30, 25), disabled);
+
+    // A separator: a dark line over a light one, both inside its 2 pixels.
+    QStyleOptionMenuItem separator = entryOption(QSize(10, 2));
+    separator.menuItemType = QStyleOptionMenuItem::Separator;
+    image = drawnEntry(separator);
+    for (int x = 0; x < 10; ++x) {
+        QCOMPARE(image.pixelColor(x, 0), QColor(40, 40, 40));
+        QCOMPARE(image.pixelColor(x, 1), QColor(230, 230, 230));
+        QCOMPARE(image.pixelColor(x, 2), QColor(Qt::black));
+    }
+
+    // Tear-off handles, scrollers and foreign options draw nothing.
+    SCustomStyle style;
+    QImage blank(60, 50, QImage::Format_RGB32);
+    blank.fill(Qt::black);
+    {
+        QPainter painter(&blank);
+        style.drawControl(QStyle::CE_MenuTearoff, &pictured, &painter);
+        style.drawControl(QStyle::CE_MenuScroller, &pictured, &painter);
+        QStyleOption foreign;
+        foreign.rect = QRect(0, 0, 60, 50);
+        style.drawControl(QStyle::CE_MenuItem, &foreign, &painter);
+    }
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x)
+            QCOMPARE(blank.pixelColor(x, y), QColor(Qt::black));
+}
+
+// ---- the camera settings dialog ----
+
+void TestCameraViews::dialogShowsPositionsClamped_data()
+{
+    QTest::addColumn<QList<double>>("placement"); // eye, then look-at point
+    QTest::addColumn<QList<int>>("shown");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("truncated toward zero, clamped")
+        << QList<double>{12.9, -0.7, 30500, 0, 0, 0} << QList<int>{12, 0, 30000, 0, 0, 0};
+    QTest::newRow("negative side") << QList<double>{-12.9, -30000.5, -1e300, -29999.99, 1e18, -1e18}
+                                   << QList<int>{-12, -30000, -30000, -29999, 30000, -30000};
+    QTest::newRow("not finite") << QList<double>{nan, inf, -inf, -nan, 2.5, -2.5}
+                                << QList<int>{0, 30000, -30000, 0, 2, -2};
+}
+
+void TestCameraViews::dialogShowsPositionsClamped()
+{
+    QFETCH(QList<double>, placement);
+    QFETCH(QList<int>, shown);
+    DialogScenario open;
+    open.camera().setPosition({placement[0], placement[1], placement[2]});
+    open.camera().setLookAt({placement[3], placement[4], placement[5]});
+    SCameraControlDialog dialog(open.scenario.get());
+    dialog.loadValues();
+    QCOMPARE(positionBoxes(&dialog), shown);
+}
+
+void TestCameraViews::dialogListsNodesAndShowsTheTrackedOne()
+{
+    DialogScenario open;
+    // Shown without its blanks, and still found as the tracked node.
+    open.scenario->nodes().at(2)->setName(QStringLiteral("  Node 3  "));
+    open.states()->setCameraSpeed(120);
+    SCameraControlDialog dialog(open.scenario.get());
+    auto *list = child<QComboBox>(&dialog, "trackNode");
+    QStringList texts{QStringLiteral("None")};
+    for (int id = 1; id <= 5; ++id)
+        texts << QStringLiteral("Node %1").arg(id);
+
+    struct Case
+    {
+        int runState;
+        int tracked;
+        bool enabled;
+        const char *current;
+    };
+    const Case cases[] = {
+        {1, -1, false, "None"},   // designing: listed but not offered
+        {3, 5, true, "Node 5"},
+        {3, 3, true, "Node 3"},
+        {5, 9, true, "None"},     // a node that no longer exists
+    };
+    for (const Case &c : cases) {
+        open.states()->setRunState(c.runState);
+        open.states()->setTrackedNode(c.tracked);
+        dialog.loadValues();
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->itemText(i);
+        QCOMPARE(shown, texts);
+        QCOMPARE(list->isEnabled(), c.enabled);
+        QCOMPARE(list->currentText(), QLatin1String(c.current));
+        QCOMPARE(child<QSpinBox>(&dialog, "cameraSpeed")->value(), 120);
+        QVERIFY(!button(&dialog, "Apply")->isEnabled());
+    }
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Camera Settings"));
+    QCOMPARE(dialog.size(), QSize(410, 290));
+}
+
+void TestCameraViews::dialogApplyOkCancel()
+{
+    DialogScenario open;
+    open.camera().setRightVector({9, 9, 9});
+    {
+        SCameraControlDialog dialog(open.scenario.get());
+        dialog.loadValues();
+        QPushButton *apply = button(&dialog, "Apply");
+        child<QSpinBox>(&dialog, "eyeX")->setValue(500);
+        QVERIFY(apply->isEnabled());
+        QVERIFY(near(open.camera().position(), {0, -100, 50})); // nothing written yet
+        apply->click();
+        QVERIFY(!apply->isEnabled());
+        QVERIFY(near(open.camera().position(), {500, -100, 50}));
+        QVERIFY(near(open.camera().lookAt(), {0, 0, 0}));
+        QVERIFY(near(open.camera().upVector(), {0, 0, 1}));
+        QVERIFY(near(open.camera().rightVector(), {9, 9, 9})); // derived vectors untouched
+
+        // OK with nothing pending writes nothing: the camera moved since.
+        open.camera().setPosition({7, 7, 7});
+        button(&dialog, "OK")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(near(open.camera().position(), {7, 7, 7}));
+    }
+    {
+        // OK with a pending change writes the whole form.
+        SCameraControlDialog dialog(open.scenario.get());
+        dialog.loadValues();
+        child<QSpinBox>(&dialog, "cameraSpeed")->setValue(300);
+        child<QSpinBox>(&dialog, "lookAtZ")->setValue(-4);
+        button(&dialog, "OK")->click();
+        QCOMPARE(open.states()->cameraSpeed(), 300);
+        QVERIFY(near(open.camera().lookAt(), {0, 0, -4}));
+    }
+    {
+        // Cancel keeps what Apply wrote and drops the rest.
+        SCameraControlDialog dialog(open.scenario.get());
+        dialog.loadValues();
+        child<QSpinBox>(&dialog, "eyeY")->setValue(11);
+        button(&dialog, "Apply")->click();
+        child<QSpinBox>(&dialog, "eyeZ")->setValue(12);
+        button(&dialog, "Cancel")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(near(open.camera().position(), {7, 11, 7}));
+    }
+}
+
+void TestCameraViews::dialogTrackingChoices()
+{
+    DialogScenario open;
+    // Names that differ only by case are still different nodes.
+    open.scenario->nodes().at(0)->setName(QStringLiteral("edge"));
+    open.scenario->nodes().at(1)->setName(QStringLiteral("Edge"));
+    open.states()->setTrackedNode(4);
+    SCameraControlDialog dialog(open.scenario.get());
+    auto *list = child<QComboBox>(&dialog, "trackNode");
+
+    // Only another node chosen, then OK.
+    dialog.loadValues();
+    list->setCurrentIndex(list->findText(QStringLiteral("Edge")));
+    button(&dialog, "OK")->click();
+    QCOMPARE(open.states()->trackedNode(), 2);
+
+    // "None" applied.
+    dialog.loadValues();
+    list->setCurrentIndex(0);
+    button(&dialog, "Apply")->click();
+    QCOMPARE(open.states()->trackedNode(), -1);
+
+    // A node removed after the list was filled keeps the tracked node.
+    open.states()->setTrackedNode(4);
+    dialog.loadValues();
+    list->setCurrentIndex(list->findText(QStringLiteral("Node 3")));
+    open.scenario->removeNode(open.scenario->nodes().at(2));
+    button(&dialog, "Apply")->click();
+    QCOMPARE(open.states()->trackedNode(), 4);
+}
+
+void TestCameraViews::cameraSettingsNeedAScenario()
+{
+    qputenv("KELIO_HOME", KelioTest::stageDir().toUtf8());
+    SVisualizerApp *app = SVisualizerApp::instance();
+    KelioTest::closeAll();
+    KelioTest::BoxRecorder boxes;
+    int opened = 0;
+    QString title;
+    // Whatever modal dialog opens is read and closed.
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&]() {
+        if (auto *dialog = qobject_cast<SCameraControlDialog *>(QApplication::activeModalWidget())) {
+            ++opened;
+            title = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    watcher.start(0);
+
+    app->slotCustomCameraPressed();
+    QCOMPARE(opened, 0);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.boxes().first().title, QStringLiteral("Kelio"));
+    QCOMPARE(boxes.boxes().first().text, QStringLiteral("Scenario file not specified."));
+    QCOMPARE(boxes.boxes().first().buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+
+    KelioTest::openScenario();
+    app->slotCustomCameraPressed();
+    QCOMPARE(opened, 1);
+    QCOMPARE(title, QStringLiteral("Camera Settings"));
+    QCOMPARE(boxes.boxes().size(), 1);
+    KelioTest::closeAll();
 }
 
 QTEST_MAIN(TestCameraViews)
