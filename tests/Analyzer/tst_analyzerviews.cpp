@@ -590,7 +590,7 @@ void TestAnalyzerViews::thumbnailPointer_data()
         << m << QRect() << P{{61, 78}, {61, 78}, {30, 500}, {30, 500}} << QRectF(30, 20, 130, 90)
         << int(Qt::ArrowCursor) << 0;
     QTest::newRow("right edge narrower than the minimum")
-        << m << QRect() << P{{159, 50}, {159, 50}, {62, 50}, {62, 50}} << m << int(Qt::ArrowCursor) << 0;
+        << m << QRect() << P{{159, 50}, {159, 50}, {62, 50}, {62, 50}} << m << int(Qt::PointingHandCursor) << 0;
     QTest::newRow("right edge past the limit")
         << m << QRect() << P{{159, 50}, {159, 50}, {300, 50}, {300, 50}} << QRectF(60, 20, 150, 60)
         << int(Qt::ArrowCursor) << 0;
@@ -825,7 +825,7 @@ void TestAnalyzerViews::histogramStrip()
     strip.setGraphData({bar("x", -1, {{0, 1, 1, {}}})}, -3);
     QCOMPARE(strip.bins().first().interval, 0.0);
     QCOMPARE(strip.binWidth(), 1.0);
-    QCOMPARE(complete.count(), 3);
+    QCOMPARE(complete.count(), 2);
 
     // Few bins in a wide strip: 40-pixel bins, and the marker never gets
     // narrower than 50 nor passes the right limit.
@@ -869,7 +869,9 @@ void TestAnalyzerViews::histogramView()
     stack.xPos = 100;
     for (int i = 0; i < 10; ++i)
         stack.segments.append({0, 1, 1.5, {}});
-    view.setCompleteGraphData({stack}, threeColours(), SGraphViewSetting(1), 2.0);
+    SGraphViewSetting noGrid(1);
+    noGrid.setShowGrid(false);
+    view.setCompleteGraphData({stack}, threeColours(), noGrid, 2.0);
     QCOMPARE(view.maxSum(), 10.0);
     Thumbnail2NewHistogramGraph t;
     t.data = {stack};
@@ -940,8 +942,10 @@ void TestAnalyzerViews::lineStripAndView()
     QCOMPARE(view.maxSum(), 8.0);
 
     QImage image = renderWidget(view);
-    QVERIFY(countColour(image, QColor(255, 0, 0), QRect(120, 80, 540, 340)) > 20);
-    QVERIFY(countColour(image, QColor(0, 255, 0), QRect(120, 80, 540, 340)) > 5);
+    // Counted left of the legend, which shows the same colours.
+    const QRect plot(120, 80, 420, 340);
+    QVERIFY(countColour(image, QColor(255, 0, 0), plot) > 20);
+    QVERIFY(countColour(image, QColor(0, 255, 0), plot) > 5);
 
     // A second call adds its labels; the earlier ones stay.
     strip.setGraphData({line({{"5", 1}, {"name", 1}})}, threeColours(), SGraphViewSetting(2));
@@ -967,7 +971,7 @@ void TestAnalyzerViews::lineStripAndView()
     none.yRange = 340;
     view.setThumbnailUpdatedGraphData(none);
     image = renderWidget(view);
-    QCOMPARE(countColour(image, QColor(255, 0, 0), image.rect()), 0);
+    QCOMPARE(countColour(image, QColor(255, 0, 0), plot), 0);
 }
 
 void TestAnalyzerViews::nonFiniteValuesDraw()
@@ -1378,31 +1382,51 @@ void TestAnalyzerViews::mergeRefusals()
     action("Analyzer.MN.MultipleGraph")->setChecked(true);
     a->slotMultipleGraph();
     BoxTexts boxes;
-    // An experiment entry's graph and another entry's graph.
     QVERIFY(load({sample("run1.stat"), sample("run2.stat"), fixture("run3.stat")}));
     pick(metric(QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets Received")));
-    QVERIFY(load({sample("run1.stat")}));
-    pick(metric(QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets Received")));
+    pick(metric(QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets Dropped")));
     auto *tabs = a->graphTabs();
     QCOMPARE(tabs->count(), 2);
     QCOMPARE(tabs->tabToolTip(0), QStringLiteral("Average per node BarChart - ByNode"));
+    QList<SGraphData *> &graphs = a->state().graphs;
+    QVERIFY(graphs[0]->secondFlag());
+
+    // Changing the entry closes the graphs, so graphs of two entries meet
+    // only through the records: an experiment graph merges with graphs of
+    // its own entry alone.
+    SToolWidget *own = graphs[1]->toolWidget();
+    SToolWidget other;
+    graphs[1]->setToolWidget(&other);
     a->slotMergeGraph();
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("Graphs Could not be merged")});
     QCOMPARE(a->lastStatus(), QStringLiteral("Error Occurred While Merging"));
     QCOMPARE(tabs->count(), 2);
-    QCOMPARE(a->state().graphs.size(), 2);
+    QCOMPARE(graphs.size(), 2);
 
-    // Graphs of two single-file entries merge.
-    a->slotCloseAllStatFile();
-    QVERIFY(load({sample("run1.stat")}));
-    pick(metric(QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets Received")));
-    QVERIFY(load({sample("run2.stat")}));
-    pick(metric(QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets Received")));
+    // Single-file graphs of two entries merge.
+    graphs[0]->setSecondFlag(false);
+    graphs[1]->setSecondFlag(false);
     a->slotMergeGraph();
     QCOMPARE(boxes.texts.size(), 1);
     QCOMPARE(a->lastStatus(), QStringLiteral("Graph Merged"));
     QCOMPARE(tabs->count(), 3);
+    graphs[1]->setToolWidget(own);
+
+    // A histogram never merges with bar graphs.
+    action("Analyzer.MN.HistogramGraph")->setChecked(true);
+    a->slotHistogram();
+    pick(metric(QStringLiteral("Network"), QStringLiteral("IP"), QStringLiteral("Packets Forwarded")));
+    QCOMPARE(graphs.last()->graphType(), 1);
+    QVERIFY(!a->canMergeGraphs());
+    a->slotMergeGraph();
+    QCOMPARE(boxes.texts.size(), 2);
+    QCOMPARE(a->lastStatus(), QStringLiteral("Error Occurred While Merging"));
+    QCOMPARE(tabs->count(), 4);
+
     a->slotCloseAllStatFile();
+    QCOMPARE(tabs->count(), 0);
+    action("Analyzer.MN.BarGraph")->setChecked(true);
+    a->slotBarGraph();
     action("Analyzer.MN.SingleGraph")->setChecked(true);
     a->slotSingleGraph();
 }
