@@ -122,6 +122,12 @@ QString SGraphView::tickLabel(double value, bool logScale)
     return QString::number(value, 'g', 6);
 }
 
+QString SGraphView::shownLabel(const QString &label)
+{
+    constexpr qsizetype Longest = 256;
+    return label.size() > Longest ? label.left(Longest) : label;
+}
+
 void SGraphView::setGraphTitle(const QString &title)
 {
     m_title = title;

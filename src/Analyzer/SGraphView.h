@@ -41,6 +41,9 @@ public:
     // labelled one, not below the X axis and below height - 160.
     static QVector<YTick> labelledTicks(const QVector<YTick> &ticks, int height);
     static QString tickLabel(double value, bool logScale);
+    // An X label as drawn: labels are short in practice, and one no screen
+    // could show whole is cut rather than shaped in full at every paint.
+    static QString shownLabel(const QString &label);
 
     virtual void setGraphTitle(const QString &title);
     virtual void setXAxisTitle(const QString &title);

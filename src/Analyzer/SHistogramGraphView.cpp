@@ -73,7 +73,7 @@ double SHistogramGraphView::binCentre(int i) const
     if (i < 0 || i >= m_shownData.size() || !(m_xRange > 0))
         return 0.0;
     const double s = (W - 160) / m_xRange;
-    const double d = s * m_shownData[i].xPos;
+    const double d = s * m_shownData.at(i).xPos;
     const double c = s * m_binDrawWidth;
     if (c <= 40)
         return d + c / 2;
@@ -242,7 +242,7 @@ void SHistogramGraphView::drawGraphPreview(QPainter &painter)
             const double width = w > 40 ? 40 : w;
             if (!std::isfinite(left) || !std::isfinite(width) || !std::isfinite(bottom) || left > Far || left < -Far)
                 continue;
-            for (const PortConData &seg : m_shownData[i].segments) {
+            for (const PortConData &seg : m_shownData.at(i).segments) {
                 const double exact = seg.drawValue * s;
                 if (!std::isfinite(exact) || !(exact >= 1))
                     continue;

@@ -99,7 +99,7 @@ void SLineGraphView::drawAxisWithLabel(QPainter &painter)
 
     if (m_xRange != 0 && !m_labels.isEmpty()) {
         painter.setPen(QPen(xColor, 1));
-        const int lw = metrics.horizontalAdvance(m_labels.last());
+        const int lw = metrics.horizontalAdvance(shownLabel(m_labels.last()));
         const double s = (W - 160) / m_xRange;
         double previous = -1000;
         for (int i = 0; i < m_labels.size(); ++i) {
@@ -107,12 +107,12 @@ void SLineGraphView::drawAxisWithLabel(QPainter &painter)
             if (!(x >= 0 && x <= W - 160))
                 continue;
             if (lw < x - previous - 10) {
-                drawUprightText(painter, x - lw / 2.0, -25, m_labels[i]);
+                drawUprightText(painter, x - lw / 2.0, -25, shownLabel(m_labels[i]));
                 previous = x;
                 painter.drawLine(QPointF(x, -1), QPointF(x, -7));
             } else {
                 if (i == m_labels.size() - 1)
-                    drawUprightText(painter, x - lw / 2.0, -25, m_labels[i]);
+                    drawUprightText(painter, x - lw / 2.0, -25, shownLabel(m_labels[i]));
                 painter.drawLine(QPointF(x, -1), QPointF(x, -3));
             }
         }
@@ -214,7 +214,7 @@ void SLineGraphView::drawGraphPreview(QPainter &painter)
             const QColor colour = m_legend->colorForId(i);
             painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
             painter.setBrush(colour);
-            const QVector<LinePoint> &points = m_shownLines[i].points;
+            const QVector<LinePoint> &points = m_shownLines.at(i).points;
             for (int k = 0; k < points.size(); ++k) {
                 if (std::isnan(points[k].x))
                     continue;

@@ -173,7 +173,7 @@ void SThumbnailLineView::drawLines(QPainter &painter)
         painter.setBrush(colour);
         QPointF previous;
         bool havePrevious = false;
-        for (const LinePoint &point : m_lines[i].points) {
+        for (const LinePoint &point : m_lines.at(i).points) {
             const int k = m_labelIndex.value(point.label, -1);
             const double y = point.y / scale;
             if (k < 0 || !std::isfinite(y)) {

@@ -580,7 +580,7 @@ void SThumbnailBarView::drawBars(QPainter &painter)
     for (int i = 0; i < m_shownBars.size(); ++i) {
         const double left = i * p + offset;
         m_barCentres.append(int(i * p + p / 4) + 10);
-        drawStack(painter, left, width, m_shownBars[i].segments, scale, outline, true);
+        drawStack(painter, left, width, m_shownBars.at(i).segments, scale, outline, true);
     }
     painter.restore();
 }
@@ -767,7 +767,7 @@ void SThumbnailBarView::slotGotoNextNode()
 void SThumbnailBarView::slotGotoNode(const QString &node)
 {
     for (int i = 0; i < m_shownBars.size() && i < m_barCentres.size(); ++i) {
-        if (m_shownBars[i].label == node) {
+        if (m_shownBars.at(i).label == node) {
             moveMarkerTo(m_barCentres[i] - m_marker.width() / 2);
             return;
         }
