@@ -1,6 +1,8 @@
 // Dragging a bar strip's marker: 200 steps, each a hand-over to the view
 // and the view's repaint, against one render of the strip image, on strips
-// of 1,000 and 10,000 bars (1600 pixels wide, marker a tenth of it).
+// of 1,000 and 10,000 bars (1600 pixels wide, marker a tenth of it). The
+// hand-over alone (the view's repaint left to the event loop, as the
+// program leaves it) is measured too.
 
 #include "Analyzer/SBarGraphView.h"
 #include "Analyzer/SGraphBuilder.h"
@@ -34,7 +36,7 @@ struct Strip
     SBarGraphView view;
     QImage image{1600, 1000, QImage::Format_ARGB32_Premultiplied};
 
-    explicit Strip(int n)
+    explicit Strip(int n, bool repaint = true)
     {
         LegendDataVector legend;
         SGraphBuilder::buildLegend({"[0]", "[1]", "[2]"}, legend, {}, false, SGraphBuilder::presetColors());
@@ -45,7 +47,9 @@ struct Strip
         QObject::connect(&strip, &SThumbnailBarView::updateGraphCompleteData, &view,
                          &SBarGraphView::setCompleteGraphData);
         // Repainting the view is part of every step.
-        QObject::connect(&strip, &SThumbnailBarView::updateGraphViewData, &view, [this] { view.render(&image); });
+        if (repaint)
+            QObject::connect(&strip, &SThumbnailBarView::updateGraphViewData, &view,
+                             [this] { view.render(&image); });
         strip.setGraphData(barsOf(n), legend, SGraphViewSetting());
         strip.layoutMarker();
         strip.setMarker(QRectF(10, 10, 158, 180));
@@ -59,9 +63,9 @@ struct Strip
     }
 };
 
-void BM_DragStep(benchmark::State &state)
+void drag(benchmark::State &state, bool repaint)
 {
-    Strip s(int(state.range(0)));
+    Strip s(int(state.range(0)), repaint);
     for (auto _ : state) {
         s.strip.setMarker(QRectF(10, 10, 158, 180));
         s.send(QEvent::MouseMove, QPointF(80, 100), Qt::NoButton);
@@ -73,6 +77,16 @@ void BM_DragStep(benchmark::State &state)
     // Per step.
     state.SetItemsProcessed(state.iterations() * 200);
     state.SetComplexityN(state.range(0));
+}
+
+void BM_DragStep(benchmark::State &state)
+{
+    drag(state, true);
+}
+
+void BM_HandOverStep(benchmark::State &state)
+{
+    drag(state, false);
 }
 
 void BM_RenderImage(benchmark::State &state)
@@ -88,6 +102,7 @@ void BM_RenderImage(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DragStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandOverStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderImage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -1301,6 +1301,23 @@ void TestAnalyzerViews::histogramTabs()
     pick(received);
     barStrip = qobject_cast<SThumbnailBarView *>(a->thumbnailStack()->widget(0));
     QVERIFY(barStrip->settings().barShade());
+
+    // The property dialog edits the current graph: OK leaves its values.
+    bool shown = false;
+    QTimer::singleShot(0, a, [&] {
+        auto *dialog = qobject_cast<SGraphPropertyDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shown = true;
+        QCOMPARE(a->lastStatus(), QStringLiteral("Modify Graph Properties."));
+        QVERIFY(dialog->barShadeBox()->isChecked());
+        dialog->showGridBox()->setChecked(false);
+        QVERIFY(barStrip->settings().showGrid());
+        dialog->accept();
+    });
+    a->slotShowGraphProp();
+    QVERIFY(shown);
+    QVERIFY(!barStrip->settings().showGrid());
+    QVERIFY(!qobject_cast<SGraphView *>(tabs->widget(0))->settings().showGrid());
     a->slotCloseTab();
 
     // Wide values at a narrow width: bin numbers past the int range.
