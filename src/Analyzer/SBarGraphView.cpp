@@ -41,14 +41,7 @@ void SBarGraphView::setCompleteGraphData(const GraphDataVector &bars, const Lege
     setLegendData(legend);
     *m_settings = settings;
     m_settings->setLegendData(legend);
-    m_maxSum = 0.0;
-    for (const GraphData &bar : bars) {
-        double sum = 0.0;
-        for (const PortConData &seg : bar.segments)
-            sum += seg.value;
-        if (sum > m_maxSum)
-            m_maxSum = sum;
-    }
+    m_maxSum = largestTotal(bars);
     drawGraph();
 }
 
@@ -205,12 +198,7 @@ void SBarGraphView::drawAxisWithLabel(QPainter &painter)
     // Axis titles, in widget coordinates.
     QFont bold = painter.font();
     bold.setBold(true);
-    QString yTitle = m_title;
-    const int colon = yTitle.indexOf(QLatin1Char(':'));
-    yTitle = yTitle.mid(colon < 0 ? 0 : colon + 1);
-    const int comma = yTitle.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        yTitle = yTitle.left(comma);
+    const QString yTitle = titleMetric(m_title);
     m_yAxisTitle = yTitle;
     {
         painter.save();
@@ -234,15 +222,7 @@ void SBarGraphView::drawAxisWithLabel(QPainter &painter)
         m_xAxisTitle = QStringLiteral("Node Name");
     else
         m_xAxisTitle = QStringLiteral("Node Id");
-    const QFontMetrics boldMetrics(bold);
-    const int xw = boldMetrics.horizontalAdvance(m_xAxisTitle);
-    if (xw < W - 160) {
-        painter.save();
-        painter.setFont(bold);
-        painter.setPen(xColor);
-        painter.drawText(W / 2 - xw / 2, H - 25, m_xAxisTitle);
-        painter.restore();
-    }
+    drawXAxisTitle(painter, m_xAxisTitle);
 }
 
 void SBarGraphView::drawLegend()

@@ -122,6 +122,14 @@ QString SGraphView::tickLabel(double value, bool logScale)
     return QString::number(value, 'g', 6);
 }
 
+QString SGraphView::titleMetric(const QString &title)
+{
+    const int colon = title.indexOf(QLatin1Char(':'));
+    QString text = title.mid(colon < 0 ? 0 : colon + 1);
+    const int comma = text.indexOf(QLatin1Char(','));
+    return comma >= 0 ? text.left(comma) : text;
+}
+
 QString SGraphView::shownLabel(const QString &label)
 {
     constexpr qsizetype Longest = 256;
@@ -408,5 +416,20 @@ void SGraphView::drawRotatedTitle(QPainter &painter, const QString &text, int bo
     } else {
         painter.drawText(QPointF(0, 0), text);
     }
+    painter.restore();
+}
+
+void SGraphView::drawXAxisTitle(QPainter &painter, const QString &text)
+{
+    const int W = width();
+    QFont bold = painter.font();
+    bold.setBold(true);
+    const int xw = QFontMetrics(bold).horizontalAdvance(text);
+    if (xw >= W - 160)
+        return;
+    painter.save();
+    painter.setFont(bold);
+    painter.setPen(xAxisColor());
+    painter.drawText(W / 2 - xw / 2, height() - 25, text);
     painter.restore();
 }

@@ -41,6 +41,22 @@ public:
     // labelled one, not below the X axis and below height - 160.
     static QVector<YTick> labelledTicks(const QVector<YTick> &ticks, int height);
     static QString tickLabel(double value, bool logScale);
+    // The largest sum of segment values over bars or histogram columns.
+    template <class Columns>
+    static double largestTotal(const Columns &columns)
+    {
+        double largest = 0.0;
+        for (const auto &column : columns) {
+            double sum = 0.0;
+            for (const PortConData &seg : column.segments)
+                sum += seg.value;
+            if (sum > largest)
+                largest = sum;
+        }
+        return largest;
+    }
+    // The metric part of a graph title: between its first ":" and ",".
+    static QString titleMetric(const QString &title);
     // An X label as drawn: labels are short in practice, and one no screen
     // could show whole is cut rather than shaped in full at every paint.
     static QString shownLabel(const QString &label);
@@ -110,6 +126,8 @@ protected:
     QColor xAxisColor() const;
     // Y labels and tick marks, in the Y-up plot frame.
     void drawYLabels(QPainter &painter, double maxSum, bool wholeSteps);
+    // The bold X-axis title centred below the plot, when it fits.
+    void drawXAxisTitle(QPainter &painter, const QString &text);
     // A bold title rotated to read upwards at the left of the plot.
     void drawRotatedTitle(QPainter &painter, const QString &text, int boxWidth, bool wrapped);
 

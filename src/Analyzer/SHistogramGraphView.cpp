@@ -56,14 +56,7 @@ void SHistogramGraphView::setCompleteGraphData(const NewHistogramDataVector &bin
     setLegendData(legend);
     *m_settings = settings;
     m_settings->setLegendData(legend);
-    m_maxSum = 0.0;
-    for (const NewHistogramData &bin : bins) {
-        double sum = 0.0;
-        for (const PortConData &seg : bin.segments)
-            sum += seg.value;
-        if (sum > m_maxSum)
-            m_maxSum = sum;
-    }
+    m_maxSum = largestTotal(bins);
     drawGraph();
 }
 
@@ -160,26 +153,10 @@ void SHistogramGraphView::drawAxisWithLabel(QPainter &painter)
     drawYLabels(painter, m_maxSum, true);
     painter.restore();
 
-    QString yTitle = m_title;
-    const int colon = yTitle.indexOf(QLatin1Char(':'));
-    yTitle = yTitle.mid(colon < 0 ? 0 : colon + 1);
-    const int comma = yTitle.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        yTitle = yTitle.left(comma);
-    m_yAxisTitle = yTitle + QLatin1String(" count");
+    m_yAxisTitle = titleMetric(m_title) + QLatin1String(" count");
     drawRotatedTitle(painter, m_yAxisTitle, 160, true);
-
     m_xAxisTitle = tr("Interval(s)");
-    QFont bold = painter.font();
-    bold.setBold(true);
-    const int xw = QFontMetrics(bold).horizontalAdvance(m_xAxisTitle);
-    if (xw < W - 160) {
-        painter.save();
-        painter.setFont(bold);
-        painter.setPen(xColor);
-        painter.drawText(W / 2 - xw / 2, H - 25, m_xAxisTitle);
-        painter.restore();
-    }
+    drawXAxisTitle(painter, m_xAxisTitle);
 }
 
 void SHistogramGraphView::drawGrid(QPainter &painter)

@@ -131,16 +131,7 @@ void SLineGraphView::drawAxisWithLabel(QPainter &painter)
         m_xAxisTitle = tr("Node Name");
     else
         m_xAxisTitle = tr("Node Id");
-    QFont bold = painter.font();
-    bold.setBold(true);
-    const int xw = QFontMetrics(bold).horizontalAdvance(m_xAxisTitle);
-    if (xw < W - 160) {
-        painter.save();
-        painter.setFont(bold);
-        painter.setPen(xColor);
-        painter.drawText(W / 2 - xw / 2, H - 25, m_xAxisTitle);
-        painter.restore();
-    }
+    drawXAxisTitle(painter, m_xAxisTitle);
 }
 
 void SLineGraphView::drawGrid(QPainter &painter)

@@ -1,5 +1,6 @@
 #include "Analyzer/SThumbnailHistogramView.h"
 
+#include "Analyzer/SGraphView.h"
 #include "Analyzer/SLegendView.h"
 
 #include <QPainter>
@@ -52,7 +53,6 @@ void SThumbnailHistogramView::setBins(const GraphDataVector &bars, double binWid
     m_binWidth = validWidth(binWidth);
     m_bins.clear();
     m_bins.reserve(bars.size());
-    double largest = 0.0;
     for (const GraphData &bar : bars) {
         NewHistogramData bin;
         bool ok = false;
@@ -60,13 +60,9 @@ void SThumbnailHistogramView::setBins(const GraphDataVector &bars, double binWid
         bin.interval = ok ? double(interval) : 0.0;
         bin.xPos = 0;
         bin.segments = bar.segments;
-        double total = 0.0;
-        for (const PortConData &seg : bar.segments)
-            total += seg.value;
-        if (total > largest)
-            largest = total;
         m_bins.append(bin);
     }
+    const double largest = SGraphView::largestTotal(bars);
     m_yMax = largest == 0.0 || !std::isfinite(largest) ? 1.0 : largest * 1.2;
 }
 
@@ -116,17 +112,9 @@ void SThumbnailHistogramView::updateView()
     const double bw = drawnBinWidth();
     const double scale = m_yMax / std::max(1, H - 20);
 
-    double left = m_marker.left();
-    double right = m_marker.right();
-    double rangeWidth = m_marker.width();
-    double rangeHeight = m_marker.height();
-    double bottom = m_marker.bottom();
-    if (m_marker == QRectF(0, 0, 0, 0)) {
-        right = W - 10;
-        rangeWidth = W - 10;
-        rangeHeight = H - 20;
-        bottom = H - 10;
-    }
+    const Range range = visibleRange();
+    const double left = range.left;
+    const double right = range.right;
 
     NewHistogramDataVector taken;
     for (const NewHistogramData &bin : std::as_const(m_bins)) {
@@ -145,10 +133,10 @@ void SThumbnailHistogramView::updateView()
 
     Thumbnail2NewHistogramGraph handOver;
     handOver.data = taken;
-    handOver.xRange = rangeWidth;
-    handOver.yRange = rangeHeight;
+    handOver.xRange = range.width;
+    handOver.yRange = range.height;
     handOver.binDrawWidth = bw;
-    handOver.yMin = H - bottom - 10;
+    handOver.yMin = H - range.bottom - 10;
     handOver.xMin = left - 10;
     handOver.xSpan = W - 20;
     handOver.yLabelFactor = scale;

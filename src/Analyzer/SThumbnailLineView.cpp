@@ -75,20 +75,12 @@ double SThumbnailLineView::pitch() const
 
 void SThumbnailLineView::updateView()
 {
-    const int W = width();
     const int H = height();
     const double p = pitch();
     const double scale = m_yMax / std::max(1, H - 20);
 
-    double left = m_marker.left();
-    double rangeWidth = m_marker.width();
-    double rangeHeight = m_marker.height();
-    double bottom = m_marker.bottom();
-    if (m_marker == QRectF(0, 0, 0, 0)) {
-        rangeWidth = W - 10;
-        rangeHeight = H - 20;
-        bottom = H - 10;
-    }
+    const Range range = visibleRange();
+    const double left = range.left;
 
     QList<LineData> copied;
     copied.reserve(m_lines.size());
@@ -106,9 +98,9 @@ void SThumbnailLineView::updateView()
 
     Thumbnail2LineGraph handOver;
     handOver.data = copied;
-    handOver.xRange = rangeWidth;
-    handOver.yRange = rangeHeight;
-    handOver.yMin = H - bottom - 10;
+    handOver.xRange = range.width;
+    handOver.yRange = range.height;
+    handOver.yMin = H - range.bottom - 10;
     handOver.yLabelFactor = scale;
     emit updateGraphViewData(handOver);
 }

@@ -1,5 +1,6 @@
 #include "Analyzer/SThumbnailView.h"
 
+#include "Analyzer/SGraphView.h"
 #include "Analyzer/SLegendView.h"
 #include "Analyzer/CColorGradient.h"
 #include "Analyzer/SThumbnailHistogramView.h"
@@ -196,6 +197,13 @@ void SThumbnailView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     renderImage();
+}
+
+SThumbnailView::Range SThumbnailView::visibleRange() const
+{
+    if (m_marker == QRectF(0, 0, 0, 0))
+        return {0, double(width() - 10), double(width() - 10), double(height() - 20), double(height() - 10)};
+    return {m_marker.left(), m_marker.right(), m_marker.width(), m_marker.height(), m_marker.bottom()};
 }
 
 void SThumbnailView::hoverAt(QPointF p)
@@ -421,14 +429,7 @@ void SThumbnailBarView::setGraphData(const GraphDataVector &bars, const LegendDa
 
 void SThumbnailBarView::computeYMax()
 {
-    double largest = 0.0;
-    for (const GraphData &bar : std::as_const(m_shownBars)) {
-        double sum = 0.0;
-        for (const PortConData &seg : bar.segments)
-            sum += seg.value;
-        if (sum > largest)
-            largest = sum;
-    }
+    const double largest = SGraphView::largestTotal(m_shownBars);
     m_yMax = largest == 0.0 || !std::isfinite(largest) ? 1.0 : largest * 1.2;
 }
 
@@ -440,24 +441,14 @@ double SThumbnailBarView::pitch() const
 
 void SThumbnailBarView::updateView()
 {
-    const int W = width();
     const int H = height();
     const double p = pitch();
     const double scale = m_yMax / std::max(1, H - 20);
     double barWidth = p / 2;
 
-    double left = m_marker.left();
-    double right = m_marker.right();
-    double rangeWidth = m_marker.width();
-    double rangeHeight = m_marker.height();
-    double bottom = m_marker.bottom();
-    if (m_marker == QRectF(0, 0, 0, 0)) {
-        left = 0;
-        right = W - 10;
-        rangeWidth = W - 10;
-        rangeHeight = H - 20;
-        bottom = H - 10;
-    }
+    const Range range = visibleRange();
+    const double left = range.left;
+    const double right = range.right;
 
     double offset = 0;
     if (barWidth > 40) {
@@ -492,10 +483,10 @@ void SThumbnailBarView::updateView()
 
     Thumbnail2BarGraph handOver;
     handOver.data = taken;
-    handOver.xRange = rangeWidth;
-    handOver.yRange = rangeHeight;
+    handOver.xRange = range.width;
+    handOver.yRange = range.height;
     handOver.barWidth = barWidth;
-    handOver.yMin = H - bottom - 10;
+    handOver.yMin = H - range.bottom - 10;
     handOver.yLabelFactor = scale;
     emit updateGraphViewData(handOver);
 }

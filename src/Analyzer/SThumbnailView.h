@@ -77,6 +77,17 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // The part of the drawing area the marker spans; an all-zero marker
+    // (before the first layout) spans the whole area.
+    struct Range
+    {
+        double left = 0;
+        double right = 0;
+        double width = 0;
+        double height = 0;
+        double bottom = 0;
+    };
+    Range visibleRange() const;
     // Picks the handle and cursor for a pointer position while not dragging.
     void hoverAt(QPointF p);
     void dragTo(QPointF p);
