@@ -23,6 +23,8 @@ class QThread;
 class QToolBox;
 class QTreeWidgetItem;
 class SBinWidth;
+class SGraphView;
+class SThumbnailView;
 class SScrollArea;
 class SStackedWidget;
 class SStatFileData;
@@ -215,6 +217,13 @@ private:
     SToolWidget *currentToolWidget() const;
     QList<SStatFileData *> entryAt(int index) const;
     void setBinWidthToolBarVisible(bool on);
+
+    // Graph creation, bin width and merge helpers.
+    void raiseBottomPage(int page);
+    int entryOfToolWidget(SToolWidget *toolWidget) const;
+    int newGraphPosition() const;
+    void insertGraphPage(SGraphView *view, SThumbnailView *strip, const QString &tabText, const QString &tip);
+    bool collectMergedLines(QList<LineData> &lines, QStringList &metrics, QStringList &protocols) const;
 
     int m_graphFileCount = 0;
     std::unique_ptr<SAnalyzerState> m_state;

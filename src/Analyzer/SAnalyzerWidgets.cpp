@@ -2,6 +2,7 @@
 
 #include "Analyzer/SAnalyzerApp.h"
 #include "Analyzer/SGraphView.h"
+#include "Analyzer/SThumbnailHistogramView.h"
 #include "Analyzer/SThumbnailView.h"
 
 #include <QApplication>
@@ -138,9 +139,11 @@ SStackedWidget::SStackedWidget(QWidget *parent)
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
 }
 
-void SStackedWidget::slotChangeBinWidth(const GraphDataVector &, const QString &)
+void SStackedWidget::slotChangeBinWidth(const GraphDataVector &data, const QString &width)
 {
-    // Only histogram strips re-bin; they come with the histogram graphs.
+    // Only a histogram strip re-bins; other pages keep their data.
+    if (auto *strip = qobject_cast<SThumbnailHistogramView *>(currentWidget()))
+        strip->setGraphData(data, width.toDouble());
 }
 
 void SStackedWidget::slotCollapseGraph(bool on)

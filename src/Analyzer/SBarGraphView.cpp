@@ -41,14 +41,7 @@ void SBarGraphView::setCompleteGraphData(const GraphDataVector &bars, const Lege
     setLegendData(legend);
     *m_settings = settings;
     m_settings->setLegendData(legend);
-    m_maxSum = 0.0;
-    for (const GraphData &bar : bars) {
-        double sum = 0.0;
-        for (const PortConData &seg : bar.segments)
-            sum += seg.value;
-        if (sum > m_maxSum)
-            m_maxSum = sum;
-    }
+    m_maxSum = largestTotal(bars);
     drawGraph();
 }
 
@@ -58,7 +51,7 @@ double SBarGraphView::barCentre(int i) const
     if (i < 0 || i >= m_shownData.size() || !(m_xRange > 0))
         return 0.0;
     const double s = (W - 160) / m_xRange;
-    const double p = s * m_shownData[i].xPos;
+    const double p = s * m_shownData.at(i).xPos;
     const double c = s * m_barWidth;
     if (c <= 40)
         return p + c / 2;
@@ -110,7 +103,7 @@ void SBarGraphView::drawGrid(QPainter &painter)
         for (int i = 0; i < m_shownData.size(); ++i) {
             const int centre = int(barCentre(i));
             if (m_showNodeNames)
-                lw = metrics.horizontalAdvance(m_shownData[i].nodeName);
+                lw = metrics.horizontalAdvance(shownLabel(m_shownData.at(i).nodeName));
             const double x = centre + (m_barWidth * (W - 160) / m_xRange) / 2 - lw / 2.0;
             if (lw < x - previous - 10) {
                 painter.drawLine(QPointF(centre, 0), QPointF(centre, H - 162));
@@ -154,13 +147,13 @@ void SBarGraphView::drawAxisWithLabel(QPainter &painter)
     int previousLeft = -1000;
     if (m_xRange > 0) {
         for (int i = 0; i < m_shownData.size(); ++i) {
-            const GraphData &bar = m_shownData[i];
-            int w = m_byIpAddress ? metrics.horizontalAdvance(bar.label) : reference;
+            const GraphData &bar = m_shownData.at(i);
+            int w = m_byIpAddress ? metrics.horizontalAdvance(shownLabel(bar.label)) : reference;
             if (names)
-                w = metrics.horizontalAdvance(bar.nodeName);
+                w = metrics.horizontalAdvance(shownLabel(bar.nodeName));
             const double C = barCentre(i);
             const int left = int(C) - w / 2;
-            const QString text = m_showNodeNames ? bar.nodeName : bar.label;
+            const QString text = shownLabel(m_showNodeNames ? bar.nodeName : bar.label);
             const bool inside = C > 0 && C < W - 160;
             if (w + 10 < left - previousLeft) {
                 if (left > -w / 2 - 5)
@@ -205,12 +198,7 @@ void SBarGraphView::drawAxisWithLabel(QPainter &painter)
     // Axis titles, in widget coordinates.
     QFont bold = painter.font();
     bold.setBold(true);
-    QString yTitle = m_title;
-    const int colon = yTitle.indexOf(QLatin1Char(':'));
-    yTitle = yTitle.mid(colon < 0 ? 0 : colon + 1);
-    const int comma = yTitle.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        yTitle = yTitle.left(comma);
+    const QString yTitle = titleMetric(m_title);
     m_yAxisTitle = yTitle;
     {
         painter.save();
@@ -234,15 +222,7 @@ void SBarGraphView::drawAxisWithLabel(QPainter &painter)
         m_xAxisTitle = QStringLiteral("Node Name");
     else
         m_xAxisTitle = QStringLiteral("Node Id");
-    const QFontMetrics boldMetrics(bold);
-    const int xw = boldMetrics.horizontalAdvance(m_xAxisTitle);
-    if (xw < W - 160) {
-        painter.save();
-        painter.setFont(bold);
-        painter.setPen(xColor);
-        painter.drawText(W / 2 - xw / 2, H - 25, m_xAxisTitle);
-        painter.restore();
-    }
+    drawXAxisTitle(painter, m_xAxisTitle);
 }
 
 void SBarGraphView::drawLegend()
@@ -277,7 +257,7 @@ void SBarGraphView::drawGraphPreview(QPainter &painter)
         for (int i = 0; i < m_shownData.size(); ++i) {
             double bottom = -(s * m_yMin);
             const double centre = barCentre(i);
-            for (const PortConData &seg : m_shownData[i].segments) {
+            for (const PortConData &seg : m_shownData.at(i).segments) {
                 const QColor colour = m_legend->colorForId(seg.portConId);
                 const double h = seg.drawValue * s;
                 if (!(h > 0) || !std::isfinite(h))
@@ -377,7 +357,7 @@ QString SBarGraphView::toolTipAt(QPoint pos) const
         const int x = pos.x() - 120;
         if (!(left < x && x < left + std::min(c, 40.0)))
             continue;
-        const GraphData &bar = m_shownData[i];
+        const GraphData &bar = m_shownData.at(i);
         double barTotal = 0.0;
         for (const PortConData &seg : bar.segments)
             barTotal += seg.value;

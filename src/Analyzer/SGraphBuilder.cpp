@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -662,12 +663,15 @@ void buildExperiments(const QList<SStatFileData *> &entry, int compareBy, int co
     }
 }
 
-int toBin(double value, double width)
+// Bin numbers run past the int range for wide values at narrow widths
+// (10^9 at 0.0001); they stay exact up to 2^53.
+qint64 toBin(double value, double width)
 {
+    constexpr double Exact = 9007199254740992.0;
     const double n = std::ceil(std::ceil(value) / width);
-    if (!std::isfinite(n) || n < double(INT_MIN) || n > double(INT_MAX))
-        return INT_MIN;
-    return int(n);
+    if (!std::isfinite(n) || n < -Exact || n > Exact)
+        return std::numeric_limits<qint64>::min();
+    return qint64(n);
 }
 
 } // namespace
@@ -694,7 +698,7 @@ double buildHistogramData(const GraphDataVector &bars, QStringList &legendKeys, 
     if (!severalFiles) {
         QHash<int, int> ordinals;
         QVector<int> portOfOrdinal;
-        std::map<int, std::map<int, int>> counts;
+        std::map<qint64, std::map<int, int>> counts;
         for (const GraphData &bar : bars) {
             for (const PortConData &seg : bar.segments) {
                 auto it = ordinals.constFind(seg.portConId);

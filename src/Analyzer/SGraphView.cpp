@@ -56,7 +56,8 @@ QColor SGraphView::contrastColor(const QColor &background)
                                                                            : QColor(Qt::white);
 }
 
-QVector<SGraphView::YTick> SGraphView::yTicks(double maxSum, double s, double yMin, double factor, int height)
+QVector<SGraphView::YTick> SGraphView::yTicks(double maxSum, double s, double yMin, double factor, int height,
+                                              bool wholeSteps)
 {
     QVector<YTick> ticks;
     if (!(s > 0) || !std::isfinite(s) || !(factor > 0) || !std::isfinite(factor) || !std::isfinite(yMin))
@@ -85,7 +86,11 @@ QVector<SGraphView::YTick> SGraphView::yTicks(double maxSum, double s, double yM
     const double y0 = -(s * yMin);
     if (y0 < -10000 || y0 > 10000)
         return ticks;
-    const double labelStep = spacing * factor / s;
+    double labelStep = spacing * factor / s;
+    if (wholeSteps && labelStep > 1) {
+        labelStep = std::floor(labelStep);
+        spacing = labelStep * s / factor;
+    }
     // Bounded: the origin lies within 10000 pixels, so a sane spacing gives
     // a few hundred ticks at most; a degenerate one stops at the cap.
     for (int k = 0; k < 20000; ++k) {
@@ -115,6 +120,20 @@ QString SGraphView::tickLabel(double value, bool logScale)
     if (logScale && value > 1)
         return QString::number(std::pow(10.0, value), 'g', 6);
     return QString::number(value, 'g', 6);
+}
+
+QString SGraphView::titleMetric(const QString &title)
+{
+    const int colon = title.indexOf(QLatin1Char(':'));
+    QString text = title.mid(colon < 0 ? 0 : colon + 1);
+    const int comma = text.indexOf(QLatin1Char(','));
+    return comma >= 0 ? text.left(comma) : text;
+}
+
+QString SGraphView::shownLabel(const QString &label)
+{
+    constexpr qsizetype Longest = 256;
+    return label.size() > Longest ? label.left(Longest) : label;
 }
 
 void SGraphView::setGraphTitle(const QString &title)
@@ -349,4 +368,68 @@ void SGraphView::resizeEvent(QResizeEvent *event)
     const int oldWidth = event->oldSize().width();
     if (oldWidth > 0)
         setLegendPos(QPoint(int(double(m_legend->x()) * width() / oldWidth), m_legend->y()));
+}
+
+QColor SGraphView::yAxisColor() const
+{
+    return contrastColor(m_settings->backgroundShade() == 1 ? m_settings->topColor() : m_settings->flatColor());
+}
+
+QColor SGraphView::xAxisColor() const
+{
+    return contrastColor(m_settings->backgroundShade() == 1 ? m_settings->bottomColor() : m_settings->flatColor());
+}
+
+void SGraphView::drawYLabels(QPainter &painter, double maxSum, bool wholeSteps)
+{
+    if (!(m_yRange > 0))
+        return;
+    const int H = height();
+    const QFontMetrics metrics(painter.font());
+    painter.save();
+    painter.setPen(QPen(yAxisColor(), 1));
+    const double s = (H - 160) / m_yRange;
+    for (const YTick &t : labelledTicks(yTicks(maxSum, s, m_yMin, m_yLabelFactor, H, wholeSteps), H)) {
+        const QString label = tickLabel(t.value, false);
+        drawUprightText(painter, -5 - metrics.horizontalAdvance(label), t.y - 2, label);
+        painter.drawLine(QPointF(-3, t.y), QPointF(0, t.y));
+    }
+    painter.restore();
+}
+
+void SGraphView::drawRotatedTitle(QPainter &painter, const QString &text, int boxWidth, bool wrapped)
+{
+    const int H = height();
+    painter.save();
+    const int t = QFontMetrics(painter.font()).horizontalAdvance(text);
+    QFont bold = painter.font();
+    bold.setBold(true);
+    painter.translate(20, H / 2 + t / 2);
+    painter.rotate(270);
+    painter.setFont(bold);
+    painter.setPen(yAxisColor());
+    if (wrapped) {
+        const QFontMetrics boldMetrics(bold);
+        const int tw = boldMetrics.horizontalAdvance(text);
+        painter.drawText(QRect(0, 0, boxWidth, int(std::ceil(double(tw) / boxWidth)) * boldMetrics.lineSpacing() + 5),
+                         Qt::AlignCenter | Qt::TextWordWrap, text);
+    } else {
+        painter.drawText(QPointF(0, 0), text);
+    }
+    painter.restore();
+}
+
+void SGraphView::drawXAxisTitle(QPainter &painter, const QString &text)
+{
+    const int W = width();
+    QFont bold = painter.font();
+    bold.setBold(true);
+    const int xw = QFontMetrics(bold).horizontalAdvance(text);
+    if (xw >= W - 160)
+        return;
+    painter.save();
+    painter.setFont(bold);
+    painter.setPen(xAxisColor());
+    painter.drawText(W / 2 - xw / 2, height() - 25, text);
+    painter.restore();
 }

@@ -34,12 +34,32 @@ public:
     static QColor contrastColor(const QColor &background);
     // Every tick of the tick rule (the loop is bounded); none when the
     // origin lies beyond 10000 pixels.
+    // wholeSteps: a label step above 1 is cut to its integer part first.
     static QVector<YTick> yTicks(double maxSum, double pixelsPerUnit, double yMin, double yLabelFactor,
-                                 int height);
+                                 int height, bool wholeSteps = false);
     // The ticks that get a label: more than 15 pixels above the previous
     // labelled one, not below the X axis and below height - 160.
     static QVector<YTick> labelledTicks(const QVector<YTick> &ticks, int height);
     static QString tickLabel(double value, bool logScale);
+    // The largest sum of segment values over bars or histogram columns.
+    template <class Columns>
+    static double largestTotal(const Columns &columns)
+    {
+        double largest = 0.0;
+        for (const auto &column : columns) {
+            double sum = 0.0;
+            for (const PortConData &seg : column.segments)
+                sum += seg.value;
+            if (sum > largest)
+                largest = sum;
+        }
+        return largest;
+    }
+    // The metric part of a graph title: between its first ":" and ",".
+    static QString titleMetric(const QString &title);
+    // An X label as drawn: labels are short in practice, and one no screen
+    // could show whole is cut rather than shaped in full at every paint.
+    static QString shownLabel(const QString &label);
 
     virtual void setGraphTitle(const QString &title);
     virtual void setXAxisTitle(const QString &title);
@@ -100,6 +120,16 @@ protected:
     // Draws text with its baseline at (x, y) of the Y-up plot frame.
     static void drawUprightText(QPainter &painter, double x, double y, const QString &text);
     bool inZoomZone(QPoint p) const;
+    // Axis colours: the contrast of the flat colour, or in gradient style of
+    // the top colour (Y) and the bottom colour (X).
+    QColor yAxisColor() const;
+    QColor xAxisColor() const;
+    // Y labels and tick marks, in the Y-up plot frame.
+    void drawYLabels(QPainter &painter, double maxSum, bool wholeSteps);
+    // The bold X-axis title centred below the plot, when it fits.
+    void drawXAxisTitle(QPainter &painter, const QString &text);
+    // A bold title rotated to read upwards at the left of the plot.
+    void drawRotatedTitle(QPainter &painter, const QString &text, int boxWidth, bool wrapped);
 
     double m_xRange = -1.0;
     double m_yRange = -1.0;

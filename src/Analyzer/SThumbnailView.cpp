@@ -1,12 +1,18 @@
 #include "Analyzer/SThumbnailView.h"
 
+#include "Analyzer/SGraphView.h"
 #include "Analyzer/SLegendView.h"
 #include "Analyzer/CColorGradient.h"
+#include "Analyzer/SThumbnailHistogramView.h"
+#include "Analyzer/SThumbnailLineView.h"
+#include "Manager/SMessageBox.h"
 
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,11 +27,20 @@ QColor contrast(const QColor &c)
 
 } // namespace
 
+int SThumbnailView::s_handle = SThumbnailView::NoHandle;
+
 SThumbnailView *SThumbnailView::create(int type)
 {
-    if (type == 0)
+    switch (type) {
+    case 0:
         return new SThumbnailBarView;
-    return nullptr;
+    case 1:
+        return new SThumbnailHistogramView(1.0);
+    case 2:
+        return new SThumbnailLineView;
+    default:
+        return nullptr;
+    }
 }
 
 SThumbnailView::SThumbnailView()
@@ -184,6 +199,197 @@ void SThumbnailView::resizeEvent(QResizeEvent *event)
     renderImage();
 }
 
+SThumbnailView::Range SThumbnailView::visibleRange() const
+{
+    if (m_marker == QRectF(0, 0, 0, 0))
+        return {0, double(width() - 10), double(width() - 10), double(height() - 20), double(height() - 10)};
+    return {m_marker.left(), m_marker.right(), m_marker.width(), m_marker.height(), m_marker.bottom()};
+}
+
+void SThumbnailView::hoverAt(QPointF p)
+{
+    const double x = m_marker.x();
+    const double y = m_marker.y();
+    const double w = m_marker.width();
+    const double h = m_marker.height();
+    struct Area
+    {
+        QRectF rect;
+        Handle handle;
+        Qt::CursorShape cursor;
+    };
+    const Area areas[] = {
+        {QRectF(x, y, 4, 4), TopLeft, Qt::SizeFDiagCursor},
+        {QRectF(x + w - 4, y, 4, 4), TopRight, Qt::SizeBDiagCursor},
+        {QRectF(x + w - 4, y + h - 4, 4, 4), BottomRight, Qt::SizeFDiagCursor},
+        {QRectF(x, y + h - 4, 4, 4), BottomLeft, Qt::SizeBDiagCursor},
+        {QRectF(x + 4, y, w - 8, 2), Top, Qt::SizeVerCursor},
+        {QRectF(x, y, 2, h - 8), Left, Qt::SizeHorCursor},
+        {QRectF(x + 4, y + h - 2, w - 8, 2), Bottom, Qt::SizeVerCursor},
+        {QRectF(x + w - 2, y + 4, 2, h - 8), Right, Qt::SizeHorCursor},
+        {m_marker, Inside, Qt::PointingHandCursor},
+    };
+    for (const Area &area : areas) {
+        if (area.rect.contains(p)) {
+            s_handle = area.handle;
+            setCursor(area.cursor);
+            return;
+        }
+    }
+    s_handle = NoHandle;
+    unsetCursor();
+}
+
+void SThumbnailView::mousePressEvent(QMouseEvent *event)
+{
+    const QPointF p = event->position();
+    if (!m_marker.contains(p))
+        return;
+    m_dragging = true;
+    m_dragOffset = p - m_marker.topLeft();
+}
+
+void SThumbnailView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    if (m_marker.contains(event->position()))
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void SThumbnailView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging)
+        dragTo(event->position());
+    else
+        hoverAt(event->position());
+}
+
+void SThumbnailView::dragTo(QPointF pointer)
+{
+    emit thumbnailUpdated();
+    const int W = width();
+    const int H = height();
+    const double right = W - 10;
+    const double bottom = H - 10;
+    double px = pointer.x();
+    double py = pointer.y();
+    const double x0 = m_marker.x();
+    const double y0 = m_marker.y();
+    const double w0 = m_marker.width();
+    const double h0 = m_marker.height();
+    double x = x0;
+    double y = y0;
+    double w = w0;
+    double h = h0;
+
+    // The edges a handle drags, each with the limits of its side.
+    const auto dragLeft = [&] {
+        px = std::max(px, 10.0);
+        if (x0 + w0 - px > m_minMarkerWidth) {
+            x = px;
+            w = x0 + w0 - px;
+        }
+    };
+    const auto dragTop = [&] {
+        py = std::max(py, 10.0);
+        if (y0 + h0 - py > 10) {
+            y = py;
+            h = y0 + h0 - py;
+        }
+    };
+    const auto dragRight = [&](double slack) {
+        px = std::min(px, right);
+        if (px - x0 > m_minMarkerWidth - slack)
+            w = px - x0;
+    };
+    const auto dragBottom = [&] {
+        py = std::min(py, bottom);
+        if (py - y0 > 10)
+            h = py - y0;
+    };
+
+    switch (s_handle) {
+    case Inside:
+        setCursor(Qt::CrossCursor);
+        x = px - m_dragOffset.x();
+        if (x < 10)
+            x = 10;
+        else if (x + w0 + 12 > W)
+            x = W - w0 - 8;
+        y = py - m_dragOffset.y();
+        if (y < 10)
+            y = 10;
+        else if (y + h0 + 10 > H)
+            y = H - h0 - 10;
+        break;
+    case TopLeft:
+        dragLeft();
+        dragTop();
+        break;
+    case Top:
+        dragTop();
+        break;
+    case TopRight:
+        dragRight(2);
+        dragTop();
+        break;
+    case Right:
+        dragRight(0);
+        break;
+    case BottomRight:
+        dragRight(2);
+        dragBottom();
+        break;
+    case Bottom:
+        dragBottom();
+        break;
+    case BottomLeft:
+        dragLeft();
+        dragBottom();
+        break;
+    case Left:
+        dragLeft();
+        break;
+    default:
+        return;
+    }
+    m_marker = QRectF(x, y, w, h);
+    update();
+    updateView();
+}
+
+void SThumbnailView::fillBackground(QPainter &painter) const
+{
+    if (m_settings.backgroundShade() == 1) {
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, m_settings.topColor());
+        gradient.setColorAt(1, m_settings.bottomColor());
+        painter.fillRect(rect(), gradient);
+    } else {
+        painter.fillRect(rect(), m_settings.flatColor());
+    }
+}
+
+QColor SThumbnailView::gridColor() const
+{
+    return m_settings.flatColor() == QColor(Qt::lightGray) ? QColor(Qt::darkGray) : QColor(Qt::lightGray);
+}
+
+void SThumbnailView::drawThumbnailAxes(QPainter &painter) const
+{
+    const int W = width();
+    const int H = height();
+    const bool gradient = m_settings.backgroundShade() == 1;
+    const QColor xColor = contrast(gradient ? m_settings.bottomColor() : m_settings.flatColor());
+    const QColor yColor = contrast(gradient ? m_settings.topColor() : m_settings.flatColor());
+    painter.setPen(QPen(xColor, 2));
+    painter.drawLine(QPointF(10, H - 9), QPointF(W - 10, H - 9));
+    painter.setPen(QPen(yColor, 2));
+    painter.drawLine(QPointF(10, 10), QPointF(10, H - 10));
+}
+
 SThumbnailBarView::SThumbnailBarView()
 {
     setMinimumSize(30, 30);
@@ -223,14 +429,7 @@ void SThumbnailBarView::setGraphData(const GraphDataVector &bars, const LegendDa
 
 void SThumbnailBarView::computeYMax()
 {
-    double largest = 0.0;
-    for (const GraphData &bar : std::as_const(m_shownBars)) {
-        double sum = 0.0;
-        for (const PortConData &seg : bar.segments)
-            sum += seg.value;
-        if (sum > largest)
-            largest = sum;
-    }
+    const double largest = SGraphView::largestTotal(m_shownBars);
     m_yMax = largest == 0.0 || !std::isfinite(largest) ? 1.0 : largest * 1.2;
 }
 
@@ -242,35 +441,34 @@ double SThumbnailBarView::pitch() const
 
 void SThumbnailBarView::updateView()
 {
-    const int W = width();
     const int H = height();
     const double p = pitch();
     const double scale = m_yMax / std::max(1, H - 20);
     double barWidth = p / 2;
 
-    double left = m_marker.left();
-    double right = m_marker.right();
-    double rangeWidth = m_marker.width();
-    double rangeHeight = m_marker.height();
-    double bottom = m_marker.bottom();
-    if (m_marker == QRectF(0, 0, 0, 0)) {
-        left = 0;
-        right = W - 10;
-        rangeWidth = W - 10;
-        rangeHeight = H - 20;
-        bottom = H - 10;
-    }
+    const Range range = visibleRange();
+    const double left = range.left;
+    const double right = range.right;
 
+    double offset = 0;
+    if (barWidth > 40) {
+        offset = p / 4 - 20;
+        barWidth = 40;
+    }
+    // Bars stand at a fixed pitch, so the visible ones are an index range:
+    // a drag step costs what the marker covers, not the whole strip.
+    const int n = int(m_shownBars.size());
+    int from = 0;
+    int to = n - 1;
+    if (p > 0) {
+        from = int(std::clamp(std::floor((left - 10 - barWidth - offset) / p), -1.0, double(n))) ;
+        to = int(std::clamp(std::ceil((right - 10 - offset) / p), -1.0, double(n - 1)));
+        from = std::max(from, 0);
+    }
     GraphDataVector taken;
-    for (int i = 0; i < m_shownBars.size(); ++i) {
-        double t = i * p;
-        double w = p / 2;
-        if (w > 40) {
-            t += p / 4 - 20;
-            w = 40;
-        }
-        barWidth = w;
-        if (10 + t + w >= left && 10 + t <= right) {
+    for (int i = from; i <= to; ++i) {
+        const double t = i * p + offset;
+        if (10 + t + barWidth >= left && 10 + t <= right) {
             GraphData bar = m_shownBars[i];
             bar.xPos = t - left + 10;
             for (PortConData &seg : bar.segments) {
@@ -281,16 +479,14 @@ void SThumbnailBarView::updateView()
             taken.append(bar);
         }
     }
-    if (m_shownBars.isEmpty() && p / 2 > 40)
-        barWidth = 40;
     m_minMarkerWidth = 10 + barWidth;
 
     Thumbnail2BarGraph handOver;
     handOver.data = taken;
-    handOver.xRange = rangeWidth;
-    handOver.yRange = rangeHeight;
+    handOver.xRange = range.width;
+    handOver.yRange = range.height;
     handOver.barWidth = barWidth;
-    handOver.yMin = H - bottom - 10;
+    handOver.yMin = H - range.bottom - 10;
     handOver.yLabelFactor = scale;
     emit updateGraphViewData(handOver);
 }
@@ -311,18 +507,8 @@ void SThumbnailBarView::drawBackgroundAndGrid(QPainter &painter)
 {
     const int W = width();
     const int H = height();
-    if (m_settings.backgroundShade() == 1) {
-        QLinearGradient gradient(0, 0, 0, H);
-        gradient.setColorAt(0, m_settings.topColor());
-        gradient.setColorAt(1, m_settings.bottomColor());
-        painter.fillRect(rect(), gradient);
-    } else {
-        painter.fillRect(rect(), m_settings.flatColor());
-    }
-    QColor gridColor = Qt::lightGray;
-    if (m_settings.flatColor() == QColor(Qt::lightGray))
-        gridColor = Qt::darkGray;
-    painter.setPen(gridColor);
+    fillBackground(painter);
+    painter.setPen(gridColor());
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(10, 10, W - 20, H - 20));
 
@@ -361,15 +547,7 @@ void SThumbnailBarView::drawBackgroundAndGrid(QPainter &painter)
 
 void SThumbnailBarView::drawAxes(QPainter &painter)
 {
-    const int W = width();
-    const int H = height();
-    const bool gradient = m_settings.backgroundShade() == 1;
-    const QColor xColor = contrast(gradient ? m_settings.bottomColor() : m_settings.flatColor());
-    const QColor yColor = contrast(gradient ? m_settings.topColor() : m_settings.flatColor());
-    painter.setPen(QPen(xColor, 2));
-    painter.drawLine(QPointF(10, H - 9), QPointF(W - 10, H - 9));
-    painter.setPen(QPen(yColor, 2));
-    painter.drawLine(QPointF(10, 10), QPointF(10, H - 10));
+    drawThumbnailAxes(painter);
 }
 
 void SThumbnailBarView::drawBars(QPainter &painter)
@@ -378,8 +556,7 @@ void SThumbnailBarView::drawBars(QPainter &painter)
     m_barCentres.clear();
     const double p = pitch();
     const double scale = m_yMax / std::max(1, H - 20);
-    const bool gradient = m_settings.backgroundShade() == 1;
-    const QColor outline = contrast(gradient ? m_settings.topColor() : m_settings.flatColor());
+    const QColor outline = outlineColor();
     double width = p / 2;
     double offset = 0;
     if (width > 40) {
@@ -394,46 +571,198 @@ void SThumbnailBarView::drawBars(QPainter &painter)
     for (int i = 0; i < m_shownBars.size(); ++i) {
         const double left = i * p + offset;
         m_barCentres.append(int(i * p + p / 4) + 10);
-        double bottom = 0;
-        for (const PortConData &seg : m_shownBars[i].segments) {
-            if (!(seg.value > 0))
-                continue;
-            const double h = seg.value / scale;
-            if (!std::isfinite(h))
-                continue;
-            const QColor colour = m_legendView->colorForId(seg.portConId);
-            if (width < 1) {
-                painter.setPen(outline);
-                painter.drawLine(QPointF(left, bottom), QPointF(left, bottom + h));
-            } else {
-                const QRectF r(left, bottom, width, h);
-                if (m_settings.barShade()) {
-                    CColorGradient ramp;
-                    ramp.setColors(colour, colour.darker(300), int(width));
-                    for (int k = 0; k < int(width); ++k) {
-                        painter.setPen(ramp.colorAt(k));
-                        painter.drawLine(QPointF(left + k, bottom), QPointF(left + k, bottom + h));
-                    }
-                } else {
-                    painter.fillRect(r, colour);
-                }
-                if (width > 1) {
-                    painter.setPen(outline);
-                    painter.setBrush(Qt::NoBrush);
-                    painter.drawRect(r);
-                }
-                if (seg.clients.size() > 1) {
-                    const bool light = (colour.red() + colour.green() + colour.blue()) / 3.0 > 126;
-                    painter.setPen(QPen(light ? Qt::black : Qt::white, 1, Qt::DashLine));
-                    double running = 0;
-                    for (int c = 0; c + 1 < seg.clients.size(); ++c) {
-                        running += seg.clients[c].value / scale;
-                        painter.drawLine(QPointF(left, bottom + running), QPointF(left + width, bottom + running));
-                    }
-                }
-            }
-            bottom += h;
-        }
+        drawStack(painter, left, width, m_shownBars.at(i).segments, scale, outline, true);
     }
     painter.restore();
+}
+
+void SThumbnailView::drawStack(QPainter &painter, double left, double width, const PortConList &segments,
+                               double scale, const QColor &outline, bool clientLines) const
+{
+    // Heights are clamped to far beyond the widget: huge values still show
+    // as full columns, and no coordinate the painter sees is out of range.
+    constexpr double Limit = 1e6;
+    double bottom = 0;
+    for (const PortConData &seg : segments) {
+        if (!(seg.value > 0))
+            continue;
+        const double h = std::min(seg.value / scale, Limit);
+        if (!std::isfinite(h) || !(bottom < Limit))
+            continue;
+        const QColor colour = m_legendView->colorForId(seg.portConId);
+        if (width < 1) {
+            painter.setPen(outline);
+            painter.drawLine(QPointF(left, bottom), QPointF(left, bottom + h));
+        } else {
+            const QRectF r(left, bottom, width, h);
+            if (m_settings.barShade()) {
+                CColorGradient ramp;
+                ramp.setColors(colour, colour.darker(300), int(width));
+                for (int k = 0; k < int(width); ++k) {
+                    painter.setPen(ramp.colorAt(k));
+                    painter.drawLine(QPointF(left + k, bottom), QPointF(left + k, bottom + h));
+                }
+            } else {
+                painter.fillRect(r, colour);
+            }
+            if (width > 1) {
+                painter.setPen(outline);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(r);
+            }
+            if (clientLines && seg.clients.size() > 1) {
+                const bool light = (colour.red() + colour.green() + colour.blue()) / 3.0 > 126;
+                painter.setPen(QPen(light ? Qt::black : Qt::white, 1, Qt::DashLine));
+                double running = 0;
+                for (int c = 0; c + 1 < seg.clients.size(); ++c) {
+                    running += seg.clients[c].value / scale;
+                    if (!std::isfinite(running))
+                        break;
+                    const double y = bottom + std::clamp(running, 0.0, h);
+                    painter.drawLine(QPointF(left, y), QPointF(left + width, y));
+                }
+            }
+        }
+        bottom += h;
+    }
+}
+
+QColor SThumbnailView::outlineColor() const
+{
+    return contrast(m_settings.backgroundShade() == 1 ? m_settings.topColor() : m_settings.flatColor());
+}
+
+void SThumbnailBarView::slotUpdateGraphSettings(const SGraphViewSetting &settings)
+{
+    SThumbnailView::slotUpdateGraphSettings(settings);
+    if (settings.logScale() != m_logScaleOn) {
+        logScaleGraph(settings.logScale());
+        m_logScaleOn = settings.logScale();
+    }
+}
+
+void SThumbnailBarView::logScaleGraph(bool on)
+{
+    if (on) {
+        GraphDataVector logBars = m_allBars;
+        for (GraphData &bar : logBars) {
+            for (PortConData &seg : bar.segments) {
+                seg.value = seg.value > 1 ? std::log10(seg.value) : 0.0;
+                seg.drawValue = seg.value;
+            }
+        }
+        m_shownBars = logBars;
+    } else {
+        m_shownBars = m_allBars;
+    }
+    computeYMax();
+    emit updateGraphCompleteData(m_shownBars, m_legendView->entries(), m_settings);
+    renderImage();
+    update();
+    updateView();
+}
+
+void SThumbnailBarView::slotCollapseGraph(bool on)
+{
+    if (on) {
+        GraphDataVector kept;
+        for (const GraphData &bar : std::as_const(m_allBars)) {
+            const bool anyValue =
+                std::any_of(bar.segments.begin(), bar.segments.end(), [](const PortConData &s) { return s.value > 0; });
+            if (anyValue)
+                kept.append(bar);
+        }
+        m_shownBars = kept;
+    } else {
+        m_shownBars = m_allBars;
+    }
+    computeYMax();
+    m_needsLayout = true;
+    renderImage();
+    update();
+    updateView();
+}
+
+int SThumbnailBarView::nearestCentre() const
+{
+    const double centre = m_marker.center().x();
+    // The centres rise with the index: the nearest is next to the first
+    // centre at or beyond the marker's centre.
+    const auto it = std::lower_bound(m_barCentres.begin(), m_barCentres.end(), centre);
+    int k = int(it - m_barCentres.begin());
+    int best = -1;
+    double distance = 10000;
+    for (int i = std::max(0, k - 1); i <= std::min(int(m_barCentres.size()) - 1, k); ++i) {
+        const double d = std::fabs(m_barCentres[i] - centre);
+        if (d < distance) {
+            distance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void SThumbnailBarView::moveMarkerTo(double x)
+{
+    m_marker.moveLeft(x);
+    update();
+    updateView();
+}
+
+void SThumbnailBarView::slotGotoFirstNode()
+{
+    if (m_barCentres.isEmpty())
+        return;
+    moveMarkerTo(std::max(10.0, m_barCentres.first() - m_marker.width() / 2));
+}
+
+void SThumbnailBarView::slotGotoLastNode()
+{
+    if (m_barCentres.isEmpty())
+        return;
+    moveMarkerTo(std::min(width() - 10 - m_marker.width(), m_barCentres.last() - m_marker.width() / 2));
+}
+
+void SThumbnailBarView::slotGotoPrevNode()
+{
+    const double x = m_marker.x();
+    if (x <= 10)
+        return;
+    int k = nearestCentre();
+    if (k < 0)
+        return;
+    if (k == 0 && m_barCentres[0] - m_halfBarWidth > x)
+        return;
+    if (m_barCentres[k] + m_halfBarWidth > x)
+        k = std::max(0, k - 1);
+    moveMarkerTo(std::max(10.0, m_barCentres[k] - m_marker.width() / 2));
+}
+
+void SThumbnailBarView::slotGotoNextNode()
+{
+    const double x = m_marker.x();
+    const double w = m_marker.width();
+    if (x + w > width() - 10)
+        return;
+    int k = nearestCentre();
+    if (k < 0)
+        return;
+    const int last = int(m_barCentres.size()) - 1;
+    if (k == last && m_barCentres[k] + m_halfBarWidth < x)
+        return;
+    if (!(m_barCentres[k] > x + w))
+        k = std::min(last, k + 1);
+    moveMarkerTo(std::min(width() - 10 - w, m_barCentres[k] - w / 2));
+}
+
+void SThumbnailBarView::slotGotoNode(const QString &node)
+{
+    for (int i = 0; i < m_shownBars.size() && i < m_barCentres.size(); ++i) {
+        if (m_shownBars.at(i).label == node) {
+            moveMarkerTo(m_barCentres[i] - m_marker.width() / 2);
+            return;
+        }
+    }
+    SMessageBox::information(this, QStringLiteral("Kelio"), tr("Node ID OR IP Address does not Exist"),
+                             QMessageBox::Ok);
 }

@@ -20,9 +20,16 @@ class SThumbnailView : public QWidget
 {
     Q_OBJECT
 public:
-    // 0 a bar thumbnail; the histogram and line thumbnails come later, so
-    // every other type gives null.
+    // 0 a bar thumbnail, 1 a histogram thumbnail (bin width 1), 2 a line
+    // thumbnail; any other type gives null.
     static SThumbnailView *create(int type);
+
+    // The marker handle under the pointer, shared by every thumbnail:
+    // 0 none, 1 inside, 2 top-left, 3 top, 4 top-right, 5 right,
+    // 6 bottom-right, 7 bottom, 8 bottom-left, 9 left.
+    enum Handle { NoHandle = 0, Inside, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
+    static int currentHandle() { return s_handle; }
+    bool isDragging() const { return m_dragging; }
 
     ~SThumbnailView() override;
 
@@ -67,9 +74,38 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // The part of the drawing area the marker spans; an all-zero marker
+    // (before the first layout) spans the whole area.
+    struct Range
+    {
+        double left = 0;
+        double right = 0;
+        double width = 0;
+        double height = 0;
+        double bottom = 0;
+    };
+    Range visibleRange() const;
+    // Picks the handle and cursor for a pointer position while not dragging.
+    void hoverAt(QPointF p);
+    void dragTo(QPointF p);
+    // Background fill and grid colour, shared by the three miniatures.
+    void fillBackground(QPainter &painter) const;
+    QColor gridColor() const;
+    // One stacked column from the axis up, in the legend's colours.
+    void drawStack(QPainter &painter, double left, double width, const PortConList &segments, double scale,
+                   const QColor &outline, bool clientLines) const;
+    QColor outlineColor() const;
+    // The two axes in their contrast colours.
+    void drawThumbnailAxes(QPainter &painter) const;
     // The rendered miniature that painting stretches over the widget.
     virtual QPixmap image() const = 0;
 
+    static int s_handle;
+    QPointF m_dragOffset;
+    bool m_dragging = false;
     bool m_needsLayout = true;
     int m_lastWidth = -1;
     int m_lastHeight = -1;
@@ -108,11 +144,22 @@ public slots:
     void updateView() override;
     void renderImage() override;
     void setMetricItem(QTreeWidgetItem *item) override;
+    void slotUpdateGraphSettings(const SGraphViewSetting &settings) override;
+    void slotCollapseGraph(bool on) override;
+    void slotGotoPrevNode() override;
+    void slotGotoFirstNode() override;
+    void slotGotoNextNode() override;
+    void slotGotoLastNode() override;
+    void slotGotoNode(const QString &node) override;
+    void logScaleGraph(bool on) override;
 
 protected:
     QPixmap image() const override { return m_image; }
 
 private:
+    // The index of the bar centre nearest the marker's centre.
+    int nearestCentre() const;
+    void moveMarkerTo(double x);
     void computeYMax();
     void drawBackgroundAndGrid(QPainter &painter);
     void drawAxes(QPainter &painter);
