@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
@@ -366,6 +367,8 @@ void SAnalyzerApp::updateDynamicMenu(const QString &menuName, QMenu *target)
                 target->addAction(m_graphTabs->tabText(i));
         }
         target->addAction(tr("Close All Graphs"));
+    } else if (menuName == QLatin1String("Analyzer.MN.RecentFiles")) {
+        fillRecentFilesMenu(target);
     }
 }
 
@@ -435,8 +438,6 @@ void SAnalyzerApp::processDynamicMenuChoice(const QString &menuName, int id, con
         menu("Analyzer.MN.Close")->setEnabled(false);
         menu("Analyzer.MN.ExportMenu")->setEnabled(false);
     }
-    if (m_helpTabOpen && m_graphTabs->currentIndex() == m_graphTabs->count() - 1)
-        m_helpTabOpen = false;
     showStatus(tr("Graph Closed"));
 }
 
@@ -832,22 +833,6 @@ void SAnalyzerApp::buildLegend(const QStringList &keys, LegendDataVector &legend
                                bool byIndex)
 {
     SGraphBuilder::buildLegend(keys, legend, names, byIndex, m_presetColors);
-}
-
-void SAnalyzerApp::addRecentFile(const QStringList &files)
-{
-    // The recent-file list itself comes with its menu.
-    Q_UNUSED(files)
-    if (m_entryCount > 0) {
-        m_forceEntryReload = false;
-        action("Analyzer.MN.CloseStatFile")->setEnabled(true);
-        action("Analyzer.MN.CloseAllStatFile")->setEnabled(true);
-    }
-}
-
-void SAnalyzerApp::removeRecentFile(const QString &path)
-{
-    Q_UNUSED(path)
 }
 
 // ---------------------------------------------------------------------------
@@ -1273,6 +1258,10 @@ void SAnalyzerApp::removeGraphAt(int index)
         delete page;
     }
     QWidget *view = m_graphTabs->widget(index);
+    // The flag follows the manual tab however it is closed, so new graphs
+    // never land after a tab that is no longer the manual.
+    if (view && view == m_helpTab)
+        m_helpTabOpen = false;
     m_graphTabs->removeTab(index);
     delete view;
 }
@@ -1758,21 +1747,11 @@ void SAnalyzerApp::slotCollapseGraph()
     }
 }
 
-// The graph property dialog, merging, exports, printing and the user manual
-// come with their own views and dialogs.
+// The graph property dialog and merging come with their own views and
+// dialogs.
 void SAnalyzerApp::slotShowGraphProp() {}
-void SAnalyzerApp::slotOpenUserManual() {}
 void SAnalyzerApp::slotMergeGraph() {}
 void SAnalyzerApp::slotBinWidth(const QString &) {}
-void SAnalyzerApp::slotExportRowOne() {}
-void SAnalyzerApp::slotExportColOne() {}
-void SAnalyzerApp::slotExportRowOpened() {}
-void SAnalyzerApp::slotExportColOpened() {}
-void SAnalyzerApp::slotExportRowAll() {}
-void SAnalyzerApp::slotExportColAll() {}
-void SAnalyzerApp::slotExportAsImage() {}
-void SAnalyzerApp::slotPrintGraph() {}
-void SAnalyzerApp::slotPageSetUp() {}
 
 void SAnalyzerApp::slotConfirmAppQuit()
 {
