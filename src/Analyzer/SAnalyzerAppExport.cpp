@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLayout>

@@ -65,3 +65,8 @@ void STextBrowser::showFindDialog()
     m_findDialog->raise();
     m_findDialog->activateWindow();
 }
+
+FindDialog *STextBrowser::findDialog() const
+{
+    return m_findDialog;
+}

@@ -16,7 +16,7 @@ public:
     QString name() const { return m_name; }
     // Opens the pane's find dialog, made on first use.
     void showFindDialog();
-    FindDialog *findDialog() const { return m_findDialog; }
+    FindDialog *findDialog() const;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
