@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -411,7 +412,7 @@ void TestAnalyzerExport::imageThroughTheChosenFilter()
         QVERIFY(filters.contains(QStringLiteral("JPEG files (*.jpg *.jpeg)")));
     QVERIFY(!filters.contains(QStringLiteral("JPEG files (*.jpeg)")));
     QVERIFY(!filters.contains(QStringLiteral("TIFF files (*.tiff)")));
-    QCOMPARE(filters.removeDuplicates(), 0);
+    QCOMPARE(QStringList(filters).removeDuplicates(), 0);
 
     const QString written = m_out.filePath(QStringLiteral("graph.png"));
     QCOMPARE(QImageReader(written).format(), QByteArray("png"));
