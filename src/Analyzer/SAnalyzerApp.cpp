@@ -429,14 +429,10 @@ void SAnalyzerApp::processDynamicMenuChoice(const QString &menuName, int id, con
     if (found >= 0)
         removeGraphAt(found);
     if (m_graphTabs->count() == 0) {
-        for (const char *name :
-             {"Analyzer.MN.GraphProperties", "Analyzer.MN.CollapseGraph", "Analyzer.MN.DisplayNodeName",
-              "Analyzer.MN.AsImage"})
-            action(name)->setEnabled(false);
-        if (m_binWidthControl)
-            m_binWidthControl->setEnabled(false);
+        // As the corner button leaves it.
+        disableGraphActions();
+        action("Analyzer.MN.DisplayNodeName")->setChecked(false);
         menu("Analyzer.MN.Close")->setEnabled(false);
-        menu("Analyzer.MN.ExportMenu")->setEnabled(false);
     }
     showStatus(tr("Graph Closed"));
 }
@@ -1397,6 +1393,9 @@ void SAnalyzerApp::slotUpdateMenus(int index)
     }
     menu("Analyzer.MN.ExportMenu")->setEnabled(true);
     action("Analyzer.MN.AsImage")->setEnabled(true);
+    // The manual tab disabled the properties too: a graph tab gives them back.
+    if (index < m_state->graphs.size())
+        action("Analyzer.MN.GraphProperties")->setEnabled(true);
     if (auto *view = qobject_cast<SGraphView *>(m_graphTabs->widget(index))) {
         action("Analyzer.MN.CollapseGraph")->setChecked(view->isCollapsed());
         action("Analyzer.MN.DisplayNodeName")->setChecked(view->showsNodeNames());
@@ -1490,13 +1489,10 @@ void SAnalyzerApp::slotCloseAll()
         return;
     for (int i = m_graphTabs->count() - 1; i >= 0; --i)
         removeGraphAt(i);
-    for (const char *name : {"Analyzer.MN.GraphProperties", "Analyzer.MN.CollapseGraph", "Analyzer.MN.DisplayNodeName",
-                             "Analyzer.MN.AsImage"})
-        action(name)->setEnabled(false);
-    if (m_binWidthControl)
-        m_binWidthControl->setEnabled(false);
+    // Whichever way the last tab goes, the same actions go with it.
+    disableGraphActions();
+    action("Analyzer.MN.DisplayNodeName")->setChecked(false);
     menu("Analyzer.MN.Close")->setEnabled(false);
-    menu("Analyzer.MN.ExportMenu")->setEnabled(false);
     menu("Analyzer.MN.MultipleExperiments")->setEnabled(entryAt(m_currentEntry).size() > 1);
     m_helpTabOpen = false;
     showStatus(tr("Graph Closed"));
