@@ -429,10 +429,7 @@ void SAnalyzerApp::processDynamicMenuChoice(const QString &menuName, int id, con
     if (found >= 0)
         removeGraphAt(found);
     if (m_graphTabs->count() == 0) {
-        // As the corner button leaves it.
-        disableGraphActions();
-        action("Analyzer.MN.DisplayNodeName")->setChecked(false);
-        menu("Analyzer.MN.Close")->setEnabled(false);
+        lastTabClosed();
     }
     showStatus(tr("Graph Closed"));
 }
@@ -1448,6 +1445,14 @@ void SAnalyzerApp::slotUpdateMenus(int index)
     }
 }
 
+// Whichever way the last tab goes, the same actions go with it.
+void SAnalyzerApp::lastTabClosed()
+{
+    disableGraphActions();
+    action("Analyzer.MN.DisplayNodeName")->setChecked(false);
+    menu("Analyzer.MN.Close")->setEnabled(false);
+}
+
 void SAnalyzerApp::slotDisableMenusToolBars()
 {
     if (m_graphTabs && m_graphTabs->count() > 0)
@@ -1489,10 +1494,7 @@ void SAnalyzerApp::slotCloseAll()
         return;
     for (int i = m_graphTabs->count() - 1; i >= 0; --i)
         removeGraphAt(i);
-    // Whichever way the last tab goes, the same actions go with it.
-    disableGraphActions();
-    action("Analyzer.MN.DisplayNodeName")->setChecked(false);
-    menu("Analyzer.MN.Close")->setEnabled(false);
+    lastTabClosed();
     menu("Analyzer.MN.MultipleExperiments")->setEnabled(entryAt(m_currentEntry).size() > 1);
     m_helpTabOpen = false;
     showStatus(tr("Graph Closed"));
@@ -1505,11 +1507,8 @@ void SAnalyzerApp::slotCloseTab()
     const int index = m_graphTabs->currentIndex();
     const bool wasHelp = m_helpTabOpen && index == m_graphTabs->count() - 1;
     removeGraphAt(index);
-    if (m_graphTabs->count() == 0) {
-        disableGraphActions();
-        action("Analyzer.MN.DisplayNodeName")->setChecked(false);
-        menu("Analyzer.MN.Close")->setEnabled(false);
-    }
+    if (m_graphTabs->count() == 0)
+        lastTabClosed();
     m_graphTabs->setCurrentIndex(m_graphTabs->currentIndex());
     slotUpdateMenus(m_graphTabs->currentIndex());
     if (wasHelp)

@@ -269,6 +269,7 @@ private:
     int entryIndexOf(const SGraphData *graph) const;
     QPixmap currentGraphPixmap() const;
     void fillRecentFilesMenu(QMenu *target);
+    void lastTabClosed();
     std::unique_ptr<QPrinter> m_printer;
     QPointer<QWidget> m_helpTab;
 
