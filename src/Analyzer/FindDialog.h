@@ -32,7 +32,6 @@ public:
     explicit FindDialog(QTextEdit *pane);
     ~FindDialog() override;
 
-    Ui::FindDialog *form() const { return m_form.get(); }
     QStatusBar *statusBar() const { return m_statusBar; }
 
 public slots:

@@ -1273,11 +1273,7 @@ void SAnalyzerApp::clearGraphTabs()
         action("Analyzer.MN.AsImage")->setEnabled(true);
         action("Analyzer.MN.DisplayNodeName")->setEnabled(false);
     } else {
-        menu("Analyzer.MN.ExportMenu")->setEnabled(false);
-        action("Analyzer.MN.AsImage")->setEnabled(false);
-        action("Analyzer.MN.GraphProperties")->setEnabled(false);
-        if (m_binWidthControl)
-            m_binWidthControl->setEnabled(false);
+        lastTabClosed();
     }
 }
 

@@ -7,7 +7,6 @@
 #include "Analyzer/SStatFileData.h"
 #include "Analyzer/STextBrowser.h"
 #include "Framework/BUFGUILayout.h"
-#include "ui_FindDialog.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -16,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -863,7 +863,25 @@ void TestAnalyzerMode::findInPane()
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Find"));
     QCOMPARE(dialog->statusBar()->currentMessage(), QStringLiteral("Enter the text you are looking for."));
-    Ui::FindDialog *form = dialog->form();
+    // The form's fixed object names.
+    struct
+    {
+        QComboBox *comboFind;
+        QCheckBox *checkCase, *checkWords;
+        QRadioButton *radioForward, *radioBackward;
+        QPushButton *findButton, *closeButton;
+    } f{dialog->findChild<QComboBox *>(QStringLiteral("comboFind")),
+        dialog->findChild<QCheckBox *>(QStringLiteral("checkCase")),
+        dialog->findChild<QCheckBox *>(QStringLiteral("checkWords")),
+        dialog->findChild<QRadioButton *>(QStringLiteral("radioForward")),
+        dialog->findChild<QRadioButton *>(QStringLiteral("radioBackward")),
+        dialog->findChild<QPushButton *>(QStringLiteral("findButton")),
+        dialog->findChild<QPushButton *>(QStringLiteral("closeButton"))};
+    QVERIFY(f.comboFind && f.checkCase && f.checkWords && f.radioForward && f.radioBackward && f.findButton
+            && f.closeButton);
+    QVERIFY(f.radioForward->isChecked() && !f.checkCase->isChecked() && !f.checkWords->isChecked());
+    QVERIFY(f.findButton->isDefault());
+    auto *form = &f;
     form->comboFind->setEditText(text);
     form->checkCase->setChecked(options.contains(QLatin1String("case")));
     form->checkWords->setChecked(options.contains(QLatin1String("words")));
