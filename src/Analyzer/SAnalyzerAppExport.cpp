@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -223,6 +224,21 @@ struct ExportTable
     GraphDataVector bars;
     QStringList headings;
     QStringList series;
+    // The segment id each series is drawn with, or -1 for a series whose id
+    // an earlier series took ("[-1]" shares interface 0's).
+    QVector<int> ids;
+
+    // The value of series j in bar b, when the bar has one.
+    const PortConData *cell(qsizetype b, qsizetype j) const
+    {
+        if (ids[j] < 0)
+            return nullptr;
+        for (const PortConData &segment : bars[b].segments) {
+            if (segment.portConId == ids[j])
+                return &segment;
+        }
+        return nullptr;
+    }
 };
 
 } // namespace
@@ -236,6 +252,9 @@ static ExportTable buildExportTable(SAnalyzerApp *app, const SGraphKey &key, int
     QStringList keys;
     const auto &[layer, protocol, metric] = key;
     app->buildGraphData(layer, protocol, metric, table.bars, keys, index);
+    // A bar holds segments only for the interfaces it has, so a value is
+    // found by its segment id, as the views colour it, not by its place.
+    const bool byIndex = type == 1 && entry.size() > 1;
     if (type == 1) {
         // Each histogram is binned with its own width: the control shows only
         // the current graph's.
@@ -251,8 +270,15 @@ static ExportTable buildExportTable(SAnalyzerApp *app, const SGraphKey &key, int
         for (const GraphData &bar : std::as_const(table.bars))
             table.headings << bar.label;
     }
-    for (const QString &each : std::as_const(keys))
-        table.series << seriesName(each);
+    LegendDataVector legend;
+    SGraphBuilder::buildLegend(keys, legend, {}, byIndex, QList<QColor>(keys.size()));
+    QSet<int> taken;
+    for (qsizetype j = 0; j < keys.size(); ++j) {
+        table.series << seriesName(keys[j]);
+        const int id = legend[j].id;
+        table.ids << (taken.contains(id) ? -1 : id);
+        taken.insert(id);
+    }
     return table;
 }
 
@@ -289,11 +315,11 @@ void SAnalyzerApp::writeRows(const SGraphKey &key, QTextStream *out, int type, d
     for (const QString &heading : table.headings)
         *out << heading << '\t';
     *out << '\n';
-    for (int j = 0; j < table.series.size(); ++j) {
+    for (qsizetype j = 0; j < table.series.size(); ++j) {
         *out << table.series[j] << '\t';
-        for (const GraphData &bar : table.bars) {
-            if (j < bar.segments.size())
-                *out << number(bar.segments[j].value) << '\t';
+        for (qsizetype b = 0; b < table.bars.size(); ++b) {
+            if (const PortConData *cell = table.cell(b, j))
+                *out << number(cell->value) << '\t';
             else
                 *out << "0\t";
         }
@@ -333,13 +359,14 @@ void SAnalyzerApp::writeColumns(const SGraphKey &key, QTextStream *out, int type
     for (const QString &name : table.series)
         *out << name << '\t';
     *out << '\n';
-    for (int b = 0; b < table.bars.size(); ++b) {
-        const GraphData &bar = table.bars[b];
+    for (qsizetype b = 0; b < table.bars.size(); ++b) {
         *out << table.headings[b] << '\t';
-        for (const PortConData &segment : bar.segments)
-            *out << number(segment.value) << '\t';
-        for (qsizetype j = bar.segments.size(); j < table.series.size(); ++j)
-            *out << "0 \t";
+        for (qsizetype j = 0; j < table.series.size(); ++j) {
+            if (const PortConData *cell = table.cell(b, j))
+                *out << number(cell->value) << '\t';
+            else
+                *out << "0 \t";
+        }
         *out << '\n';
     }
 }

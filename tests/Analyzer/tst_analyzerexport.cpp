@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QListWidget>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPrinter>
@@ -35,7 +36,9 @@ QTreeWidgetItem *metricItem(QToolBox *box, const QString &layer, const QString &
             QTreeWidgetItem *item = tree->topLevelItem(p);
             for (int m = 0; item->text(0) == protocol && m < item->childCount(); ++m) {
                 if (item->child(m)->text(0) == metric) {
+                    // Made current without the pick it would also be.
                     box->setCurrentIndex(i);
+                    const QSignalBlocker blocker(tree);
                     tree->setCurrentItem(item->child(m));
                     return item->child(m);
                 }
