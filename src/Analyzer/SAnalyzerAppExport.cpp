@@ -222,11 +222,17 @@ namespace {
 struct ExportTable
 {
     GraphDataVector bars;
-    QStringList headings;
+    // Bins are headed by their middle; bars by their label.
+    double binWidth = 0.0;
     QStringList series;
     // The segment id each series is drawn with, or -1 for a series whose id
     // an earlier series took ("[-1]" shares interface 0's).
     QVector<int> ids;
+
+    QString heading(qsizetype b) const
+    {
+        return binWidth > 0 ? number(bars[b].label.toDouble() * binWidth - binWidth / 2) : bars[b].label;
+    }
 
     // The value of series j in bar b, when the bar has one.
     const PortConData *cell(qsizetype b, qsizetype j) const
@@ -264,11 +270,7 @@ static ExportTable buildExportTable(SAnalyzerApp *app, const SGraphKey &key, int
         double maxValue = 0.0;
         SGraphBuilder::buildHistogramData(table.bars, keys, bins, maxValue, entry.size() > 1, binWidth);
         table.bars = bins;
-        for (const GraphData &bin : std::as_const(table.bars))
-            table.headings << number(bin.label.toDouble() * binWidth - binWidth / 2);
-    } else {
-        for (const GraphData &bar : std::as_const(table.bars))
-            table.headings << bar.label;
+        table.binWidth = binWidth;
     }
     LegendDataVector legend;
     SGraphBuilder::buildLegend(keys, legend, {}, byIndex, QList<QColor>(keys.size()));
@@ -312,8 +314,8 @@ void SAnalyzerApp::writeRows(const SGraphKey &key, QTextStream *out, int type, d
     const ExportTable table = buildExportTable(this, key, type, binWidth, index, entryAt(index < 0 ? m_currentEntry : index));
     if (table.bars.isEmpty())
         return;
-    for (const QString &heading : table.headings)
-        *out << heading << '\t';
+    for (qsizetype b = 0; b < table.bars.size(); ++b)
+        *out << table.heading(b) << '\t';
     *out << '\n';
     for (qsizetype j = 0; j < table.series.size(); ++j) {
         *out << table.series[j] << '\t';
@@ -360,7 +362,7 @@ void SAnalyzerApp::writeColumns(const SGraphKey &key, QTextStream *out, int type
         *out << name << '\t';
     *out << '\n';
     for (qsizetype b = 0; b < table.bars.size(); ++b) {
-        *out << table.headings[b] << '\t';
+        *out << table.heading(b) << '\t';
         for (qsizetype j = 0; j < table.series.size(); ++j) {
             if (const PortConData *cell = table.cell(b, j))
                 *out << number(cell->value) << '\t';
