@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
@@ -366,6 +367,8 @@ void SAnalyzerApp::updateDynamicMenu(const QString &menuName, QMenu *target)
                 target->addAction(m_graphTabs->tabText(i));
         }
         target->addAction(tr("Close All Graphs"));
+    } else if (menuName == QLatin1String("Analyzer.MN.RecentFiles")) {
+        fillRecentFilesMenu(target);
     }
 }
 
@@ -426,17 +429,8 @@ void SAnalyzerApp::processDynamicMenuChoice(const QString &menuName, int id, con
     if (found >= 0)
         removeGraphAt(found);
     if (m_graphTabs->count() == 0) {
-        for (const char *name :
-             {"Analyzer.MN.GraphProperties", "Analyzer.MN.CollapseGraph", "Analyzer.MN.DisplayNodeName",
-              "Analyzer.MN.AsImage"})
-            action(name)->setEnabled(false);
-        if (m_binWidthControl)
-            m_binWidthControl->setEnabled(false);
-        menu("Analyzer.MN.Close")->setEnabled(false);
-        menu("Analyzer.MN.ExportMenu")->setEnabled(false);
+        lastTabClosed();
     }
-    if (m_helpTabOpen && m_graphTabs->currentIndex() == m_graphTabs->count() - 1)
-        m_helpTabOpen = false;
     showStatus(tr("Graph Closed"));
 }
 
@@ -834,22 +828,6 @@ void SAnalyzerApp::buildLegend(const QStringList &keys, LegendDataVector &legend
     SGraphBuilder::buildLegend(keys, legend, names, byIndex, m_presetColors);
 }
 
-void SAnalyzerApp::addRecentFile(const QStringList &files)
-{
-    // The recent-file list itself comes with its menu.
-    Q_UNUSED(files)
-    if (m_entryCount > 0) {
-        m_forceEntryReload = false;
-        action("Analyzer.MN.CloseStatFile")->setEnabled(true);
-        action("Analyzer.MN.CloseAllStatFile")->setEnabled(true);
-    }
-}
-
-void SAnalyzerApp::removeRecentFile(const QString &path)
-{
-    Q_UNUSED(path)
-}
-
 // ---------------------------------------------------------------------------
 // Analysed files
 
@@ -1134,6 +1112,10 @@ void SAnalyzerApp::removeGraphAt(int index)
         delete page;
     }
     QWidget *view = m_graphTabs->widget(index);
+    // The flag follows the manual tab however it is closed, so new graphs
+    // never land after a tab that is no longer the manual.
+    if (view && view == m_helpTab)
+        m_helpTabOpen = false;
     m_graphTabs->removeTab(index);
     delete view;
 }
@@ -1152,11 +1134,7 @@ void SAnalyzerApp::clearGraphTabs()
         action("Analyzer.MN.AsImage")->setEnabled(true);
         action("Analyzer.MN.DisplayNodeName")->setEnabled(false);
     } else {
-        menu("Analyzer.MN.ExportMenu")->setEnabled(false);
-        action("Analyzer.MN.AsImage")->setEnabled(false);
-        action("Analyzer.MN.GraphProperties")->setEnabled(false);
-        if (m_binWidthControl)
-            m_binWidthControl->setEnabled(false);
+        lastTabClosed();
     }
 }
 
@@ -1269,6 +1247,9 @@ void SAnalyzerApp::slotUpdateMenus(int index)
     }
     menu("Analyzer.MN.ExportMenu")->setEnabled(true);
     action("Analyzer.MN.AsImage")->setEnabled(true);
+    // The manual tab disabled the properties too: a graph tab gives them back.
+    if (index < m_state->graphs.size())
+        action("Analyzer.MN.GraphProperties")->setEnabled(true);
     if (auto *view = qobject_cast<SGraphView *>(m_graphTabs->widget(index))) {
         action("Analyzer.MN.CollapseGraph")->setChecked(view->isCollapsed());
         action("Analyzer.MN.DisplayNodeName")->setChecked(view->showsNodeNames());
@@ -1321,6 +1302,14 @@ void SAnalyzerApp::slotUpdateMenus(int index)
     }
 }
 
+// Whichever way the last tab goes, the same actions go with it.
+void SAnalyzerApp::lastTabClosed()
+{
+    disableGraphActions();
+    action("Analyzer.MN.DisplayNodeName")->setChecked(false);
+    menu("Analyzer.MN.Close")->setEnabled(false);
+}
+
 void SAnalyzerApp::slotDisableMenusToolBars()
 {
     if (m_graphTabs && m_graphTabs->count() > 0)
@@ -1362,13 +1351,7 @@ void SAnalyzerApp::slotCloseAll()
         return;
     for (int i = m_graphTabs->count() - 1; i >= 0; --i)
         removeGraphAt(i);
-    for (const char *name : {"Analyzer.MN.GraphProperties", "Analyzer.MN.CollapseGraph", "Analyzer.MN.DisplayNodeName",
-                             "Analyzer.MN.AsImage"})
-        action(name)->setEnabled(false);
-    if (m_binWidthControl)
-        m_binWidthControl->setEnabled(false);
-    menu("Analyzer.MN.Close")->setEnabled(false);
-    menu("Analyzer.MN.ExportMenu")->setEnabled(false);
+    lastTabClosed();
     menu("Analyzer.MN.MultipleExperiments")->setEnabled(entryAt(m_currentEntry).size() > 1);
     m_helpTabOpen = false;
     showStatus(tr("Graph Closed"));
@@ -1381,11 +1364,8 @@ void SAnalyzerApp::slotCloseTab()
     const int index = m_graphTabs->currentIndex();
     const bool wasHelp = m_helpTabOpen && index == m_graphTabs->count() - 1;
     removeGraphAt(index);
-    if (m_graphTabs->count() == 0) {
-        disableGraphActions();
-        action("Analyzer.MN.DisplayNodeName")->setChecked(false);
-        menu("Analyzer.MN.Close")->setEnabled(false);
-    }
+    if (m_graphTabs->count() == 0)
+        lastTabClosed();
     m_graphTabs->setCurrentIndex(m_graphTabs->currentIndex());
     slotUpdateMenus(m_graphTabs->currentIndex());
     if (wasHelp)
@@ -1619,18 +1599,6 @@ void SAnalyzerApp::slotCollapseGraph()
     }
 }
 
-// The graph property dialog, merging, exports, printing and the user manual
-// come with their own views and dialogs.
-void SAnalyzerApp::slotOpenUserManual() {}
-void SAnalyzerApp::slotExportRowOne() {}
-void SAnalyzerApp::slotExportColOne() {}
-void SAnalyzerApp::slotExportRowOpened() {}
-void SAnalyzerApp::slotExportColOpened() {}
-void SAnalyzerApp::slotExportRowAll() {}
-void SAnalyzerApp::slotExportColAll() {}
-void SAnalyzerApp::slotExportAsImage() {}
-void SAnalyzerApp::slotPrintGraph() {}
-void SAnalyzerApp::slotPageSetUp() {}
 
 void SAnalyzerApp::slotConfirmAppQuit()
 {

@@ -19,6 +19,9 @@ class QAction;
 class QLabel;
 class QListWidgetItem;
 class QMainWindow;
+class QPixmap;
+class QPrinter;
+class QTextStream;
 class QThread;
 class QToolBox;
 class QTreeWidgetItem;
@@ -132,6 +135,19 @@ public:
     QString openDir() const { return m_openDir; }
     QString lastStatus() const { return m_lastStatus; }
     QList<QColor> presetColors() const { return m_presetColors; }
+
+    // Export, printing, the recent-file list and the manual tab.
+    // orientation 0 rows, 1 columns; scope 0 the current graph, 1 all open
+    // graphs, 2 every metric of the protocol picked in the metric tree.
+    // False when nothing was written (cancelled, refused or failed).
+    bool exportDelimited(int orientation, int scope);
+    void writeRows(const SGraphKey &key, QTextStream *out, int type, double binWidth, int index, int scope);
+    void writeColumns(const SGraphKey &key, QTextStream *out, int type, double binWidth, int index, int scope);
+    QPrinter *printer();
+    bool isHelpTabOpen() const { return m_helpTabOpen; }
+    static QString recentFilesPath();
+    // At most this many recent files are offered and kept.
+    static constexpr int MaxRecentFiles = 5;
 
     // The panes show at most this much of a file.
     static constexpr qint64 MaxPaneBytes = 4 * 1024 * 1024;
@@ -255,6 +271,16 @@ private:
     QPointer<ElidedTitleGroupBox> m_metricGroupBox;
     bool m_stackWired = false;
     QString m_lastStatus;
+
+    // Export, printing and the manual tab.
+    void writeTable(const SGraphKey &key, QTextStream *out, int orientation, int type, double binWidth, int index);
+    bool saveExport(const QString &path, const QByteArray &bytes);
+    int entryIndexOf(const SGraphData *graph) const;
+    QPixmap currentGraphPixmap() const;
+    void fillRecentFilesMenu(QMenu *target);
+    void lastTabClosed();
+    std::unique_ptr<QPrinter> m_printer;
+    QPointer<QWidget> m_helpTab;
 
     // The load in progress and the work waiting for it.
     bool m_loading = false;

@@ -1,5 +1,7 @@
 #include "Analyzer/STextBrowser.h"
 
+#include "Analyzer/FindDialog.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -36,6 +38,10 @@ void STextBrowser::keyPressEvent(QKeyEvent *event)
         }
         return;
     }
+    if (event->key() == Qt::Key_F && (event->modifiers() & Qt::ControlModifier)) {
+        showFindDialog();
+        return;
+    }
     QTextBrowser::keyPressEvent(event);
 }
 
@@ -48,4 +54,19 @@ void STextBrowser::contextMenuEvent(QContextMenuEvent *event)
     connect(clear, &QAction::triggered, this, &QTextBrowser::clear);
     menu->exec(event->globalPos());
     delete menu;
+}
+
+void STextBrowser::showFindDialog()
+{
+    if (!m_findDialog)
+        m_findDialog = new FindDialog(this);
+    m_findDialog->reset();
+    m_findDialog->show();
+    m_findDialog->raise();
+    m_findDialog->activateWindow();
+}
+
+FindDialog *STextBrowser::findDialog() const
+{
+    return m_findDialog;
 }
