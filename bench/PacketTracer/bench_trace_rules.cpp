@@ -126,7 +126,7 @@ static void BM_MarkRelated(benchmark::State &state)
     for (auto _ : state) {
         file.markRelatedRecords(0, true);
         state.PauseTiming();
-        file.unmarkAllRecords();
+        file.clearFlags(STraceFile::RecordFlag::Related);
         state.ResumeTiming();
     }
 }
