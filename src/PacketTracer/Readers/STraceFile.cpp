@@ -908,14 +908,6 @@ void STraceFile::removeFlags(RecordFlag from, RecordFlag which)
         set->combine(*traceFileFlagSet(e, which), SFlagSet::Combine::AndNot);
 }
 
-void STraceFile::addFlags(RecordFlag to, RecordFlag which)
-{
-    STraceFileEntry *e = currentEntry();
-    if (!e || !hasRecords())
-        return;
-    traceFileSizedSet(e, traceFileFlagSet(e, to), false)->combine(*traceFileFlagSet(e, which), SFlagSet::Combine::Or);
-}
-
 bool STraceFile::isRecordRelated(quint64 record) const
 {
     return hasFlag(RecordFlag::Related, record);

@@ -119,10 +119,9 @@ public:
     // leaves the others as they are. Whole words at a time.
     void showOnlyFlagged(RecordFlag flag);
     void hideFlagged(RecordFlag flag);
-    // Takes the flags of one set out of another (e.g. shown records out of
-    // those hidden by Hide), or adds them.
+    // Takes the flags of one set out of another (e.g. the marked records
+    // out of those hidden by Hide).
     void removeFlags(RecordFlag from, RecordFlag which);
-    void addFlags(RecordFlag to, RecordFlag which);
     bool isRecordRelated(quint64 record) const;
 
     // ---- the rule engines
