@@ -14,43 +14,9 @@
 #include <QApplication>
 #include <QFile>
 
-#include <map>
-
 namespace {
 
 using Flag = STraceFile::RecordFlag;
-
-struct RecordCommandsBenchFile
-{
-    QString path;
-    bool written = false;
-    int entry = -1;
-};
-
-std::map<long, RecordCommandsBenchFile> &recordCommandsBenchFiles()
-{
-    static std::map<long, RecordCommandsBenchFile> files;
-    return files;
-}
-
-bool recordCommandsBenchOpen(long records)
-{
-    RecordCommandsBenchFile &f = recordCommandsBenchFiles()[records];
-    STraceFile file;
-    if (f.entry < 0) {
-        const QString expected = QDir::temp().filePath(QStringLiteral("kelio-bench-%1.trace").arg(records));
-        const bool existed = QFile::exists(expected);
-        f.path = TraceBench::traceFile(records, false);
-        f.written = !existed && !f.path.isEmpty();
-        file.addFile();
-        f.entry = file.fileCount() - 1;
-        file.setCurrentIndex(f.entry);
-        if (!file.load(f.path))
-            return false;
-    }
-    file.setCurrentIndex(f.entry);
-    return file.hasRecords();
-}
 
 // Every third record marked, the way a user's marks spread over a file.
 void recordCommandsBenchMarkThirds(STraceFile &file)
@@ -60,11 +26,11 @@ void recordCommandsBenchMarkThirds(STraceFile &file)
         file.markRecord(r);
 }
 
-#define RECORD_COMMANDS_OPEN(state)                                                                                 \
-    if (!recordCommandsBenchOpen(long((state).range(0)))) {                                                        \
-        (state).SkipWithError("trace not loaded");                                                                 \
-        return;                                                                                                    \
-    }                                                                                                              \
+#define RECORD_COMMANDS_OPEN(state)                                  \
+    if (!TraceBench::openRegistryTrace(long((state).range(0)))) { \
+        (state).SkipWithError("trace not loaded");                  \
+        return;                                                     \
+    }                                                               \
     STraceFile file;
 
 } // namespace
@@ -199,15 +165,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    STraceFile file;
-    while (file.fileCount() > 0) {
-        file.setCurrentIndex(0);
-        file.clearCurrentFile();
-        file.removeFile(0);
-    }
-    for (const auto &entry : recordCommandsBenchFiles()) {
-        if (entry.second.written)
-            QFile::remove(entry.second.path);
-    }
+    TraceBench::closeRegistryTraces();
     return 0;
 }
