@@ -577,13 +577,11 @@ QList<int> SRecordTableWidget::selectedRows() const
 {
     QList<int> rows;
     const int first = d->page->firstRow();
-    for (const QModelIndex &index : d->table->selectionModel()->selectedRows())
-        rows.append(first + index.row());
-    // Whole rows only come from row selection; a cell selection names its row too.
-    if (rows.isEmpty()) {
-        for (const QModelIndex &index : d->table->selectionModel()->selectedIndexes()) {
-            if (!rows.contains(first + index.row()))
-                rows.append(first + index.row());
+    // Every row of every selected range, whole rows or single cells.
+    for (const QItemSelectionRange &range : d->table->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (!rows.contains(first + row))
+                rows.append(first + row);
         }
     }
     const int inWindow = d->currentRow - first;

@@ -100,6 +100,7 @@ signals:
     void selected(uint record);
     void sigRefreshRequired();
 
+public:
     // The command state: related marks in force, rows hidden one by one,
     // only marked rows shown, marked rows hidden.
     bool relatedMode() const;

@@ -935,6 +935,9 @@ void TestTracerOpen::recordCommands()
     KelioTest::BoxRecorder recorder;
     m_app->slotFileOpen(relatedTracePath());
     QCOMPARE(tabs()->count(), 1);
+    // Every row in the view's window, as on a screen of usual size.
+    table()->table()->resize(800, 600);
+    QCOMPARE(table()->pageModel()->rowCount(), 8);
     recorder.clear();
     STraceFile file;
     for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -1012,8 +1015,8 @@ void TestTracerOpen::commandsReachCurrentTabOnly()
     // The mode's Hide reaches the records, not the widgets.
     table()->gotoRow(4);
     m_app->slotFilterHide();
-    QVERIFY(tabs()->isVisible());
-    QVERIFY(table()->isVisible());
+    QVERIFY(!tabs()->isHidden());
+    QVERIFY(!table()->isHidden());
     QCOMPARE(flaggedRecords(STraceFile::RecordFlag::HiddenByHide), QStringLiteral("4"));
     tabs()->setCurrentIndex(0);
     QCOMPARE(flaggedRecords(std::nullopt), QString());
