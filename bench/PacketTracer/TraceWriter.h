@@ -2,6 +2,7 @@
 
 // Writes trace files of a given size for the packet tracer benchmarks.
 
+#include "PacketTracer/Readers/STraceFile.h"
 #include "PacketTracer/Readers/STraceFileData.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace TraceBench {
 
@@ -69,6 +71,56 @@ inline qint64 plainLineCount(const QString &path, qint64 blockSize)
         }
     }
     return lines;
+}
+
+// One registry entry per trace size, written and loaded on first use; the
+// benchmarks over the open-file registry share them.
+struct RegistryTrace
+{
+    QString path;
+    bool written = false; // made by this run, so removed at its end
+    int entry = -1;
+};
+
+inline std::map<long, RegistryTrace> &registryTraces()
+{
+    static std::map<long, RegistryTrace> files;
+    return files;
+}
+
+// Makes the entry of a trace of `records` records current.
+inline bool openRegistryTrace(long records)
+{
+    RegistryTrace &f = registryTraces()[records];
+    STraceFile file;
+    if (f.entry < 0) {
+        const QString expected = QDir::temp().filePath(QStringLiteral("kelio-bench-%1.trace").arg(records));
+        const bool existed = QFile::exists(expected);
+        f.path = traceFile(records, false);
+        f.written = !existed && !f.path.isEmpty();
+        file.addFile();
+        f.entry = file.fileCount() - 1;
+        file.setCurrentIndex(f.entry);
+        if (!file.load(f.path))
+            return false;
+    }
+    file.setCurrentIndex(f.entry);
+    return file.hasRecords();
+}
+
+// Closes every entry and removes the traces this run wrote.
+inline void closeRegistryTraces()
+{
+    STraceFile file;
+    while (file.fileCount() > 0) {
+        file.setCurrentIndex(0);
+        file.clearCurrentFile();
+        file.removeFile(0);
+    }
+    for (const auto &entry : registryTraces()) {
+        if (entry.second.written)
+            QFile::remove(entry.second.path);
+    }
 }
 
 // The baseline of the rule and table benchmarks: every record's stored text

@@ -13,49 +13,9 @@
 #include <QApplication>
 #include <QFile>
 
-#include <map>
-
-namespace {
-
-struct TraceRulesBenchFile
-{
-    QString path;
-    bool written = false; // made by this run, so removed at its end
-    int entry = -1;
-};
-
-std::map<long, TraceRulesBenchFile> &traceRulesBenchFiles()
-{
-    static std::map<long, TraceRulesBenchFile> files;
-    return files;
-}
-
-// Makes the registry entry of a trace of `records` records current, writing
-// and loading it on first use.
-bool traceRulesBenchOpen(long records)
-{
-    TraceRulesBenchFile &f = traceRulesBenchFiles()[records];
-    STraceFile file;
-    if (f.entry < 0) {
-        const QString expected = QDir::temp().filePath(QStringLiteral("kelio-bench-%1.trace").arg(records));
-        const bool existed = QFile::exists(expected);
-        f.path = TraceBench::traceFile(records, false);
-        f.written = !existed && !f.path.isEmpty();
-        file.addFile();
-        f.entry = file.fileCount() - 1;
-        file.setCurrentIndex(f.entry);
-        if (!file.load(f.path))
-            return false;
-    }
-    file.setCurrentIndex(f.entry);
-    return file.hasRecords();
-}
-
-} // namespace
-
 static void BM_PlainReadAndSplit(benchmark::State &state)
 {
-    if (!traceRulesBenchOpen(long(state.range(0)))) {
+    if (!TraceBench::openRegistryTrace(long(state.range(0)))) {
         state.SkipWithError("trace not loaded");
         return;
     }
@@ -68,7 +28,7 @@ static void BM_PlainReadAndSplit(benchmark::State &state)
 
 static void BM_FindWithoutMatch(benchmark::State &state)
 {
-    if (!traceRulesBenchOpen(long(state.range(0)))) {
+    if (!TraceBench::openRegistryTrace(long(state.range(0)))) {
         state.SkipWithError("trace not loaded");
         return;
     }
@@ -88,7 +48,7 @@ static void BM_FindWithoutMatch(benchmark::State &state)
 
 static void BM_TwoRuleFilter(benchmark::State &state)
 {
-    if (!traceRulesBenchOpen(long(state.range(0)))) {
+    if (!TraceBench::openRegistryTrace(long(state.range(0)))) {
         state.SkipWithError("trace not loaded");
         return;
     }
@@ -118,7 +78,7 @@ static void BM_TwoRuleFilter(benchmark::State &state)
 
 static void BM_MarkRelated(benchmark::State &state)
 {
-    if (!traceRulesBenchOpen(long(state.range(0)))) {
+    if (!TraceBench::openRegistryTrace(long(state.range(0)))) {
         state.SkipWithError("trace not loaded");
         return;
     }
@@ -126,7 +86,7 @@ static void BM_MarkRelated(benchmark::State &state)
     for (auto _ : state) {
         file.markRelatedRecords(0, true);
         state.PauseTiming();
-        file.unmarkAllRecords();
+        file.clearFlags(STraceFile::RecordFlag::Related);
         state.ResumeTiming();
     }
 }
@@ -134,7 +94,7 @@ static void BM_MarkRelated(benchmark::State &state)
 // The list is kept once made, so each size runs it once.
 static void BM_NodeIds(benchmark::State &state)
 {
-    if (!traceRulesBenchOpen(long(state.range(0)))) {
+    if (!TraceBench::openRegistryTrace(long(state.range(0)))) {
         state.SkipWithError("trace not loaded");
         return;
     }
@@ -159,15 +119,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    STraceFile file;
-    while (file.fileCount() > 0) {
-        file.setCurrentIndex(0);
-        file.clearCurrentFile();
-        file.removeFile(0);
-    }
-    for (const auto &entry : traceRulesBenchFiles()) {
-        if (entry.second.written)
-            QFile::remove(entry.second.path);
-    }
+    TraceBench::closeRegistryTraces();
     return 0;
 }

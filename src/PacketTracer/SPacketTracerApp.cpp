@@ -824,39 +824,42 @@ void SPacketTracerApp::onCurrentTabChanged()
 }
 
 // Commands on the open file: they reach the tab widget once it has tabs.
-#define TRACER_TAB_COMMAND(slot)      \
-    void SPacketTracerApp::slot()     \
-    {                                 \
-        if (tabCount() == 0)          \
-            return;                   \
+#define TRACER_TAB_COMMAND(slot, command) \
+    void SPacketTracerApp::slot()         \
+    {                                     \
+        if (tabCount() == 0)              \
+            return;                       \
+        d->tabWidget->command();          \
     }
-TRACER_TAB_COMMAND(slotFilterHide)
-TRACER_TAB_COMMAND(slotFilterToggleMark)
-TRACER_TAB_COMMAND(slotFilterShowAll)
-TRACER_TAB_COMMAND(slotFilterShowMarked)
-TRACER_TAB_COMMAND(slotFilterHideMarked)
-TRACER_TAB_COMMAND(slotFilterMarkAll)
-TRACER_TAB_COMMAND(slotFilterUnmarkAll)
-TRACER_TAB_COMMAND(slotFilterMarkRelated)
-TRACER_TAB_COMMAND(slotFilterUnmarkRelated)
-TRACER_TAB_COMMAND(slotFilterRequest)
-TRACER_TAB_COMMAND(slotNavigationFindNext)
-TRACER_TAB_COMMAND(slotNavigationPreviousRecord)
-TRACER_TAB_COMMAND(slotNavigationNextRecord)
-TRACER_TAB_COMMAND(slotNavigationPageUp)
-TRACER_TAB_COMMAND(slotNavigationPageDown)
-TRACER_TAB_COMMAND(slotNavigationPreviousMarked)
-TRACER_TAB_COMMAND(slotNavigationNextMarked)
-TRACER_TAB_COMMAND(slotNavigationFirstMarked)
-TRACER_TAB_COMMAND(slotNavigationLastMarked)
-TRACER_TAB_COMMAND(slotNavigationPreviousRelated)
-TRACER_TAB_COMMAND(slotNavigationNextRelated)
-TRACER_TAB_COMMAND(slotNavigationFirstRelated)
-TRACER_TAB_COMMAND(slotNavigationLastRelated)
+TRACER_TAB_COMMAND(slotFilterHide, hideRecords)
+TRACER_TAB_COMMAND(slotFilterToggleMark, toggleMark)
+TRACER_TAB_COMMAND(slotFilterShowAll, showAll)
+TRACER_TAB_COMMAND(slotFilterShowMarked, showMarked)
+TRACER_TAB_COMMAND(slotFilterHideMarked, hideMarked)
+TRACER_TAB_COMMAND(slotFilterMarkAll, markAll)
+TRACER_TAB_COMMAND(slotFilterUnmarkAll, unmarkAll)
+TRACER_TAB_COMMAND(slotFilterMarkRelated, markRelated)
+TRACER_TAB_COMMAND(slotFilterUnmarkRelated, unmarkRelated)
+TRACER_TAB_COMMAND(slotFilterRequest, filter)
+TRACER_TAB_COMMAND(slotNavigationFindNext, moveFindNext)
+TRACER_TAB_COMMAND(slotNavigationPreviousRecord, movePrevious)
+TRACER_TAB_COMMAND(slotNavigationNextRecord, moveNext)
+TRACER_TAB_COMMAND(slotNavigationPageUp, movePreviousPage)
+TRACER_TAB_COMMAND(slotNavigationPageDown, moveNextPage)
+TRACER_TAB_COMMAND(slotNavigationPreviousMarked, movePreviousMarked)
+TRACER_TAB_COMMAND(slotNavigationNextMarked, moveNextMarked)
+TRACER_TAB_COMMAND(slotNavigationFirstMarked, moveFirstMarked)
+TRACER_TAB_COMMAND(slotNavigationLastMarked, moveLastMarked)
+TRACER_TAB_COMMAND(slotNavigationPreviousRelated, movePreviousRelated)
+TRACER_TAB_COMMAND(slotNavigationNextRelated, moveNextRelated)
+TRACER_TAB_COMMAND(slotNavigationFirstRelated, moveFirstRelated)
+TRACER_TAB_COMMAND(slotNavigationLastRelated, moveLastRelated)
 #undef TRACER_TAB_COMMAND
 
 void SPacketTracerApp::slotNavigationGoto()
 {
+    if (d->tabWidget)
+        d->tabWidget->gotoRecord();
 }
 
 void SPacketTracerApp::slotNavigationFirstRecord()

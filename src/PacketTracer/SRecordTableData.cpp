@@ -215,7 +215,8 @@ QVariant SRecordTableData::data(quint64 row, int column) const
             return d->controlIcon;
         return d->applicationIcon;
     case MarkColumn:
-        return d->file->isRecordMarked(record);
+        // The box stands for a mark of either kind.
+        return d->file->isRecordMarked(record) || d->file->isRecordRelated(record);
     default:
         return fieldText(record, column - FirstFieldColumn);
     }
@@ -251,8 +252,8 @@ QString SRecordTableData::toolTip(quint64 row, int column) const
     case TypeColumn:
         return QStringLiteral("Packet");
     case MarkColumn:
-        return d->file->isRecordMarked(recordForRow(row)) ? QStringLiteral("This record is selected")
-                                                          : QStringLiteral("This record is not selected");
+        return data(row, column).toBool() ? QStringLiteral("This record is selected")
+                                          : QStringLiteral("This record is not selected");
     case 4:
     case 8:
         return text == QLatin1String("N/A")
@@ -298,6 +299,31 @@ QVariant SRecordTableData::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+bool SRecordTableData::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.column() != MarkColumn || role != Qt::CheckStateRole || index.row() >= d->rows
+        || !isCurrentFile())
+        return false;
+    const bool on = value.toInt() == Qt::Checked;
+    if (m_markClickHandler)
+        m_markClickHandler(quint64(index.row()), on);
+    else
+        setMarked(uint(index.row()), on);
+    return true;
+}
+
+void SRecordTableData::setMarkClickHandler(std::function<void(quint64 row, bool on)> handler)
+{
+    m_markClickHandler = std::move(handler);
+}
+
+void SRecordTableData::marksChanged()
+{
+    if (d->rows > 0)
+        emit dataChanged(index(0, MarkColumn), index(d->rows - 1, MarkColumn),
+                         {Qt::CheckStateRole, Qt::ToolTipRole});
 }
 
 QList<SDataInstance> SRecordTableData::recordHeaderGroups(quint64 row)
@@ -528,28 +554,30 @@ void SRecordTableData::toggleMarked(uint row)
 
 void SRecordTableData::markAll()
 {
-    d->file->markAllRecords();
-    reload();
+    if (isCurrentFile())
+        d->file->markAllRecords();
+    marksChanged();
 }
 
 void SRecordTableData::unmarkAll()
 {
-    d->file->unmarkAllRecords();
-    reload();
+    if (isCurrentFile())
+        d->file->unmarkAllRecords();
+    marksChanged();
 }
 
 void SRecordTableData::markRelated(uint row)
 {
     if (isCurrentFile() && row < uint(d->rows))
         d->file->markRelatedRecords(recordForRow(row), true);
-    reload();
+    marksChanged();
 }
 
 void SRecordTableData::unmarkRelated(uint row)
 {
     if (isCurrentFile() && row < uint(d->rows))
         d->file->unmarkRelatedRecords(recordForRow(row));
-    reload();
+    marksChanged();
 }
 
 void SRecordTableData::hide(uint row)

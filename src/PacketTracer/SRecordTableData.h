@@ -30,6 +30,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A click on a Mark box: handed to the click handler when there is one,
+    // else the row's record is marked or unmarked.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    void setMarkClickHandler(std::function<void(quint64 row, bool on)> handler);
+    // The file's marked or related records changed: the Mark boxes repaint.
+    void marksChanged();
 
     QString headerText(int column) const;
     // The cell value: the Index as an integer, the type picture, the mark
@@ -83,6 +89,7 @@ private:
 
     struct Private;
     std::unique_ptr<Private> d;
+    std::function<void(quint64, bool)> m_markClickHandler;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

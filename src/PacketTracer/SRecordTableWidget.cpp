@@ -4,6 +4,7 @@
 #include "PacketTracer/SDataInstanceView.h"
 #include "PacketTracer/SRecordTableData.h"
 #include "PacketTracer/STabWidgetTracer.h"
+#include "Manager/SMessageBox.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -55,6 +56,13 @@ QVariant SRecordPageModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation == Qt::Horizontal)
         return m_source->headerData(section, orientation, role);
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool SRecordPageModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.row() >= m_rows)
+        return false;
+    return m_source->setData(m_source->index(m_first + index.row(), index.column()), value, role);
 }
 
 Qt::ItemFlags SRecordPageModel::flags(const QModelIndex &index) const
@@ -173,7 +181,39 @@ struct SRecordTableWidget::Private
     int lastSelectedRow = -1;
     bool destroyed = false;
     bool sorted = false;
+    // The command state.
+    bool relatedMode = false;
+    bool rowsHidden = false;
+    bool allMarked = false;
+    bool markedOnly = false;
+    bool markedHidden = false;
+    bool nothingHidden = true;
 };
+
+namespace {
+
+using SRecordFlag = STraceFile::RecordFlag;
+
+// The two sentences of the refusals stand apart by a run of blanks.
+QString recordTableRefusal(int blanks, const char *tail)
+{
+    return QStringLiteral("Some of the records are hidden as a result of hide or filter record operation.")
+           + QString(blanks, QLatin1Char(' ')) + QLatin1String(tail);
+}
+
+const char *const kRecordTableRelatedHidden = "Please select \"Show All\" before searching related records.";
+const char *const kRecordTableRelatedHiddenLast = "Please select \"Show All\" before searching related records";
+const char *const kRecordTableMarkedHidden = "Please select \"Show All\" before searching marked records.";
+const char *const kRecordTableMarkedHiddenLast = "Please select \"Show All\" before searching marked records";
+
+QString recordTableMixedMarks()
+{
+    return QStringLiteral("You are attempting to make a new selection on a previous result of a marking operation.")
+           + QString(15, QLatin1Char(' '))
+           + QStringLiteral("Please select \"Unmark All\" or \"Unmark Related\" before making any new selections.");
+}
+
+} // namespace
 
 SRecordTableWidget::SRecordTableWidget(QWidget *parent, const QString &, QProgressDialog *progress)
     : QWidget(parent)
@@ -182,6 +222,7 @@ SRecordTableWidget::SRecordTableWidget(QWidget *parent, const QString &, QProgre
     d->progressDialog = progress;
     d->owner = parent;
     d->tableData = new SRecordTableData(this);
+    d->tableData->setMarkClickHandler([this](quint64 row, bool on) { markClicked(row, on); });
     buildView();
     // No hook on QObject::destroyed here: QWidget re-enables signals and emits it
     // after this class (and d) is gone; the destructor marks the state itself.
@@ -430,12 +471,15 @@ void SRecordTableWidget::refresh()
 
 void SRecordTableWidget::moveFirst()
 {
-    selectRow(0);
+    // Row 0 is the first shown row, hidden rows or not.
+    if (!d->markedOnly)
+        selectRow(0);
 }
 
 void SRecordTableWidget::moveLast()
 {
-    selectRow(rowCount() - 1);
+    if (!d->markedOnly)
+        selectRow(rowCount() - 1);
 }
 
 void SRecordTableWidget::recordItemSelected()
@@ -515,4 +559,396 @@ void SRecordTableWidget::setTimePrecision()
 void SRecordTableWidget::slotDestroyed()
 {
     d->destroyed = true;
+}
+
+// ---- record commands
+
+bool SRecordTableWidget::relatedMode() const { return d->relatedMode; }
+bool SRecordTableWidget::rowsHidden() const { return d->rowsHidden; }
+bool SRecordTableWidget::markedOnly() const { return d->markedOnly; }
+bool SRecordTableWidget::markedHidden() const { return d->markedHidden; }
+
+void SRecordTableWidget::tell(const QString &text, const QString &title)
+{
+    SMessageBox::information(this, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+QList<int> SRecordTableWidget::selectedRows() const
+{
+    QList<int> rows;
+    const int first = d->page->firstRow();
+    // Every row of every selected range, whole rows or single cells.
+    for (const QItemSelectionRange &range : d->table->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (!rows.contains(first + row))
+                rows.append(first + row);
+        }
+    }
+    const int inWindow = d->currentRow - first;
+    if (d->currentRow >= 0 && (inWindow < 0 || inWindow >= d->page->rowCount()) && !rows.contains(d->currentRow))
+        rows.append(d->currentRow);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void SRecordTableWidget::selectRecord(quint64 record)
+{
+    if (!STraceFile().isRecordVisible(record))
+        return;
+    selectRow(int(d->tableData->rowForRecord(record)));
+}
+
+void SRecordTableWidget::moveNext()
+{
+    if (d->markedOnly)
+        return;
+    selectRow(d->currentRow + 1);
+}
+
+void SRecordTableWidget::movePrevious()
+{
+    if (d->markedOnly || d->currentRow <= 0)
+        return;
+    selectRow(d->currentRow - 1);
+}
+
+void SRecordTableWidget::moveNextPage()
+{
+    selectRow(std::max(d->currentRow, 0) + std::max(1, pageSize()));
+}
+
+void SRecordTableWidget::movePreviousPage()
+{
+    const int target = d->currentRow - std::max(1, pageSize());
+    if (target < 0)
+        setFirstRow(0);
+    else
+        selectRow(target);
+}
+
+void SRecordTableWidget::moveFindFirst()
+{
+    selectRow(int(d->tableData->findFirst()));
+}
+
+void SRecordTableWidget::moveFindNext()
+{
+    const qint64 row = d->tableData->findNext(d->currentRow);
+    if (row < 0) {
+        tell(tr("No records found"));
+        return;
+    }
+    selectRow(int(row));
+}
+
+void SRecordTableWidget::moveFirstMarked()
+{
+    if (d->rowsHidden) {
+        tell(tr(qPrintable(recordTableRefusal(60, kRecordTableMarkedHidden))));
+        return;
+    }
+    STraceFile file;
+    if (file.flagCount(SRecordFlag::Marked) == 0)
+        tell(tr("Please mark some records."));
+    else
+        selectRecord(file.flaggedRecord(SRecordFlag::Marked, 0));
+}
+
+void SRecordTableWidget::moveLastMarked()
+{
+    if (d->rowsHidden) {
+        tell(tr(qPrintable(recordTableRefusal(60, kRecordTableMarkedHiddenLast))));
+        return;
+    }
+    STraceFile file;
+    const quint64 count = file.flagCount(SRecordFlag::Marked);
+    if (count == 0)
+        tell(tr("Please mark some records."));
+    else
+        selectRecord(file.flaggedRecord(SRecordFlag::Marked, count - 1));
+}
+
+void SRecordTableWidget::moveFirstRelated()
+{
+    if (d->rowsHidden) {
+        tell(tr(qPrintable(recordTableRefusal(60, kRecordTableRelatedHidden))));
+        return;
+    }
+    STraceFile file;
+    if (file.flagCount(SRecordFlag::Related) > 0)
+        selectRecord(file.flaggedRecord(SRecordFlag::Related, 0));
+}
+
+void SRecordTableWidget::moveLastRelated()
+{
+    if (d->rowsHidden) {
+        tell(tr(qPrintable(recordTableRefusal(60, kRecordTableRelatedHiddenLast))));
+        return;
+    }
+    STraceFile file;
+    const quint64 count = file.flagCount(SRecordFlag::Related);
+    if (count > 0)
+        selectRecord(file.flaggedRecord(SRecordFlag::Related, count - 1));
+}
+
+void SRecordTableWidget::stepFlagged(bool related, bool forward)
+{
+    const SRecordFlag flag = related ? SRecordFlag::Related : SRecordFlag::Marked;
+    if (d->rowsHidden) {
+        tell(tr(qPrintable(related ? recordTableRefusal(60, kRecordTableRelatedHidden)
+                                   : recordTableRefusal(60, kRecordTableMarkedHiddenLast))));
+        return;
+    }
+    STraceFile file;
+    const quint64 count = file.flagCount(flag);
+    // The marked steps check the list first and the related steps the
+    // selection first, each with its own texts.
+    if (!related && count == 0) {
+        tell(tr(forward ? "Please mark some records." : "No items marked! Please mark item(s)."));
+        return;
+    }
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        if (related)
+            tell(tr("No items selected! Please select a marked related item."));
+        else if (forward)
+            tell(QStringLiteral("No items selected! Please select a marked item."), QStringLiteral("Warning"));
+        else
+            tell(tr("No items selected! Please select a marked item."));
+        return;
+    }
+    if (related && count == 0)
+        return;
+    const quint64 record = d->tableData->recordForRow(quint64(rows.first()));
+    // The place of the record among the flagged ones, -1 when it is not one.
+    const qint64 place = file.hasFlag(flag, record) ? qint64(file.flagRank(flag, record)) : -1;
+    if (!related && place < 0) {
+        if (forward)
+            tell(QStringLiteral("Please select a marked record."), QStringLiteral("Warning"));
+        else
+            tell(tr("Please select a marked record."));
+        return;
+    }
+    const qint64 target = forward ? place + 1 : place - 1;
+    if (target >= 0 && target < qint64(count)) {
+        selectRecord(file.flaggedRecord(flag, quint64(target)));
+        return;
+    }
+    if (related)
+        tell(tr(forward ? "Last Marked Reached Please Use Previous Mark"
+                        : "First 'Marked' reached. Please Use 'Next Marked'"));
+    else
+        tell(tr(forward ? "Last Marked Reached. Please Use \"Previous Marked\""
+                        : "First 'Marked' reached. Please Use 'Next Marked'"));
+}
+
+void SRecordTableWidget::moveNextMarked() { stepFlagged(false, true); }
+void SRecordTableWidget::movePreviousMarked() { stepFlagged(false, false); }
+void SRecordTableWidget::moveNextRelated() { stepFlagged(true, true); }
+void SRecordTableWidget::movePreviousRelated() { stepFlagged(true, false); }
+
+void SRecordTableWidget::toggleMark()
+{
+    if (d->relatedMode) {
+        tell(tr(qPrintable(recordTableMixedMarks())));
+        return;
+    }
+    STraceFile file;
+    for (int row : selectedRows()) {
+        const quint64 record = d->tableData->recordForRow(quint64(row));
+        file.setFlag(SRecordFlag::Marked, record, !file.isRecordMarked(record));
+    }
+    d->table->setAlternatingRowColors(true);
+    d->tableData->marksChanged();
+}
+
+void SRecordTableWidget::markAll()
+{
+    if (d->relatedMode) {
+        tell(tr(qPrintable(recordTableMixedMarks())));
+        return;
+    }
+    d->allMarked = true;
+    d->tableData->markAll();
+    d->table->setAlternatingRowColors(true);
+}
+
+void SRecordTableWidget::unmarkAll()
+{
+    d->relatedMode = false;
+    d->allMarked = false;
+    STraceFile().clearFlags(SRecordFlag::Related);
+    d->tableData->unmarkAll();
+}
+
+void SRecordTableWidget::markRelated()
+{
+    if (d->rowsHidden) {
+        tell(tr(qPrintable(recordTableRefusal(60, "Please select \"Show All\" before making any new selections."))));
+        return;
+    }
+    STraceFile file;
+    file.clearFlags(SRecordFlag::Related);
+    d->tableData->marksChanged();
+    // The relation of the first marked record, shown or not.
+    if (file.flagCount(SRecordFlag::Marked) == 0) {
+        tell(tr("Mark atleast one record."));
+        return;
+    }
+    file.markRelatedRecords(file.flaggedRecord(SRecordFlag::Marked, 0), true);
+    d->relatedMode = true;
+    d->tableData->marksChanged();
+}
+
+void SRecordTableWidget::unmarkRelated()
+{
+    if (d->relatedMode) {
+        if (d->rowsHidden) {
+            tell(tr(qPrintable(recordTableRefusal(64, "Please select \"Show All\" before unmarking related records."))));
+            return;
+        }
+        STraceFile().clearFlags(SRecordFlag::Related);
+        d->tableData->marksChanged();
+    } else {
+        tell(tr("No previous records are marked using \"Mark Related\" option"));
+    }
+    d->relatedMode = false;
+}
+
+bool SRecordTableWidget::compareRelatedMark(quint64 record) const
+{
+    STraceFile file;
+    // The first other record whose box is on: a related one, else a marked one.
+    qint64 other = -1;
+    for (SRecordFlag flag : {SRecordFlag::Related, SRecordFlag::Marked}) {
+        const quint64 count = file.flagCount(flag);
+        for (quint64 n = 0; n < std::min<quint64>(count, 2) && other < 0; ++n) {
+            if (file.flaggedRecord(flag, n) != record)
+                other = qint64(file.flaggedRecord(flag, n));
+        }
+        if (other >= 0)
+            break;
+    }
+    QString node, sequence, otherNode, otherSequence;
+    file.relationOf(record, &node, &sequence);
+    if (other >= 0)
+        file.relationOf(quint64(other), &otherNode, &otherSequence);
+    return node != otherNode || sequence != otherSequence;
+}
+
+void SRecordTableWidget::markClicked(quint64 row, bool on)
+{
+    STraceFile file;
+    const quint64 record = d->tableData->recordForRow(row);
+    if (d->relatedMode) {
+        if (on && compareRelatedMark(record)) {
+            tell(tr(qPrintable(QStringLiteral("You have selected multiple combinations for Originating Node and "
+                                              "Message Sequence Number.")
+                               + QString(19, QLatin1Char(' '))
+                               + QStringLiteral("Please either select a single record or records with common "
+                                                "Originating Node and Message Sequence Number."))));
+        } else if (on) {
+            file.setFlag(SRecordFlag::Related, record, true);
+        } else {
+            // The box stands for both kinds: switching it off clears both.
+            file.setFlag(SRecordFlag::Related, record, false);
+            file.setFlag(SRecordFlag::Marked, record, false);
+        }
+    } else {
+        file.setFlag(SRecordFlag::Marked, record, on);
+    }
+    d->tableData->marksChanged();
+    selectRow(int(row));
+    d->table->setAlternatingRowColors(true);
+}
+
+void SRecordTableWidget::hideRecords()
+{
+    const QList<int> rows = selectedRows();
+    d->rowsHidden = true;
+    d->nothingHidden = false;
+    STraceFile file;
+    // Records first: hiding changes which record a row shows.
+    QList<quint64> records;
+    for (int row : rows)
+        records.append(d->tableData->recordForRow(quint64(row)));
+    for (quint64 record : std::as_const(records)) {
+        file.hideRecord(record);
+        file.setFlag(SRecordFlag::HiddenByHide, record, true);
+    }
+    d->table->setAlternatingRowColors(true);
+    d->tableData->reload();
+}
+
+void SRecordTableWidget::showAll()
+{
+    STraceFile file;
+    file.clearFlags(SRecordFlag::HiddenByHide);
+    file.clearFlags(SRecordFlag::HiddenByFilter);
+    file.showAllRecords();
+    d->tableData->reload();
+    d->rowsHidden = false;
+    d->nothingHidden = true;
+    d->markedHidden = false;
+    setFirstRow(0);
+    selectRow(0);
+    d->table->setAlternatingRowColors(true);
+}
+
+void SRecordTableWidget::showMarked()
+{
+    const SRecordFlag which = d->relatedMode ? SRecordFlag::Related : SRecordFlag::Marked;
+    d->markedOnly = true;
+    d->markedHidden = false;
+    d->nothingHidden = false;
+    STraceFile file;
+    file.showOnlyFlagged(which);
+    file.removeFlags(SRecordFlag::HiddenByHide, which);
+    file.removeFlags(SRecordFlag::HiddenByFilter, which);
+    // Records hidden by Hide that are not marked stay hidden, and so does
+    // their refusal.
+    if (file.flagCount(SRecordFlag::HiddenByHide) == 0)
+        d->rowsHidden = false;
+    d->table->setAlternatingRowColors(true);
+    d->tableData->reload();
+}
+
+void SRecordTableWidget::hideMarked()
+{
+    const SRecordFlag which = d->relatedMode ? SRecordFlag::Related : SRecordFlag::Marked;
+    STraceFile file;
+    file.removeFlags(SRecordFlag::HiddenByHide, which);
+    file.hideFlagged(which);
+    d->markedOnly = false;
+    d->markedHidden = true;
+    d->nothingHidden = false;
+    d->table->setAlternatingRowColors(true);
+    d->tableData->reload();
+}
+
+void SRecordTableWidget::filter()
+{
+    STraceFile file;
+    d->rowsHidden = false;
+    // The filter starts from every record: rows hidden by hand come back.
+    file.clearFlags(SRecordFlag::HiddenByHide);
+    file.clearFlags(SRecordFlag::HiddenByFilter);
+    file.showAllRecords();
+    d->tableData->filter();
+    for (quint64 record : d->tableData->hiddenByFilter())
+        file.setFlag(SRecordFlag::HiddenByFilter, record, true);
+    if (d->tableData->rowCount() > 0) {
+        d->markedHidden = d->markedOnly = d->relatedMode = d->nothingHidden = false;
+        d->allMarked = false;
+        file.clearFlags(SRecordFlag::Related);
+        file.unmarkAllRecords();
+        d->tableData->sortByColumn(SRecordTableData::IndexColumn, Qt::AscendingOrder);
+        d->table->horizontalHeader()->setSortIndicator(SRecordTableData::IndexColumn, Qt::AscendingOrder);
+        d->tableData->clearHiddenByFilter();
+        d->tableData->marksChanged();
+        return;
+    }
+    file.hideAllRecords();
+    d->tableData->reload();
+    tell(tr("No such records found! \nPlease reload file to view records."));
 }

@@ -27,6 +27,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     int firstRow() const { return m_first; }
     int capacity() const { return m_capacity; }
@@ -99,11 +100,47 @@ signals:
     void selected(uint record);
     void sigRefreshRequired();
 
+public:
+    // The command state: related marks in force, rows hidden one by one,
+    // only marked rows shown, marked rows hidden.
+    bool relatedMode() const;
+    bool rowsHidden() const;
+    bool markedOnly() const;
+    bool markedHidden() const;
+
 public slots:
     void refresh();
     void moveFirst();
     void moveLast();
     void setTimePrecision();
+
+    // The user's commands on the records. Marks, relations and hiding live
+    // in the file's flag sets and cover every record, shown or not.
+    void moveNext();
+    void movePrevious();
+    void moveNextPage();
+    void movePreviousPage();
+    void moveFindFirst();
+    void moveFindNext();
+    void moveFirstMarked();
+    void moveLastMarked();
+    void moveNextMarked();
+    void movePreviousMarked();
+    void moveFirstRelated();
+    void moveLastRelated();
+    void moveNextRelated();
+    void movePreviousRelated();
+    void toggleMark();
+    void markAll();
+    void unmarkAll();
+    void markRelated();
+    void unmarkRelated();
+    // Hides the selected records (not the widget).
+    void hideRecords();
+    void showAll();
+    void showMarked();
+    void hideMarked();
+    void filter();
     void showQueueInformation(int record);
     QStringList showQueueInformationTT(int record);
     void clearQueueInformation();
@@ -114,6 +151,18 @@ public slots:
 private:
     void buildView();
     void selectRow(int row);
+    // Selects the row of a shown record; a hidden record selects nothing.
+    void selectRecord(quint64 record);
+    // The selected rows, top to bottom; the current row counts while it is
+    // scrolled out of the window.
+    QList<int> selectedRows() const;
+    void tell(const QString &text, const QString &title = QStringLiteral("Kelio"));
+    void markClicked(quint64 row, bool on);
+    // Whether the record's relation differs from that of the first other
+    // record whose Mark box is on.
+    bool compareRelatedMark(quint64 record) const;
+    // Step through the marked or related records from the selected one.
+    void stepFlagged(bool related, bool forward);
     // Moves the window so that the row shows, by as little as needed.
     void scrollToRow(int row);
     void setFirstRow(int first);

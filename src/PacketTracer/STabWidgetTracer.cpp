@@ -4,7 +4,13 @@
 #include "PacketTracer/SPacketTracerApp.h"
 #include "PacketTracer/SRecordTableWidget.h"
 
+#include "Framework/BUFDialogSeam.h"
+#include "PacketTracer/SRecordTableData.h"
+
 #include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
 
 bool STabWidgetTracer::abortFileLoad = false;
 
@@ -24,22 +30,87 @@ SRecordTableWidget *STabWidgetTracer::currentTable() const
     return index >= 0 && index < m_tables.size() ? m_tables.at(index) : nullptr;
 }
 
-void STabWidgetTracer::moveFirst()
+void STabWidgetTracer::forward(void (SRecordTableWidget::*command)())
 {
     if (SRecordTableWidget *t = currentTable())
-        t->moveFirst();
+        (t->*command)();
 }
 
-void STabWidgetTracer::moveLast()
+void STabWidgetTracer::moveFirst() { forward(&SRecordTableWidget::moveFirst); }
+void STabWidgetTracer::moveLast() { forward(&SRecordTableWidget::moveLast); }
+void STabWidgetTracer::setTimePrecision() { forward(&SRecordTableWidget::setTimePrecision); }
+void STabWidgetTracer::moveNextPage() { forward(&SRecordTableWidget::moveNextPage); }
+void STabWidgetTracer::movePreviousPage() { forward(&SRecordTableWidget::movePreviousPage); }
+void STabWidgetTracer::moveFirstMarked() { forward(&SRecordTableWidget::moveFirstMarked); }
+void STabWidgetTracer::moveLastMarked() { forward(&SRecordTableWidget::moveLastMarked); }
+void STabWidgetTracer::moveNextMarked() { forward(&SRecordTableWidget::moveNextMarked); }
+void STabWidgetTracer::movePreviousMarked() { forward(&SRecordTableWidget::movePreviousMarked); }
+void STabWidgetTracer::moveFirstRelated() { forward(&SRecordTableWidget::moveFirstRelated); }
+void STabWidgetTracer::moveLastRelated() { forward(&SRecordTableWidget::moveLastRelated); }
+void STabWidgetTracer::moveNextRelated() { forward(&SRecordTableWidget::moveNextRelated); }
+void STabWidgetTracer::movePreviousRelated() { forward(&SRecordTableWidget::movePreviousRelated); }
+void STabWidgetTracer::moveFindFirst() { forward(&SRecordTableWidget::moveFindFirst); }
+void STabWidgetTracer::moveFindNext() { forward(&SRecordTableWidget::moveFindNext); }
+void STabWidgetTracer::toggleMark() { forward(&SRecordTableWidget::toggleMark); }
+void STabWidgetTracer::markAll() { forward(&SRecordTableWidget::markAll); }
+void STabWidgetTracer::unmarkAll() { forward(&SRecordTableWidget::unmarkAll); }
+void STabWidgetTracer::markRelated() { forward(&SRecordTableWidget::markRelated); }
+void STabWidgetTracer::unmarkRelated() { forward(&SRecordTableWidget::unmarkRelated); }
+void STabWidgetTracer::hideRecords() { forward(&SRecordTableWidget::hideRecords); }
+void STabWidgetTracer::showAll() { forward(&SRecordTableWidget::showAll); }
+void STabWidgetTracer::showMarked() { forward(&SRecordTableWidget::showMarked); }
+void STabWidgetTracer::hideMarked() { forward(&SRecordTableWidget::hideMarked); }
+void STabWidgetTracer::filter() { forward(&SRecordTableWidget::filter); }
+
+// The two single steps also set the mode's four record actions, by the row
+// from before the step.
+void STabWidgetTracer::moveNext()
 {
-    if (SRecordTableWidget *t = currentTable())
-        t->moveLast();
+    SRecordTableWidget *t = currentTable();
+    if (!t)
+        return;
+    const int r = t->currentRow();
+    t->moveNext();
+    if (SPacketTracerApp *app = SPacketTracerApp::existingInstance()) {
+        if (r + 2 == t->rowCount())
+            app->slotNavigationLastRecord();
+        else
+            app->modifyButton();
+    }
 }
 
-void STabWidgetTracer::setTimePrecision()
+void STabWidgetTracer::movePrevious()
 {
-    if (SRecordTableWidget *t = currentTable())
-        t->setTimePrecision();
+    SRecordTableWidget *t = currentTable();
+    if (!t)
+        return;
+    const int r = t->currentRow();
+    t->movePrevious();
+    if (SPacketTracerApp *app = SPacketTracerApp::existingInstance()) {
+        if (r == 1)
+            app->slotNavigationFirstRecord();
+        else
+            app->modifyButton();
+    }
+}
+
+void STabWidgetTracer::gotoRecord()
+{
+    STraceFile file;
+    SRecordTableWidget *t = currentTable();
+    if (!file.hasRecords() || !t)
+        return;
+    const quint64 count = file.recordCount();
+    const int maximum = int(std::min<quint64>(count, quint64(std::numeric_limits<int>::max())));
+    // Numbers are records, not rows: rows differ from records once some
+    // are hidden or the table is sorted.
+    const int row = t->currentRow();
+    int value = row >= 0 ? int(t->tableData()->recordForRow(quint64(row))) + 1 : 1;
+    if (!BUFDialogSeam::integer(t, QStringLiteral("Kelio"), QStringLiteral("Record Number: "), &value, 1, maximum))
+        return;
+    const quint64 record = quint64(std::clamp(value, 1, maximum) - 1);
+    if (file.isRecordVisible(record))
+        t->gotoRow(uint(t->tableData()->rowForRecord(record)));
 }
 
 int STabWidgetTracer::addRecordTable(const QString &path, QProgressDialog *progress)

@@ -28,6 +28,34 @@ public slots:
     void moveFirst();
     void moveLast();
     void setTimePrecision();
+    // The record commands, each passed to the current tab's table only.
+    void moveNext();
+    void movePrevious();
+    void moveNextPage();
+    void movePreviousPage();
+    void moveFirstMarked();
+    void moveLastMarked();
+    void moveNextMarked();
+    void movePreviousMarked();
+    void moveFirstRelated();
+    void moveLastRelated();
+    void moveNextRelated();
+    void movePreviousRelated();
+    void moveFindFirst();
+    void moveFindNext();
+    void toggleMark();
+    void markAll();
+    void unmarkAll();
+    void markRelated();
+    void unmarkRelated();
+    // Hides the selected records of the current table, never the tab widget.
+    void hideRecords();
+    void showAll();
+    void showMarked();
+    void hideMarked();
+    void filter();
+    // Asks for a record number and selects that record's row.
+    void gotoRecord();
     void removeRecordTable(int index);
     int currentRecord() const;
     void setCurrentTab(const QString &path);
@@ -37,5 +65,7 @@ public slots:
     void slotRecordSelected(uint record);
 
 private:
+    void forward(void (SRecordTableWidget::*command)());
+
     QList<SRecordTableWidget *> m_tables;
 };

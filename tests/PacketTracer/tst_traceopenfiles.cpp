@@ -380,14 +380,15 @@ void TestTraceOpenFiles::relatedMarking()
     QVERIFY(open(writeText(QStringLiteral("related.trace"), kRelatedTrace)));
     STraceFile file;
     file.markRelatedRecords(0, true);
+    QVERIFY(!file.isRecordMarked(0)); // related records are kept apart from marks
     for (quint64 r = 0; r < 5; ++r)
-        QCOMPARE(file.isRecordMarked(r), r == 0 || r == 2 || r == 4);
+        QCOMPARE(file.isRecordRelated(r), r == 0 || r == 2 || r == 4);
     file.unmarkRelatedRecords(2);
     for (quint64 r = 0; r < 5; ++r)
-        QVERIFY(!file.isRecordMarked(r));
+        QVERIFY(!file.isRecordRelated(r));
     file.markRelatedRecords(1, true); // unique: only itself
     for (quint64 r = 0; r < 5; ++r)
-        QCOMPARE(file.isRecordMarked(r), r == 1);
+        QCOMPARE(file.isRecordRelated(r), r == 1);
     file.markRelatedRecords(9, true); // past the end: nothing
     QCOMPARE(file.nodeIds(), (QList<int>{2, 4, 5, 6, 3}));
     QCOMPARE(file.currentRecord(), quint64(4));

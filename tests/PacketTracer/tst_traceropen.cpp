@@ -1,4 +1,5 @@
 #include "Framework/BUFApplication.h"
+#include "Framework/BUFDialogSeam.h"
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
@@ -115,6 +116,13 @@ private slots:
     void timePrecision();
     void findAndFilterDialogs();
     void expandedStateShared();
+    // The record commands and the tabs that pass them on.
+    void recordCommands_data();
+    void recordCommands();
+    void commandsReachCurrentTabOnly();
+    void stepsSetRecordActions_data();
+    void stepsSetRecordActions();
+    void gotoRecord();
 };
 
 void TestTracerOpen::initTestCase()
@@ -745,6 +753,356 @@ void TestTracerOpen::expandedStateShared()
     QCOMPARE(other.topLevelItemCount(), 0);
     ipv4 = view->topLevelItem(0);
     ipv4->setExpanded(true);
+}
+
+namespace {
+
+QString relatedTracePath()
+{
+    return QStringLiteral(KELIO_TEST_DATA_DIR "/PacketTracer/data/related.trace");
+}
+
+// The records of the current file with a flag, or not shown.
+QString flaggedRecords(std::optional<STraceFile::RecordFlag> flag)
+{
+    STraceFile file;
+    QStringList list;
+    for (quint64 r = 0; r < file.recordCount(); ++r) {
+        if (flag ? file.hasFlag(*flag, r) : !file.isRecordVisible(r))
+            list << QString::number(r);
+    }
+    return list.join(QLatin1Char(' '));
+}
+
+QString refusal(int blanks, const QString &tail)
+{
+    return QStringLiteral("Kelio|Some of the records are hidden as a result of hide or filter record operation.")
+           + QString(blanks, QLatin1Char(' ')) + tail;
+}
+
+} // namespace
+
+void TestTracerOpen::recordCommands_data()
+{
+    // Steps: a command name goes to the tab widget; "sel:a" or "sel:a-b"
+    // selects rows, "clear" drops the selection, "click:row:on" clicks a
+    // Mark box, "filter:n" keeps the records from node n ("-": no rule),
+    // "find:n" searches for message number n. Records count from 0; the
+    // file has node 2 message 7 at 0, 2, 4, 7 and node 2 message 8 at 1, 6.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<QString>("related");
+    QTest::addColumn<QString>("hidden");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("boxes");
+    const QString marks = QStringLiteral("sel:6 toggleMark sel:2 toggleMark sel:4 toggleMark ");
+    const QString related = QStringLiteral("sel:0 toggleMark markRelated ");
+    const QString mixed = QStringLiteral(
+        "Kelio|You are attempting to make a new selection on a previous result of a marking operation.")
+        + QString(15, QLatin1Char(' '))
+        + QStringLiteral("Please select \"Unmark All\" or \"Unmark Related\" before making any new selections.");
+    const QString h1 = refusal(60, QStringLiteral("Please select \"Show All\" before searching related records."));
+    const QString h2 = refusal(60, QStringLiteral("Please select \"Show All\" before searching related records"));
+    const QString h3 = refusal(60, QStringLiteral("Please select \"Show All\" before searching marked records."));
+    const QString h4 = refusal(60, QStringLiteral("Please select \"Show All\" before searching marked records"));
+    const QString h5 = refusal(60, QStringLiteral("Please select \"Show All\" before making any new selections."));
+    const QString h6 = refusal(64, QStringLiteral("Please select \"Show All\" before unmarking related records."));
+    const QString none = QStringLiteral("Kelio|Please mark some records.");
+    const QString firstReached = QStringLiteral("Kelio|First 'Marked' reached. Please Use 'Next Marked'");
+
+    QTest::newRow("marked ascending, first") << marks + "moveFirstMarked" << "2 4 6" << "" << "" << 2 << QStringList{};
+    QTest::newRow("next marked") << marks + "moveFirstMarked moveNextMarked" << "2 4 6" << "" << "" << 4 << QStringList{};
+    QTest::newRow("last marked") << marks + "sel:0 moveLastMarked" << "2 4 6" << "" << "" << 6 << QStringList{};
+    QTest::newRow("next marked at the last")
+        << marks + "sel:6 moveNextMarked" << "2 4 6" << "" << "" << 6
+        << QStringList{"Kelio|Last Marked Reached. Please Use \"Previous Marked\""};
+    QTest::newRow("previous marked") << marks + "sel:6 movePreviousMarked" << "2 4 6" << "" << "" << 4 << QStringList{};
+    QTest::newRow("previous marked at the first")
+        << marks + "sel:2 movePreviousMarked" << "2 4 6" << "" << "" << 2 << QStringList{firstReached};
+    QTest::newRow("next marked off the list") << marks + "sel:3 moveNextMarked" << "2 4 6" << "" << "" << 3
+                                              << QStringList{"Warning|Please select a marked record."};
+    QTest::newRow("previous marked off the list") << marks + "sel:3 movePreviousMarked" << "2 4 6" << "" << "" << 3
+                                                  << QStringList{"Kelio|Please select a marked record."};
+    QTest::newRow("next marked, nothing selected")
+        << marks + "clear moveNextMarked movePreviousMarked" << "2 4 6" << "" << "" << -1
+        << QStringList{"Warning|No items selected! Please select a marked item.",
+                       "Kelio|No items selected! Please select a marked item."};
+    QTest::newRow("marked steps, none marked")
+        << "sel:1 moveFirstMarked moveLastMarked moveNextMarked movePreviousMarked" << "" << "" << "" << 1
+        << QStringList{none, none, none, "Kelio|No items marked! Please mark item(s)."};
+    QTest::newRow("mark all twice, unmark all") << "markAll markAll unmarkAll" << "" << "" << "" << 0 << QStringList{};
+    QTest::newRow("toggle a range") << "sel:1-3 toggleMark sel:2-3 toggleMark" << "1" << "" << "" << 2 << QStringList{};
+
+    QTest::newRow("mark related") << related << "0" << "0 2 4 7" << "" << 0 << QStringList{};
+    QTest::newRow("related from the first marked, not the selected")
+        << "sel:6 toggleMark sel:3 toggleMark sel:0 markRelated" << "3 6" << "3" << "" << 0 << QStringList{};
+    QTest::newRow("mark related, none marked")
+        << "sel:0 markRelated moveFirstRelated" << "" << "" << "" << 0 << QStringList{"Kelio|Mark atleast one record."};
+    QTest::newRow("toggle and mark all refused")
+        << related + "sel:1 toggleMark markAll" << "0" << "0 2 4 7" << "" << 1 << QStringList{mixed, mixed};
+    QTest::newRow("unmark related allows single marks")
+        << related + "unmarkRelated sel:1 toggleMark" << "0 1" << "" << "" << 1 << QStringList{};
+    QTest::newRow("unmark related without relation")
+        << "unmarkRelated" << "" << "" << "" << 0
+        << QStringList{"Kelio|No previous records are marked using \"Mark Related\" option"};
+    QTest::newRow("unmark all ends the relation") << related + "unmarkAll sel:1 toggleMark" << "1" << "" << "" << 1
+                                                    << QStringList{};
+    QTest::newRow("related steps")
+        << related + "moveFirstRelated moveNextRelated moveNextRelated" << "0" << "0 2 4 7" << "" << 4 << QStringList{};
+    QTest::newRow("last related, then past it")
+        << related + "moveLastRelated moveNextRelated" << "0" << "0 2 4 7" << "" << 7
+        << QStringList{"Kelio|Last Marked Reached Please Use Previous Mark"};
+    QTest::newRow("next related from outside the list") << related + "sel:5 moveNextRelated" << "0" << "0 2 4 7" << ""
+                                                         << 0 << QStringList{};
+    QTest::newRow("previous related from outside the list")
+        << related + "sel:5 movePreviousRelated" << "0" << "0 2 4 7" << "" << 5 << QStringList{firstReached};
+    QTest::newRow("related steps, nothing selected")
+        << related + "clear moveNextRelated movePreviousRelated" << "0" << "0 2 4 7" << "" << -1
+        << QStringList{"Kelio|No items selected! Please select a marked related item.",
+                       "Kelio|No items selected! Please select a marked related item."};
+    QTest::newRow("related steps without relation")
+        << "sel:3 moveNextRelated moveFirstRelated moveLastRelated" << "" << "" << "" << 3 << QStringList{};
+
+    QTest::newRow("box click marks and unmarks") << "click:3:1 click:5:1 click:3:0" << "5" << "" << "" << 3
+                                                 << QStringList{};
+    QTest::newRow("box click off a relation")
+        << related + "click:1:1 click:2:0" << "0" << "0 4 7" << "" << 2
+        << QStringList{"Kelio|You have selected multiple combinations for Originating Node and Message Sequence "
+                       "Number."
+                       + QString(19, QLatin1Char(' '))
+                       + "Please either select a single record or records with common Originating Node and "
+                         "Message Sequence Number."};
+    QTest::newRow("box click back into the relation")
+        << related + "click:2:0 click:2:1" << "0" << "0 2 4 7" << "" << 2 << QStringList{};
+
+    QTest::newRow("hide two, refusals")
+        << "sel:1-2 hideRecords moveFirstMarked markRelated moveLastMarked moveNextMarked movePreviousMarked"
+        << "" << "" << "1 2" << -1 << QStringList{h3, h5, h4, h4, h4};
+    QTest::newRow("hide, related refusals")
+        << related + "sel:1 hideRecords moveFirstRelated moveLastRelated moveNextRelated movePreviousRelated "
+                     "unmarkRelated"
+        << "0" << "0 2 4 7" << "1" << -1 << QStringList{h1, h2, h1, h1, h6};
+    QTest::newRow("show all ends the refusals")
+        << "sel:1-2 hideRecords showAll sel:0 toggleMark moveFirstMarked markRelated" << "0" << "0 2 4 7" << "" << 0
+        << QStringList{};
+    QTest::newRow("first row after a hide is the first shown")
+        << "sel:0 hideRecords moveLast moveFirst" << "" << "" << "0" << 0 << QStringList{};
+    QTest::newRow("last, and no step past it") << "moveLast moveNext" << "" << "" << "" << 7 << QStringList{};
+    QTest::newRow("mark all covers hidden records")
+        << "sel:1 hideRecords markAll" << "0 1 2 3 4 5 6 7" << "" << "1" << -1 << QStringList{};
+
+    QTest::newRow("show marked blocks the steps")
+        << "sel:1 toggleMark sel:3 toggleMark showMarked moveFirst moveNext moveLast" << "1 3" << ""
+        << "0 2 4 5 6 7" << -1 << QStringList{};
+    QTest::newRow("show marked, then the marked steps")
+        << "sel:1 toggleMark sel:3 toggleMark showMarked moveLastMarked" << "1 3" << "" << "0 2 4 5 6 7" << 1
+        << QStringList{};
+    QTest::newRow("show marked shows the relation") << related + "showMarked" << "0" << "0 2 4 7" << "1 3 5 6" << -1
+                                                    << QStringList{};
+    QTest::newRow("show marked keeps a hand-hidden refusal")
+        << "sel:2 hideRecords sel:0 toggleMark showMarked moveFirstMarked" << "0" << "" << "1 2 3 4 5 6 7" << -1
+        << QStringList{h3};
+    QTest::newRow("show marked brings a hidden marked record back")
+        << "sel:0 toggleMark hideRecords showMarked moveFirstMarked" << "0" << "" << "1 2 3 4 5 6 7" << 0
+        << QStringList{};
+    QTest::newRow("hide marked, steps again")
+        << "sel:1 toggleMark sel:3 toggleMark showMarked hideMarked sel:0 moveNext" << "1 3" << "" << "0 1 2 3 4 5 6 7"
+        << -1 << QStringList{};
+    QTest::newRow("hide marked") << "sel:1 toggleMark sel:3 toggleMark hideMarked sel:0 moveNext" << "1 3" << ""
+                                 << "1 3" << 1 << QStringList{};
+
+    QTest::newRow("filter ends marks and hides") << related + "sel:3 hideRecords filter:2" << "" << "" << "3 5" << -1
+                                                 << QStringList{};
+    QTest::newRow("filter without rules shows every row")
+        << "sel:2 hideRecords filter:- moveFirstMarked" << "" << "" << "" << -1 << QStringList{none};
+    QTest::newRow("filter rejecting every record")
+        << "filter:9" << "" << "" << "0 1 2 3 4 5 6 7" << -1
+        << QStringList{"Kelio|No such records found! \nPlease reload file to view records."};
+    QTest::newRow("find next, then no more")
+        << "find:8 moveFindNext moveFindNext moveFindNext" << "" << "" << "" << 6
+        << QStringList{"Kelio|No records found"};
+    QTest::newRow("find first") << "find:8 sel:7 moveFindFirst" << "" << "" << "" << 1 << QStringList{};
+}
+
+void TestTracerOpen::recordCommands()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, marked);
+    QFETCH(QString, related);
+    QFETCH(QString, hidden);
+    QFETCH(int, row);
+    QFETCH(QStringList, boxes);
+    KelioTest::BoxRecorder recorder;
+    m_app->slotFileOpen(relatedTracePath());
+    QCOMPARE(tabs()->count(), 1);
+    // Every row in the view's window, as on a screen of usual size.
+    table()->table()->resize(800, 600);
+    QCOMPARE(table()->pageModel()->rowCount(), 8);
+    recorder.clear();
+    STraceFile file;
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = step.split(QLatin1Char(':'));
+        SRecordTableWidget *t = table();
+        if (parts.first() == QLatin1String("sel")) {
+            const QStringList range = parts.at(1).split(QLatin1Char('-'));
+            t->gotoRow(range.first().toUInt());
+            if (range.size() == 2) {
+                SRecordPageModel *page = t->pageModel();
+                t->table()->selectionModel()->select(
+                    QItemSelection(page->index(range.first().toInt() - page->firstRow(), 0),
+                                   page->index(range.last().toInt() - page->firstRow(), page->columnCount() - 1)),
+                    QItemSelectionModel::Select);
+            }
+        } else if (parts.first() == QLatin1String("clear")) {
+            t->table()->selectionModel()->clear();
+        } else if (parts.first() == QLatin1String("click")) {
+            SRecordPageModel *page = t->pageModel();
+            QVERIFY(page->setData(page->index(parts.at(1).toInt() - page->firstRow(), SRecordTableData::MarkColumn),
+                                  parts.at(2) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked,
+                                  Qt::CheckStateRole));
+        } else if (parts.first() == QLatin1String("filter")) {
+            if (parts.at(1) != QLatin1String("-"))
+                file.currentFilter()->addRule(QStringLiteral("{Header}{Originating Node}"),
+                                              new SNumericalSearchCondition(0), parts.at(1));
+            tabs()->filter();
+        } else if (parts.first() == QLatin1String("find")) {
+            file.currentFinder()->addRule(QStringLiteral("{Header}{Message Sequence Number}"),
+                                          new SNumericalSearchCondition(0), parts.at(1));
+        } else {
+            QVERIFY2(QMetaObject::invokeMethod(tabs(), qPrintable(step)), qPrintable(step));
+        }
+    }
+    QCOMPARE(flaggedRecords(STraceFile::RecordFlag::Marked), marked);
+    QCOMPARE(flaggedRecords(STraceFile::RecordFlag::Related), related);
+    QCOMPARE(flaggedRecords(std::nullopt), hidden);
+    QCOMPARE(table()->currentRow(), row);
+    QCOMPARE(table()->rowCount(), 8 - int(hidden.split(QLatin1Char(' '), Qt::SkipEmptyParts).size()));
+    QStringList shown;
+    for (const KelioTest::ShownBox &box : recorder.boxes())
+        shown << box.title + QLatin1Char('|') + box.text;
+    QCOMPARE(shown, boxes);
+    // The Mark box stands for a mark of either kind.
+    SRecordTableData *model = table()->tableData();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const quint64 record = model->recordForRow(quint64(r));
+        const bool on = file.isRecordMarked(record) || file.isRecordRelated(record);
+        QCOMPARE(model->index(r, SRecordTableData::MarkColumn).data(Qt::CheckStateRole).toInt(),
+                 int(on ? Qt::Checked : Qt::Unchecked));
+    }
+}
+
+void TestTracerOpen::commandsReachCurrentTabOnly()
+{
+    KelioTest::BoxRecorder recorder;
+    const QStringList commands{"moveNext", "movePrevious", "moveFirst", "moveLast", "moveNextPage",
+                               "movePreviousPage", "moveFirstMarked", "moveLastMarked", "moveNextMarked",
+                               "movePreviousMarked", "moveFirstRelated", "moveLastRelated", "moveNextRelated",
+                               "movePreviousRelated", "moveFindFirst", "moveFindNext", "toggleMark", "markAll",
+                               "unmarkAll", "markRelated", "unmarkRelated", "hideRecords", "showAll", "showMarked",
+                               "hideMarked", "filter", "setTimePrecision"};
+    // No tab: every command does nothing.
+    for (const QString &c : commands)
+        QVERIFY(QMetaObject::invokeMethod(tabs(), qPrintable(c)));
+    QVERIFY(recorder.boxes().isEmpty());
+    m_app->slotFileOpen(relatedTracePath());
+    m_app->slotFileOpen(trace(QStringLiteral("good.trace")));
+    SRecordTableWidget *first = tabs()->tables().at(0);
+    first->gotoRow(3);
+    tabs()->setCurrentIndex(1);
+    table()->gotoRow(2);
+    for (const QString &c : commands)
+        QVERIFY(QMetaObject::invokeMethod(tabs(), qPrintable(c)));
+    // The mode's Hide reaches the records, not the widgets.
+    table()->gotoRow(4);
+    m_app->slotFilterHide();
+    QVERIFY(!tabs()->isHidden());
+    QVERIFY(!table()->isHidden());
+    QCOMPARE(flaggedRecords(STraceFile::RecordFlag::HiddenByHide), QStringLiteral("4"));
+    tabs()->setCurrentIndex(0);
+    QCOMPARE(flaggedRecords(std::nullopt), QString());
+    QCOMPARE(flaggedRecords(STraceFile::RecordFlag::Marked), QString());
+    QCOMPARE(flaggedRecords(STraceFile::RecordFlag::Related), QString());
+    QCOMPARE(first->currentRow(), 3);
+    QVERIFY(!first->rowsHidden() && !first->markedOnly() && !first->relatedMode());
+}
+
+void TestTracerOpen::stepsSetRecordActions_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("enabled"); // First, Previous, Next, Last
+    QTest::newRow("next to the last row") << 6 << "slotNavigationNextRecord" << 7 << "1100";
+    QTest::newRow("next in the middle") << 2 << "slotNavigationNextRecord" << 3 << "1111";
+    QTest::newRow("previous to row 0") << 1 << "slotNavigationPreviousRecord" << 0 << "0011";
+    QTest::newRow("previous in the middle") << 5 << "slotNavigationPreviousRecord" << 4 << "1111";
+    QTest::newRow("first") << 5 << "slotNavigationFirstRecord" << 0 << "0011";
+    QTest::newRow("last") << 2 << "slotNavigationLastRecord" << 7 << "1100";
+}
+
+void TestTracerOpen::stepsSetRecordActions()
+{
+    QFETCH(int, from);
+    QFETCH(QString, slot);
+    QFETCH(int, row);
+    QFETCH(QString, enabled);
+    KelioTest::BoxRecorder recorder;
+    m_app->slotFileOpen(relatedTracePath());
+    table()->gotoRow(uint(from));
+    QVERIFY(QMetaObject::invokeMethod(m_app, qPrintable(slot)));
+    QCOMPARE(table()->currentRow(), row);
+    QString on;
+    for (const char *name : {"First", "Previous", "Next", "Last"})
+        on += m_app->guiLayout()->action(QStringLiteral("Tracer.MT.Navigation%1Record").arg(QLatin1String(name)))->isEnabled()
+                  ? QLatin1Char('1')
+                  : QLatin1Char('0');
+    QCOMPARE(on, enabled);
+}
+
+void TestTracerOpen::gotoRecord()
+{
+    KelioTest::BoxRecorder recorder;
+    QList<BUFDialogSeam::Request> asked;
+    int answer = 0;
+    BUFDialogSeam::setAnswerer([&](const BUFDialogSeam::Request &r) {
+        asked << r;
+        BUFDialogSeam::Answer a;
+        a.accepted = answer > 0;
+        a.value = answer;
+        return a;
+    });
+    m_app->slotNavigationGoto(); // no file: no question
+    QVERIFY(asked.isEmpty());
+    m_app->slotFileOpen(relatedTracePath());
+    table()->gotoRow(2);
+    answer = 5;
+    m_app->slotNavigationGoto();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().kind, BUFDialogSeam::Kind::Integer);
+    QCOMPARE(asked.first().caption, QStringLiteral("Kelio"));
+    QCOMPARE(asked.first().label, QStringLiteral("Record Number: "));
+    QCOMPARE(asked.first().value, 3);
+    QCOMPARE(asked.first().minimum, 1);
+    QCOMPARE(asked.first().maximum, 8);
+    QCOMPARE(asked.first().parent, static_cast<QWidget *>(table()));
+    QCOMPARE(table()->currentRow(), 4);
+    // Numbers are records: after a hide and a sort they still name the record.
+    table()->gotoRow(1);
+    tabs()->hideRecords();
+    table()->enableTableSort(SRecordTableData::IndexColumn); // descending
+    m_app->slotNavigationGoto();
+    SRecordTableData *model = table()->tableData();
+    QCOMPARE(model->recordForRow(quint64(table()->currentRow())), quint64(4));
+    QCOMPARE(asked.last().value, 1); // no current row after the hide
+    answer = 0; // cancel
+    m_app->slotNavigationGoto();
+    QCOMPARE(model->recordForRow(quint64(table()->currentRow())), quint64(4));
+    answer = 2; // a hidden record: nothing selected anew
+    m_app->slotNavigationGoto();
+    QCOMPARE(model->recordForRow(quint64(table()->currentRow())), quint64(4));
+    QCOMPARE(asked.last().value, 5);
+    QVERIFY(recorder.boxes().isEmpty());
+    BUFDialogSeam::setAnswerer({});
 }
 
 QTEST_MAIN(TestTracerOpen)

@@ -250,6 +250,43 @@ quint64 SFlagSet::rank(bool value, quint64 index) const
     return n;
 }
 
+void SFlagSet::combine(const SFlagSet &other, Combine how)
+{
+    if (d->size == 0)
+        return;
+    const bool sameSize = other.d->size == d->size;
+    const quint64 words = d->wordCount();
+    d->count = 0;
+    for (size_t p = 0; p < d->pageCounts.size(); ++p) {
+        const quint64 begin = quint64(p) * kFlagSetPageWords;
+        const quint64 end = qMin(words, begin + kFlagSetPageWords);
+        quint64 n = 0;
+        for (quint64 w = begin; w < end; ++w) {
+            const quint64 mine = d->words.at(w);
+            const quint64 theirs = sameSize ? other.d->words.at(w) : 0;
+            quint64 word = mine;
+            switch (how) {
+            case Combine::Assign:
+                word = theirs;
+                break;
+            case Combine::Or:
+                word = mine | theirs;
+                break;
+            case Combine::AndNot:
+                word = mine & ~theirs;
+                break;
+            }
+            if (word != mine)
+                d->words.set(w, word);
+            n += quint64(std::popcount(d->matchWord(w, true)));
+        }
+        d->pageCounts[p] = n;
+        d->count += n;
+    }
+    for (SFlagSetCursor::Private *c : std::as_const(d->cursors))
+        d->relocate(c, this);
+}
+
 // ---- SFlagSetCursor
 
 SFlagSetCursor::SFlagSetCursor(SFlagSet *set, bool value)

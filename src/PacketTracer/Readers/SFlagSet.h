@@ -32,6 +32,10 @@ public:
     quint64 select(bool value, quint64 n) const;
     // How many bits before the index have the value (the index clamped to size).
     quint64 rank(bool value, quint64 index) const;
+    // Whole-set changes a word at a time, for commands over every record.
+    // A set of another size counts as all clear; cursors keep their ordinal.
+    enum class Combine { Assign, Or, AndNot };
+    void combine(const SFlagSet &other, Combine how);
 
     struct Private;
 

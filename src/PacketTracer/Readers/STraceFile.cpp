@@ -59,6 +59,9 @@ struct STraceFileEntry
     QList<int> nodeIds;
     SFileBasedArray hiddenRecords;
     SFlagSet markedSet;
+    SFlagSet relatedSet;
+    SFlagSet hideSet;
+    SFlagSet filterSet;
     SFlagSet visibleSet;
     std::unique_ptr<SFlagSetCursor> visibleRows;
     std::unique_ptr<STraceFileRecordFinder> finder;
@@ -191,6 +194,9 @@ bool STraceFile::clearCurrentFile()
         e->recordCache.clear();
         e->data.clear();
         e->markedSet.reset();
+        e->relatedSet.reset();
+        e->hideSet.reset();
+        e->filterSet.reset();
         e->visibleSet.reset();
         e->nodeIds.clear();
         e->dropOrder();
@@ -651,21 +657,6 @@ void STraceFile::unmarkAllRecords()
 
 namespace {
 
-// Shows the records whose mark equals showMarked and hides the others.
-void traceFileShowByMark(STraceFile *file, bool showMarked)
-{
-    if (!file->hasRecords())
-        return;
-    STraceFileWaitCursor wait;
-    const quint64 count = file->recordCount();
-    for (quint64 r = 0; r < count; ++r) {
-        if (file->isRecordMarked(r) == showMarked)
-            file->showRecord(r);
-        else
-            file->hideRecord(r);
-    }
-}
-
 // A search from a row whose progress the file passes on. False when nothing
 // matched.
 bool traceFileFindWithProgress(STraceFile *file, STraceFileRecordFinder *finder, quint64 from, quint64 *at)
@@ -683,12 +674,17 @@ bool traceFileFindWithProgress(STraceFile *file, STraceFileRecordFinder *finder,
 
 void STraceFile::showMarkedRecords()
 {
-    traceFileShowByMark(this, true);
+    showOnlyFlagged(RecordFlag::Marked);
 }
 
 void STraceFile::hideMarkedRecords()
 {
-    traceFileShowByMark(this, false);
+    STraceFileEntry *e = currentEntry();
+    if (!e || !hasRecords())
+        return;
+    e->visibleSet.init(e->data.recordCount());
+    e->visibleSet.fill(true);
+    hideFlagged(RecordFlag::Marked);
 }
 
 // ---- rule engines
@@ -741,43 +737,180 @@ void STraceFile::applyFilter()
     disconnect(c);
 }
 
+namespace {
+
+struct STraceRelationPaths
+{
+    QStringList node = traceFileHeaderFieldPath(QStringLiteral("orig_node"));
+    QStringList sequence = traceFileHeaderFieldPath(QStringLiteral("msg_no"));
+};
+
+bool traceFileRelation(const STraceFileData &data, quint64 record, const STraceRelationPaths &paths, QString *node,
+                       QString *sequence)
+{
+    QString text = data.recordText(record);
+    text.remove(QLatin1Char('\n'));
+    bool foundNode = false, foundSequence = false, closed = false;
+    *node = searchRuleValue(paths.node, text, &foundNode, &closed);
+    *sequence = searchRuleValue(paths.sequence, text, &foundSequence, &closed);
+    return foundNode || foundSequence;
+}
+
+} // namespace
+
+bool STraceFile::relationOf(quint64 record, QString *node, QString *sequence) const
+{
+    STraceFileEntry *e = currentEntry();
+    if (!e || record >= recordCount())
+        return false;
+    return traceFileRelation(e->data, record, STraceRelationPaths(), node, sequence);
+}
+
 void STraceFile::markRelatedRecords(quint64 record, bool mark)
 {
     STraceFileEntry *e = currentEntry();
-    if (!e || !hasRecords() || record >= recordCount() || !setCurrentRecord(record, false))
+    QString node, sequence;
+    if (!e || !hasRecords() || !relationOf(record, &node, &sequence))
         return;
-    STraceFileRecordFinder *related = e->relatedFinder.get();
-    const QString origKey = QStringLiteral("{Header}{Originating Node}");
-    const QString msgKey = QStringLiteral("{Header}{Message Sequence Number}");
-    if (!e->relatedRulesMade) {
-        related->addRule(origKey, new SNumericalSearchCondition(SNumericalSearchCondition::EqualTo), QString());
-        related->addRule(msgKey, new SNumericalSearchCondition(SNumericalSearchCondition::EqualTo), QString());
-        related->setMatchAny(false);
-        e->relatedRulesMade = true;
-    }
-    const SDataInstance header = currentRecordData();
-    related->setValue(origKey, header.lookup(QStringLiteral("orig_node")).value());
-    related->setValue(msgKey, header.lookup(QStringLiteral("msg_no")).value());
     STraceFileWaitCursor wait;
-    const quint64 rows = visibleRecordCount();
-    quint64 row = 0;
-    while (row < rows) {
-        bool found = false;
-        const quint64 at = related->find(row, found, true);
-        if (!found)
-            break;
-        const quint64 r = recordForRow(at);
-        if (mark)
-            markRecord(r);
-        else
-            unmarkRecord(r);
-        row = at + 1;
+    const quint64 count = e->data.recordCount();
+    if (mark || e->relatedSet.size() != count) {
+        e->relatedSet.init(count);
+        if (!mark)
+            return;
+    }
+    // Every record, shown or not: a relation does not depend on the view.
+    const STraceRelationPaths paths;
+    QString n, q;
+    for (quint64 r = 0; r < count; ++r) {
+        if (traceFileRelation(e->data, r, paths, &n, &q) && n == node && q == sequence) {
+            if (mark)
+                e->relatedSet.setBit(r);
+            else
+                e->relatedSet.clearBit(r);
+        }
     }
 }
 
 void STraceFile::unmarkRelatedRecords(quint64 record)
 {
     markRelatedRecords(record, false);
+}
+
+// ---- the record table's flag sets
+
+namespace {
+
+SFlagSet *traceFileFlagSet(STraceFileEntry *e, STraceFile::RecordFlag flag)
+{
+    if (!e)
+        return nullptr;
+    switch (flag) {
+    case STraceFile::RecordFlag::Marked:
+        return &e->markedSet;
+    case STraceFile::RecordFlag::Related:
+        return &e->relatedSet;
+    case STraceFile::RecordFlag::HiddenByHide:
+        return &e->hideSet;
+    case STraceFile::RecordFlag::HiddenByFilter:
+        return &e->filterSet;
+    }
+    return nullptr;
+}
+
+// The set sized to the file, made all clear the first time.
+SFlagSet *traceFileSizedSet(STraceFileEntry *e, SFlagSet *set, bool initial)
+{
+    const quint64 count = e->data.recordCount();
+    if (set->size() != count) {
+        set->init(count);
+        if (initial)
+            set->fill(true);
+    }
+    return set;
+}
+
+} // namespace
+
+bool STraceFile::hasFlag(RecordFlag flag, quint64 record) const
+{
+    SFlagSet *set = traceFileFlagSet(currentEntry(), flag);
+    return set && set->testBit(record);
+}
+
+quint64 STraceFile::flagCount(RecordFlag flag) const
+{
+    SFlagSet *set = traceFileFlagSet(currentEntry(), flag);
+    return set ? set->count() : 0;
+}
+
+quint64 STraceFile::flaggedRecord(RecordFlag flag, quint64 n) const
+{
+    SFlagSet *set = traceFileFlagSet(currentEntry(), flag);
+    return set ? set->select(true, n) : 0;
+}
+
+quint64 STraceFile::flagRank(RecordFlag flag, quint64 record) const
+{
+    SFlagSet *set = traceFileFlagSet(currentEntry(), flag);
+    return set ? set->rank(true, record) : 0;
+}
+
+void STraceFile::setFlag(RecordFlag flag, quint64 record, bool on)
+{
+    STraceFileEntry *e = currentEntry();
+    if (!e || record >= recordCount())
+        return;
+    SFlagSet *set = traceFileFlagSet(e, flag);
+    if (on)
+        traceFileSizedSet(e, set, false)->setBit(record);
+    else
+        set->clearBit(record);
+}
+
+void STraceFile::clearFlags(RecordFlag flag)
+{
+    STraceFileEntry *e = currentEntry();
+    SFlagSet *set = traceFileFlagSet(e, flag);
+    if (set && set->count() > 0) {
+        STraceFileWaitCursor wait;
+        set->init(e->data.recordCount());
+    }
+}
+
+void STraceFile::showOnlyFlagged(RecordFlag flag)
+{
+    STraceFileEntry *e = currentEntry();
+    if (!e || !hasRecords())
+        return;
+    STraceFileWaitCursor wait;
+    traceFileSizedSet(e, &e->visibleSet, true)->combine(*traceFileFlagSet(e, flag), SFlagSet::Combine::Assign);
+    e->dropOrder();
+}
+
+void STraceFile::hideFlagged(RecordFlag flag)
+{
+    STraceFileEntry *e = currentEntry();
+    if (!e || !hasRecords())
+        return;
+    STraceFileWaitCursor wait;
+    traceFileSizedSet(e, &e->visibleSet, true)->combine(*traceFileFlagSet(e, flag), SFlagSet::Combine::AndNot);
+    e->dropOrder();
+}
+
+void STraceFile::removeFlags(RecordFlag from, RecordFlag which)
+{
+    STraceFileEntry *e = currentEntry();
+    if (!e || !hasRecords())
+        return;
+    SFlagSet *set = traceFileFlagSet(e, from);
+    if (set->count() > 0)
+        set->combine(*traceFileFlagSet(e, which), SFlagSet::Combine::AndNot);
+}
+
+bool STraceFile::isRecordRelated(quint64 record) const
+{
+    return hasFlag(RecordFlag::Related, record);
 }
 
 // ---- row order

@@ -103,6 +103,27 @@ public:
     void showMarkedRecords();
     void hideMarkedRecords();
 
+    // ---- the record table's flag sets, one bit per record of the file
+    // Marked and related records, and the hidden ones by what hid them. A
+    // set never set up reads as all clear.
+    enum class RecordFlag { Marked, Related, HiddenByHide, HiddenByFilter };
+    bool hasFlag(RecordFlag flag, quint64 record) const;
+    quint64 flagCount(RecordFlag flag) const;
+    // The n-th flagged record in record order, and how many flagged records
+    // come before a record: one rank look-up each, not a walk.
+    quint64 flaggedRecord(RecordFlag flag, quint64 n) const;
+    quint64 flagRank(RecordFlag flag, quint64 record) const;
+    void setFlag(RecordFlag flag, quint64 record, bool on);
+    void clearFlags(RecordFlag flag);
+    // Shows exactly the flagged records; or hides the flagged records and
+    // leaves the others as they are. Whole words at a time.
+    void showOnlyFlagged(RecordFlag flag);
+    void hideFlagged(RecordFlag flag);
+    // Takes the flags of one set out of another (e.g. the marked records
+    // out of those hidden by Hide).
+    void removeFlags(RecordFlag from, RecordFlag which);
+    bool isRecordRelated(quint64 record) const;
+
     // ---- the rule engines
     STraceFileRecordFinder *currentFinder() const;
     STraceFileRecordFilter *currentFilter() const;
@@ -110,8 +131,14 @@ public:
     quint64 findFirst();
     qint64 findFrom(quint64 row);
     void applyFilter();
+    // Marks as related every record, shown or not, with the record's
+    // originating node and message sequence number (the related set is
+    // emptied first); false unmarks those records only.
     void markRelatedRecords(quint64 record, bool mark);
     void unmarkRelatedRecords(quint64 record);
+    // The originating node and message sequence number words of a record,
+    // read from its stored text; false when the record has neither.
+    bool relationOf(quint64 record, QString *node, QString *sequence) const;
 
     // ---- a sorted table's order, kept with the file's paged arrays
     // Takes (key, record) pairs in row order and keeps them as the order.
