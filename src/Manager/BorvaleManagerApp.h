@@ -102,10 +102,6 @@ public slots:
     // About: the details dialog, one at a time.
     void slotAbout();
 
-public:
-    // The open details dialog, null when none is open.
-    SAboutDetailsDialog *aboutDialog() const;
-
     // Help search and documentation links (BorvaleManagerAppHelp.cpp).
     void slotShowAdvancedHelp(QString text, QWidget *widget);
     void slotSearchTextInManual();
@@ -123,6 +119,8 @@ public:
     void slotVisitModelLibraryPage();
 
 public:
+    // The open details dialog, null when none is open.
+    SAboutDetailsDialog *aboutDialog() const;
     // The documentation map from "helpmenu.ini" under the installation:
     // fixed documents under "_usersguide", "_trd_usersguide", "_portfolio"
     // and "_release_notes", protocol model libraries under their names; only

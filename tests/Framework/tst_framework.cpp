@@ -1,6 +1,7 @@
 #include "Framework/BUFApplication.h"
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
+#include "Framework/BUFAboutBox.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/SMessageBox.h"
 #include "support/TestSupport.h"
@@ -10,6 +11,9 @@
 #include <QRegularExpression>
 #include <QProgressDialog>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QApplication>
 #include <QtTest>
 
 namespace {
@@ -449,12 +453,21 @@ void TestFramework::aboutNamesEveryMode()
         const QString name = app == named ? QStringLiteral("Designer and Animator") : app->name();
         expected << name + u' ' + app->version();
     }
-    KelioTest::BoxRecorder boxes;
-    BUFUIFramework::instance()->aboutBox();
-    QCOMPARE(boxes.boxes().size(), 1);
     QStringList listed;
-    for (QString line : boxes.boxes().constFirst().text.split(QStringLiteral("<br>")))
-        listed << line.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<BUFAboutBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        QTreeWidget *list = box->applicationList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listed << list->topLevelItem(i)->text(0) + u' ' + list->topLevelItem(i)->text(1);
+        box->accept();
+    });
+    poll.start();
+    BUFUIFramework::instance()->aboutBox();
     QCOMPARE(listed, expected);
 }
 
