@@ -12,10 +12,12 @@
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SScenarioControlDialog.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
+#include "Visualizer/Views/SSplitViewWidget.h"
 #include "Wizards/SMulticast.h"
 
 #include <QAction>
@@ -36,7 +38,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.MN.Tools.RunSettings"),         // run settings
         QStringLiteral("V3D.TB.runSettings"),
         QStringLiteral("V3D.MN.Tools.liveTrace"),           // live-execution settings
-        QStringLiteral("V3D.MN.scenarioControls"),          // display settings
         QStringLiteral("V3D.MN.cameraControls"),            // camera
         QStringLiteral("V3D.MN.communicationInterval"),     // interval
         QStringLiteral("V3D.MN.dynamicStatistics"),         // per-node statistics
@@ -66,7 +67,16 @@ bool SVisualizerApp::isUnavailableAction(const QString &name)
 
 void SVisualizerApp::slotRunSettings() {}
 void SVisualizerApp::slotLiveExecutionSettings() {}
-void SVisualizerApp::slotScenePressed() {}
+void SVisualizerApp::slotScenePressed()
+{
+    // The view under the dialog must not follow the mouse while it is open.
+    if (SSplitViewWidget *view = activeSplitView())
+        view->setAttribute(Qt::WA_MouseTracking, false);
+    SScenarioControlDialog dialog(BUFMainWindow::existingInstance());
+    dialog.loadValues();
+    dialog.exec();
+}
+
 void SVisualizerApp::slotCustomCameraPressed() {}
 void SVisualizerApp::slotSetCommunicationInterval() {}
 void SVisualizerApp::slotDynamicStatistics() {}
