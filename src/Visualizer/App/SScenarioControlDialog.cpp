@@ -305,6 +305,15 @@ QCheckBox *SScenarioControlDialog::displayBox(const QString &key) const
     return nullptr;
 }
 
+void SScenarioControlDialog::showColour(const QColor &colour)
+{
+    // The value labels are the colour's only store in the dialog.
+    m_colourValues[0]->setText(QString::number(colour.red()));
+    m_colourValues[1]->setText(QString::number(colour.green()));
+    m_colourValues[2]->setText(QString::number(colour.blue()));
+    paintSwatch(colour);
+}
+
 void SScenarioControlDialog::paintSwatch(const QColor &colour)
 {
     QPixmap pixmap(m_swatch->size().boundedTo(m_swatch->maximumSize()));
@@ -399,11 +408,7 @@ void SScenarioControlDialog::loadValues()
             m_positionLabels[i]->setVisible(positional);
             m_positionBoxes[i]->setVisible(positional);
         }
-        const QColor colour = scene->lightColour();
-        m_colourValues[0]->setText(QString::number(colour.red()));
-        m_colourValues[1]->setText(QString::number(colour.green()));
-        m_colourValues[2]->setText(QString::number(colour.blue()));
-        paintSwatch(colour);
+        showColour(scene->lightColour());
     }
 
     m_texturesChanged = false;
@@ -633,10 +638,7 @@ void SScenarioControlDialog::changeLightColor()
     const QColor chosen = BUFDialogSeam::colour(labelColour(), this);
     if (!chosen.isValid())
         return;
-    m_colourValues[0]->setText(QString::number(chosen.red()));
-    m_colourValues[1]->setText(QString::number(chosen.green()));
-    m_colourValues[2]->setText(QString::number(chosen.blue()));
-    paintSwatch(chosen);
+    showColour(chosen);
     m_apply->setEnabled(true);
 }
 

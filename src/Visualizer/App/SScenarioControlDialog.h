@@ -75,6 +75,7 @@ private:
     void buildGeneralPage(QWidget *page);
     void buildLightPage(QWidget *page);
     void setTerrainControlsEnabled(bool on);
+    void showColour(const QColor &colour);
     void paintSwatch(const QColor &colour);
     QColor labelColour() const;
     // The display settings line once per scenario; false when the
