@@ -262,6 +262,8 @@ private slots:
         apply->setEnabled(false);
         auto *red = child<QLabel>(&dialog, "redValueLabel");
         const QString redBefore = red->text();
+        const QColor shown(redBefore.toInt(), child<QLabel>(&dialog, "greenValueLabel")->text().toInt(),
+                           child<QLabel>(&dialog, "blueValueLabel")->text().toInt());
         button(dialog, "changeColourButton")->pressed();
         QCOMPARE(m_asked.last().kind, BUFDialogSeam::Kind::Colour);
         QCOMPARE(red->text(), redBefore);
@@ -271,8 +273,7 @@ private slots:
         colour.colour = QColor(10, 20, 30);
         answerWith(colour);
         button(dialog, "changeColourButton")->pressed();
-        QCOMPARE(m_asked.last().colour, QColor(redBefore.toInt(), child<QLabel>(&dialog, "greenValueLabel")->text().toInt(),
-                                               child<QLabel>(&dialog, "blueValueLabel")->text().toInt()));
+        QCOMPARE(m_asked.last().colour, shown);
         QCOMPARE(red->text(), QStringLiteral("10"));
         QCOMPARE(child<QLabel>(&dialog, "blueValueLabel")->text(), QStringLiteral("30"));
         QCOMPARE(child<QLabel>(&dialog, "colourSwatch")->pixmap().toImage().pixelColor(0, 0), QColor(10, 20, 30));
