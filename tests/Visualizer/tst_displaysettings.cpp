@@ -557,6 +557,12 @@ private slots:
         QVERIFY(untitled->guiStates()->showIpAddresses());
         QCOMPARE(QDir::current().entryList(QDir::Files), filesBefore);
         QVERIFY(!untitled->hasDisplaySettingsFile());
+
+        // Nor does a scenario that has no file name at all.
+        S3DVisualizerScenario *bare = KelioTest::openScenario();
+        QVERIFY(bare->fileName().isEmpty());
+        QVERIFY(!bare->writeDisplaySettings());
+        QVERIFY(!QFileInfo::exists(QStringLiteral(".display")));
     }
 
     void lightIsStored()
