@@ -12,6 +12,7 @@
 #include "Visualizer/Views/SCentralTabWidget.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/App/SDesignerPanes.h"
+#include "Visualizer/App/SScenarioControlDialog.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/SimLink/SEventQueueHandler.h"
@@ -267,6 +268,7 @@ void SFileMenuEventHandler::loadScenarioFile(const QString &path)
     if (!scenario->isCorrectedWhileLoading())
         scenario->setModified(false);
     gui->repeatViewCommand();
+    reapplyRememberedTextures(scenario);
     app->setProgressValue(100);
     SVisualizerApp::restoreCursor();
     queueViewReset(gui);
@@ -275,6 +277,22 @@ void SFileMenuEventHandler::loadScenarioFile(const QString &path)
     if (progress)
         progress->hide();
     scenario->setLoadedFromFile(true);
+}
+
+void SFileMenuEventHandler::reapplyRememberedTextures(S3DVisualizerScenario *scenario)
+{
+    SGuiStates *states = scenario ? scenario->guiStates() : nullptr;
+    if (!states || states->displayValues().isEmpty())
+        return;
+    // The file's own settings put back on its terrain: no edit of the user's,
+    // so the scenario keeps the modified state the load left it in.
+    const bool modified = scenario->isModified();
+    SScenarioControlDialog dialog(BUFMainWindow::existingInstance());
+    dialog.loadValues();
+    dialog.setDisplayValues(states->displayValues());
+    dialog.applyDialog();
+    if (scenario->isModified() != modified)
+        scenario->setModified(modified);
 }
 
 void SFileMenuEventHandler::sendTraceFileName(const QString &configPath)

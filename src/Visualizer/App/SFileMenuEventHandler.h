@@ -54,4 +54,7 @@ private:
     SFileMenuEventHandler() = default;
     // Writes the list file in one step; false when it could not be written.
     static bool writeRecentFiles(const QStringList &lines);
+    // After a load: the terrain textures the scenario's display settings
+    // remember, applied through an unseen "Display Settings" dialog.
+    static void reapplyRememberedTextures(class S3DVisualizerScenario *scenario);
 };

@@ -12,8 +12,9 @@
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/S3DGui.h"
-#include "Visualizer/App/SHelpMenuEventHandler.h"
 #include "Visualizer/App/SConfigureMenuEventHandler.h"
+#include "Visualizer/App/SHelpMenuEventHandler.h"
+#include "Visualizer/App/SScenarioControlDialog.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SGuiStates.h"
@@ -40,7 +41,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.MN.Tools.RunSettings"),         // run settings
         QStringLiteral("V3D.TB.runSettings"),
         QStringLiteral("V3D.MN.Tools.liveTrace"),           // live-execution settings
-        QStringLiteral("V3D.MN.scenarioControls"),          // display settings
         QStringLiteral("V3D.MN.dynamicStatistics"),         // per-node statistics
         QStringLiteral("V3D.MN.Tools.Settings"),            // preferences
         QStringLiteral("V3D.TB.kelioVirtualNodeMap"),       // emulation dialogs
@@ -65,7 +65,16 @@ bool SVisualizerApp::isUnavailableAction(const QString &name)
 
 void SVisualizerApp::slotRunSettings() {}
 void SVisualizerApp::slotLiveExecutionSettings() {}
-void SVisualizerApp::slotScenePressed() {}
+void SVisualizerApp::slotScenePressed()
+{
+    // The view under the dialog must not follow the mouse while it is open.
+    if (SSplitViewWidget *view = activeSplitView())
+        view->setAttribute(Qt::WA_MouseTracking, false);
+    SScenarioControlDialog dialog(BUFMainWindow::existingInstance());
+    dialog.loadValues();
+    dialog.exec();
+}
+
 void SVisualizerApp::slotDynamicStatistics() {}
 void SVisualizerApp::slotPreferences() {}
 void SVisualizerApp::slot1AntennaButtonClicked() {}

@@ -122,7 +122,8 @@ SRecordedFileReader *S3DVisualizerScenario::recordedFileReader() const
 
 QString S3DVisualizerScenario::displaySettingsFilePath() const
 {
-    if (m_filePath.startsWith(QLatin1String("untitled_")))
+    // A scenario with no file at all has no folder to write into either.
+    if (m_filePath.isEmpty() || m_filePath.startsWith(QLatin1String("untitled_")))
         return QString();
     const QFileInfo config(m_filePath);
     return config.dir().filePath(config.completeBaseName() + QLatin1String(".display"));

@@ -221,6 +221,8 @@ void S3DScene::insertObject(qsizetype index, S3DObject *object)
     noteDrawnElement(object->component(), 1);
     countTag(object, 1);
     indexModelObject(object, object->resourceKind(), true);
+    if (object->resourceKind() == 2 && !m_terrainObjects.contains(object))
+        m_terrainObjects.append(object);
     forgetElementsDrawnTwice();
 }
 
@@ -743,6 +745,30 @@ void S3DScene::updateTerrainObjects(int kind, const QString &text, const QString
                 continue;
             if (object->setAttribute(attribute))
                 refreshObjectResource(int(i));
+            break;
+        }
+    }
+    updateViews();
+}
+
+void S3DScene::applyDisplayChange(int kind, const QString &newText, const QString &oldText)
+{
+    if (kind == 2) {
+        m_terrainObjects.removeIf([this](const QPointer<S3DObject> &o) { return !o || o->m_scene != this; });
+        for (const QPointer<S3DObject> &candidate : std::as_const(m_terrainObjects)) {
+            S3DObject *object = candidate.data();
+            if (object->resourceKind() != 2 || object->text() != oldText)
+                continue;
+            object->setAttribute(newText);
+            if (object->resourceId() == 0)
+                break;
+            // With views, the resource view rekeys the resource with its GL
+            // context current; without, the cache rekeys it directly.
+            if (SSplitViewWidget *view = splitView())
+                view->updateObjectResource(indexOfObject(object));
+            else
+                object->setResourceId(S3DResourceManager::instance()->updateResource(
+                    object->resourceId(), object->text(), m_id, int(object->serial()), object->resourceKind()));
             break;
         }
     }

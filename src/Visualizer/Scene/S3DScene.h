@@ -195,6 +195,9 @@ public:
     void refreshLinkGroups();
     // Repaints the hierarchy's views.
     void updateViews();
+    // Display settings: for kind 2 the terrain object whose text is oldText
+    // takes newText, and its terrain resource with it; the views repaint.
+    void applyDisplayChange(int kind, const QString &newText, const QString &oldText);
 
     // Link-object groups between two shown ends (tried in both orders).
     SLinkObjectGroup *linkGroup(SAbstractPoint *a, SAbstractPoint *b) const;
@@ -536,6 +539,10 @@ private:
     void showTravellingPacket(SReceiveEvent *event, const QColor &colour, int tag, bool unicast);
     bool m_resourcesAcquired = false;
     QList<QPointer<S3DObject>> m_pendingResources;
+    // Terrain objects (resource kind 2) as they joined, so that a display
+    // change finds its terrain without a walk of every object; entries gone
+    // from the scene are skipped and dropped when met.
+    QList<QPointer<S3DObject>> m_terrainObjects;
     int m_builtObjectCount = 0;
     QPointer<QAction> m_selectAllAction;
     bool m_selectAllLookedUp = false;
