@@ -1,6 +1,8 @@
 #include "support/TestSupport.h"
 
 #include "CodeView/SCodeViewApp.h"
+#include "CodeView/SCustomTextEdit.h"
+#include "CodeView/SCustomizedTextEditorWithFind.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
@@ -274,10 +276,11 @@ void TestCommandLine::editorFallsBackToCodeViewer()
     Argv argv({file});
     m_manager->slotProcessCommandLineArguments(argv.argc(), argv.argv());
     SCodeViewApp *codeView = SCodeViewApp::existingInstance();
-    QVERIFY(codeView && codeView->fileTabs());
-    QCOMPARE(codeView->recentFiles().value(0), file);
-    auto *page = qobject_cast<QPlainTextEdit *>(codeView->fileTabs()->currentWidget());
-    QVERIFY(page && page->isReadOnly());
+    QVERIFY(codeView && codeView->editor());
+    QCOMPARE(SCodeViewApp::recentFiles().value(0), file);
+    SCustomTextEdit *page = codeView->editor()->currentTextEdit();
+    QVERIFY(page);
+    QCOMPARE(page->filePath(), file);
     QCOMPARE(page->toPlainText(), QStringLiteral("text\n"));
     QTest::qWait(200);
     QVERIFY(!QFile::exists(record));
