@@ -49,12 +49,6 @@ void writeRecentList(const QStringList &paths)
     file.commit();
 }
 
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 SCodeViewApp *SCodeViewApp::instance()
@@ -78,6 +72,7 @@ SCodeViewApp::SCodeViewApp()
 SCodeViewApp::~SCodeViewApp()
 {
     delete m_fileList;
+    delete m_editMenuSource;
     delete m_spareTextEdit;
     if (s_instance == this)
         s_instance = nullptr;
@@ -191,7 +186,7 @@ void SCodeViewApp::fillEditMenu(QMenu *menu)
         return;
     // The previous fill's actions belong to the menu made for it; the
     // framework has cleared them from the Edit menu by now.
-    m_editMenuSource.reset();
+    delete m_editMenuSource;
     SCustomTextEdit *edit = editor() ? editor()->currentTextEdit() : nullptr;
     const bool none = !edit;
     if (none) {
@@ -199,7 +194,7 @@ void SCodeViewApp::fillEditMenu(QMenu *menu)
             m_spareTextEdit = new SCustomTextEdit(nullptr, nullptr);
         edit = m_spareTextEdit;
     }
-    m_editMenuSource.reset(edit->createStandardContextMenu());
+    m_editMenuSource = edit->createStandardContextMenu();
     for (QAction *action : m_editMenuSource->actions()) {
         if (none)
             action->setEnabled(false);
@@ -340,16 +335,13 @@ void SCodeViewApp::slotSaveFileAs()
             probe.cancelWriting();
         }
         if (!writable) {
-            SMessageBox::warning(BUFMainWindow::instance(), kTitle,
-                                 QStringLiteral("Cannot create/modify [%1]:Access is denied\nMake sure the disk is "
-                                                "not full or write-protected.")
-                                     .arg(target),
+            SMessageBox::warning(BUFMainWindow::instance(), kTitle, SCustomTextEdit::cannotWriteMessage(target),
                                  QMessageBox::Ok);
             return;
         }
     }
     m_fileList->saveCurrentFile(target);
-    WaitCursor wait;
+    SCVWaitCursor wait;
     if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
         manager->refreshFileBrowser();
 }

@@ -89,7 +89,8 @@ private:
     bool m_closeAccepted = true;
     std::unique_ptr<SCVSmartDB> m_smartDB;
     SCustomTextEdit *m_spareTextEdit = nullptr;
-    std::unique_ptr<QMenu> m_editMenuSource;
+    // Made by the text edit as its child: it goes when the edit goes.
+    QPointer<QMenu> m_editMenuSource;
     // Page set-up and printing share one printer for the whole run.
     std::unique_ptr<QPrinter> m_printer;
 };

@@ -21,9 +21,6 @@ namespace {
 
 const QString kEndOfWord = QStringLiteral("~!@#$%^&*()_+{}|:\"<>?,./;'[]\\-=");
 
-const QString kCannotWrite =
-    QStringLiteral("Cannot create/modify [%1]:Access is denied\nMake sure the disk is not full or write-protected.");
-
 } // namespace
 
 SCustomTextEdit::SCustomTextEdit(QWidget *parent, QTabWidget *tabWidget)
@@ -104,6 +101,13 @@ void SCustomTextEdit::setModifiedState(bool modified)
     emit textContentsChanged(modified);
 }
 
+QString SCustomTextEdit::cannotWriteMessage(const QString &path)
+{
+    return QStringLiteral("Cannot create/modify [%1]:Access is denied\nMake sure the disk is not full or "
+                          "write-protected.")
+        .arg(path);
+}
+
 bool SCustomTextEdit::save(const QString &pathOnFailure)
 {
     QSaveFile file(m_filePath);
@@ -117,11 +121,11 @@ bool SCustomTextEdit::save(const QString &pathOnFailure)
     }
     if (!written) {
         const QString failed = m_filePath;
-        if (!pathOnFailure.isEmpty() && pathOnFailure != m_filePath) {
+        if (!pathOnFailure.isEmpty())
             setFilePath(pathOnFailure);
-            emit textContentsChanged(isModified());
-        }
-        SMessageBox::warning(this, QStringLiteral("Kelio"), kCannotWrite.arg(failed), QMessageBox::Ok);
+        // The tab and the entry show the name with its marker again.
+        emit textContentsChanged(isModified());
+        SMessageBox::warning(this, QStringLiteral("Kelio"), cannotWriteMessage(failed), QMessageBox::Ok);
         if (SCodeViewApp *mode = SCodeViewApp::existingInstance())
             mode->slotSaveFileAs();
         return false;

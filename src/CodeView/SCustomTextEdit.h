@@ -36,6 +36,8 @@ public:
     // path given (when one is), warns, offers Save As and keeps the
     // modified state.
     bool save(const QString &pathOnFailure = QString());
+    // The warning about a file that cannot be written.
+    static QString cannotWriteMessage(const QString &path);
 
     void setCompleter(QCompleter *completer);
     QCompleter *completer() const { return m_completer; }

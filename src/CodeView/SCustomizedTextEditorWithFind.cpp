@@ -23,13 +23,6 @@
 
 namespace {
 
-// Restores the cursor on every way out.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 bool readFile(const QString &path, QString *text, SCVTextFormat *format)
 {
     QFile file(path);
@@ -40,6 +33,16 @@ bool readFile(const QString &path, QString *text, SCVTextFormat *format)
 }
 
 } // namespace
+
+SCVWaitCursor::SCVWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+SCVWaitCursor::~SCVWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
 
 SCustomizedTextEditorWithFind::SCustomizedTextEditorWithFind(QWidget *parent, SCVFileListView *fileList)
     : QWidget(parent)
@@ -144,7 +147,7 @@ SCustomTextEdit *SCustomizedTextEditorWithFind::openFileInTab(const QString &pat
     connect(edit, &SCustomTextEdit::textContentsChanged, this,
             &SCustomizedTextEditorWithFind::slotTextEditContentsChanged);
     {
-        WaitCursor wait;
+        SCVWaitCursor wait;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QString text;
         SCVTextFormat format;
@@ -201,7 +204,7 @@ void SCustomizedTextEditorWithFind::setCurrentTextEdit(QWidget *widget)
     if (!m_currentEdit)
         return;
     {
-        WaitCursor wait;
+        SCVWaitCursor wait;
         m_currentEdit->setCompleter(m_completer);
         if (m_editorHighlighter)
             m_editorHighlighter->setDocument(m_currentEdit->document());
@@ -452,7 +455,7 @@ void SCustomizedTextEditorWithFind::reloadChangedFiles(QStringList &paths)
                 return;
             }
             {
-                WaitCursor wait;
+                SCVWaitCursor wait;
                 edit->document()->setPlainText(text);
                 edit->setTextFormat(format);
             }

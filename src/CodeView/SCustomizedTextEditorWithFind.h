@@ -10,6 +10,16 @@
 #include <QWidget>
 
 class QProgressDialog;
+
+// The wait cursor for as long as it lives, restored on every way out.
+struct SCVWaitCursor
+{
+    SCVWaitCursor();
+    ~SCVWaitCursor();
+    SCVWaitCursor(const SCVWaitCursor &) = delete;
+    SCVWaitCursor &operator=(const SCVWaitCursor &) = delete;
+};
+
 class QTabWidget;
 class QToolButton;
 class SCVFileListView;

@@ -241,7 +241,8 @@ void TestCodeHighlight::completion_data()
     QTest::newRow("two letters") << "MA" << "" << false << "" << QStringList() << "";
     QTest::newRow("three letters") << "MAC" << "" << true << "MAC" << QStringList{"MAC-PROTOCOL"} << "MAC-PROTOCOL";
     QTest::newRow("ignoring case") << "mac" << "" << true << "mac" << QStringList{"MAC-PROTOCOL"} << "MAC-PROTOCOL";
-    QTest::newRow("ctrl+e on nothing") << "" << "ctrl+e" << true << "" << keywords << "A.B";
+    // No row is current for an empty prefix, so Return chooses nothing.
+    QTest::newRow("ctrl+e on nothing") << "" << "ctrl+e" << true << "" << keywords << "";
     QTest::newRow("blank after a keyword lists its values")
         << "MAC-PROTOCOL " << "" << true << "MAC-PROTOCOL " << QStringList{"CSMA", "MACDOT11", "TDMA SLOTTED"}
         << "MAC-PROTOCOL CSMA";

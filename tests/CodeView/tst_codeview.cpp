@@ -25,7 +25,6 @@
 #include <QtTest>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -121,6 +120,18 @@ private:
         for (const QString &name : SCodeViewApp::fileActionNames())
             s += m_app->guiLayout()->action(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return s;
+    }
+    // A file in a folder of its own, which takeAway removes with the file:
+    // writing there fails even for a user whom permissions do not stop.
+    QString fileInOwnFolder(const QString &name)
+    {
+        QDir(m_dir->path()).mkdir(QStringLiteral("own"));
+        return file(QStringLiteral("own/") + name);
+    }
+    static void takeAway(const QString &path)
+    {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().rmdir(QFileInfo(path).absolutePath()));
     }
     void edit(const QString &text)
     {
@@ -369,7 +380,7 @@ void TestCodeView::bytesSurviveSave()
     QFETCH(QByteArray, bytes);
     const QString path = file(QStringLiteral("t.txt"), bytes);
     m_app->openFile(path);
-    QTEST(current()->toPlainText(), "shown");
+    QTEST(current()->fileText(), "shown");
     current()->setModifiedState(true);
     m_app->slotSaveFile();
     QCOMPARE(readBytes(path), bytes);
@@ -417,12 +428,10 @@ void TestCodeView::modifiedMarkerIsSticky()
 
 void TestCodeView::unwritableFileStaysModified()
 {
-    if (::geteuid() == 0)
-        QSKIP("root writes read-only files");
-    const QString path = file(QStringLiteral("ro.txt"));
+    const QString path = fileInOwnFolder(QStringLiteral("ro.txt"));
     m_app->openFile(path);
     edit(QStringLiteral("lost?"));
-    QFile::setPermissions(path, QFile::ReadOwner);
+    takeAway(path);
     m_app->slotSaveFile(); // the Save As dialog is cancelled
     QCOMPARE(boxTexts(), QStringList{QStringLiteral("Cannot create/modify [%1]:Access is denied\nMake sure the disk "
                                                     "is not full or write-protected.")
@@ -432,7 +441,7 @@ void TestCodeView::unwritableFileStaysModified()
     QVERIFY(current()->isModified());
     QCOMPARE(current()->filePath(), path);
     QCOMPARE(tabText(), QStringLiteral("ro.txt*"));
-    QCOMPARE(readBytes(path), QByteArray("line one\nline two\n"));
+    QCOMPARE(entryText(), QStringLiteral("ro.txt*"));
     // Save As offered after the failure moves the text to a writable file.
     const QString rescue = m_dir->path() + QStringLiteral("/rescue.txt");
     m_answers << QStringList{rescue};
@@ -441,7 +450,6 @@ void TestCodeView::unwritableFileStaysModified()
     QCOMPARE(list()->openFilePaths(), QStringList{rescue});
     QCOMPARE(readBytes(rescue), QByteArray("line one\nline two\nlost?"));
     QVERIFY(!current()->isModified());
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestCodeView::saveAsMovesEverything()
@@ -535,7 +543,7 @@ void TestCodeView::closeAllStopsAtCancel()
 
 void TestCodeView::exitCancelledKeepsRunning()
 {
-    const QString a = file(QStringLiteral("a.txt"));
+    const QString a = fileInOwnFolder(QStringLiteral("a.txt"));
     m_app->openFile(a);
     edit(QStringLiteral("unsaved"));
     m_boxes->queueAnswer(QMessageBox::Cancel);
@@ -543,15 +551,12 @@ void TestCodeView::exitCancelledKeepsRunning()
     QVERIFY(!m_app->isClosed());
     QCOMPARE(editor()->tabWidget()->count(), 1);
     // A Save that fails and whose Save As is cancelled keeps the tab too.
-    if (::geteuid() != 0) {
-        QFile::setPermissions(a, QFile::ReadOwner);
-        m_boxes->queueAnswer(QMessageBox::Save);
-        m_app->close();
-        QVERIFY(!m_app->isClosed());
-        QCOMPARE(editor()->tabWidget()->count(), 1);
-        QVERIFY(current()->isModified());
-        QFile::setPermissions(a, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    takeAway(a);
+    m_boxes->queueAnswer(QMessageBox::Save);
+    m_app->close();
+    QVERIFY(!m_app->isClosed());
+    QCOMPARE(editor()->tabWidget()->count(), 1);
+    QVERIFY(current()->isModified());
     m_boxes->queueAnswer(QMessageBox::Discard);
     m_app->close();
     QVERIFY(m_app->isClosed());
@@ -719,6 +724,8 @@ void TestCodeView::cursorPositionLabel()
 {
     m_app->openFile(file(QStringLiteral("pos.txt"), "ab\ncdef\n"));
     QTextCursor c = current()->textCursor();
+    c.setPosition(1);
+    current()->setTextCursor(c);
     c.setPosition(0);
     current()->setTextCursor(c);
     QCOMPARE(editor()->label_2->text(), QStringLiteral("1:1"));
