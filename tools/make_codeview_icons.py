@@ -4,29 +4,16 @@ bar's previous/next arrows of the manager's folder when missing. Standard
 library only; run from the repository root: tools/make_codeview_icons.py"""
 
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_view_artwork  # noqa: E402  (its PNG writer)
 
 SIZE = 22
 
 
 def write_png(path, pixel):
-    rows = bytearray()
-    for y in range(SIZE):
-        rows.append(0)
-        for x in range(SIZE):
-            rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", header))
-        out.write(chunk(b"IDAT", zlib.compress(bytes(rows), 9)))
-        out.write(chunk(b"IEND", b""))
+    make_view_artwork.write_png(path, SIZE, SIZE, pixel)
 
 
 CLEAR = (0, 0, 0, 0)

@@ -10,8 +10,10 @@ namespace SCVTextFile {
 QString decode(const QByteArray &bytes, SCVTextFormat *format)
 {
     SCVTextFormat found;
-    // A byte-order mark is text like any other: it is kept, not eaten.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // A byte-order mark is text like any other: it is kept, not eaten. A
+    // sequence cut off at the end is an error, not input still to come.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
         found.latin1 = true;
@@ -51,8 +53,10 @@ QStringList parse(const QByteArray &bytes)
 {
     QStringList paths;
     for (const QByteArray &line : bytes.split('\n')) {
+        // Line ends of any platform are left out with every carriage return
+        // before the line feed, so what is written reads back the same.
         QByteArray entry = line;
-        if (entry.endsWith('\r'))
+        while (entry.endsWith('\r'))
             entry.chop(1);
         if (!entry.isEmpty())
             paths << QString::fromUtf8(entry);

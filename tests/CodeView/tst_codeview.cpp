@@ -171,6 +171,7 @@ private slots:
     void findBar_data();
     void findBar();
     void cursorPositionLabel();
+    void printingSharesPageSetup();
 };
 
 void TestCodeView::initTestCase()
@@ -367,6 +368,8 @@ void TestCodeView::bytesSurviveSave_data()
                            << QByteArray("Gr\xc3\xbc\xc3\x9f" "e\nzwei\n\xc3\xa9");
     QTest::newRow("Latin-1") << QByteArray("caf\xe9\xa0x\n") << QStringLiteral("café\u00a0x\n")
                              << QByteArray("caf\xe9\xa0x\n\xe9");
+    QTest::newRow("UTF-8 cut off at the end") << QByteArray("ab\xc3") << QStringLiteral("ab\u00c3")
+                                              << QByteArray("ab\xc3\xe9");
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringLiteral("a\nb\n")
                            << QByteArray("a\r\nb\r\n\xc3\xa9");
     QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbfk v\n") << QStringLiteral("\ufeffk v\n")
@@ -742,6 +745,22 @@ void TestCodeView::cursorPositionLabel()
     QCOMPARE(current()->textCursor().selectedText(), QStringLiteral("cd"));
     QCOMPARE(current()->textCursor().selectionStart(), 3);
     QCOMPARE(list()->currentRow(), 0);
+}
+
+void TestCodeView::printingSharesPageSetup()
+{
+    m_app->slotPrint(); // nothing open: no dialog
+    QVERIFY(m_requests.isEmpty());
+    m_app->openFile(file(QStringLiteral("print.txt")));
+    m_app->slotPageSetup();
+    m_app->slotPrint();
+    m_app->slotPrint();
+    QCOMPARE(m_requests.size(), 3);
+    QCOMPARE(m_requests.at(0).kind, BUFDialogSeam::Kind::PageSetup);
+    QCOMPARE(m_requests.at(1).kind, BUFDialogSeam::Kind::Print);
+    QVERIFY(m_requests.at(0).printer);
+    QCOMPARE(m_requests.at(1).printer, m_requests.at(0).printer);
+    QCOMPARE(m_requests.at(2).printer, m_requests.at(0).printer);
 }
 
 QTEST_MAIN(TestCodeView)

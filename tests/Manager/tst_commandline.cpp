@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "CodeView/SCVFileListView.h"
 #include "CodeView/SCodeViewApp.h"
 #include "CodeView/SCustomTextEdit.h"
 #include "CodeView/SCustomizedTextEditorWithFind.h"
@@ -270,7 +271,10 @@ void TestCommandLine::editorFallsBackToCodeViewer()
     const QString record = m_folder->path() + QStringLiteral("/editor.record");
     qputenv("KELIO_TOOL_RECORD", QFile::encodeName(record));
     writePreferences(useExternal, editor);
-    const QString file = m_folder->path() + QStringLiteral("/shown.txt");
+    // A file of its own per row: the code viewer watches what it shows and
+    // would rightly ask about a file rewritten under it.
+    static int row = 0;
+    const QString file = m_folder->path() + QStringLiteral("/shown-%1.txt").arg(++row);
     touch(file);
     m_routeText = false;
     Argv argv({file});
@@ -285,6 +289,9 @@ void TestCommandLine::editorFallsBackToCodeViewer()
     QTest::qWait(200);
     QVERIFY(!QFile::exists(record));
     QVERIFY(m_boxes->boxes().isEmpty());
+    // The row's folder goes with the row: the file must not stay open and
+    // watched, or its removal is rightly reported as a change.
+    QVERIFY(codeView->fileList()->closeAllFiles());
     m_manager->slotOpen3DVisualizer();
 }
 

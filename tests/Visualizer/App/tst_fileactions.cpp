@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "CodeView/SCVFileListView.h"
 #include "CodeView/SCodeViewApp.h"
 #include "CodeView/SCustomTextEdit.h"
 #include "CodeView/SCustomizedTextEditorWithFind.h"
@@ -757,6 +758,7 @@ void TestFileActions::openTextFileInCodeViewer()
     QCOMPARE(SCodeViewApp::recentFiles().value(0), path);
     QTabWidget *tabs = codeView->editor()->tabWidget();
     QCOMPARE(tabs->tabToolTip(tabs->currentIndex()), path);
+    QVERIFY(codeView->fileList()->closeAllFiles());
     m_manager->slotOpen3DVisualizer();
 }
 
