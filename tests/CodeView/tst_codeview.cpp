@@ -3,6 +3,8 @@
 // find bar.
 
 #include "CodeView/SCVFileListView.h"
+#include "CodeView/SCVSmartDB.h"
+#include "CodeView/SCVTreeModelCompleter.h"
 #include "CodeView/SCVTextFile.h"
 #include "CodeView/SCodeViewApp.h"
 #include "CodeView/SCustomTextEdit.h"
@@ -22,6 +24,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <cstdio>
@@ -172,6 +175,7 @@ private slots:
     void findBar();
     void cursorPositionLabel();
     void printingSharesPageSetup();
+    void highlightSwitchFollowsTabs();
 };
 
 void TestCodeView::initTestCase()
@@ -761,6 +765,29 @@ void TestCodeView::printingSharesPageSetup()
     QVERIFY(m_requests.at(0).printer);
     QCOMPARE(m_requests.at(1).printer, m_requests.at(0).printer);
     QCOMPARE(m_requests.at(2).printer, m_requests.at(0).printer);
+}
+
+// Runs last: the editor keeps the model it is given.
+void TestCodeView::highlightSwitchFollowsTabs()
+{
+    SCVSmartDB model(QList<SVariable *>{});
+    editor()->setKeywordModel(&model);
+    m_app->openFile(file(QStringLiteral("one.config"), "# one\n"));
+    m_app->openFile(file(QStringLiteral("two.config"), "# two\n"));
+    auto coloured = [](SCustomTextEdit *e) { return !e->document()->firstBlock().layout()->formats().isEmpty(); };
+    const QList<SCustomTextEdit *> edits = editor()->textEdits();
+    QVERIFY(!coloured(edits.at(0)) && !coloured(edits.at(1)));
+    m_app->slotSyntaxHighlight();
+    QVERIFY(SCodeViewApp::isSyntaxHighlightOn());
+    QVERIFY(coloured(edits.at(1)));
+    QVERIFY(!coloured(edits.at(0)));
+    QVERIFY(edits.at(0)->needsRehighlight());
+    editor()->tabWidget()->setCurrentIndex(0);
+    QVERIFY(coloured(edits.at(0)));
+    m_app->slotSyntaxHighlight();
+    QVERIFY(!coloured(edits.at(0)));
+    QCOMPARE(current()->completer(), editor()->completer());
+    QVERIFY(list()->closeAllFiles());
 }
 
 QTEST_MAIN(TestCodeView)
