@@ -1,16 +1,55 @@
 #include "CodeView/SCodeViewApp.h"
 
+#include "CodeView/SCVFileListView.h"
+#include "CodeView/SCVSmartDB.h"
+#include "CodeView/SCVTextFile.h"
+#include "CodeView/SCustomTextEdit.h"
+#include "CodeView/SCustomizedTextEditorWithFind.h"
+#include "Framework/BUFDialogSeam.h"
+#include "Framework/BUFGUILayout.h"
+#include "Framework/BUFMainWindow.h"
 #include "Manager/BorvaleManagerApp.h"
+#include "Manager/SMessageBox.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLayout>
-#include <QPlainTextEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QTabWidget>
 
 namespace {
 SCodeViewApp *s_instance = nullptr;
+bool s_syntaxHighlightOn = false;
+
+const QString kTitle = QStringLiteral("Kelio");
+
+QStringList readRecentList(bool *ok)
+{
+    const QString path = BorvaleManagerApp::userFilePath(QStringLiteral("CVRecentFiles.txt"));
+    QFile file(path);
+    *ok = true;
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        *ok = false;
+        return {};
+    }
+    return SCVRecentFiles::parse(file.readAll());
 }
+
+void writeRecentList(const QStringList &paths)
+{
+    QSaveFile file(BorvaleManagerApp::userFilePath(QStringLiteral("CVRecentFiles.txt")));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(SCVRecentFiles::serialise(paths));
+    file.commit();
+}
+
+} // namespace
 
 SCodeViewApp *SCodeViewApp::instance()
 {
@@ -26,11 +65,15 @@ SCodeViewApp *SCodeViewApp::existingInstance()
 
 SCodeViewApp::SCodeViewApp()
     : BUFApplication(false)
+    , m_defaultFolder(qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/scenarios/gui"))
 {
 }
 
 SCodeViewApp::~SCodeViewApp()
 {
+    delete m_fileList;
+    delete m_editMenuSource;
+    delete m_spareTextEdit;
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -50,55 +93,47 @@ bool SCodeViewApp::init()
     return true;
 }
 
-bool SCodeViewApp::close()
-{
-    return true;
-}
-
-bool SCodeViewApp::activate()
-{
-    return true;
-}
-
 bool SCodeViewApp::deactivate()
 {
     return true;
 }
 
+bool SCodeViewApp::close()
+{
+    m_closeAccepted = true;
+    if (m_fileList && !m_fileList->closeAllFiles())
+        m_closeAccepted = false;
+    return true;
+}
+
+bool SCodeViewApp::activate()
+{
+    if (m_fileList && m_fileList->count() > 0) {
+        m_fileList->processPendingChanges();
+        updateFileActions();
+    } else {
+        setFileActionsEnabled(false);
+    }
+    return true;
+}
+
 QWidget *SCodeViewApp::fetchWidget(const QString &name, QWidget *parent)
 {
-    if (name != QLatin1String("CodeView.WS.TextEditor"))
-        return nullptr;
-    if (!m_textEditor) {
-        m_textEditor = new QPlainTextEdit(parent);
-        m_textEditor->setReadOnly(true);
-        m_textEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    if (name == QLatin1String("CodeView.CB.ListView")) {
+        if (!m_fileList)
+            m_fileList = new SCVFileListView(parent);
+        return m_fileList;
     }
-    return m_textEditor;
-}
-
-QPlainTextEdit *SCodeViewApp::textEditor() const
-{
-    return m_textEditor;
-}
-
-void SCodeViewApp::slotCreateSmartDB()
-{
-    // The keyword database of the source browser is built here once the
-    // browser exists.
-}
-
-void SCodeViewApp::updateDynamicMenu(const QString &menuName, QMenu *menu)
-{
-    Q_UNUSED(menuName)
-    Q_UNUSED(menu)
-}
-
-void SCodeViewApp::processDynamicMenuChoice(const QString &menuName, int id, const QString &text)
-{
-    Q_UNUSED(menuName)
-    Q_UNUSED(id)
-    Q_UNUSED(text)
+    if (name == QLatin1String("CodeView.WS.TextEditor")) {
+        if (!editor()) {
+            m_editor = new SCustomizedTextEditorWithFind(parent, m_fileList);
+            m_editorWidget = m_editor;
+            if (m_smartDB)
+                editor()->setKeywordModel(m_smartDB.get());
+        }
+        return editor();
+    }
+    return nullptr;
 }
 
 QString SCodeViewApp::errMsg() const
@@ -106,44 +141,261 @@ QString SCodeViewApp::errMsg() const
     return {};
 }
 
-void SCodeViewApp::openFile(const QString &path)
+QStringList SCodeViewApp::fileActionNames()
 {
-    QString text;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(file.readAll());
-    if (!m_fileTabs) {
-        m_fileTabs = new QTabWidget;
-        m_fileTabs->setObjectName(QStringLiteral("CodeView.FileTabs"));
-        m_fileTabs->setDocumentMode(true);
-    }
-    // The tabs take the workspace place of the single editor once a file is
-    // shown there.
-    if (m_textEditor && !m_fileTabs->parentWidget() && m_textEditor->parentWidget()) {
-        QWidget *holder = m_textEditor->parentWidget();
-        if (QLayout *layout = holder->layout())
-            layout->addWidget(m_fileTabs);
-        else
-            m_fileTabs->setParent(holder);
-        m_textEditor->hide();
-        m_fileTabs->show();
-    }
-    auto *page = new QPlainTextEdit;
-    page->setReadOnly(true);
-    page->setLineWrapMode(QPlainTextEdit::NoWrap);
-    page->setPlainText(text);
-    const int index = m_fileTabs->addTab(page, QFileInfo(path).fileName());
-    m_fileTabs->setTabToolTip(index, path);
-    m_fileTabs->setCurrentIndex(index);
-    m_recentFiles.removeAll(path);
-    m_recentFiles.prepend(path);
-    if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
-        manager->slotOpenCodeView();
+    return {QStringLiteral("CodeView.MN.File.Close"), QStringLiteral("CodeView.MN.File.CloseAll"),
+            QStringLiteral("CodeView.MN.File.Save"), QStringLiteral("CodeView.MN.File.SaveAs"),
+            QStringLiteral("CodeView.MN.File.Print")};
 }
 
-namespace {
-bool s_syntaxHighlightOn = false;
-} // namespace
+void SCodeViewApp::updateFileActions()
+{
+    BUFGUILayout *layout = guiLayout();
+    if (!layout)
+        return;
+    SCustomTextEdit *edit = editor() ? editor()->currentTextEdit() : nullptr;
+    const bool open = edit && edit->document();
+    for (const QString &name : fileActionNames()) {
+        const bool save = name == QLatin1String("CodeView.MN.File.Save");
+        layout->action(name)->setEnabled(save ? open && edit->isModified() : open);
+    }
+}
+
+void SCodeViewApp::setFileActionsEnabled(bool on)
+{
+    BUFGUILayout *layout = guiLayout();
+    if (!layout)
+        return;
+    for (const QString &name : fileActionNames())
+        layout->action(name)->setEnabled(on);
+}
+
+// ---- dynamic menus -----------------------------------------------------------------
+
+void SCodeViewApp::updateDynamicMenu(const QString &menuName, QMenu *menu)
+{
+    if (menuName == QLatin1String("CodeView.MN.EditMenu"))
+        fillEditMenu(menu);
+    else if (menuName == QLatin1String("CodeView.MN.File.OpenRecentMenu"))
+        fillRecentFilesMenu(menu);
+}
+
+void SCodeViewApp::fillEditMenu(QMenu *menu)
+{
+    if (!menu)
+        return;
+    // The previous fill's actions belong to the menu made for it; the
+    // framework has cleared them from the Edit menu by now.
+    delete m_editMenuSource;
+    SCustomTextEdit *edit = editor() ? editor()->currentTextEdit() : nullptr;
+    const bool none = !edit;
+    if (none) {
+        if (!m_spareTextEdit)
+            m_spareTextEdit = new SCustomTextEdit(nullptr, nullptr);
+        edit = m_spareTextEdit;
+    }
+    m_editMenuSource = edit->createStandardContextMenu();
+    for (QAction *action : m_editMenuSource->actions()) {
+        if (none)
+            action->setEnabled(false);
+        menu->addAction(action);
+    }
+}
+
+void SCodeViewApp::processDynamicMenuChoice(const QString &menuName, int id, const QString &text)
+{
+    Q_UNUSED(id)
+    if (menuName == QLatin1String("CodeView.MN.File.OpenRecentMenu"))
+        openRecentFile(text);
+}
+
+// ---- recent files --------------------------------------------------------------------
+
+QStringList SCodeViewApp::recentFiles()
+{
+    bool ok = true;
+    return readRecentList(&ok);
+}
+
+void SCodeViewApp::fillRecentFilesMenu(QMenu *menu)
+{
+    if (!menu)
+        return;
+    menu->clear();
+    for (const QString &path : recentFiles())
+        menu->addAction(path);
+}
+
+void SCodeViewApp::addRecentFile(const QString &path)
+{
+    bool ok = true;
+    const QStringList paths = readRecentList(&ok);
+    if (ok)
+        writeRecentList(SCVRecentFiles::added(paths, SCVRecentFiles::normalise(path)));
+}
+
+void SCodeViewApp::removeRecentFile(const QString &path)
+{
+    bool ok = true;
+    const QStringList paths = readRecentList(&ok);
+    if (ok)
+        writeRecentList(SCVRecentFiles::removed(paths, SCVRecentFiles::normalise(path)));
+}
+
+void SCodeViewApp::openFile(const QString &path)
+{
+    if (m_fileList && m_fileList->openFile(path)) {
+        addRecentFile(path);
+        activate();
+    }
+}
+
+void SCodeViewApp::openRecentFile(const QString &path)
+{
+    if (QFileInfo::exists(path)) {
+        openFile(path);
+        return;
+    }
+    SMessageBox::information(BUFMainWindow::instance(), kTitle, QStringLiteral("File %1 does not exist").arg(path),
+                             QMessageBox::Ok);
+    removeRecentFile(path);
+}
+
+// ---- File actions ----------------------------------------------------------------------
+
+void SCodeViewApp::slotOpenTextFile()
+{
+    const QStringList chosen = BUFDialogSeam::openFiles(BUFMainWindow::instance(), QStringLiteral("Open Text Files"),
+                                                        m_defaultFolder, QStringLiteral("File (*.*)"));
+    QStringList missing;
+    for (const QString &path : chosen) {
+        if (!QFileInfo::exists(path)) {
+            missing << path;
+            continue;
+        }
+        if (m_fileList && m_fileList->openFile(path)) {
+            addRecentFile(path);
+            activate();
+        }
+        m_defaultFolder = QFileInfo(path).absolutePath();
+    }
+    if (!missing.isEmpty())
+        SMessageBox::information(BUFMainWindow::instance(), kTitle,
+                                 QStringLiteral("Error opening File(s) %1!").arg(missing.join(QLatin1Char(','))),
+                                 QMessageBox::Ok);
+}
+
+void SCodeViewApp::slotCloseFile()
+{
+    if (m_fileList)
+        m_fileList->closeCurrentFile();
+}
+
+void SCodeViewApp::slotCloseAllFiles()
+{
+    if (m_fileList)
+        m_fileList->closeAllFiles();
+}
+
+void SCodeViewApp::slotSaveFile()
+{
+    if (m_fileList)
+        m_fileList->saveCurrentFile();
+}
+
+void SCodeViewApp::slotSaveFileAs()
+{
+    if (!editor() || !m_fileList || !editor()->currentTextEdit())
+        return;
+    QString target = BUFDialogSeam::saveFile(BUFMainWindow::instance(), QStringLiteral("Save File As"),
+                                             m_defaultFolder, QStringLiteral("File (*.*)"));
+    if (target.isEmpty())
+        return;
+    const QString own = editor()->currentTextEdit()->filePath();
+    if (m_fileList->openFilePaths().contains(target)) {
+        if (target != own) {
+            SMessageBox::warning(BUFMainWindow::instance(), kTitle,
+                                 QStringLiteral("File '%1' is already open for editing. Please close this file before "
+                                                "trying to overwrite it.")
+                                     .arg(target),
+                                 QMessageBox::Ok);
+            return;
+        }
+        target.clear();
+    } else {
+        // Whether the target can be written, without emptying a file that
+        // exists: the save replaces it only by a complete write.
+        bool writable = false;
+        if (QFileInfo::exists(target)) {
+            QFile probe(target);
+            writable = probe.open(QIODevice::ReadWrite);
+        } else {
+            QSaveFile probe(target);
+            writable = probe.open(QIODevice::WriteOnly);
+            probe.cancelWriting();
+        }
+        if (!writable) {
+            SMessageBox::warning(BUFMainWindow::instance(), kTitle, SCustomTextEdit::cannotWriteMessage(target),
+                                 QMessageBox::Ok);
+            return;
+        }
+    }
+    m_fileList->saveCurrentFile(target);
+    SCVWaitCursor wait;
+    if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
+        manager->refreshFileBrowser();
+}
+
+QPrinter *SCodeViewApp::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return m_printer.get();
+}
+
+void SCodeViewApp::slotPrint()
+{
+    SCustomTextEdit *edit = editor() ? editor()->currentTextEdit() : nullptr;
+    if (!edit || !edit->document())
+        return;
+    if (BUFDialogSeam::print(printer(), BUFMainWindow::instance()))
+        edit->document()->print(printer());
+}
+
+void SCodeViewApp::slotPageSetup()
+{
+    BUFDialogSeam::pageSetup(printer(), BUFMainWindow::instance());
+}
+
+void SCodeViewApp::slotExit()
+{
+    BUFMainWindow::instance()->close();
+}
+
+// ---- keyword model and highlighting -----------------------------------------------------
+
+void SCodeViewApp::slotCreateSmartDB()
+{
+    // The editor keeps the model it was given; a newer one waits here for
+    // an editor made later.
+    std::unique_ptr<SCVSmartDB> previous = std::move(m_smartDB);
+    m_smartDB = std::make_unique<SCVSmartDB>();
+    if (previous && editor() && editor()->keywordModel() == previous.get())
+        previous.release()->setParent(editor());
+    if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
+        QMetaObject::invokeMethod(manager, "slotSetSearchCompleter", Qt::QueuedConnection);
+}
+
+void SCodeViewApp::slotSyntaxHighlight()
+{
+    if (!editor())
+        return;
+    setSyntaxHighlightOn(!s_syntaxHighlightOn);
+    for (SCustomTextEdit *edit : editor()->textEdits())
+        edit->setNeedsRehighlight(true);
+    if (SCustomTextEdit *edit = editor()->currentTextEdit())
+        edit->rehighlightIfNeeded();
+}
 
 bool SCodeViewApp::isSyntaxHighlightOn()
 {

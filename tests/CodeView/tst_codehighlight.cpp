@@ -3,11 +3,16 @@
 
 #include "CodeView/SCVSmartDB.h"
 #include "CodeView/SCVSyntaxHighlighter.h"
+#include "CodeView/SCVTreeModelCompleter.h"
 #include "CodeView/SCodeViewApp.h"
+#include "CodeView/SCustomTextEdit.h"
+#include "CodeView/SCustomizedTextEditorWithFind.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
 
 #include <QDomDocument>
+#include <QAbstractItemView>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -85,6 +90,9 @@ private slots:
     void highlighting_data();
     void highlighting();
     void plainWithSwitchOff();
+    void completion_data();
+    void completion();
+    void editorHighlightsWithTheModel();
 };
 
 void TestCodeHighlight::tree_data()
@@ -219,6 +227,91 @@ void TestCodeHighlight::plainWithSwitchOff()
     SCodeViewApp::setSyntaxHighlightOn(true);
     highlighter.rehighlight();
     QVERIFY(!document.firstBlock().layout()->formats().isEmpty());
+}
+
+void TestCodeHighlight::completion_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("key"); // then: "", "ctrl+e", "backspace", "keypad1"
+    QTest::addColumn<bool>("popup");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("completions");
+    QTest::addColumn<QString>("inserted"); // the line after choosing the first completion
+    const QStringList keywords{"A.B", "MAC-PROTOCOL", "PROMISCUOUS-MODE", "ROUTING"};
+    QTest::newRow("two letters") << "MA" << "" << false << "" << QStringList() << "";
+    QTest::newRow("three letters") << "MAC" << "" << true << "MAC" << QStringList{"MAC-PROTOCOL"} << "MAC-PROTOCOL";
+    QTest::newRow("ignoring case") << "mac" << "" << true << "mac" << QStringList{"MAC-PROTOCOL"} << "MAC-PROTOCOL";
+    // No row is current for an empty prefix, so Return chooses nothing.
+    QTest::newRow("ctrl+e on nothing") << "" << "ctrl+e" << true << "" << keywords << "";
+    QTest::newRow("blank after a keyword lists its values")
+        << "MAC-PROTOCOL " << "" << true << "MAC-PROTOCOL " << QStringList{"CSMA", "MACDOT11", "TDMA SLOTTED"}
+        << "MAC-PROTOCOL CSMA";
+    QTest::newRow("letters narrow the values") << "MAC-PROTOCOL t" << "" << true << "MAC-PROTOCOL t"
+                                               << QStringList{"TDMA SLOTTED"} << "MAC-PROTOCOL TDMA SLOTTED";
+    QTest::newRow("end-of-word character hides") << "ROUTING=" << "" << false << "" << QStringList() << "";
+    QTest::newRow("qualifier before the keyword") << "[1 2] ROUT" << "" << true << "ROUT" << QStringList{"ROUTING"}
+                                                  << "[1 2] ROUTING";
+    QTest::newRow("qualifier after the keyword") << "ROUTING [1] MAC" << "" << true << "MAC"
+                                                 << QStringList{"MAC-PROTOCOL"} << "ROUTING [1] MAC-PROTOCOL";
+    QTest::newRow("backspace follows") << "PROMI" << "backspace" << true << "PROM" << QStringList{"PROMISCUOUS-MODE"}
+                                       << "PROMISCUOUS-MODE";
+    QTest::newRow("backspace below three closes") << "MAC" << "backspace" << false << "" << QStringList() << "";
+    QTest::newRow("keypad digit hides") << "MAC" << "keypad1" << false << "" << QStringList() << "";
+}
+
+void TestCodeHighlight::completion()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    Parameters parameters(kCatalogue);
+    SCVSmartDB db(parameters.list());
+    SCustomTextEdit edit(nullptr, nullptr);
+    SCVTreeModelCompleter completer;
+    completer.setModel(db.model());
+    edit.setCompleter(&completer);
+    QCOMPARE(completer.separator(), QStringLiteral(" "));
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QTest::keyClicks(&edit, typed);
+    if (key == QLatin1String("ctrl+e"))
+        QTest::keyClick(&edit, Qt::Key_E, Qt::ControlModifier);
+    else if (key == QLatin1String("backspace"))
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+    else if (key == QLatin1String("keypad1"))
+        QTest::keyClick(&edit, Qt::Key_1, Qt::KeypadModifier);
+    QFETCH(bool, popup);
+    QCOMPARE(completer.popup()->isVisible(), popup);
+    if (!popup)
+        return;
+    QTEST(completer.completionPrefix(), "prefix");
+    QStringList completions;
+    for (int r = 0; r < completer.completionModel()->rowCount(); ++r)
+        completions << completer.completionModel()->index(r, 0).data().toString();
+    QTEST(completions, "completions");
+    QTest::keyClick(completer.popup(), Qt::Key_Return);
+    QTEST(edit.toPlainText(), "inserted");
+    QVERIFY(!completer.popup()->isVisible());
+}
+
+// Every document the editor opens is coloured by the model it was given.
+void TestCodeHighlight::editorHighlightsWithTheModel()
+{
+    Parameters parameters(kCatalogue);
+    SCVSmartDB db(parameters.list());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.config"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ROUTING AODV\n");
+    }
+    SCustomizedTextEditorWithFind editor(nullptr, nullptr);
+    editor.setKeywordModel(&db);
+    SCustomTextEdit *edit = editor.openFileInTab(path);
+    QVERIFY(edit && edit->highlighter());
+    edit->highlighter()->rehighlight();
+    QCOMPARE(edit->document()->firstBlock().layout()->formats().size(), 2);
+    QCOMPARE(editor.currentTextEdit()->completer(), editor.completer());
 }
 
 QTEST_MAIN(TestCodeHighlight)

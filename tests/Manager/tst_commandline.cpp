@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
+#include "CodeView/SCVFileListView.h"
 #include "CodeView/SCodeViewApp.h"
+#include "CodeView/SCustomTextEdit.h"
+#include "CodeView/SCustomizedTextEditorWithFind.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
@@ -268,20 +271,27 @@ void TestCommandLine::editorFallsBackToCodeViewer()
     const QString record = m_folder->path() + QStringLiteral("/editor.record");
     qputenv("KELIO_TOOL_RECORD", QFile::encodeName(record));
     writePreferences(useExternal, editor);
-    const QString file = m_folder->path() + QStringLiteral("/shown.txt");
+    // A file of its own per row: the code viewer watches what it shows and
+    // would rightly ask about a file rewritten under it.
+    static int row = 0;
+    const QString file = m_folder->path() + QStringLiteral("/shown-%1.txt").arg(++row);
     touch(file);
     m_routeText = false;
     Argv argv({file});
     m_manager->slotProcessCommandLineArguments(argv.argc(), argv.argv());
     SCodeViewApp *codeView = SCodeViewApp::existingInstance();
-    QVERIFY(codeView && codeView->fileTabs());
-    QCOMPARE(codeView->recentFiles().value(0), file);
-    auto *page = qobject_cast<QPlainTextEdit *>(codeView->fileTabs()->currentWidget());
-    QVERIFY(page && page->isReadOnly());
+    QVERIFY(codeView && codeView->editor());
+    QCOMPARE(SCodeViewApp::recentFiles().value(0), file);
+    SCustomTextEdit *page = codeView->editor()->currentTextEdit();
+    QVERIFY(page);
+    QCOMPARE(page->filePath(), file);
     QCOMPARE(page->toPlainText(), QStringLiteral("text\n"));
     QTest::qWait(200);
     QVERIFY(!QFile::exists(record));
     QVERIFY(m_boxes->boxes().isEmpty());
+    // The row's folder goes with the row: the file must not stay open and
+    // watched, or its removal is rightly reported as a change.
+    QVERIFY(codeView->fileList()->closeAllFiles());
     m_manager->slotOpen3DVisualizer();
 }
 

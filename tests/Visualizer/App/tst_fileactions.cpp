@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
+#include "CodeView/SCVFileListView.h"
 #include "CodeView/SCodeViewApp.h"
+#include "CodeView/SCustomTextEdit.h"
+#include "CodeView/SCustomizedTextEditorWithFind.h"
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
@@ -748,13 +751,14 @@ void TestFileActions::openTextFileInCodeViewer()
     m_app->slotOpenScenarioFile();
     QCOMPARE(m_app->lastScenarioPath(), m_folder->path());
     SCodeViewApp *codeView = SCodeViewApp::existingInstance();
-    QVERIFY(codeView && codeView->fileTabs());
-    auto *page = qobject_cast<QPlainTextEdit *>(codeView->fileTabs()->currentWidget());
+    QVERIFY(codeView && codeView->editor());
+    SCustomTextEdit *page = codeView->editor()->currentTextEdit();
     QVERIFY(page);
-    QVERIFY(page->isReadOnly());
     QCOMPARE(page->toPlainText(), QStringLiteral("some notes\n"));
-    QCOMPARE(codeView->recentFiles().value(0), path);
-    QCOMPARE(codeView->fileTabs()->tabToolTip(codeView->fileTabs()->currentIndex()), path);
+    QCOMPARE(SCodeViewApp::recentFiles().value(0), path);
+    QTabWidget *tabs = codeView->editor()->tabWidget();
+    QCOMPARE(tabs->tabToolTip(tabs->currentIndex()), path);
+    QVERIFY(codeView->fileList()->closeAllFiles());
     m_manager->slotOpen3DVisualizer();
 }
 
