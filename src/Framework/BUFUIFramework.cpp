@@ -334,12 +334,17 @@ void BUFUIFramework::updateMainWindowTitle()
 void BUFUIFramework::aboutBox()
 {
     BUFAboutBox box;
+    fillAboutBox(box);
+    box.exec();
+}
+
+void BUFUIFramework::fillAboutBox(BUFAboutBox &box) const
+{
     box.addApplication(QStringLiteral("Borvale UI Framework"), QStringLiteral("%1.%2.%3").arg(1).arg(0).arg(20));
     // Every mode answers title() with the product name; the list tells the
     // modes apart by their own names.
     for (const BUFApplication *app : std::as_const(m_apps))
         box.addApplication(app->displayName(), app->version());
-    box.exec();
 }
 
 void BUFUIFramework::showLoadProgressMessage(QString message)

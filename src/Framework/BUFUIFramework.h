@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+class BUFAboutBox;
 class BUFApplication;
 class BUFMainWindow;
 class QMenu;
@@ -57,6 +58,9 @@ public:
     // Pane services the modes reach through BUFAppService.
     void raisePage(QWidget *page);
     void startBlinkingPage(QWidget *page, const QString &colorName);
+
+    // The framework, then every registered mode in registration order.
+    void fillAboutBox(BUFAboutBox &box) const;
 
 public slots:
     void init();

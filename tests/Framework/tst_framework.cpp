@@ -11,9 +11,7 @@
 #include <QRegularExpression>
 #include <QProgressDialog>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QTreeWidget>
-#include <QApplication>
 #include <QtTest>
 
 namespace {
@@ -453,21 +451,12 @@ void TestFramework::aboutNamesEveryMode()
         const QString name = app == named ? QStringLiteral("Designer and Animator") : app->name();
         expected << name + u' ' + app->version();
     }
+    BUFAboutBox box;
+    BUFUIFramework::instance()->fillAboutBox(box);
     QStringList listed;
-    QTimer poll;
-    poll.setInterval(10);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<BUFAboutBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
-        QTreeWidget *list = box->applicationList();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            listed << list->topLevelItem(i)->text(0) + u' ' + list->topLevelItem(i)->text(1);
-        box->accept();
-    });
-    poll.start();
-    BUFUIFramework::instance()->aboutBox();
+    QTreeWidget *list = box.applicationList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        listed << list->topLevelItem(i)->text(0) + u' ' + list->topLevelItem(i)->text(1);
     QCOMPARE(listed, expected);
 }
 
