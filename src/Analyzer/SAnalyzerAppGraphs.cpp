@@ -27,9 +27,6 @@
 
 namespace {
 
-// The metric-tree item role of a histogram's last bin width.
-constexpr int BinWidthRole = Qt::UserRole + 3;
-
 // The six links between a strip and its view. Direct: the property
 // preview relies on the view showing a setting before the call returns.
 template <class Strip, class View>
@@ -117,7 +114,7 @@ void SAnalyzerApp::slotCreateGraphForMetric(QTreeWidgetItem *item)
             action("Analyzer.MN.DisplayNodeName")->setEnabled(hostNames);
             action("Analyzer.MN.DisplayNodeName")->setChecked(false);
         } else {
-            const double remembered = item->data(0, BinWidthRole).toDouble();
+            const double remembered = item->data(0, SMetricItemRole::BinWidth).toDouble();
             const bool useRemembered = remembered > 0 && std::isfinite(remembered);
             if (m_binWidthControl) {
                 m_binWidthControl->setValue(1.0);

@@ -349,3 +349,10 @@ Q_DECLARE_METATYPE(LineData)
 Q_DECLARE_METATYPE(Thumbnail2BarGraph)
 Q_DECLARE_METATYPE(Thumbnail2NewHistogramGraph)
 Q_DECLARE_METATYPE(Thumbnail2LineGraph)
+
+// The metric-tree item roles that keep a graph's settings between openings.
+namespace SMetricItemRole {
+constexpr int BarSettings = Qt::UserRole + 1;
+constexpr int HistogramSettings = Qt::UserRole + 2;
+constexpr int BinWidth = Qt::UserRole + 3;
+} // namespace SMetricItemRole

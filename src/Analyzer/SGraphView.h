@@ -19,6 +19,9 @@ class SGraphView : public QWidget
 {
     Q_OBJECT
 public:
+    // Coordinates are clamped this far beyond any widget before painting.
+    static constexpr double kFar = 1e6;
+
     explicit SGraphView(QWidget *parent = nullptr);
     ~SGraphView() override;
 

@@ -12,12 +12,9 @@
 
 namespace {
 
-// Far beyond any widget: coordinates are clamped here before painting.
-constexpr double Far = 1e6;
-
 double bounded(double v)
 {
-    return std::clamp(v, -Far, Far);
+    return std::clamp(v, -SGraphView::kFar, SGraphView::kFar);
 }
 
 } // namespace
@@ -217,13 +214,14 @@ void SHistogramGraphView::drawGraphPreview(QPainter &painter)
             const double centre = binCentre(i);
             const double left = w > 40 ? centre - 20 : centre - w / 2;
             const double width = w > 40 ? 40 : w;
-            if (!std::isfinite(left) || !std::isfinite(width) || !std::isfinite(bottom) || left > Far || left < -Far)
+            if (!std::isfinite(left) || !std::isfinite(width) || !std::isfinite(bottom)
+                || std::fabs(left) > SGraphView::kFar)
                 continue;
             for (const PortConData &seg : m_shownData.at(i).segments) {
                 const double exact = seg.drawValue * s;
                 if (!std::isfinite(exact) || !(exact >= 1))
                     continue;
-                const double h = std::floor(std::min(exact, Far));
+                const double h = std::floor(std::min(exact, SGraphView::kFar));
                 const QColor colour = m_legend->colorForId(seg.portConId);
                 const QRectF r(left, bounded(bottom), width, h);
                 if (width < 1) {

@@ -11,11 +11,10 @@
 
 namespace {
 
-constexpr double Far = 1e6;
-
 bool drawable(const QPointF &p)
 {
-    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::fabs(p.x()) < Far && std::fabs(p.y()) < Far;
+    constexpr double far = SGraphView::kFar;
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::fabs(p.x()) < far && std::fabs(p.y()) < far;
 }
 
 } // namespace
@@ -156,7 +155,7 @@ void SLineGraphView::drawGrid(QPainter &painter)
         for (const LineData &line : std::as_const(m_shownLines))
             for (const LinePoint &point : line.points) {
                 const double x = point.x * s;
-                if (std::isfinite(x) && x > -Far && x < Far)
+                if (std::isfinite(x) && x > -SGraphView::kFar && x < SGraphView::kFar)
                     columns.append(int(std::lround(x)));
             }
         std::sort(columns.begin(), columns.end());

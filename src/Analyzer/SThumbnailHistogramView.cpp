@@ -11,10 +11,6 @@
 
 namespace {
 
-// The metric-tree item roles that keep a histogram's settings and width.
-constexpr int HistogramSettingsRole = Qt::UserRole + 2;
-constexpr int BinWidthRole = Qt::UserRole + 3;
-
 double validWidth(double width)
 {
     return width > 0 && std::isfinite(width) ? width : 1.0;
@@ -33,8 +29,8 @@ SThumbnailHistogramView::~SThumbnailHistogramView()
 {
     // The metric opened again as a histogram starts from these.
     if (QTreeWidgetItem *item = metricItem()) {
-        item->setData(0, BinWidthRole, m_binWidth);
-        item->setData(0, HistogramSettingsRole, QVariant::fromValue(m_settings));
+        item->setData(0, SMetricItemRole::BinWidth, m_binWidth);
+        item->setData(0, SMetricItemRole::HistogramSettings, QVariant::fromValue(m_settings));
     }
 }
 
@@ -43,7 +39,7 @@ void SThumbnailHistogramView::setMetricItem(QTreeWidgetItem *item)
     SThumbnailView::setMetricItem(item);
     if (!item)
         return;
-    const QVariant stored = item->data(0, HistogramSettingsRole);
+    const QVariant stored = item->data(0, SMetricItemRole::HistogramSettings);
     if (stored.metaType() == QMetaType::fromType<SGraphViewSetting>())
         slotUpdateGraphSettings(stored.value<SGraphViewSetting>());
 }

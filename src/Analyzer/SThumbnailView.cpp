@@ -17,9 +17,6 @@
 
 namespace {
 
-// The metric-tree item role that keeps a bar graph's settings.
-constexpr int BarSettingsRole = Qt::UserRole + 1;
-
 QColor contrast(const QColor &c)
 {
     return c.red() + c.green() + c.blue() > 310 ? QColor(Qt::black) : QColor(Qt::white);
@@ -399,7 +396,7 @@ SThumbnailBarView::~SThumbnailBarView()
 {
     // A graph opened again for the same metric starts with these settings.
     if (QTreeWidgetItem *item = metricItem())
-        item->setData(0, BarSettingsRole, QVariant::fromValue(m_settings));
+        item->setData(0, SMetricItemRole::BarSettings, QVariant::fromValue(m_settings));
 }
 
 void SThumbnailBarView::setMetricItem(QTreeWidgetItem *item)
@@ -407,7 +404,7 @@ void SThumbnailBarView::setMetricItem(QTreeWidgetItem *item)
     SThumbnailView::setMetricItem(item);
     if (!item)
         return;
-    const QVariant stored = item->data(0, BarSettingsRole);
+    const QVariant stored = item->data(0, SMetricItemRole::BarSettings);
     if (stored.canConvert<SGraphViewSetting>() && stored.metaType() == QMetaType::fromType<SGraphViewSetting>())
         slotUpdateGraphSettings(stored.value<SGraphViewSetting>());
 }

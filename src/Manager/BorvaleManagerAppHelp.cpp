@@ -55,11 +55,6 @@ bool isBatchRun()
     return kelioSwitches().batch;
 }
 
-QWidget *mainWindow()
-{
-    return BUFMainWindow::existingInstance();
-}
-
 // The wait cursor for the time a document or page is handed to the desktop,
 // restored on every way out.
 class WaitCursor
@@ -257,7 +252,7 @@ void BorvaleManagerApp::openWithDesktop(const QUrl &url, const QString &failure)
         opened = BUFUrlOpener::open(url);
     }
     if (!opened)
-        SMessageBox::warning(mainWindow(), kTitle, failure, QMessageBox::Ok);
+        SMessageBox::warning(BUFMainWindow::existingInstance(), kTitle, failure, QMessageBox::Ok);
 }
 
 void BorvaleManagerApp::openFixedDocument(const QString &key, bool reload)
@@ -332,7 +327,7 @@ void BorvaleManagerApp::slotLaunchWebHelp()
         }
     }
     if (!opened) {
-        SMessageBox::warning(mainWindow(), kTitle,
+        SMessageBox::warning(BUFMainWindow::existingInstance(), kTitle,
                              QStringLiteral("Documentation not found. Contact ") + QLatin1String(KELIO_SUPPORT_EMAIL)
                                  + QStringLiteral(" for help."),
                              QMessageBox::Ok);
@@ -366,7 +361,7 @@ void BorvaleManagerApp::slotKeyboardShortcuts()
 {
     if (m_keyHelpDialog)
         return;
-    auto *dialog = new SKeyHelpDialog(mainWindow());
+    auto *dialog = new SKeyHelpDialog(BUFMainWindow::existingInstance());
     // The guarded pointer forgets the dialog when it is destroyed.
     m_keyHelpDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -3,7 +3,6 @@
 #include "Analyzer/SAnalyzerApp.h"
 #include "Framework/BUFDialogSeam.h"
 #include "Framework/BUFMainWindow.h"
-#include "Framework/BUFUIFramework.h"
 #include "Framework/BUFUrlOpener.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
@@ -43,15 +42,6 @@ SCustomDirectoryView::ActionRouter &actionRouter()
 QString managerIcon(const QString &name)
 {
     return kelioHome() + QLatin1String("/gui/icons/ManagerApplication/") + name;
-}
-
-QWidget *mainWindow()
-{
-    // The framework exists once the manager does; without them (a bare
-    // browser) boxes have no parent.
-    if (!BorvaleManagerApp::instance())
-        return nullptr;
-    return BUFUIFramework::instance()->mainWindow();
 }
 
 // Calls fn with each line of data, without its line end (and a CR before
@@ -444,7 +434,7 @@ void SCustomDirectoryView::slotMountDirectory()
     chosen.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString alreadyMounted = QStringLiteral("File directory already mounted");
     if (chosen == builtIns.at(0) || chosen == builtIns.at(2)) {
-        warn(mainWindow(), alreadyMounted);
+        warn(BUFMainWindow::existingInstance(), alreadyMounted);
         return;
     }
     if (chosen.isEmpty())
@@ -452,15 +442,15 @@ void SCustomDirectoryView::slotMountDirectory()
     const QString file = BorvaleManagerApp::userFilePath(kFavoritesFile);
     const std::optional<QByteArray> data = SFavoriteFolders::read(file);
     if (!data) {
-        warn(mainWindow(), QStringLiteral("The favorites list %1 could not be read.").arg(file));
+        warn(BUFMainWindow::existingInstance(), QStringLiteral("The favorites list %1 could not be read.").arg(file));
         return;
     }
     if (SFavoriteFolders::parse(*data).contains(chosen)) {
-        warn(mainWindow(), alreadyMounted);
+        warn(BUFMainWindow::existingInstance(), alreadyMounted);
         return;
     }
     if (!SFavoriteFolders::write(file, SFavoriteFolders::withFolder(*data, chosen))) {
-        warn(mainWindow(), QStringLiteral("The favorites list %1 could not be written.").arg(file));
+        warn(BUFMainWindow::existingInstance(), QStringLiteral("The favorites list %1 could not be written.").arg(file));
         return;
     }
     addTopLevelFolder(chosen);
@@ -629,7 +619,7 @@ void SCustomDirectoryView::recordTrace(bool nonInteractive)
     const QString path = currentItemPath();
     if (path.isEmpty())
         return;
-    const QString recordName = BUFDialogSeam::saveFile(mainWindow(), QStringLiteral("Save Animation file"),
+    const QString recordName = BUFDialogSeam::saveFile(BUFMainWindow::existingInstance(), QStringLiteral("Save Animation file"),
                                                        QFileInfo(path).absolutePath(), QStringLiteral("File (*.ani)"));
     if (recordName.isEmpty())
         return;

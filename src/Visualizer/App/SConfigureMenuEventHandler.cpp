@@ -26,15 +26,9 @@
 
 namespace {
 
-S3DVisualizerScenario *currentScenario()
-{
-    SVisualizerApp *app = SVisualizerApp::existingInstance();
-    return app ? app->currentScenario() : nullptr;
-}
-
 S3DVisualizerScenario *scenarioOrComplain()
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     if (!scenario)
         SMessageBox::critical(nullptr, QStringLiteral("Kelio"),
                               SConfigureMenuEventHandler::tr("Scenario file not specified."), QMessageBox::Ok);
@@ -544,7 +538,7 @@ void SConfigureMenuEventHandler::acceptCommunicationIntervalTimeDialog(S3DVisual
 
 void SConfigureMenuEventHandler::showSystemWideStatistics()
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     S3DGui *g = gui();
     // A batch run shows no dialog and no box.
     if (!scenario || !g || g->isBatchMode())

@@ -91,11 +91,6 @@ constexpr int kDefaultTerrainGranularity = 20;
 
 const QLatin1String kDisplayLinePrefix("GUI-DISPLAY-SETTINGS-FILE ");
 
-S3DVisualizerScenario *currentScenario()
-{
-    return SVisualizerApp::activeScenario();
-}
-
 S3DScene *currentScene(S3DVisualizerScenario *scenario)
 {
     if (!scenario)
@@ -153,7 +148,7 @@ SScenarioControlDialog::SScenarioControlDialog(QWidget *parent)
     m_terrain->setupUi(terrain);
     m_tabs->addTab(terrain, QStringLiteral("Terrain"));
 
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     SGuiStates *states = scenario ? scenario->guiStates() : nullptr;
     m_terrain->terrainDetailSB->setValue(states ? states->terrainGranularity() : kDefaultTerrainGranularity);
 
@@ -340,7 +335,7 @@ void SScenarioControlDialog::setTerrainControlsEnabled(bool on)
 
 void SScenarioControlDialog::loadValues()
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     if (!scenario)
         return;
     SGuiStates *states = scenario->guiStates();
@@ -525,7 +520,7 @@ void SScenarioControlDialog::rebuildTerrainDescriptions(S3DVisualizerScenario *s
 
 void SScenarioControlDialog::applyDialog()
 {
-    S3DVisualizerScenario *scenario = currentScenario();
+    S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario();
     if (!scenario)
         return;
     SGuiStates *states = scenario->guiStates();
@@ -618,7 +613,7 @@ void SScenarioControlDialog::saveDefaults()
 {
     const bool applyEnabled = m_apply->isEnabled();
     applyDialog();
-    if (S3DVisualizerScenario *scenario = currentScenario())
+    if (S3DVisualizerScenario *scenario = SVisualizerApp::activeScenario())
         if (!scenario->guiStates()->saveAsDefaults())
             logError(QStringLiteral("The display settings could not be saved as defaults."));
     m_apply->setEnabled(applyEnabled);
