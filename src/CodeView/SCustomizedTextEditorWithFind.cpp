@@ -85,6 +85,9 @@ SCustomizedTextEditorWithFind::SCustomizedTextEditorWithFind(QWidget *parent, SC
     m_progressDialog->setAutoClose(false);
     m_progressDialog->setAutoReset(false);
     m_progressDialog->setMinimumDuration(0);
+    // Shown only while a file loads, never on the timer QProgressDialog
+    // starts when it is made.
+    m_progressDialog->reset();
     m_progressDialog->hide();
 
     if (BorvaleManagerApp *manager = BorvaleManagerApp::instance()) {
