@@ -252,6 +252,7 @@ void BHCAdvancedHelpDialog::buildWidgets()
     auto *layout = new QVBoxLayout(this);
     auto *topRow = new QHBoxLayout;
     m_titleLabel = new QLabel(this);
+    m_titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_closeButton = new QToolButton(this);
     m_closeButton->setIcon(QIcon(QStringLiteral(":/graphclose.png")));
     m_closeButton->setFixedSize(20, 20);
@@ -285,7 +286,8 @@ void BHCAdvancedHelpDialog::buildWidgets()
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->addWidget(m_resultWidget);
     m_splitter->addWidget(m_webWidget);
-    layout->addWidget(m_splitter);
+    // The pages take every pixel the rows above leave.
+    layout->addWidget(m_splitter, 1);
 
     BHCHelpViewer *viewer = m_webWidget->viewer();
     connect(m_resultWidget, &QHelpSearchResultWidget::requestShowLink, m_webWidget,
