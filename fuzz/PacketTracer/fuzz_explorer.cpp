@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SSearchKeyGenerator generator;
     generator.setProtocolNames(names, false);
     QStringList keys;
-    for (QTreeWidgetItemIterator it(&generator); *it; ++it)
+    // Each look-up walks the tree: a few hundred keys keep a run short.
+    for (QTreeWidgetItemIterator it(&generator); *it && keys.size() < 256; ++it)
         keys << generator.keyOf(*it);
     for (const QString &key : keys)
         generator.setSearchKey(key);

@@ -358,8 +358,6 @@ QWidget *SPacketTracerApp::fetchWidget(const QString &name, QWidget *parent)
         if (!d->properties) {
             d->properties = new STraceFilePropertiesWidget(parent, "FileProperties");
             d->properties->setObjectName(QStringLiteral("FileProperties"));
-            connect(this, &SPacketTracerApp::sigFileLoadAborted, d->properties,
-                    &STraceFilePropertiesWidget::slotAbortFileLoad);
         }
         return d->properties;
     }
@@ -631,6 +629,9 @@ void SPacketTracerApp::openTraceFile(const QString &path)
     auto cancelled = [&] {
         d->loadAborted = false;
         STabWidgetTracer::abortFileLoad = false;
+        // A cancel belongs to this load: the next file shows all its rows.
+        if (d->properties)
+            d->properties->slotAbortFileLoad(false);
         SMessageBox::warning(window, QStringLiteral("Kelio"), QStringLiteral("File load was canceled by user!"));
         tracerStatus(QStringLiteral("File was not loaded!"), 20);
         dialog.reject();
@@ -648,6 +649,13 @@ void SPacketTracerApp::openTraceFile(const QString &path)
     }
     cancel->setEnabled(false);
     tracerLoadStep(TableBuilt);
+    if (d->properties) {
+        // Only from here on: a cancel during the reading must not empty the
+        // table of the next file shown.
+        connect(this, &SPacketTracerApp::sigFileLoadAborted, d->properties,
+                &STraceFilePropertiesWidget::slotAbortFileLoad, Qt::UniqueConnection);
+        d->properties->setFileData(file.currentFileData());
+    }
     if (d->loadAborted) {
         if (file.hasRecords())
             file.clearCurrentFile();

@@ -343,24 +343,25 @@ void SListSearchValueEditor::moveEveryRow(QTableWidget *from, QTableWidget *to)
     from->setRowCount(0);
 }
 
+bool SListSearchValueEditor::moveCurrentRow(QTableWidget *from, QTableWidget *to)
+{
+    const int row = from->currentRow();
+    if (row < 0 || !from->currentItem())
+        return false;
+    moveRow(from, row, to);
+    to->sortItems(0, Qt::AscendingOrder);
+    emit changed();
+    return true;
+}
+
 void SListSearchValueEditor::add()
 {
-    const int row = m_all->currentRow();
-    if (row < 0 || !m_all->currentItem())
-        return;
-    moveRow(m_all, row, m_selected);
-    m_selected->sortItems(0, Qt::AscendingOrder);
-    emit changed();
+    moveCurrentRow(m_all, m_selected);
 }
 
 void SListSearchValueEditor::remove()
 {
-    const int row = m_selected->currentRow();
-    if (row < 0 || !m_selected->currentItem())
-        return;
-    moveRow(m_selected, row, m_all);
-    m_all->sortItems(0, Qt::AscendingOrder);
-    emit changed();
+    moveCurrentRow(m_selected, m_all);
 }
 
 void SListSearchValueEditor::addAll()

@@ -114,10 +114,12 @@ public slots:
     void removeAll();
 
 private:
-    // Appends the rows to the end of the table (both cells copied).
+    // Appends a row to the end of the table.
     static void appendRow(QTableWidget *to, const QString &id, const QString &text);
     void moveRow(QTableWidget *from, int row, QTableWidget *to);
     void moveEveryRow(QTableWidget *from, QTableWidget *to);
+    // The current row of one table to the other, which is then sorted.
+    bool moveCurrentRow(QTableWidget *from, QTableWidget *to);
 
     bool m_protocol = true;
     QTableWidget *m_all;
