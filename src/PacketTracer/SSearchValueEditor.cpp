@@ -267,7 +267,9 @@ void SListSearchValueEditor::setUp()
             rows.append({QString::number(e->itemValue(i)), e->itemLabel(i)});
     } else if (m_protocol) {
         headers = {tr("ID"), tr("Protocol")};
-        for (const auto &entry : STraceFile().currentFileData().protocolMap())
+        // The map lives in the data record: keep the record while reading it.
+        const STraceFileData data = STraceFile().currentFileData();
+        for (const auto &entry : data.protocolMap())
             rows.append({QString::number(entry.first), entry.second});
     } else {
         headers = {tr("Node")};
