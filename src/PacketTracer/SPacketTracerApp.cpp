@@ -13,6 +13,9 @@
 #include "PacketTracer/Readers/SFileBasedArray.h"
 #include "PacketTracer/SDataInstanceLogViewer.h"
 #include "PacketTracer/SDataInstanceView.h"
+#include "PacketTracer/SDataTypeExplorer.h"
+#include "PacketTracer/SFindRecordPane.h"
+#include "PacketTracer/STraceFilePropertiesWidget.h"
 #include "PacketTracer/SRecordTableData.h"
 #include "PacketTracer/SRecordTableWidget.h"
 #include "PacketTracer/STabWidgetTracer.h"
@@ -31,6 +34,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace {
 
@@ -92,6 +96,10 @@ struct SPacketTracerApp::Private
     QPointer<STabWidgetTracer> tabWidget;
     QPointer<SDataInstanceLogViewer> logViewer;
     QPointer<SDataInstanceView> detailView;
+    QPointer<SProtocolExplorer> protocolExplorer;
+    QPointer<SFindRecordPane> findPane;
+    QPointer<SFilterRecordPane> filterPane;
+    QPointer<STraceFilePropertiesWidget> properties;
     bool closingTab = false;
     QHash<QString, QPointer<QAction>> actions;
     QList<QPointer<QAbstractButton>> findButtons;
@@ -217,9 +225,55 @@ void SPacketTracerApp::setRuleButtons(const QList<QAbstractButton *> &findButton
         d->filterButtons.append(b);
 }
 
+void SPacketTracerApp::lookUpRuleButtons()
+{
+    auto buttons = [](SFindRecordPane *pane) {
+        if (!pane)
+            return QList<QAbstractButton *>();
+        return QList<QAbstractButton *>{pane->moveUpButton(), pane->moveDownButton(), pane->addButton(),
+                                        pane->editButton(), pane->deleteButton(), pane->removeAllButton(),
+                                        pane->runButton()};
+    };
+    setRuleButtons(buttons(d->findPane), buttons(d->filterPane));
+}
+
+SFindRecordPane *SPacketTracerApp::findPane() const
+{
+    return d->findPane;
+}
+
+SFilterRecordPane *SPacketTracerApp::filterPane() const
+{
+    return d->filterPane;
+}
+
+SProtocolExplorer *SPacketTracerApp::protocolExplorer() const
+{
+    return d->protocolExplorer;
+}
+
+STraceFilePropertiesWidget *SPacketTracerApp::propertiesWidget() const
+{
+    return d->properties;
+}
+
+void SPacketTracerApp::showCurrentFileInPanes()
+{
+    STraceFile file;
+    if (d->properties)
+        d->properties->setFileData(file.currentFileData());
+    QAction *relevant = action(kTracerRelevant);
+    slotSettingsShowRelaventProtocols(relevant && relevant->isChecked());
+    if (d->findPane)
+        d->findPane->triggerUpdate();
+    if (d->filterPane)
+        d->filterPane->triggerUpdate();
+}
+
 bool SPacketTracerApp::init()
 {
     lookUpActions();
+    lookUpRuleButtons();
     disableMenuItems();
     return true;
 }
@@ -275,8 +329,39 @@ QWidget *SPacketTracerApp::fetchWidget(const QString &name, QWidget *parent)
         }
         return d->logViewer;
     }
-    // The detail view, the explorer, the rule panes and the properties pane
-    // come with their own parts; "Tracer.CB.GraphWidget" never has a widget.
+    if (name == QLatin1String("Tracer.CL.ProtocolExplorer")) {
+        if (!d->protocolExplorer) {
+            d->protocolExplorer = new SProtocolExplorer(parent);
+            d->protocolExplorer->enableElementInfo(true);
+            d->protocolExplorer->enableClearOnHide(false);
+            d->protocolExplorer->showAllProtocols();
+        }
+        return d->protocolExplorer;
+    }
+    if (name == QLatin1String("Tracer.CL.FilterQueueEditor")) {
+        if (!d->filterPane) {
+            d->filterPane = new SFilterRecordPane(parent);
+            connect(d->filterPane, &SFindRecordPane::filterRequest, this, [this] { slotFilterRequest(); });
+            lookUpRuleButtons();
+        }
+        return d->filterPane;
+    }
+    if (name == QLatin1String("Tracer.CL.FindRecordPane")) {
+        if (!d->findPane) {
+            d->findPane = new SFindRecordPane(parent);
+            connect(d->findPane, &SFindRecordPane::findRequest, this, [this] { slotNavigationFindNext(); });
+            lookUpRuleButtons();
+        }
+        return d->findPane;
+    }
+    if (name == QLatin1String("Tracer.CB.FileProperties")) {
+        if (!d->properties) {
+            d->properties = new STraceFilePropertiesWidget(parent, "FileProperties");
+            d->properties->setObjectName(QStringLiteral("FileProperties"));
+        }
+        return d->properties;
+    }
+    // "Tracer.CB.GraphWidget" never has a widget.
     return nullptr;
 }
 
@@ -544,6 +629,9 @@ void SPacketTracerApp::openTraceFile(const QString &path)
     auto cancelled = [&] {
         d->loadAborted = false;
         STabWidgetTracer::abortFileLoad = false;
+        // A cancel belongs to this load: the next file shows all its rows.
+        if (d->properties)
+            d->properties->slotAbortFileLoad(false);
         SMessageBox::warning(window, QStringLiteral("Kelio"), QStringLiteral("File load was canceled by user!"));
         tracerStatus(QStringLiteral("File was not loaded!"), 20);
         dialog.reject();
@@ -561,6 +649,13 @@ void SPacketTracerApp::openTraceFile(const QString &path)
     }
     cancel->setEnabled(false);
     tracerLoadStep(TableBuilt);
+    if (d->properties) {
+        // Only from here on: a cancel during the reading must not empty the
+        // table of the next file shown.
+        connect(this, &SPacketTracerApp::sigFileLoadAborted, d->properties,
+                &STraceFilePropertiesWidget::slotAbortFileLoad, Qt::UniqueConnection);
+        d->properties->setFileData(file.currentFileData());
+    }
     if (d->loadAborted) {
         if (file.hasRecords())
             file.clearCurrentFile();
@@ -697,10 +792,17 @@ void SPacketTracerApp::slotFileClose()
             d->detailView->clear();
             d->detailView->setDataInstances(file.currentProtocolHeaders());
         }
+        showCurrentFileInPanes();
         setTitleText(QFileInfo(file.currentFilePath()).fileName());
     } else {
         if (d->detailView)
             d->detailView->clear();
+        if (d->findPane)
+            d->findPane->clearRuleList();
+        if (d->filterPane)
+            d->filterPane->clearRuleList();
+        if (d->properties)
+            d->properties->clearFileData();
         if (SDataInstanceLogConsumer *log = SDataInstanceLogConsumer::current())
             log->clearMessages();
         disableMenuItems();
@@ -741,12 +843,14 @@ void SPacketTracerApp::slotConfirmAppQuit()
 
 void SPacketTracerApp::slotEditFilterQueue()
 {
-    // The filter pane joins with the rule panes.
+    if (d->filterPane)
+        raisePage(d->filterPane);
 }
 
 void SPacketTracerApp::slotNavigationFindRecord()
 {
-    // The find pane joins with the rule panes.
+    if (d->findPane)
+        raisePage(d->findPane);
 }
 
 void SPacketTracerApp::slotSettingsTimePrecision()
@@ -781,8 +885,12 @@ void SPacketTracerApp::slotSettingsShowErrorLog(bool on)
 
 void SPacketTracerApp::slotSettingsShowRelaventProtocols(bool on)
 {
-    Q_UNUSED(on)
-    // The protocol explorer comes with its own part.
+    if (!d->protocolExplorer)
+        return;
+    if (!on)
+        d->protocolExplorer->showAllProtocols();
+    else if (tabCount() > 0)
+        d->protocolExplorer->showProtocols(STraceFile().protocolNames(), true);
 }
 
 void SPacketTracerApp::slotSettingsAndSearch(bool on)
@@ -820,6 +928,7 @@ void SPacketTracerApp::onCurrentTabChanged()
         d->detailView->clear();
         d->detailView->setDataInstances(file.currentProtocolHeaders());
     }
+    showCurrentFileInPanes();
     setTitleText(QFileInfo(file.currentFilePath()).fileName());
 }
 

@@ -9,6 +9,10 @@ class QAbstractButton;
 class QAction;
 class QProgressDialog;
 class SDataInstanceView;
+class SFilterRecordPane;
+class SFindRecordPane;
+class SProtocolExplorer;
+class STraceFilePropertiesWidget;
 class STabWidgetTracer;
 
 // The packet tracer mode: opens ".trace" files into tabs, keeps "tracer.rc"
@@ -130,8 +134,19 @@ public slots:
     // After a file was opened from the menu, a reload or the recent list.
     void applyFileOpenedEnabling();
 
+    // The rule panes, the type explorer and the properties pane (null until
+    // the framework asks for them).
+    SFindRecordPane *findPane() const;
+    SFilterRecordPane *filterPane() const;
+    SProtocolExplorer *protocolExplorer() const;
+    STraceFilePropertiesWidget *propertiesWidget() const;
+
 private:
     SPacketTracerApp();
+    // Takes the fourteen rule buttons from the panes that exist.
+    void lookUpRuleButtons();
+    // The panes that follow the current file: rules, explorer, properties.
+    void showCurrentFileInPanes();
     QAction *action(const QString &name) const;
     void lookUpActions();
     void openPath(const QString &path);
