@@ -106,6 +106,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     QDir().mkpath(home.path() + QLatin1String("/.kelioUserDir/kelio_5_1"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The mode reads its icons and GUI description from an installation.
+    if (qEnvironmentVariableIsEmpty("KELIO_HOME"))
+        qputenv("KELIO_HOME", KELIO_STAGE_DIR);
     static QApplication application(*argc, *argv);
     SMessageBox::setResponder([](QMessageBox &) { return int(QMessageBox::Ok); });
     return 0;

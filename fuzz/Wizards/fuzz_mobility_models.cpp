@@ -12,6 +12,7 @@
 #include "Wizards/SNodePlacementManagerWizard.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -76,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringList models;
     {
         SNodePlacementManagerWizard manager(nullptr, scenario);
-        models = manager.placementModels();
+        // The strategies the manager offers, as its chooser lists them.
+        if (const auto *chooser = manager.findChild<QComboBox *>(QStringLiteral("placementType")))
+            for (int i = 0; i < chooser->count(); ++i)
+                models << chooser->itemText(i);
     }
     visualizer->removeScenario(scenario);
 

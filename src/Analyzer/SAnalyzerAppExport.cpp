@@ -564,10 +564,12 @@ void SAnalyzerApp::removeRecentFile(const QString &path)
     QStringList stored;
     if (listPath.isEmpty() || !readRecentList(listPath, &stored))
         return;
+    // A hand-edited list may hold a relative line; the menu shows it as
+    // written, so that text goes as well as its absolute form.
     const QString removed = QFileInfo(path).isRelative() ? QFileInfo(path).absoluteFilePath() : path;
     QStringList list;
     for (const QString &line : std::as_const(stored)) {
-        if (line != removed)
+        if (line != removed && line != path)
             list << line;
     }
     if (list != stored)

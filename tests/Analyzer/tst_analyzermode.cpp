@@ -839,9 +839,20 @@ void TestAnalyzerMode::recentFileChoices()
     QCOMPARE(boxes.boxes().first().text, QStringLiteral("File %1 does not exist").arg(gone));
     QCOMPARE(recentMenu(), QStringList{samplePath("run2.stat")});
 
+    // A hand-written relative line that names no file goes the same way.
+    {
+        QFile list(path);
+        QVERIFY(list.open(QIODevice::Append));
+        list.write("no-such-run.stat\n");
+    }
+    QVERIFY(recentMenu().contains(QStringLiteral("no-such-run.stat")));
+    m_app->processDynamicMenuChoice(QStringLiteral("Analyzer.MN.RecentFiles"), 0, QStringLiteral("no-such-run.stat"));
+    QCOMPARE(boxes.boxes().size(), 2);
+    QCOMPARE(recentMenu(), QStringList{samplePath("run2.stat")});
+
     // An empty choice does nothing.
     m_app->processDynamicMenuChoice(QStringLiteral("Analyzer.MN.RecentFiles"), 0, QString());
-    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().size(), 2);
 }
 
 void TestAnalyzerMode::findInPane_data()
