@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPlainTextDocumentLayout>
 #include <QProgressDialog>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -162,7 +161,6 @@ SCustomTextEdit *SCustomizedTextEditorWithFind::openFileInTab(const QString &pat
         }
         // The edit owns its document.
         auto *document = new QTextDocument(edit);
-        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
         document->setPlainText(text);
         edit->setDocument(document);
         edit->setTextFormat(format);

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -151,6 +152,7 @@ private slots:
     void fileActionsAndEditMenu();
     void openingSeveralFiles();
     void openFileAlreadyOpen();
+    void openedTextIsDrawn();
     void recentListKeepsFive();
     void recentListEntries_data();
     void recentListEntries();
@@ -274,6 +276,21 @@ void TestCodeView::openingSeveralFiles()
     QCOMPARE(SCodeViewApp::recentFiles(), (QStringList{b, a}));
     QCOMPARE(m_app->defaultFolder(), m_dir->path());
     QCOMPARE(list()->watchedFiles().size(), 2);
+}
+
+// What the user sees: the opened text drawn in the tab, not only held in
+// its document.
+void TestCodeView::openedTextIsDrawn()
+{
+    m_app->openFile(file(QStringLiteral("drawn.txt"), "MMMMMMMMMMMMMMMMMMMM\nMMMMMMMMMMMMMMMMMMMM\n"));
+    current()->resize(400, 300);
+    const QImage image = current()->viewport()->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    int inked = 0;
+    for (int y = 0; y < 40 && y < image.height(); ++y)
+        for (int x = 0; x < 200 && x < image.width(); ++x)
+            inked += image.pixel(x, y) != background;
+    QVERIFY2(inked > 50, "the text is not drawn");
 }
 
 void TestCodeView::openFileAlreadyOpen()
