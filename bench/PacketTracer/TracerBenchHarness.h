@@ -5,7 +5,7 @@
 // box is answered and counted, so a run that would have stopped on one can
 // say so.
 
-#include "Framework/BUFApplication.h"
+#include "tests/support/MainModeStandIn.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/SMessageBox.h"
 #include "PacketTracer/SPacketTracerApp.h"
@@ -14,24 +14,7 @@
 
 namespace TraceBench {
 
-class MainModeStandIn : public BUFApplication
-{
-public:
-    MainModeStandIn()
-        : BUFApplication(true)
-    {
-    }
-    QString loadGuiDescription() override { return QStringLiteral("<gui name=\"Main\" version=\"5.1\"/>"); }
-    QString appResourceDirectory() const override { return QStringLiteral("/gui/icons/ManagerApplication"); }
-    bool init() override { return true; }
-    bool close() override { return true; }
-    bool activate() override { return true; }
-    bool deactivate() override { return true; }
-    QWidget *fetchWidget(const QString &, QWidget *) override { return nullptr; }
-    void updateDynamicMenu(const QString &, QMenu *) override {}
-    void processDynamicMenuChoice(const QString &, int, const QString &) override {}
-    QString errMsg() const override { return {}; }
-};
+using MainModeStandIn = KelioTest::MainModeStandIn;
 
 inline int &boxesShown()
 {

@@ -315,30 +315,6 @@ void SBarGraphView::drawGraphPreview(QPainter &painter)
     drawLegend();
 }
 
-void SBarGraphView::paintEvent(QPaintEvent *)
-{
-    anchorLegend();
-    QPainter painter(this);
-    drawGraphPreview(painter);
-    drawGraphTitle(painter);
-}
-
-void SBarGraphView::resizeEvent(QResizeEvent *event)
-{
-    SGraphView::resizeEvent(event);
-}
-
-bool SBarGraphView::event(QEvent *e)
-{
-    if (e->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(e);
-        const QString text = toolTipAt(help->pos());
-        if (!text.isEmpty())
-            QToolTip::showText(help->globalPos(), text, this);
-    }
-    return SGraphView::event(e);
-}
-
 QString SBarGraphView::toolTipAt(QPoint pos) const
 {
     const int W = width();

@@ -18,7 +18,7 @@ public:
     // The x position, in plot pixels, of the centre of shown bar i.
     double barCentre(int i) const;
     // The tooltip text for a widget position; empty when nothing is hit.
-    QString toolTipAt(QPoint pos) const;
+    QString toolTipAt(QPoint pos) const override;
 
 public slots:
     virtual void setThumbnailUpdatedGraphData(const Thumbnail2BarGraph &data);
@@ -30,11 +30,6 @@ public slots:
     void drawLegend() override;
     void slotCreateGraphPixmap(QPixmap &pixmap) override;
     void drawGraphPreview(QPainter &painter) override;
-
-protected:
-    bool event(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The reference label width: the text of the last bar's number + 1.

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRubberBand>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -432,4 +433,30 @@ void SGraphView::drawXAxisTitle(QPainter &painter, const QString &text)
     painter.setPen(xAxisColor());
     painter.drawText(W / 2 - xw / 2, height() - 25, text);
     painter.restore();
+}
+
+QString SGraphView::toolTipAt(QPoint) const
+{
+    return {};
+}
+
+void SGraphView::paintEvent(QPaintEvent *)
+{
+    anchorLegend();
+    QPainter painter(this);
+    painter.save();
+    drawGraphPreview(painter);
+    painter.restore();
+    drawGraphTitle(painter);
+}
+
+bool SGraphView::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(e);
+        const QString text = toolTipAt(help->pos());
+        if (!text.isEmpty())
+            QToolTip::showText(help->globalPos(), text, this);
+    }
+    return QWidget::event(e);
 }

@@ -108,7 +108,14 @@ public slots:
     virtual void updateGraphSettings(const SGraphViewSetting &settings);
     virtual void drawGraphPreview(QPainter &painter);
 
+public:
+    // The tooltip text for a widget position; empty when nothing is hit.
+    virtual QString toolTipAt(QPoint pos) const;
+
 protected:
+    // Every view paints the same way: legend anchored, graph, then title.
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

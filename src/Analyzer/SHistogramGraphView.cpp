@@ -259,25 +259,6 @@ void SHistogramGraphView::drawGraphPreview(QPainter &painter)
     drawLegend();
 }
 
-void SHistogramGraphView::paintEvent(QPaintEvent *)
-{
-    anchorLegend();
-    QPainter painter(this);
-    drawGraphPreview(painter);
-    drawGraphTitle(painter);
-}
-
-bool SHistogramGraphView::event(QEvent *e)
-{
-    if (e->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(e);
-        const QString text = toolTipAt(help->pos());
-        if (!text.isEmpty())
-            QToolTip::showText(help->globalPos(), text, this);
-    }
-    return SGraphView::event(e);
-}
-
 QString SHistogramGraphView::toolTipAt(QPoint pos) const
 {
     const int W = width();

@@ -26,7 +26,7 @@ public:
     double binCentre(int i) const;
     // The X ticks the axis and grid walk, bounded by pixels and bins.
     QVector<XTick> xTicks(const QFontMetrics &metrics) const;
-    QString toolTipAt(QPoint pos) const;
+    QString toolTipAt(QPoint pos) const override;
 
 public slots:
     virtual void setCompleteGraphData(const NewHistogramDataVector &bins, const LegendDataVector &legend,
@@ -38,10 +38,6 @@ public slots:
     void drawLegend() override;
     void slotCreateGraphPixmap(QPixmap &pixmap) override;
     void drawGraphPreview(QPainter &painter) override;
-
-protected:
-    bool event(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     double m_maxSum = 0.0;

@@ -228,12 +228,3 @@ void SLineGraphView::drawGraphPreview(QPainter &painter)
     drawLegend();
 }
 
-void SLineGraphView::paintEvent(QPaintEvent *)
-{
-    anchorLegend();
-    QPainter painter(this);
-    painter.save();
-    drawGraphPreview(painter);
-    painter.restore();
-    drawGraphTitle(painter);
-}

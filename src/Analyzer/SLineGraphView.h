@@ -30,9 +30,6 @@ public slots:
     void slotCreateGraphPixmap(QPixmap &pixmap) override;
     void drawGraphPreview(QPainter &painter) override;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void orderLabels();
 

@@ -67,7 +67,6 @@ SCVSmartDB::KeywordEntry &SCVSmartDB::keywordEntry(const QString &keyword)
     if (!entry.item) {
         entry.item = new QStandardItem(keyword);
         m_model->invisibleRootItem()->appendRow(entry.item);
-        m_itemKeyword.insert(entry.item, keyword);
     }
     return entry;
 }
@@ -127,11 +126,8 @@ void SCVSmartDB::addCatalogueVariables(const QDomNode &first, QStandardItem *par
             continue;
         auto *item = new QStandardItem(key);
         parent->appendRow(item);
-        if (parent == m_model->invisibleRootItem()) {
-            KeywordEntry &entry = m_topLevel[key];
-            entry.item = item;
-            m_itemKeyword.insert(item, key);
-        }
+        if (parent == m_model->invisibleRootItem())
+            m_topLevel[key].item = item;
         const QString type = element.attribute(QStringLiteral("type"));
         if (type.compare(QLatin1String("Array"), Qt::CaseInsensitive) == 0) {
             addCatalogueVariables(element.firstChild(), parent);
@@ -159,8 +155,9 @@ void SCVSmartDB::addCatalogueOptions(const QDomNode &first, QStandardItem *selec
         if (m_topLevel.contains(value))
             continue;
         selection->appendRow(new QStandardItem(value));
-        if (const auto it = m_itemKeyword.constFind(selection); it != m_itemKeyword.cend()) {
-            KeywordEntry &entry = m_topLevel[*it];
+        // A top-level item's text is its keyword.
+        if (!selection->parent()) {
+            KeywordEntry &entry = m_topLevel[selection->text()];
             entry.children.insert(value);
             entry.foldedChildren.insert(value.toCaseFolded());
         }

@@ -70,5 +70,4 @@ private:
     QStringList m_optionValues;
     QVector<HighlightingRule> m_highlightingRules;
     QHash<QString, KeywordEntry> m_topLevel;
-    QHash<QStandardItem *, QString> m_itemKeyword;
 };

@@ -14,6 +14,7 @@
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
+#include "support/MainModeStandIn.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -32,25 +33,7 @@
 
 namespace {
 
-class MainMode : public BUFApplication
-{
-    Q_OBJECT
-public:
-    MainMode()
-        : BUFApplication(true)
-    {
-    }
-    QString loadGuiDescription() override { return QStringLiteral("<gui name=\"Main\" version=\"5.1\"/>"); }
-    QString appResourceDirectory() const override { return QStringLiteral("/gui/icons/ManagerApplication"); }
-    bool init() override { return true; }
-    bool close() override { return true; }
-    bool activate() override { return true; }
-    bool deactivate() override { return true; }
-    QWidget *fetchWidget(const QString &, QWidget *) override { return nullptr; }
-    void updateDynamicMenu(const QString &, QMenu *) override {}
-    void processDynamicMenuChoice(const QString &, int, const QString &) override {}
-    QString errMsg() const override { return {}; }
-};
+using MainMode = KelioTest::MainModeStandIn;
 
 QByteArray readBytes(const QString &path)
 {

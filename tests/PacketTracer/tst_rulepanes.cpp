@@ -14,7 +14,7 @@
 #include "PacketTracer/SSearchValueEditor.h"
 #include "PacketTracer/STabWidgetTracer.h"
 #include "PacketTracer/STraceFilePropertiesWidget.h"
-#include "bench/PacketTracer/TracerBenchHarness.h"
+#include "support/MainModeStandIn.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -220,7 +220,7 @@ void TestRulePanes::initTestCase()
     KelioTest::BoxRecorder boxes;
     BUFUIFramework *framework = BUFUIFramework::instance();
     framework->init();
-    (new TraceBench::MainModeStandIn)->registerApp();
+    (new KelioTest::MainModeStandIn)->registerApp();
     m_app = SPacketTracerApp::instance();
     m_app->registerApp();
     framework->activateApp(m_app);

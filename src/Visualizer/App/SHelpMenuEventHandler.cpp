@@ -19,7 +19,6 @@ public:
     explicit SAboutSplash(const QPixmap &picture)
         : QSplashScreen(picture, Qt::WindowStaysOnTopHint)
     {
-        setAttribute(Qt::WA_DeleteOnClose);
     }
 
 protected:
