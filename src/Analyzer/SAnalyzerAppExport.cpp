@@ -583,6 +583,8 @@ void SAnalyzerApp::slotOpenUserManual()
 {
     if (!m_helpTabOpen && m_graphTabs && m_thumbnailStack) {
         auto *browser = new STextBrowser(nullptr, QString());
+        // The text panes keep file lines whole; the manual reads as prose.
+        browser->setLineWrapMode(QTextEdit::WidgetWidth);
         const QString manual =
             qEnvironmentVariable("KELIO_HOME") + QLatin1String("/gui/icons/Analyzer/AnalyzerUserManual.html");
         if (QFile::exists(manual))
