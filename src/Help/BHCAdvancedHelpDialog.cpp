@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <algorithm>
 #include <utility>
 
@@ -113,6 +115,18 @@ BHCAdvancedHelpDialog::BHCAdvancedHelpDialog()
 
 BHCAdvancedHelpDialog::~BHCAdvancedHelpDialog() = default;
 
+void BHCAdvancedHelpDialog::releaseHelpEngine()
+{
+    if (!s_dialog || !s_dialog->m_helpEngine)
+        return;
+    if (s_dialog->m_searchEngine) {
+        s_dialog->m_searchEngine->cancelSearching();
+        s_dialog->m_searchEngine->cancelIndexing();
+    }
+    // Deleting the engine waits for its threads.
+    delete std::exchange(s_dialog->m_helpEngine, nullptr);
+}
+
 QString BHCAdvancedHelpDialog::userCollectionFile()
 {
     const QString source = databaseFolder() + u'/' + kCollectionName;
@@ -162,6 +176,7 @@ void BHCAdvancedHelpDialog::setupHelpEngine()
         return;
     }
     m_helpEngine = engine;
+    qAddPostRoutine(&BHCAdvancedHelpDialog::releaseHelpEngine);
     const QString database = databaseFolder();
     repairRegistrations(database);
 

@@ -75,6 +75,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // Runs as the application object goes: the engine's index and search
+    // threads read the collection database and must end before the
+    // process's database connections do.
+    static void releaseHelpEngine();
     BHCAdvancedHelpDialog();
 
     void setupHelpEngine();
