@@ -7,7 +7,8 @@
 // PORT <run name>. Bad arguments: exit 2.
 //
 // Environment controls (for tests):
-//   KELIO_STANDIN_LOG=<file>       argv, folder, every line received, the
+//   KELIO_STANDIN_LOG=<file>       argv, folder, the scenario's nodes
+//                                  ("nodes: id (x, y, z) ..."), every line received, the
 //                                  flood's running count of records sent and
 //                                  "node N off" / "node N on" for each
 //                                  deactivate ("100 d N") and activate
@@ -167,8 +168,25 @@ quint64 timeTextToNs(const QString &text)
     return ok && v >= 0 ? quint64(v * 1e9 + 0.5) : 0;
 }
 
+// Whether a node position file's time text is zero: digits and points,
+// then an optional unit ("0", "0S", "0.0MS").
+bool isInitialTime(const QString &text)
+{
+    if (text.isEmpty() || !text.at(0).isDigit())
+        return false;
+    qsizetype end = 0;
+    while (end < text.size() && (text.at(end).isDigit() || text.at(end) == QLatin1Char('.')))
+        ++end;
+    bool ok = false;
+    const double value = text.left(end).toDouble(&ok);
+    return ok && value == 0.0;
+}
+
 // SIMULATION-TIME and the nodes of the scenario, from its keyword lines and
-// its ".nodes" file ("id 0 (x, y, z)").
+// its node position file. That file has one waypoint a line ("id time
+// (x, y, z) [azimuth elevation]"), a node's lines in the order it passes
+// them: a node is one node however many waypoints it has, placed where its
+// time-0 line puts it (its first line when it has none).
 void readScenario(const QString &path, quint64 *simulationTime, QList<Node> *nodes)
 {
     QFile file(path);
@@ -193,6 +211,7 @@ void readScenario(const QString &path, quint64 *simulationTime, QList<Node> *nod
     QFile positions(QFileInfo(path).dir().filePath(nodesFile));
     if (!positions.open(QIODevice::ReadOnly))
         return;
+    QHash<quint32, bool> initial; // whether the node's time-0 line was met
     while (!positions.atEnd()) {
         QString line = QString::fromUtf8(positions.readLine());
         const qsizetype hash = line.indexOf(QLatin1Char('#'));
@@ -207,10 +226,32 @@ void readScenario(const QString &path, quint64 *simulationTime, QList<Node> *nod
         const quint32 id = w.at(0).toUInt(&ok);
         if (!ok || id == 0)
             continue;
-        const double z = w.size() > 4 ? w.at(4).toDouble() : 0.0;
-        nodes->append({id, w.at(2).toDouble(), w.at(3).toDouble(), z});
+        const Node here{id, w.at(2).toDouble(), w.at(3).toDouble(), w.size() > 4 ? w.at(4).toDouble() : 0.0};
+        const auto known = std::find_if(nodes->begin(), nodes->end(), [id](const Node &n) { return n.id == id; });
+        if (known == nodes->end()) {
+            nodes->append(here);
+            initial.insert(id, isInitialTime(w.at(1)));
+        } else if (!initial.value(id) && isInitialTime(w.at(1))) {
+            *known = here;
+            initial.insert(id, true);
+        }
     }
 }
+
+const char kUsage[] =
+    "Usage: kelio <scenario>.config -simulation|-emulation -interactive HOST PORT RUN-NAME\n"
+    "       kelio <scenario>.config -checkmini\n"
+    "       kelio <scenario>.config -onlymini\n"
+    "\n"
+    "A stand-in for the simulator, for trying the GUI without it: it answers the\n"
+    "scenario loader's checks (-checkmini, -onlymini) and, for a run, connects to\n"
+    "the GUI's animation link at HOST:PORT and plays seeded, plausible animation\n"
+    "records for the scenario's nodes (from its node position file), one\n"
+    "communication interval per proceed command; at the end it writes\n"
+    "RUN-NAME.stat beside the scenario. It simulates nothing.\n"
+    "\n"
+    "  -h, --help   show this text and exit\n"
+    "Exit status: 0 after a run, 1 when the link fails, 2 for bad arguments.\n";
 
 int preParse(const QStringList &args)
 {
@@ -526,6 +567,10 @@ int main(int argc, char **argv)
         logLine(QStringLiteral("cwd: ") + QDir::currentPath());
     }
 
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (args.contains(QLatin1String("-checkmini")) || (args.size() == 2 && args.at(1) == QLatin1String("-onlymini")))
         return preParse(args);
 
@@ -546,6 +591,12 @@ int main(int argc, char **argv)
     if (nodes.isEmpty()) {
         for (quint32 i = 0; i < 10; ++i)
             nodes.append({i + 1, 100.0 * (i % 5), 100.0 * (i / 5), 0.0});
+    }
+    if (g_log) {
+        QStringList shown;
+        for (const Node &n : std::as_const(nodes))
+            shown << QStringLiteral("%1 (%2, %3, %4)").arg(n.id).arg(n.x).arg(n.y).arg(n.z);
+        logLine(QStringLiteral("nodes: ") + shown.join(QLatin1Char(' ')));
     }
 
     const QString mode = qEnvironmentVariable("KELIO_STANDIN_MODE");
