@@ -15,4 +15,7 @@ public:
     static bool open(const QUrl &url);
     // An empty opener puts the desktop's back.
     static void setOpener(Opener opener);
+    // What a failed open means for the user, by the kind of thing opened:
+    // "No program to open web pages is installed." and the like.
+    static QString failureReason(const QUrl &url);
 };

@@ -42,7 +42,8 @@ BHCFindInWebWidget::BHCFindInWebWidget(QWidget *parent)
     m_toolNext->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(m_toolNext);
 
-    m_checkCase->setChecked(true);
+    // Off at first: a word is found whatever its case until asked otherwise.
+    m_checkCase->setChecked(false);
     layout->addWidget(m_checkCase);
 
     m_labelWrapped->setTextFormat(Qt::RichText);

@@ -251,8 +251,10 @@ void BorvaleManagerApp::openWithDesktop(const QUrl &url, const QString &failure)
         const WaitCursor wait;
         opened = BUFUrlOpener::open(url);
     }
-    if (!opened)
-        SMessageBox::warning(BUFMainWindow::existingInstance(), kTitle, failure, QMessageBox::Ok);
+    if (!opened) {
+        SMessageBox::warning(BUFMainWindow::existingInstance(), kTitle,
+                             failure + QLatin1Char('\n') + BUFUrlOpener::failureReason(url), QMessageBox::Ok);
+    }
 }
 
 void BorvaleManagerApp::openFixedDocument(const QString &key, bool reload)
@@ -319,24 +321,27 @@ void BorvaleManagerApp::slotLaunchWebHelp()
 {
     const QString folder = kelioHome() + QStringLiteral("/documentation");
     const QStringList entries = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    bool opened = false;
     for (const QString &entry : entries) {
         if (entry.compare(QLatin1String("webhelp"), Qt::CaseInsensitive) == 0) {
-            opened = BUFUrlOpener::open(QUrl::fromLocalFile(folder + u'/' + entry + QStringLiteral("/index.html")));
-            break;
+            const QString page = folder + u'/' + entry + QStringLiteral("/index.html");
+            if (!QFileInfo(page).isFile())
+                break;
+            // The page is there: a failure is the desktop's, and said so.
+            openWithDesktop(QUrl::fromLocalFile(page),
+                            QStringLiteral("Cannot open %1.").arg(QDir::toNativeSeparators(page)));
+            return;
         }
     }
-    if (!opened) {
-        SMessageBox::warning(BUFMainWindow::existingInstance(), kTitle,
-                             QStringLiteral("Documentation not found. Contact ") + QLatin1String(KELIO_SUPPORT_EMAIL)
-                                 + QStringLiteral(" for help."),
-                             QMessageBox::Ok);
-    }
+    SMessageBox::warning(BUFMainWindow::existingInstance(), kTitle,
+                         QStringLiteral("Documentation not found. Contact ") + QLatin1String(KELIO_SUPPORT_EMAIL)
+                             + QStringLiteral(" for help."),
+                         QMessageBox::Ok);
 }
 
 void BorvaleManagerApp::slotDocumentationFolder()
 {
-    BUFUrlOpener::open(QUrl::fromLocalFile(kelioHome() + QStringLiteral("/documentation")));
+    const QString folder = kelioHome() + QStringLiteral("/documentation");
+    openWithDesktop(QUrl::fromLocalFile(folder), QStringLiteral("Cannot open %1.").arg(QDir::toNativeSeparators(folder)));
 }
 
 void BorvaleManagerApp::slotFAQ()

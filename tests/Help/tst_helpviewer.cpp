@@ -337,7 +337,7 @@ void TestHelpViewer::findBar()
     BHCWebWidget *web = help->webWidget();
     BHCFindInWebWidget *bar = web->findWidget();
     QLineEdit *edit = bar->editFind();
-    QVERIFY(bar->checkCase()->isChecked());
+    QVERIFY(!bar->checkCase()->isChecked());
     QVERIFY(web->findContainer()->isHidden());
     edit->clear();
     QVERIFY(!bar->toolNext()->isEnabled());

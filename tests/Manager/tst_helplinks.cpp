@@ -254,21 +254,28 @@ void TestHelpLinks::openingFailures_data()
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("guide") << "slotBorvaleUserGuide" << "Cannot open help file.";
-    QTest::newRow("release notes") << "slotReleaseNotes" << "Cannot open help file.";
-    QTest::newRow("model library") << "model" << "Cannot open Protocol Model Library documentation .";
-    QTest::newRow("faq") << "slotFAQ" << "Cannot open online documentation website.";
-    QTest::newRow("product page") << "slotVisitProductPage" << "Cannot open online documentation website.";
-    QTest::newRow("model library page") << "slotVisitModelLibraryPage" << "Cannot open online model library webpage.";
+    // Each failure says what failed: the desktop has no program for it.
+    const QString pdf = QStringLiteral("\nNo program to open PDF documents is installed.");
+    const QString web = QStringLiteral("\nNo program to open web pages is installed.");
+    QTest::newRow("guide") << "slotBorvaleUserGuide" << "Cannot open help file." + pdf;
+    QTest::newRow("release notes") << "slotReleaseNotes" << "Cannot open help file." + pdf;
+    QTest::newRow("model library") << "model" << "Cannot open Protocol Model Library documentation ." + pdf;
+    QTest::newRow("faq") << "slotFAQ" << "Cannot open online documentation website." + web;
+    QTest::newRow("product page") << "slotVisitProductPage" << "Cannot open online documentation website." + web;
+    QTest::newRow("model library page") << "slotVisitModelLibraryPage"
+                                        << "Cannot open online model library webpage." + web;
+    // The page exists: not "not found".
     QTest::newRow("web help") << "slotLaunchWebHelp"
-                              << "Documentation not found. Contact support@kelio-networks.example for help.";
-    QTest::newRow("documentation folder") << "slotDocumentationFolder" << QString();
+                              << "Cannot open %D/webhelp/index.html.\nNo program to open HTML documents is installed.";
+    QTest::newRow("documentation folder")
+        << "slotDocumentationFolder" << "Cannot open %D.\nNo program to open folders is installed.";
 }
 
 void TestHelpLinks::openingFailures()
 {
     QFETCH(QString, slot);
     QFETCH(QString, text);
+    text.replace(QLatin1String("%D"), m_installation->path() + QStringLiteral("/documentation"));
     addDocument(QStringLiteral("ug.pdf"));
     addDocument(QStringLiteral("webhelp/index.html"));
     writeIni(QStringLiteral("usersguide=ug.pdf\n[model]\nsize=2\n1\\name=Lib\n1\\file=ug.pdf\n"

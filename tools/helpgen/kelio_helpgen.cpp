@@ -184,8 +184,24 @@ QByteArray projectXml(const Project &project)
     return bytes;
 }
 
-void collectVariables(const QDomElement &parent, const QStringList &path, const QString &source,
-                      QMap<QString, Keyword> &keywords)
+// Where a user meets the keyword: the dialog (titled by the category; the
+// global one is the scenario's properties) and its tab, then the groups
+// inside the tab. Catalogue file names mean nothing to a user.
+QString placeFor(const QStringList &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString dialog = path.first() == QLatin1String("General") ? QStringLiteral("Scenario Properties")
+                                                                    : path.first();
+    QString place = dialog + QStringLiteral(" dialog");
+    if (path.size() > 1)
+        place += QStringLiteral(", ") + path.at(1) + QStringLiteral(" tab");
+    if (path.size() > 2)
+        place += QStringLiteral(": ") + path.mid(2).join(QStringLiteral(" > "));
+    return place;
+}
+
+void collectVariables(const QDomElement &parent, const QStringList &path, QMap<QString, Keyword> &keywords)
 {
     for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         QStringList here = path;
@@ -194,7 +210,7 @@ void collectVariables(const QDomElement &parent, const QStringList &path, const 
         if (e.tagName() == QLatin1String("variable")) {
             const QString key = e.attribute(QStringLiteral("key")).trimmed();
             if (!key.isEmpty()) {
-                const QString place = source + QStringLiteral(": ") + here.join(QStringLiteral(" > "));
+                const QString place = placeFor(here);
                 auto it = keywords.find(key);
                 if (it == keywords.end()) {
                     Keyword k;
@@ -209,11 +225,11 @@ void collectVariables(const QDomElement &parent, const QStringList &path, const 
                         k.options.append({o.attribute(QStringLiteral("value")), o.attribute(QStringLiteral("name"))});
                     it = keywords.insert(key, k);
                 }
-                if (!it->places.contains(place))
+                if (!place.isEmpty() && !it->places.contains(place))
                     it->places << place;
             }
         }
-        collectVariables(e, here, source, keywords);
+        collectVariables(e, here, keywords);
     }
 }
 
@@ -253,7 +269,7 @@ Project commandReference(const QString &settings, const QString &target)
         QDomDocument document;
         if (!document.setContent(&file))
             fail(QStringLiteral("not well-formed: %1").arg(file.fileName()));
-        collectVariables(document.documentElement(), {}, source, keywords);
+        collectVariables(document.documentElement(), {}, keywords);
     }
 
     Project project;
