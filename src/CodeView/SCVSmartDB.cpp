@@ -174,7 +174,9 @@ QString SCVSmartDB::keywordPattern(const QStringList &keywords)
             kept << k;
     if (kept.isEmpty())
         return kNoMatch;
-    return QStringLiteral("\\b(") + alternation(kept) + QStringLiteral(")\\b");
+    // A keyword counts whole: "AS" is no keyword inside "AS-NUMBER" (a
+    // dash is part of a keyword), while an index may follow ("KEY[2]").
+    return QStringLiteral("(?<![A-Za-z0-9_-])(") + alternation(kept) + QStringLiteral(")(?![A-Za-z0-9_-])");
 }
 
 QString SCVSmartDB::optionValuePattern(const QStringList &optionValues)
@@ -203,7 +205,14 @@ void SCVSmartDB::buildHighlightingRules()
         m_highlightingRules.append({expression, ruleFormat(colour)});
     };
     add(QStringLiteral("#[^\\n]*"), Qt::darkGray);
-    add(keywordPattern(m_keywords), Qt::darkMagenta);
+    // The file's own structure words head lines as keywords do, though no
+    // parameter of the catalogue holds them.
+    QStringList keywords = m_keywords;
+    for (const char *structure : {"COMPONENT", "LINK", "SUBNET", "SWITCH"}) {
+        if (!m_keywordSet.contains(QLatin1String(structure)))
+            keywords << QLatin1String(structure);
+    }
+    add(keywordPattern(keywords), Qt::darkMagenta);
     add(optionValuePattern(m_optionValues), QColor(40, 0, 210));
     add(QStringLiteral("\".*\""), Qt::darkGreen);
     add(QStringLiteral("\\[[A-Za-z0-9 \\.\\-]*\\]"), QColor(103, 31, 155));

@@ -158,8 +158,9 @@ void TestCodeHighlight::patterns_data()
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<bool>("keywords");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("keywords escaped") << QStringList{"A.B", "C+"} << true << "\\b(A\\.B|C\\+)\\b";
-    QTest::newRow("empty keyword dropped") << QStringList{"", "K"} << true << "\\b(K)\\b";
+    QTest::newRow("keywords escaped") << QStringList{"A.B", "C+"} << true
+                                      << "(?<![A-Za-z0-9_-])(A\\.B|C\\+)(?![A-Za-z0-9_-])";
+    QTest::newRow("empty keyword dropped") << QStringList{"", "K"} << true << "(?<![A-Za-z0-9_-])(K)(?![A-Za-z0-9_-])";
     QTest::newRow("no keywords never match") << QStringList{} << true << "(?!)";
     QTest::newRow("values: blanks, braces, duplicates out")
         << QStringList{"a b", "{x}", "f(1)", "v", "v", "", "w.1"} << false << "\\s+(v|w\\.1)(?!\\-)\\s*$";
@@ -194,6 +195,12 @@ void TestCodeHighlight::highlighting_data()
     QTest::newRow("tick box value") << "PROMISCUOUS-MODE NO"
                                     << QStringList{"0+16:" + magenta};
     QTest::newRow("empty line") << "" << QStringList();
+    QTest::newRow("a keyword inside a longer word is none")
+        << "PROMISCUOUS-MODE-X 1 XROUTING" << QStringList();
+    QTest::newRow("keyword with an index") << "A.B[2] 4"
+                                           << QStringList{"0+3:" + magenta, "3+3:" + QColor(103, 31, 155).name()};
+    QTest::newRow("structure words") << "LINK N8-1 { 1, 2 }"
+                                     << QStringList{"0+4:" + magenta, "10+8:" + QColor(Qt::red).name()};
 }
 
 void TestCodeHighlight::highlighting()
