@@ -14,6 +14,7 @@
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
+#include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 
 #include <QAction>
@@ -133,10 +134,10 @@ SAnalyzerApp::SAnalyzerApp()
     , m_histogramSettings(std::make_unique<SGraphViewSetting>(1))
 {
     registerGraphMetaTypes();
-    const QString home = qEnvironmentVariable("KELIO_HOME");
-    m_textExportDir = home + QLatin1String("/gui/icons/Analyzer");
+    // Exports start in the user's own folder, never in the installation.
+    m_textExportDir = BorvaleManagerApp::userScenarioFolder();
     m_imageExportDir = m_textExportDir;
-    const QString userScenarios = home + QLatin1String("/scenarios/user");
+    const QString userScenarios = qEnvironmentVariable("KELIO_HOME") + QLatin1String("/scenarios/user");
     m_openDir = QDir(userScenarios).exists() ? userScenarios : m_textExportDir;
 
     // The parse logs' folder, in the per-user folder (which

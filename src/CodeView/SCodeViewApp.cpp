@@ -65,7 +65,6 @@ SCodeViewApp *SCodeViewApp::existingInstance()
 
 SCodeViewApp::SCodeViewApp()
     : BUFApplication(false)
-    , m_defaultFolder(qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/scenarios/gui"))
 {
 }
 
@@ -103,7 +102,20 @@ bool SCodeViewApp::close()
     m_closeAccepted = true;
     if (m_fileList && !m_fileList->closeAllFiles())
         m_closeAccepted = false;
+    if (editor())
+        editor()->forgetDiscardAnswers();
     return true;
+}
+
+bool SCodeViewApp::confirmClose()
+{
+    return !editor() || editor()->askAboutUnsavedFiles();
+}
+
+void SCodeViewApp::closeCancelled()
+{
+    if (editor())
+        editor()->forgetDiscardAnswers();
 }
 
 bool SCodeViewApp::activate()
@@ -265,6 +277,8 @@ void SCodeViewApp::openRecentFile(const QString &path)
 
 void SCodeViewApp::slotOpenTextFile()
 {
+    if (m_defaultFolder.isEmpty())
+        m_defaultFolder = BorvaleManagerApp::userScenarioFolder();
     const QStringList chosen = BUFDialogSeam::openFiles(BUFMainWindow::instance(), QStringLiteral("Open Text Files"),
                                                         m_defaultFolder, QStringLiteral("File (*.*)"));
     QStringList missing;
@@ -307,8 +321,13 @@ void SCodeViewApp::slotSaveFileAs()
 {
     if (!editor() || !m_fileList || !editor()->currentTextEdit())
         return;
-    QString target = BUFDialogSeam::saveFile(BUFMainWindow::instance(), QStringLiteral("Save File As"),
-                                             m_defaultFolder, QStringLiteral("File (*.*)"));
+    // The file's own folder, and no name the user did not type.
+    const QFileInfo current(editor()->currentTextEdit()->filePath());
+    const QString folder = current.absoluteDir().exists() && !current.filePath().isEmpty()
+                               ? current.absolutePath()
+                               : BorvaleManagerApp::userScenarioFolder();
+    QString target = BUFDialogSeam::saveFile(BUFMainWindow::instance(), QStringLiteral("Save File As"), folder,
+                                             QStringLiteral("File (*.*)"));
     if (target.isEmpty())
         return;
     const QString own = editor()->currentTextEdit()->filePath();

@@ -32,6 +32,8 @@ public:
     QString fetchXMLFile() const override;
     bool init() override;
     bool close() override;
+    bool confirmClose() override;
+    void closeCancelled() override;
     bool activate() override;
     bool deactivate() override;
     QWidget *fetchWidget(const QString &name, QWidget *parent) override;

@@ -77,6 +77,9 @@ void SCustomTextEdit::startTracking()
     m_modified = false;
     connect(document(), &QTextDocument::contentsChanged, this, &SCustomTextEdit::slotContentsChanged,
             Qt::UniqueConnection);
+    // Undo and redo back to the saved text change only the modified state.
+    connect(document(), &QTextDocument::modificationChanged, this, &SCustomTextEdit::slotContentsChanged,
+            Qt::UniqueConnection);
 }
 
 bool SCustomTextEdit::isModified() const
@@ -86,11 +89,10 @@ bool SCustomTextEdit::isModified() const
 
 void SCustomTextEdit::slotContentsChanged()
 {
-    const bool modified = isModified();
-    m_modified = modified;
-    if (document())
-        document()->setModified(modified);
-    emit textContentsChanged(modified);
+    // The document knows whether its undo history stands at the text last
+    // saved; only a change made outside that history (a file rewritten
+    // elsewhere and kept) stays marked until the next save.
+    emit textContentsChanged(isModified());
 }
 
 void SCustomTextEdit::setModifiedState(bool modified)

@@ -65,6 +65,7 @@ protected:
 private:
     QPointer<QCompleter> m_completer;
     QString m_filePath;
+    // Marked modified by setModifiedState, whatever the undo history says.
     bool m_modified = false;
     bool m_needsRehighlight = false;
     QPointer<QAction> m_saveAction;

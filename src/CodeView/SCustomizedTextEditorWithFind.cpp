@@ -150,7 +150,6 @@ SCustomTextEdit *SCustomizedTextEditorWithFind::openFileInTab(const QString &pat
             &SCustomizedTextEditorWithFind::slotTextEditContentsChanged);
     {
         SCVWaitCursor wait;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QString text;
         SCVTextFormat format;
         if (!readFile(path, &text, &format)) {
@@ -244,24 +243,9 @@ bool SCustomizedTextEditorWithFind::closeTab(const QString &path)
     SCustomTextEdit *edit = path.isEmpty() ? currentTextEdit() : findTextEdit(path);
     if (!edit)
         return false;
-    if (edit->isModified()) {
-        const auto answer = SMessageBox::warning(
-            this, QStringLiteral("Kelio"),
-            modeName() + QStringLiteral(": ")
-                + QStringLiteral("File [%1] is not saved.\nSaving is recommended before you continue.")
-                      .arg(path.isEmpty() ? edit->filePath() : path),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-        if (answer == QMessageBox::Save) {
-            if (SCodeViewApp *mode = SCodeViewApp::existingInstance())
-                mode->slotSaveFile();
-            // A failed save whose Save As was cancelled keeps the tab: the
-            // text exists nowhere else.
-            if (edit->isModified())
-                return false;
-        } else if (answer != QMessageBox::Discard) {
-            return false;
-        }
-    }
+    if (!m_discarded.contains(edit) && !mayClose(edit, path.isEmpty() ? edit->filePath() : path))
+        return false;
+    m_discarded.removeAll(edit);
     disconnect(edit, nullptr, this, nullptr);
     if (m_fileList)
         disconnect(edit, nullptr, m_fileList, nullptr);
@@ -273,6 +257,45 @@ bool SCustomizedTextEditorWithFind::closeTab(const QString &path)
     const int remaining = m_tabWidget->count();
     setCurrentTextEdit(remaining > 0 ? m_tabWidget->widget(remaining - 1) : nullptr);
     resetFindBar(remaining > 0);
+    return true;
+}
+
+bool SCustomizedTextEditorWithFind::mayClose(SCustomTextEdit *edit, const QString &shownPath)
+{
+    if (!edit->isModified())
+        return true;
+    const auto answer = SMessageBox::warning(
+        this, QStringLiteral("Kelio"),
+        modeName() + QStringLiteral(": ")
+            + QStringLiteral("File [%1] is not saved.\nSaving is recommended before you continue.").arg(shownPath),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+    // The mode saves the current tab.
+    if (currentTextEdit() != edit)
+        slotTabWidgetCurrentChanged(m_tabWidget->indexOf(edit));
+    if (SCodeViewApp *mode = SCodeViewApp::existingInstance())
+        mode->slotSaveFile();
+    // A failed save whose Save As was cancelled keeps the tab: the text
+    // exists nowhere else.
+    return !edit->isModified();
+}
+
+bool SCustomizedTextEditorWithFind::askAboutUnsavedFiles()
+{
+    m_discarded.clear();
+    for (SCustomTextEdit *edit : textEdits()) {
+        if (!edit->isModified())
+            continue;
+        if (!mayClose(edit, edit->filePath())) {
+            m_discarded.clear();
+            return false;
+        }
+        if (edit->isModified())
+            m_discarded.append(edit);
+    }
     return true;
 }
 

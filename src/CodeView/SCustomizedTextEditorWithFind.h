@@ -41,6 +41,11 @@ public:
     SCustomTextEdit *openFileInTab(const QString &path);
     // Without a path, the current tab. False when the user keeps the tab.
     bool closeTab(const QString &path = QString());
+    // Asks about every unsaved file as closing it would, before anything
+    // closes; a Discard is remembered so that the close that follows does
+    // not ask again. False at the first Cancel (or a save that failed).
+    bool askAboutUnsavedFiles();
+    void forgetDiscardAnswers() { m_discarded.clear(); }
     void setCurrentTextEdit(QWidget *widget);
     SCustomTextEdit *findTextEdit(const QString &path) const;
     SCustomTextEdit *currentTextEdit() const;
@@ -71,6 +76,8 @@ private:
     void setFindColour(bool found);
     void findAgain(bool backward);
     QString modeName() const;
+    // The unsaved-file question for the edit; false when it is to stay.
+    bool mayClose(SCustomTextEdit *edit, const QString &shownPath);
 
     QTextCursor m_findCursor;
     QProgressDialog *m_progressDialog = nullptr;
@@ -81,4 +88,5 @@ private:
     QPointer<SCustomTextEdit> m_currentEdit;
     SCVSyntaxHighlighter *m_editorHighlighter = nullptr;
     QToolButton *m_closeTabButton = nullptr;
+    QList<QPointer<SCustomTextEdit>> m_discarded;
 };

@@ -36,6 +36,15 @@ bool BUFApplication::isClosed() const
     return true;
 }
 
+bool BUFApplication::confirmClose()
+{
+    return true;
+}
+
+void BUFApplication::closeCancelled()
+{
+}
+
 void BUFApplication::setTitleText(const QString &text)
 {
     setTitleTextValue(text);

@@ -15,6 +15,11 @@ public:
     virtual QString loadGuiDescription();
     virtual QString fetchXMLFile() const;
     virtual bool isClosed() const;
+    // Asks the mode's questions for a close of the whole program before any
+    // mode closes; false when the user cancelled. The answers are kept for
+    // the close that follows, or dropped by closeCancelled().
+    virtual bool confirmClose();
+    virtual void closeCancelled();
 
     // Stores the mode's title text and refreshes the main window title.
     void setTitleText(const QString &text);

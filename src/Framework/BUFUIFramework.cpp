@@ -223,8 +223,14 @@ void BUFUIFramework::applyActiveApp()
     if (!m_started)
         return;
     m_switching = true;
-    if (m_previous)
+    // The main mode's menus, tool bars and pages stay in whatever mode is
+    // active; leaving its start page only takes its workspace away.
+    if (m_previous == m_main && m_previous != m_active) {
+        if (QWidget *workspace = m_main->guiLayout()->workspace())
+            workspace->hide();
+    } else if (m_previous) {
         switchApp(m_previous, false);
+    }
     if (m_active)
         switchApp(m_active, true);
     updateMainWindowTitle();
@@ -307,6 +313,15 @@ void BUFUIFramework::cleanup()
 {
     QList<BUFApplication *> apps = m_apps;
     apps.removeAll(m_main);
+    // Every mode's questions come first: a Cancel in the last one must find
+    // the others' work still open.
+    for (auto it = apps.crbegin(); it != apps.crend(); ++it) {
+        if (!(*it)->confirmClose()) {
+            for (BUFApplication *app : std::as_const(apps))
+                app->closeCancelled();
+            return;
+        }
+    }
     for (auto it = apps.crbegin(); it != apps.crend(); ++it) {
         BUFApplication *app = *it;
         if (!m_apps.contains(app))
@@ -350,8 +365,10 @@ void BUFUIFramework::fillAboutBox(BUFAboutBox &box) const
 void BUFUIFramework::showLoadProgressMessage(QString message)
 {
     if (m_progress) {
+        // Painted at once: registration runs inside the Mode menu's action,
+        // where running the event loop could delete what called it.
         m_progress->setLabelText(message);
-        QCoreApplication::processEvents();
+        m_progress->repaint();
     }
     if (m_splash) {
         m_splash->showMessage(message, Qt::AlignBottom | Qt::AlignLeft, Qt::white);

@@ -2,6 +2,7 @@
 
 #include "Analyzer/SAnalyzerApp.h"
 #include "CodeView/SCodeViewApp.h"
+#include "Framework/BUFAboutBox.h"
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
@@ -117,6 +119,13 @@ QString BorvaleManagerApp::userFilePath(const QString &fileName)
     return path;
 }
 
+QString BorvaleManagerApp::userScenarioFolder()
+{
+    const QString folder = QDir::cleanPath(userFilePath(QString()) + QLatin1String("/scenarios/user"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
 bool BorvaleManagerApp::isHelpDatabasePresent()
 {
     const QDir database(kelioHome() + QLatin1String("/documentation/HelpResource/Database"));
@@ -188,7 +197,34 @@ QString BorvaleManagerApp::errMsg() const
 
 void BorvaleManagerApp::slotAboutBorvaleIDE()
 {
-    BUFUIFramework::instance()->aboutBox();
+    BUFAboutBox box;
+    BUFUIFramework::instance()->fillAboutBox(box);
+    // The modes not opened yet belong to the program as much: they are
+    // listed as their descriptions name them.
+    struct Installed
+    {
+        bool opened;
+        const char *description;
+    };
+    const Installed modes[] = {
+        {!d->visualizerApp.isNull(), "/gui/icons/3Dvisualizer/Visualizer.xml"},
+        {!d->analyzerApp.isNull(), "/gui/icons/Analyzer/analyzer.xml"},
+        {!d->tracerApp.isNull(), "/gui/icons/PacketTracer/tracer.xml"},
+        {!d->codeViewApp.isNull(), "/gui/icons/CodeView/CodeView.xml"},
+    };
+    for (const Installed &mode : modes) {
+        if (mode.opened)
+            continue;
+        QFile file(kelioHome() + QLatin1String(mode.description));
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            continue;
+        const QDomElement root = document.documentElement();
+        const QString name = root.attribute(QStringLiteral("displayName"), root.attribute(QStringLiteral("name")));
+        if (!name.isEmpty())
+            box.addApplication(name, root.attribute(QStringLiteral("version")));
+    }
+    box.exec();
 }
 
 void BorvaleManagerApp::slotAbout()
@@ -267,6 +303,14 @@ void BorvaleManagerApp::slotOpenCodeView()
 
 void BorvaleManagerApp::slotOpenAnimationPlayer()
 {
+}
+
+void BorvaleManagerApp::slotOpenStartPage()
+{
+    QAction *action = guiLayout()->action(QStringLiteral("MAN.MT.StartPage"));
+    if (action && !action->isChecked())
+        action->setChecked(true);
+    BUFUIFramework::instance()->activateApp(this);
 }
 
 // ---- command-line files and external tools ---------------------------------

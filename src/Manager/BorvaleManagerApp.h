@@ -41,6 +41,10 @@ public:
     // name that would lead out of the folder, or that holds a NUL, gets an
     // empty path, and nothing is created for it.
     static QString userFilePath(const QString &fileName);
+    // The user's own scenario folder in the per-user folder, made when
+    // missing: where file choosers start before the user has picked a
+    // folder, so nothing is written into the installation by default.
+    static QString userScenarioFolder();
 
     // Whether the installation holds the help database (at least one plain,
     // not hidden file in "/documentation/HelpResource/Database").
@@ -90,6 +94,8 @@ public slots:
     void slotOpenAnalyzer();
     void slotOpenCodeView();
     void slotOpenAnimationPlayer();
+    // Makes the manager the active mode: its start page fills the centre.
+    void slotOpenStartPage();
     void slotProcessCommandLineArguments(int argc, char **argv);
     // Opens the scenario or animation the command line named, once both the
     // catalogue and the command line are ready.

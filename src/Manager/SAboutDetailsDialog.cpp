@@ -2,6 +2,7 @@
 
 #include "Framework/BUFVersionInfo.h"
 
+#include <QLayout>
 #include <QLocale>
 
 namespace {
@@ -31,7 +32,9 @@ SAboutDetailsDialog::SAboutDetailsDialog(QWidget *parent)
                               "<p>This program is protected by copyright law. Copying or distributing it, "
                               "or any part of it, without permission is not allowed.</p>")
                                .arg(year, QStringLiteral("Kelio").replace(QLatin1Char('_'), QLatin1Char(' '))));
-    setFixedSize(sizeHint());
+    // Fixed at the size its texts need, worked out again once fillDetails
+    // has put them in (a size taken here would cut the longer ones).
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void SAboutDetailsDialog::fillDetails()

@@ -176,7 +176,8 @@ void TestAnalyzerMode::firstStates()
     QVERIFY(!m_app->fetchWidget(QStringLiteral("Analyzer.XX.Unknown"), &m_parent));
     QCOMPARE(m_app->parseLogText()->name(), QStringLiteral("LOGGER"));
     QCOMPARE(m_app->statFileText()->name(), QString());
-    QCOMPARE(m_app->openDir(), KelioTest::stageDir() + QLatin1String("/gui/icons/Analyzer"));
+    // No "/scenarios/user" in the installation: the user's own folder.
+    QCOMPARE(m_app->openDir(), QDir::homePath() + QLatin1String("/.kelioUserDir/kelio_5_1/scenarios/user"));
 
     const QSet<QString> enabled = {"Analyzer.MN.AnalyzeStatFile",          "Analyzer.MN.DelimitedCurrentGraphRow",
                                    "Analyzer.MN.DelimitedCurrentGraphCol", "Analyzer.MN.DelimitedAllOpenedGraphRow",

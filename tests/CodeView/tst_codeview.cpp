@@ -133,6 +133,7 @@ private slots:
     void cleanup();
     void fileActionsAndEditMenu_data();
     void fileActionsAndEditMenu();
+    void choosersStartInTheUsersFolders();
     void openingSeveralFiles();
     void openFileAlreadyOpen();
     void openedTextIsDrawn();
@@ -143,7 +144,7 @@ private slots:
     void bytesSurviveSave_data();
     void bytesSurviveSave();
     void largeConfigOpensWhole();
-    void modifiedMarkerIsSticky();
+    void modifiedMarkerFollowsTheSavedText();
     void unwritableFileStaysModified();
     void saveAsMovesEverything();
     void saveAsOntoOpenFiles();
@@ -239,6 +240,24 @@ void TestCodeView::fileActionsAndEditMenu()
     QVERIFY(texts.join(QLatin1Char('|')).contains(QLatin1String("Paste")));
     QFETCH(bool, editEnabled);
     QCOMPARE(anyEnabled, editEnabled);
+}
+
+void TestCodeView::choosersStartInTheUsersFolders()
+{
+    // Before any folder was chosen: the user's own scenario folder, made
+    // for the purpose; then the open file's folder. A folder, never a name.
+    const QString own = QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1/scenarios/user");
+    QDir(own).removeRecursively();
+    m_app->slotOpenTextFile();
+    const QString path = fileInOwnFolder(QStringLiteral("a.txt"));
+    m_app->openFile(path);
+    m_app->slotSaveFileAs();
+    QCOMPARE(m_requests.size(), 2);
+    QCOMPARE(m_requests.at(0).folder, own);
+    QVERIFY(QFileInfo(own).isDir());
+    QCOMPARE(m_requests.at(1).folder, QFileInfo(path).absolutePath());
+    for (const BUFDialogSeam::Request &request : std::as_const(m_requests))
+        QVERIFY2(!request.folder.startsWith(KelioTest::stageDir()), qPrintable(request.folder));
 }
 
 void TestCodeView::openingSeveralFiles()
@@ -413,7 +432,7 @@ void TestCodeView::largeConfigOpensWhole()
     QCOMPARE(readBytes(path), bytes);
 }
 
-void TestCodeView::modifiedMarkerIsSticky()
+void TestCodeView::modifiedMarkerFollowsTheSavedText()
 {
     const QString path = file(QStringLiteral("name.txt"));
     m_app->openFile(path);
@@ -421,16 +440,30 @@ void TestCodeView::modifiedMarkerIsSticky()
     edit(QStringLiteral("x"));
     QCOMPARE(tabText(), QStringLiteral("name.txt*"));
     QCOMPARE(entryText(), QStringLiteral("name.txt*"));
+    // Undo back to the text on the disk: nothing left to save.
     current()->undo();
     QCOMPARE(current()->toPlainText(), QStringLiteral("line one\nline two\n"));
-    QCOMPARE(tabText(), QStringLiteral("name.txt*"));
-    QVERIFY(m_app->guiLayout()->action(QStringLiteral("CodeView.MN.File.Save"))->isEnabled());
+    QCOMPARE(tabText(), QStringLiteral("name.txt"));
+    QCOMPARE(entryText(), QStringLiteral("name.txt"));
     edit(QStringLiteral("y"));
+    QVERIFY(m_app->guiLayout()->action(QStringLiteral("CodeView.MN.File.Save"))->isEnabled());
     m_app->slotSaveFile();
     QCOMPARE(readBytes(path), QByteArray("line one\nline two\ny"));
     QCOMPARE(tabText(), QStringLiteral("name.txt"));
     QCOMPARE(entryText(), QStringLiteral("name.txt"));
     QCOMPARE(enabledFileActions(), QStringLiteral("11011"));
+    // After the save, undo leaves the saved text and redo comes back to it.
+    current()->undo();
+    QCOMPARE(tabText(), QStringLiteral("name.txt*"));
+    QVERIFY(current()->isModified());
+    current()->redo();
+    QCOMPARE(tabText(), QStringLiteral("name.txt"));
+    QVERIFY(!current()->isModified());
+    // A change kept from elsewhere stays marked through undo and redo.
+    current()->setModifiedState(true);
+    edit(QStringLiteral("z"));
+    current()->undo();
+    QCOMPARE(tabText(), QStringLiteral("name.txt*"));
 }
 
 void TestCodeView::unwritableFileStaysModified()

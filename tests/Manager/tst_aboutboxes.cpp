@@ -54,10 +54,13 @@ private slots:
     void initTestCase();
     void rowsKeepTheirOrder();
     void frameworkBoxListsEveryMode();
+    // Before versionTable, which empties the table for good.
+    void buildNumberComesFromTheBuild();
     void versionTable_data();
     void versionTable();
     void guiBuildDate();
     void oneDetailsDialog();
+    void modesNotOpenedAreListed();
 
 private:
     KelioTest::TemporaryHome m_home;
@@ -147,6 +150,13 @@ void TestAboutBoxes::guiBuildDate()
     QCOMPARE(dialog.homeText->text(), QStringLiteral("/opt/kelio/home"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("About"));
     QCOMPARE(dialog.pushButton->text(), QStringLiteral("Close"));
+
+    // Every text shows whole once the dialog is up.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (const QLabel *label : {dialog.versionText, dialog.buildNumberText, dialog.buildDateText,
+                                dialog.guiBuildDateText, dialog.homeText})
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
 }
 
 // A second request from inside the dialog's loop finds the open one; once
@@ -172,6 +182,42 @@ void TestAboutBoxes::oneDetailsDialog()
     QCOMPARE(dialogs, 1);
     QTRY_VERIFY(!seen);
     QVERIFY(!manager->aboutDialog());
+}
+
+void TestAboutBoxes::modesNotOpenedAreListed()
+{
+    BorvaleManagerApp *manager = BorvaleManagerApp::instance();
+    const auto shown = [manager] {
+        QStringList rowsShown;
+        onModal([&rowsShown](QWidget *modal) {
+            if (auto *box = qobject_cast<BUFAboutBox *>(modal))
+                rowsShown = rows(box->applicationList());
+        });
+        manager->slotAboutBorvaleIDE();
+        return rowsShown;
+    };
+    const QStringList modes{"Designer and Animator=5.1", "Statistics Analyzer=5.1", "Packet Tracer=5.1",
+                            "Code Viewer=5.1"};
+    const QStringList before = shown();
+    for (const QString &mode : modes)
+        QVERIFY2(before.count(mode) == 1, qPrintable(before.join(QLatin1Char(','))));
+    // Opening one moves it among the registered modes, still once.
+    manager->slotOpenAnalyzer();
+    const QStringList after = shown();
+    QCOMPARE(after.size(), before.size());
+    for (const QString &mode : modes)
+        QVERIFY2(after.count(mode) == 1, qPrintable(after.join(QLatin1Char(','))));
+}
+
+// The build supplies its number (the revision it was built from); only a
+// build outside a repository has none.
+void TestAboutBoxes::buildNumberComesFromTheBuild()
+{
+    if (QStringLiteral(KELIO_TEST_BUILD_NUMBER).isEmpty())
+        QSKIP("built outside a repository");
+    SAboutDetailsDialog dialog;
+    dialog.fillDetails();
+    QCOMPARE(dialog.buildNumberText->text(), QStringLiteral(KELIO_TEST_BUILD_NUMBER));
 }
 
 QTEST_MAIN(TestAboutBoxes)

@@ -7,10 +7,15 @@
 #include "support/TestSupport.h"
 
 #include "Analyzer/SAnalyzerApp.h"
+#include "CodeView/SCVFileListView.h"
+#include "CodeView/SCodeViewApp.h"
+#include "CodeView/SCustomTextEdit.h"
+#include "CodeView/SCustomizedTextEditorWithFind.h"
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
 #include "Manager/BorvaleManagerApp.h"
+#include "PacketTracer/SPacketTracerApp.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
@@ -55,6 +60,7 @@ class TestExit : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cancelAtTheLastQuestionClosesNothing();
     void exitTakesEveryAnswer();
 
 private:
@@ -99,6 +105,61 @@ QString TestExit::changedScenario(const QString &name)
     KelioTest::addDevice(scenario);
     scenario->setModified(true);
     return scenario->fileName();
+}
+
+void TestExit::cancelAtTheLastQuestionClosesNothing()
+{
+    m_manager->slotOpenAnalyzer();
+    SAnalyzerApp *analyzer = SAnalyzerApp::existingInstance();
+    QSignalSpy finished(analyzer, &SAnalyzerApp::loadFinished);
+    analyzer->loadStatFiles({KelioTest::stageDir() + QLatin1String("/scenarios/analyzer-sample/run1.stat")});
+    QVERIFY(finished.wait(20000));
+    m_manager->slotOpenPacketTracer();
+    SPacketTracerApp *tracer = SPacketTracerApp::existingInstance();
+    tracer->slotFileOpen(KelioTest::stageDir() + QLatin1String("/scenarios/tracer/tracer-sample.trace"));
+    QCOMPARE(tracer->tabCount(), 1);
+    // The code viewer opened last: closing goes from the last mode opened
+    // back, so its question comes after the other modes' turn.
+    QStringList texts;
+    for (const QString &name : {QStringLiteral("first.txt"), QStringLiteral("second.txt")}) {
+        texts << m_work.filePath(name);
+        QFile file(texts.last());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("saved\n");
+        file.close();
+        m_manager->openInTextEditor(texts.last());
+        SCustomTextEdit *edit = SCodeViewApp::existingInstance()->editor()->currentTextEdit();
+        QVERIFY(edit);
+        edit->insertPlainText(QStringLiteral("unsaved "));
+        QVERIFY(edit->isModified());
+    }
+    SCodeViewApp *viewer = SCodeViewApp::existingInstance();
+
+    {
+        KelioTest::BoxRecorder boxes(QMessageBox::Cancel);
+        boxes.queueAnswer(QMessageBox::Discard);
+        BUFUIFramework::instance()->cleanup();
+        QCOMPARE(boxes.boxes().size(), 2);
+    }
+    QCOMPARE(analyzer->entryCount(), 1);
+    QCOMPARE(tracer->tabCount(), 1);
+    QCOMPARE(viewer->fileList()->openFilePaths(), texts);
+    for (const SCustomTextEdit *edit : viewer->editor()->textEdits())
+        QVERIFY(edit->isModified());
+    QVERIFY(BUFUIFramework::instance()->mainWindow()->isVisible());
+
+    // The Discard given before the Cancel is not taken as said: closing
+    // asks about both files again.
+    {
+        KelioTest::BoxRecorder boxes(QMessageBox::Discard);
+        QVERIFY(viewer->fileList()->closeAllFiles());
+        QCOMPARE(boxes.boxes().size(), 2);
+    }
+    for (const QString &text : std::as_const(texts))
+        QCOMPARE(contentOf(text), QByteArray("saved\n"));
+    tracer->slotFileClose();
+    analyzer->slotCloseAllStatFile();
+    QCOMPARE(analyzer->entryCount(), 0);
 }
 
 void TestExit::exitTakesEveryAnswer()

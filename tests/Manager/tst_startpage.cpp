@@ -1,9 +1,15 @@
 #include "support/TestSupport.h"
 
+#include "Analyzer/SAnalyzerApp.h"
+#include "Framework/BUFGUILayout.h"
+#include "Framework/BUFMainWindow.h"
+#include "Framework/BUFUIFramework.h"
+#include "Manager/BorvaleManagerApp.h"
 #include "Manager/LogoStream.h"
 #include "Manager/ManagerCentralCanvas.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QDataStream>
 #include <QFile>
 #include <QImage>
@@ -71,6 +77,7 @@ private slots:
     void unreadableStreamsAreBlack_data();
     void unreadableStreamsAreBlack();
     void stagedLogoPlays();
+    void modeMenuReachesTheStartPage();
 
 private:
     QTemporaryDir m_dir;
@@ -181,6 +188,41 @@ void TestStartPage::stagedLogoPlays()
     ManagerCentralCanvas canvas(nullptr);
     canvas.resize(800, 600);
     QVERIFY(!allBlack(paint(canvas)));
+}
+
+void TestStartPage::modeMenuReachesTheStartPage()
+{
+    KelioTest::TemporaryHome home;
+    qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+    BorvaleManagerApp *manager = KelioTest::startVisualizer();
+    BUFUIFramework *framework = BUFUIFramework::instance();
+    BUFMainWindow *window = framework->mainWindow();
+    QWidget *startPage = manager->fetchWidget(QStringLiteral("MAN.WS.CentralCanvas"), nullptr);
+    QVERIFY(startPage);
+    // Start-up ends in the designer; the start page waits behind it.
+    QVERIFY(framework->activeApp() != manager);
+    QVERIFY(!startPage->isVisibleTo(window));
+
+    const auto mode = [manager](const char *name) { return manager->guiLayout()->action(QLatin1String(name)); };
+    QVERIFY(mode("MAN.MT.StartPage"));
+    mode("MAN.MT.StartPage")->trigger();
+    QCOMPARE(framework->activeApp(), manager);
+    QVERIFY(startPage->isVisibleTo(window));
+    QVERIFY(mode("MAN.MT.StartPage")->isChecked());
+
+    // Leaving the start page keeps the manager's own menus and entries.
+    mode("MAN.MT.Analyzer")->trigger();
+    QCOMPARE(framework->activeApp(), SAnalyzerApp::existingInstance());
+    QVERIFY(!startPage->isVisibleTo(window));
+    QVERIFY(!mode("MAN.MT.StartPage")->isChecked());
+    for (const QAction *entry : manager->guiLayout()->menuBarEntries())
+        QVERIFY2(entry->isVisible(), qPrintable(entry->text()));
+    QVERIFY(mode("MAN.MT.StartPage")->isEnabled());
+    QVERIFY(mode("MAN.MN.Quit")->isEnabled());
+
+    mode("MAN.MT.StartPage")->trigger();
+    QCOMPARE(framework->activeApp(), manager);
+    QVERIFY(startPage->isVisibleTo(window));
 }
 
 QTEST_MAIN(TestStartPage)

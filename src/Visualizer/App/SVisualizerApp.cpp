@@ -342,6 +342,21 @@ void SVisualizerApp::raiseToolSetPage()
         raisePage(guiLayout()->widget(QStringLiteral("V3D.CL.ToolSet")));
 }
 
+bool SVisualizerApp::confirmClose()
+{
+    // A running batch experiment keeps its scenario, so the program stays:
+    // said before any other mode closes.
+    bool batch = m_batchExperimentRunning;
+    for (const S3DVisualizerScenario *scenario : std::as_const(m_scenarios))
+        batch = batch || (scenario->guiStates() && scenario->guiStates()->isBatchRunning());
+    if (!batch)
+        return true;
+    SMessageBox::critical(BUFMainWindow::existingInstance(), QStringLiteral("Kelio"),
+                          QStringLiteral("Scenario can't be closed as Batch Experiment is in progress."),
+                          QMessageBox::Ok);
+    return false;
+}
+
 bool SVisualizerApp::close()
 {
     m_closed = true;

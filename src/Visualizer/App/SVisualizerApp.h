@@ -43,6 +43,7 @@ public:
     QString appResourceDirectory() const override;
     bool init() override;
     bool close() override;
+    bool confirmClose() override;
     bool activate() override;
     bool deactivate() override;
     QWidget *fetchWidget(const QString &name, QWidget *parent) override;
