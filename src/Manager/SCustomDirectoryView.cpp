@@ -12,6 +12,8 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 
+#include <QAction>
+#include <QKeyEvent>
 #include <QCursor>
 #include <QDir>
 #include <QDirIterator>
@@ -171,6 +173,17 @@ SCustomDirectoryView::SCustomDirectoryView(QWidget *parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
+void SCustomDirectoryView::keyPressEvent(QKeyEvent *event)
+{
+    // F2 renames on the disk; the items themselves are not edited in place.
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        slotRenameItem();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
 SCustomDirectoryView::~SCustomDirectoryView() = default;
 
 void SCustomDirectoryView::setActionRouter(ActionRouter router)
@@ -187,7 +200,14 @@ QStringList SCustomDirectoryView::builtInFolders()
 {
     QString home = kelioHome();
     home.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return {home, home + QLatin1String("/scenarios"), home + QLatin1String("/scenarios/user")};
+    // The user's scenarios: the installation's folder where it exists and
+    // takes files, else the user's own one (made on demand), never a
+    // folder that is not there.
+    const QString installed = home + QLatin1String("/scenarios/user");
+    const QFileInfo user(installed);
+    const QString scenarios =
+        user.isDir() && user.isWritable() ? installed : BorvaleManagerApp::userScenarioFolder();
+    return {home, home + QLatin1String("/scenarios"), scenarios};
 }
 
 bool SCustomDirectoryView::isFavoriteRoot(const QTreeWidgetItem *item) const
@@ -491,6 +511,13 @@ void SCustomDirectoryView::slotUnMountDirectory()
 QMenu *SCustomDirectoryView::createContextMenu(QTreeWidgetItem *pressed)
 {
     auto *menu = new QMenu(this);
+    // An entry's work opens files, asks questions and switches modes, any of
+    // which may run events; run inside the menu's own release handler, that
+    // could delete the menu under it. The work starts once the menu is done.
+    const auto add = [this, menu](const QString &text, void (SCustomDirectoryView::*slot)()) {
+        QAction *action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, slot, Qt::QueuedConnection);
+    };
     const QList<QTreeWidgetItem *> selected = selectedItems();
     if (selected.size() >= 2) {
         const bool allFiles =
@@ -503,34 +530,36 @@ QMenu *SCustomDirectoryView::createContextMenu(QTreeWidgetItem *pressed)
             return containsIgnoringCase(item->text(0), QLatin1String(".stat"));
         });
         if (allStat)
-            menu->addAction(QStringLiteral("Analyze"), this, &SCustomDirectoryView::slotAnalyzeStatFile);
-        menu->addAction(QStringLiteral("Edit as text"), this, &SCustomDirectoryView::slotMultipleEditAsText);
+            add(QStringLiteral("Analyze"), &SCustomDirectoryView::slotAnalyzeStatFile);
+        add(QStringLiteral("Edit as text"), &SCustomDirectoryView::slotMultipleEditAsText);
         return menu;
     }
     if (!pressed)
         return menu;
     if (!pressed->parent()) {
-        menu->addAction(QStringLiteral("Refresh"), this, &SCustomDirectoryView::slotRefreshDirectory);
+        add(QStringLiteral("Refresh"), &SCustomDirectoryView::slotRefreshDirectory);
     } else if (isFileItem(pressed)) {
         // The kind is found inside the name, so a backup copy of a scenario
         // gets the scenario's entries.
         const QString name = pressed->text(0);
         if (containsIgnoringCase(name, QLatin1String(".config")))
-            menu->addAction(QStringLiteral("Open"), this, &SCustomDirectoryView::slotOpenScenario);
+            add(QStringLiteral("Open"), &SCustomDirectoryView::slotOpenScenario);
         else if (containsIgnoringCase(name, QLatin1String(".trace")))
-            menu->addAction(QStringLiteral("Open"), this, &SCustomDirectoryView::slotOpenTraceFile);
+            add(QStringLiteral("Open"), &SCustomDirectoryView::slotOpenTraceFile);
         else if (containsIgnoringCase(name, QLatin1String(".stat")))
-            menu->addAction(QStringLiteral("Analyze"), this, &SCustomDirectoryView::slotAnalyzeStatFile);
+            add(QStringLiteral("Analyze"), &SCustomDirectoryView::slotAnalyzeStatFile);
         else if (containsIgnoringCase(name, QLatin1String(".ani")))
-            menu->addAction(QStringLiteral("Run"), this, &SCustomDirectoryView::slotRunRecorded);
-        menu->addAction(QStringLiteral("Edit As Text"), this, &SCustomDirectoryView::slotEditAsText);
+            add(QStringLiteral("Run"), &SCustomDirectoryView::slotRunRecorded);
+        add(QStringLiteral("Edit As Text"), &SCustomDirectoryView::slotEditAsText);
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Delete"), this, &SCustomDirectoryView::slotDeleteDirectory);
+        add(QStringLiteral("Rename"), &SCustomDirectoryView::slotRenameItem);
+        add(QStringLiteral("Delete"), &SCustomDirectoryView::slotDeleteDirectory);
     } else {
-        menu->addAction(QStringLiteral("Delete"), this, &SCustomDirectoryView::slotDeleteDirectory);
+        add(QStringLiteral("Rename"), &SCustomDirectoryView::slotRenameItem);
+        add(QStringLiteral("Delete"), &SCustomDirectoryView::slotDeleteDirectory);
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Open Containing Folder"), this, &SCustomDirectoryView::slotRevealInFileSystem);
+    add(QStringLiteral("Open Containing Folder"), &SCustomDirectoryView::slotRevealInFileSystem);
     return menu;
 }
 
@@ -716,8 +745,12 @@ void SCustomDirectoryView::slotRevealInFileSystem()
     const QTreeWidgetItem *item = currentItem();
     if (!item)
         return;
-    // The folder that holds the item; a failure is not reported.
-    BUFUrlOpener::open(QUrl::fromLocalFile(QFileInfo(itemPath(item)).absolutePath()));
+    // The folder that holds the item.
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(itemPath(item)).absolutePath());
+    if (!BUFUrlOpener::open(folder)) {
+        warn(this, QStringLiteral("Cannot open %1.\n").arg(QDir::toNativeSeparators(folder.toLocalFile()))
+                       + BUFUrlOpener::failureReason(folder));
+    }
 }
 
 void SCustomDirectoryView::slotRemoveTemporaryFile()
@@ -751,6 +784,50 @@ void SCustomDirectoryView::refillParentOf(QTreeWidgetItem *item)
     restoreExpandedFolders();
 }
 
+void SCustomDirectoryView::slotRenameItem()
+{
+    QTreeWidgetItem *item = currentItem();
+    // The top-level folders are fixed places, not the browser's to rename.
+    if (!item || !item->parent() || isPlaceholder(item))
+        return;
+    const QString path = itemPath(item);
+    const QFileInfo info(path);
+    QString name = info.fileName();
+    if (!BUFDialogSeam::text(this, QStringLiteral("Rename"), QStringLiteral("New name:"), &name))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty() || name == info.fileName())
+        return;
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QChar(u'\0'))) {
+        warn(this, QStringLiteral("\"%1\" is not a valid name.").arg(name));
+        return;
+    }
+    const QString target = info.absolutePath() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        warn(this, QStringLiteral("%1 already exists.").arg(target));
+        return;
+    }
+    if (!QDir().rename(path, target)) {
+        warn(this, QStringLiteral("%1 could not be renamed.").arg(path));
+        return;
+    }
+    // Open folders inside a renamed folder stay open under the new name.
+    const QString below = path + QLatin1Char('/');
+    for (QString &open : expandedPaths) {
+        if (open == path || open.startsWith(below))
+            open.replace(0, path.size(), target);
+    }
+    QTreeWidgetItem *parent = item->parent();
+    refillParentOf(item);
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == name) {
+            setCurrentItem(parent->child(i));
+            break;
+        }
+    }
+}
+
 void SCustomDirectoryView::slotDeleteDirectory()
 {
     QTreeWidgetItem *item = currentItem();
@@ -771,6 +848,8 @@ void SCustomDirectoryView::slotDeleteDirectory()
     } else {
         question = QStringLiteral("Are you sure you want to delete this complete\n folder from hard drive?");
     }
+    // Which one: the name alone can be in many folders.
+    question += QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
     if (SMessageBox::question(this, QStringLiteral("Kelio"), question, QMessageBox::Yes, QMessageBox::No)
         != QMessageBox::Yes)
         return;

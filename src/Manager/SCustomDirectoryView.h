@@ -12,6 +12,7 @@
 #include <optional>
 
 class QMenu;
+class QKeyEvent;
 class QMouseEvent;
 
 // Every item of the file browser; items sort by name ignoring case, files
@@ -108,12 +109,16 @@ public slots:
     void slotRunRecorded();
     void slotRevealInFileSystem();
     void slotRemoveTemporaryFile();
+    // Asks for a new name of the current file or folder (F2 or the menu)
+    // and renames it on the disk.
+    void slotRenameItem();
     virtual void addExtension(QString suffix, QPixmap icon);
     virtual void removeExtension(QString suffix);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QTreeWidgetItem *addTopLevelFolder(const QString &path);

@@ -3,6 +3,8 @@
 #include "Framework/BUFDialogSeam.h"
 #include "Framework/BUFUIFramework.h"
 #include "Framework/BUFUrlOpener.h"
+#include "CodeView/SCVFileListView.h"
+#include "CodeView/SCodeViewApp.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SCustomDirectoryView.h"
 #include "Manager/SFileSystemWidget.h"
@@ -103,14 +105,24 @@ private slots:
     void deletionQuestions();
     void failedDeletionIsReportedAndRefilled();
     void linksAreRemovedNotFollowed();
+    void renaming_data();
+    void renaming();
+    void renameByKey();
+    void usersScenarioFolder_data();
+    void usersScenarioFolder();
     void revealOpensTheFolder();
     void recordingNeedsTheOpenedScenario();
     void addFavouriteAndOpenScenarioByDoubleClick();
+    void editAsTextFromTheMenuWhileAFileIsOpen();
 
 private:
     QString inst(const QString &relative = QString()) const
     {
         return relative.isEmpty() ? m_inst : m_inst + u'/' + relative;
+    }
+    QString userScenarios() const
+    {
+        return m_home->path() + QStringLiteral("/.kelioUserDir/kelio_5_1/scenarios/user");
     }
     QString favouritesFile() const
     {
@@ -235,9 +247,10 @@ void TestFileBrowser::rootsAndFavouritesFile()
         roots << view.topLevelItem(i)->text(0);
         QCOMPARE(view.topLevelItem(i)->toolTip(0), roots.last());
     }
-    // The built-in folders first, even the missing "/scenarios/user" (shown
-    // empty); favourites in file order, the missing one left out.
-    QCOMPARE(roots, (QStringList{m_inst, inst("scenarios"), inst("scenarios/user"), m_outside, nonAscii}));
+    // The built-in folders first, the user's own scenarios in place of the
+    // installation's missing one; favourites in file order, the missing one
+    // left out.
+    QCOMPARE(roots, (QStringList{m_inst, inst("scenarios"), userScenarios(), m_outside, nonAscii}));
     QCOMPARE(view.topLevelItem(2)->childCount(), 0);
     QFile file(favouritesFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -354,7 +367,7 @@ void TestFileBrowser::addFavourite_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<bool>("added");
     QTest::newRow("installation folder") << "%I" << true << false;
-    QTest::newRow("its user scenarios folder") << "%I/scenarios/user" << true << false;
+    QTest::newRow("the user's scenarios folder") << "%U" << true << false;
     QTest::newRow("a listed favourite") << "%O" << true << false;
     QTest::newRow("scenarios folder may be added") << "%I/scenarios" << false << true;
     QTest::newRow("backslashes become slashes") << "%O\\..\\inst\\scenarios\\demo" << false << true;
@@ -368,6 +381,7 @@ void TestFileBrowser::addFavourite()
     QFETCH(bool, refused);
     QFETCH(bool, added);
     chosen.replace(QLatin1String("%I"), m_inst).replace(QLatin1String("%O"), m_outside);
+    chosen.replace(QLatin1String("%U"), userScenarios());
     writeFile(favouritesFile(), m_outside.toUtf8() + "\n");
     SCustomDirectoryView view;
     const int roots = view.topLevelItemCount();
@@ -418,7 +432,7 @@ void TestFileBrowser::removeFavourite()
     QStringList roots;
     for (int i = 0; i < view.topLevelItemCount(); ++i)
         roots << view.topLevelItem(i)->text(0);
-    QCOMPARE(roots, (QStringList{m_inst, inst("scenarios"), inst("scenarios/user"), other, m_outside}));
+    QCOMPARE(roots, (QStringList{m_inst, inst("scenarios"), userScenarios(), other, m_outside}));
     QFile file(favouritesFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), "/nowhere\r\n" + longLine + "\n" + m_outside.toUpper().toUtf8() + "\n" + other.toUtf8() + "\n");
@@ -508,7 +522,7 @@ void TestFileBrowser::menus_data()
     // the pressed one.
     QTest::addColumn<QStringList>("selection");
     QTest::addColumn<QStringList>("menu");
-    const QStringList fileTail{"-", "Delete", "-", "Open Containing Folder"};
+    const QStringList fileTail{"-", "Rename", "Delete", "-", "Open Containing Folder"};
     QTest::newRow("scenario") << QStringList{"a.config"} << QStringList{"Open", "Edit As Text"} + fileTail;
     QTest::newRow("capital suffix by containment") << QStringList{"b.CONFIG"} << QStringList{"Open", "Edit As Text"} + fileTail;
     QTest::newRow("backup of a scenario") << QStringList{"c.config.bak"} << QStringList{"Open", "Edit As Text"} + fileTail;
@@ -516,7 +530,8 @@ void TestFileBrowser::menus_data()
     QTest::newRow("statistics") << QStringList{"s.Stat"} << QStringList{"Analyze", "Edit As Text"} + fileTail;
     QTest::newRow("animation") << QStringList{"x.ani"} << QStringList{"Run", "Edit As Text"} + fileTail;
     QTest::newRow("other") << QStringList{"y.trc"} << QStringList{"Edit As Text"} + fileTail;
-    QTest::newRow("folder below the top") << QStringList{"/plain"} << QStringList{"Delete", "-", "Open Containing Folder"};
+    QTest::newRow("folder below the top") << QStringList{"/plain"}
+                                          << QStringList{"Rename", "Delete", "-", "Open Containing Folder"};
     QTest::newRow("top-level folder") << QStringList{"/"} << QStringList{"Refresh", "-", "Open Containing Folder"};
     QTest::newRow("two statistics files") << QStringList{"r.stat", "s.Stat"} << QStringList{"Analyze", "Edit as text"};
     QTest::newRow("statistics and scenario") << QStringList{"r.stat", "a.config"} << QStringList{"Edit as text"};
@@ -607,7 +622,9 @@ void TestFileBrowser::menuEntriesReachTheirActions()
             if (action->text() == c.entry)
                 action->trigger();
         }
-        QCOMPARE(m_routed, QStringList{c.routed});
+        // Nothing runs inside the menu's own handler.
+        QVERIFY(m_routed.isEmpty());
+        QTRY_COMPARE(m_routed, QStringList{c.routed});
     }
 }
 
@@ -642,7 +659,7 @@ void TestFileBrowser::deletionQuestions()
     const KelioTest::ShownBox box = m_boxes->boxes().first();
     QCOMPARE(box.icon, QMessageBox::Question);
     QCOMPARE(box.title, QStringLiteral("Kelio"));
-    QCOMPARE(box.text, question);
+    QCOMPARE(box.text, question + QStringLiteral("\n\n") + path);
     QCOMPARE(box.buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(parent->childCount(), children);
@@ -695,9 +712,100 @@ void TestFileBrowser::linksAreRemovedNotFollowed()
         QVERIFY(!QFileInfo(inst("scenarios/") + link).isSymLink());
     }
     QCOMPARE(m_boxes->boxes().last().text,
-             QStringLiteral("Are you sure you want to delete this complete\n folder from hard drive?"));
+             QStringLiteral("Are you sure you want to delete this complete\n folder from hard drive?\n\n")
+                 + inst("scenarios/linkin"));
     QVERIFY(QFileInfo::exists(m_outside + QLatin1String("/kept.txt")));
     QVERIFY(QFileInfo::exists(inst("scenarios/demo/a.config")));
+}
+
+void TestFileBrowser::renaming_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("typed"); // empty: the question is cancelled
+    QTest::addColumn<QString>("renamed"); // empty: nothing changes on the disk
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("file") << "demo/notes.txt" << "renamed.txt" << "demo/renamed.txt" << "";
+    QTest::newRow("folder") << "plain" << " kept plain " << "kept plain" << "";
+    QTest::newRow("name taken") << "demo/a.config" << "b.CONFIG" << ""
+                                << "%I/scenarios/demo/b.CONFIG already exists.";
+    QTest::newRow("a path is not a name") << "demo/a.config" << "../a.config" << ""
+                                          << "\"../a.config\" is not a valid name.";
+    QTest::newRow("same name") << "demo/a.config" << "a.config" << "" << "";
+    QTest::newRow("cancelled") << "demo/a.config" << "" << "" << "";
+}
+
+void TestFileBrowser::renaming()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, typed);
+    QFETCH(QString, renamed);
+    QFETCH(QString, warning);
+    warning.replace(QLatin1String("%I"), m_inst);
+    QList<BUFDialogSeam::Request> asked;
+    BUFDialogSeam::setAnswerer([&](const BUFDialogSeam::Request &request) {
+        asked << request;
+        BUFDialogSeam::Answer answer;
+        answer.accepted = !typed.isEmpty();
+        answer.text = typed;
+        return answer;
+    });
+    SCustomDirectoryView view;
+    QTreeWidgetItem *item = open(view, inst("scenarios"), relative);
+    QVERIFY(item);
+    view.setCurrentItem(item);
+    view.slotRenameItem();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().kind, BUFDialogSeam::Kind::Text);
+    QCOMPARE(asked.first().caption, QStringLiteral("Rename"));
+    QCOMPARE(asked.first().text, QFileInfo(relative).fileName());
+    QCOMPARE(m_boxes->boxes().isEmpty(), warning.isEmpty());
+    if (!warning.isEmpty())
+        QCOMPARE(m_boxes->boxes().first().text, warning);
+    QCOMPARE(QFileInfo::exists(inst("scenarios/") + relative), renamed.isEmpty());
+    if (!renamed.isEmpty()) {
+        QVERIFY(QFileInfo::exists(inst("scenarios/") + renamed));
+        // The tree shows the new name, current, and no longer the old one.
+        QCOMPARE(view.currentItemPath(), inst("scenarios/") + renamed);
+        QVERIFY(!open(view, inst("scenarios"), relative));
+    }
+    // The top-level folders are not renamed: nothing is asked.
+    view.setCurrentItem(view.topLevelItem(1));
+    view.slotRenameItem();
+    QCOMPARE(asked.size(), 1);
+}
+
+void TestFileBrowser::renameByKey()
+{
+    bool asked = false;
+    BUFDialogSeam::setAnswerer([&](const BUFDialogSeam::Request &request) {
+        asked = request.caption == QLatin1String("Rename");
+        return BUFDialogSeam::Answer{};
+    });
+    SCustomDirectoryView view;
+    view.setCurrentItem(open(view, inst("scenarios"), QStringLiteral("demo/a.config")));
+    QTest::keyClick(&view, Qt::Key_F2);
+    QVERIFY(asked);
+}
+
+void TestFileBrowser::usersScenarioFolder_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("the installation has none") << false;
+    QTest::newRow("the installation's own") << true;
+}
+
+void TestFileBrowser::usersScenarioFolder()
+{
+    QFETCH(bool, installed);
+    QDir(userScenarios()).removeRecursively();
+    if (installed)
+        QVERIFY(QDir().mkpath(inst("scenarios/user")));
+    SCustomDirectoryView view;
+    const QString shown = installed ? inst("scenarios/user") : userScenarios();
+    QCOMPARE(view.topLevelItem(2)->text(0), shown);
+    // Offered only where it is: made when it was missing.
+    QVERIFY(QFileInfo(shown).isDir());
+    QVERIFY(!QFileInfo::exists(installed ? userScenarios() : inst("scenarios/user")));
 }
 
 void TestFileBrowser::revealOpensTheFolder()
@@ -716,7 +824,11 @@ void TestFileBrowser::revealOpensTheFolder()
     view.slotRevealInFileSystem();
     QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(inst(QString::fromUtf8("scenarios/blank é"))),
                                   QUrl::fromLocalFile(inst("scenarios"))}));
-    QVERIFY(m_boxes->boxes().isEmpty());
+    // Each failure says what failed.
+    QCOMPARE(m_boxes->boxes().size(), 2);
+    QCOMPARE(m_boxes->boxes().last().text,
+             QStringLiteral("Cannot open %1.\nNo program to open folders is installed.").arg(inst("scenarios")));
+    m_boxes->clear();
 
     // Through the desktop: the stand-in opener first on PATH gets the
     // folder's URL, and its failure is not reported.
@@ -807,6 +919,55 @@ void TestFileBrowser::addFavouriteAndOpenScenarioByDoubleClick()
     QTRY_VERIFY(visualizer->currentScenario());
     QCOMPARE(visualizer->currentScenario()->fileName(), scenario);
     KelioTest::closeAll();
+}
+
+void TestFileBrowser::editAsTextFromTheMenuWhileAFileIsOpen()
+{
+    // The opening used to run events inside the menu's release handler,
+    // which deleted the menu under it (seen under the address sanitizer).
+    SCustomDirectoryView::setActionRouter({});
+    SCustomDirectoryView *view = m_manager->directoryView();
+    auto *browser = qobject_cast<SFileSystemWidget *>(view->parentWidget());
+    QVERIFY(browser);
+    const QString folder = m_tree->filePath(QStringLiteral("texts"));
+    writeFile(folder + QLatin1String("/first.txt"), "first\n");
+    writeFile(folder + QLatin1String("/second.txt"), "second\n");
+    answerFolder(folder);
+    const int roots = view->topLevelItemCount();
+    QTest::mouseClick(browser->addFavoriteButton(), Qt::LeftButton);
+    QCOMPARE(view->topLevelItemCount(), roots + 1);
+    QTreeWidgetItem *root = view->topLevelItem(roots);
+
+    SCodeViewApp *viewer = SCodeViewApp::instance();
+    m_manager->openInTextEditor(folder + QLatin1String("/first.txt"));
+    QCOMPARE(viewer->fileList()->openFilePaths().size(), 1);
+
+    BUFUIFramework::instance()->activateApp(m_manager);
+    QVERIFY(m_manager->raisePage(browser));
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    view->expandItem(root);
+    QTreeWidgetItem *item = childNamed(root, QStringLiteral("second.txt"));
+    QVERIFY(item);
+    view->scrollToItem(item);
+    const QPoint centre = view->visualItemRect(item).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, centre);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, centre);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QAction *edit = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QLatin1String("Edit As Text"))
+            edit = action;
+    }
+    QVERIFY(edit);
+    const QPointer<QMenu> guard(menu);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(edit).center());
+    QTRY_COMPARE(viewer->fileList()->openFilePaths(),
+                 (QStringList{folder + QLatin1String("/first.txt"), folder + QLatin1String("/second.txt")}));
+    QTRY_VERIFY(!guard);
+    viewer->fileList()->closeAllFiles();
 }
 
 QTEST_MAIN(TestFileBrowser)

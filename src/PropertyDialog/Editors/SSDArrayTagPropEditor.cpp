@@ -300,9 +300,11 @@ void SSDArrayTagPropEditor::buildElements(const QString &countText)
             if (table && row >= 0 && t->checkRequires())
                 shown.append(t);
         }
+        // Painted, not run through the event loop: this runs inside the
+        // expand button's click.
         if (alive && m_progress && m_progress->isVisible()) {
             m_progress->setValue(m_progress->value() + 1);
-            QCoreApplication::processEvents();
+            m_progress->repaint();
         }
     }
     if (!alive || !table)
@@ -424,12 +426,11 @@ void SSDArrayTagPropEditor::slotIncreementProgressBar(bool step)
     QPointer<SSDArrayTagPropEditor> alive(this);
     if (!step) {
         m_progress->setValue(m_progress->maximum());
-        QCoreApplication::processEvents();
         if (!alive || !m_progress)
             return;
     }
     if (m_progress->isVisible()) {
         m_progress->setValue(m_progress->value() + 1);
-        QCoreApplication::processEvents();
+        m_progress->repaint();
     }
 }

@@ -1,17 +1,8 @@
 #include "PropertyDialog/Editors/SSDFoldedRows.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFontMetrics>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTableWidget>
-
-namespace {
-// Events run a slice of work at a time: each run lays the table out again,
-// so one after every single row would cost the square of the row count.
-constexpr qint64 kEventSliceMs = 10;
-} // namespace
 
 const QString &SSDFoldedRows::shownMarker()
 {
@@ -58,13 +49,12 @@ bool SSDFoldedRows::hitsPrefix(const QTableWidget *table, QTableWidgetItem *item
 void SSDFoldedRows::showOrHide(QTableWidget *table, const std::function<int()> &ownRow, int count, bool show,
                                const std::function<void(QWidget *)> &unfolded)
 {
-    QPointer<QTableWidget> guard(table);
-    QElapsedTimer slice;
-    slice.start();
+    // One pass without running events: this runs inside the expand
+    // button's click, and an event pass could delete the button or the rows.
     for (int i = 1; i <= count; ++i) {
-        // Rows may come and go while events run; the row is found anew.
-        const int row = guard ? ownRow() : -1;
-        if (row < 0 || !guard || row + i >= table->rowCount())
+        // Unfolding a child may add rows below it; the row is found anew.
+        const int row = ownRow();
+        if (row < 0 || row + i >= table->rowCount())
             return;
         const int target = row + i;
         if (show) {
@@ -77,10 +67,6 @@ void SSDFoldedRows::showOrHide(QTableWidget *table, const std::function<int()> &
             }
         } else {
             table->hideRow(target);
-        }
-        if (slice.elapsed() >= kEventSliceMs || i == count) {
-            QCoreApplication::processEvents();
-            slice.restart();
         }
     }
 }

@@ -134,7 +134,9 @@ void SSDCustomTabWidgetTableView::slotRefreshView()
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     m_progressBar->setValue(0);
     m_progressBar->show();
-    QCoreApplication::processEvents();
+    // Painted at once; running the event loop here would let a click or a
+    // timer reach the table being rebuilt.
+    m_progressBar->repaint();
     current->tableModel()->refresh();
     QApplication::restoreOverrideCursor();
     current->syncSelectionFromScene();

@@ -457,7 +457,7 @@ SSDCustomTableViewProgressBar::SSDCustomTableViewProgressBar(QWidget *parent)
 void SSDCustomTableViewProgressBar::slotUpdateProgress(int value)
 {
     setValue(value);
-    QCoreApplication::processEvents();
+    repaint();
 }
 
 void SSDCustomTableViewProgressBar::slotProcessFinish()

@@ -1131,7 +1131,6 @@ void S3DView::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_K:
         releaseKeyboard();
-        QCoreApplication::processEvents();
         break;
     case Qt::Key_B:
         invokeViewTool("slotLensView");
