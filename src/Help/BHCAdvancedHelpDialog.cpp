@@ -6,6 +6,7 @@
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/StartUp.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -299,6 +300,10 @@ void BHCAdvancedHelpDialog::buildWidgets()
     layout->addLayout(navigation);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
+    // The results' page bar ("1 - 8 of 8 hits") would show through to the
+    // dialog's dark gradient: it gets the plain window colours.
+    m_resultWidget->setAutoFillBackground(true);
+    m_resultWidget->setPalette(QApplication::palette());
     m_splitter->addWidget(m_resultWidget);
     m_splitter->addWidget(m_webWidget);
     // The pages take every pixel the rows above leave.

@@ -3,6 +3,7 @@
 #include "Help/BHCFindInWebWidget.h"
 #include "Help/BHCHelpViewer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHelpEngineCore>
 #include <QHelpLink>
@@ -47,6 +48,10 @@ BHCWebWidget::BHCWebWidget(QWidget *parent, const QString &home, QHelpEngineCore
     containerLayout->addWidget(m_findWidget);
     const QSize hint = m_findWidget->minimumSizeHint();
     m_findContainer->setMinimumSize(hint.width(), hint.height());
+    // Its own plain background: the dialog around it is a dark gradient, on
+    // which the bar's labels could not be read.
+    m_findContainer->setAutoFillBackground(true);
+    m_findContainer->setPalette(QApplication::palette());
     m_findContainer->setMaximumHeight(50);
     m_findContainer->hide();
 

@@ -241,6 +241,11 @@ void TestHelpViewer::keywordLookup()
     if (query.isEmpty()) {
         QVERIFY(!help->isSearchPending());
         QCOMPARE(pageOf(help), page);
+        // A keyword's page says where it is set as the user sees it: a
+        // dialog and its tab, no catalogue file.
+        const QString shown = web->viewer()->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral(" dialog, ")) && !shown.contains(QStringLiteral(".xml")),
+                 qPrintable(shown));
         return;
     }
     QCOMPARE(help->lastQueryWords(), query);
@@ -344,6 +349,15 @@ void TestHelpViewer::findBar()
 
     web->slotShowTextSearch();
     QVERIFY(web->findContainer()->isVisible());
+    // The bar and the results' page bar have backgrounds of their own, on
+    // which their texts stand out (the dialog around them is dark).
+    for (QWidget *bar : {web->findContainer(), static_cast<QWidget *>(help->resultWidget())}) {
+        QVERIFY(bar);
+        QVERIFY(bar->autoFillBackground());
+        const QPalette colours = bar->palette();
+        QVERIFY(qAbs(qGray(colours.color(QPalette::Window).rgb()) - qGray(colours.color(QPalette::WindowText).rgb()))
+                > 128);
+    }
     const QColor white(Qt::white);
     const QColor lightRed(255, 102, 102);
     struct Step
