@@ -10,9 +10,11 @@
 #include "Framework/BUFMainWindow.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
+#include "Manager/StartUp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -321,11 +323,14 @@ void SCodeViewApp::slotSaveFileAs()
 {
     if (!editor() || !m_fileList || !editor()->currentTextEdit())
         return;
-    // The file's own folder, and no name the user did not type.
+    // The file's own folder, unless that is in the installation, which is
+    // not the place for the user's copies; and no name the user did not type.
     const QFileInfo current(editor()->currentTextEdit()->filePath());
-    const QString folder = current.absoluteDir().exists() && !current.filePath().isEmpty()
-                               ? current.absolutePath()
-                               : BorvaleManagerApp::userScenarioFolder();
+    const QString home = kelioHome();
+    const QString here = current.absolutePath() + QLatin1Char('/');
+    const bool installed = !home.isEmpty() && here.startsWith(QDir::cleanPath(home) + QLatin1Char('/'));
+    const bool usable = !current.filePath().isEmpty() && current.absoluteDir().exists() && !installed;
+    const QString folder = usable ? current.absolutePath() : BorvaleManagerApp::userScenarioFolder();
     QString target = BUFDialogSeam::saveFile(BUFMainWindow::instance(), QStringLiteral("Save File As"), folder,
                                              QStringLiteral("File (*.*)"));
     if (target.isEmpty())

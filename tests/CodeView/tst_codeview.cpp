@@ -252,10 +252,14 @@ void TestCodeView::choosersStartInTheUsersFolders()
     const QString path = fileInOwnFolder(QStringLiteral("a.txt"));
     m_app->openFile(path);
     m_app->slotSaveFileAs();
-    QCOMPARE(m_requests.size(), 2);
+    // A file of the installation: its copy goes to the user's folder.
+    m_app->openFile(KelioTest::stageDir() + QStringLiteral("/scenarios/batch-demo/batch-demo.config"));
+    m_app->slotSaveFileAs();
+    QCOMPARE(m_requests.size(), 3);
     QCOMPARE(m_requests.at(0).folder, own);
     QVERIFY(QFileInfo(own).isDir());
     QCOMPARE(m_requests.at(1).folder, QFileInfo(path).absolutePath());
+    QCOMPARE(m_requests.at(2).folder, own);
     for (const BUFDialogSeam::Request &request : std::as_const(m_requests))
         QVERIFY2(!request.folder.startsWith(KelioTest::stageDir()), qPrintable(request.folder));
 }
