@@ -13,10 +13,12 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -963,10 +965,24 @@ void TestFileBrowser::editAsTextFromTheMenuWhileAFileIsOpen()
     }
     QVERIFY(edit);
     const QPointer<QMenu> guard(menu);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(edit).center());
-    QTRY_COMPARE(viewer->fileList()->openFilePaths(),
-                 (QStringList{folder + QLatin1String("/first.txt"), folder + QLatin1String("/second.txt")}));
-    QTRY_VERIFY(!guard);
+    // The click is taken inside the running event loop, as the user's is:
+    // there a nested event pass deleted the menu under its own handler.
+    const QStringList both{folder + QLatin1String("/first.txt"), folder + QLatin1String("/second.txt")};
+    QEventLoop loop;
+    QTimer::singleShot(0, menu, [menu, edit] {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(edit).center());
+    });
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!guard && viewer->fileList()->openFilePaths() == both)
+            loop.quit();
+    });
+    poll.start(10);
+    // Only a bound for a failing run; the verdict is the state below.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCOMPARE(viewer->fileList()->openFilePaths(), both);
+    QVERIFY(!guard);
     viewer->fileList()->closeAllFiles();
 }
 
