@@ -248,7 +248,7 @@ const char kUsage[] =
     "the GUI's animation link at HOST:PORT and plays seeded, plausible animation\n"
     "records for the scenario's nodes (from its node position file), one\n"
     "communication interval per proceed command; at the end it writes\n"
-    "RUN-NAME.stat beside the scenario. It simulates nothing.\n"
+    "RUN-NAME.stat in the folder it runs in. It simulates nothing.\n"
     "\n"
     "  -h, --help   show this text and exit\n"
     "Exit status: 0 after a run, 1 when the link fails, 2 for bad arguments.\n";
