@@ -52,6 +52,11 @@ BHCFindInWebWidget::BHCFindInWebWidget(QWidget *parent)
     m_labelWrapped->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_labelWrapped->setMinimumHeight(20);
     m_labelWrapped->setMaximumSize(150, 20);
+    // Its room is kept while it is hidden, so that showing it squeezes
+    // nothing (the check box's text was cut).
+    QSizePolicy keep = m_labelWrapped->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_labelWrapped->setSizePolicy(keep);
     m_labelWrapped->hide();
     layout->addWidget(m_labelWrapped);
 

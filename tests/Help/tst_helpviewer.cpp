@@ -399,6 +399,9 @@ void TestHelpViewer::findBar()
             QCOMPARE(web->viewer()->textCursor().selectedText().toLower(), QString::fromLatin1(step.text).toLower());
     }
     QVERIFY(bar->labelWrapped()->text().contains(QStringLiteral("Search wrapped")));
+    // Shown, the wrap note leaves the check box its whole text.
+    bar->labelWrapped()->show();
+    QTRY_VERIFY(bar->checkCase()->width() >= bar->checkCase()->sizeHint().width());
 
     // Typing searches backward at each keystroke; Escape hides the bar.
     bar->checkCase()->setChecked(true);
