@@ -948,17 +948,19 @@ void TestRoundTrip::placedKindsReloadSilently()
     states->setCurrentTool(category);
     states->setCurrentToolsetItem(item);
     states->setCurrentToolsetItemDetail(model);
-    states->setPlacingComponent(true);
+    // Devices are linked as the link tool joins them: the first two by a
+    // link of their kind once three are placed, the others left on the
+    // default subnet, where the later ones take the addresses the linked
+    // pair gave up.
     QList<SAbstractPoint *> placed;
     for (int i = 0; i < 5; ++i) {
+        states->setPlacingComponent(true);
         placed.append(placeArmed(scenario, 100 + 150 * i, 300));
         QVERIFY(placed.last());
+        states->setPlacingComponent(false);
+        if (i == 2 && (item == QLatin1String("Device") || item == QLatin1String("ATM")))
+            QVERIFY(KelioTest::joinWithLink(scenario, placed.at(0), placed.at(1)));
     }
-    // Devices are linked as the link tool joins them: the first two by a
-    // link of their kind, the others left on the default subnet.
-    states->setPlacingComponent(false);
-    if (item == QLatin1String("Device") || item == QLatin1String("ATM"))
-        QVERIFY(KelioTest::joinWithLink(scenario, placed.at(0), placed.at(1)));
     if (!key.isEmpty())
         placed.first()->setVariable(new SModVariableEntry(key, value, 0));
     const int id = placed.first()->id();
