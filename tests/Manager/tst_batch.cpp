@@ -298,8 +298,8 @@ void TestBatch::installedSampleSavesQuietly_data()
     QTest::addColumn<QByteArray>("kept");
     QTest::newRow("installed sample") << KelioTest::stageDir() + QLatin1String("/scenarios/batch-demo")
                                       << "batch-demo" << QByteArray("LINK N2-190.0.1.0 { 1, 5 }");
-    QTest::newRow("ATM link") << QStringLiteral(KELIO_TEST_DATA_DIR "/ScenarioIO/data/networks") << "mixed"
-                              << QByteArray("ATM-LINK ICD-1.AID-2.PTP-3 { 30, 31 }");
+    QTest::newRow("ATM link") << batchFixtures() + QLatin1String("/scenarios/atm") << "atm"
+                              << QByteArray("ATM-LINK ICD-1.AID-2.PTP-3 { 1, 2 }");
 }
 
 void TestBatch::installedSampleSavesQuietly()
