@@ -915,7 +915,6 @@ bool addressMapReplaceAddress(AddressMap *map, AddressMapInterface &interface, i
     return true;
 }
 
-
 // The updaters straight on the map's tables (the public entry points).
 struct AddressMapTableOps
 {

@@ -27,9 +27,12 @@ SKelioVirtualNodeMappingWidget::~SKelioVirtualNodeMappingWidget() = default;
 
 namespace {
 
-// A qualifier made of node ids and "thru" ranges ("1", "2 thru 5", "{1, 3}").
+// No qualifier, or one made of node ids and "thru" ranges ("1", "2 thru 5",
+// "{1, 3}"): the line sets the devices' own choice.
 bool namesNodes(const QString &qualifier)
 {
+    if (qualifier.trimmed().isEmpty())
+        return true;
     static const QRegularExpression separators(QStringLiteral("[\\s,{}]+"));
     const QStringList words = qualifier.split(separators, Qt::SkipEmptyParts);
     bool number = false;
@@ -60,8 +63,9 @@ void SKelioVirtualNodeMappingWidget::readConfig(S3DVisualizerScenario *scenario,
             if (!name || qstrcmp(name, "KELIO-EXTERNAL-NODE") != 0)
                 continue;
             const QString qualifier = QString::fromLatin1(store->qualifierTexts ? store->qualifierTexts[i] : nullptr);
-            // A device's own "Kelio External Node" choice shares the keyword
-            // but names nodes, not an emulated address: it is no mapping.
+            // The devices' own "Kelio External Node" choice shares the keyword
+            // but names nodes (or all of them), not an emulated address: it is
+            // no mapping.
             if (namesNodes(qualifier))
                 continue;
             const QString value = QString::fromLatin1(store->valueTexts ? store->valueTexts[i] : nullptr);
