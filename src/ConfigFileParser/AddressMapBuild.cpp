@@ -78,6 +78,31 @@ void addressMapBuildReportDuplicate(const MappedAddress &address, const char *du
     ConfigLog::warning(QString::fromLatin1(duplicateFormat).arg(QString::fromLatin1(text)));
 }
 
+// Replacements that left an address shared, told after the last of a run of
+// parameters (interfaces that trade addresses share one only in between).
+struct AddressMapSharedAddresses
+{
+    std::vector<std::pair<MappedAddress, const char *>> met;
+
+    // One warning per address still shared, in the order they were met.
+    template<typename StillShared>
+    void report(StillShared stillShared)
+    {
+        std::vector<MappedAddress> reported;
+        for (const auto &entry : met) {
+            const MappedAddress &address = entry.first;
+            const bool again = std::any_of(reported.begin(), reported.end(), [&address](const MappedAddress &other) {
+                return AddressMap_CompareMappedAddresses(other, address) == 0;
+            });
+            if (again || !stillShared(address))
+                continue;
+            reported.push_back(address);
+            addressMapBuildReportDuplicate(address, entry.second);
+        }
+        met.clear();
+    }
+};
+
 // The build's working form of the map. Inserting into the sorted tables
 // moves every later entry and renames it in its interface, which makes a
 // large build quadratic. Here entries and interfaces only ever append, each
@@ -384,7 +409,9 @@ public:
         run.insert(run.begin() + std::ptrdiff_t(freePlace), interfaceNumber);
     }
 
-    // A slot's new address, with the duplicate warning of the table's move.
+    // A slot's new address. Whether it is shared is told once every address
+    // parameter is applied (reportDuplicates): interfaces that trade
+    // addresses share one only until the second of them is applied.
     void replace(Handle h, int slotNumber, const MappedAddress &address, const char *duplicateFormat)
     {
         AddressMapSlot &slot = h->data.addressSlots[slotNumber];
@@ -403,7 +430,15 @@ public:
         const bool duplicate = count > 0;
         ++count;
         if (duplicate)
-            addressMapBuildReportDuplicate(address, duplicateFormat);
+            m_shared.met.push_back({address, duplicateFormat});
+    }
+
+    void reportDuplicates()
+    {
+        m_shared.report([this](const MappedAddress &address) {
+            const int32_t *count = m_counts.find(AddressMapBuildKey(address));
+            return count && *count > 1;
+        });
     }
 
     // ---- network counters: the map's own table, found through keys ----
@@ -562,6 +597,7 @@ private:
     AddressMapBuildTable<AddressMapBuildKey, int32_t, AddressMapBuildKeyHash> m_counts;
     int64_t m_highestRank = 0;
     int64_t m_lowestRank = 0;
+    AddressMapSharedAddresses m_shared;
     AddressMapBuildTable<uint32_t, size_t, AddressMapBuildIdHash> m_ipv4Networks;
     AddressMapBuildTable<Ipv6NetworkKey, size_t, AddressMapBuildWordsHash<5>> m_ipv6Networks;
     AddressMapBuildTable<AtmNetworkKey, size_t, AddressMapBuildWordsHash<3>> m_atmNetworks;
@@ -844,8 +880,9 @@ int addressMapSlotOfKind(const AddressMapInterface &interface, int kind)
 
 // Writes a new address into a slot and its entry and moves the entry to its
 // ordered place. Returns false when the slot's entry lies outside the table.
+// *shared tells whether another entry has the address now.
 bool addressMapReplaceAddress(AddressMap *map, AddressMapInterface &interface, int slotNumber,
-                              const MappedAddress &address, const char *duplicateFormat)
+                              const MappedAddress &address, bool *shared)
 {
     AddressMapSlot &slot = interface.addressSlots[slotNumber];
     const int count = int(map->addresses.size());
@@ -873,11 +910,8 @@ bool addressMapReplaceAddress(AddressMap *map, AddressMapInterface &interface, i
     }
     map->addresses[size_t(p)] = moving;
     slot.addressPosition = p;
-    const bool duplicate =
-        (p > 0 && AddressMap_CompareMappedAddresses(map->addresses[size_t(p - 1)].address, address) == 0)
+    *shared = (p > 0 && AddressMap_CompareMappedAddresses(map->addresses[size_t(p - 1)].address, address) == 0)
         || (p + 1 < count && AddressMap_CompareMappedAddresses(map->addresses[size_t(p + 1)].address, address) == 0);
-    if (duplicate)
-        addressMapBuildReportDuplicate(address, duplicateFormat);
     return true;
 }
 
@@ -885,6 +919,8 @@ bool addressMapReplaceAddress(AddressMap *map, AddressMapInterface &interface, i
 struct AddressMapTableOps
 {
     AddressMap *map;
+    // Null: a shared address is told at once.
+    AddressMapSharedAddresses *deferred = nullptr;
     using Handle = AddressMapInterface *;
 
     Handle interfaceAt(uint32_t nodeId, int interfaceIndex) const
@@ -902,7 +938,21 @@ struct AddressMapTableOps
     }
     void replace(Handle h, int slot, const MappedAddress &address, const char *duplicateFormat) const
     {
-        addressMapReplaceAddress(map, *h, slot, address, duplicateFormat);
+        bool shared = false;
+        if (!addressMapReplaceAddress(map, *h, slot, address, &shared) || !shared)
+            return;
+        if (deferred)
+            deferred->met.push_back({address, duplicateFormat});
+        else
+            addressMapBuildReportDuplicate(address, duplicateFormat);
+    }
+    // Whether two entries of the table hold the address.
+    bool stillShared(const MappedAddress &address) const
+    {
+        const auto equal = [&address](const AddressMapEntry &entry) {
+            return AddressMap_CompareMappedAddresses(entry.address, address) == 0;
+        };
+        return std::count_if(map->addresses.begin(), map->addresses.end(), equal) > 1;
     }
     void addNode(const MappedAddress &address, const AddressNetworkInfo &network, uint32_t nodeId,
                  AddressMapNodeList *list, int32_t netProtoType, int32_t *interfaceIndex) const
@@ -1169,8 +1219,10 @@ void AddressMap_UpdatePrefixLength(const char *value, AddressMap *map, const cha
 
 void AddressMap_ApplyInterfaceAddressParameters(const NodeInput *store, AddressMap *map)
 {
-    AddressMapTableOps ops{map};
+    AddressMapSharedAddresses shared;
+    AddressMapTableOps ops{map, &shared};
     addressMapApplyParametersWith(store, ops);
+    shared.report([&ops](const MappedAddress &address) { return ops.stillShared(address); });
 }
 
 void AddressMap_Build(const NodeInput *store, AddressMapNodeList *nodeIds, AddressMap *map)
@@ -1182,8 +1234,10 @@ void AddressMap_Build(const NodeInput *store, AddressMapNodeList *nodeIds, Addre
     IO_NameLinesScope nameLines(store);
     AddressMapBuilder builder(map);
     try {
-        if (addressMapBuildDeclarations(store, nodeIds, builder))
+        if (addressMapBuildDeclarations(store, nodeIds, builder)) {
             addressMapApplyParametersWith(store, builder);
+            builder.reportDuplicates();
+        }
     } catch (...) {
         // What was numbered before the failure stays, as it always has.
         builder.finish();

@@ -92,6 +92,11 @@ QString paramRetrAddress(const QString &text)
 
 QString paramRetrCanonicalIpv6(const QString &text)
 {
+    // Only the colon and TLA/NLA/SLA forms can name an IPv6 address. An ATM
+    // address ("ICD-1.AID-2.PTP-3") is neither: reading it as one would log
+    // an error for every ATM link of a sound file.
+    if (!text.contains(QLatin1Char(':')) && !text.contains(QLatin1String("SLA"), Qt::CaseInsensitive))
+        return text;
     try {
         return SFileIOHandler::formatIpv6Address(text);
     } catch (const SFileIOException &) {

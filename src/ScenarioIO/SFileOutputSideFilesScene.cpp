@@ -653,10 +653,19 @@ QString SFileOutputHandler::gsmCatalogueDefault(const QString &keyword)
     if (cached != m_gsmDefaults.constEnd())
         return cached.value();
     SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
-    // The interface dialog is made from the catalogue when no one opened it.
-    registry->getPropertyDialog(QStringLiteral("Interface"));
     QString value;
-    if (const QList<SVariable *> *variables = registry->getVariables(QStringLiteral("Interface"), keyword)) {
+    // The cell parameters may sit on the device's pages rather than the
+    // interface's: a base station placed with nothing set still takes the
+    // defaults its dialog shows. Each dialog is made from the catalogue when
+    // no one opened it.
+    const QList<SVariable *> *variables = nullptr;
+    for (const QString &dialog : {QStringLiteral("Interface"), QStringLiteral("Device")}) {
+        registry->getPropertyDialog(dialog);
+        variables = registry->getVariables(dialog, keyword);
+        if (variables && !variables->isEmpty())
+            break;
+    }
+    if (variables) {
         for (SVariable *variable : *variables) {
             if (!variable)
                 continue;

@@ -9,6 +9,7 @@
 
 #include <QAbstractSocket>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -24,6 +25,31 @@ SKelioVirtualNodeMappingWidget::SKelioVirtualNodeMappingWidget(QWidget *parent)
 
 SKelioVirtualNodeMappingWidget::~SKelioVirtualNodeMappingWidget() = default;
 
+namespace {
+
+// No qualifier, or one made of node ids and "thru" ranges ("1", "2 thru 5",
+// "{1, 3}"): the line sets the devices' own choice.
+bool namesNodes(const QString &qualifier)
+{
+    if (qualifier.trimmed().isEmpty())
+        return true;
+    static const QRegularExpression separators(QStringLiteral("[\\s,{}]+"));
+    const QStringList words = qualifier.split(separators, Qt::SkipEmptyParts);
+    bool number = false;
+    for (const QString &word : words) {
+        if (word.compare(QLatin1String("thru"), Qt::CaseInsensitive) == 0)
+            continue;
+        bool ok = false;
+        word.toUInt(&ok);
+        if (!ok)
+            return false;
+        number = true;
+    }
+    return number;
+}
+
+} // namespace
+
 void SKelioVirtualNodeMappingWidget::readConfig(S3DVisualizerScenario *scenario, const NodeInput *store)
 {
     m_table->setRowCount(0);
@@ -37,6 +63,11 @@ void SKelioVirtualNodeMappingWidget::readConfig(S3DVisualizerScenario *scenario,
             if (!name || qstrcmp(name, "KELIO-EXTERNAL-NODE") != 0)
                 continue;
             const QString qualifier = QString::fromLatin1(store->qualifierTexts ? store->qualifierTexts[i] : nullptr);
+            // The devices' own "Kelio External Node" choice shares the keyword
+            // but names nodes (or all of them), not an emulated address: it is
+            // no mapping.
+            if (namesNodes(qualifier))
+                continue;
             const QString value = QString::fromLatin1(store->valueTexts ? store->valueTexts[i] : nullptr);
             const QHostAddress emulated(qualifier.trimmed());
             const QHostAddress host(value.trimmed());

@@ -515,6 +515,10 @@ void TestAddressMap::build_data()
     QTest::newRow("duplicate address stays, reported")
         << QStringList{three, "[1] IP-ADDRESS[0] 192.168.0.2"} << "1.0=192.168.0.2 2.0=192.168.0.2 3.0=192.168.0.3"
         << "192.168.0.2 192.168.0.2 192.168.0.3" << "1,2,3" << QStringList{"Duplicate IP address for 192.168.0.2"};
+    QTest::newRow("traded addresses are no duplicate")
+        << QStringList{three, "[1] IP-ADDRESS[0] 192.168.0.2", "[2] IP-ADDRESS[0] 192.168.0.1"}
+        << "1.0=192.168.0.2 2.0=192.168.0.1 3.0=192.168.0.3" << "192.168.0.1 192.168.0.2 192.168.0.3" << "1,2,3"
+        << QStringList();
     QTest::newRow("duplicate IPv6 address")
         << QStringList{"NETWORK-PROTOCOL IPv6", "SUBNET N64-2000:0:0:1:: { 1, 2 }", "[2] IPV6-ADDRESS 2000::1:0:0:0:1"}
         << "1.0=2000::1:0:0:0:1 2.0=2000::1:0:0:0:1" << QString() << "1,2"

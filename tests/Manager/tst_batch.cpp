@@ -89,6 +89,7 @@ private slots:
     void failedStartUp();
     void scenarioReadOnce();
     void failedLoadKeepsItsLog();
+    void installedSampleSavesQuietly_data();
     void installedSampleSavesQuietly();
     void sameFilesUnderADisplay();
 };
@@ -290,19 +291,33 @@ void TestBatch::failedLoadKeepsItsLog()
     QVERIFY2(log.contains("Bad or Corrupt File"), log.constData());
 }
 
+void TestBatch::installedSampleSavesQuietly_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::newRow("installed sample") << KelioTest::stageDir() + QLatin1String("/scenarios/batch-demo")
+                                      << "batch-demo" << QByteArray("LINK N2-190.0.1.0 { 1, 5 }");
+    QTest::newRow("ATM link") << batchFixtures() + QLatin1String("/scenarios/atm") << "atm"
+                              << QByteArray("ATM-LINK ICD-1.AID-2.PTP-3 { 1, 2 }");
+}
+
 void TestBatch::installedSampleSavesQuietly()
 {
-    // The sample shipped with the installation makes the round trip without
-    // a single message: no error log is left anywhere.
+    // A sound scenario makes the round trip without a single message: no
+    // error log is left anywhere.
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, kept);
     QTemporaryDir root;
     QTemporaryDir home;
-    const QString sample = root.path() + QLatin1String("/scenarios/batch-demo");
-    QVERIFY(copyTree(KelioTest::stageDir() + QLatin1String("/scenarios/batch-demo"), sample));
-    const BatchRun run = runBatch({QStringLiteral("-batch"), sample + QLatin1String("/batch-demo.config")},
+    const QString sample = root.path() + QLatin1String("/scenarios/") + name;
+    QVERIFY(copyTree(folder, sample));
+    const BatchRun run = runBatch({QStringLiteral("-batch"), sample + u'/' + name + QLatin1String(".config")},
                                   root.path(), home.path());
     QCOMPARE(run.status, 0);
-    const QString mirror = root.path() + QLatin1String("/scenarios_After_Save/scenarios/batch-demo");
-    QVERIFY(readAll(mirror + QLatin1String("/batch-demo.config")).contains("LINK N2-190.0.1.0 { 1, 5 }"));
+    const QString mirror = root.path() + QLatin1String("/scenarios_After_Save/scenarios/") + name;
+    QVERIFY(readAll(mirror + u'/' + name + QLatin1String(".config")).contains(kept));
     QDirIterator logs(root.path(), {QStringLiteral("ErrorLog.txt")}, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY2(!logs.hasNext(), qPrintable(run.standardError));
 }

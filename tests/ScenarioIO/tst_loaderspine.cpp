@@ -937,7 +937,10 @@ void TestLoaderSpine::emulationSettings()
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     auto store = StoreBuilder::make({"FTP-ROOT-DIRECTORY /a", "FTP-ROOT-DIRECTORY /b", "[3] IPNE YES", "ipne NO",
                                      "PACKET-SNIFFER-NODE 0", "INTERNET-GATEWAY", "[192.168.0.1] KELIO-EXTERNAL-NODE 10.0.0.9",
-                                     "[192.168.0.2] KELIO-EXTERNAL-NODE 2001:db8::1"});
+                                     "[192.168.0.2] KELIO-EXTERNAL-NODE 2001:db8::1",
+                                     // The devices' own choice, not mappings: no message, no entry.
+                                     "[1] KELIO-EXTERNAL-NODE YES", "[2 thru 3] KELIO-EXTERNAL-NODE NO",
+                                     "KELIO-EXTERNAL-NODE NO"});
     S3DGui *gui = SVisualizerApp::instance()->gui();
     QVERIFY(gui);
     QCOMPARE(gui->advancedEmulationWidget(), gui->advancedEmulationWidget());

@@ -20,6 +20,7 @@
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Scenario/SNodeGroup.h"
+#include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Elements/SSatellite.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
@@ -30,6 +31,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QDomDocument>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -161,12 +164,15 @@ QStringList modelSummary(S3DVisualizerScenario *scenario, bool devicePositions =
     for (SSwitch3D *node : scenario->switches())
         if (node)
             device(node);
+    // The default subnet of unlinked devices is never drawn: it has no
+    // place a user could see.
+    const SSubnet3D *hidden = scenario->subnetAddressManager()->existingPointToPointSubnet();
     for (SSubnet3D *subnet : scenario->subnets())
         if (subnet)
             lines.append(QStringLiteral("subnet type=%1 %2 %3 members=%4 h=%5 at %6")
                              .arg(int(subnet->type()))
                              .arg(subnet->propertyType(), subnet->subnetAddressText(), sortedIds(subnet->memberIds()),
-                                  hierarchyText(subnet), pointText(subnet)));
+                                  hierarchyText(subnet), subnet == hidden ? QStringLiteral("-") : pointText(subnet)));
     for (SLink3D *link : scenario->links()) {
         if (!link)
             continue;
@@ -273,6 +279,85 @@ S3DVisualizerScenario *firstDesign()
     return scenario;
 }
 
+// The palette's element kinds: (category, item, model) of every tool of the
+// standard toolset that places one device, switch, satellite or subnet.
+struct PaletteTool
+{
+    QString name;
+    QString category;
+    QString item;
+    QString model;
+};
+
+QList<PaletteTool> standardPaletteTools()
+{
+    QFile file(KelioTest::stageDir() + QStringLiteral("/gui/settings/Toolsets/Standard.xml"));
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return {};
+    static const QStringList placed{QStringLiteral("DEVICE"), QStringLiteral("SWITCH"), QStringLiteral("ATM"),
+                                    QStringLiteral("SATELLITE"), QStringLiteral("WIRED-SUBNET"),
+                                    QStringLiteral("WIRELESS-SUBNET")};
+    QList<PaletteTool> tools;
+    for (QDomElement category = document.documentElement().firstChildElement(QStringLiteral("category"));
+         !category.isNull(); category = category.nextSiblingElement(QStringLiteral("category")))
+        for (QDomElement tool = category.firstChildElement(QStringLiteral("subcategory")); !tool.isNull();
+             tool = tool.nextSiblingElement(QStringLiteral("subcategory")))
+            if (placed.contains(tool.attribute(QStringLiteral("type"))))
+                tools.append({tool.attribute(QStringLiteral("name")), tool.attribute(QStringLiteral("categorytype")),
+                              tool.attribute(QStringLiteral("propertytype")), tool.attribute(QStringLiteral("usermodel"))});
+    return tools;
+}
+
+// The drop-down parameters of an element kind's main page and their
+// choices, in catalogue order.
+QList<QPair<QString, QStringList>> mainPageChoices(const QString &item)
+{
+    QFile file(KelioTest::stageDir() + QStringLiteral("/gui/settings/components/") + item.toLower()
+               + QStringLiteral(".cmp"));
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return {};
+    QList<QPair<QString, QStringList>> choices;
+    const QDomElement page = document.documentElement().firstChildElement(QStringLiteral("category"));
+    for (QDomElement variable = page.firstChildElement(QStringLiteral("variable")); !variable.isNull();
+         variable = variable.nextSiblingElement(QStringLiteral("variable"))) {
+        if (variable.attribute(QStringLiteral("type")) != QLatin1String("Selection"))
+            continue;
+        QStringList values;
+        for (QDomElement option = variable.firstChildElement(QStringLiteral("option")); !option.isNull();
+             option = option.nextSiblingElement(QStringLiteral("option")))
+            values.append(option.attribute(QStringLiteral("value")));
+        choices.append({variable.attribute(QStringLiteral("key")), values});
+    }
+    return choices;
+}
+
+// A left press on the root's scene with the palette tool armed: the element
+// the canvas places there, with its model's parameters. Null when none.
+SAbstractPoint *placeArmed(S3DVisualizerScenario *scenario, double x, double y)
+{
+    const auto before = [scenario] {
+        QList<SAbstractPoint *> points;
+        for (SNode3D *node : scenario->nodes())
+            points.append(node);
+        for (SSwitch3D *sw : scenario->switches())
+            points.append(sw);
+        for (SSubnet3D *subnet : scenario->subnets())
+            points.append(subnet);
+        return points;
+    };
+    const QList<SAbstractPoint *> old = before();
+    SHierarchy *root = scenario->rootHierarchy();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    root->scene()->buildContextMenu(root->toLocalCoordinates(x, y, 0), &press, nullptr);
+    for (SAbstractPoint *point : before())
+        if (!old.contains(point))
+            return point;
+    return nullptr;
+}
+
 } // namespace
 
 class TestRoundTrip : public QObject
@@ -299,6 +384,8 @@ private slots:
     void writtenSideFileNamedOnce();
     void firstDesignReloadsSilently();
     void firstDesignNamesInstalledPictures();
+    void placedKindsReloadSilently_data();
+    void placedKindsReloadSilently();
 
 private:
     // Loads path into a new current scenario; the messages the load logged
@@ -818,6 +905,88 @@ void TestRoundTrip::firstDesignNamesInstalledPictures()
     for (SNode3D *node : scenario->nodes())
         QCOMPARE(node->iconPath(), QStringLiteral("router.png"));
     KelioTest::closeAll();
+}
+
+void TestRoundTrip::placedKindsReloadSilently_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const QList<PaletteTool> tools = standardPaletteTools();
+    QVERIFY(!tools.isEmpty());
+    for (const PaletteTool &tool : tools) {
+        const QList<QPair<QString, QStringList>> choices = mainPageChoices(tool.item);
+        if (choices.isEmpty())
+            QTest::addRow("%s: defaults", qPrintable(tool.name))
+                << tool.category << tool.item << tool.model << QString() << QString();
+        for (const auto &[key, values] : choices)
+            for (const QString &value : values)
+                QTest::addRow("%s: %s %s", qPrintable(tool.name), qPrintable(key), qPrintable(value))
+                    << tool.category << tool.item << tool.model << key << value;
+    }
+}
+
+void TestRoundTrip::placedKindsReloadSilently()
+{
+    // Five of a kind placed from the palette, the first given one choice of
+    // its main page: what the program saved reloads without a message, to
+    // the same elements and the same choice.
+    QFETCH(QString, category);
+    QFETCH(QString, item);
+    QFETCH(QString, model);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QByteArray home = qgetenv("KELIO_HOME");
+    qputenv("KELIO_HOME", KelioTest::stageDir().toUtf8());
+    auto restore = qScopeGuard([&home] { qputenv("KELIO_HOME", home); });
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    // As under a view: unlinked devices join the default subnet.
+    scenario->rootHierarchy()->createScene();
+    SGuiStates *states = scenario->guiStates();
+    states->setCurrentTool(category);
+    states->setCurrentToolsetItem(item);
+    states->setCurrentToolsetItemDetail(model);
+    // Devices are linked as the link tool joins them: the first two by a
+    // link of their kind once three are placed, the others left on the
+    // default subnet, where the later ones take the addresses the linked
+    // pair gave up.
+    QList<SAbstractPoint *> placed;
+    for (int i = 0; i < 5; ++i) {
+        states->setPlacingComponent(true);
+        placed.append(placeArmed(scenario, 100 + 150 * i, 300));
+        QVERIFY(placed.last());
+        states->setPlacingComponent(false);
+        if (i == 2 && (item == QLatin1String("Device") || item == QLatin1String("ATM")))
+            QVERIFY(KelioTest::joinWithLink(scenario, placed.at(0), placed.at(1)));
+    }
+    if (!key.isEmpty())
+        placed.first()->setVariable(new SModVariableEntry(key, value, 0));
+    const int id = placed.first()->id();
+    const QStringList before = modelSummary(scenario);
+    m_boxes.clear();
+
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9]+"));
+    const QString folder = QString::fromLatin1(QTest::currentDataTag()).replace(unsafe, QStringLiteral("_"));
+    const QString path = m_work.path() + QStringLiteral("/kinds/scenarios/") + folder + QStringLiteral("/k.config");
+    const qsizetype start = SVisualizerApp::instance()->gui()->errorLogMessages().size();
+    const bool saved = save(scenario, path);
+    QStringList log = SVisualizerApp::instance()->gui()->errorLogMessages().mid(start);
+    QVERIFY2(saved && log.isEmpty(), qPrintable(log.join(u'\n')));
+    KelioTest::closeAll();
+
+    scenario = load(path, &log);
+    QVERIFY2(scenario, qPrintable(log.join(u'\n')));
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(u'\n')));
+    const QString changed = summaryDifference(before, modelSummary(scenario));
+    QString reloaded;
+    if (!key.isEmpty())
+        if (SAbstractComponent *element = scenario->getNodeById(id))
+            element->getVariable(key, 0, reloaded);
+    KelioTest::closeAll();
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    QCOMPARE(reloaded, value);
 }
 
 QTEST_MAIN(TestRoundTrip)

@@ -91,11 +91,34 @@ QMessageBox::StandardButton askReadOnlyCopy(S3DVisualizerScenario *scenario)
 }
 
 // A written scenario stays modified only while the writer met a required
-// value nobody filled in.
+// value nobody filled in. A save the writer refused says why where the user
+// asked for it: the tab stays modified, and a close waits for the answer.
 bool writeScenario(S3DVisualizerScenario *scenario, const QString &newPath, const QString &oldPath, bool portable)
 {
     scenario->setHasUnspecifiedRequiredValues(false);
-    return SFileIOHandler::instance()->saveScenario(newPath, oldPath, scenario, portable);
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DGui *gui = app ? app->gui() : nullptr;
+    const qsizetype logged = gui ? gui->errorLogMessages().size() : 0;
+    if (SFileIOHandler::instance()->saveScenario(newPath, oldPath, scenario, portable))
+        return true;
+    if (gui && !gui->isBatchMode()) {
+        QStringList reasons;
+        for (const QString &message : gui->errorLogMessages().mid(logged))
+            if (message.startsWith(QLatin1String("Error: ")))
+                reasons.append(message.mid(7).trimmed());
+        QString text = QStringLiteral("Scenario [%1] was not saved completely.").arg(QFileInfo(newPath).fileName());
+        // A long list stays readable in a box; the log holds all of it.
+        constexpr qsizetype shown = 10;
+        if (reasons.size() > shown) {
+            const qsizetype more = reasons.size() - shown;
+            reasons.resize(shown);
+            reasons.append(QStringLiteral("... and %1 more in the error log.").arg(more));
+        }
+        text += reasons.isEmpty() ? QStringLiteral("\nThe error log tells what was left out.")
+                                  : QStringLiteral("\n\n") + reasons.join(u'\n');
+        SMessageBox::warning(fileBoxParent(), kFileTitle, text, QMessageBox::Ok);
+    }
+    return false;
 }
 
 void showScenarioTab(SVisualizerApp *app, S3DVisualizerScenario *scenario)

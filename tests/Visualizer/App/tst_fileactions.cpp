@@ -24,9 +24,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -65,6 +67,8 @@ public:
             QFile file(newPath());
             if (file.open(QIODevice::WriteOnly))
                 file.write("# written\n");
+        } else {
+            reportError(QStringLiteral("%1 was refused by the test writer.").arg(QFileInfo(newPath()).fileName()));
         }
         if (m_required)
             m_scenario->setHasUnspecifiedRequiredValues(true);
@@ -109,6 +113,7 @@ private slots:
 
     void closeAsksAboutUnsavedChanges();
     void closeRefusedDuringBatchExperiment();
+    void refusedSaveSaysWhy();
     void closeAllSkipsRefusedViews();
     void closeButtonState();
     void closeControlsFollowEveryFileAction();
@@ -579,6 +584,38 @@ void TestFileActions::closeAsksAboutUnsavedChanges()
     m_app->gui()->setBatchMode(false);
     QVERIFY(closed);
     QVERIFY(!guard);
+    QVERIFY(m_boxes->boxes().isEmpty());
+}
+
+void TestFileActions::refusedSaveSaysWhy()
+{
+    // A save the writer refused says why where Save was pressed: from the
+    // menu, and from the close question, whose tab then stays. A batch run
+    // shows no box.
+    S3DVisualizerScenario *scenario = addScenario(m_folder->path() + QStringLiteral("/r.config"), true);
+    QPointer<S3DVisualizerScenario> guard(scenario);
+    m_writeResult = false;
+    const QString reason = QStringLiteral("r.config was refused by the test writer.");
+
+    QVERIFY(!m_app->slotSaveScenarioFile());
+    QCOMPARE(m_boxes->boxes().size(), 1);
+    QCOMPARE(m_boxes->boxes().constFirst().icon, QMessageBox::Warning);
+    QCOMPARE(m_boxes->boxes().constFirst().text,
+             QStringLiteral("Scenario [r.config] was not saved completely.\n\n") + reason);
+
+    m_boxes->clear();
+    m_boxes->queueAnswer(QMessageBox::Save);
+    QVERIFY(!tabs()->removeCurrentView(false));
+    QVERIFY(guard);
+    QVERIFY(scenario->isModified());
+    QCOMPARE(m_boxes->boxes().size(), 2);
+    QVERIFY(m_boxes->boxes().at(1).text.endsWith(reason));
+
+    m_boxes->clear();
+    m_app->gui()->setBatchMode(true);
+    const bool saved = m_app->slotSaveScenarioFile();
+    m_app->gui()->setBatchMode(false);
+    QVERIFY(!saved);
     QVERIFY(m_boxes->boxes().isEmpty());
 }
 
