@@ -243,9 +243,11 @@ void TestApplyPlacement::placementLeavesExistingAddressesAlone()
     scenario->addSubnet(wired);
     SNode3D *member = scene->placeNode(30, 10, 0, false, -1);
     QVERIFY(KelioTest::joinWithLink(scenario, member, wired));
-    const QList<SNode3D *> existing{a, b, member};
+    // An unlinked device puts the default subnet into the saved file.
+    SNode3D *loose = scene->placeNode(40, 10, 0, false, -1);
+    const QList<SNode3D *> existing{a, b, member, loose};
     const QStringList before = interfaceAddresses(existing);
-    QCOMPARE(before.size(), 3);
+    QCOMPARE(before.size(), 4);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p/p.config"));
     QDir().mkpath(QFileInfo(path).absolutePath());
