@@ -527,7 +527,10 @@ bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
     writeWrittenSideFileKeyLine(out, QStringLiteral("BACKGROUND-TRAFFIC-CONFIG-FILE"));
     const QString applicationExtension = writtenSideFileExtension(QStringLiteral("APP-CONFIG-FILE"));
     if (!applicationExtension.isEmpty() && !global->hasVariable(QStringLiteral("APP-CONFIG-FILE"), 0)) {
-        deferScenarioLevelValue(QStringLiteral("APP-CONFIG-FILE"), m_basePath + applicationExtension);
+        // The file was written from the applications the scenario holds:
+        // the scenario level only learns its name. Its reaction to a newly
+        // chosen application file would read them in a second time.
+        deferScenarioLevelValue(QStringLiteral("APP-CONFIG-FILE"), m_basePath + applicationExtension, true);
         writeWrittenSideFileKeyLine(out, QStringLiteral("APP-CONFIG-FILE"));
     }
     writeWrittenSideFileKeyLine(out, QStringLiteral("FAULT-CONFIG-FILE"));

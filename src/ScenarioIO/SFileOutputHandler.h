@@ -287,7 +287,7 @@ public:
     void removeStaleSideFiles();
     // Scenario-level changes that wait for a successful save.
     void deferScenarioLevelRemoval(const QString &keyword);
-    void deferScenarioLevelValue(const QString &keyword, const QString &value);
+    void deferScenarioLevelValue(const QString &keyword, const QString &value, bool quiet = false);
     // An annotation text as the ".ann" file carries it, quotes included.
     static QString escapeAnnotationText(const QString &text);
 
@@ -396,6 +396,9 @@ private:
         QString keyword;
         QString value;
         bool remove = false;
+        // Stored as a plain value, without the scenario level's reaction to
+        // a changed one.
+        bool quiet = false;
     };
     // The path this save writes the key's file to; the previous file under
     // its recorded suffix no longer counts as an outside file.

@@ -239,6 +239,8 @@ void SFileOutputHandler::removeStaleSideFiles()
         for (const DeferredLevelChange &change : std::as_const(m_deferredLevelChanges)) {
             if (change.remove)
                 global->removeVariable(change.keyword, 0);
+            else if (change.quiet)
+                global->SModVariables::setVariable(new SModVariableEntry(change.keyword, change.value, 0));
             else
                 global->setVariable(new SModVariableEntry(change.keyword, change.value, 0));
         }
@@ -254,9 +256,9 @@ void SFileOutputHandler::deferScenarioLevelRemoval(const QString &keyword)
     m_deferredLevelChanges.append({keyword, QString(), true});
 }
 
-void SFileOutputHandler::deferScenarioLevelValue(const QString &keyword, const QString &value)
+void SFileOutputHandler::deferScenarioLevelValue(const QString &keyword, const QString &value, bool quiet)
 {
-    m_deferredLevelChanges.append({keyword, value, false});
+    m_deferredLevelChanges.append({keyword, value, false, quiet});
 }
 
 bool SFileOutputHandler::sideFileFieldOk(const QString &element, const QString &field, const QString &text)

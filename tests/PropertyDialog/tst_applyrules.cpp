@@ -23,6 +23,7 @@
 #include "Visualizer/Elements/SSwitch3D.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SFaults.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Wizards/SAntennaModelHandler.h"
 #include "support/TestSupport.h"
@@ -85,6 +86,12 @@ const char *kRulesDevice =
     "<variable key=\"ANTENNA-MODEL\" name=\"Antenna Model\" type=\"Text\" default=\"\"/>"
     "</category></root>";
 
+const char *kRulesFault =
+    "<root><category name=\"Rules Fault\" propertytype=\"RFault\">"
+    "<variable key=\"START-TIME\" name=\"Start Time\" type=\"Time\" default=\"10S\"/>"
+    "<variable key=\"END-TIME\" name=\"End Time\" type=\"Time\" default=\"20S\"/>"
+    "</category></root>";
+
 const char *kRulesScenarioLevel =
     "<root><category name=\"Scenario Properties\" propertytype=\"ScenarioLevel\">"
     "<variable key=\"DESCRIPTION\" name=\"Description\" type=\"Text\" default=\"\"/>"
@@ -97,6 +104,7 @@ void writeCoreCatalogue(const QString &settings)
 {
     writeFile(settings + QStringLiteral("components/rdevice.cmp"), kRulesDevice);
     writeFile(settings + QStringLiteral("components/rscenariolevel.cmp"), kRulesScenarioLevel);
+    writeFile(settings + QStringLiteral("components/rfault.cmp"), kRulesFault);
 }
 
 QString stored(SAbstractComponent *element, const char *key, int index = 0)
@@ -310,6 +318,8 @@ private slots:
     void emptyApplyRenewsTitle();
     void timeOutOfRangeIsTakenBack_data();
     void timeOutOfRangeIsTakenBack();
+    void faultEndingBeforeItStarts_data();
+    void faultEndingBeforeItStarts();
     void cornersTakenBackInPairs_data();
     void cornersTakenBackInPairs();
     void badChannelNameStopsApply();
@@ -324,6 +334,8 @@ private slots:
     void interfaceAddressRules_data();
     void interfaceAddressRules();
     void ipv6Membership();
+    void ipv6InterfaceAddressText_data();
+    void ipv6InterfaceAddressText();
     void duplicateRules();
     void refusedApplyKeepsUsedAddresses();
     void sameNewAddressTwiceInOneApply();
@@ -440,6 +452,51 @@ void TestApplyRules::timeOutOfRangeIsTakenBack()
         QCOMPARE(stored(node, "TIMER"), QString());
         QCOMPARE(variableOf(dialog, "TIMER")->value(), QStringLiteral("1S"));
     }
+}
+
+void TestApplyRules::faultEndingBeforeItStarts_data()
+{
+    // Empty: not changed (the fault's own value, else the default: start
+    // 10S, end 20S). The fault may hold an END-TIME of its own.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("ownEnd");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("start after the default end") << "30S" << "" << "" << false;
+    QTest::newRow("end before the default start") << "" << "5S" << "" << false;
+    QTest::newRow("both, in order") << "30S" << "40S" << "" << true;
+    QTest::newRow("other units") << "1M" << "30S" << "" << false;
+    QTest::newRow("ends as it starts") << "20S" << "20S" << "" << true;
+    QTest::newRow("own end later") << "30S" << "" << "100S" << true;
+    QTest::newRow("own end earlier") << "30S" << "" << "25S" << false;
+}
+
+void TestApplyRules::faultEndingBeforeItStarts()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, ownEnd);
+    QFETCH(bool, accepted);
+    SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(QStringLiteral("RFault"));
+    QVERIFY(dialog);
+    auto *fault = new SFaults;
+    fault->setPropertyType(QStringLiteral("RFault"));
+    m_owned.append(fault);
+    if (!ownEnd.isEmpty())
+        fault->addVariable(QStringLiteral("END-TIME"), ownEnd, 0);
+    dialog->setComponent(fault);
+    if (!start.isEmpty())
+        edit(dialog, "START-TIME", start);
+    if (!end.isEmpty())
+        edit(dialog, "END-TIME", end);
+    KelioTest::BoxRecorder boxes;
+    QCOMPARE(dialog->page()->validateForApply(), accepted);
+    QCOMPARE(boxTexts(boxes),
+             accepted ? QStringList()
+                      : QStringList{QStringLiteral(
+                            "Invalid value for End Time field: the fault would end before its Start Time.")});
+    QCOMPARE(stored(fault, "START-TIME"), accepted ? start : QString());
+    QCOMPARE(stored(fault, "END-TIME"), accepted && !end.isEmpty() ? end : ownEnd);
 }
 
 void TestApplyRules::cornersTakenBackInPairs_data()
@@ -820,6 +877,47 @@ void TestApplyRules::ipv6Membership()
     QVERIFY(apply(QStringLiteral("2000:0:0:2::5")));
     QVERIFY(!apply(QStringLiteral("2000:0:1:2::5")));
     QCOMPARE(boxTexts(boxes), QStringList{outside});
+}
+
+void TestApplyRules::ipv6InterfaceAddressText_data()
+{
+    QTest::addColumn<QString>("protocol"); // the node's; empty: none set
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString invalid = QStringLiteral("Invalid value for IPv6 Address field.");
+    QTest::newRow("two gaps") << "" << "zz::1::2" << invalid;
+    QTest::newRow("two gaps, hex only") << "" << "2000::1::2" << invalid;
+    QTest::newRow("not hex") << "" << "2000:0:0:1::zz" << invalid;
+    QTest::newRow("no colon") << "" << "2000" << invalid;
+    QTest::newRow("IPv4 only") << "IPv4" << "2000:0:0:1::5"
+                               << "Invalid value for IPv6 Address field: the interface's network protocol is IPv4, "
+                                  "which has no IPv6 address.";
+    QTest::newRow("dual stack") << "DUAL-IP" << "2000:0:0:1::5" << "";
+    QTest::newRow("IPv6") << "IPv6" << "2000:0:0:1::6" << "";
+}
+
+// An interface's IPv6 address that the file could not hold is refused at
+// Apply, naming the field; the interface keeps the address it had.
+void TestApplyRules::ipv6InterfaceAddressText()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    SSubnet3D *subnet = addWiredSubnet(m_scenario);
+    SNode3D *device = nullptr;
+    SInterface *interface = joinNewDevice(m_scenario, subnet, &device);
+    QVERIFY(interface);
+    subnet->subnetAddress()->setIpv6Address(QStringLiteral("2000:0:0:1:0:0:0:0"));
+    if (!protocol.isEmpty())
+        device->setVariable(new SModVariableEntry(QStringLiteral("NETWORK-PROTOCOL"), protocol, 0));
+    const QString before = interface->ipv6Address();
+    SSDPropertyDialog *dialog = addressDialog("AInterface");
+    dialog->setComponent(interface);
+    KelioTest::BoxRecorder boxes;
+    edit(dialog, "IPV6-ADDRESS", value);
+    QCOMPARE(dialog->page()->validateForApply(), message.isEmpty());
+    QCOMPARE(boxTexts(boxes), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(interface->ipv6Address(), message.isEmpty() ? value : before);
 }
 
 void TestApplyRules::duplicateRules()

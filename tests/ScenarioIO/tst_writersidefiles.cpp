@@ -100,6 +100,8 @@ private slots:
     void nodeAddressListValidation();
     void applicationRecords();
     void applicationNodeLists();
+    void applicationsWrittenOnce_data();
+    void applicationsWrittenOnce();
     void faultLines();
     void backgroundTrafficIndices();
     void nodePositionRows();
@@ -344,6 +346,48 @@ void TestWriterSideFiles::applicationRecords()
     QString recorded;
     QVERIFY(scenario->configGlobal()->getVariable(QStringLiteral("APP-CONFIG-FILE"), 0, recorded));
     QCOMPARE(recorded, path(QStringLiteral("apps.app")));
+}
+
+void TestWriterSideFiles::applicationsWrittenOnce_data()
+{
+    // The names each save writes to, in order; the first save starts from
+    // an untitled scenario, each later one from the name before.
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("save as, then save") << QStringList{"a.config", "a.config"};
+    QTest::newRow("save as twice") << QStringList{"a.config", "b.config"};
+    QTest::newRow("save, save as, save") << QStringList{"a.config", "a.config", "b.config", "b.config"};
+}
+
+// A save names the application file it wrote; the applications it was
+// written from are not read back in beside themselves.
+void TestWriterSideFiles::applicationsWrittenOnce()
+{
+    QFETCH(QStringList, names);
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    SNode3D *a = KelioTest::addDevice(scenario);
+    SNode3D *b = KelioTest::addDevice(scenario);
+    addApplication(scenario, a, b, QStringLiteral("WSF-PLAIN"),
+                   {{QStringLiteral("SOURCE"), QString::number(a->id())},
+                    {QStringLiteral("DESTINATION"), QString::number(b->id())}});
+    m_dir = std::make_unique<QTemporaryDir>();
+    QString previous = QStringLiteral("untitled_1");
+    QString first;
+    for (const QString &name : std::as_const(names)) {
+        {
+            SFileOutputHandler writer(path(name), previous, scenario);
+            QVERIFY(writer.writeConfigurationFile());
+        }
+        previous = path(name);
+        QCOMPARE(scenario->applicationLinks().size(), 1);
+        const QString app = readAll(path(QFileInfo(name).completeBaseName() + QStringLiteral(".app")));
+        if (first.isEmpty())
+            first = app;
+        QVERIFY(app.startsWith(QLatin1String("WSF-PLAIN ")));
+        QCOMPARE(app, first);
+        // A later save is no new scenario: one more device changes nothing.
+        KelioTest::addDevice(scenario);
+    }
+    QCOMPARE(log(), QStringList());
 }
 
 void TestWriterSideFiles::applicationNodeLists()

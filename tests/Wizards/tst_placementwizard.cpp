@@ -5,7 +5,11 @@
 #include "ConfigFileParser/SNodePlacementEngine.h"
 #include "PropertyDialog/Editors/SSDFileDialogSeam.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
+#include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
+#include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SGroupData.h"
@@ -179,6 +183,7 @@ private slots:
     void pressGuard();
     void slotRunsTheWizardModally();
     void applyCreatesDevicesInTheScene();
+    void applyLeavesExistingAddressesAlone();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -962,6 +967,50 @@ void TestPlacementWizard::applyCreatesDevicesInTheScene()
         QCOMPARE(placement, QStringLiteral("FILE"));
         QVERIFY(scenario->groups().first()->memberIds().contains(node->id()));
     }
+}
+
+// The addresses of the devices' interfaces, as "node: IPv4 IPv6".
+static QStringList interfaceAddresses(const QList<SNode3D *> &devices)
+{
+    QStringList out;
+    for (SNode3D *device : devices) {
+        QList<SInterface *> interfaces;
+        device->collectInterfaces(interfaces);
+        for (SInterface *end : std::as_const(interfaces))
+            out << QString::number(device->id()) + QStringLiteral(": ") + end->ipv4Address() + QLatin1Char(' ')
+                    + end->ipv6Address();
+    }
+    return out;
+}
+
+// Placement only adds devices: a linked pair and a subnet's member keep the
+// addresses their networks gave them.
+void TestPlacementWizard::applyLeavesExistingAddressesAlone()
+{
+    S3DVisualizerScenario *scenario = openScenario(Cartesian);
+    if (!scenario->rootHierarchy()->scene())
+        scenario->rootHierarchy()->createScene();
+    S3DScene *scene = scenario->rootHierarchy()->scene();
+    SNode3D *a = scene->placeNode(100, 100, 0, true, -1);
+    SNode3D *b = scene->placeNode(200, 100, 0, true, -1);
+    scene->createLink(a, b, false);
+    auto *wired = new SSubnet3D(SComponentKind::WiredSubnet, 0, scenario->rootHierarchy());
+    scenario->subnetAddressManager()->assignPointAddress(wired);
+    scenario->addSubnet(wired);
+    SNode3D *member = scene->placeNode(300, 100, 0, true, -1);
+    scene->createLink(member, wired, false);
+    const QList<SNode3D *> existing{a, b, member};
+    const QStringList before = interfaceAddresses(existing);
+    QCOMPARE(before.size(), 3);
+    QVERIFY(before.at(0).contains(QLatin1String(" 190.")));
+
+    KelioTest::BoxRecorder boxes;
+    SNodePlacementWizard wizard;
+    field(wizard, "numNodesLineEdit")->setText(QStringLiteral("10"));
+    child<QPushButton>(wizard, "applyButton")->click();
+    QVERIFY(boxes.boxes().isEmpty());
+    QCOMPARE(scenario->nodes().size(), 13);
+    QCOMPARE(interfaceAddresses(existing), before);
 }
 
 QTEST_MAIN(TestPlacementWizard)

@@ -121,6 +121,11 @@ public:
     bool checkChangedConditions(const QList<SModVariableEntry *> &entries);
     bool checkRequiredFields(const QList<SModVariableEntry *> &entries);
     bool checkApplicationConditions(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    // A fault that ends before it starts is refused.
+    bool checkFaultTimes(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
+    // The label of the keyword's field on the component's page; the keyword
+    // itself when the page shows none.
+    QString fieldName(SAbstractComponent *component, const QString &keyword) const;
     bool removeEndSystemLinks(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
     bool checkComponentRules(SAbstractComponent *component, QList<SModVariableEntry *> &entries);
     // Called for every entry once an element has stored it (a group member's

@@ -54,6 +54,27 @@ bool addressRulesHasCheckedHostAddress(const SAbstractComponent *component)
            || addressRulesIsInterface(component);
 }
 
+// Whether the text reads as one IPv6 address, as the configuration file's
+// reader takes it; the address's bytes when it does.
+bool addressRulesReadsAsIpv6(const QString &text, unsigned char address[16])
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !trimmed.contains(QLatin1Char(':')))
+        return false;
+    // The reader fills a gap for each "::"; a second one has no place.
+    const qsizetype gap = trimmed.indexOf(QLatin1String("::"));
+    if (gap >= 0 && trimmed.indexOf(QLatin1String("::"), gap + 1) >= 0)
+        return false;
+    for (const QChar c : trimmed)
+        if (!(c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f') || c == u':' || c == u'.'))
+            return false;
+    try {
+        return SFileIOHandler::readIpv6Address(trimmed, address);
+    } catch (const SFileIOException &) {
+        return false;
+    }
+}
+
 void addressRulesWarning(const QString &text)
 {
     SSDPropertyMessage::warning(SSDPropertyMessage::mainWindow(), QStringLiteral("Kelio"), text);
@@ -269,7 +290,29 @@ bool SSDPropertyDialogWidget::checkIpv6Membership(SAbstractComponent *component,
     if (!entry)
         return true;
     unsigned char address[16];
-    Ipv6StringToAddress(entry->value, address);
+    // A text the file's reader does not take for an IPv6 address, or one on
+    // an interface that speaks IPv4 only, would be gone after the next
+    // save: it is refused here rather than kept in the dialog.
+    if (!addressRulesReadsAsIpv6(entry->value, address)) {
+        addressRulesWarning(QStringLiteral("Invalid value for %1 field.").arg(fieldName(component, entry->keyword)));
+        takeBack(entries, entry);
+        return false;
+    }
+    // The protocol as this Apply leaves it, set on the interface or its node.
+    auto *interface = qobject_cast<SInterface *>(component);
+    QString protocol = pendingValue(component, QStringLiteral("NETWORK-PROTOCOL"), 0);
+    if (protocol.isEmpty() && interface && interface->node())
+        protocol = pendingValue(interface->node(), QStringLiteral("NETWORK-PROTOCOL"), 0);
+    if (protocol.isEmpty() && interface)
+        protocol = interface->effectiveVariable(QStringLiteral("NETWORK-PROTOCOL"));
+    if (!protocol.isEmpty() && protocol.compare(QLatin1String("IPv6"), Qt::CaseInsensitive) != 0
+        && protocol.compare(QLatin1String("DUAL-IP"), Qt::CaseInsensitive) != 0) {
+        addressRulesWarning(QStringLiteral("Invalid value for %1 field: the interface's network protocol is %2, "
+                                           "which has no IPv6 address.")
+                                .arg(fieldName(component, entry->keyword), protocol));
+        takeBack(entries, entry);
+        return false;
+    }
     if (SSubnetAddressManager *manager = addressRulesManager())
         for (SSubnetAddress *network : manager->activeNetworks()) {
             if (!network || network->ipv6Address().isEmpty())

@@ -25,6 +25,7 @@
 #include "Visualizer/Elements/SAbstractLink.h"
 #include "Visualizer/Elements/SAbstractPoint.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SFaults.h"
 #include "Visualizer/Scenario/SGroupData.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
@@ -779,6 +780,61 @@ bool SSDPropertyDialogWidget::checkApplicationConditions(SAbstractComponent *com
     return true;
 }
 
+QString SSDPropertyDialogWidget::fieldName(SAbstractComponent *component, const QString &keyword) const
+{
+    const QList<SVariable *> *variables = component == d->boundComponent.data() ? variablesOfKey(keyword)
+                                                                                  : subComponentVariablesOfKey(keyword);
+    if (variables)
+        for (const SVariable *variable : *variables)
+            if (variable && !variable->name().isEmpty())
+                return variable->name();
+    return keyword;
+}
+
+bool SSDPropertyDialogWidget::checkFaultTimes(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
+{
+    if (!qobject_cast<SFaults *>(component))
+        return true;
+    SModVariableEntry *start = nullptr;
+    SModVariableEntry *end = nullptr;
+    for (SModVariableEntry *entry : std::as_const(entries)) {
+        if (SSDEditSame(entry->keyword, "START-TIME"))
+            start = entry;
+        else if (SSDEditSame(entry->keyword, "END-TIME"))
+            end = entry;
+    }
+    if (!start && !end)
+        return true;
+    // A time not changed now is the fault's own, else the field's default.
+    const auto timeOf = [&](SModVariableEntry *entry, const QString &keyword) {
+        if (entry)
+            return entry->value;
+        QString text;
+        if (component->getVariable(keyword, 0, text))
+            return text;
+        const QList<SVariable *> *variables = component == d->boundComponent.data()
+                                                  ? variablesOfKey(keyword)
+                                                  : subComponentVariablesOfKey(keyword);
+        return variables && !variables->isEmpty() ? variables->first()->value() : QString();
+    };
+    uint64_t from = 0;
+    uint64_t to = 0;
+    using Reading = SSDCustomTimeEditPropEditor::Reading;
+    if (SSDCustomTimeEditPropEditor::readNanoseconds(timeOf(start, QStringLiteral("START-TIME")), &from) != Reading::Valid
+        || SSDCustomTimeEditPropEditor::readNanoseconds(timeOf(end, QStringLiteral("END-TIME")), &to) != Reading::Valid
+        || to >= from)
+        return true;
+    // The simulator would take a fault that is repaired before it happens.
+    SSDPropertyMessage::criticalWithOkButton(
+        this, QStringLiteral("Invalid value for %1 field: the fault would end before its %2.")
+                  .arg(fieldName(component, QStringLiteral("END-TIME")),
+                       fieldName(component, QStringLiteral("START-TIME"))));
+    for (SModVariableEntry *entry : {end, start})
+        if (entry)
+            takeBack(entries, entry);
+    return false;
+}
+
 bool SSDPropertyDialogWidget::removeEndSystemLinks(SAbstractComponent *component, QList<SModVariableEntry *> &entries)
 {
     if (!component || component->type() != SComponentKind::AtmDevice)
@@ -811,7 +867,7 @@ bool SSDPropertyDialogWidget::checkComponentRules(SAbstractComponent *component,
            && checkInterfaceAddress(component, entries) && checkIpv4Membership(component, entries)
            && checkIpv6Membership(component, entries) && checkDuplicateIpv4(component, entries)
            && checkDuplicateIpv6(component, entries) && checkServerLists(component, entries)
-           && checkApplicationConditions(component, entries);
+           && checkApplicationConditions(component, entries) && checkFaultTimes(component, entries);
 }
 
 void SSDPropertyDialogWidget::entryWritten(SAbstractComponent *element, const SModVariableEntry &entry)

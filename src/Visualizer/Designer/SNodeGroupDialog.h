@@ -24,6 +24,11 @@ public:
     void setMembersText(const QString &text);
     SNodeGroup *group() const { return m_group.data(); }
 
+    // OK keeps the dialog open, with a message naming the field, while the
+    // member list names anything but existing nodes: the group would keep
+    // ids no device has, or silently lose the words it cannot read.
+    void accept() override;
+
 public slots:
     void on_nodeGroupButtons_accepted();
     void on_nodeGroupButtons_rejected();
@@ -32,4 +37,6 @@ private:
     // Guarded: deleting a group elsewhere (Delete Group, a closed scenario)
     // while the dialog is open must not leave it pointing at nothing.
     QPointer<SNodeGroup> m_group;
+    // Set by a refused OK, for the slot that would write the group after it.
+    bool m_refused = false;
 };

@@ -1,6 +1,7 @@
 #include "Visualizer/Elements/SApplicationLink.h"
 
 #include "Visualizer/Elements/SModVariableEntry.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SAbstractPoint.h"
 #include "Visualizer/Scenario/SHierarchy.h"
@@ -192,16 +193,90 @@ QString SApplicationLink::endTimeText() const
     return value.isEmpty() ? QStringLiteral("N/A") : value;
 }
 
+// The ways a server list can name the server of this application: its
+// node id, the addresses of the node's interfaces and the host name the
+// node answers to (and the text the server was set up from, when that was
+// an address or a name rather than the id).
+SApplicationLink::ServerNames SApplicationLink::serverNames() const
+{
+    ServerNames names;
+    names.id = source() ? source()->id() : sourceId();
+    auto *node = qobject_cast<SAbstractPoint *>(source());
+    if (node) {
+        QList<SInterface *> interfaces;
+        node->collectInterfaces(interfaces);
+        for (SInterface *interface : std::as_const(interfaces)) {
+            for (const QString &address : {interface->ipv4Address(), interface->ipv6Address()})
+                if (!address.isEmpty() && address != QLatin1String("INVALID"))
+                    names.addresses.append(address);
+        }
+        QString host;
+        if (node->getVariable(QStringLiteral("HOSTNAME"), 0, host) && !host.trimmed().isEmpty())
+            names.hosts.append(host.trimmed());
+    }
+    QString sourceText;
+    bool isNumber = false;
+    if (getVariable(QStringLiteral("SOURCE"), 0, sourceText) && !sourceText.trimmed().isEmpty()) {
+        sourceText.trimmed().toInt(&isNumber, 10);
+        if (!isNumber)
+            names.hosts.append(sourceText.trimmed());
+    }
+    return names;
+}
+
+bool SApplicationLink::ServerNames::names(const QString &token) const
+{
+    bool isNumber = false;
+    const int number = token.toInt(&isNumber, 10);
+    if (isNumber)
+        return number == id;
+    // An IPv6 address may be written in any of its forms.
+    const bool ipv6 = token.contains(QLatin1Char(':'));
+    const QString wanted = ipv6 ? SSubnetAddressManager::canonicalIpv6(token) : token;
+    for (const QString &address : addresses) {
+        const bool same = ipv6 ? address.contains(QLatin1Char(':'))
+                && SSubnetAddressManager::canonicalIpv6(address) == wanted
+                               : address == token;
+        if (same)
+            return true;
+    }
+    // Host names are matched as the name service would: without case.
+    for (const QString &host : hosts)
+        if (host.compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString SApplicationLink::serverListWithout(const QString &list, const ServerNames &server)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,]"));
+    const QStringList parts = list.split(separators, Qt::SkipEmptyParts);
+    // A range stays whole, ends included: taking one end out would leave a
+    // "thru" without it or change which nodes the range names.
+    QList<bool> inRange(parts.size(), false);
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (parts.at(i).compare(QLatin1String("thru"), Qt::CaseInsensitive) == 0)
+            for (qsizetype j = qMax<qsizetype>(0, i - 1); j <= qMin(parts.size() - 1, i + 1); ++j)
+                inRange[j] = true;
+    QStringList kept;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (inRange.at(i) || !server.names(parts.at(i)))
+            kept.append(parts.at(i));
+    if (kept.size() == parts.size())
+        return list;
+    return kept.join(QLatin1Char(' '));
+}
+
 void SApplicationLink::removeServerFromClients()
 {
     if (propertyType() != QLatin1String("HTTPD-SINGLEHOST"))
         return;
     SHierarchy *h = hierarchy();
     S3DVisualizerScenario *scenario = h ? h->scenario() : nullptr;
-    if (!scenario)
+    // A scenario that closes takes every client with it: nothing to mend.
+    if (!scenario || scenario->isClosing() || scenario->isBeingDestroyed())
         return;
-    const int serverNode = source() ? source()->id() : sourceId();
-    static const QRegularExpression separators(QStringLiteral("[\\s,]"));
+    const ServerNames server = serverNames();
     const QList<SNode3D *> nodes = scenario->nodes();
     for (SNode3D *node : nodes) {
         const QList<SAbstractLink *> applications = node->applicationLinks();
@@ -212,30 +287,11 @@ void SApplicationLink::removeServerFromClients()
             QString servers;
             if (!client->getVariable(QStringLiteral("LIST-OF-SERVERS"), 0, servers))
                 continue;
-            const QStringList parts = servers.split(separators, Qt::SkipEmptyParts);
-            QStringList kept;
-            bool removed = false;
-            for (const QString &part : parts) {
-                bool isNumber = false;
-                const int id = part.toInt(&isNumber, 10);
-                bool keep;
-                if (isNumber) {
-                    keep = id != serverNode;
-                } else if (scenario->interfaceAddressExists(part)) {
-                    const SInterface *end = scenario->findLinkEndByName(part);
-                    keep = !end || end->nodeId() != serverNode;
-                } else {
-                    keep = false;
-                }
-                if (keep)
-                    kept.append(part);
-                else
-                    removed = true;
-            }
-            if (!removed)
+            const QString kept = serverListWithout(servers, server);
+            if (kept == servers)
                 continue;
             client->removeVariable(QStringLiteral("LIST-OF-SERVERS"), 0);
-            client->setVariable(new SModVariableEntry(QStringLiteral("LIST-OF-SERVERS"), kept.join(QLatin1Char(' ')), 0));
+            client->setVariable(new SModVariableEntry(QStringLiteral("LIST-OF-SERVERS"), kept, 0));
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 class SAbstractPoint;
 
@@ -46,7 +47,20 @@ public:
 private:
     void listAt(SAbstractPoint *point);
     QString destinationValue(SAbstractComponent *destination) const;
+    // A deleted web server leaves the server lists of the web clients:
+    // only the entries that name it go, ranges and other names stay.
     void removeServerFromClients();
+    struct ServerNames
+    {
+        int id = 0;
+        QStringList addresses;
+        QStringList hosts;
+        bool names(const QString &token) const;
+    };
+    ServerNames serverNames() const;
+    // The list without the server's entries, joined by single blanks; the
+    // list itself when it names the server nowhere.
+    static QString serverListWithout(const QString &list, const ServerNames &server);
 
     bool m_multicast = false;
     bool m_loopback = false;

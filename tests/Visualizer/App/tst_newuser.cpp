@@ -886,11 +886,19 @@ void TestNewUser::valueEditorsSaveAndReopen()
     faults->listWidget()->setCurrentRow(0);
     faults->slotItemClicked(faults->listWidget()->currentItem());
     SSDCustomTimeEditPropEditor *start = nullptr;
-    for (auto *time : dialog->findChildren<SSDCustomTimeEditPropEditor *>())
-        if (time->isVisibleTo(dialog) && time->variable() && time->variable()->key() == QLatin1String("START-TIME"))
+    SSDCustomTimeEditPropEditor *end = nullptr;
+    for (auto *time : dialog->findChildren<SSDCustomTimeEditPropEditor *>()) {
+        if (!time->isVisibleTo(dialog) || !time->variable())
+            continue;
+        if (time->variable()->key() == QLatin1String("START-TIME"))
             start = time;
-    QVERIFY(start);
+        else if (time->variable()->key() == QLatin1String("END-TIME"))
+            end = time;
+    }
+    QVERIFY(start && end);
     start->unitBox()->setCurrentText(QStringLiteral("minutes"));
+    // A fault that ended before it started would be refused.
+    end->unitBox()->setCurrentText(QStringLiteral("minutes"));
     m_boxes->clear();
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QStringList shown;

@@ -117,6 +117,8 @@ private slots:
     void cancelKeepsTheAddedGroup();
     void okRenamesAndPlacesMembers();
     void okRemovesMemberlessGroupsWithoutRenumbering();
+    void okRefusesMembersNoNodeHas_data();
+    void okRefusesMembersNoNodeHas();
     void deleteRenumbersAndMembersFollow();
     void deleteSelectedRows_data();
     void deleteSelectedRows();
@@ -411,6 +413,50 @@ void TestNodeGroupTable::okRemovesMemberlessGroupsWithoutRenumbering()
     QCOMPARE(added->id(), 1);
     QCOMPARE(added->name(), QStringLiteral("Group1"));
     QCOMPARE(variable(m_devices[2], "MOBILITY-GROUP"), QStringLiteral("1"));
+}
+
+void TestNodeGroupTable::okRefusesMembersNoNodeHas_data()
+{
+    // %1 and %3 stand for the first and the third device's ids.
+    QTest::addColumn<QString>("members");
+    QTest::addColumn<QString>("problem"); // empty: accepted
+    QTest::newRow("a word and a missing id") << "99 abc" << "abc is no node id";
+    QTest::newRow("missing ids") << "%1, 99, 98" << "no node has the id 98, 99";
+    QTest::newRow("range past the last device") << "%3 thru 99" << "no node has the id";
+    QTest::newRow("range of devices") << "%1 thru %3" << "";
+    QTest::newRow("THRU in capitals, commas") << "%1, THRU, %3" << "";
+}
+
+// A member list that names anything but existing nodes would be saved as
+// ids no device has, or lose words silently: OK refuses it, names the
+// field, keeps the dialog open and the group as it was.
+void TestNodeGroupTable::okRefusesMembersNoNodeHas()
+{
+    QFETCH(QString, members);
+    QFETCH(QString, problem);
+    scenarioWithDevices(3);
+    SNodeGroup *group = m_view->createGroup(QStringLiteral("Pair"), idsOf({m_devices[1]}));
+    m_view->refresh();
+    selectRows(*m_view, {0});
+    m_view->on_modifyGroupButton_clicked();
+    SNodeGroupDialog *dialog = m_view->dialog();
+    members.replace(QLatin1String("%1"), QString::number(m_devices[0]->id()))
+        .replace(QLatin1String("%3"), QString::number(m_devices[2]->id()));
+    dialog->nodeMembersField->setPlainText(members);
+    BoxRecorder boxes(QMessageBox::Ok);
+    dialog->nodeGroupButtons->button(QDialogButtonBox::Ok)->click();
+    if (problem.isEmpty()) {
+        QVERIFY(boxes.boxes().isEmpty());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(group->members(), idsOf(m_devices));
+        return;
+    }
+    QCOMPARE(boxes.boxes().size(), 1);
+    QVERIFY2(boxes.boxes().first().text.startsWith(QLatin1String("Invalid value for Member Nodes field: ") + problem),
+             qPrintable(boxes.boxes().first().text));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->nodeMembersField->toPlainText(), members);
+    QCOMPARE(group->members(), idsOf({m_devices[1]}));
 }
 
 void TestNodeGroupTable::deleteRenumbersAndMembersFollow()

@@ -114,6 +114,7 @@ private slots:
     void startTimeTexts();
     void aleEndTime_data();
     void aleEndTime();
+    void webServerLeavesClients_data();
     void webServerLeavesClients();
     void destroyedApplicationLeavesEveryList();
     void timeUnits_data();
@@ -638,31 +639,54 @@ void TestDeviceKinds::aleEndTime()
     QCOMPARE(application.endTimeText(), end.isEmpty() ? QStringLiteral("N/A") : end);
 }
 
+void TestDeviceKinds::webServerLeavesClients_data()
+{
+    // %s the server's node id, %o another node's id, %a the server's
+    // address, "www.server.org" its host name. An empty result: no list.
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("id named twice") << "%s, %o %s" << "%o";
+    QTest::newRow("only the server") << "%s" << "";
+    QTest::newRow("other server, written as typed") << "%o,  %o" << "%o,  %o";
+    QTest::newRow("range and host name stay") << "1 thru 5, host" << "1 thru 5, host";
+    QTest::newRow("range through the server stays whole") << "%o THRU %s, %s" << "%o THRU %s";
+    QTest::newRow("its address") << "%a %o" << "%o";
+    QTest::newRow("its host name, any case") << "WWW.Server.ORG, %o" << "%o";
+    QTest::newRow("other names and addresses") << "www.other.org 10.9.9.9 %s" << "www.other.org 10.9.9.9";
+}
+
 void TestDeviceKinds::webServerLeavesClients()
 {
+    QFETCH(QString, list);
+    QFETCH(QString, kept);
     OpenScenario open;
     SNode3D *server = open.device();
     SNode3D *other = open.device();
     SNode3D *client = open.device();
+    open.scenario->subnetAddressManager()->assignPointAddress(server);
+    set(server, QStringLiteral("HOSTNAME"), QStringLiteral("www.server.org"));
+    const QString address = server->defaultInterface()->ipv4Address();
+    QVERIFY(address.startsWith(QLatin1String("13.")));
+    const auto fill = [&](QString text) {
+        return text.replace(QLatin1String("%s"), QString::number(server->id()))
+            .replace(QLatin1String("%o"), QString::number(other->id()))
+            .replace(QLatin1String("%a"), address);
+    };
     auto *httpd = new SApplicationLink(server, server, QStringLiteral("Traffic"));
     httpd->setPropertyType(QStringLiteral("HTTPD-SINGLEHOST"));
     open.scenario->addApplicationLink(httpd);
-    SApplicationLink both(client, server, QStringLiteral("Traffic"));
-    both.setPropertyType(QStringLiteral("HTTP-SINGLEHOST"));
-    const QString s = QString::number(server->id());
-    const QString o = QString::number(other->id());
-    both.addVariable(QStringLiteral("LIST-OF-SERVERS"), QStringLiteral("%1, %2 %1 no.such.address").arg(s, o));
-    SApplicationLink only(client, other, QStringLiteral("Traffic"));
-    only.setPropertyType(QStringLiteral("HTTP-SINGLEHOST"));
-    only.addVariable(QStringLiteral("LIST-OF-SERVERS"), s);
-    SApplicationLink untouched(client, other, QStringLiteral("Traffic"));
-    untouched.setPropertyType(QStringLiteral("HTTP-SINGLEHOST"));
-    untouched.addVariable(QStringLiteral("LIST-OF-SERVERS"), o);
+    SApplicationLink web(client, other, QStringLiteral("Traffic"));
+    web.setPropertyType(QStringLiteral("HTTP-SINGLEHOST"));
+    web.addVariable(QStringLiteral("LIST-OF-SERVERS"), fill(list));
+    // Only web clients' lists are the server's to mend.
+    SApplicationLink cbr(client, other, QStringLiteral("Traffic"));
+    cbr.setPropertyType(QStringLiteral("CBR"));
+    cbr.addVariable(QStringLiteral("LIST-OF-SERVERS"), fill(list));
 
     open.scenario->removeApplicationLink(httpd);
-    QCOMPARE(value(&both, QStringLiteral("LIST-OF-SERVERS")), o);
-    QVERIFY(!only.hasVariable(QStringLiteral("LIST-OF-SERVERS")));
-    QCOMPARE(value(&untouched, QStringLiteral("LIST-OF-SERVERS")), o);
+    QCOMPARE(web.hasVariable(QStringLiteral("LIST-OF-SERVERS")), !kept.isEmpty());
+    QCOMPARE(value(&web, QStringLiteral("LIST-OF-SERVERS")), fill(kept));
+    QCOMPARE(value(&cbr, QStringLiteral("LIST-OF-SERVERS")), fill(list));
 }
 
 void TestDeviceKinds::destroyedApplicationLeavesEveryList()

@@ -9,12 +9,21 @@
 #include "Visualizer/Elements/SATM.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Elements/SInterface.h"
+#include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Elements/SSwitch3D.h"
+#include "ScenarioIO/SFileIOHandler.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SGroupData.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scene/S3DScene.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -60,6 +69,8 @@ private slots:
     void entries_data();
     void entries();
     void fileEntryOfAnExistingIdCreatesNothing();
+    void placementLeavesExistingAddressesAlone_data();
+    void placementLeavesExistingAddressesAlone();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -188,6 +199,83 @@ void TestApplyPlacement::fileEntryOfAnExistingIdCreatesNothing()
     QVERIFY(log.at(0).contains(QLatin1String("12")));
     QVERIFY(log.at(1).contains(QLatin1String("13")));
     QVERIFY(gui->isErrorLogged());
+}
+
+// The addresses of the devices' interfaces, as "node: IPv4 IPv6".
+static QStringList interfaceAddresses(const QList<SNode3D *> &devices)
+{
+    QStringList out;
+    for (SNode3D *device : devices) {
+        QList<SInterface *> interfaces;
+        device->collectInterfaces(interfaces);
+        for (SInterface *end : std::as_const(interfaces))
+            out << QString::number(device->id()) + QStringLiteral(": ") + end->ipv4Address() + QLatin1Char(' ')
+                    + end->ipv6Address();
+    }
+    return out;
+}
+
+void TestApplyPlacement::placementLeavesExistingAddressesAlone_data()
+{
+    QTest::addColumn<bool>("savedFirst");
+    QTest::addColumn<int>("count");
+    QTest::newRow("one placed") << false << 1;
+    QTest::newRow("ten placed") << false << 10;
+    QTest::newRow("ten placed after a save") << true << 10;
+}
+
+// Placement adds devices to the pool of unlinked ones: a linked pair and a
+// subnet's member keep the addresses their networks gave them.
+void TestApplyPlacement::placementLeavesExistingAddressesAlone()
+{
+    QFETCH(bool, savedFirst);
+    QFETCH(int, count);
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    SHierarchy *root = scenario->rootHierarchy();
+    if (!root->scene())
+        root->createScene();
+    S3DScene *scene = root->scene();
+    SNode3D *a = scene->placeNode(10, 10, 0, false, -1);
+    SNode3D *b = scene->placeNode(20, 10, 0, false, -1);
+    QVERIFY(KelioTest::joinWithLink(scenario, a, b));
+    auto *wired = new SSubnet3D(SComponentKind::WiredSubnet, 0, root);
+    scenario->subnetAddressManager()->assignPointAddress(wired);
+    scenario->addSubnet(wired);
+    SNode3D *member = scene->placeNode(30, 10, 0, false, -1);
+    QVERIFY(KelioTest::joinWithLink(scenario, member, wired));
+    // An unlinked device puts the default subnet into the saved file.
+    SNode3D *loose = scene->placeNode(40, 10, 0, false, -1);
+    const QList<SNode3D *> existing{a, b, member, loose};
+    const QStringList before = interfaceAddresses(existing);
+    QCOMPARE(before.size(), 4);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p/p.config"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const auto save = [&] { return SFileIOHandler::instance()->saveScenario(path, path, scenario, false); };
+    if (savedFirst) {
+        QVERIFY(save());
+        QCOMPARE(interfaceAddresses(existing), before);
+    }
+
+    const std::vector<NodePlacementRecord> table = entryTable(PLACEMENT_RANDOM, QList<int>(count, 0));
+    const QList<int> ids = scene->applyNodePlacement(table.data(), count, QStringLiteral("Device"), false, false,
+                                                     false);
+    QCOMPARE(ids.size(), count);
+    QCOMPARE(interfaceAddresses(existing), before);
+    // The file holds what the model holds.
+    QVERIFY(save());
+    QCOMPARE(interfaceAddresses(existing), before);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString &line : before) {
+        const QString id = line.section(QLatin1Char(':'), 0, 0);
+        const QString ipv4 = line.section(QLatin1Char(' '), 1, 1);
+        const QRegularExpression written(QStringLiteral("^\\[%1\\] IP-ADDRESS\\[0\\] +%2$")
+                                             .arg(id, QRegularExpression::escape(ipv4)),
+                                         QRegularExpression::MultilineOption);
+        QVERIFY2(text.contains(written), qPrintable(line));
+    }
 }
 
 QTEST_MAIN(TestApplyPlacement)
