@@ -712,7 +712,7 @@ void TestRulePanes::addAndQueueRows()
     QCOMPARE(finder()->ruleCount(), 1);
     QCOMPARE(m_find->ruleList()->model()->rowCount(), 1);
     QCOMPARE(m_find->delegate()->texts.value(0),
-             QStringLiteral("Key: {Header}{Message Sequence Number}\nCondition: Equals to\nValue: 3"));
+             QStringLiteral("Key: {Header}{Message Sequence Number}\nCondition: Equal to\nValue: 3"));
     // Adding leaves the selection-dependent buttons off until a row is pressed.
     QCOMPARE(enabledMask(paneButtons(m_find)), QStringLiteral("0010011"));
     QCOMPARE(enabledMask(paneButtons(m_filter)), QStringLiteral("0010011"));
