@@ -386,7 +386,6 @@ void SAnalyzerApp::processDynamicMenuChoice(const QString &menuName, int id, con
             removeRecentFile(text);
             return;
         }
-        clearGraphTabs();
         m_openDir = text;
         int row = -1;
         if (findEntry({text}, &row)) {
@@ -677,9 +676,7 @@ void SAnalyzerApp::completeLoad()
     advance();
     addRecentFile(job.paths);
     showStatus(tr("File(s) Analyzed. Click any metric to view graphs"));
-    if (m_state->progressLabel)
-        m_state->progressLabel->setText(tr("Closing previous charts ..."));
-    clearGraphTabs();
+    // The graphs of the entries already open stay: their data is still here.
     advance();
     if (dialog)
         dialog->setValue(dialog->maximum());
@@ -849,7 +846,6 @@ void SAnalyzerApp::slotFileChanged(int row)
     if (m_state->progressLabel)
         m_state->progressLabel->setText(tr("Please wait ..."));
     dialog->setMaximum(5);
-    clearGraphTabs();
     dialog->setValue(1);
     if (m_forceEntryReload) {
         m_currentEntry = 0;
@@ -975,16 +971,24 @@ void SAnalyzerApp::slotCloseStatFile(int row)
     if (!m_fileListArea)
         return;
     m_forceEntryReload = false;
-    slotCloseAll();
     QListWidget *list = m_fileListArea->listWidget();
     const int actualRow = row == -1 ? list->currentRow() : row;
-    if (actualRow < 0 || actualRow >= list->count())
+    if (actualRow < 0 || actualRow >= list->count()) {
+        slotCloseAll();
         return;
+    }
+    // Only the closed entry's graphs go; the others' data is still open.
+    removeMergedGraph();
+    if (SToolWidget *closed = SFileObjectManager::instance()->toolWidgetAt(actualRow)) {
+        for (int i = int(m_state->graphs.size()) - 1; i >= 0; --i)
+            if (m_state->graphs[i]->toolWidget() == closed)
+                removeGraphAt(i);
+    }
+    if (m_state->graphs.isEmpty())
+        lastTabClosed();
     SFileObjectManager::instance()->slotRemoveFileInfo(list->item(actualRow));
     slotDeleteFileInfo(actualRow);
     m_fileListArea->removeFile(actualRow);
-    qDeleteAll(m_state->graphs);
-    m_state->graphs.clear();
     // Entry 0 is shown afresh, even when it was the current one (its index
     // may now belong to another entry); not while every entry is closed,
     // where it would only be built up behind a progress dialog to be closed
@@ -996,11 +1000,6 @@ void SAnalyzerApp::slotCloseStatFile(int row)
             slotFileChanged(0);
     } else {
         m_forceEntryReload = false;
-    }
-    if (action("Analyzer.MN.MultipleGraph")->isChecked()) {
-        slotSingleGraph();
-        action("Analyzer.MN.SingleGraph")->setChecked(true);
-        action("Analyzer.MN.MultipleGraph")->setChecked(false);
     }
     showStatus(m_entryCount == 0 ? tr("File Closed. No File Exists.")
                                  : tr("File Closed. Click another file to make it selected."));
@@ -1064,10 +1063,6 @@ void SAnalyzerApp::slotCloseAllStatFile()
     m_entryCount = int(m_state->entries.size());
     if (!m_state->graphs.isEmpty())
         delete m_state->graphs.takeFirst();
-    if (action("Analyzer.MN.MultipleGraph")->isChecked()) {
-        slotSingleGraph();
-        action("Analyzer.MN.SingleGraph")->setChecked(true);
-    }
 }
 
 void SAnalyzerApp::deleteParseLogs()
@@ -1190,8 +1185,8 @@ bool SAnalyzerApp::findGraphTab(const SGraphKey &key, int *tab)
         const SGraphData *graph = m_state->graphs[i];
         if (graph->graphType() != m_state->graphKind || !graph->matchesKey(layer, protocol, metric))
             continue;
-        // A graph of another entry is not this entry's graph.
-        if (graph->toolWidget() != toolWidget)
+        // A graph of another entry or of the other comparison is not this pick's graph.
+        if (graph->toolWidget() != toolWidget || graph->compareBy() != m_state->compareBy)
             continue;
         if (several && graph->combineMode() != m_state->combineMode)
             return false;
@@ -1517,13 +1512,10 @@ void SAnalyzerApp::slotHistogram()
 
 void SAnalyzerApp::slotSetIPAddress()
 {
-    if (m_state->compareBy == 1) {
+    // Graphs of the other comparison stay open: they tell in their tab which
+    // comparison they show.
+    if (m_state->compareBy == 1)
         action("Analyzer.MN.CompareIPAddr")->setChecked(true);
-    } else {
-        clearGraphTabs();
-        menu("Analyzer.MN.ExportMenu")->setEnabled(false);
-        action("Analyzer.MN.AsImage")->setEnabled(false);
-    }
     m_state->compareBy = 1;
     if (SToolWidget *toolWidget = m_currentEntry >= 0 ? currentToolWidget() : nullptr) {
         m_metricToolBox = qobject_cast<QToolBox *>(toolWidget->widget(1));
@@ -1541,13 +1533,8 @@ void SAnalyzerApp::slotSetIPAddress()
 
 void SAnalyzerApp::slotSetNode()
 {
-    if (m_state->compareBy == 1) {
-        clearGraphTabs();
-        menu("Analyzer.MN.ExportMenu")->setEnabled(false);
-        action("Analyzer.MN.AsImage")->setEnabled(false);
-    } else {
+    if (m_state->compareBy == 0)
         action("Analyzer.MN.CompareNodeWise")->setChecked(true);
-    }
     m_state->compareBy = 0;
     if (SToolWidget *toolWidget = m_currentEntry >= 0 ? currentToolWidget() : nullptr) {
         for (const char *name : {"Analyzer.MN.MergedGraph", "Analyzer.MN.DisplayNodeName", "Analyzer.MN.AllToolbar",
@@ -1566,20 +1553,36 @@ void SAnalyzerApp::slotSetNode()
 
 void SAnalyzerApp::slotCmpSum()
 {
+    const int before = m_state->combineMode;
     if (action("Analyzer.MN.CompareMetricSum")->isChecked()) {
         action("Analyzer.MN.CompareMetricAverage")->setChecked(false);
         m_state->combineMode = 1;
     }
     action("Analyzer.MN.CompareMetricSum")->setChecked(true);
+    if (m_state->combineMode != before)
+        recombineCurrentGraph();
 }
 
 void SAnalyzerApp::slotCmpAverage()
 {
+    const int before = m_state->combineMode;
     if (action("Analyzer.MN.CompareMetricAverage")->isChecked()) {
         action("Analyzer.MN.CompareMetricSum")->setChecked(false);
         m_state->combineMode = 0;
     }
     action("Analyzer.MN.CompareMetricAverage")->setChecked(true);
+    if (m_state->combineMode != before)
+        recombineCurrentGraph();
+}
+
+void SAnalyzerApp::recombineCurrentGraph()
+{
+    if (!m_graphTabs)
+        return;
+    const int index = m_graphTabs->currentIndex();
+    if (index >= 0 && index < m_state->graphs.size() && m_state->graphs[index]->secondFlag()
+        && m_state->graphs[index]->combineMode() != m_state->combineMode)
+        rebuildGraphAt(index);
 }
 
 void SAnalyzerApp::slotDisplayNodeNames()
