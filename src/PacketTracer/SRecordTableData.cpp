@@ -5,6 +5,7 @@
 #include "PacketTracer/Readers/SSearchSpec.h"
 #include "PacketTracer/Readers/STraceDefinitions.h"
 #include "PacketTracer/Readers/STraceFile.h"
+#include "PacketTracer/Readers/STraceFileRecordFinder.h"
 #include "PacketTracer/Readers/STraceGlobals.h"
 #include "PacketTracer/STracerSettings.h"
 
@@ -406,13 +407,22 @@ void SRecordTableData::filter()
         return;
     std::unique_ptr<QProgressDialog> dialog(makeDialog(QStringLiteral("Record Filter..."),
                                                        QStringLiteral("Filtering records..."), true));
-    d->hiddenByFilter.clear();
+    // A long filter can be stopped: the box is modal, so its progress steps
+    // take the Cancel click and nothing else.
+    dialog->setCancelButtonText(tr("Cancel"));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    STraceFileRecordFilter *engine = d->file->currentFilter();
+    QMetaObject::Connection cancelled;
+    if (engine)
+        cancelled = connect(dialog.get(), &QProgressDialog::canceled, engine, &STraceFileRecordFilter::cancel);
     QMetaObject::Connection c =
         connect(d->file.get(), &STraceFile::filterProgress, dialog.get(), &QProgressDialog::setValue);
     dialog->show();
-    QCoreApplication::processEvents();
     d->file->applyFilter();
     disconnect(c);
+    disconnect(cancelled);
+    if (engine && engine->wasCancelled())
+        return;
     d->hiddenByFilter = d->file->hiddenRecords();
     reload();
 }
