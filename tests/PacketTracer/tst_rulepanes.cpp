@@ -941,8 +941,9 @@ void TestRulePanes::properties_data()
     QTest::addColumn<QString>("modifiedText");
     QTest::addColumn<QString>("countText");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("full") << qint64(2048) << quint64(12) << QList<int>{2, 10, 17} << "2048 bytes" << "Fri 12:00" << "12"
-                          << QStringList{"10", "17", "2"};
+    // Protocol ids sort as numbers.
+    QTest::newRow("full") << qint64(2048) << quint64(12) << QList<int>{2, 100, 10, 17} << "2048 bytes" << "Fri 12:00"
+                          << "12" << QStringList{"2", "10", "17", "100"};
     QTest::newRow("empty file") << qint64(0) << quint64(0) << QList<int>{} << "" << "" << "" << QStringList{};
     QTest::newRow("no records") << qint64(90) << quint64(0) << QList<int>{1} << "90 bytes" << "Fri 12:00" << ""
                                 << QStringList{"1"};

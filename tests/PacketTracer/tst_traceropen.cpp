@@ -397,8 +397,20 @@ void TestTracerOpen::tableColumns()
         headings << model->headerText(c);
     QCOMPARE(headings, (QStringList{"Index", "Type", "Mark", "Tracing Node", "Tracing Protocol", "Simulation Time",
                                     "Originating Node", "Message Sequence Number", "Originating Protocol", "Action"}));
-    QCOMPARE(table()->table()->columnWidth(7), 170);
-    QCOMPARE(table()->table()->columnWidth(8), 130);
+    QVERIFY(table()->table()->columnWidth(7) >= 170);
+    QVERIFY(table()->table()->columnWidth(8) >= 130);
+    // No heading is cut, from the first look on, nor after the model resets.
+    const auto headingsFit = [this] {
+        QHeaderView *header = table()->table()->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->sectionSize(c) < header->sectionSizeHint(c))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(headingsFit());
+    model->reload();
+    QVERIFY(headingsFit());
     QCOMPARE(model->cellText(0, 0), QStringLiteral("1"));
     QCOMPARE(model->cellText(1, 4), QStringLiteral("udp"));
     QCOMPARE(model->cellText(0, 9), QStringLiteral("SEND"));
