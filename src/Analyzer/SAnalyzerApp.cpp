@@ -46,7 +46,8 @@ const char *const kDisabledAtInit[] = {
     "Analyzer.MN.AsImage",         "Analyzer.MN.Print",          "Analyzer.MN.DisplayNodeName",
     "Analyzer.MN.MergedGraph",     "Analyzer.MN.CollapseGraph",  "Analyzer.MN.GraphProperties",
     "Analyzer.MN.CloseStatFile",   "Analyzer.MN.CloseAllStatFile", "Analyzer.MN.BinWidthToolbarMenu",
-    "Analyzer.MN.ViewToolBarMenu", "Analyzer.MN.AllToolbar",
+    "Analyzer.MN.ViewToolBarMenu", "Analyzer.MN.AllToolbar",     "Analyzer.MN.GotoFirstNode",
+    "Analyzer.MN.GotoPrevNode",    "Analyzer.MN.GotoNextNode",   "Analyzer.MN.GotoLastNode",
 };
 
 const char *const kCheckable[] = {
@@ -329,12 +330,22 @@ QWidget *SAnalyzerApp::fetchWidget(const QString &name, QWidget *parent)
         if (!m_metricGroupBox) {
             m_metricGroupBox = new ElidedTitleGroupBox(parent);
             m_metricGroupBox->setTitle(tr("No File Analyzed"));
+            // The metric tree is what the user works in: it takes most of
+            // the height it shares with the file list.
+            QSizePolicy policy = m_metricGroupBox->sizePolicy();
+            policy.setVerticalPolicy(QSizePolicy::Expanding);
+            policy.setVerticalStretch(4);
+            m_metricGroupBox->setSizePolicy(policy);
         }
         return m_metricGroupBox;
     }
     if (name == QLatin1String("Analyzer.CR.AnalyzedFileListWidget")) {
-        if (!m_fileListArea)
+        if (!m_fileListArea) {
             m_fileListArea = new SScrollArea(parent);
+            QSizePolicy policy = m_fileListArea->sizePolicy();
+            policy.setVerticalStretch(1);
+            m_fileListArea->setSizePolicy(policy);
+        }
         return m_fileListArea;
     }
     return nullptr;
@@ -351,6 +362,10 @@ void SAnalyzerApp::wireThumbnailStack()
     connect(m_graphTabs.data(), &QTabWidget::currentChanged, this, &SAnalyzerApp::slotUpdateMenus);
     connect(this, &SAnalyzerApp::collapseGraph, m_thumbnailStack.data(), &SStackedWidget::slotCollapseGraph);
     connect(this, &SAnalyzerApp::changeBinWidth, m_thumbnailStack.data(), &SStackedWidget::slotChangeBinWidth);
+    connect(this, &SAnalyzerApp::gotoFirstNode, m_thumbnailStack.data(), &SStackedWidget::slotGotoFirstNode);
+    connect(this, &SAnalyzerApp::gotoPrevNode, m_thumbnailStack.data(), &SStackedWidget::slotGotoPrevNode);
+    connect(this, &SAnalyzerApp::gotoNextNode, m_thumbnailStack.data(), &SStackedWidget::slotGotoNextNode);
+    connect(this, &SAnalyzerApp::gotoLastNode, m_thumbnailStack.data(), &SStackedWidget::slotGotoLastNode);
     SFileObjectManager *manager = SFileObjectManager::instance();
     connect(manager, &SFileObjectManager::closeGraphTabs, m_thumbnailStack.data(),
             &SStackedWidget::slotCloseStackedTabs);
@@ -1077,6 +1092,7 @@ void SAnalyzerApp::deleteParseLogs()
 
 void SAnalyzerApp::disableGraphActions()
 {
+    setNodePagingEnabled(false);
     for (const char *name : {"Analyzer.MN.GraphProperties", "Analyzer.MN.CollapseGraph", "Analyzer.MN.DisplayNodeName",
                              "Analyzer.MN.AsImage", "Analyzer.MN.Print", "Analyzer.MN.BinWidthToolbarMenu",
                              "Analyzer.MN.ViewToolBarMenu", "Analyzer.MN.AllToolbar"})
@@ -1231,6 +1247,8 @@ void SAnalyzerApp::slotUpdateMenus(int index)
 {
     if (index < 0 || m_menuUpdatesSuspended || !m_graphTabs)
         return;
+    // Only a bar graph's strip pages from node to node.
+    setNodePagingEnabled(index < m_state->graphs.size() && m_state->graphs[index]->graphType() == 0);
     if (m_helpTabOpen && index == m_graphTabs->count() - 1) {
         if (m_binWidthControl)
             m_binWidthControl->setEnabled(false);
@@ -1590,6 +1608,33 @@ void SAnalyzerApp::slotDisplayNodeNames()
     m_showNodeNames = action("Analyzer.MN.DisplayNodeName")->isChecked();
     emit displayNodeNames(m_showNodeNames);
     showStatus(tr("Node Names Displayed."));
+}
+
+void SAnalyzerApp::slotGotoFirstNode()
+{
+    emit gotoFirstNode();
+}
+
+void SAnalyzerApp::slotGotoPrevNode()
+{
+    emit gotoPrevNode();
+}
+
+void SAnalyzerApp::slotGotoNextNode()
+{
+    emit gotoNextNode();
+}
+
+void SAnalyzerApp::slotGotoLastNode()
+{
+    emit gotoLastNode();
+}
+
+void SAnalyzerApp::setNodePagingEnabled(bool on)
+{
+    for (const char *name : {"Analyzer.MN.GotoFirstNode", "Analyzer.MN.GotoPrevNode", "Analyzer.MN.GotoNextNode",
+                             "Analyzer.MN.GotoLastNode"})
+        action(name)->setEnabled(on);
 }
 
 void SAnalyzerApp::slotCollapseGraph()

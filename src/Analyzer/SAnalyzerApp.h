@@ -199,6 +199,11 @@ public slots:
     void slotCmpAverage();
     void slotDisplayNodeNames();
     void slotCollapseGraph();
+    // The Go To Node tool bar: the current bar graph's strip pages its marker.
+    void slotGotoFirstNode();
+    void slotGotoPrevNode();
+    void slotGotoNextNode();
+    void slotGotoLastNode();
     void slotShowGraphProp();
     void slotOpenUserManual();
     void slotExportRowOne();
@@ -244,6 +249,7 @@ private:
     void rebuildGraphAt(int index);
     // The current experiment graph follows a change of Sum / Average.
     void recombineCurrentGraph();
+    void setNodePagingEnabled(bool on);
     void insertGraphPage(SGraphView *view, SThumbnailView *strip, const QString &tabText, const QString &tip);
     bool collectMergedLines(QList<LineData> &lines, QStringList &metrics, QStringList &protocols) const;
 

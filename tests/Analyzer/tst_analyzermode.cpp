@@ -6,6 +6,7 @@
 #include "Analyzer/SGraphBuilder.h"
 #include "Analyzer/SStatFileData.h"
 #include "Analyzer/STextBrowser.h"
+#include "Analyzer/SThumbnailView.h"
 #include "Framework/BUFGUILayout.h"
 #include "support/TestSupport.h"
 
@@ -99,6 +100,7 @@ private slots:
     void sampleTreePages();
     void graphsStayWithTheirData();
     void sumAndAverageRedraw();
+    void nodePagingToolBar();
     void menuState_data();
     void menuState();
     void canMergeGraphs_data();
@@ -529,6 +531,32 @@ void TestAnalyzerMode::sumAndAverageRedraw()
     click("CompareMetricAverage");
     QVERIFY(tabs->tabText(0).endsWith(QStringLiteral(" : Average per node")));
     QCOMPARE(m_app->state().graphs.first()->data(), average);
+}
+
+void TestAnalyzerMode::nodePagingToolBar()
+{
+    QAction *first = action("Analyzer.MN.GotoFirstNode");
+    QAction *last = action("Analyzer.MN.GotoLastNode");
+    QVERIFY(!first->isEnabled());
+    QVERIFY(load({samplePath("run1.stat")}));
+    runStep(QStringLiteral("pick A"));
+    QVERIFY(first->isEnabled() && last->isEnabled());
+    auto *strip = qobject_cast<SThumbnailBarView *>(m_app->thumbnailStack()->currentWidget());
+    QVERIFY(strip);
+    strip->resize(700, 200);
+    strip->layoutMarker();
+    strip->renderImage();
+    strip->setMarker(QRectF(10, 10, 100, 180));
+    m_app->slotGotoLastNode();
+    QVERIFY(strip->marker().x() > 10);
+    m_app->slotGotoFirstNode();
+    QCOMPARE(strip->marker().x(), 10.0);
+
+    // A histogram's strip does not page: the tool bar says so.
+    click("HistogramGraph");
+    runStep(QStringLiteral("pick A"));
+    QVERIFY(!first->isEnabled());
+    click("BarGraph");
 }
 
 void TestAnalyzerMode::sampleTreePages()
