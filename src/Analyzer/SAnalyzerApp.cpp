@@ -27,6 +27,7 @@
 #include <QProgressDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSet>
 #include <QStatusBar>
 #include <QThread>
@@ -56,6 +57,45 @@ const char *const kCheckable[] = {
     "Analyzer.MN.MultipleGraph",   "Analyzer.MN.BarGraph",           "Analyzer.MN.HistogramGraph",
     "Analyzer.MN.CompareNodeWise", "Analyzer.MN.CompareIPAddr",      "Analyzer.MN.CompareMetricSum",
     "Analyzer.MN.CompareMetricAverage",
+};
+
+// Gives the metric tree most of the splitter it shares with the file list,
+// once, when the splitter first lays them out: only then is its height known.
+class MetricTreeShare : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Resize)
+            return false;
+        auto *tree = static_cast<QWidget *>(watched);
+        auto *split = qobject_cast<QSplitter *>(tree->parentWidget());
+        if (!split || split->height() <= 0)
+            return false;
+        QList<int> sizes = split->sizes();
+        const int at = split->indexOf(tree);
+        int total = 0;
+        int others = 0;
+        for (int i = 0; i < sizes.size(); ++i) {
+            total += sizes[i];
+            others += i != at && sizes[i] > 0;
+        }
+        if (at < 0 || total <= 0)
+            return false;
+        watched->removeEventFilter(this);
+        const int share = total * 3 / 4;
+        for (int i = 0; i < sizes.size(); ++i) {
+            if (i == at)
+                sizes[i] = share;
+            else if (sizes[i] > 0)
+                sizes[i] = (total - share) / std::max(1, others);
+        }
+        split->setSizes(sizes);
+        deleteLater();
+        return false;
+    }
 };
 
 QString baseNameOf(const QString &path)
@@ -246,6 +286,10 @@ bool SAnalyzerApp::close()
 
 bool SAnalyzerApp::activate()
 {
+    // The switch of modes enabled every action: paging follows the current tab.
+    const int current = m_graphTabs ? m_graphTabs->currentIndex() : -1;
+    setNodePagingEnabled(current >= 0 && current < m_state->graphs.size()
+                         && m_state->graphs[current]->graphType() == 0);
     if (m_entryCount == 0) {
         for (const char *name : {"Analyzer.MN.GraphProperties", "Analyzer.MN.CollapseGraph",
                                  "Analyzer.MN.DisplayNodeName", "Analyzer.MN.AsImage", "Analyzer.MN.Print",
@@ -336,6 +380,7 @@ QWidget *SAnalyzerApp::fetchWidget(const QString &name, QWidget *parent)
             policy.setVerticalPolicy(QSizePolicy::Expanding);
             policy.setVerticalStretch(4);
             m_metricGroupBox->setSizePolicy(policy);
+            m_metricGroupBox->installEventFilter(new MetricTreeShare(m_metricGroupBox));
         }
         return m_metricGroupBox;
     }

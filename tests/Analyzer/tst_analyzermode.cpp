@@ -538,6 +538,10 @@ void TestAnalyzerMode::nodePagingToolBar()
     QAction *first = action("Analyzer.MN.GotoFirstNode");
     QAction *last = action("Analyzer.MN.GotoLastNode");
     QVERIFY(!first->isEnabled());
+    // A switch of modes enables every action; coming back sets paging again.
+    last->setEnabled(true);
+    m_app->activate();
+    QVERIFY(!last->isEnabled());
     QVERIFY(load({samplePath("run1.stat")}));
     runStep(QStringLiteral("pick A"));
     QVERIFY(first->isEnabled() && last->isEnabled());
