@@ -871,17 +871,19 @@ void TestAnalyzerViews::histogramStrip()
     QCOMPARE(complete.count(), 1);
     QCOMPARE(complete.last()[3].toDouble(), 0.5);
     QCOMPARE(strip.unit(), 40.0);
-    QCOMPARE(strip.drawnBinWidth(), 20.0);
+    // A bin is as wide as its interval: neighbours touch.
+    QCOMPARE(strip.drawnBinWidth(), 40.0);
     QCOMPARE(strip.yMax(), 4.8);
     strip.layoutMarker();
     const auto record = handOver.last()[0].value<Thumbnail2NewHistogramGraph>();
     QCOMPARE(record.data.size(), 3);
     QCOMPARE(record.data[2].interval, 9.0);
-    QCOMPARE(record.data[2].xPos, 9 * 40 + 10.0);
-    QCOMPARE(record.binDrawWidth, 20.0);
+    QCOMPARE(record.data[2].xPos, 9 * 40.0);
+    QCOMPARE(record.data[1].xPos - record.data[0].xPos, record.binDrawWidth);
+    QCOMPARE(record.binDrawWidth, 40.0);
     QCOMPARE(record.xSpan, 400.0);
     QCOMPARE(record.xMin, 0.0);
-    QCOMPARE(strip.minMarkerWidth(), 30.0);
+    QCOMPARE(strip.minMarkerWidth(), 50.0);
 
     // A label that is not a number starts at 0; a new width re-bins.
     strip.setGraphData({bar("x", -1, {{0, 1, 1, {}}})}, -3);
@@ -889,14 +891,14 @@ void TestAnalyzerViews::histogramStrip()
     QCOMPARE(strip.binWidth(), 1.0);
     QCOMPARE(complete.count(), 2);
 
-    // Few bins in a wide strip: 40-pixel bins, and the marker never gets
-    // narrower than 50 nor passes the right limit.
+    // Few bins in a wide strip: bins as wide as their intervals, and the
+    // marker never gets narrower than 50 nor passes the right limit.
     SThumbnailHistogramView wide(1);
     wide.resize(720, 120);
     wide.setGraphData({bar("0", -1, {{0, 1, 1, {}}}), bar("1", -1, {{0, 1, 1, {}}})}, threeColours(),
                       SGraphViewSetting(1), 1);
     wide.layoutMarker();
-    QCOMPARE(wide.drawnBinWidth(), 40.0);
+    QCOMPARE(wide.drawnBinWidth(), 350.0);
     wide.setMarker(QRectF(680, 10, 20, 100));
     wide.renderImage();
     QCOMPARE(wide.marker(), QRectF(660, 10, 50, 100));
