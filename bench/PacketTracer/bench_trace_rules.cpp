@@ -76,6 +76,34 @@ static void BM_TwoRuleFilter(benchmark::State &state)
     filter->clear();
 }
 
+// A filter that hides two records in five: the hidden ones are gathered in
+// the pass and applied together, so this should cost about what a find over
+// the whole trace (BM_FindWithoutMatch) costs, at most three times that.
+static void BM_FilterHidingMany(benchmark::State &state)
+{
+    if (!TraceBench::openRegistryTrace(long(state.range(0)))) {
+        state.SkipWithError("trace not loaded");
+        return;
+    }
+    STraceFile file;
+    STraceFileRecordFilter *filter = file.currentFilter();
+    filter->clear();
+    const int hide = filter->addRule(QStringLiteral("{Header}{Originating Node}"),
+                                     new SNumericalSearchCondition(SNumericalSearchCondition::LessThan),
+                                     QStringLiteral("3"));
+    filter->setStrategy(hide, false);
+    for (auto _ : state) {
+        file.applyFilter();
+        state.PauseTiming();
+        if (file.hiddenRecordCount() == 0 || file.visibleRecordCount() == file.recordCount())
+            state.SkipWithError("the filter hid nothing");
+        file.showAllRecords();
+        state.ResumeTiming();
+    }
+    state.counters["hidden"] = double(file.hiddenRecordCount());
+    filter->clear();
+}
+
 static void BM_MarkRelated(benchmark::State &state)
 {
     if (!TraceBench::openRegistryTrace(long(state.range(0)))) {
@@ -106,6 +134,7 @@ static void BM_NodeIds(benchmark::State &state)
 BENCHMARK(BM_PlainReadAndSplit)->Arg(500000)->Arg(5000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindWithoutMatch)->Arg(500000)->Arg(5000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwoRuleFilter)->Arg(500000)->Arg(5000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterHidingMany)->Arg(500000)->Arg(5000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkRelated)->Arg(500000)->Arg(5000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeIds)->Arg(500000)->Arg(5000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -28,6 +28,7 @@
 #include <QProgressDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSet>
 #include <QStatusBar>
 #include <QThread>
@@ -47,7 +48,8 @@ const char *const kDisabledAtInit[] = {
     "Analyzer.MN.AsImage",         "Analyzer.MN.Print",          "Analyzer.MN.DisplayNodeName",
     "Analyzer.MN.MergedGraph",     "Analyzer.MN.CollapseGraph",  "Analyzer.MN.GraphProperties",
     "Analyzer.MN.CloseStatFile",   "Analyzer.MN.CloseAllStatFile", "Analyzer.MN.BinWidthToolbarMenu",
-    "Analyzer.MN.ViewToolBarMenu", "Analyzer.MN.AllToolbar",
+    "Analyzer.MN.ViewToolBarMenu", "Analyzer.MN.AllToolbar",     "Analyzer.MN.GotoFirstNode",
+    "Analyzer.MN.GotoPrevNode",    "Analyzer.MN.GotoNextNode",   "Analyzer.MN.GotoLastNode",
 };
 
 const char *const kCheckable[] = {
@@ -56,6 +58,45 @@ const char *const kCheckable[] = {
     "Analyzer.MN.MultipleGraph",   "Analyzer.MN.BarGraph",           "Analyzer.MN.HistogramGraph",
     "Analyzer.MN.CompareNodeWise", "Analyzer.MN.CompareIPAddr",      "Analyzer.MN.CompareMetricSum",
     "Analyzer.MN.CompareMetricAverage",
+};
+
+// Gives the metric tree most of the splitter it shares with the file list,
+// once, when the splitter first lays them out: only then is its height known.
+class MetricTreeShare : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Resize)
+            return false;
+        auto *tree = static_cast<QWidget *>(watched);
+        auto *split = qobject_cast<QSplitter *>(tree->parentWidget());
+        if (!split || split->height() <= 0)
+            return false;
+        QList<int> sizes = split->sizes();
+        const int at = split->indexOf(tree);
+        int total = 0;
+        int others = 0;
+        for (int i = 0; i < sizes.size(); ++i) {
+            total += sizes[i];
+            others += i != at && sizes[i] > 0;
+        }
+        if (at < 0 || total <= 0)
+            return false;
+        watched->removeEventFilter(this);
+        const int share = total * 3 / 4;
+        for (int i = 0; i < sizes.size(); ++i) {
+            if (i == at)
+                sizes[i] = share;
+            else if (sizes[i] > 0)
+                sizes[i] = (total - share) / std::max(1, others);
+        }
+        split->setSizes(sizes);
+        deleteLater();
+        return false;
+    }
 };
 
 QString baseNameOf(const QString &path)
@@ -246,6 +287,10 @@ bool SAnalyzerApp::close()
 
 bool SAnalyzerApp::activate()
 {
+    // The switch of modes enabled every action: paging follows the current tab.
+    const int current = m_graphTabs ? m_graphTabs->currentIndex() : -1;
+    setNodePagingEnabled(current >= 0 && current < m_state->graphs.size()
+                         && m_state->graphs[current]->graphType() == 0);
     if (m_entryCount == 0) {
         for (const char *name : {"Analyzer.MN.GraphProperties", "Analyzer.MN.CollapseGraph",
                                  "Analyzer.MN.DisplayNodeName", "Analyzer.MN.AsImage", "Analyzer.MN.Print",
@@ -330,12 +375,23 @@ QWidget *SAnalyzerApp::fetchWidget(const QString &name, QWidget *parent)
         if (!m_metricGroupBox) {
             m_metricGroupBox = new ElidedTitleGroupBox(parent);
             m_metricGroupBox->setTitle(tr("No File Analyzed"));
+            // The metric tree is what the user works in: it takes most of
+            // the height it shares with the file list.
+            QSizePolicy policy = m_metricGroupBox->sizePolicy();
+            policy.setVerticalPolicy(QSizePolicy::Expanding);
+            policy.setVerticalStretch(4);
+            m_metricGroupBox->setSizePolicy(policy);
+            m_metricGroupBox->installEventFilter(new MetricTreeShare(m_metricGroupBox));
         }
         return m_metricGroupBox;
     }
     if (name == QLatin1String("Analyzer.CR.AnalyzedFileListWidget")) {
-        if (!m_fileListArea)
+        if (!m_fileListArea) {
             m_fileListArea = new SScrollArea(parent);
+            QSizePolicy policy = m_fileListArea->sizePolicy();
+            policy.setVerticalStretch(1);
+            m_fileListArea->setSizePolicy(policy);
+        }
         return m_fileListArea;
     }
     return nullptr;
@@ -352,6 +408,10 @@ void SAnalyzerApp::wireThumbnailStack()
     connect(m_graphTabs.data(), &QTabWidget::currentChanged, this, &SAnalyzerApp::slotUpdateMenus);
     connect(this, &SAnalyzerApp::collapseGraph, m_thumbnailStack.data(), &SStackedWidget::slotCollapseGraph);
     connect(this, &SAnalyzerApp::changeBinWidth, m_thumbnailStack.data(), &SStackedWidget::slotChangeBinWidth);
+    connect(this, &SAnalyzerApp::gotoFirstNode, m_thumbnailStack.data(), &SStackedWidget::slotGotoFirstNode);
+    connect(this, &SAnalyzerApp::gotoPrevNode, m_thumbnailStack.data(), &SStackedWidget::slotGotoPrevNode);
+    connect(this, &SAnalyzerApp::gotoNextNode, m_thumbnailStack.data(), &SStackedWidget::slotGotoNextNode);
+    connect(this, &SAnalyzerApp::gotoLastNode, m_thumbnailStack.data(), &SStackedWidget::slotGotoLastNode);
     SFileObjectManager *manager = SFileObjectManager::instance();
     connect(manager, &SFileObjectManager::closeGraphTabs, m_thumbnailStack.data(),
             &SStackedWidget::slotCloseStackedTabs);
@@ -387,7 +447,6 @@ void SAnalyzerApp::processDynamicMenuChoice(const QString &menuName, int id, con
             removeRecentFile(text);
             return;
         }
-        clearGraphTabs();
         m_openDir = text;
         int row = -1;
         if (findEntry({text}, &row)) {
@@ -678,9 +737,7 @@ void SAnalyzerApp::completeLoad()
     advance();
     addRecentFile(job.paths);
     showStatus(tr("File(s) Analyzed. Click any metric to view graphs"));
-    if (m_state->progressLabel)
-        m_state->progressLabel->setText(tr("Closing previous charts ..."));
-    clearGraphTabs();
+    // The graphs of the entries already open stay: their data is still here.
     advance();
     if (dialog)
         dialog->setValue(dialog->maximum());
@@ -850,7 +907,6 @@ void SAnalyzerApp::slotFileChanged(int row)
     if (m_state->progressLabel)
         m_state->progressLabel->setText(tr("Please wait ..."));
     dialog->setMaximum(5);
-    clearGraphTabs();
     dialog->setValue(1);
     if (m_forceEntryReload) {
         m_currentEntry = 0;
@@ -976,16 +1032,24 @@ void SAnalyzerApp::slotCloseStatFile(int row)
     if (!m_fileListArea)
         return;
     m_forceEntryReload = false;
-    slotCloseAll();
     QListWidget *list = m_fileListArea->listWidget();
     const int actualRow = row == -1 ? list->currentRow() : row;
-    if (actualRow < 0 || actualRow >= list->count())
+    if (actualRow < 0 || actualRow >= list->count()) {
+        slotCloseAll();
         return;
+    }
+    // Only the closed entry's graphs go; the others' data is still open.
+    removeMergedGraph();
+    if (SToolWidget *closed = SFileObjectManager::instance()->toolWidgetAt(actualRow)) {
+        for (int i = int(m_state->graphs.size()) - 1; i >= 0; --i)
+            if (m_state->graphs[i]->toolWidget() == closed)
+                removeGraphAt(i);
+    }
+    if (m_state->graphs.isEmpty())
+        lastTabClosed();
     SFileObjectManager::instance()->slotRemoveFileInfo(list->item(actualRow));
     slotDeleteFileInfo(actualRow);
     m_fileListArea->removeFile(actualRow);
-    qDeleteAll(m_state->graphs);
-    m_state->graphs.clear();
     // Entry 0 is shown afresh, even when it was the current one (its index
     // may now belong to another entry); not while every entry is closed,
     // where it would only be built up behind a progress dialog to be closed
@@ -997,11 +1061,6 @@ void SAnalyzerApp::slotCloseStatFile(int row)
             slotFileChanged(0);
     } else {
         m_forceEntryReload = false;
-    }
-    if (action("Analyzer.MN.MultipleGraph")->isChecked()) {
-        slotSingleGraph();
-        action("Analyzer.MN.SingleGraph")->setChecked(true);
-        action("Analyzer.MN.MultipleGraph")->setChecked(false);
     }
     showStatus(m_entryCount == 0 ? tr("File Closed. No File Exists.")
                                  : tr("File Closed. Click another file to make it selected."));
@@ -1065,10 +1124,6 @@ void SAnalyzerApp::slotCloseAllStatFile()
     m_entryCount = int(m_state->entries.size());
     if (!m_state->graphs.isEmpty())
         delete m_state->graphs.takeFirst();
-    if (action("Analyzer.MN.MultipleGraph")->isChecked()) {
-        slotSingleGraph();
-        action("Analyzer.MN.SingleGraph")->setChecked(true);
-    }
 }
 
 void SAnalyzerApp::deleteParseLogs()
@@ -1083,6 +1138,7 @@ void SAnalyzerApp::deleteParseLogs()
 
 void SAnalyzerApp::disableGraphActions()
 {
+    setNodePagingEnabled(false);
     for (const char *name : {"Analyzer.MN.GraphProperties", "Analyzer.MN.CollapseGraph", "Analyzer.MN.DisplayNodeName",
                              "Analyzer.MN.AsImage", "Analyzer.MN.Print", "Analyzer.MN.BinWidthToolbarMenu",
                              "Analyzer.MN.ViewToolBarMenu", "Analyzer.MN.AllToolbar"})
@@ -1191,8 +1247,8 @@ bool SAnalyzerApp::findGraphTab(const SGraphKey &key, int *tab)
         const SGraphData *graph = m_state->graphs[i];
         if (graph->graphType() != m_state->graphKind || !graph->matchesKey(layer, protocol, metric))
             continue;
-        // A graph of another entry is not this entry's graph.
-        if (graph->toolWidget() != toolWidget)
+        // A graph of another entry or of the other comparison is not this pick's graph.
+        if (graph->toolWidget() != toolWidget || graph->compareBy() != m_state->compareBy)
             continue;
         if (several && graph->combineMode() != m_state->combineMode)
             return false;
@@ -1237,6 +1293,8 @@ void SAnalyzerApp::slotUpdateMenus(int index)
 {
     if (index < 0 || m_menuUpdatesSuspended || !m_graphTabs)
         return;
+    // Only a bar graph's strip pages from node to node.
+    setNodePagingEnabled(index < m_state->graphs.size() && m_state->graphs[index]->graphType() == 0);
     if (m_helpTabOpen && index == m_graphTabs->count() - 1) {
         if (m_binWidthControl)
             m_binWidthControl->setEnabled(false);
@@ -1518,13 +1576,10 @@ void SAnalyzerApp::slotHistogram()
 
 void SAnalyzerApp::slotSetIPAddress()
 {
-    if (m_state->compareBy == 1) {
+    // Graphs of the other comparison stay open: they tell in their tab which
+    // comparison they show.
+    if (m_state->compareBy == 1)
         action("Analyzer.MN.CompareIPAddr")->setChecked(true);
-    } else {
-        clearGraphTabs();
-        menu("Analyzer.MN.ExportMenu")->setEnabled(false);
-        action("Analyzer.MN.AsImage")->setEnabled(false);
-    }
     m_state->compareBy = 1;
     if (SToolWidget *toolWidget = m_currentEntry >= 0 ? currentToolWidget() : nullptr) {
         m_metricToolBox = qobject_cast<QToolBox *>(toolWidget->widget(1));
@@ -1542,13 +1597,8 @@ void SAnalyzerApp::slotSetIPAddress()
 
 void SAnalyzerApp::slotSetNode()
 {
-    if (m_state->compareBy == 1) {
-        clearGraphTabs();
-        menu("Analyzer.MN.ExportMenu")->setEnabled(false);
-        action("Analyzer.MN.AsImage")->setEnabled(false);
-    } else {
+    if (m_state->compareBy == 0)
         action("Analyzer.MN.CompareNodeWise")->setChecked(true);
-    }
     m_state->compareBy = 0;
     if (SToolWidget *toolWidget = m_currentEntry >= 0 ? currentToolWidget() : nullptr) {
         for (const char *name : {"Analyzer.MN.MergedGraph", "Analyzer.MN.DisplayNodeName", "Analyzer.MN.AllToolbar",
@@ -1567,20 +1617,36 @@ void SAnalyzerApp::slotSetNode()
 
 void SAnalyzerApp::slotCmpSum()
 {
+    const int before = m_state->combineMode;
     if (action("Analyzer.MN.CompareMetricSum")->isChecked()) {
         action("Analyzer.MN.CompareMetricAverage")->setChecked(false);
         m_state->combineMode = 1;
     }
     action("Analyzer.MN.CompareMetricSum")->setChecked(true);
+    if (m_state->combineMode != before)
+        recombineCurrentGraph();
 }
 
 void SAnalyzerApp::slotCmpAverage()
 {
+    const int before = m_state->combineMode;
     if (action("Analyzer.MN.CompareMetricAverage")->isChecked()) {
         action("Analyzer.MN.CompareMetricSum")->setChecked(false);
         m_state->combineMode = 0;
     }
     action("Analyzer.MN.CompareMetricAverage")->setChecked(true);
+    if (m_state->combineMode != before)
+        recombineCurrentGraph();
+}
+
+void SAnalyzerApp::recombineCurrentGraph()
+{
+    if (!m_graphTabs)
+        return;
+    const int index = m_graphTabs->currentIndex();
+    if (index >= 0 && index < m_state->graphs.size() && m_state->graphs[index]->secondFlag()
+        && m_state->graphs[index]->combineMode() != m_state->combineMode)
+        rebuildGraphAt(index);
 }
 
 void SAnalyzerApp::slotDisplayNodeNames()
@@ -1588,6 +1654,33 @@ void SAnalyzerApp::slotDisplayNodeNames()
     m_showNodeNames = action("Analyzer.MN.DisplayNodeName")->isChecked();
     emit displayNodeNames(m_showNodeNames);
     showStatus(tr("Node Names Displayed."));
+}
+
+void SAnalyzerApp::slotGotoFirstNode()
+{
+    emit gotoFirstNode();
+}
+
+void SAnalyzerApp::slotGotoPrevNode()
+{
+    emit gotoPrevNode();
+}
+
+void SAnalyzerApp::slotGotoNextNode()
+{
+    emit gotoNextNode();
+}
+
+void SAnalyzerApp::slotGotoLastNode()
+{
+    emit gotoLastNode();
+}
+
+void SAnalyzerApp::setNodePagingEnabled(bool on)
+{
+    for (const char *name : {"Analyzer.MN.GotoFirstNode", "Analyzer.MN.GotoPrevNode", "Analyzer.MN.GotoNextNode",
+                             "Analyzer.MN.GotoLastNode"})
+        action(name)->setEnabled(on);
 }
 
 void SAnalyzerApp::slotCollapseGraph()

@@ -117,7 +117,8 @@ public:
     bool canMergeGraphs() const;
     bool findGraphTab(const SGraphKey &key, int *tab);
     void showMetricPage(SToolWidget *toolWidget, int page);
-    void createGraphWidgets(const QString &title, const GraphDataVector &bars, const LegendDataVector &legend);
+    void createGraphWidgets(const QString &title, const GraphDataVector &bars, const LegendDataVector &legend,
+                            QTreeWidgetItem *metricItem = nullptr);
     void deleteParseLogs();
 
     // What the mode holds, for the graph widgets and tests.
@@ -198,6 +199,11 @@ public slots:
     void slotCmpAverage();
     void slotDisplayNodeNames();
     void slotCollapseGraph();
+    // The Go To Node tool bar: the current bar graph's strip pages its marker.
+    void slotGotoFirstNode();
+    void slotGotoPrevNode();
+    void slotGotoNextNode();
+    void slotGotoLastNode();
     void slotShowGraphProp();
     void slotOpenUserManual();
     void slotExportRowOne();
@@ -238,10 +244,18 @@ private:
     void raiseBottomPage(int page);
     int entryOfToolWidget(SToolWidget *toolWidget) const;
     int newGraphPosition() const;
+    // Builds the graph of tab index again from its metric with the options
+    // now in force, in the same tab position.
+    void rebuildGraphAt(int index);
+    // The current experiment graph follows a change of Sum / Average.
+    void recombineCurrentGraph();
+    void setNodePagingEnabled(bool on);
     void insertGraphPage(SGraphView *view, SThumbnailView *strip, const QString &tabText, const QString &tip);
     bool collectMergedLines(QList<LineData> &lines, QStringList &metrics, QStringList &protocols) const;
 
     int m_graphFileCount = 0;
+    // Where a rebuilt graph goes back in; -1 for new graphs (at the end).
+    int m_insertAt = -1;
     std::unique_ptr<SAnalyzerState> m_state;
     QList<QColor> m_presetColors;
     bool m_allToolBarsShown = true;
@@ -250,6 +264,7 @@ private:
     bool m_helpTabOpen = false;
     QString m_textExportDir;
     QString m_imageExportDir;
+    QString m_imageExportFilter;
     QString m_openDir;
     int m_currentEntry = -1;
     int m_entryCount = 0;

@@ -434,16 +434,22 @@ void SAnalyzerApp::slotExportAsImage()
         else if (format != QLatin1String("jpeg") && format != QLatin1String("tiff"))
             filters << QStringLiteral("%1 files (*.%2)").arg(format.toUpper(), format);
     }
-    QString chosen;
+    QString chosen = m_imageExportFilter;
     QString name = BUFDialogSeam::saveFile(nullptr, tr("Export to Image..."), startFolder(m_imageExportDir),
                                            filters.join(QLatin1String(";;")), &chosen);
     if (name.isEmpty())
         return;
-    QString format = chosen.section(QLatin1Char(' '), 0, 0).toLower();
-    if (format == QLatin1String("jpeg"))
-        format = QStringLiteral("jpg");
-    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
-        name += QLatin1Char('.') + format;
+    m_imageExportFilter = chosen;
+    // The extension typed decides the format; the filter only when the name
+    // has no image extension, which then gets the filter's.
+    QString format = QFileInfo(name).suffix().toLower();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format.toLatin1())) {
+        format = chosen.section(QLatin1Char(' '), 0, 0).toLower();
+        if (format == QLatin1String("jpeg"))
+            format = QStringLiteral("jpg");
+        if (!format.isEmpty())
+            name += QLatin1Char('.') + format;
+    }
     m_imageExportDir = folderOf(name);
 
     const QPixmap pixmap = currentGraphPixmap();

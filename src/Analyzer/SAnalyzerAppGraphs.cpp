@@ -143,10 +143,11 @@ void SAnalyzerApp::slotCreateGraphForMetric(QTreeWidgetItem *item)
         graph->setKey(layer, protocol, metric);
         graph->setBinWidth(binWidth);
         graph->setCombineMode(m_state->combineMode);
-        m_state->graphs.append(graph);
+        graph->setCompareBy(m_state->compareBy);
+        m_state->graphs.insert(std::min<qsizetype>(newGraphPosition(), m_state->graphs.size()), graph);
         m_graphFileCount = int(entry.size());
         graph->setSecondFlag(m_graphFileCount > 1);
-        createGraphWidgets(title, bars, legend);
+        createGraphWidgets(title, bars, legend, item);
 
         if (m_thumbnailStack && m_thumbnailStack->count() == 1) {
             menu("Analyzer.MN.ExportMenu")->setEnabled(true);
@@ -171,17 +172,45 @@ void SAnalyzerApp::slotCreateGraphForMetric(QTreeWidgetItem *item)
 
 int SAnalyzerApp::newGraphPosition() const
 {
-    return m_helpTabOpen ? m_graphTabs->count() - 1 : m_graphTabs->count();
+    const int end = m_helpTabOpen ? m_graphTabs->count() - 1 : m_graphTabs->count();
+    return m_insertAt >= 0 ? std::min(m_insertAt, end) : end;
+}
+
+void SAnalyzerApp::rebuildGraphAt(int index)
+{
+    if (!m_graphTabs || index < 0 || index >= m_state->graphs.size())
+        return;
+    const SGraphData *graph = m_state->graphs[index];
+    auto *view = qobject_cast<SGraphView *>(m_graphTabs->widget(index));
+    QTreeWidgetItem *item = view ? view->metricItem() : nullptr;
+    QTreeWidget *tree = item ? item->treeWidget() : nullptr;
+    // Only a graph of the metric tree on show can be picked again.
+    if (!tree || graph->graphType() == 2 || graph->toolWidget() != currentToolWidget()
+        || graph->compareBy() != m_state->compareBy)
+        return;
+    const int kind = m_state->graphKind;
+    m_state->graphKind = graph->graphType();
+    removeGraphAt(index);
+    m_insertAt = index;
+    {
+        // The metric is picked again without the tree's own pick reaction.
+        const QSignalBlocker blocker(tree);
+        tree->setCurrentItem(item);
+        slotCreateGraphForMetric(item);
+    }
+    m_insertAt = -1;
+    m_state->graphKind = kind;
 }
 
 void SAnalyzerApp::createGraphWidgets(const QString &title, const GraphDataVector &bars,
-                                      const LegendDataVector &legend)
+                                      const LegendDataVector &legend, QTreeWidgetItem *metricItem)
 {
     if (!m_graphTabs || !m_thumbnailStack)
         return;
     if (m_state->multipleGraphs == 0) {
         // The graph just registered stays; the earlier ones go.
-        SGraphData *newest = m_state->graphs.isEmpty() ? nullptr : m_state->graphs.takeLast();
+        const qsizetype at = std::min<qsizetype>(newGraphPosition(), m_state->graphs.size() - 1);
+        SGraphData *newest = m_state->graphs.isEmpty() ? nullptr : m_state->graphs.takeAt(at);
         clearGraphTabs();
         if (newest)
             m_state->graphs.append(newest);
@@ -209,28 +238,35 @@ void SAnalyzerApp::createGraphWidgets(const QString &title, const GraphDataVecto
     if (!histogram)
         view->setComparisonLabel(comparedBy);
     QString tip = (histogram ? tr("Histogram - By") : tr("BarChart - By")) + comparedBy;
+    // The two ways of combining an experiment's files give different graphs
+    // of one metric, so their tabs must say which is which.
+    QString combined;
     if (entryAt(m_currentEntry).size() > 1) {
         if (!histogram) {
             view->setXAxisTitle(tr("Experiments"));
             view->setYAxisTitle(tr("Metric Value"));
         }
         tip = (m_state->combineMode == 1 ? tr("Sum per node ") : tr("Average per node ")) + tip;
+        combined = m_state->combineMode == 1 ? tr(" : Sum per node") : tr(" : Average per node");
     }
     SToolWidget *toolWidget = currentToolWidget();
     view->setToolWidget(toolWidget);
 
     const QString tabText = QLatin1Char('[') + title + QLatin1String("] ")
-                            + (byAddress ? tr("Compare By : IP Address") : tr("Compare By : Node ID"));
+                            + (byAddress ? tr("Compare By : IP Address") : tr("Compare By : Node ID")) + combined;
     strip->setToolWidget(toolWidget);
     insertGraphPage(view, strip, tabText, tip);
 
-    if (m_metricToolBox) {
-        if (auto *tree = qobject_cast<QTreeWidget *>(m_metricToolBox->currentWidget())) {
-            if (QTreeWidgetItem *current = tree->currentItem()) {
-                strip->setMetricItem(current);
-                view->setMetricItem(current);
-            }
-        }
+    // The graph keeps the item it was picked from (whichever page of the
+    // tool box shows), so that it can be picked again when it is rebuilt.
+    QTreeWidgetItem *current = metricItem;
+    if (!current && m_metricToolBox) {
+        if (auto *tree = qobject_cast<QTreeWidget *>(m_metricToolBox->currentWidget()))
+            current = tree->currentItem();
+    }
+    if (current) {
+        strip->setMetricItem(current);
+        view->setMetricItem(current);
     }
 }
 

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 SBarGraphView::SBarGraphView(QWidget *parent)
     : SGraphView(parent)
@@ -66,6 +68,13 @@ double SBarGraphView::barCentre(int i) const
     return p + c / 2 + m_barWidth / 2;
 }
 
+QVector<SGraphView::YTick> SBarGraphView::shownYTicks(double s, int height) const
+{
+    // The bars of a log-scaled graph arrive as logScaled values.
+    return m_settings->logScale() ? logYTicks(s, m_yMin, m_yLabelFactor, height)
+                                  : yTicks(m_maxSum, s, m_yMin, m_yLabelFactor, height);
+}
+
 bool SBarGraphView::nodeNamesDrawn() const
 {
     auto *app = SAnalyzerApp::existingInstance();
@@ -113,7 +122,7 @@ void SBarGraphView::drawGrid(QPainter &painter)
     }
     if (m_yRange > 0) {
         const double s = (H - 160) / m_yRange;
-        for (const YTick &t : yTicks(m_maxSum, s, m_yMin, m_yLabelFactor, H))
+        for (const YTick &t : shownYTicks(s, H))
             painter.drawLine(QPointF(0, t.y), QPointF(W + 119, t.y));
     }
     painter.restore();
@@ -144,37 +153,50 @@ void SBarGraphView::drawAxisWithLabel(QPainter &painter)
     painter.setClipRect(QRect(QPoint(-40, -60), QPoint(W - 121, H - 61)));
     painter.setPen(QPen(xColor, 1));
     const int reference = referenceLabelWidth(metrics);
-    int previousLeft = -1000;
     if (m_xRange > 0) {
-        for (int i = 0; i < m_shownData.size(); ++i) {
+        // Labels that fit, left to right, 10 pixels apart. Node ids always
+        // show the last bar's: it replaces the labels it would overlap.
+        struct Label
+        {
+            int bar;
+            int left;
+        };
+        QList<Label> labels;
+        int previousLeft = -1000;
+        const int n = int(m_shownData.size());
+        for (int i = 0; i < n; ++i) {
             const GraphData &bar = m_shownData.at(i);
             int w = m_byIpAddress ? metrics.horizontalAdvance(shownLabel(bar.label)) : reference;
             if (names)
                 w = metrics.horizontalAdvance(shownLabel(bar.nodeName));
-            const double C = barCentre(i);
-            const int left = int(C) - w / 2;
-            const QString text = shownLabel(m_showNodeNames ? bar.nodeName : bar.label);
-            const bool inside = C > 0 && C < W - 160;
+            const int left = int(barCentre(i)) - w / 2;
             if (w + 10 < left - previousLeft) {
-                if (left > -w / 2 - 5)
-                    drawUprightText(painter, left, -25, text);
+                labels.append({i, left});
                 previousLeft = left;
+            } else if (i == n - 1 && !m_showNodeNames && !m_byIpAddress) {
+                while (!labels.isEmpty() && !(w + 10 < left - labels.last().left))
+                    labels.removeLast();
+                labels.append({i, left});
+            }
+        }
+        qsizetype next = 0;
+        int previousTick = std::numeric_limits<int>::min();
+        for (int i = 0; i < n; ++i) {
+            const double C = barCentre(i);
+            const bool inside = C > 0 && C < W - 160;
+            if (next < labels.size() && labels[next].bar == i) {
+                const GraphData &bar = m_shownData.at(i);
+                const int left = labels[next++].left;
+                const int w = 2 * (int(C) - left);
+                if (left > -w / 2 - 5)
+                    drawUprightText(painter, left, -25, shownLabel(m_showNodeNames ? bar.nodeName : bar.label));
                 if (inside)
                     painter.drawLine(QPointF(C, -1), QPointF(C, -7));
-            } else {
-                if (i == m_shownData.size() - 1) {
-                    bool draw;
-                    if (m_showNodeNames)
-                        draw = w < left - previousLeft - 10;
-                    else if (m_byIpAddress)
-                        draw = left - previousLeft > w + 10;
-                    else
-                        draw = true;
-                    if (draw)
-                        drawUprightText(painter, left, -25, text);
-                }
-                if (inside)
-                    painter.drawLine(QPointF(C, -1), QPointF(C, -3));
+                previousTick = int(C);
+            } else if (inside && int(C) != previousTick) {
+                // One short tick per pixel column, however many bars share it.
+                painter.drawLine(QPointF(C, -1), QPointF(C, -3));
+                previousTick = int(C);
             }
         }
     }
@@ -186,8 +208,8 @@ void SBarGraphView::drawAxisWithLabel(QPainter &painter)
         painter.setClipRect(QRect(QPoint(-80, -80), QPoint(W - 201, H - 81)));
         painter.setPen(QPen(yColor, 1));
         const double s = (H - 160) / m_yRange;
-        for (const YTick &t : labelledTicks(yTicks(m_maxSum, s, m_yMin, m_yLabelFactor, H), H)) {
-            const QString label = tickLabel(t.value, m_settings->logScale());
+        for (const YTick &t : labelledTicks(shownYTicks(s, H), H)) {
+            const QString label = tickLabel(t.value);
             drawUprightText(painter, -5 - metrics.horizontalAdvance(label), t.y - 2, label);
             painter.drawLine(QPointF(-3, t.y), QPointF(0, t.y));
         }
@@ -254,7 +276,8 @@ void SBarGraphView::drawGraphPreview(QPainter &painter)
     if (m_xRange > 0 && m_yRange > 0) {
         const double s = (H - 160) / m_yRange;
         painter.setClipRect(QRect(0, 0, W - 161, H - 161));
-        for (int i = 0; i < m_shownData.size(); ++i) {
+        const double w = m_barWidth * (W - 80) / m_xRange;
+        for (int i : drawnBars(w)) {
             double bottom = -(s * m_yMin);
             const double centre = barCentre(i);
             for (const PortConData &seg : m_shownData.at(i).segments) {
@@ -262,12 +285,15 @@ void SBarGraphView::drawGraphPreview(QPainter &painter)
                 const double h = seg.drawValue * s;
                 if (!(h > 0) || !std::isfinite(h))
                     continue;
-                const double w = m_barWidth * (W - 80) / m_xRange;
                 double left;
                 double width;
                 if (w > 40) {
                     width = 40;
                     left = centre - 20;
+                } else if (w < 1) {
+                    // Narrower than a pixel: the column's tallest bar, one pixel wide.
+                    width = 1;
+                    left = std::floor(centre - w / 2);
                 } else {
                     width = w;
                     left = centre - w / 2;
@@ -313,6 +339,38 @@ void SBarGraphView::drawGraphPreview(QPainter &painter)
     painter.drawRect(QRect(0, 0, W - 162, H - 161));
     painter.restore();
     drawLegend();
+}
+
+QList<int> SBarGraphView::drawnBars(double pixelWidth) const
+{
+    QList<int> drawn;
+    drawn.reserve(m_shownData.size());
+    if (pixelWidth >= 1) {
+        for (int i = 0; i < m_shownData.size(); ++i)
+            drawn.append(i);
+        return drawn;
+    }
+    // Several bars share a pixel column: the one with the largest stack
+    // stands for them, so a graph of many nodes still shows its values.
+    int column = std::numeric_limits<int>::min();
+    double tallest = 0;
+    for (int i = 0; i < m_shownData.size(); ++i) {
+        const double centre = barCentre(i);
+        const int c = int(std::clamp(std::floor(centre - pixelWidth / 2), -1e6, 1e6));
+        double total = 0;
+        for (const PortConData &seg : m_shownData.at(i).segments)
+            if (seg.drawValue > 0)
+                total += seg.drawValue;
+        if (c != column || drawn.isEmpty()) {
+            drawn.append(i);
+            column = c;
+            tallest = total;
+        } else if (total > tallest) {
+            drawn.last() = i;
+            tallest = total;
+        }
+    }
+    return drawn;
 }
 
 QString SBarGraphView::toolTipAt(QPoint pos) const

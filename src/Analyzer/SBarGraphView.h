@@ -35,6 +35,10 @@ private:
     // The reference label width: the text of the last bar's number + 1.
     int referenceLabelWidth(const QFontMetrics &metrics) const;
     bool nodeNamesDrawn() const;
+    QVector<YTick> shownYTicks(double pixelsPerUnit, int height) const;
+    // The shown bars that are drawn: all of them, or when a bar is narrower
+    // than a pixel the tallest of each pixel column.
+    QList<int> drawnBars(double pixelWidth) const;
 
     GraphDataVector m_completeData;
     GraphDataVector m_shownData;

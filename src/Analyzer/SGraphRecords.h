@@ -265,6 +265,8 @@ struct SGraphDataPrivate
     double binWidth = -1.0;
     double maxBinWidth = 0.0;
     int combineMode = 0;
+    // 0 node-wise, 1 by IP address: graphs of both comparisons stay open side by side.
+    int compareBy = 0;
     bool secondFlag = false;
     SToolWidget *toolWidget = nullptr;
 };
@@ -299,6 +301,8 @@ public:
     double maxBinWidth() const { return m_d->maxBinWidth; }
     void setCombineMode(int mode) { m_d->combineMode = mode; }
     int combineMode() const { return m_d->combineMode; }
+    void setCompareBy(int compareBy) { m_d->compareBy = compareBy; }
+    int compareBy() const { return m_d->compareBy; }
     // Set when the graph's entry holds more than one file.
     void setSecondFlag(bool on) { m_d->secondFlag = on; }
     bool secondFlag() const { return m_d->secondFlag; }

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <span>
 
 struct SGraphView::MetricItemRef
 {
@@ -116,11 +117,35 @@ QVector<SGraphView::YTick> SGraphView::labelledTicks(const QVector<YTick> &ticks
     return out;
 }
 
-QString SGraphView::tickLabel(double value, bool logScale)
+QString SGraphView::tickLabel(double value)
 {
-    if (logScale && value > 1)
-        return QString::number(std::pow(10.0, value), 'g', 6);
     return QString::number(value, 'g', 6);
+}
+
+QVector<SGraphView::YTick> SGraphView::logYTicks(double s, double yMin, double factor, int height)
+{
+    QVector<YTick> ticks;
+    if (!(s > 0) || !std::isfinite(s) || !(factor > 0) || !std::isfinite(factor) || !std::isfinite(yMin))
+        return ticks;
+    const double y0 = -(s * yMin);
+    if (y0 < -10000 || y0 > 10000)
+        return ticks;
+    const double decade = s / factor; // pixels per log unit
+    static constexpr double Coarse[] = {1};
+    static constexpr double Fine[] = {1, 2, 5};
+    const bool fine = decade >= 60;
+    ticks.append({y0, 0.0});
+    // 308 decades reach the largest double.
+    for (int d = 0; d < 308; ++d) {
+        for (double m : fine ? std::span<const double>(Fine) : std::span<const double>(Coarse)) {
+            const double v = m * std::pow(10.0, d);
+            const double y = y0 + logScaled(v) * decade;
+            if (y >= height)
+                return ticks;
+            ticks.append({y, v});
+        }
+    }
+    return ticks;
 }
 
 QString SGraphView::titleMetric(const QString &title)
@@ -391,7 +416,7 @@ void SGraphView::drawYLabels(QPainter &painter, double maxSum, bool wholeSteps)
     painter.setPen(QPen(yAxisColor(), 1));
     const double s = (H - 160) / m_yRange;
     for (const YTick &t : labelledTicks(yTicks(maxSum, s, m_yMin, m_yLabelFactor, H, wholeSteps), H)) {
-        const QString label = tickLabel(t.value, false);
+        const QString label = tickLabel(t.value);
         drawUprightText(painter, -5 - metrics.horizontalAdvance(label), t.y - 2, label);
         painter.drawLine(QPointF(-3, t.y), QPointF(0, t.y));
     }

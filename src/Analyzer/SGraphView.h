@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <cmath>
+
 #include <memory>
 
 class QPainter;
@@ -43,7 +45,13 @@ public:
     // The ticks that get a label: more than 15 pixels above the previous
     // labelled one, not below the X axis and below height - 160.
     static QVector<YTick> labelledTicks(const QVector<YTick> &ticks, int height);
-    static QString tickLabel(double value, bool logScale);
+    static QString tickLabel(double value);
+    // What a log-scaled bar draws for a value: log10(1 + v), so that 0 stays
+    // 0, a value of 1 still shows and every decade above takes one unit.
+    static double logScaled(double v) { return v > 0 && std::isfinite(v) ? std::log10(1 + v) : 0.0; }
+    // The ticks of a log-scaled axis, valued in the data's own units: 0, 1,
+    // 10, 100 ..., with 2 and 5 between them when a decade has room.
+    static QVector<YTick> logYTicks(double pixelsPerUnit, double yMin, double yLabelFactor, int height);
     // The largest sum of segment values over bars or histogram columns.
     template <class Columns>
     static double largestTotal(const Columns &columns)

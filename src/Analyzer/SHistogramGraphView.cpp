@@ -65,16 +65,7 @@ double SHistogramGraphView::binCentre(int i) const
     const double s = (W - 160) / m_xRange;
     const double d = s * m_shownData.at(i).xPos;
     const double c = s * m_binDrawWidth;
-    if (c <= 40)
-        return d + c / 2;
-    const double E = W - 161;
-    if (d < E && d + c > E)
-        return E;
-    if (d < 0 && d + c > 0)
-        return 0;
-    if ((d > 0 && d + c < W - 160) || (d < 0 && d + c > W - 160))
-        return d + c / 2;
-    return d + c / 2 - 20;
+    return d + c / 2;
 }
 
 QVector<SHistogramGraphView::XTick> SHistogramGraphView::xTicks(const QFontMetrics &metrics) const
@@ -207,13 +198,14 @@ void SHistogramGraphView::drawGraphPreview(QPainter &painter)
     const QColor outline = yAxisColor();
     if (m_xRange > 0 && m_yRange > 0) {
         const double s = (H - 160) / m_yRange;
-        const double w = m_binDrawWidth * (W - 151) / m_xRange;
+        // Bins span their interval on the scale of the X ticks, so a bin
+        // stands between the two labels that bound it; at least a pixel wide.
+        const double w = m_binDrawWidth * (W - 160) / m_xRange;
         painter.setClipRect(QRect(0, 0, W - 151, H - 161));
         for (int i = 0; i < m_shownData.size(); ++i) {
             double bottom = -(s * m_yMin);
-            const double centre = binCentre(i);
-            const double left = w > 40 ? centre - 20 : centre - w / 2;
-            const double width = w > 40 ? 40 : w;
+            const double left = binCentre(i) - w / 2;
+            const double width = std::max(w, 1.0);
             if (!std::isfinite(left) || !std::isfinite(width) || !std::isfinite(bottom)
                 || std::fabs(left) > SGraphView::kFar)
                 continue;
@@ -273,7 +265,7 @@ QString SHistogramGraphView::toolTipAt(QPoint pos) const
     for (const NewHistogramData &bin : m_shownData) {
         const double p = bin.xPos * s;
         const double w = m_binDrawWidth * s;
-        const bool hit = w > 40 ? (p + 40 < x && x < p + 160) : (p + 40 < x && x < p + w + 120);
+        const bool hit = p + 120 <= x && x < p + std::max(w, 1.0) + 120;
         if (!hit)
             continue;
         double top = -(vs * m_yMin);

@@ -97,7 +97,9 @@ double SThumbnailHistogramView::unit() const
 
 double SThumbnailHistogramView::drawnBinWidth() const
 {
-    return std::min(unit() / 2, 40.0);
+    // A bin is drawn as wide as the interval it counts, so neighbouring bins
+    // touch and each spans its two interval labels.
+    return unit();
 }
 
 void SThumbnailHistogramView::updateView()
@@ -114,7 +116,7 @@ void SThumbnailHistogramView::updateView()
 
     NewHistogramDataVector taken;
     for (const NewHistogramData &bin : std::as_const(m_bins)) {
-        const double x = u / 2 > 40 ? bin.interval * u + u / 2 - 20 : bin.interval * u + u / 4;
+        const double x = bin.interval * u;
         const double l = x + 10;
         const double r = x + 10 + bw;
         if ((l >= left && l <= right) || (r >= left && r <= right)) {
@@ -125,7 +127,7 @@ void SThumbnailHistogramView::updateView()
             taken.append(copy);
         }
     }
-    m_minMarkerWidth = 10 + bw;
+    m_minMarkerWidth = 10 + std::min(bw, 40.0);
 
     Thumbnail2NewHistogramGraph handOver;
     handOver.data = taken;
@@ -214,7 +216,7 @@ void SThumbnailHistogramView::drawBins(QPainter &painter)
     const QColor outline = outlineColor();
 
     // Keep the marker wide enough to hold one bin.
-    const double widest = u / 2 > 40 ? 50.0 : 10 + bw;
+    const double widest = 10 + std::min(bw, 40.0);
     if (m_marker.width() > 0 && m_marker.width() < widest) {
         m_marker.setWidth(widest);
         if (m_marker.right() > W - 10)
@@ -225,10 +227,11 @@ void SThumbnailHistogramView::drawBins(QPainter &painter)
     painter.translate(10, H - 10);
     painter.scale(1, -1);
     for (const NewHistogramData &bin : std::as_const(m_bins)) {
-        const double x = u / 2 > 40 ? bin.interval * u + u / 2 - 20 : bin.interval * u + u / 4;
+        const double x = bin.interval * u;
         if (!std::isfinite(x))
             continue;
-        drawStack(painter, x, bw, bin.segments, scale, outline, false);
+        // Bins narrower than a pixel still show, one pixel wide.
+        drawStack(painter, x, std::max(bw, 1.0), bin.segments, scale, outline, false);
     }
     painter.restore();
 }

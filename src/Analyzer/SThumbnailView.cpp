@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -565,10 +566,41 @@ void SThumbnailBarView::drawBars(QPainter &painter)
     painter.save();
     painter.translate(10, H - 10);
     painter.scale(1, -1);
-    for (int i = 0; i < m_shownBars.size(); ++i) {
-        const double left = i * p + offset;
-        m_barCentres.append(int(i * p + p / 4) + 10);
-        drawStack(painter, left, width, m_shownBars.at(i).segments, scale, outline, true);
+    m_barCentres.reserve(m_shownBars.size());
+    if (width >= 1) {
+        for (int i = 0; i < m_shownBars.size(); ++i) {
+            m_barCentres.append(int(i * p + p / 4) + 10);
+            drawStack(painter, i * p + offset, width, m_shownBars.at(i).segments, scale, outline, true);
+        }
+    } else {
+        // Bars narrower than a pixel: each pixel column shows its tallest
+        // bar in the legend's colours, one pixel wide, so many nodes still
+        // read as values and not as a block of outlines.
+        int column = std::numeric_limits<int>::min();
+        int tallestBar = -1;
+        double tallest = -1;
+        const auto flush = [&] {
+            if (tallestBar >= 0)
+                drawStack(painter, column, 1, m_shownBars.at(tallestBar).segments, scale, outline, false);
+        };
+        for (int i = 0; i < m_shownBars.size(); ++i) {
+            m_barCentres.append(int(i * p + p / 4) + 10);
+            const int c = int(std::floor(i * p + offset));
+            double total = 0;
+            for (const PortConData &seg : m_shownBars.at(i).segments)
+                if (seg.value > 0)
+                    total += seg.value;
+            if (c != column) {
+                flush();
+                column = c;
+                tallestBar = i;
+                tallest = total;
+            } else if (total > tallest) {
+                tallestBar = i;
+                tallest = total;
+            }
+        }
+        flush();
     }
     painter.restore();
 }
@@ -640,18 +672,8 @@ void SThumbnailBarView::slotUpdateGraphSettings(const SGraphViewSetting &setting
 
 void SThumbnailBarView::logScaleGraph(bool on)
 {
-    if (on) {
-        GraphDataVector logBars = m_allBars;
-        for (GraphData &bar : logBars) {
-            for (PortConData &seg : bar.segments) {
-                seg.value = seg.value > 1 ? std::log10(seg.value) : 0.0;
-                seg.drawValue = seg.value;
-            }
-        }
-        m_shownBars = logBars;
-    } else {
-        m_shownBars = m_allBars;
-    }
+    m_logScaleOn = on;
+    rebuildShownBars();
     computeYMax();
     emit updateGraphCompleteData(m_shownBars, m_legendView->entries(), m_settings);
     renderImage();
@@ -661,23 +683,34 @@ void SThumbnailBarView::logScaleGraph(bool on)
 
 void SThumbnailBarView::slotCollapseGraph(bool on)
 {
-    if (on) {
-        GraphDataVector kept;
-        for (const GraphData &bar : std::as_const(m_allBars)) {
-            const bool anyValue =
-                std::any_of(bar.segments.begin(), bar.segments.end(), [](const PortConData &s) { return s.value > 0; });
-            if (anyValue)
-                kept.append(bar);
-        }
-        m_shownBars = kept;
-    } else {
-        m_shownBars = m_allBars;
-    }
+    m_collapsed = on;
+    rebuildShownBars();
     computeYMax();
     m_needsLayout = true;
     renderImage();
     update();
     updateView();
+}
+
+void SThumbnailBarView::rebuildShownBars()
+{
+    // Collapse and log scale are independent: either one may be switched
+    // while the other is on.
+    GraphDataVector shown;
+    shown.reserve(m_allBars.size());
+    for (const GraphData &bar : std::as_const(m_allBars)) {
+        if (m_collapsed
+            && std::none_of(bar.segments.begin(), bar.segments.end(), [](const PortConData &s) { return s.value > 0; }))
+            continue;
+        shown.append(bar);
+        if (m_logScaleOn) {
+            for (PortConData &seg : shown.last().segments) {
+                seg.value = SGraphView::logScaled(seg.value);
+                seg.drawValue = seg.value;
+            }
+        }
+    }
+    m_shownBars = shown;
 }
 
 int SThumbnailBarView::nearestCentre() const

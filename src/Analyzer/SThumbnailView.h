@@ -159,6 +159,8 @@ protected:
 private:
     // The index of the bar centre nearest the marker's centre.
     int nearestCentre() const;
+    // shownBars from allBars under the collapse and log-scale switches.
+    void rebuildShownBars();
     void moveMarkerTo(double x);
     void computeYMax();
     void drawBackgroundAndGrid(QPainter &painter);
@@ -172,5 +174,6 @@ private:
     GraphDataVector m_shownBars;
     GraphDataVector m_allBars;
     bool m_logScaleOn = false;
+    bool m_collapsed = false;
     QList<double> m_barCentres;
 };

@@ -63,7 +63,10 @@ QString BUFDialogSeam::saveFile(QWidget *parent, const QString &caption, const Q
                                 const QString &filter, QString *selectedFilter)
 {
     if (answerer()) {
-        const Answer a = ask(fileRequest(Kind::SaveFile, parent, caption, folder, filter));
+        Request request = fileRequest(Kind::SaveFile, parent, caption, folder, filter);
+        if (selectedFilter)
+            request.selectedFilter = *selectedFilter;
+        const Answer a = ask(request);
         if (selectedFilter && a.accepted && !a.selectedFilter.isEmpty())
             *selectedFilter = a.selectedFilter;
         return a.paths.value(0);

@@ -26,6 +26,8 @@ public:
         // Start folder or file of a file chooser.
         QString folder;
         QString filter;
+        // The filter a file chooser starts with (the one chosen last time).
+        QString selectedFilter;
         // Label of a number or text question.
         QString label;
         QColor colour;

@@ -35,6 +35,10 @@ SDataTypeExplorer::SDataTypeExplorer(QWidget *parent)
 {
     setColumnCount(2);
     setHeaderLabels({tr("Group"), tr("Type")});
+    // Names are what the pane is for: their column follows them, however
+    // wide the pane, and the type column takes the rest.
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(true);
     setRootIsDecorated(true);
     setSortingEnabled(false);
     connect(this, &QTreeWidget::itemDoubleClicked, this,

@@ -200,6 +200,12 @@ const PaneButtonText kPaneButtons[7] = {
 
 } // namespace
 
+// Outside any namespace, as the resource's initialiser is.
+static void initPaneIcons()
+{
+    Q_INIT_RESOURCE(paneicons);
+}
+
 SFindRecordPane::SFindRecordPane(QWidget *parent)
     : QWidget(parent)
     , d(std::make_unique<Private>())
@@ -219,6 +225,9 @@ SFindRecordPane::SFindRecordPane(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     row->addLayout(column);
+    // The icons live in the core library; a static link keeps them only
+    // when something asks for them by name.
+    initPaneIcons();
     for (int i = 0; i < 7; ++i) {
         auto *button = new QToolButton(this);
         button->setAutoRaise(true);

@@ -5,6 +5,7 @@
 #include "PacketTracer/Readers/SSearchSpec.h"
 #include "PacketTracer/Readers/STraceDefinitions.h"
 #include "PacketTracer/Readers/STraceFile.h"
+#include "PacketTracer/Readers/STraceFileRecordFinder.h"
 #include "PacketTracer/Readers/STraceGlobals.h"
 #include "PacketTracer/STracerSettings.h"
 
@@ -176,6 +177,36 @@ quint64 SRecordTableData::rowForRecord(quint64 record) const
     return d->file->orderedRowForRecord(record);
 }
 
+QString SRecordTableData::roundedTime(const QString &text, int precision)
+{
+    const QStringList parts = text.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return text;
+    const QString whole = parts.first();
+    const QString fraction = parts.value(1);
+    const int kept = int(std::min<qsizetype>(qBound(0, precision, 6), fraction.size()));
+    QString digits = whole + fraction.left(kept);
+    const bool up = kept < fraction.size() && fraction.at(kept) >= QLatin1Char('5') && fraction.at(kept) <= QLatin1Char('9');
+    const bool numeric = std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+');
+    });
+    if (up && numeric) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i).isDigit(); --i) {
+            if (digits.at(i) != QLatin1Char('9')) {
+                digits[i] = QChar(digits.at(i).unicode() + 1);
+                break;
+            }
+            digits[i] = QLatin1Char('0');
+        }
+        // Every digit carried over (9.99 to 10.0): one more leading digit.
+        if (i < 0 || !digits.at(i).isDigit())
+            digits.insert(i + 1, QLatin1Char('1'));
+    }
+    const qsizetype point = digits.size() - kept;
+    return kept == 0 ? digits : digits.left(point) + QLatin1Char('.') + digits.mid(point);
+}
+
 QString SRecordTableData::fieldText(quint64 record, int i) const
 {
     if (!d->file->setCurrentRecord(record, false))
@@ -189,11 +220,9 @@ QString SRecordTableData::fieldText(quint64 record, int i) const
         if (text.isEmpty())
             text = QStringLiteral("N/A");
     } else if (i == d->timeColumn) {
-        const QStringList parts = text.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-        if (parts.isEmpty())
+        if (text.split(QLatin1Char('.'), Qt::SkipEmptyParts).isEmpty())
             return QStringLiteral("N/A");
-        const QString cut = parts.value(1).left(qBound(0, d->settings.timePrecision(), 6));
-        text = cut.isEmpty() ? parts.first() : parts.first() + QLatin1Char('.') + cut;
+        text = roundedTime(text, d->settings.timePrecision());
     }
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
@@ -378,13 +407,22 @@ void SRecordTableData::filter()
         return;
     std::unique_ptr<QProgressDialog> dialog(makeDialog(QStringLiteral("Record Filter..."),
                                                        QStringLiteral("Filtering records..."), true));
-    d->hiddenByFilter.clear();
+    // A long filter can be stopped: the box is modal, so its progress steps
+    // take the Cancel click and nothing else.
+    dialog->setCancelButtonText(tr("Cancel"));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    STraceFileRecordFilter *engine = d->file->currentFilter();
+    QMetaObject::Connection cancelled;
+    if (engine)
+        cancelled = connect(dialog.get(), &QProgressDialog::canceled, engine, &STraceFileRecordFilter::cancel);
     QMetaObject::Connection c =
         connect(d->file.get(), &STraceFile::filterProgress, dialog.get(), &QProgressDialog::setValue);
     dialog->show();
-    QCoreApplication::processEvents();
     d->file->applyFilter();
     disconnect(c);
+    disconnect(cancelled);
+    if (engine && engine->wasCancelled())
+        return;
     d->hiddenByFilter = d->file->hiddenRecords();
     reload();
 }

@@ -66,6 +66,10 @@ public:
     bool isCurrentFile() const;
 
     // Seam: sees each progress dialog of a find or filter run once built.
+    // A simulation time text at the given number of decimals, rounded half
+    // up on its own digits (no binary round trip); never more decimals than
+    // the text carries, so the trace's own resolution shows.
+    static QString roundedTime(const QString &text, int precision);
     static void setProgressObserver(std::function<void(QProgressDialog *)> observer);
 
 public slots:

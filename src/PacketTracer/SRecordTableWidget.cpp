@@ -215,6 +215,14 @@ QString recordTableMixedMarks()
 
 } // namespace
 
+void SRecordTableWidget::fitHeadings()
+{
+    // Every heading readable from the start: no column narrower than its title.
+    QHeaderView *header = d->table->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
+}
+
 SRecordTableWidget::SRecordTableWidget(QWidget *parent, const QString &, QProgressDialog *progress)
     : QWidget(parent)
     , d(std::make_unique<Private>())
@@ -377,6 +385,7 @@ void SRecordTableWidget::buildView()
         d->table->setColumnWidth(7, 170);
         d->table->setColumnWidth(8, 130);
     }
+    fitHeadings();
     // Only the selection drives the details: the view moves the current index
     // before it selects, so reacting to that would show the row being left.
     connect(d->table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -387,6 +396,7 @@ void SRecordTableWidget::buildView()
     connect(d->page, &QAbstractItemModel::modelReset, this, [this] {
         d->lastSelectedRow = -1;
         d->currentRow = -1;
+        fitHeadings();
         windowChanged();
     });
     connect(d->scrollBar, &QScrollBar::valueChanged, this, &SRecordTableWidget::setFirstRow);

@@ -150,6 +150,8 @@ public slots:
 
 private:
     void buildView();
+    // No column narrower than its heading.
+    void fitHeadings();
     void selectRow(int row);
     // Selects the row of a shown record; a hidden record selects nothing.
     void selectRecord(quint64 record);

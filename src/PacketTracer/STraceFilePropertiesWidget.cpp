@@ -145,7 +145,9 @@ void STraceFilePropertiesWidget::setFileData(const STraceFileData &data)
     for (const auto &entry : map) {
         if (m_abortRequested)
             break;
-        auto *id = new QTableWidgetItem(QString::number(entry.first));
+        // A number, not its text: ids sort 2, 10, 17, not 10, 17, 2.
+        auto *id = new QTableWidgetItem;
+        id->setData(Qt::DisplayRole, entry.first);
         auto *name = new QTableWidgetItem(entry.second);
         id->setFlags(Qt::ItemIsEnabled);
         name->setFlags(Qt::ItemIsEnabled);
@@ -163,6 +165,10 @@ void STraceFilePropertiesWidget::setFileData(const STraceFileData &data)
     protocolTable->setRowCount(filled);
     protocolTable->sortItems(0, Qt::AscendingOrder);
 
+    protocolTable->resizeColumnToContents(0);
+    // A field too narrow for its text shows the whole of it as its tool tip.
+    for (QLineEdit *edit : {fileNameEdit, fileSizeEdit, recordCountEdit, versionEdit, scenarioEdit})
+        edit->setToolTip(edit->text());
     commentsEdit->setToolTip(data.comments());
     lastModifiedEdit->setToolTip(data.lastModified());
     filePathEdit->setToolTip(data.path());

@@ -13,7 +13,7 @@ struct STracerSettingsValues
 {
     QString path;
     QStringList recent;
-    int precision = 6;
+    int precision = STracerSettings::DefaultPrecision;
 };
 
 STracerSettingsValues &tracerSettingsValues()
@@ -83,7 +83,9 @@ void STracerSettings::setTimePrecision(int precision)
 void STracerSettings::readFrom(QIODevice *device, QStringList *recent, int *precision)
 {
     recent->clear();
-    *precision = 0;
+    // A file that stores no precision (a fresh one) keeps the default: a
+    // precision of 0 would show every time under a second as 0.
+    *precision = DefaultPrecision;
     QDataStream in(device);
     in.setVersion(QDataStream::Qt_4_8);
     in.setByteOrder(QDataStream::BigEndian);

@@ -12,6 +12,8 @@ class STracerSettings
 {
 public:
     static constexpr int MaxRecentFiles = 5;
+    // Microseconds: what a trace's times carry, so a fresh user sees them.
+    static constexpr int DefaultPrecision = 6;
 
     STracerSettings();
     ~STracerSettings();

@@ -70,6 +70,8 @@ private slots:
     void fileNames();
     void refusalsAndFailures();
     void imageThroughTheChosenFilter();
+    void imageFormatFromTypedName_data();
+    void imageFormatFromTypedName();
     void printingGivesOnePage();
 
 private:
@@ -396,6 +398,41 @@ void TestAnalyzerExport::imageThroughTheChosenFilter()
     m_app->slotOpenUserManual();
     m_app->slotExportAsImage();
     QCOMPARE(m_app->lastStatus(), QStringLiteral("Help Avaiable."));
+}
+
+void TestAnalyzerExport::imageFormatFromTypedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("png typed, bmp filter") << "graph.png" << "BMP files (*.bmp)" << "graph.png" << QByteArray("png");
+    QTest::newRow("bmp typed, png filter") << "graph.bmp" << "PNG files (*.png)" << "graph.bmp" << QByteArray("bmp");
+    QTest::newRow("upper-case extension") << "graph.PNG" << "BMP files (*.bmp)" << "graph.PNG" << QByteArray("png");
+    QTest::newRow("no extension: the filter's") << "graph" << "BMP files (*.bmp)" << "graph.bmp" << QByteArray("bmp");
+    QTest::newRow("not an image extension") << "graph.v2" << "PNG files (*.png)" << "graph.v2.png"
+                                            << QByteArray("png");
+}
+
+void TestAnalyzerExport::imageFormatFromTypedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, format);
+    pick("Packets Received");
+    m_app->graphTabs()->show();
+    BUFDialogSeam::Answer answer;
+    answer.accepted = true;
+    answer.paths = {m_out.filePath(typed)};
+    answer.selectedFilter = filter;
+    m_answers = {answer, answer};
+    m_app->slotExportAsImage();
+    QCOMPARE(QImageReader(m_out.filePath(written)).format(), format);
+    QCOMPARE(m_app->lastStatus(), QStringLiteral("Graph Exported as image"));
+    // The next export starts with the filter chosen this time.
+    m_app->slotExportAsImage();
+    QCOMPARE(m_requests.last().selectedFilter, filter);
 }
 
 void TestAnalyzerExport::printingGivesOnePage()

@@ -6,6 +6,7 @@
 #include "Analyzer/SGraphBuilder.h"
 #include "Analyzer/SStatFileData.h"
 #include "Analyzer/STextBrowser.h"
+#include "Analyzer/SThumbnailView.h"
 #include "Framework/BUFGUILayout.h"
 #include "support/TestSupport.h"
 
@@ -97,6 +98,9 @@ private slots:
     void closingTheLastFileThenBuildingAgain();
     void progressEndsWithItsWork();
     void sampleTreePages();
+    void graphsStayWithTheirData();
+    void sumAndAverageRedraw();
+    void nodePagingToolBar();
     void menuState_data();
     void menuState();
     void canMergeGraphs_data();
@@ -397,10 +401,11 @@ void TestAnalyzerMode::pickMetric()
     QCOMPARE(m_app->state().graphs.size(), 1);
     QCOMPARE(m_app->state().graphs.first()->metric(), QStringLiteral("Packets Dropped"));
 
-    // By IP address: the other tool box, and the tab says so.
+    // By IP address: the other tool box, and the tab says so. The graph by
+    // node stays until a graph by address takes its place.
     action("Analyzer.MN.CompareIPAddr")->setChecked(true);
     m_app->slotSetIPAddress();
-    QCOMPARE(tabs->count(), 0);
+    QCOMPARE(tabs->count(), 1);
     QTreeWidgetItem *byAddress = metricItem(m_app->metricToolBox(), QStringLiteral("Network"), QStringLiteral("IP"),
                                             QStringLiteral("Packets Received"));
     QVERIFY(byAddress);
@@ -472,6 +477,93 @@ void TestAnalyzerMode::progressEndsWithItsWork()
     QCOMPARE(progressDialogs().size(), 0);
 }
 
+void TestAnalyzerMode::graphsStayWithTheirData()
+{
+    click("MultipleGraph");
+    QVERIFY(load({samplePath("run1.stat")}));
+    auto *tabs = m_app->graphTabs();
+    runStep(QStringLiteral("pick A"));
+    QWidget *first = tabs->widget(0);
+
+    // Another file opened: the first file's graph stays open.
+    QVERIFY(load({samplePath("run2.stat")}));
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->widget(0), first);
+    runStep(QStringLiteral("pick A"));
+    QCOMPARE(tabs->count(), 2);
+
+    // Another comparison: the graphs by node stay; the same metric by
+    // address is a graph of its own.
+    click("CompareIPAddr");
+    QCOMPARE(tabs->count(), 2);
+    runStep(QStringLiteral("pick A"));
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(2), QStringLiteral("[IP :  Packets Received] Compare By : IP Address"));
+    QCOMPARE(m_app->state().graphs.size(), 3);
+
+    // Closing run2 closes its two graphs only, and Multiple Graphs stays.
+    m_app->slotCloseStatFile(1);
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->widget(0), first);
+    QCOMPARE(m_app->state().graphs.size(), 1);
+    QVERIFY(action("Analyzer.MN.MultipleGraph")->isChecked());
+    QCOMPARE(m_app->state().multipleGraphs, 1);
+    click("CompareNodeWise");
+    click("SingleGraph");
+}
+
+void TestAnalyzerMode::sumAndAverageRedraw()
+{
+    QVERIFY(load({samplePath("run1.stat"), samplePath("run2.stat")}));
+    auto *tabs = m_app->graphTabs();
+    runStep(QStringLiteral("pick A"));
+    QCOMPARE(tabs->count(), 1);
+    QVERIFY(tabs->tabText(0).endsWith(QStringLiteral(" : Average per node")));
+    const GraphDataVector average = m_app->state().graphs.first()->data();
+
+    // The open graph is built again with the other combination, in place.
+    click("CompareMetricSum");
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(m_app->state().graphs.size(), 1);
+    QCOMPARE(m_app->state().graphs.first()->combineMode(), 1);
+    QVERIFY(tabs->tabText(0).endsWith(QStringLiteral(" : Sum per node")));
+    QVERIFY(m_app->state().graphs.first()->data() != average);
+
+    click("CompareMetricAverage");
+    QVERIFY(tabs->tabText(0).endsWith(QStringLiteral(" : Average per node")));
+    QCOMPARE(m_app->state().graphs.first()->data(), average);
+}
+
+void TestAnalyzerMode::nodePagingToolBar()
+{
+    QAction *first = action("Analyzer.MN.GotoFirstNode");
+    QAction *last = action("Analyzer.MN.GotoLastNode");
+    QVERIFY(!first->isEnabled());
+    // A switch of modes enables every action; coming back sets paging again.
+    last->setEnabled(true);
+    m_app->activate();
+    QVERIFY(!last->isEnabled());
+    QVERIFY(load({samplePath("run1.stat")}));
+    runStep(QStringLiteral("pick A"));
+    QVERIFY(first->isEnabled() && last->isEnabled());
+    auto *strip = qobject_cast<SThumbnailBarView *>(m_app->thumbnailStack()->currentWidget());
+    QVERIFY(strip);
+    strip->resize(700, 200);
+    strip->layoutMarker();
+    strip->renderImage();
+    strip->setMarker(QRectF(10, 10, 100, 180));
+    m_app->slotGotoLastNode();
+    QVERIFY(strip->marker().x() > 10);
+    m_app->slotGotoFirstNode();
+    QCOMPARE(strip->marker().x(), 10.0);
+
+    // A histogram's strip does not page: the tool bar says so.
+    click("HistogramGraph");
+    runStep(QStringLiteral("pick A"));
+    QVERIFY(!first->isEnabled());
+    click("BarGraph");
+}
+
 void TestAnalyzerMode::sampleTreePages()
 {
     QVERIFY(load({samplePath("run1.stat")}));
@@ -516,7 +608,8 @@ void TestAnalyzerMode::click(const char *name)
         {QStringLiteral("SingleGraph"), "slotSingleGraph"},       {QStringLiteral("MultipleGraph"), "slotMultipleGraph"},
         {QStringLiteral("BarGraph"), "slotBarGraph"},             {QStringLiteral("HistogramGraph"), "slotHistogram"},
         {QStringLiteral("CompareNodeWise"), "slotSetNode"},       {QStringLiteral("CompareIPAddr"), "slotSetIPAddress"},
-        {QStringLiteral("DisplayNodeName"), "slotDisplayNodeNames"}};
+        {QStringLiteral("DisplayNodeName"), "slotDisplayNodeNames"},
+        {QStringLiteral("CompareMetricSum"), "slotCmpSum"},       {QStringLiteral("CompareMetricAverage"), "slotCmpAverage"}};
     QAction *item = action(qPrintable(QLatin1String("Analyzer.MN.") + QLatin1String(name)));
     QVERIFY2(item->isEnabled(), name);
     item->setChecked(!item->isChecked());
@@ -641,9 +734,10 @@ void TestAnalyzerMode::menuState_data()
     QTest::newRow("bar option again") << "histogram|bar" << "" << none << single << "Bar Graph Option Selected";
     QTest::newRow("bar option in force says nothing")
         << "bar" << "" << none << single << "File(s) Analyzed. Click any metric to view graphs";
-    QTest::newRow("by address closes the graphs") << "pick A|ip" << "" << none
-                                                  << "SingleGraph BarGraph CompareIPAddr"
-                                                  << "IPAddress wise Comparison selected";
+    QTest::newRow("by address keeps the graphs") << "pick A|ip" << "A"
+        << "AsImage Print GraphProperties ExportMenu Close DelimitedCurrentGraph DelimitedAllOpenedGraph"
+                                                 << "SingleGraph BarGraph CompareIPAddr"
+                                                 << "IPAddress wise Comparison selected";
     QTest::newRow("histogram graph") << "histogram|pick A" << "A"
                                      << "AsImage Print GraphProperties BinWidthToolbarMenu BinWidth ExportMenu Close "
                                         "DelimitedCurrentGraph DelimitedAllOpenedGraph"

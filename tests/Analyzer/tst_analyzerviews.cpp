@@ -119,6 +119,7 @@ private slots:
     void thumbnailPointer();
     void barPaging();
     void logScaleAndCollapse();
+    void manyBarsShowTheirValues();
     void binWidth_data();
     void binWidth();
     void histogramStrip();
@@ -238,10 +239,21 @@ void TestAnalyzerViews::ticks()
     QVERIFY(SGraphView::yTicks(80, 0, 0, 1, 500).isEmpty());
     QVERIFY(SGraphView::yTicks(0, 1e-300, 0, 1e300, 500).size() < 20001);
 
-    QCOMPARE(SGraphView::tickLabel(0, true), QStringLiteral("0"));
-    QCOMPARE(SGraphView::tickLabel(1, true), QStringLiteral("1"));
-    QCOMPARE(SGraphView::tickLabel(3, true), QStringLiteral("1000"));
-    QCOMPARE(SGraphView::tickLabel(3, false), QStringLiteral("3"));
+    QCOMPARE(SGraphView::tickLabel(3), QStringLiteral("3"));
+
+    // A log-scaled axis is valued in the data's units: decades, with 2 and 5
+    // between them only when a decade is at least 60 pixels tall.
+    const auto values = [](const QVector<SGraphView::YTick> &ticks) {
+        QList<double> out;
+        for (const auto &t : ticks)
+            out << t.value;
+        return out;
+    };
+    QCOMPARE(values(SGraphView::logYTicks(20, 0, 1, 60)), (QList<double>{0, 1, 10, 100}));
+    const auto fine = SGraphView::logYTicks(100, 0, 1, 110);
+    QCOMPARE(values(fine), (QList<double>{0, 1, 2, 5, 10}));
+    QCOMPARE(fine[1].y, 100 * std::log10(2.0));
+    QVERIFY(SGraphView::logYTicks(100, 20000, 1, 500).isEmpty());
 }
 
 void TestAnalyzerViews::barViewRender()
@@ -707,20 +719,70 @@ void TestAnalyzerViews::logScaleAndCollapse()
     strip.slotCollapseGraph(false);
     QCOMPARE(strip.shownBars(), bars);
 
-    // Log scale through the settings: values above 1 become their log10,
-    // the rest 0; switching it off brings the bars back as received.
-    const GraphDataVector small = {bar("1", -1, {{0, 0.5, 0.5, {}}}), bar("2", -1, {{0, 100, 100, {}}})};
+    // Log scale through the settings: a value v is drawn as log10(1 + v),
+    // so 1 stays visible and 0 stays 0; switching it off brings the bars
+    // back as received.
+    const GraphDataVector small = {bar("1", -1, {{0, 0.5, 0.5, {}}}), bar("2", -1, {{0, 99, 99, {}}}),
+                                   bar("3", -1, {{0, 1, 1, {}}}), bar("4", -1, {{0, 0, 0, {}}})};
     strip.setGraphData(small, threeColours(), SGraphViewSetting());
     SGraphViewSetting log;
     log.setLogScale(true);
     strip.slotUpdateGraphSettings(log);
-    QCOMPARE(strip.shownBars()[0].segments[0].value, 0.0);
+    QCOMPARE(strip.shownBars()[0].segments[0].value, std::log10(1.5));
     QCOMPARE(strip.shownBars()[1].segments[0].value, 2.0);
     QCOMPARE(strip.shownBars()[1].segments[0].drawValue, 2.0);
+    QVERIFY(strip.shownBars()[2].segments[0].value > 0.3);
+    QCOMPARE(strip.shownBars()[3].segments[0].value, 0.0);
     QCOMPARE(view.completeData()[1].segments[0].value, 2.0);
     QVERIFY(view.settings().logScale());
+
+    // Collapse keeps hiding empty bars under log scale, switched in either order.
+    strip.slotCollapseGraph(true);
+    QCOMPARE(strip.shownBars().size(), 3);
+    strip.slotUpdateGraphSettings(SGraphViewSetting());
+    QCOMPARE(strip.shownBars(), small.mid(0, 3));
+    strip.slotUpdateGraphSettings(log);
+    QCOMPARE(strip.shownBars().size(), 3);
+    QCOMPARE(strip.shownBars()[1].segments[0].value, 2.0);
+    strip.slotCollapseGraph(false);
+    QCOMPARE(strip.shownBars().size(), 4);
     strip.slotUpdateGraphSettings(SGraphViewSetting());
     QCOMPARE(strip.shownBars(), small);
+}
+
+void TestAnalyzerViews::manyBarsShowTheirValues()
+{
+    // Far more bars than pixels: every pixel column shows its tallest bar in
+    // the legend's colour, in the strip and in the big view alike.
+    GraphDataVector bars;
+    for (int i = 0; i < 20000; ++i)
+        bars.append(bar(QString::number(i + 1), -1, {{0, i % 7 == 3 ? 4.0 : 1.0, i % 7 == 3 ? 4.0 : 1.0, {}}}));
+    SThumbnailBarView strip;
+    strip.resize(400, 150);
+    SBarGraphView view;
+    view.resize(700, 500);
+    view.setComparisonLabel(QStringLiteral("Node"));
+    connect(&strip, &SThumbnailBarView::updateGraphViewData, &view, &SBarGraphView::setThumbnailUpdatedGraphData);
+    connect(&strip, &SThumbnailBarView::updateGraphCompleteData, &view, &SBarGraphView::setCompleteGraphData);
+    strip.setGraphData(bars, threeColours(), SGraphViewSetting());
+    strip.layoutMarker();
+    strip.renderImage();
+    const QImage thumbnail = strip.renderedImage().toImage();
+    const QColor red(255, 0, 0);
+    // The tallest value, 4, reaches 4 / 4.8 of the 130-pixel drawing area.
+    const int high = 140 - 100;
+    int redColumns = 0;
+    for (int x = 11; x < 389; ++x)
+        redColumns += thumbnail.pixelColor(x, high) == red;
+    QCOMPARE(redColumns, 389 - 11);
+
+    QImage image(view.size(), QImage::Format_ARGB32);
+    view.render(&image);
+    // Plot from x 120 to 660, y from 80 to 420; the value 4 spans most of it.
+    int shown = 0;
+    for (int x = 121; x < 655; ++x)
+        shown += image.pixelColor(x, 200) == red;
+    QVERIFY2(shown > (655 - 121) * 9 / 10, qPrintable(QString::number(shown)));
 }
 
 void TestAnalyzerViews::binWidth_data()
@@ -809,17 +871,19 @@ void TestAnalyzerViews::histogramStrip()
     QCOMPARE(complete.count(), 1);
     QCOMPARE(complete.last()[3].toDouble(), 0.5);
     QCOMPARE(strip.unit(), 40.0);
-    QCOMPARE(strip.drawnBinWidth(), 20.0);
+    // A bin is as wide as its interval: neighbours touch.
+    QCOMPARE(strip.drawnBinWidth(), 40.0);
     QCOMPARE(strip.yMax(), 4.8);
     strip.layoutMarker();
     const auto record = handOver.last()[0].value<Thumbnail2NewHistogramGraph>();
     QCOMPARE(record.data.size(), 3);
     QCOMPARE(record.data[2].interval, 9.0);
-    QCOMPARE(record.data[2].xPos, 9 * 40 + 10.0);
-    QCOMPARE(record.binDrawWidth, 20.0);
+    QCOMPARE(record.data[2].xPos, 9 * 40.0);
+    QCOMPARE(record.data[1].xPos - record.data[0].xPos, record.binDrawWidth);
+    QCOMPARE(record.binDrawWidth, 40.0);
     QCOMPARE(record.xSpan, 400.0);
     QCOMPARE(record.xMin, 0.0);
-    QCOMPARE(strip.minMarkerWidth(), 30.0);
+    QCOMPARE(strip.minMarkerWidth(), 50.0);
 
     // A label that is not a number starts at 0; a new width re-bins.
     strip.setGraphData({bar("x", -1, {{0, 1, 1, {}}})}, -3);
@@ -827,14 +891,14 @@ void TestAnalyzerViews::histogramStrip()
     QCOMPARE(strip.binWidth(), 1.0);
     QCOMPARE(complete.count(), 2);
 
-    // Few bins in a wide strip: 40-pixel bins, and the marker never gets
-    // narrower than 50 nor passes the right limit.
+    // Few bins in a wide strip: bins as wide as their intervals, and the
+    // marker never gets narrower than 50 nor passes the right limit.
     SThumbnailHistogramView wide(1);
     wide.resize(720, 120);
     wide.setGraphData({bar("0", -1, {{0, 1, 1, {}}}), bar("1", -1, {{0, 1, 1, {}}})}, threeColours(),
                       SGraphViewSetting(1), 1);
     wide.layoutMarker();
-    QCOMPARE(wide.drawnBinWidth(), 40.0);
+    QCOMPARE(wide.drawnBinWidth(), 350.0);
     wide.setMarker(QRectF(680, 10, 20, 100));
     wide.renderImage();
     QCOMPARE(wide.marker(), QRectF(660, 10, 50, 100));

@@ -712,7 +712,7 @@ void TestRulePanes::addAndQueueRows()
     QCOMPARE(finder()->ruleCount(), 1);
     QCOMPARE(m_find->ruleList()->model()->rowCount(), 1);
     QCOMPARE(m_find->delegate()->texts.value(0),
-             QStringLiteral("Key: {Header}{Message Sequence Number}\nCondition: Equals to\nValue: 3"));
+             QStringLiteral("Key: {Header}{Message Sequence Number}\nCondition: Equal to\nValue: 3"));
     // Adding leaves the selection-dependent buttons off until a row is pressed.
     QCOMPARE(enabledMask(paneButtons(m_find)), QStringLiteral("0010011"));
     QCOMPARE(enabledMask(paneButtons(m_filter)), QStringLiteral("0010011"));
@@ -941,8 +941,9 @@ void TestRulePanes::properties_data()
     QTest::addColumn<QString>("modifiedText");
     QTest::addColumn<QString>("countText");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("full") << qint64(2048) << quint64(12) << QList<int>{2, 10, 17} << "2048 bytes" << "Fri 12:00" << "12"
-                          << QStringList{"10", "17", "2"};
+    // Protocol ids sort as numbers.
+    QTest::newRow("full") << qint64(2048) << quint64(12) << QList<int>{2, 100, 10, 17} << "2048 bytes" << "Fri 12:00"
+                          << "12" << QStringList{"2", "10", "17", "100"};
     QTest::newRow("empty file") << qint64(0) << quint64(0) << QList<int>{} << "" << "" << "" << QStringList{};
     QTest::newRow("no records") << qint64(90) << quint64(0) << QList<int>{1} << "90 bytes" << "Fri 12:00" << ""
                                 << QStringList{"1"};

@@ -354,6 +354,21 @@ void TestTraceOpenFiles::filterEdges()
     QCOMPARE(file.hiddenRecords(), (QList<quint64>{5, 6, 12, 13}));
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last(), 100);
+    QVERIFY(!filter->wasCancelled());
+
+    // A run cancelled at its first progress step changes nothing shown.
+    filter->addRule(QStringLiteral("{Header}{Originating Node}"), new SNumericalSearchCondition(0), QStringLiteral("1"));
+    const QMetaObject::Connection stop =
+        connect(&file, &STraceFile::filterProgress, filter, &STraceFileRecordFilter::cancel);
+    file.applyFilter();
+    disconnect(stop);
+    QVERIFY(filter->wasCancelled());
+    QCOMPARE(file.hiddenRecords(), (QList<quint64>{5, 6, 12, 13}));
+    QVERIFY(file.isRecordVisible(1) && !file.isRecordVisible(5));
+    file.applyFilter();
+    QVERIFY(!filter->wasCancelled());
+    QVERIFY(file.hiddenRecords().size() > 4);
+
     filter->addRule(QStringLiteral("{Body}{cbr}{Sequence Number}"), new SNumericalSearchCondition(0), QStringLiteral("0"));
     QVERIFY(filter->strategy(0)); // replaced: SHOW again
 }

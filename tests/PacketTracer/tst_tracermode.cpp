@@ -303,8 +303,10 @@ void TestTracerMode::precisionFromFile_data()
     QTest::newRow("7 clamps to 6") << STracerSettings::serialize({QStringLiteral("/a.trace")}, 7) << 6 << 1;
     QTest::newRow("-1 clamps to 0") << STracerSettings::serialize({}, -1) << 0 << 0;
     QTest::newRow("2 stays") << STracerSettings::serialize({QStringLiteral("/a"), QStringLiteral("/b")}, 2) << 2 << 2;
-    QTest::newRow("empty file") << QByteArray() << 0 << 0;
-    QTest::newRow("count beyond data") << QByteArray("\0\0\0\x09\0\0\0\2\0x", 10) << 0 << 1;
+    // A file without a stored precision keeps the default, so that times
+    // under a second do not all read 0.
+    QTest::newRow("empty file") << QByteArray() << 6 << 0;
+    QTest::newRow("count beyond data") << QByteArray("\0\0\0\x09\0\0\0\2\0x", 10) << 6 << 1;
 }
 
 void TestTracerMode::precisionFromFile()
@@ -347,13 +349,13 @@ void TestTracerMode::precisionDialogRewritesFile()
         return value;
     });
     QFile::remove(rcPath());
-    QFile(rcPath()).open(QIODevice::WriteOnly); // empty: precision 0
+    QFile(rcPath()).open(QIODevice::WriteOnly); // empty: the default precision
     m_app->slotSettingsTimePrecision();
-    QCOMPARE(shown, 0);
+    QCOMPARE(shown, 6);
     QCOMPARE(range[0], 0);
     QCOMPARE(range[1], 6);
     QCOMPARE(label, QStringLiteral("Simulation Time Precision"));
-    QCOMPARE(readAll(rcPath()), STracerSettings::serialize({}, 0)); // unchanged value, file still written
+    QCOMPARE(readAll(rcPath()), STracerSettings::serialize({}, 6)); // unchanged value, file still written
     SPacketTracerApp::setPrecisionDialog([](QWidget *, const QString &, const QString &, int, int, int, bool *ok) {
         *ok = true;
         return 5;

@@ -114,6 +114,8 @@ private slots:
     void pagedWindow();
     void sorting();
     void timePrecision();
+    void roundedTime_data();
+    void roundedTime();
     void findAndFilterDialogs();
     void expandedStateShared();
     // The record commands and the tabs that pass them on.
@@ -395,8 +397,20 @@ void TestTracerOpen::tableColumns()
         headings << model->headerText(c);
     QCOMPARE(headings, (QStringList{"Index", "Type", "Mark", "Tracing Node", "Tracing Protocol", "Simulation Time",
                                     "Originating Node", "Message Sequence Number", "Originating Protocol", "Action"}));
-    QCOMPARE(table()->table()->columnWidth(7), 170);
-    QCOMPARE(table()->table()->columnWidth(8), 130);
+    QVERIFY(table()->table()->columnWidth(7) >= 170);
+    QVERIFY(table()->table()->columnWidth(8) >= 130);
+    // No heading is cut, from the first look on, nor after the model resets.
+    const auto headingsFit = [this] {
+        QHeaderView *header = table()->table()->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->sectionSize(c) < header->sectionSizeHint(c))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(headingsFit());
+    model->reload();
+    QVERIFY(headingsFit());
     QCOMPARE(model->cellText(0, 0), QStringLiteral("1"));
     QCOMPARE(model->cellText(1, 4), QStringLiteral("udp"));
     QCOMPARE(model->cellText(0, 9), QStringLiteral("SEND"));
@@ -682,21 +696,44 @@ void TestTracerOpen::timePrecision()
     const QString full = STraceFile().recordText(0).section(QLatin1Char(' '), 3, 3);
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     struct Case { int precision; QString expected; };
-    const QList<Case> cases{{6, full.left(full.indexOf(QLatin1Char('.')) + 7)},
-                            {3, full.left(full.indexOf(QLatin1Char('.')) + 4)},
-                            {0, full.left(full.indexOf(QLatin1Char('.')))}};
+    const QList<Case> cases{{6, SRecordTableData::roundedTime(full, 6)},
+                            {3, SRecordTableData::roundedTime(full, 3)},
+                            {0, SRecordTableData::roundedTime(full, 0)}};
     for (const Case &c : cases) {
         settings->setTimePrecision(c.precision);
         table()->setTimePrecision();
         QCOMPARE(model->cellText(0, 5), c.expected);
     }
     QCOMPARE(changed.size(), 3);
-    // Digits are cut without carry. A new table reads "tracer.rc", which holds the
+    // A new table reads "tracer.rc", which holds the
     // precision once the settings object that changed it is gone.
     settings->setTimePrecision(2);
     settings.reset();
     QCOMPARE(SRecordTableData().cellText(0, 5).size(), full.indexOf(QLatin1Char('.')) + 3);
     STracerSettings().setTimePrecision(6);
+}
+
+void TestTracerOpen::roundedTime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rounds down") << "12.3441789" << 3 << "12.344";
+    QTest::newRow("rounds up") << "12.3456789" << 3 << "12.346";
+    QTest::newRow("under a second, precision 6") << "0.000123456789" << 6 << "0.000123";
+    QTest::newRow("under a second, rounds up") << "0.000000600" << 6 << "0.000001";
+    QTest::newRow("carry into the whole part") << "9.9996" << 3 << "10.000";
+    QTest::newRow("carry at precision 0") << "0.5" << 0 << "1";
+    QTest::newRow("keeps the trace's resolution") << "1.5" << 6 << "1.5";
+    QTest::newRow("no fraction") << "42" << 3 << "42";
+}
+
+void TestTracerOpen::roundedTime()
+{
+    QFETCH(QString, text);
+    QFETCH(int, precision);
+    QFETCH(QString, expected);
+    QCOMPARE(SRecordTableData::roundedTime(text, precision), expected);
 }
 
 void TestTracerOpen::findAndFilterDialogs()

@@ -291,16 +291,23 @@ void TestTraceRules::describe_data()
     QTest::addColumn<bool>("list");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("related rule") << "{Header}{Originating Node}" << 1 << "3" << false
-                                  << QStringList{"Key: {Header}{Originating Node}", "Condition: Equals to", "Value: 3"};
+                                  << QStringList{"Key: {Header}{Originating Node}", "Condition: Equal to", "Value: 3"};
     QTest::newRow("string rule") << "{Body}{ipv4}{Source Address}" << 2 << "192" << false
                                  << QStringList{"Key: {Body}{ipv4}{Source Address}", "Condition: Contains (Case In-sensitive)",
                                                 "Value: 192"};
     QTest::newRow("enumeration") << "{Header}{Action}{Action}" << 1 << "2" << false
-                                 << QStringList{"Key: {Header}{Action}{Action}", "Condition: Equals to", "Value: 2 (ENQUEUE)"};
+                                 << QStringList{"Key: {Header}{Action}{Action}", "Condition: Equal to", "Value: 2 (ENQUEUE)"};
     QTest::newRow("enumeration without the value") << "{Header}{Action}{Action}" << 1 << "9" << false
-                                                   << QStringList{"Key: {Header}{Action}{Action}", "Condition: Equals to", "Value: 9 ()"};
-    QTest::newRow("list") << "{Header}{Originating Node}" << 1 << "" << true
-                          << QStringList{"Key: {Header}{Originating Node}", "Condition: Equals to", "Value: Range or Selection List"};
+                                                   << QStringList{"Key: {Header}{Action}{Action}", "Condition: Equal to", "Value: 9 ()"};
+    // A rule over several values reads back the values chosen.
+    QTest::newRow("range") << "{Header}{Originating Node}" << 3 << "" << true
+                           << QStringList{"Key: {Header}{Originating Node}", "Condition: Range", "Value: 1 to 2"};
+    QTest::newRow("selection list") << "{Header}{Originating Node}" << 4 << "" << true
+                                    << QStringList{"Key: {Header}{Originating Node}", "Condition: Selection List",
+                                                   "Value: 1, 2"};
+    QTest::newRow("enumeration list") << "{Header}{Action}{Action}" << 4 << "" << true
+                                      << QStringList{"Key: {Header}{Action}{Action}", "Condition: Selection List",
+                                                     "Value: 1 (RECV), 2 (ENQUEUE)"};
     QTest::newRow("no condition") << "{Header}{Action}" << 0 << "" << false
                                   << QStringList{"Key: {Header}{Action}", "Condition: No condition specified", "Value: "};
 }
@@ -313,9 +320,15 @@ void TestTraceRules::describe()
     QFETCH(bool, list);
     QFETCH(QStringList, lines);
     STraceFileRecordFinder finder;
-    SSearchCondition *condition = kind == 1 ? static_cast<SSearchCondition *>(new SNumericalSearchCondition(0))
-                                  : kind == 2 ? new SStringSearchCondition(1, false)
-                                              : nullptr;
+    // kind: 1 numerical "Equal to", 2 string "Contains", 3 numerical range,
+    // 4 numerical selection list, 0 none.
+    SSearchCondition *condition = nullptr;
+    if (kind == 2)
+        condition = new SStringSearchCondition(1, false);
+    else if (kind != 0)
+        condition = new SNumericalSearchCondition(kind == 3   ? SNumericalSearchCondition::Range
+                                                  : kind == 4 ? SNumericalSearchCondition::SelectionList
+                                                              : SNumericalSearchCondition::EqualTo);
     const int index = list ? finder.addRule(key, condition, QStringList{"1", "2"}) : finder.addRule(key, condition, value);
     QCOMPARE(finder.describeRule(index), lines);
     QCOMPARE(finder.describeRule(finder.ruleCount()), QStringList());

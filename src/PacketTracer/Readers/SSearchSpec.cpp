@@ -152,7 +152,8 @@ int searchNumericCompare(const QString &r, const QString &v, const SDataType *ty
     return c;
 }
 
-const char *const kSearchNumericTexts[] = {"Equals to", "Greater than", "Less than", "Greater than or equal to",
+// The wording of the rule editor's operator box, so a rule reads back as chosen.
+const char *const kSearchNumericTexts[] = {"Equal to", "Greater than", "Less than", "Greater than or equal to",
                                            "Less than or equal to", "Not equal to", "Range", "Selection List"};
 const char *const kSearchStringTexts[] = {"Equals To", "Contains", "Begins With", "Ends With", "Not equal to"};
 
@@ -396,15 +397,26 @@ QStringList describeSearchRule(const SSearchSpec &rule)
     lines << QStringLiteral("Key: ") + rule.key;
     lines << QStringLiteral("Condition: ")
                  + (rule.condition ? rule.condition->text() : QStringLiteral("No condition specified"));
+    const SEnumType *enumType = rule.fieldType && rule.fieldType->isA(QStringLiteral("Enum"))
+                                    ? static_cast<const SEnumType *>(rule.fieldType)
+                                    : nullptr;
+    const auto shown = [enumType](const QString &value) {
+        return enumType ? value + QStringLiteral(" (") + enumType->labelOf(value.toInt()) + QLatin1Char(')') : value;
+    };
     if (rule.isValueList) {
-        lines << QStringLiteral("Value: Range or Selection List");
-    } else {
-        QString line = QStringLiteral("Value: ") + rule.value;
-        if (rule.fieldType && rule.fieldType->isA(QStringLiteral("Enum"))) {
-            const auto *e = static_cast<const SEnumType *>(rule.fieldType);
-            line += QStringLiteral(" (") + e->labelOf(rule.value.toInt()) + QLatin1Char(')');
+        const bool range = rule.condition && rule.condition->className() == QLatin1String("SNumericalSearchCondition")
+                           && rule.condition->operatorCode == SNumericalSearchCondition::Range;
+        if (range) {
+            lines << QStringLiteral("Value: ") + shown(rule.valueList.value(0)) + QStringLiteral(" to ")
+                         + shown(rule.valueList.value(1));
+        } else {
+            QStringList values;
+            for (const QString &value : rule.valueList)
+                values << shown(value);
+            lines << QStringLiteral("Value: ") + values.join(QStringLiteral(", "));
         }
-        lines << line;
+    } else {
+        lines << QStringLiteral("Value: ") + shown(rule.value);
     }
     return lines;
 }

@@ -506,6 +506,27 @@ void STraceFile::hideRecord(quint64 record)
     e->dropOrder();
 }
 
+void STraceFile::setFilterResult(const std::vector<quint64> &hidden)
+{
+    STraceFileEntry *e = currentEntry();
+    if (!e || !hasRecords())
+        return;
+    showAllRecords();
+    e->hiddenRecords.clear();
+    if (hidden.empty())
+        return;
+    STraceFileWaitCursor wait;
+    if (e->visibleSet.size() == 0) {
+        e->visibleSet.init(e->data.recordCount());
+        e->visibleSet.fill(true);
+    }
+    for (quint64 record : hidden) {
+        e->visibleSet.clearBit(record);
+        e->hiddenRecords.append(record);
+    }
+    e->dropOrder();
+}
+
 void STraceFile::showRecord(quint64 record)
 {
     STraceFileEntry *e = currentEntry();
@@ -732,7 +753,6 @@ void STraceFile::applyFilter()
         return;
     QMetaObject::Connection c =
         connect(e->filter.get(), &STraceFileRecordFinder::progress, this, &STraceFile::filterProgress);
-    e->hiddenRecords.clear();
     e->filter->apply();
     disconnect(c);
 }

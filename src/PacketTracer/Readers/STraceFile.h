@@ -83,6 +83,9 @@ public:
 
     // ---- showing, hiding and marking
     void hideRecord(quint64 record);
+    // A filter's result: every record shown, then these hidden (in this
+    // order), and they alone make the hidden list.
+    void setFilterResult(const std::vector<quint64> &hidden);
     void showRecord(quint64 record);
     void showAllRecords();
     void hideAllRecords();

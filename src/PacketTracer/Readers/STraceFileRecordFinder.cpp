@@ -385,7 +385,7 @@ bool STraceFileRecordFilter::ruleEvaluated(quint64 record, int rule, bool result
     const bool show = strategy(rule);
     if (show == result)
         return true;
-    m_file->hideRecord(record);
+    m_hidden.push_back(record);
     return false;
 }
 
@@ -411,7 +411,8 @@ void STraceFileRecordFilter::apply()
     if (!f->hasRecords() || ruleCount() == 0)
         return;
     setMatchAny(false);
-    f->showAllRecords();
+    m_cancelled = false;
+    m_hidden.clear();
     const quint64 count = f->recordCount();
     // Progress as the finder reports it, so a long run keeps its dialog alive.
     const double scale = count <= 1 ? 0.0 : 100.0 / double(count - 1);
@@ -423,6 +424,12 @@ void STraceFileRecordFilter::apply()
         if (percent > reported) {
             reported = percent;
             emit progress(percent);
+            if (m_cancelled) {
+                m_hidden.clear();
+                return;
+            }
         }
     }
+    f->setFilterResult(m_hidden);
+    m_hidden.clear();
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class STraceFile;
 
@@ -84,8 +85,15 @@ public:
     // True (SHOW) also for a rule without user data.
     bool strategy(int index) const;
     void setStrategy(int index, bool show);
+    // One pass over the records; the hidden ones are applied together at
+    // the end. A cancel during the pass leaves the shown records as they were.
     void apply();
+    // Stops a running apply at its next progress step.
+    void cancel() { m_cancelled = true; }
+    bool wasCancelled() const { return m_cancelled; }
 
 private:
     std::unique_ptr<STraceFile> m_file;
+    std::vector<quint64> m_hidden;
+    bool m_cancelled = false;
 };
