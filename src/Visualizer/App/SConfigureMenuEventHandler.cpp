@@ -598,10 +598,13 @@ void SConfigureMenuEventHandler::updateDynamicStatisticsAction()
         return;
     }
     action->setProperty("kelioGuarded", true);
-    // The reason only helps where it can be seen.
+    // The reason only helps where it can be seen; and the menu looks again
+    // as it opens, since not every pick on the canvas reports itself.
     for (QObject *holder : action->associatedObjects())
-        if (auto *menu = qobject_cast<QMenu *>(holder))
+        if (auto *menu = qobject_cast<QMenu *>(holder)) {
             menu->setToolTipsVisible(true);
+            connect(menu, &QMenu::aboutToShow, this, &SConfigureMenuEventHandler::updateDynamicStatisticsAction);
+        }
     // The framework enables every action of the mode when it becomes
     // active; the entry stays as the run and the selection have it.
     connect(action, &QAction::enabledChanged, action, [action](bool enabled) {
