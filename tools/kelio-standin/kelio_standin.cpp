@@ -22,6 +22,14 @@
 //   KELIO_STANDIN_SEED=<n>         seed of the generator (default 1)
 //   KELIO_STANDIN_PREPARSE=off|silent|fail|slow|stale
 //   KELIO_STANDIN_STAT=off         no "<run name>.stat" at the run end
+//
+// Besides the animation the run keeps what the monitoring panels ask for:
+// each device's packet counts as dynamic objects "/node/<id>/packetsSent"
+// and "/node/<id>/packetsReceived" (queried with command 10, listened to
+// with 13 and 14) and as the metrics "Packets Sent" (1) and "Packets
+// Received" (2); the details text of a device while its details are shown
+// (20 and 21); the alerts defined with command 15, evaluated every interval
+// over numbers and those object paths; and a two-entry legend.
 
 #include "StandinStatWriter.h"
 
@@ -40,6 +48,8 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cmath>
+#include <optional>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -368,6 +378,7 @@ public:
             from.broadcasts += 1;
             from.unicasts += 1;
             to.received += 1;
+            ok = ok && m_link.sendRecord(QStringLiteral("7 2 %1 2 %2 %3").arg(b).arg(to.received).arg(t));
             if (bIndex == (k + 1) % n) {
                 from.clientPackets += 1;
                 to.serverPackets += 1;
@@ -381,7 +392,57 @@ public:
                 ok = m_link.sendRecord(QStringLiteral("7 2 %1 1 %2 %3").arg(a).arg(m_sent[a]).arg(t));
             }
         }
-        return ok && m_link.sendRecord(QStringLiteral("0 %1").arg(m_now));
+        return ok && sendMonitoring() && m_link.sendRecord(QStringLiteral("0 %1").arg(m_now));
+    }
+
+    // Commands of the monitoring panels (types 10, 13, 14, 15, 20 and 21);
+    // false for any other type.
+    bool applyMonitorCommand(int type, const QString &text)
+    {
+        switch (type) {
+        case 10:
+            sendObjectValue(text);
+            return true;
+        case 13:
+            m_listened.insert(text);
+            sendObjectValue(text);
+            return true;
+        case 14:
+            m_listened.remove(text);
+            return true;
+        case 15:
+            applyAlertCommand(text);
+            return true;
+        case 20:
+        case 21: {
+            bool ok = false;
+            const quint32 id = text.trimmed().toUInt(&ok);
+            if (!ok || countsIndex(id) < 0)
+                return true;
+            if (type == 20) {
+                m_details.insert(id);
+                sendDetails(id);
+            } else {
+                m_details.remove(id);
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // The value of an alert formula: numbers, the object paths above, the
+    // four operators and parentheses; nothing when the text is no formula
+    // or divides by zero.
+    std::optional<double> evaluate(const QString &formula) const
+    {
+        Parser parser{this, formula, 0};
+        const std::optional<double> value = parser.sum();
+        parser.skipBlanks();
+        if (!value || parser.at < formula.size() || !std::isfinite(*value))
+            return std::nullopt;
+        return value;
     }
 
     bool finalize()
@@ -425,6 +486,201 @@ public:
     }
 
 private:
+    struct Alert
+    {
+        QString name, formula, low, medium, high;
+    };
+
+    struct Parser
+    {
+        const Run *run;
+        const QString &text;
+        qsizetype at;
+
+        void skipBlanks()
+        {
+            while (at < text.size() && text.at(at).isSpace())
+                ++at;
+        }
+        bool take(QChar c)
+        {
+            skipBlanks();
+            if (at < text.size() && text.at(at) == c) {
+                ++at;
+                return true;
+            }
+            return false;
+        }
+        std::optional<double> sum()
+        {
+            std::optional<double> v = product();
+            while (v) {
+                if (take(QLatin1Char('+'))) {
+                    const std::optional<double> r = product();
+                    v = r ? std::optional<double>(*v + *r) : std::nullopt;
+                } else if (take(QLatin1Char('-'))) {
+                    const std::optional<double> r = product();
+                    v = r ? std::optional<double>(*v - *r) : std::nullopt;
+                } else {
+                    break;
+                }
+            }
+            return v;
+        }
+        std::optional<double> product()
+        {
+            std::optional<double> v = factor();
+            while (v) {
+                if (take(QLatin1Char('*'))) {
+                    const std::optional<double> r = factor();
+                    v = r ? std::optional<double>(*v * *r) : std::nullopt;
+                } else if (take(QLatin1Char('/'))) {
+                    const std::optional<double> r = factor();
+                    v = r && *r != 0 ? std::optional<double>(*v / *r) : std::nullopt;
+                } else {
+                    break;
+                }
+            }
+            return v;
+        }
+        std::optional<double> factor()
+        {
+            if (take(QLatin1Char('-'))) {
+                const std::optional<double> v = factor();
+                return v ? std::optional<double>(-*v) : std::nullopt;
+            }
+            if (take(QLatin1Char('('))) {
+                const std::optional<double> v = sum();
+                return v && take(QLatin1Char(')')) ? v : std::nullopt;
+            }
+            skipBlanks();
+            const qsizetype from = at;
+            // An operand is a number, or a path: "/" where an operand is
+            // due starts one, and it runs to the next blank, operator or
+            // parenthesis other than its own separators.
+            if (at < text.size() && text.at(at) == QLatin1Char('/')) {
+                while (at < text.size()
+                       && (text.at(at).isLetterOrNumber() || text.at(at) == QLatin1Char('/')
+                           || text.at(at) == QLatin1Char('_') || text.at(at) == QLatin1Char('.')))
+                    ++at;
+                return run->objectValue(text.mid(from, at - from));
+            }
+            while (at < text.size() && (text.at(at).isDigit() || text.at(at) == QLatin1Char('.')))
+                ++at;
+            bool ok = false;
+            const double v = text.mid(from, at - from).toDouble(&ok);
+            return ok ? std::optional<double>(v) : std::nullopt;
+        }
+    };
+
+    int countsIndex(quint32 id) const
+    {
+        for (int k = 0; k < m_counts.size(); ++k)
+            if (m_counts.at(k).id == id)
+                return k;
+        return -1;
+    }
+
+    // "/node/<id>/packetsSent" and "/node/<id>/packetsReceived".
+    std::optional<double> objectValue(const QString &path) const
+    {
+        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (parts.size() != 3 || parts.at(0) != QLatin1String("node"))
+            return std::nullopt;
+        bool ok = false;
+        const int k = countsIndex(parts.at(1).toUInt(&ok));
+        if (!ok || k < 0)
+            return std::nullopt;
+        if (parts.at(2) == QLatin1String("packetsSent"))
+            return double(m_counts.at(k).unicasts);
+        if (parts.at(2) == QLatin1String("packetsReceived"))
+            return double(m_counts.at(k).received);
+        return std::nullopt;
+    }
+
+    bool sendObjectValue(const QString &path)
+    {
+        const std::optional<double> value = objectValue(path);
+        return !value || m_link.sendRecord(QStringLiteral("2 42 %1 %2").arg(path).arg(*value));
+    }
+
+    // "0,0,<name>,<formula>,<low>,<medium>,<high>" defines (or redefines) an
+    // alert, "0,1,..." removes it; its value goes out at once and then with
+    // every interval.
+    void applyAlertCommand(const QString &text)
+    {
+        const QStringList f = text.split(QLatin1Char(','));
+        if (f.size() != 7 || f.at(0) != QLatin1String("0"))
+            return;
+        const auto known = std::find_if(m_alerts.begin(), m_alerts.end(),
+                                        [&f](const Alert &a) { return a.name == f.at(2); });
+        if (known != m_alerts.end())
+            m_alerts.erase(known);
+        if (f.at(1) != QLatin1String("0"))
+            return;
+        m_alerts.append({f.at(2), f.at(3), f.at(4), f.at(5), f.at(6)});
+        sendAlertValue(m_alerts.last());
+    }
+
+    bool sendAlertValue(const Alert &alert)
+    {
+        const std::optional<double> value = evaluate(alert.formula);
+        int level = 0;
+        if (value) {
+            const auto reached = [&value](const QString &threshold) {
+                bool ok = false;
+                const double t = threshold.trimmed().toDouble(&ok);
+                return ok && *value >= t;
+            };
+            level = reached(alert.high) ? 3 : reached(alert.medium) ? 2 : reached(alert.low) ? 1 : 0;
+        }
+        const QString shown = value ? QString::number(*value, 'g', 12) : QStringLiteral("\"invalid formula\"");
+        return m_link.sendRecord(QStringLiteral("2 45 \"%1\" %2 %3").arg(alert.name).arg(level).arg(shown));
+    }
+
+    bool sendDetails(quint32 id)
+    {
+        const int k = countsIndex(id);
+        const Node &node = m_nodes.at(k);
+        const StandinStat::NodeCounts &c = m_counts.at(k);
+        const QString lines[] = {QStringLiteral("Position: (%1, %2, %3)").arg(node.x).arg(node.y).arg(node.z),
+                                 QStringLiteral("Packets sent: %1").arg(c.unicasts),
+                                 QStringLiteral("Packets received: %1").arg(c.received)};
+        bool ok = true;
+        for (int i = 0; i < 3 && ok; ++i)
+            ok = m_link.sendRecord(
+                QStringLiteral("2 46 3 %1 details|%2|%3 %2 0 %3 \"%4\"").arg(m_now).arg(id).arg(i).arg(lines[i]));
+        return ok;
+    }
+
+    // What the panels follow, before each interval's time record; with the
+    // first, once the run animates, the legend and the devices' counters
+    // as dynamic objects.
+    bool sendMonitoring()
+    {
+        bool ok = true;
+        if (!m_announced) {
+            m_announced = true;
+            ok = m_link.sendRecord(QStringLiteral("2 46 8 %1 #00a000 2 65535 1 0 1 \"Unicast\"").arg(m_now))
+                 && m_link.sendRecord(QStringLiteral("2 46 7 %1 0 #ff0000 \"Dropped\"").arg(m_now));
+            for (const Node &n : std::as_const(m_nodes)) {
+                ok = ok && m_link.sendRecord(QStringLiteral("2 39 /node/%1/packetsSent r").arg(n.id))
+                     && m_link.sendRecord(QStringLiteral("2 39 /node/%1/packetsReceived r").arg(n.id));
+            }
+        }
+        QStringList paths(m_listened.cbegin(), m_listened.cend());
+        paths.sort();
+        for (const QString &path : std::as_const(paths))
+            ok = ok && sendObjectValue(path);
+        for (const Alert &alert : std::as_const(m_alerts))
+            ok = ok && sendAlertValue(alert);
+        QList<quint32> shown(m_details.cbegin(), m_details.cend());
+        std::sort(shown.begin(), shown.end());
+        for (quint32 id : std::as_const(shown))
+            ok = ok && sendDetails(id);
+        return ok;
+    }
+
     Link &m_link;
     QList<Node> m_nodes;
     quint64 m_end;
@@ -434,6 +690,10 @@ private:
     QHash<quint32, int> m_sent;
     QSet<quint32> m_off;
     QList<StandinStat::NodeCounts> m_counts;
+    QSet<QString> m_listened;
+    QList<Alert> m_alerts;
+    QSet<quint32> m_details;
+    bool m_announced = false;
 };
 
 // Lines of a script: "send <record>", "wait <ms>", "expect <prefix>",
@@ -708,6 +968,8 @@ int main(int argc, char **argv)
             continue;
         } else if (type == 100) {
             run.applyNodeCommand(text);
+            continue;
+        } else if (run.applyMonitorCommand(type, text)) {
             continue;
         } else if (type != 0) {
             continue;

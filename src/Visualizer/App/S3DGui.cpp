@@ -1045,9 +1045,10 @@ void S3DGui::slotKelioStateChanged(int state)
         QAction *action = layout ? layout->action(QLatin1String(name)) : nullptr;
         return action && layout->actions().contains(action) ? action : nullptr;
     };
-    for (const char *name : {"V3D.MN.Tools.liveTrace", "V3D.TB.liveTrace"})
-        if (QAction *action = described(name))
-            action->setText(run);
+    // The Tools menu's entry of the same name opens the live-execution
+    // settings: only the tool bar's Run says what a run will be.
+    if (QAction *action = described("V3D.TB.liveTrace"))
+        action->setText(run);
     for (const char *name : {"V3D.TB.kelioVirtualNodeMap", "V3D.TB.kelioAdvancedEmulation"}) {
         QAction *action = described(name);
         // An entry whose editor is not there yet stays disabled whatever

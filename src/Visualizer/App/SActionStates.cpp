@@ -2,6 +2,7 @@
 
 #include "Framework/BUFGUILayout.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SConfigureMenuEventHandler.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Views/SCentralTabWidget.h"
@@ -292,8 +293,10 @@ void applyWindowElements(S3DGui *gui, BUFGUILayout *layout, const Decision &d)
     setActionState(layout, "V3D.MN.Tools.RunSettings", e[RunSettingsMenu]);
     for (const char *menu : {"V3D.MN.colorMenu", "V3D.MN.stepMenu", "V3D.MN.animationMenu"})
         setMenuState(layout, menu, e[AnimationMenus]);
-    for (const char *menu : {"V3D.MN.layerMenu", "V3D.MN.dynamicStatistics"})
-        setMenuState(layout, menu, e[LayerMenus]);
+    setMenuState(layout, "V3D.MN.layerMenu", e[LayerMenus]);
+    // An entry, not a menu: it also needs one selected device.
+    if (e[LayerMenus] != State::Untouched)
+        SConfigureMenuEventHandler::instance()->updateDynamicStatisticsAction();
     setWidgetState(gui->animationFilterWidget(), e[AnimationFilterPane]);
     if (e[RunTimeFrame] != State::Untouched) {
         if (SRightAnimationFilterWidget *filter = gui->animationFilterWidget())
@@ -543,9 +546,9 @@ void S3DGui::setAnimationMenusEnabled(bool on)
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     BUFGUILayout *layout = app ? app->guiLayout() : nullptr;
     const SActionStates::State state = on ? SActionStates::State::Enabled : SActionStates::State::Disabled;
-    for (const char *menu : {"V3D.MN.colorMenu", "V3D.MN.stepMenu", "V3D.MN.animationMenu", "V3D.MN.layerMenu",
-                             "V3D.MN.dynamicStatistics"})
+    for (const char *menu : {"V3D.MN.colorMenu", "V3D.MN.stepMenu", "V3D.MN.animationMenu", "V3D.MN.layerMenu"})
         SActionStates::setMenuState(layout, menu, state);
+    SConfigureMenuEventHandler::instance()->updateDynamicStatisticsAction();
     SActionStates::setActionState(layout, "V3D.MN.communicationInterval", state);
 }
 

@@ -9,7 +9,12 @@
 #include "Visualizer/App/SIntervalDialog.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SMetricRecord.h"
+#include "Framework/BUFGUILayout.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Graphs/SPerNodeStatisticsDialog.h"
 #include "Visualizer/Graphs/SSystemWideStatisticsDialog.h"
+#include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Monitoring/SRightAnimationFilterWidget.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SGuiStates.h"
@@ -551,4 +556,78 @@ void SConfigureMenuEventHandler::showSystemWideStatistics()
     SSystemWideStatisticsDialog dialog(BUFMainWindow::existingInstance());
     dialog.setWindowIcon(kelioLogo());
     dialog.exec();
+}
+
+SNode3D *SConfigureMenuEventHandler::dynamicStatisticsNode(S3DVisualizerScenario *scenario, QString *why)
+{
+    const auto refuse = [why](const QString &reason) -> SNode3D * {
+        if (why)
+            *why = reason;
+        return nullptr;
+    };
+    if (!scenario || !scenario->guiStates() || scenario->guiStates()->runMode() != 3)
+        return refuse(tr("Dynamic statistics are available during a live run"));
+    SHierarchy *hierarchy = scenario->currentHierarchy();
+    S3DScene *scene = hierarchy ? hierarchy->scene() : nullptr;
+    QList<SAbstractComponent *> selected;
+    if (scene)
+        scene->selectedComponents(selected);
+    QList<SNode3D *> devices;
+    for (SAbstractComponent *component : std::as_const(selected))
+        if (auto *node = qobject_cast<SNode3D *>(component))
+            devices.append(node);
+    if (devices.size() != 1)
+        return refuse(tr("Select one device to see its dynamic statistics"));
+    if (why)
+        *why = tr("Dynamic Statistics");
+    return devices.first();
+}
+
+void SConfigureMenuEventHandler::updateDynamicStatisticsAction()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    BUFGUILayout *layout = app ? app->guiLayout() : nullptr;
+    QAction *action = layout ? layout->action(QStringLiteral("V3D.MN.dynamicStatistics")) : nullptr;
+    if (!action || !layout->actions().contains(action))
+        return;
+    QString why;
+    const bool on = dynamicStatisticsNode(SVisualizerApp::activeScenario(), &why) != nullptr;
+    action->setToolTip(why);
+    if (action->property("kelioGuarded").toBool()) {
+        action->setEnabled(on);
+        return;
+    }
+    action->setProperty("kelioGuarded", true);
+    // The reason only helps where it can be seen; and the menu looks again
+    // as it opens, since not every pick on the canvas reports itself.
+    for (QObject *holder : action->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(holder)) {
+            menu->setToolTipsVisible(true);
+            connect(menu, &QMenu::aboutToShow, this, &SConfigureMenuEventHandler::updateDynamicStatisticsAction);
+        }
+    // The framework enables every action of the mode when it becomes
+    // active; the entry stays as the run and the selection have it.
+    connect(action, &QAction::enabledChanged, action, [action](bool enabled) {
+        if (enabled && !dynamicStatisticsNode(SVisualizerApp::activeScenario()))
+            action->setEnabled(false);
+    });
+    action->setEnabled(on);
+}
+
+void SConfigureMenuEventHandler::showNodeDynamicStatistics()
+{
+    S3DGui *g = gui();
+    SNode3D *chosen = dynamicStatisticsNode(SVisualizerApp::activeScenario());
+    if (!chosen || !g || g->isBatchMode())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [node = QPointer<SNode3D>(chosen)] {
+            // The run may have ended, or the device gone, in between.
+            if (!node || dynamicStatisticsNode(SVisualizerApp::activeScenario()) != node)
+                return;
+            SPerNodeStatisticsDialog dialog(BUFMainWindow::instance(), Qt::WindowFlags(), node);
+            dialog.exec();
+        },
+        Qt::QueuedConnection);
 }

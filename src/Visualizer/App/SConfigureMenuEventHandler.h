@@ -9,6 +9,7 @@ class QIcon;
 class QMenu;
 class S3DGui;
 class S3DVisualizerScenario;
+class SNode3D;
 class SIntervalDialog;
 struct SEventColorSet;
 
@@ -76,6 +77,16 @@ public:
     void showStepCommandDialog();
     void showCommunicationIntervalDialog();
     void showSystemWideStatistics();
+    // Configure > Dynamic Statistics: the per-node statistics of the one
+    // device selected in the current view during a live run, as the left
+    // dock's "Dynamic Statistics" opens them; queued, so that the menu has
+    // closed before the dialog runs.
+    void showNodeDynamicStatistics();
+    // The device that entry would open, or null with the reason in why.
+    static SNode3D *dynamicStatisticsNode(S3DVisualizerScenario *scenario, QString *why = nullptr);
+    // Enables the entry, or disables it with the reason as its tool tip;
+    // called when the selection, the run state or the current tab changes.
+    void updateDynamicStatisticsAction();
     // Hands the scenario's stored step mode and values to its playback; a
     // live run's start does this, so that no other scenario's dialog leaks in.
     void applyStepSettings(S3DVisualizerScenario *scenario);

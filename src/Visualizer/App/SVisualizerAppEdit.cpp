@@ -3,6 +3,7 @@
 
 #include "Framework/BUFGUILayout.h"
 #include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SConfigureMenuEventHandler.h"
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SAbstractPoint.h"
@@ -136,6 +137,7 @@ void SVisualizerApp::slotUpdateForSelection(bool nonEmpty)
     S3DVisualizerScenario *scenario = currentScenario();
     if (!scenario)
         return;
+    SConfigureMenuEventHandler::instance()->updateDynamicStatisticsAction();
     BUFGUILayout *layout = guiLayout();
     if (inDesignMode(scenario)) {
         if (nonEmpty) {

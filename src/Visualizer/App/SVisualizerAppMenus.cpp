@@ -41,7 +41,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.MN.Tools.RunSettings"),         // run settings
         QStringLiteral("V3D.TB.runSettings"),
         QStringLiteral("V3D.MN.Tools.liveTrace"),           // live-execution settings
-        QStringLiteral("V3D.MN.dynamicStatistics"),         // per-node statistics
         QStringLiteral("V3D.MN.Tools.Settings"),            // preferences
         QStringLiteral("V3D.TB.kelioVirtualNodeMap"),       // emulation dialogs
         QStringLiteral("V3D.TB.kelioAdvancedEmulation"),
@@ -75,7 +74,10 @@ void SVisualizerApp::slotScenePressed()
     dialog.exec();
 }
 
-void SVisualizerApp::slotDynamicStatistics() {}
+void SVisualizerApp::slotDynamicStatistics()
+{
+    SConfigureMenuEventHandler::instance()->showNodeDynamicStatistics();
+}
 void SVisualizerApp::slotPreferences() {}
 void SVisualizerApp::slot1AntennaButtonClicked() {}
 // When its editor lands: raise an open one, create one only when none is

@@ -10,7 +10,9 @@
 #include <QOpenGLContext>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -116,8 +118,58 @@ void SParticleBurst::start(const SVector3 &centre)
     }
 }
 
+namespace {
+
+// The pixels one scene unit spans at a point, under the current matrices
+// and viewport: the widest of the three axes; 0 when it cannot be told.
+double pixelsPerUnitAt(const SVector3 &at)
+{
+    GLdouble model[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble x0 = 0, y0 = 0, z0 = 0;
+    if (!gluProject(at.x, at.y, at.z, model, projection, viewport, &x0, &y0, &z0))
+        return 0.0;
+    double widest = 0.0;
+    for (const SVector3 &step : {SVector3(1, 0, 0), SVector3(0, 1, 0), SVector3(0, 0, 1)}) {
+        GLdouble x = 0, y = 0, z = 0;
+        if (!gluProject(at.x + step.x, at.y + step.y, at.z + step.z, model, projection, viewport, &x, &y, &z))
+            return 0.0;
+        widest = std::max(widest, std::hypot(x - x0, y - y0));
+    }
+    return std::isfinite(widest) ? widest : 0.0;
+}
+
+} // namespace
+
 void SParticleBurst::draw()
 {
+    // Spheres less than two pixels across cannot be told from points, and
+    // a burst is hundreds of them a frame: a run with many drops on a wide
+    // canvas spent most of each frame on them. Such a burst draws one
+    // point per particle, where each sphere's centre would be.
+    const double across = 2.0 * pixelsPerUnitAt(position);
+    if (across > 0.0 && across < 2.0) {
+        glPushMatrix();
+        glTranslated(position.x, position.y, position.z);
+        glRotated(spin, 0, 1, 0);
+        const double degree = std::acos(-1.0) / 180.0;
+        glBegin(GL_POINTS);
+        for (Particle &p : particles) {
+            // As the sphere path's glRotated(angle, 0, 1, 0) places (d, 0, d).
+            const double c = std::cos(p.angle * degree);
+            const double s = std::sin(p.angle * degree);
+            glNormal3d(0, 1, 0);
+            glVertex3d(c * p.distance + s * p.distance, 0, -s * p.distance + c * p.distance);
+            p.distance += p.speed;
+        }
+        glEnd();
+        glPopMatrix();
+        return;
+    }
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glPushMatrix();
     glTranslated(position.x, position.y, position.z);

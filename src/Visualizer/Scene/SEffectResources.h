@@ -39,7 +39,8 @@ struct SParticleBurst
 
     // A new spread around the point, from the shared generator.
     void start(const SVector3 &centre);
-    // Draws the spheres in the current colour, then moves them.
+    // Draws the spheres in the current colour, then moves them; where a
+    // sphere would be under two pixels across, a point stands for it.
     void draw();
 };
 

@@ -131,6 +131,10 @@ void SEventProcessor::makeConnBetweenEventHandlersAndEventReceiver()
 
 void SEventProcessor::makeConnBetweenEventQueueHandlerAndEventReceiver()
 {
+    connect(m_queueHandler, &SEventQueueHandler::signalUpdateViews, this, [this] {
+        if (m_scenario)
+            m_scenario->updateAllViews();
+    });
     connect(m_queueHandler, &SEventQueueHandler::signalCommandForTraceFileHandler, m_receiver,
             &SEventReceiver::slotCommandForTracer, Qt::DirectConnection);
     connect(m_queueHandler, &SEventQueueHandler::signalCommandForSimulator, m_receiver,

@@ -191,6 +191,9 @@ void SEventQueueHandler::slotGetEvent()
     }
     m_lastBatch = processed;
     m_processedTotal += processed;
+    // What the events changed is painted by the views' next refresh.
+    if (processed > 0)
+        emit signalUpdateViews();
     const qint64 took = tickClock.nsecsElapsed();
     if (took > m_longestTickNs)
         m_longestTickNs = took;

@@ -75,8 +75,8 @@ signals:
     void signalGetMoreData();
     void signalCommandForTraceFileHandler(SEventReceiver::SCommandType type, QString text);
     void signalCommandForSimulator(SEventReceiver::SCommandType type, QString text);
-    // The views of the scenario should repaint (after the last critical
-    // events of a paused playback were applied).
+    // The views of the scenario should repaint: a drain tick applied events,
+    // or the last critical events of a paused playback were applied.
     void signalUpdateViews();
     void signalErrorMessage(QString text);
 

@@ -221,9 +221,13 @@ void S3DView::syncTableSelection()
 
 void S3DView::repaintUnlessDriven(bool honourKeyHeld)
 {
-    if (refreshTimerRuns() || (honourKeyHeld && m_keyHeld))
+    if (honourKeyHeld && m_keyHeld)
         return;
-    update();
+    // While the refresh timer runs, its next tick repaints the views.
+    if (refreshTimerRuns())
+        scene()->splitView()->updateViews();
+    else
+        update();
 }
 
 // ---- projection ----
@@ -1064,8 +1068,7 @@ void S3DView::zoomStep(bool in)
     QMouseEvent motion(QEvent::MouseMove, centre, mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
                        Qt::NoModifier);
     dragCamera(&motion, QEvent::KeyPress, true);
-    if (!refreshTimerRuns())
-        update();
+    repaintUnlessDriven(false);
 }
 
 void S3DView::wheelEvent(QWheelEvent *event)
@@ -1196,8 +1199,7 @@ void S3DView::keyReleaseEvent(QKeyEvent *event)
     m_keyHeld = false;
     if (states->isLensView() && states->isFirstPersonMode())
         captureLens();
-    if (!refreshTimerRuns())
-        update();
+    repaintUnlessDriven(false);
 }
 
 // ---- saved camera views ----

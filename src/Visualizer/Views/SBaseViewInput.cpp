@@ -164,8 +164,10 @@ void SBaseView::refreshHover()
         return;
     SHierarchy *hierarchy = m_scene->hierarchy().data();
     auto *split = hierarchy ? qobject_cast<SSplitViewWidget *>(hierarchy->splitView()) : nullptr;
-    // While the refresh timer runs it repaints the views itself.
-    if (split && !split->isRefreshTimerActive())
+    // While the refresh timer runs, its next tick repaints the views.
+    if (split && split->isRefreshTimerActive())
+        split->updateViews();
+    else if (split)
         update();
 }
 

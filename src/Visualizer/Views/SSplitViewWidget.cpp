@@ -457,14 +457,30 @@ void SSplitViewWidget::showAllViews()
 void SSplitViewWidget::repaintNow(int slot)
 {
     // A GL widget renders on its paint event; repaint() would not draw it.
-    if (QWidget *view = viewWidget(slot))
+    if (QWidget *view = viewWidget(slot)) {
         view->update();
+        ++m_repaintRequests;
+    }
+}
+
+bool SSplitViewWidget::hasTransientObjects() const
+{
+    SBaseView *main = mainView();
+    S3DScene *scene = main ? main->scene() : nullptr;
+    if (!scene)
+        return false;
+    for (int i = 0; i < scene->objectCount(); ++i)
+        if (S3DObject *object = scene->objectAt(i); object && object->lifetime() != -1)
+            return true;
+    return false;
 }
 
 void SSplitViewWidget::updateViews()
 {
-    if (m_autoRefresh)
+    if (m_autoRefresh) {
+        m_changedSinceRefresh = true;
         return;
+    }
     if (m_layout == All) {
         for (int slot : {int(Perspective), int(Front), int(Left), int(Top)})
             repaintNow(slot);
@@ -485,6 +501,7 @@ void SSplitViewWidget::setAutoRefresh(bool on)
         toggle->setChecked(on);
     }
     if (on) {
+        m_changedSinceRefresh = true;
         m_refreshTimer.start(m_refreshInterval);
         return;
     }
@@ -515,11 +532,16 @@ S3DVisualizerScenario *SSplitViewWidget::scenario() const
 
 void SSplitViewWidget::slotTimerElapsed()
 {
-    if (m_layout == All) {
-        for (int slot : {int(Front), int(Top), int(Left), int(Perspective)})
-            repaintNow(slot);
-    } else if (m_layout >= Front && m_layout <= Perspective) {
-        repaintNow(m_layout);
+    // An unchanged picture is not drawn again: a paused run, or one whose
+    // simulator is between records, leaves the main thread free.
+    if (m_changedSinceRefresh || hasTransientObjects()) {
+        m_changedSinceRefresh = false;
+        if (m_layout == All) {
+            for (int slot : {int(Front), int(Top), int(Left), int(Perspective)})
+                repaintNow(slot);
+        } else if (m_layout >= Front && m_layout <= Perspective) {
+            repaintNow(m_layout);
+        }
     }
     if (S3DVisualizerScenario *s = scenario()) {
         emit signalUpdateTimeLabelString(s);

@@ -84,7 +84,8 @@ public:
     // The container that holds the current arrangement.
     QWidget *container() const { return m_container; }
 
-    // Repaints the shown views at once, unless the refresh timer runs.
+    // Repaints the shown views at once; while the refresh timer runs, the
+    // next refresh tick repaints them instead.
     void updateViews() override;
     // Starts or stops the refresh timer; stopping it removes the transient
     // objects of the main view's scene.
@@ -93,6 +94,9 @@ public:
     bool isAutoRefresh() const { return m_autoRefresh; }
     bool isRefreshTimerActive() const { return m_refreshTimer.isActive(); }
     int refreshInterval() const { return m_refreshInterval; }
+    // View repaints the split view has asked for since it was made; a
+    // refresh tick asks only after a change, or while transient objects age.
+    int repaintRequestCount() const { return m_repaintRequests; }
 
     // The scenario whose end of run the timer watches: the scene's.
     S3DVisualizerScenario *scenario() const;
@@ -167,6 +171,8 @@ private:
     // The end of a run: the animation reached the total time and no
     // transient object is left.
     void checkRunEnd();
+    // Objects with a limited lifetime age by one at every paint.
+    bool hasTransientObjects() const;
 
     QTimer m_refreshTimer;
     QPointer<QWidget> m_shareWidget;
@@ -177,6 +183,9 @@ private:
     QList<QPointer<QWidget>> m_graphs;
     SPopupLabel *m_popupLabel = nullptr;
     bool m_autoRefresh = false;
+    // Something the views show changed since the last refresh tick.
+    bool m_changedSinceRefresh = true;
+    int m_repaintRequests = 0;
     int m_refreshInterval = 35;
     QPointer<S3DScene> m_scene;
 };

@@ -19,14 +19,17 @@
 #include "Visualizer/App/SMonitoringPanes.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/Graphs/SPerNodeStatisticsDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 using namespace SActionStates;
 
@@ -91,6 +94,8 @@ private slots:
     void editActionsFollowSelectionAndClipboard();
     void someActionsKeepSave();
     void unavailableListNamesRealActions();
+    void dynamicStatisticsEntry_data();
+    void dynamicStatisticsEntry();
 
 private:
     S3DVisualizerScenario *scenarioIn(int runState, int playback = 2, int interaction = 2, int step = 2);
@@ -523,6 +528,73 @@ void TestActionStates::someActionsKeepSave()
     scenario->setModified(false);
     m_app->slotSetStateForSomeActions(true);
     QVERIFY(!action("V3D.MN.File.Save")->isEnabled());
+}
+
+// Configure > Dynamic Statistics opens the per-node statistics of the one
+// device selected during a live run; otherwise it is disabled and says why.
+void TestActionStates::dynamicStatisticsEntry_data()
+{
+    QTest::addColumn<int>("runState");
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<QString>("tip");
+    const QString live = QStringLiteral("Dynamic statistics are available during a live run");
+    const QString one = QStringLiteral("Select one device to see its dynamic statistics");
+    QTest::newRow("design, one device") << 1 << 1 << live;
+    QTest::newRow("playing a file, one device") << 2 << 1 << live;
+    QTest::newRow("live, nothing selected") << 3 << 0 << one;
+    QTest::newRow("live, two devices") << 3 << 2 << one;
+    QTest::newRow("live, one device") << 3 << 1 << QStringLiteral("Dynamic Statistics");
+}
+
+void TestActionStates::dynamicStatisticsEntry()
+{
+    QFETCH(int, runState);
+    QFETCH(int, devices);
+    QFETCH(QString, tip);
+    S3DVisualizerScenario *scenario = scenarioIn(1);
+    SHierarchy *root = scenario->rootHierarchy();
+    scenario->setCurrentHierarchy(root);
+    QList<SNode3D *> nodes;
+    for (int id : {4, 9}) {
+        nodes.append(new SNode3D(quint32(id), root));
+        scenario->addNode(nodes.last());
+    }
+    root->createScene();
+    S3DScene *scene = root->scene();
+    for (SNode3D *node : std::as_const(nodes))
+        scene->addDeviceObject(node);
+    for (int i = 0; i < devices; ++i)
+        scene->selectComponent(nodes.at(i));
+    scenario->guiStates()->setRunState(runState);
+    SActionStates::apply(m_gui, scenario);
+    m_app->slotUpdateForSelection(devices > 0);
+
+    QAction *entry = action("V3D.MN.dynamicStatistics");
+    QVERIFY(m_app->guiLayout()->actions().contains(entry));
+    QCOMPARE(entry->toolTip(), tip);
+    const bool open = tip == QLatin1String("Dynamic Statistics");
+    QCOMPARE(entry->isEnabled(), open);
+    // The framework's enabling of every mode action does not undo it.
+    entry->setEnabled(true);
+    QCOMPARE(entry->isEnabled(), open);
+    if (!open)
+        return;
+
+    // The dialog runs once the menu's slot has returned.
+    QString title;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&title, &closer] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            title = dialog->windowTitle();
+            dialog->close();
+            closer.stop();
+        }
+    });
+    closer.start(10);
+    entry->trigger();
+    QVERIFY(title.isEmpty());
+    QVERIFY(QTest::qWaitFor([&title] { return !title.isEmpty(); }, 10000));
+    QCOMPARE(title, QStringLiteral("Node (4) : Dynamic Statistics"));
 }
 
 QTEST_MAIN(TestActionStates)

@@ -502,7 +502,7 @@ void TestCoordinatesClocks::emulationSelector()
     combo->setCurrentIndex(index);
     QCOMPARE(c.scenario->guiStates()->emulationState(), index);
     QCOMPARE(m_gui->liveTraceAction()->toolTip(), run);
-    QCOMPARE(action("V3D.MN.Tools.liveTrace")->text(), run);
+    QCOMPARE(action("V3D.MN.Tools.liveTrace")->text(), QStringLiteral("Live Execution Settings..."));
     QCOMPARE(action("V3D.TB.liveTrace")->text(), run);
     for (const char *name : {"V3D.TB.kelioVirtualNodeMap", "V3D.TB.kelioAdvancedEmulation"}) {
         QAction *tool = action(name);

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 constexpr double kEffectsDegrees = 57.29577951308232;
@@ -66,6 +67,8 @@ private slots:
     void kindsAreRegistered();
     void collisionBurstIsSharedAndSpreadsPerDraw();
     void collisionBurstDrawsInCurrentColour();
+    void burstUnderTwoPixelsDrawsPoints_data();
+    void burstUnderTwoPixelsDrawsPoints();
     void dropFliesFiveDrawsThenBursts();
     void bombRocketFliesElevenDrawsThenFramesCycle();
     void bombPicturesAreDecodedOnce();
@@ -217,6 +220,56 @@ void TestEffects::collisionBurstDrawsInCurrentColour()
     collision.draw(1, 0);
     QCOMPARE(gl.centre(), QColor(255, 0, 0));
     QCOMPARE(gl.at(0.5, 0.5), QColor(0, 0, 0));
+}
+
+// What a burst hands to GL, read back through feedback mode: a point per
+// particle once its spheres would be under two pixels across, else the
+// spheres' triangles.
+void TestEffects::burstUnderTwoPixelsDrawsPoints_data()
+{
+    // The scope's 64 pixels span 2 units: a unit is 32 pixels unscaled.
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("points");
+    QTest::newRow("a tenth: 6.4 pixels across") << 0.1 << false;
+    QTest::newRow("1/30: over 2 pixels across") << 1.0 / 30 << false;
+    QTest::newRow("1/40: 1.6 pixels across") << 1.0 / 40 << true;
+    QTest::newRow("a thousandth") << 0.001 << true;
+}
+
+void TestEffects::burstUnderTwoPixelsDrawsPoints()
+{
+    QFETCH(double, scale);
+    QFETCH(bool, points);
+    GLScope gl;
+    if (!gl.start())
+        KELIO_SKIP_WITHOUT_GL();
+    glScaled(scale, scale, scale);
+    SPacketCollisionResource collision(1, 1, "0 0 0");
+    std::vector<GLfloat> feedback(1 << 22);
+    glFeedbackBuffer(GLsizei(feedback.size()), GL_3D, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    const QVector<double> before = burstDistances(collision.burst());
+    collision.draw(1, 0);
+    const GLint used = glRenderMode(GL_RENDER);
+    QVERIFY(used > 0);
+    int pointCount = 0;
+    int polygonCount = 0;
+    for (GLint i = 0; i < used;) {
+        const auto token = GLint(feedback[size_t(i)]);
+        if (token == GL_POINT_TOKEN) {
+            ++pointCount;
+            i += 1 + 3;
+        } else if (token == GL_POLYGON_TOKEN) {
+            ++polygonCount;
+            i += 2 + 3 * GLint(feedback[size_t(i) + 1]);
+        } else {
+            QFAIL("unexpected feedback token");
+        }
+    }
+    QCOMPARE(pointCount, points ? SParticleBurst::ParticleCount : 0);
+    QCOMPARE(polygonCount > 0, !points);
+    // Either way the particles move on.
+    QVERIFY(burstAdvancedBy(collision.burst(), before, 1));
 }
 
 void TestEffects::dropFliesFiveDrawsThenBursts()

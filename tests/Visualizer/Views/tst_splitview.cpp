@@ -13,6 +13,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
+#include "Visualizer/SimLink/SEventQueueHandler.h"
 #include "Visualizer/Views/SFlatViews.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
@@ -74,6 +75,7 @@ private slots:
     void firstFourViewArrangementFitsTheBoxes();
     void newViewsTakeTheMainViewsCursor();
     void refreshTimer();
+    void refreshTickPaintsOnlyAfterAChange();
     void selectorSwitchesTheRefresh_data();
     void selectorSwitchesTheRefresh();
     void runEndsWhenNoTransientObjectRemains();
@@ -311,6 +313,67 @@ void TestSplitView::refreshTimer()
     QCOMPARE(m_scene->objectCount(), permanent + 1);
     m_split->updateViews();
     QTRY_COMPARE(counter->paints, 1);
+    m_split->setAutoRefresh(false);
+    m_split->setView(SSplitViewWidget::Front, nullptr);
+    delete flat->parentWidget();
+}
+
+// A tick of the refresh timer repaints the shown views only when what they
+// show changed since the last tick, or while transient objects still age:
+// a paused run, or one waiting for its simulator, leaves the main thread
+// free for menus.
+void TestSplitView::refreshTickPaintsOnlyAfterAChange()
+{
+    auto *counter = new PaintCounter;
+    m_split->setView(SSplitViewWidget::Perspective, counter);
+    auto *flat = new SFrontView(nullptr, nullptr);
+    m_split->setView(SSplitViewWidget::Front, flat);
+    flat->setScene(m_scene);
+    m_split->changeView(3);
+    // Ticks are driven here, one at a time.
+    m_split->slotSetViewRefreshTime(100000);
+    const auto tick = [this] {
+        const int before = m_split->repaintRequestCount();
+        m_split->slotTimerElapsed();
+        return m_split->repaintRequestCount() - before;
+    };
+
+    m_split->setAutoRefresh(true);
+    QCOMPARE(tick(), 1);
+    QCOMPARE(tick(), 0);
+    QCOMPARE(tick(), 0);
+
+    // Whatever changes the picture goes through updateViews; several
+    // changes between two ticks make one repaint.
+    m_split->updateViews();
+    m_scenario->updateAllViews();
+    QCOMPARE(tick(), 1);
+    QCOMPARE(tick(), 0);
+
+    // Records applied by a drain of the event queue.
+    SEventProcessor *processor = m_scenario->eventProcessor();
+    m_scenario->injectTestRecord(QStringLiteral("0 1000"));
+    QCOMPARE(tick(), 0);
+    processor->eventQueueHandler()->slotGetEvent();
+    QCOMPARE(processor->currentSimulationTime(), 1000u);
+    QCOMPARE(tick(), 1);
+    processor->eventQueueHandler()->slotGetEvent();
+    QCOMPARE(tick(), 0);
+
+    // A transient object ages at every paint, so it is painted every tick
+    // until it has gone.
+    S3DObject *transient = sceneObject(3);
+    m_scene->appendObject(transient);
+    QCOMPARE(tick(), 1);
+    QCOMPARE(tick(), 1);
+    m_scene->removeObject(transient);
+    QCOMPARE(tick(), 0);
+
+    // Switching the refresh on again paints the current picture once.
+    m_split->setAutoRefresh(false);
+    m_split->setAutoRefresh(true);
+    QCOMPARE(tick(), 1);
+    QCOMPARE(tick(), 0);
     m_split->setAutoRefresh(false);
     m_split->setView(SSplitViewWidget::Front, nullptr);
     delete flat->parentWidget();
