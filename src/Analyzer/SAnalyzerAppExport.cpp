@@ -10,6 +10,7 @@
 #include "Analyzer/STextBrowser.h"
 #include "Framework/BUFDialogSeam.h"
 #include "Framework/BUFGUILayout.h"
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 #include <QToolBox>
@@ -83,7 +83,7 @@ bool writeRecentList(const QString &path, const QStringList &lines)
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
-    QSaveFile file(path);
+    BUFSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
@@ -202,7 +202,7 @@ void SAnalyzerApp::writeTable(const SGraphKey &key, QTextStream *out, int orient
 
 bool SAnalyzerApp::saveExport(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
+    BUFSaveFile file(path);
     QString reason;
     if (!file.open(QIODevice::WriteOnly))
         reason = file.errorString();
@@ -457,7 +457,7 @@ void SAnalyzerApp::slotExportAsImage()
     if (pixmap.isNull()) {
         reason = tr("There is no graph to save.");
     } else {
-        QSaveFile file(name);
+        BUFSaveFile file(name);
         if (!file.open(QIODevice::WriteOnly))
             reason = file.errorString();
         else if (!pixmap.save(&file, format.isEmpty() ? nullptr : qPrintable(format)))

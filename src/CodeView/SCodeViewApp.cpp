@@ -8,6 +8,7 @@
 #include "Framework/BUFDialogSeam.h"
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 #include "Manager/StartUp.h"
@@ -44,7 +45,7 @@ QStringList readRecentList(bool *ok)
 
 void writeRecentList(const QStringList &paths)
 {
-    QSaveFile file(BorvaleManagerApp::userFilePath(QStringLiteral("CVRecentFiles.txt")));
+    BUFSaveFile file(BorvaleManagerApp::userFilePath(QStringLiteral("CVRecentFiles.txt")));
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(SCVRecentFiles::serialise(paths));

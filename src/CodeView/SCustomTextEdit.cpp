@@ -5,13 +5,13 @@
 #include "CodeView/SCodeViewApp.h"
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
+#include "Framework/BUFSaveFile.h"
 #include "Manager/SMessageBox.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QKeyEvent>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -112,7 +112,7 @@ QString SCustomTextEdit::cannotWriteMessage(const QString &path)
 
 bool SCustomTextEdit::save(const QString &pathOnFailure)
 {
-    QSaveFile file(m_filePath);
+    BUFSaveFile file(m_filePath);
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
         const QByteArray bytes = SCVTextFile::encode(fileText(), m_format);

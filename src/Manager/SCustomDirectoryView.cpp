@@ -3,6 +3,7 @@
 #include "Analyzer/SAnalyzerApp.h"
 #include "Framework/BUFDialogSeam.h"
 #include "Framework/BUFMainWindow.h"
+#include "Framework/BUFSaveFile.h"
 #include "Framework/BUFUrlOpener.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
@@ -22,7 +23,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -133,7 +133,7 @@ bool SFavoriteFolders::write(const QString &file, const QByteArray &data)
 {
     if (file.isEmpty())
         return false;
-    QSaveFile out(file);
+    BUFSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     out.write(data);

@@ -1,12 +1,12 @@
 #include "PacketTracer/SDataInstanceLogViewer.h"
 
+#include "Framework/BUFSaveFile.h"
 #include "Manager/SMessageBox.h"
 
 #include <QBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -166,7 +166,7 @@ void SDataInstanceLogViewer::setErrorsReported(bool reported) { d->errorsReporte
 
 bool SDataInstanceLogViewer::saveLogTo(const QString &path, QString *error)
 {
-    QSaveFile file(path);
+    BUFSaveFile file(path);
     QString why;
     if (!file.open(QIODevice::WriteOnly)) {
         why = file.errorString();

@@ -1,11 +1,11 @@
 #include "PacketTracer/STracerSettings.h"
 
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -146,7 +146,7 @@ void STracerSettings::write() const
     const STracerSettingsValues &v = tracerSettingsValues();
     if (v.path.isEmpty())
         return;
-    QSaveFile file(v.path);
+    BUFSaveFile file(v.path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(serialize(v.recent, v.precision));

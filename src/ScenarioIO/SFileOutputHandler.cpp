@@ -2,6 +2,7 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/NodeInput.h"
+#include "Framework/BUFSaveFile.h"
 #include "PropertyDialog/Rules/SNodeAddressListValidation.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "ScenarioIO/SFileIOHandler.h"
@@ -24,7 +25,6 @@
 #include <QHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -265,7 +265,7 @@ bool SFileOutputHandler::writeConfigurationFile()
     // the process's current folder is never changed.
 
     // 3. The old file is replaced only by a complete new one.
-    QSaveFile file(m_newPath);
+    BUFSaveFile file(m_newPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         reportError(QStringLiteral("%1 could not be created: %2").arg(m_newPath, file.errorString()));
         scenario->setIncompleteSave(true);

@@ -13,7 +13,7 @@
 #include <memory>
 #include <set>
 
-class QSaveFile;
+class BUFSaveFile;
 class QTextStream;
 class S3DVisualizerScenario;
 class SAbstractComponent;
@@ -384,7 +384,7 @@ private:
     {
         QString key;
         QString path;
-        QSaveFile *file = nullptr;
+        BUFSaveFile *file = nullptr;
     };
     struct StaleSideFile
     {

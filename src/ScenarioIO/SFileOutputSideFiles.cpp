@@ -4,6 +4,7 @@
 #include "ScenarioIO/SFileOutputHandler.h"
 
 #include "ConfigFileParser/AddressStrings.h"
+#include "Framework/BUFSaveFile.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/Rules/SNodeAddressListValidation.h"
@@ -28,7 +29,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cmath>
@@ -118,7 +118,7 @@ void SFileOutputHandler::stageSideFile(const QString &key, const QString &path, 
         m_sideFileFailed = true;
         return;
     }
-    auto *file = new QSaveFile(path, this);
+    auto *file = new BUFSaveFile(path, this);
     const QByteArray bytes = text.toUtf8();
     if (!file->open(QIODevice::WriteOnly)) {
         reportError(QStringLiteral("%1 could not be created: %2").arg(path, file->errorString()));
@@ -145,7 +145,7 @@ void SFileOutputHandler::stageCopiedFile(const QString &source, const QString &d
         m_sideFileFailed = true;
         return;
     }
-    auto *file = new QSaveFile(destination, this);
+    auto *file = new BUFSaveFile(destination, this);
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError || !file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size()) {
         reportError(QStringLiteral("%1 could not be copied to %2: %3").arg(source, destination, file->errorString()));

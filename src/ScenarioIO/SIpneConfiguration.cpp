@@ -1,5 +1,6 @@
 #include "ScenarioIO/SIpneConfiguration.h"
 
+#include "Framework/BUFSaveFile.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Elements/SInterface.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -228,7 +228,7 @@ bool SIpneConfiguration::writeFile(const QString &basePath) const
         return false;
     }
     const QString path = basePath + QStringLiteral(".ipne");
-    QSaveFile file(path);
+    BUFSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         ipneLog(QStringLiteral("ERROR: Not able to write ipne file %1").arg(path));
         return false;

@@ -2,6 +2,7 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "Framework/BUFMainWindow.h"
+#include "Framework/BUFSaveFile.h"
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/Catalogue/SDomDocumentHolder.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 
@@ -290,7 +290,7 @@ bool SAntennaModelHandler::writeFile(const QString &basePath)
     }
     for (const Copy &copy : std::as_const(prepared.copies)) {
         QFile source(copy.source);
-        QSaveFile destination(copy.destination);
+        BUFSaveFile destination(copy.destination);
         if (!source.open(QIODevice::ReadOnly) || !destination.open(QIODevice::WriteOnly)
             || destination.write(source.readAll()) < 0 || !destination.commit()) {
             prepared.errors.append(QStringLiteral("Error: %1 could not be copied to %2.").arg(copy.source, copy.destination));
@@ -301,7 +301,7 @@ bool SAntennaModelHandler::writeFile(const QString &basePath)
         if (QFileInfo::exists(prepared.target) && !QFile::remove(prepared.target))
             ok = false;
     } else {
-        QSaveFile file(prepared.target);
+        BUFSaveFile file(prepared.target);
         const QByteArray bytes = prepared.text.toUtf8();
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             prepared.errors.append(QStringLiteral("Error: %1 could not be written: %2").arg(prepared.target, file.errorString()));

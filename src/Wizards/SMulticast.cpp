@@ -1,6 +1,7 @@
 #include "Wizards/SMulticast.h"
 
 #include "ConfigFileParser/AddressStrings.h"
+#include "Framework/BUFSaveFile.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QLineEdit>
 #include <QSet>
 #include <QRegularExpression>
@@ -859,7 +859,7 @@ bool SMulticast::writeMemberFile(const QString &basePath, QStringList *errors)
             ok = false;
         }
     } else {
-        QSaveFile file(path);
+        BUFSaveFile file(path);
         const QByteArray bytes = text.toUtf8();
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             problems.append(QStringLiteral("Error: %1 could not be written: %2").arg(path, file.errorString()));

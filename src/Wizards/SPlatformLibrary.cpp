@@ -1,5 +1,6 @@
 #include "Wizards/SPlatformLibrary.h"
 
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -9,7 +10,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -247,7 +247,7 @@ QByteArray SPlatformLibrary::platformFileText(const QList<const SPlatform *> &pl
 
 bool SPlatformLibrary::writePlatformFile(const QString &path, const QList<const SPlatform *> &platforms, QString *error)
 {
-    QSaveFile file(path);
+    BUFSaveFile file(path);
     const QByteArray bytes = platformFileText(platforms);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)

@@ -1,5 +1,6 @@
 #include "Wizards/SRouterModelLibrary.h"
 
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -417,7 +417,7 @@ bool SRouterModelLibrary::writeModel(QStringList *errors)
             fail(QStringLiteral("Error: %1 could not be written: its folder could not be made.").arg(target));
             continue;
         }
-        QSaveFile file(target);
+        BUFSaveFile file(target);
         const QByteArray bytes = text.toUtf8();
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             fail(QStringLiteral("Error: %1 could not be written: %2").arg(target, file.errorString()));

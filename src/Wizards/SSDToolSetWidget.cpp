@@ -3,6 +3,7 @@
 #include "Framework/BUFAppInterface.h"
 #include "Framework/BUFGUILayout.h"
 #include "Framework/BUFMainWindow.h"
+#include "Framework/BUFSaveFile.h"
 #include "Help/BHCAdvancedHelpDialog.h"
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
@@ -430,7 +430,7 @@ void SSDToolSetWidget::buildToolsetList()
         // Written beside the user's copy and renamed over it, so a failure
         // leaves that copy as it was.
         QFile in(source);
-        QSaveFile out(target);
+        BUFSaveFile out(target);
         QString why;
         if (!in.open(QIODevice::ReadOnly))
             why = in.errorString();

@@ -1,5 +1,6 @@
 #include "Wizards/SToolsetInfo.h"
 
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -277,7 +277,7 @@ bool writeToolsetFile(const SToolsetInfo &toolset, const QString &path, QString 
                          .arg(path);
         return false;
     }
-    QSaveFile file(path);
+    BUFSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString());

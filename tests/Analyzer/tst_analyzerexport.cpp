@@ -4,9 +4,11 @@
 #include "Analyzer/SGraphRecords.h"
 #include "Framework/BUFDialogSeam.h"
 #include "Framework/BUFGUILayout.h"
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QImage>
 #include <QListWidget>
 #include <QImageReader>
@@ -327,27 +329,26 @@ void TestAnalyzerExport::refusalsAndFailures()
     QVERIFY(!QFile::exists(blocked));
     QCOMPARE(m_app->lastStatus(), QStringLiteral("Help Avaiable."));
 
-    // A failed export leaves an earlier file whole (where permissions bind:
-    // not for the superuser).
-    QTemporaryDir locked;
-    const QString kept = locked.filePath(QStringLiteral("kept.txt"));
+    // A failed export leaves an earlier file whole: a disk that takes no
+    // more bytes fails it whatever the user's rights.
+    QTemporaryDir folder;
+    const QString kept = folder.filePath(QStringLiteral("kept.txt"));
     QFile earlier(kept);
     QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
     earlier.close();
-    QVERIFY(QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (!QFile(locked.filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly)) {
-        pick("Packets Dropped");
-        answer.paths = {kept};
-        m_answers = {answer};
+    pick("Packets Dropped");
+    const QString status = m_app->lastStatus();
+    answer.paths = {kept};
+    m_answers = {answer};
+    {
+        KelioTest::FullDisk full;
         m_app->slotExportRowOpened();
-        QCOMPARE(readAll(kept), QByteArray("earlier"));
-        QCOMPARE(boxes.boxes().size(), 2);
-        boxes.clear();
-    } else {
-        pick("Packets Dropped");
     }
-    QVERIFY(QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                     | QFileDevice::ExeOwner));
+    QCOMPARE(readAll(kept), QByteArray("earlier"));
+    QCOMPARE(boxes.boxes().size(), 2);
+    QVERIFY(boxes.boxes().last().text.startsWith(QLatin1String("Could not write ") + kept));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
+    QCOMPARE(m_app->lastStatus(), status);
     boxes.clear();
 
     // The help tab is not a graph: nothing to export, nothing asked.

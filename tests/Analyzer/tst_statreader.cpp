@@ -1,5 +1,6 @@
 #include "Analyzer/SStatFileData.h"
 #include "Analyzer/SStatFileParser.h"
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -498,16 +499,21 @@ void TestStatReader::bigFileKeepsEveryLine()
 void TestStatReader::valuesReadBackExactly_data()
 {
     QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("commaLocale");
     // Whole numbers up to 2^31 - 1 are held in place, all else beside them:
     // both sides of that line, signs, fractions and huge values.
     for (const char *v : {"0", "7", "2147483647", "2147483648", "4294967296", "123456789012345678", "0.1", "1e300",
                           "2.5", "-0", "-1", "-2147483648", "+12", "00042", "3.0000000000000004"})
-        QTest::newRow(v) << QByteArray(v);
+        QTest::newRow(v) << QByteArray(v) << false;
+    // The file's decimal point whatever the user's locale says.
+    QTest::newRow("2.5, comma locale") << QByteArray("2.5") << true;
+    QTest::newRow("1.5e3, comma locale") << QByteArray("1.5e3") << true;
 }
 
 void TestStatReader::valuesReadBackExactly()
 {
     QFETCH(QByteArray, value);
+    QFETCH(bool, commaLocale);
     // The same value on several lines and among other values, so in-place
     // and side-held entries mix within one metric.
     const QByteArray content = "1, 10.0.0.1, [0], Network, IP, Packets = 5\n"
@@ -517,7 +523,10 @@ void TestStatReader::valuesReadBackExactly()
                                + value + '\n';
     SStatFileData data;
     data.setFilePath(write(QStringLiteral("values.stat"), content));
-    QCOMPARE(SStatFileParser().parse(&data), SStatFileParser::Parsed);
+    {
+        KELIO_COMMA_LOCALE_IF(locale, commaLocale);
+        QCOMPARE(SStatFileParser().parse(&data), SStatFileParser::Parsed);
+    }
     double expected = 0;
     QByteArray digits = value.startsWith('+') ? value.mid(1) : value;
     QVERIFY(std::from_chars(digits.constData(), digits.constData() + digits.size(), expected).ec == std::errc());

@@ -4,6 +4,7 @@
 #include "ConfigFileParser/SFileIOException.h"
 
 #include "LogCapture.h"
+#include "support/Conditions.h"
 
 #include <QtTest>
 
@@ -61,13 +62,9 @@ void TestTextUtilities::timeStrings()
 
 void TestTextUtilities::timeStringsIgnoreTheLocale()
 {
-    const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        QSKIP("no locale with a decimal comma is installed");
+    KELIO_COMMA_LOCALE(locale);
     char text[] = "1.5S";
-    const qint64 value = TimeStringToNanoseconds(text);
-    std::setlocale(LC_NUMERIC, old.c_str());
-    QCOMPARE(value, qint64(1500000000));
+    QCOMPARE(TimeStringToNanoseconds(text), qint64(1500000000));
 }
 
 void TestTextUtilities::delimitedTokens()

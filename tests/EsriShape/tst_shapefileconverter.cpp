@@ -1,3 +1,4 @@
+#include "support/Conditions.h"
 #include "ConfigFileParser/PlacementRecords.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "EsriShape/src/esri_shp_main.h"
@@ -29,11 +30,8 @@ using Polygon = QList<QPointF>;
 // conversion tests cannot run, which CI must not take for a pass.
 #define REQUIRE_SHAPE_TOOLS()                                                                                      \
     do {                                                                                                           \
-        if (!shapeToolsPresent()) {                                                                                \
-            if (qEnvironmentVariableIsSet("CI"))                                                                   \
-                QFAIL("shpcreate, shpadd, dbfcreate and dbfadd are needed (Debian package shapelib)");            \
-            QSKIP("shpcreate, shpadd, dbfcreate and dbfadd are missing (Debian package shapelib)");               \
-        }                                                                                                          \
+        if (!shapeToolsPresent())                                                                                  \
+            KELIO_SKIP_UNLESS_PROMISED("shpcreate, shpadd, dbfcreate and dbfadd are missing (Debian package shapelib)"); \
     } while (false)
 
 bool shapeToolsPresent()

@@ -1,3 +1,4 @@
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include "Visualizer/App/SFunctionProfile.h"
@@ -325,7 +326,7 @@ void TestBatch::installedSampleSavesQuietly()
 void TestBatch::sameFilesUnderADisplay()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs a display to compare with");
+        KELIO_SKIP_UNLESS_PROMISED("No display to compare with");
     QTemporaryDir home;
     QTemporaryDir root;
     QVERIFY(copyTree(batchFixtures(), root.path()));

@@ -692,14 +692,25 @@ void TestFileBrowser::failedDeletionIsReportedAndRefilled()
     QVERIFY(plain);
     QCOMPARE(plain->childCount(), 0);
 
-    if (::geteuid() == 0)
-        QSKIP("A read-only folder does not stop the superuser");
-    QFile::setPermissions(inst("scenarios/demo"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // A file that another program replaces with a folder while the question
+    // is open: its removal fails for any user, the superuser too.
+    const QString noext = inst("scenarios/demo/noext");
     QTreeWidgetItem *file = open(view, inst("scenarios"), QStringLiteral("demo/noext"));
     view.setCurrentItem(file);
+    m_boxes.reset();
+    QStringList texts;
+    SMessageBox::setResponder([&](QMessageBox &box) {
+        texts << box.text();
+        if (QFileInfo(noext).isFile() && QFile::remove(noext))
+            QDir().mkpath(noext + QLatin1String("/inside"));
+        return int(QMessageBox::Yes);
+    });
     view.slotDeleteDirectory();
-    QFile::setPermissions(inst("scenarios/demo"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(m_boxes->boxes().last().text, QStringLiteral("%1 could not be deleted.").arg(inst("scenarios/demo/noext")));
+    m_boxes = std::make_unique<KelioTest::BoxRecorder>(QMessageBox::Yes);
+    QVERIFY(QFileInfo(noext + QLatin1String("/inside")).isDir());
+    QCOMPARE(texts, (QStringList{QStringLiteral("Are you sure you want to delete this file? \nDeleting this file "
+                                                "might disrupt the scenario."),
+                                 QStringLiteral("%1 could not be deleted.").arg(noext)}));
     QVERIFY(open(view, inst("scenarios"), QStringLiteral("demo/noext")));
 }
 

@@ -7,6 +7,7 @@
 #include "PacketTracer/SPacketTracerApp.h"
 #include "PacketTracer/STabWidgetTracer.h"
 #include "PacketTracer/STracerSettings.h"
+#include "support/Conditions.h"
 #include "support/MainModeStandIn.h"
 #include "support/TestSupport.h"
 
@@ -494,18 +495,19 @@ void TestTracerMode::saveLog()
     QVERIFY(!viewer.saveLogTo(dir.filePath(QStringLiteral("missing/parse.log")), &why));
     QVERIFY(!why.isEmpty());
 
-    // A folder that cannot take the file: path and reason, the old file intact.
-    const QString locked = dir.filePath(QStringLiteral("locked"));
-    QDir().mkpath(locked);
-    writeAll(locked + QStringLiteral("/old.log"), "old");
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // A disk that takes no more bytes, whatever the user's rights: a
+    // reason, and the old file intact.
+    const QString old = dir.filePath(QStringLiteral("old.log"));
+    writeAll(old, "old");
     why.clear();
-    const bool saved = viewer.saveLogTo(locked + QStringLiteral("/old.log"), &why);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (saved)
-        QSKIP("running with rights that ignore folder permissions");
+    bool saved = true;
+    {
+        KelioTest::FullDisk full;
+        saved = viewer.saveLogTo(old, &why);
+    }
+    QVERIFY(!saved);
     QVERIFY(!why.isEmpty());
-    QCOMPARE(readAll(locked + QStringLiteral("/old.log")), QByteArray("old"));
+    QCOMPARE(readAll(old), QByteArray("old"));
 }
 
 void TestTracerMode::destroyedViewerStopsBeingCurrent()

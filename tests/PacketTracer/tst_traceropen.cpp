@@ -526,9 +526,9 @@ void TestTracerOpen::pagedWindow()
     t->window()->show();
     t->window()->resize(1000, 900);
     QVERIFY(QTest::qWaitForWindowExposed(t->window()));
-    QTest::qWait(50); // the layout settles
+    // The layout settles: the window holds as many rows as the table shows.
+    QTRY_COMPARE(window->capacity(), t->table()->viewport()->height() / STableWidget::RowHeight);
     const int page = window->capacity();
-    QCOMPARE(page, t->table()->viewport()->height() / STableWidget::RowHeight);
     QVERIFY2(page > 2, qPrintable(QString::number(page)));
     const int rows = t->rowCount();
     QVERIFY2(page * 3 < rows, qPrintable(QString::number(page)));

@@ -2,6 +2,7 @@
 #include "PacketTracer/Readers/SSearchSpec.h"
 #include "PacketTracer/Readers/STraceDefinitions.h"
 #include "PacketTracer/Readers/STraceFileRecordFinder.h"
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -137,6 +138,8 @@ void TestTraceRules::numerical_data()
     QTest::newRow("float >= 1.5 of 11.5") << "simtime" << 3 << "11.5" << "1.5" << true;
     QTest::newRow("float >= 11.5 of 1.5") << "simtime" << 3 << "1.5" << "11.5" << false;
     QTest::newRow("float greater") << "simtime" << 1 << "0.25" << "0.2" << true;
+    QTest::newRow("float other decimals, comma locale") << "simtime" << 0 << "12.3456789" << "12.344" << false;
+    QTest::newRow("float 2.6 <= 2.5, comma locale") << "simtime" << 4 << "2.6" << "2.5" << false;
     QTest::newRow("float nan differs") << "simtime" << 5 << "nan" << "1" << true;
     QTest::newRow("float nan not equal to itself") << "simtime" << 0 << "nan" << "nan" << false;
     QTest::newRow("range code in evaluate") << "u32" << 6 << "3" << "3" << false;
@@ -154,6 +157,7 @@ void TestTraceRules::numerical()
     SDataType *t = typeNamed(type);
     QVERIFY2(t, qPrintable(type));
     SNumericalSearchCondition condition(code);
+    KELIO_COMMA_LOCALE_IF(locale, KelioTest::commaLocaleRow());
     QCOMPARE(condition.evaluate(record, value, t), result);
     if (code < 6)
         QVERIFY(!condition.evaluateList(record, {value, value}, t)); // single-value codes have no list

@@ -9,6 +9,7 @@
 #include "PropertyDialog/Editors/SSDCustomLineEditPropEditor.h"
 #include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -161,21 +162,29 @@ void TestDottedDecimal::threeDigitsMoveOn()
     editor.setVariable(variable.get());
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    QApplication::setActiveWindow(&editor);
+    // The test's own X server has no other window to give the focus to.
+    editor.activateWindow();
+    if (!QTest::qWaitForWindowActive(&editor))
+        KELIO_SKIP_UNLESS_PROMISED("The display gives no window the keyboard focus");
     editor.field(1)->setText(QStringLiteral("5"));
+    // The window gave its first field the focus; from no focus at all the
+    // editor starts at the first field as well.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
     editor.setEditorFocus();
-    QTest::qWait(20);
-    if (!editor.field(0)->hasFocus())
-        QSKIP("The display gives no window the keyboard focus");
+    QVERIFY(editor.field(0)->hasFocus());
 
     QTest::keyClicks(editor.field(0), QStringLiteral("10"));
     QVERIFY(editor.field(0)->hasFocus());
     QTest::keyClicks(editor.field(0), QStringLiteral("0"));
     QVERIFY(editor.field(1)->hasFocus());
     QCOMPARE(editor.field(1)->cursorPosition(), 1);
-    // A fourth digit is refused; the value composes as typed.
+    // Two digits stay in their field; the tab key moves on.
     QTest::keyClicks(editor.field(1), QStringLiteral("0"));
+    QVERIFY(editor.field(1)->hasFocus());
+    QTest::keyClick(editor.field(1), Qt::Key_Tab);
     QVERIFY(editor.field(2)->hasFocus());
+    // A fourth digit is refused; the value composes as typed.
     QTest::keyClicks(editor.field(2), QStringLiteral("2550"));
     QCOMPARE(editor.field(2)->text(), QStringLiteral("255"));
     QVERIFY(editor.field(3)->hasFocus());

@@ -1,6 +1,7 @@
 // Node placement, node positions, mobility and the canvas side files of a
 // scenario load.
 
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include "ConfigFileParser/LogCapture.h"
@@ -802,16 +803,21 @@ private slots:
         for (const char *t : {"0.1", "300", "0.000001", "900.7199254740993", "123.456789012345678901234567",
                               "999.99999999999999999", "0000012.50", "+5", "5.", ".5", "2.5e2", "1e999", "x1"})
             QTest::newRow(t) << QString::fromLatin1(t);
+        // The file's decimal point whatever the user's locale says.
+        for (const char *t : {"0000012.50", "2.5e2"})
+            QTest::addRow("%s, comma locale", t) << QString::fromLatin1(t);
     }
     void positionFileNumbers()
     {
         QFETCH(QString, text);
         bool ok = false;
         const double expected = text.toDouble(&ok);
+        KELIO_COMMA_LOCALE_IF(locale, KelioTest::commaLocaleRow());
         const Load l = load(header(2, QStringLiteral("SUBNET N8-192.168.0.0 { 1 thru 1 }\nNODE-PLACEMENT FILE\n"
                                                      "NODE-POSITION-FILE p.nodes\n")),
                             {{QStringLiteral("p.nodes"),
                               QStringLiteral("1 0 (7, 8, 0)\n1 0 (%1, 9, 0) %1 0\n").arg(text)}});
+        locale.reset();
         QVERIFY(l.result);
         SNode3D *node = nodeById(l.scenario, 1);
         QVERIFY(node);

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "support/Conditions.h"
 
 #include "ConfigFileParser/AddressMap.h"
 #include "ConfigFileParser/LogCapture.h"
@@ -32,6 +33,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -422,16 +424,17 @@ void TestLoaderSpine::capabilityInAnyCase()
     QString executable;
     QVERIFY(SFileInputHandler::miniParserExists(executable));
     QCOMPARE(executable, QFileInfo(script).absoluteFilePath());
-    if (::geteuid() == 0)
-        QSKIP("a read-only folder does not stop root");
-    // A read-only scenario folder: nothing can be written, the scenario is read.
+    // A disk that takes no more bytes, whatever the user's rights: the
+    // simulator cannot write its output, the scenario is read.
     QTemporaryDir dir;
     const QString path = spineWrite(dir.filePath(QStringLiteral("ro.config")), "VERSION 5.1\n");
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    SFileInputHandler loader(path);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(!loader.usesPreParsedFile());
-    QCOMPARE(loader.configFilePath(), path);
+    std::optional<SFileInputHandler> loader;
+    {
+        KelioTest::FullDisk full;
+        loader.emplace(path);
+    }
+    QVERIFY(!loader->usesPreParsedFile());
+    QCOMPARE(loader->configFilePath(), path);
 }
 
 void TestLoaderSpine::groupingAndInstances()

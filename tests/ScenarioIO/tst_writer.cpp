@@ -967,9 +967,12 @@ void TestWriter::sameFileUnderAnyHashSeed()
 
 void TestWriter::writeForSeed()
 {
-    const QString out = qEnvironmentVariable("KELIO_WRITER_SEED_OUT");
+    // sameFileUnderAnyHashSeed names the file; run on its own, the test
+    // writes to a folder of its own.
+    QTemporaryDir own;
+    QString out = qEnvironmentVariable("KELIO_WRITER_SEED_OUT");
     if (out.isEmpty())
-        QSKIP("run by sameFileUnderAnyHashSeed only");
+        out = own.filePath(QStringLiteral("demo.config"));
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     QList<SNode3D *> nodes;
     for (int i = 0; i < 4; ++i)

@@ -855,9 +855,12 @@ void TestWriterSideFiles::sameFilesUnderAnyHashSeed()
 
 void TestWriterSideFiles::writeForSeed()
 {
-    const QString out = qEnvironmentVariable("KELIO_SIDEFILES_SEED_OUT");
+    // sameFilesUnderAnyHashSeed names the file; run on its own, the test
+    // writes to a folder of its own.
+    QTemporaryDir own;
+    QString out = qEnvironmentVariable("KELIO_SIDEFILES_SEED_OUT");
     if (out.isEmpty())
-        QSKIP("run by sameFilesUnderAnyHashSeed only");
+        out = own.filePath(QStringLiteral("seed.config"));
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     scenario->rootHierarchy()->addVariable(QStringLiteral("AS"), QStringLiteral("7"), 0);
     QList<SNode3D *> nodes;

@@ -900,9 +900,12 @@ S3DVisualizerScenario *buildMixedScenario(bool withSatellite = true)
 
 void TestWriterTopology::writeFixtureForSeedCheck()
 {
-    const QString target = qEnvironmentVariable("KELIO_WRITER_TOPOLOGY_SAVE");
+    // The child processes of saveIsIndependentOfHashSeed name the target;
+    // run on its own, the save goes to a folder of its own.
+    QTemporaryDir own;
+    QString target = qEnvironmentVariable("KELIO_WRITER_TOPOLOGY_SAVE");
     if (target.isEmpty())
-        QSKIP("runs in the child processes of saveIsIndependentOfHashSeed");
+        target = own.filePath(QStringLiteral("mixed.config"));
     S3DVisualizerScenario *scenario = buildMixedScenario();
     SFileIOHandler::instance()->saveScenario(target, target, scenario, false);
     QVERIFY(QFileInfo::exists(target));

@@ -2,6 +2,7 @@
 // scenario, applying to its display state, scene, terrain and files, the
 // user's defaults, and the remembered textures a scenario comes back with.
 #include "support/TestSupport.h"
+#include "support/Conditions.h"
 
 #include "Framework/BUFDialogSeam.h"
 #include "Manager/BorvaleManagerApp.h"
@@ -33,6 +34,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -484,7 +486,7 @@ private slots:
         QTest::newRow("unterminated last line") << "unterminated.config" << "" << true;
         QTest::newRow("modified") << "one.config" << "modified" << false;
         QTest::newRow("already has a line") << "remembered.config" << "" << false;
-        QTest::newRow("read-only") << "one.config" << "read-only" << false;
+        QTest::newRow("disk full") << "one.config" << "disk full" << false;
         QTest::newRow("file gone") << "one.config" << "gone" << false;
     }
 
@@ -499,21 +501,22 @@ private slots:
         const bool hadLine = scenario->hasDisplaySettingsFile();
         if (situation == QLatin1String("modified"))
             scenario->setModified(true);
-        if (situation == QLatin1String("read-only")) {
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-            if (QFileInfo(path).isWritable())
-                QSKIP("This user may write read-only files.");
-        }
         if (situation == QLatin1String("gone"))
             QVERIFY(QFile::remove(path));
         const QByteArray before = fileBytes(path);
         const qsizetype mark = m_app->gui()->errorLogMessages().size();
 
-        for (int round = 0; round < 2; ++round) {
-            SScenarioControlDialog dialog;
-            dialog.loadValues();
-            dialog.displayBox(QStringLiteral("showHierarchyDisplay"))->click();
-            dialog.applyDialog();
+        {
+            // A full disk refuses the rewrite whatever the user's rights.
+            std::optional<KelioTest::FullDisk> full;
+            if (situation == QLatin1String("disk full"))
+                full.emplace();
+            for (int round = 0; round < 2; ++round) {
+                SScenarioControlDialog dialog;
+                dialog.loadValues();
+                dialog.displayBox(QStringLiteral("showHierarchyDisplay"))->click();
+                dialog.applyDialog();
+            }
         }
         const QByteArray after = fileBytes(path);
         const QByteArray line = "GUI-DISPLAY-SETTINGS-FILE " + QFileInfo(path).completeBaseName().toUtf8() + ".display\n";
@@ -527,7 +530,7 @@ private slots:
             QCOMPARE(after, before);
             QCOMPARE(scenario->hasDisplaySettingsFile(), hadLine);
         }
-        const bool failed = situation == QLatin1String("read-only") || situation == QLatin1String("gone");
+        const bool failed = situation == QLatin1String("disk full") || situation == QLatin1String("gone");
         QCOMPARE(m_app->gui()->errorLogMessages().size() > mark, failed);
         QVERIFY(scenario->guiStates()->showHierarchyDisplay());
     }

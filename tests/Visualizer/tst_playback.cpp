@@ -3,6 +3,7 @@
 // batch is under way), closing a scenario whose reader waits, the line
 // encodings, the record families and the shipped sample end to end.
 
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include "SRecordedLineWriter.h"
@@ -462,6 +463,7 @@ void TestPlayback::recordFamiliesPlayToTheEnd_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("nodes");
+    QTest::addColumn<QList<double>>("firstAt"); // where device 1 ends (x, y), when checked
 
     auto header = [](SRecordedLineWriter &w, int nodes) {
         w.initialize(0, 0, 0, 1500, 1500, 0);
@@ -472,7 +474,14 @@ void TestPlayback::recordFamiliesPlayToTheEnd_data()
         SRecordedLineWriter w;
         header(w, 3);
         w.initializationCompleted().move(1, 300, 300, 0, 1000).move(2, 10, 10, 0, 2000).currentTime(1);
-        QTest::newRow("nodes and moves") << w.bytes() << 3;
+        QTest::newRow("nodes and moves") << w.bytes() << 3 << QList<double>();
+    }
+    {
+        // The file's decimal point whatever the user's locale says.
+        SRecordedLineWriter w;
+        header(w, 3);
+        w.initializationCompleted().move(1, 300.5, 310.25, 0, 1000).move(2, 10.75, 10, 0, 2000).currentTime(1);
+        QTest::newRow("fractional moves, comma locale") << w.bytes() << 3 << QList<double>{300.5, 310.25};
     }
     {
         SRecordedLineWriter w;
@@ -483,13 +492,13 @@ void TestPlayback::recordFamiliesPlayToTheEnd_data()
             .receive(3, 1, 2, 3000)
             .drop(3, 2, 3, 4000)
             .currentTime(1);
-        QTest::newRow("packets") << w.bytes() << 3;
+        QTest::newRow("packets") << w.bytes() << 3 << QList<double>();
     }
     {
         SRecordedLineWriter w;
         header(w, 3);
         w.initializationCompleted().addLink(4, 1, 2, 1000).addLink(4, 2, 3, 2000).deleteLink(4, 1, 2, 3000).currentTime(1);
-        QTest::newRow("links") << w.bytes() << 3;
+        QTest::newRow("links") << w.bytes() << 3 << QList<double>();
     }
     {
         SRecordedLineWriter w;
@@ -500,20 +509,20 @@ void TestPlayback::recordFamiliesPlayToTheEnd_data()
             .enqueue(3, 1, 0, 256, 2000)
             .dequeue(3, 1, 0, 512, 3000)
             .currentTime(1);
-        QTest::newRow("queues") << w.bytes() << 2;
+        QTest::newRow("queues") << w.bytes() << 2 << QList<double>();
     }
     {
         SRecordedLineWriter w;
         header(w, 4);
         w.createSubnet(0, 16777216, 8, {1, 2, 3, 4}).initializationCompleted().broadcast(3, 1, 1000).currentTime(1);
-        QTest::newRow("subnet") << w.bytes() << 4;
+        QTest::newRow("subnet") << w.bytes() << 4 << QList<double>();
     }
     {
         SRecordedLineWriter w;
         w.initialize(1, 34.0, -120.0, 1.0, 1.0, 0, QStringLiteral("latlon"));
         w.initNode(1, 34.2, -119.8, 0, QStringLiteral("north")).initNode(2, 34.5, -119.5, 10, QStringLiteral("south"));
         w.initializationCompleted().move(1, 34.3, -119.7, 0, 1000).unicast(3, 1, 2, 2000).currentTime(1);
-        QTest::newRow("LATLONALT") << w.bytes() << 2;
+        QTest::newRow("LATLONALT") << w.bytes() << 2 << QList<double>();
     }
     {
         SRecordedLineWriter w;
@@ -524,7 +533,7 @@ void TestPlayback::recordFamiliesPlayToTheEnd_data()
         for (int id = 1; id <= 4; ++id)
             w.initNode(id, 400 + 10.0 * id, 400, 0);
         w.initializationCompleted().move(4, 460, 460, 0, 1000).broadcast(3, 4, 2000).currentTime(1);
-        QTest::newRow("nested hierarchies") << w.bytes() << 4;
+        QTest::newRow("nested hierarchies") << w.bytes() << 4 << QList<double>();
     }
 }
 
@@ -532,9 +541,11 @@ void TestPlayback::recordFamiliesPlayToTheEnd()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, nodes);
+    QFETCH(QList<double>, firstAt);
     SRecordedLineWriter w;
     w.raw(content);
     const QString path = write(QStringLiteral("family.ani"), w);
+    KELIO_COMMA_LOCALE_IF(locale, KelioTest::commaLocaleRow());
     S3DVisualizerScenario *scenario = open(path);
     SRecordedFileReader *reader = scenario->recordedFileReader();
     QVERIFY(reader->isReady());
@@ -555,6 +566,13 @@ void TestPlayback::recordFamiliesPlayToTheEnd()
     QCOMPARE(decoding.size(), 0);
     QCOMPARE(m_app->gui()->errorLogMessages().size(), logged);
     QCOMPARE(m_boxes->boxes().size(), 0);
+    if (!firstAt.isEmpty()) {
+        auto *first = qobject_cast<SAbstractPoint *>(scenario->getNodeById(1));
+        QVERIFY(first);
+        const SVector3 last = scenario->rootHierarchy()->toLocalCoordinates(firstAt.at(0), firstAt.at(1), 0);
+        QCOMPARE(first->displayPosition().x, last.x);
+        QCOMPARE(first->displayPosition().y, last.y);
+    }
 }
 
 // The initialization part is the scenario: its settings record, its
@@ -632,8 +650,12 @@ void TestPlayback::sampleRecordingEndToEnd()
     SEventProcessor *p = scenario->eventProcessor();
     QCOMPARE(p->playbackMode(), 1);
 
+    // The rest of the file goes in one batch, so that the playback's own
+    // work, not the pace of batches on a busy machine, decides how long it
+    // takes (about a second here); the wait is for its end.
+    reader->setBatchSize(reader->totalLines());
     SAnimationTBEventHandler::instance()->playNonStepModeOn(p);
-    QVERIFY(QTest::qWaitFor([&] { return p->runMode() == 6; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return p->runMode() == 6; }, 60000));
     QCOMPARE(reader->linesRead(), reader->totalLines());
     QCoreApplication::processEvents();
     QCOMPARE(m_app->gui()->errorLogMessages().mid(logged), QStringList());

@@ -958,8 +958,6 @@ void TestPlacementWizard::applyCreatesDevicesInTheScene()
     field(wizard, "numNodesLineEdit")->setText(QStringLiteral("25"));
     child<QPushButton>(wizard, "applyButton")->click();
     QVERIFY(boxes.boxes().isEmpty());
-    if (scenario->nodes().isEmpty())
-        QSKIP("the scene does not create placed devices on this build");
     QCOMPARE(scenario->nodes().size(), 25);
     for (SNode3D *node : scenario->nodes()) {
         QString placement;

@@ -2,12 +2,12 @@
 
 #include "ConfigFileParser/ConfigLog.h"
 #include "ConfigFileParser/SFileIOException.h"
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -344,7 +344,7 @@ public:
     }
 
 private:
-    QSaveFile m_file;
+    BUFSaveFile m_file;
     QString m_path;
     QString m_userFile;
     QString m_warning;

@@ -1,6 +1,7 @@
 #include "Visualizer/App/SFileMenuEventHandler.h"
 
 #include "Framework/BUFMainWindow.h"
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <exception>
@@ -489,7 +489,7 @@ QStringList SFileMenuEventHandler::readRecentFiles()
 bool SFileMenuEventHandler::writeRecentFiles(const QStringList &lines)
 {
     // One step, so a crash or a full disk never leaves half a list.
-    QSaveFile file(recentFilesPath());
+    BUFSaveFile file(recentFilesPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream out(&file);

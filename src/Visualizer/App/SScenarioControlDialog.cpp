@@ -3,6 +3,7 @@
 #include "ui_SScenarioControlTerrain.h"
 
 #include "Framework/BUFDialogSeam.h"
+#include "Framework/BUFSaveFile.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -29,7 +30,6 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -466,7 +466,7 @@ bool SScenarioControlDialog::appendDisplaySettingsLine(S3DVisualizerScenario *sc
     if (!bytes.isEmpty() && !bytes.endsWith('\n'))
         bytes += '\n';
     bytes += line.toLocal8Bit();
-    QSaveFile file(path);
+    BUFSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     if (file.write(bytes) != bytes.size()) {

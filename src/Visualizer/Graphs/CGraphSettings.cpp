@@ -1,6 +1,7 @@
 #include "Visualizer/Graphs/CGraphSettings.h"
 
 #include "ConfigFileParser/ConfigLog.h"
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Manager/StartUp.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -338,7 +338,7 @@ void CGraphSettings::save(const QString &path)
         QDir().mkpath(folder);
     // A save file: a failed write leaves the previous file whole instead of
     // a truncated one that the next read would take as damaged.
-    QSaveFile file(path);
+    BUFSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(toBytes()) < 0 || !file.commit()) {
         ConfigLog::error(
             QStringLiteral("The graph settings could not be written to \"%1\".").arg(QDir::toNativeSeparators(path)));

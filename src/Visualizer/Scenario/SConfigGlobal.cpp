@@ -1,5 +1,6 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 
+#include "Framework/BUFSaveFile.h"
 #include "Visualizer/Elements/SNumberText.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
@@ -366,7 +367,6 @@ QPair<double, double> SConfigGlobal::parsePoint(const QString &text)
 #include "Wizards/SAntennaModelHandler.h"
 
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -861,7 +861,7 @@ void SConfigGlobal::copyMulticastGroupFile(SModVariableEntry *entry)
     const bool replacing = targetInfo.exists();
     // Written beside the target and renamed over it: the old file stays
     // whole until the copy is complete.
-    QSaveFile out(target);
+    BUFSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         failed(out.errorString());
         return;

@@ -29,6 +29,12 @@ namespace {
 
 SAnimationTBEventHandler *s_animationTBInstance = nullptr;
 
+SAnimationTBEventHandler::Recorder &animationTBRecorder()
+{
+    static SAnimationTBEventHandler::Recorder recorder;
+    return recorder;
+}
+
 QString animationTBProductTitle()
 {
     return QStringLiteral("Kelio");
@@ -85,6 +91,20 @@ SAnimationTBEventHandler *SAnimationTBEventHandler::instance()
 }
 
 SAnimationTBEventHandler::SAnimationTBEventHandler() = default;
+
+void SAnimationTBEventHandler::setRecorder(Recorder recorder)
+{
+    animationTBRecorder() = std::move(recorder);
+}
+
+bool SAnimationTBEventHandler::recorded(const char *operation, int argument)
+{
+    const Recorder &recorder = animationTBRecorder();
+    if (!recorder)
+        return false;
+    recorder(QLatin1String(operation), argument);
+    return true;
+}
 
 S3DVisualizerScenario *SAnimationTBEventHandler::currentScenarioOrComplain() const
 {
@@ -221,6 +241,8 @@ void SAnimationTBEventHandler::wireToGui(S3DVisualizerScenario *scenario)
 
 void SAnimationTBEventHandler::startLiveRun()
 {
+    if (recorded("startLiveRun"))
+        return;
     // A batch series goes on with the server it already has.
     if (!SSocketHandler::instance()->startServer(false)) {
         SVisualizerApp *app = SVisualizerApp::existingInstance();
@@ -292,6 +314,8 @@ bool SAnimationTBEventHandler::launchOn(const SLaunchRequest &request)
 
 void SAnimationTBEventHandler::playNonStepMode()
 {
+    if (recorded("playNonStepMode"))
+        return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
         playNonStepModeOn(scenario->eventProcessor());
 }
@@ -359,6 +383,8 @@ void SAnimationTBEventHandler::playNonStepModeOn(SEventProcessor *p)
 
 void SAnimationTBEventHandler::playStepMode()
 {
+    if (recorded("playStepMode"))
+        return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain()) {
         SEventProcessor *p = scenario->eventProcessor();
         playStepModeOn(p, quint64(qMax<qint64>(0, p->eventQueueHandler()->drainState().stepTime)));
@@ -391,6 +417,8 @@ void SAnimationTBEventHandler::playStepModeOn(SEventProcessor *p, quint64 stepTi
 
 void SAnimationTBEventHandler::stop()
 {
+    if (recorded("stop"))
+        return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
         stopOn(scenario->eventProcessor());
 }
@@ -431,6 +459,8 @@ void SAnimationTBEventHandler::stopOn(SEventProcessor *p)
 
 void SAnimationTBEventHandler::speedSliderMoved(int position)
 {
+    if (recorded("speedSliderMoved", position))
+        return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
         speedSliderMovedOn(scenario->eventProcessor(), position);
 }
@@ -452,6 +482,8 @@ void SAnimationTBEventHandler::speedSliderMovedOn(SEventProcessor *p, int positi
 
 void SAnimationTBEventHandler::simulationProgressSliderMoved(int position)
 {
+    if (recorded("simulationProgressSliderMoved", position))
+        return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
         simulationProgressSliderMovedOn(scenario->eventProcessor(), position);
 }
@@ -465,6 +497,8 @@ void SAnimationTBEventHandler::simulationProgressSliderMovedOn(SEventProcessor *
 
 void SAnimationTBEventHandler::rewind()
 {
+    if (recorded("rewind"))
+        return;
     // Restoring the scenario's state history comes with recorded playback.
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain()) {
         SEventProcessor *p = scenario->eventProcessor();
@@ -474,6 +508,8 @@ void SAnimationTBEventHandler::rewind()
 
 void SAnimationTBEventHandler::forward()
 {
+    if (recorded("forward"))
+        return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain()) {
         SEventProcessor *p = scenario->eventProcessor();
         simulationProgressSliderMovedOn(p, p->guiStates()->progressPosition() + 1);
@@ -482,6 +518,8 @@ void SAnimationTBEventHandler::forward()
 
 void SAnimationTBEventHandler::rewindStart()
 {
+    if (recorded("rewindStart"))
+        return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
         rewindStartOn(scenario->eventProcessor());
 }
@@ -510,6 +548,8 @@ void SAnimationTBEventHandler::rewindStartOn(SEventProcessor *p)
 
 void SAnimationTBEventHandler::forwardEnd()
 {
+    if (recorded("forwardEnd"))
+        return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
         forwardEndOn(scenario->eventProcessor());
 }
@@ -533,6 +573,8 @@ void SAnimationTBEventHandler::forwardEndOn(SEventProcessor *p)
 
 void SAnimationTBEventHandler::toggleTimer()
 {
+    if (recorded("toggleTimer"))
+        return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
         toggleTimerOn(scenario->eventProcessor());
 }
@@ -546,6 +588,8 @@ void SAnimationTBEventHandler::toggleTimerOn(SEventProcessor *p)
 
 void SAnimationTBEventHandler::recordTraceFile()
 {
+    if (recorded("recordTraceFile"))
+        return;
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
     if (!scenario)
@@ -566,6 +610,8 @@ void SAnimationTBEventHandler::returnToDesign(SEventProcessor *p)
 
 void SAnimationTBEventHandler::switchToDesigner()
 {
+    if (recorded("switchToDesigner"))
+        return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain())
         switchToDesignerOn(scenario->eventProcessor());
 }

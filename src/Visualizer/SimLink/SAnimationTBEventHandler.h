@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class S3DVisualizerScenario;
 class SEventProcessor;
 struct SLaunchRequest;
@@ -48,12 +50,19 @@ public:
 
     static QString notSavedMessage(const QString &fileName);
 
+    // For tests: while set, each operation on the current scenario (the
+    // ones without "On") is handed to the recorder by name, with its
+    // argument (0 when it has none), instead of running.
+    using Recorder = std::function<void(const QString &operation, int argument)>;
+    static void setRecorder(Recorder recorder);
+
     // The scenario's run state, messages and output reach the window; once
     // per scenario, before its first run or playback.
     void wireToGui(S3DVisualizerScenario *scenario);
 
 private:
     SAnimationTBEventHandler();
+    static bool recorded(const char *operation, int argument = 0);
     S3DVisualizerScenario *currentScenarioOrComplain() const;
     // Messages and run state of the scenario's pipeline reach the GUI.
     static void send(SEventProcessor *p, int type, const QString &text);

@@ -1,10 +1,10 @@
 #include "Visualizer/Terrain/STerrainTextureGenerator.h"
 
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Terrain/STerrainResource.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -205,7 +205,7 @@ bool STerrainTextureGenerator::generate(int size, const QString &path)
     }
     if (path.isEmpty())
         return true;
-    QSaveFile file(path);
+    BUFSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && m_image.save(&file, "BMP") && file.commit();
 }
 

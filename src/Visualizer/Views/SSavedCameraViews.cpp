@@ -1,5 +1,6 @@
 #include "Visualizer/Views/SSavedCameraViews.h"
 
+#include "Framework/BUFSaveFile.h"
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -166,7 +166,7 @@ int append(const SSavedCameraView &view)
     lines.append(formatRecord(view, false));
     while (lines.size() > kMaxViews)
         lines.removeFirst();
-    QSaveFile out(path);
+    BUFSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return 0;
     for (const QByteArray &line : std::as_const(lines))

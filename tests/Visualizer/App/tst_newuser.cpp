@@ -375,13 +375,12 @@ void TestNewUser::rulersReadWhatTheViewShows()
         };
         for (const auto &step : steps) {
             step.second();
-            // The resizes and repaints the step set off.
-            QTest::qWait(200);
+            // Once the resizes and repaints the step set off have run,
+            // however long a busy machine takes for them.
             for (SRuler *ruler : {frame->horizontalRuler(), frame->verticalRuler()}) {
-                const QString mismatch = rulers.mismatch(ruler);
-                QVERIFY2(mismatch.isEmpty(),
-                         qPrintable(QStringLiteral("layout %1, %2: ").arg(layout).arg(QLatin1String(step.first)) +
-                                    mismatch));
+                QTRY_VERIFY2(rulers.mismatch(ruler).isEmpty(),
+                             qPrintable(QStringLiteral("layout %1, %2: ").arg(layout).arg(QLatin1String(step.first))
+                                        + rulers.mismatch(ruler)));
             }
         }
     }

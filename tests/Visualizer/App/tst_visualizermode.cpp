@@ -1,3 +1,4 @@
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include "CodeView/SCodeViewApp.h"
@@ -429,7 +430,7 @@ void TestVisualizerMode::altAndHelpPopup()
     qputenv("KELIO_HOME", home);
     SVisualizerApp::setPopupRunner({});
     if (QApplication::widgetAt(global) != &button)
-        QSKIP("the platform cannot tell the widget under a point");
+        KELIO_SKIP_UNLESS_PROMISED("The platform cannot tell the widget under a point");
     QVERIFY(consumed);
     QCOMPARE(popups, QStringList{QStringLiteral("Help")});
 }

@@ -17,6 +17,7 @@
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -24,7 +25,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
+#include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -79,6 +83,9 @@ private slots:
     void multicastEditorPerScenario();
     void exitAsks();
     void runStampedFirst();
+
+    void forwardingSlotsReachTheirTargetOnce_data();
+    void forwardingSlotsReachTheirTargetOnce();
 
 private:
     QAction *action(const QString &name) { return m_app->guiLayout()->action(name); }
@@ -409,6 +416,68 @@ void TestVisualizerSlots::runStampedFirst()
     m_app->setRunStamp(Q_INT64_C(5000000000));
     m_app->slotLiveTraceExecuted();
     QCOMPARE(m_app->runStamp(), Q_INT64_C(5000000001));
+}
+
+// Each forwarding slot reaches its target once: the toolbar entry, menu
+// entry or slider the user works, through the slot it is bound to, calls
+// the run toolbar's operation exactly once, with the slider's position.
+void TestVisualizerSlots::forwardingSlotsReachTheirTargetOnce_data()
+{
+    QTest::addColumn<QString>("control"); // an action's name, or "speed slider" or "progress bar"
+    QTest::addColumn<int>("position");    // for a slider
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("run") << "V3D.TB.liveTrace" << 0 << "startLiveRun 0";
+    QTest::newRow("designer") << "V3D.TB.switchToDesigner" << 0 << "switchToDesigner 0";
+    QTest::newRow("rewind to start") << "V3D.TB.rewindToStart" << 0 << "rewindStart 0";
+    QTest::newRow("rewind") << "V3D.TB.rewind" << 0 << "rewind 0";
+    QTest::newRow("play") << "V3D.TB.play" << 0 << "playNonStepMode 0";
+    QTest::newRow("step") << "V3D.TB.step" << 0 << "playStepMode 0";
+    QTest::newRow("stop") << "V3D.TB.stop" << 0 << "stop 0";
+    QTest::newRow("forward") << "V3D.TB.forward" << 0 << "forward 0";
+    QTest::newRow("forward to end") << "V3D.TB.forwardToEnd" << 0 << "forwardEnd 0";
+    QTest::newRow("pause") << "V3D.TB.toggleTimer" << 0 << "toggleTimer 0";
+    QTest::newRow("record animation file") << "V3D.MN.Tools.RecordTrace" << 0 << "recordTraceFile 0";
+    QTest::newRow("speed slider") << "speed slider" << 7 << "speedSliderMoved 7";
+    QTest::newRow("progress bar") << "progress bar" << 3 << "simulationProgressSliderMoved 3";
+}
+
+void TestVisualizerSlots::forwardingSlotsReachTheirTargetOnce()
+{
+    QFETCH(QString, control);
+    QFETCH(int, position);
+    QFETCH(QString, operation);
+    // Pause acts only on a scenario with its event pipeline.
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    QVERIFY(scenario->eventProcessor());
+    QStringList calls;
+    SAnimationTBEventHandler::setRecorder(
+        [&](const QString &name, int argument) { calls << name + QLatin1Char(' ') + QString::number(argument); });
+    const auto unset = qScopeGuard([] { SAnimationTBEventHandler::setRecorder({}); });
+
+    if (control == QLatin1String("speed slider")) {
+        QSlider *slider = m_app->gui()->speedSlider();
+        QVERIFY(slider);
+        QVERIFY(slider->value() != position);
+        slider->setValue(position);
+    } else if (control == QLatin1String("progress bar")) {
+        QProgressBar *bar = m_app->gui()->progressBar();
+        QVERIFY(bar);
+        QVERIFY(bar->value() != position);
+        bar->setValue(position);
+    } else {
+        QAction *entry = action(control);
+        QVERIFY2(described(entry), qPrintable(control));
+        // The run state decides which entries are offered; here only the
+        // way from the entry to its operation is at stake.
+        const bool enabled = entry->isEnabled();
+        const bool checked = entry->isChecked();
+        entry->setEnabled(true);
+        entry->trigger();
+        entry->setChecked(checked);
+        entry->setEnabled(enabled);
+    }
+    QCOMPARE(calls, QStringList{operation});
+    QVERIFY(m_boxes->boxes().isEmpty());
 }
 
 QTEST_MAIN(TestVisualizerSlots)

@@ -30,6 +30,10 @@
 #include "Visualizer/Scene/S3DScene.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 #include <QWidget>
@@ -68,6 +72,52 @@ SWeather3D *weather(S3DVisualizerScenario *scenario)
     scenario->addWeatherPattern(pattern);
     scenario->registerComponent(pattern);
     return pattern;
+}
+
+template <typename T>
+const SAbstractComponent *addressOf(T *entry)
+{
+    return entry;
+}
+
+template <typename T>
+const SAbstractComponent *addressOf(const QPointer<T> &entry)
+{
+    return entry.data();
+}
+
+// Each list and registry of a scenario, by name, as the addresses it holds.
+// Only addresses are taken: a registry may hold an element that is gone.
+using Registries = QMap<QString, QList<const SAbstractComponent *>>;
+
+Registries registries(const S3DVisualizerScenario *s, SComponentKind kind)
+{
+    Registries out;
+    const auto add = [&](const char *name, const auto &list) {
+        QList<const SAbstractComponent *> &addresses = out[QLatin1String(name)];
+        for (const auto &entry : list)
+            if (const SAbstractComponent *address = addressOf(entry))
+                addresses.append(address);
+    };
+    add("of its kind", s->componentsOfType(kind));
+    add("nodes", s->nodes());
+    add("switches", s->switches());
+    add("subnets", s->subnets());
+    add("links", s->links());
+    add("index", s->indexedComponents());
+    add("hierarchies", s->hierarchies());
+    add("weather", s->weatherPatterns());
+    add("annotations", s->annotations());
+    add("applications", s->applicationLinks());
+    return out;
+}
+
+// An element as a registry lists it: its kind and id.
+using Listed = QPair<int, int>;
+
+Listed listed(const SAbstractComponent *element)
+{
+    return {int(element->type()), element->id()};
 }
 
 bool drawn(S3DScene *scene, const SAbstractComponent *element)
@@ -237,46 +287,58 @@ void TestScenarioEditing::removalLeavesNoTrace()
     if (auto *point = qobject_cast<SAbstractPoint *>(element.data()); point && !point->iconPath().isEmpty())
         QVERIFY2(QFile::exists(point->iconPath()), qPrintable(point->iconPath()));
     QPointer<S3DModelObject> object = drawObject(scene, element.data());
-    const SAbstractComponent *raw = element.data();
-    const SComponentKind rawType = element->type();
-    const int rawId = element->id();
+    const Listed removed = listed(element.data());
     s->setModified(false);
+
+    // Every element listed before the removal, with its kind and id, read
+    // while it surely exists; a guard tells afterwards which ones went.
+    const Registries before = registries(s, SComponentKind(kind));
+    QHash<const SAbstractComponent *, QPointer<const SAbstractComponent>> guards;
+    QHash<const SAbstractComponent *, Listed> listedBefore;
+    for (const QList<const SAbstractComponent *> &addresses : before)
+        for (const SAbstractComponent *address : addresses) {
+            guards.insert(address, address);
+            listedBefore.insert(address, listed(address));
+        }
 
     s->removeComponent(element.data());
 
     QVERIFY(!element);
-    // The removal may make an element of its own (a placeholder link) that
-    // the allocator puts at the freed address: only an entry that is still
-    // the removed element counts. A stale entry is read here on purpose, so
-    // that the sanitizers report it.
-    const auto isRemoved = [&](const SAbstractComponent *listed) {
-        return listed == raw && listed->type() == rawType && listed->id() == rawId;
-    };
     QVERIFY(s->isModified());
     QVERIFY2(!object, "its object left the scene");
-    for (const SAbstractComponent *same : s->componentsOfType(SComponentKind(kind)))
-        QVERIFY(!isRemoved(same));
-    for (SNode3D *node : s->nodes())
-        QVERIFY(!isRemoved(node));
-    for (SSwitch3D *sw : s->switches())
-        QVERIFY(!isRemoved(sw));
-    for (SSubnet3D *net : s->subnets())
-        QVERIFY(!isRemoved(net));
-    for (SLink3D *link : s->links()) {
-        QVERIFY(!isRemoved(link));
-        // No link is left with an end that went.
-        QVERIFY(link->source() && link->destination());
+    // What surely exists after the removal: the survivors, whatever the
+    // guarded lists hold, and the links those elements hold (the removal may
+    // make a placeholder link, which the allocator may put at a freed
+    // address). An entry outside that is an element that is gone: it is
+    // reported, never read.
+    const Registries after = registries(s, SComponentKind(kind));
+    QSet<const SAbstractComponent *> existing;
+    for (auto it = guards.cbegin(); it != guards.cend(); ++it)
+        if (it.value())
+            existing.insert(it.key());
+    for (const char *guarded : {"index", "hierarchies", "weather", "annotations", "applications"})
+        for (const SAbstractComponent *address : after.value(QLatin1String(guarded)))
+            existing.insert(address);
+    for (const SAbstractComponent *element : QSet<const SAbstractComponent *>(existing))
+        if (const auto *point = qobject_cast<const SAbstractPoint *>(element))
+            for (const SLink3D *link : point->links())
+                existing.insert(link);
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        QList<Listed> listedAfter;
+        for (const SAbstractComponent *address : it.value()) {
+            QVERIFY2(existing.contains(address), qPrintable(it.key() + QLatin1String(" still holds a gone element")));
+            listedAfter.append(listed(address));
+        }
+        QVERIFY2(!listedAfter.contains(removed), qPrintable(it.key() + QLatin1String(" still lists the element")));
+        // Every survivor is still listed, as what it was.
+        for (const SAbstractComponent *address : before.value(it.key()))
+            if (guards.value(address))
+                QVERIFY2(listedAfter.contains(listedBefore.value(address)),
+                         qPrintable(it.key() + QLatin1String(" lost a survivor")));
     }
-    for (const auto &h : s->hierarchies())
-        QVERIFY(!isRemoved(h));
-    for (const auto &w : s->weatherPatterns())
-        QVERIFY(!isRemoved(w));
-    for (const auto &a : s->annotations())
-        QVERIFY(!isRemoved(a));
-    for (const auto &a : s->applicationLinks())
-        QVERIFY(!isRemoved(a));
-    for (const SAbstractComponent *indexed : s->indexedComponents())
-        QVERIFY(!isRemoved(indexed));
+    // No link is left with an end that went.
+    for (SLink3D *link : s->links())
+        QVERIFY(link->source() && link->destination());
 }
 
 void TestScenarioEditing::removalEdgeCases()

@@ -2,6 +2,7 @@
 // alignment of positioned elements over stand-in terrain and model
 // resources.
 
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include "Visualizer/App/S3DGui.h"
@@ -157,6 +158,9 @@ void TestWeatherGround::textForms_data()
     QTest::newRow("complete") << "3 w ( 10, 20; 30, 40; 50.5, 60 ) 500 2 VERTICAL 1" << 3
                               << "-740 -730 500 -720 -710 500 -699.5 -690 500" << 500.0 << 2.0 << "VERTICAL" << 1
                               << QString();
+    QTest::newRow("fractions, comma locale") << "3 w ( 10.5, 20; 30, 40.25 ) 500.5 2.5 VERTICAL 1" << 3
+                                             << "-739.5 -730 500.5 -720 -709.75 500.5" << 500.5 << 2.5 << "VERTICAL"
+                                             << 1 << QString();
     QTest::newRow("no trailer") << "3 w ( 10, 20; 30, 40; 50.5, 60 )" << 3
                                 << "-740 -730 1000 -720 -710 1000 -699.5 -690 1000" << 1000.0 << 0.0
                                 << "HORIZONTAL" << 0 << incomplete;
@@ -198,6 +202,7 @@ void TestWeatherGround::textForms()
     SHierarchy *nested = addNestedHierarchy(scenario);
     QCOMPARE(nested->id(), 1);
     const qsizetype logged = SVisualizerApp::instance()->gui()->errorLogMessages().size();
+    KELIO_COMMA_LOCALE_IF(locale, KelioTest::commaLocaleRow());
     SWeather3D pattern(line, scenario);
 
     QCOMPARE(pattern.patternNumber(), number);

@@ -2,6 +2,7 @@
 // reach per degree at any resolution, the settings a node's interface, its
 // subnet or an antenna model gives, and the pattern files the program ships.
 
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include "Visualizer/App/S3DGui.h"
@@ -379,10 +380,7 @@ void TestAntennaPatterns::lineEndsAndLocale()
     QFETCH(double, gain);
 
     // A locale that writes decimal commas must not change what is read.
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const std::string oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
-    const bool commaLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    KELIO_COMMA_LOCALE(locale);
     QByteArray crlf = text;
     crlf.replace("\n", "\r\n");
     for (const QByteArray &variant : {text, crlf}) {
@@ -392,11 +390,6 @@ void TestAntennaPatterns::lineEndsAndLocale()
         QVERIFY(antenna->hasBothPatterns());
         QCOMPARE(antenna->gains()[0][size_t(entry)], gain);
     }
-    std::setlocale(LC_NUMERIC, oldNumeric.c_str());
-    QLocale::setDefault(previous);
-    static bool told = false;
-    if (!commaLocale && !std::exchange(told, true))
-        qInfo("No comma-decimal C locale installed; only Qt's default locale was switched.");
 }
 
 void TestAntennaPatterns::settingsOfTheInterface_data()

@@ -9,6 +9,7 @@
 #include "ConfigFileParser/SFileIOException.h"
 #include "Visualizer/Terrain/TerrainFeatureIdTable.h"
 #include "Visualizer/Terrain/TerrainFeatureReader.h"
+#include "support/Conditions.h"
 
 #include <QDir>
 #include <QFile>
@@ -843,14 +844,11 @@ void TestTerrainFeatureReader::commaLocale()
     FeatureTerrain plain;
     QVERIFY(readOnce(plain.data));
 
-    const QByteArray previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8")
-        && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        QSKIP("no comma locale installed");
     FeatureTerrain comma;
-    const bool ok = readOnce(comma.data);
-    std::setlocale(LC_NUMERIC, previous.constData());
-    QVERIFY(ok);
+    {
+        KELIO_COMMA_LOCALE(locale);
+        QVERIFY(readOnce(comma.data));
+    }
     const TerrainFeatureSet &a = plain.set();
     const TerrainFeatureSet &b = comma.set();
     QCOMPARE(b.regionCorner, a.regionCorner);

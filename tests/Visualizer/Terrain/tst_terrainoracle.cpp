@@ -5,6 +5,7 @@
 // 80 MB of text that reads like the 1201 one, only slower. Without the tools the test is skipped,
 // except in CI, where their absence is a failure.
 
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 #include "Visualizer/STerrainFileWriters.h"
 #include "ConfigFileParser/StoreBuilder.h"
@@ -166,11 +167,8 @@ private slots:
     {
         m_info = oracleProgram("gdalinfo");
         m_location = oracleProgram("gdallocationinfo");
-        if (m_info.isEmpty() || m_location.isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL("gdalinfo and gdallocationinfo (package gdal-bin) are needed in CI");
-            QSKIP("gdalinfo or gdallocationinfo not installed (package gdal-bin)");
-        }
+        if (m_info.isEmpty() || m_location.isEmpty())
+            KELIO_SKIP_UNLESS_PROMISED("gdalinfo or gdallocationinfo not installed (package gdal-bin)");
         m_home = std::make_unique<KelioTest::TemporaryHome>();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());

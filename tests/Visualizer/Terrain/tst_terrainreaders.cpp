@@ -3,6 +3,7 @@
 // the elevation look-ups that place ground nodes.
 
 #include "STerrainTestLog.h"
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 #include "Visualizer/STerrainFileWriters.h"
 #include "ConfigFileParser/StoreBuilder.h"
@@ -237,11 +238,9 @@ private slots:
         spec.points = 5;
         spec.accuracy = 1;
         const QString path = write(QStringLiteral("samples.dem"), demBytes(spec));
-        std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-        if (commaLocale && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-            QSKIP("no comma locale installed");
+        KELIO_COMMA_LOCALE_IF(locale, commaLocale);
         ReadTerrain terrain(ELEVATION_DEM, {path});
-        std::setlocale(LC_NUMERIC, previous.c_str());
+        locale.reset();
         QCOMPARE(terrain.refusal, QString());
         const DemFile *dem = static_cast<const DemFileTable *>(terrain.data.elevationData)->files[0];
         QCOMPARE(dem->southLatitude, spec.south);

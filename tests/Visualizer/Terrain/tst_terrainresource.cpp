@@ -4,6 +4,7 @@
 #include "../SGLScope.h"
 #include "Visualizer/STerrainFileWriters.h"
 #include "STerrainTestLog.h"
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include "Manager/BorvaleManagerApp.h"
@@ -130,6 +131,8 @@ private slots:
         QTest::newRow("crlf, signs, fractions and non-numbers")
             << QByteArray("2 2 0\r\n+5 -12.9\r\nhill 12.9e0\r\n") << QList<int>{2, 2, -1, -1, 5, -12, 0, 12}
             << QString();
+        QTest::newRow("fractions with exponents") << QByteArray("1 2 0\n1.5e1 -2.25e2\n")
+                                                  << QList<int>{1, 2, 0, -1, 15, -225} << QString();
         QTest::newRow("a long word is read whole")
             << QByteArray("1 1 0 00000000000000000000000000000000000000000000000000000000000000000001234\n")
             << QList<int>{1, 1, 0, 0, 1234} << QString();
@@ -152,14 +155,14 @@ private slots:
         QFETCH(QList<int>, expected);
         QFETCH(QString, warning);
         const QString path = write(QStringLiteral("reader.grid"), bytes);
-        // Numbers read the same whatever the C locale says.
-        const QByteArray oldLocale = std::setlocale(LC_NUMERIC, nullptr);
-        const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
-        Q_UNUSED(comma)
+        // Numbers read the same under a locale with a decimal comma.
+        auto locale = std::make_optional<KelioTest::CommaLocale>();
+        if (!locale->active() && KelioTest::promisedRun())
+            QFAIL(KELIO_NO_COMMA_LOCALE);
         const qsizetype mark = terrainLogSize();
         STerrainResource r(0, 0, keyText(3, path, texturePath()));
         STerrainGridPtr grid = r.loadCartesian(path);
-        std::setlocale(LC_NUMERIC, oldLocale.constData());
+        locale.reset();
         const QString said = warning.contains(QLatin1String("%1")) ? warning.arg(path) : warning;
         QCOMPARE(terrainLogSince(mark), warning.isEmpty() ? QStringList() : QStringList{said});
         if (expected.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "../SGLScope.h"
 #include "Visualizer/STerrainFileWriters.h"
 #include "STerrainTestLog.h"
+#include "support/Conditions.h"
 #include "support/TestSupport.h"
 
 #include "ConfigFileParser/PlacementRecords.h"
@@ -280,6 +281,8 @@ private slots:
             << "%DIR%/town.xml\tx" << QString() << -1 << QStringList{kNotValid} << QString();
         QTest::newRow("shapefile") << "%DIR%/block.shp\t1\tBUILDING\tFEET\t35\tMETERS\tLV" << QString() << 1
                                    << QStringList() << QString();
+        QTest::newRow("shapefile, comma locale") << "%DIR%/block.shp\t1\tBUILDING\tFEET\t35\tMETERS\tLV" << QString()
+                                                 << 1 << QStringList() << QString();
         QTest::newRow("shapefile with the converter's defaults")
             << "%DIR%/block.shp\t1" << QString() << 1 << QStringList() << QString();
         QTest::newRow("missing shapefile")
@@ -313,6 +316,7 @@ private slots:
                 write(QStringLiteral("urban.config"), config.replace(QLatin1String("%DIR%"), dir).toUtf8()));
         const qsizetype mark = terrainLogSize();
 
+        KELIO_COMMA_LOCALE_IF(locale, KelioTest::commaLocaleRow());
         SUrbanTerrainResource r(0, 0, key);
 
         QCOMPARE(r.isValid(), buildings >= 0);
@@ -342,6 +346,25 @@ private slots:
         }
         QVERIFY(r.terrainData->featureSet);
         QCOMPARE(r.terrainData->featureSet->buildingCount, buildings);
+        if (locale) {
+            // Read again under the C locale: the same buildings, to the bit.
+            locale.reset();
+            SUrbanTerrainResource plain(0, 0, key);
+            QVERIFY(plain.terrainData && plain.terrainData->featureSet);
+            const auto vertices = [](const TerrainFeatureSet &set) {
+                QList<double> out;
+                for (const TerrainFeatureObject &building : set.buildings) {
+                    out << building.height;
+                    for (const TerrainFeatureFace &face : building.faces)
+                        for (const Coordinates &v : face.vertices)
+                            out << v.common.c1 << v.common.c2 << v.common.c3;
+                }
+                return out;
+            };
+            const QList<double> read = vertices(*r.terrainData->featureSet);
+            QVERIFY(read.size() > 1);
+            QCOMPARE(read, vertices(*plain.terrainData->featureSet));
+        }
     }
 
     // No box is run from inside a paint (a context is current): it follows

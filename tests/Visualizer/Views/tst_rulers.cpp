@@ -323,12 +323,11 @@ void TestRulers::rulersPaintTheBoxTheViewShows()
         };
         for (const auto &step : steps) {
             step.second();
-            // Every resize, repaint and glide step the change set off.
-            QTest::qWait(100);
+            // Once the resizes, repaints and glide steps the change set off
+            // have run, however long a busy machine takes for them.
             for (SRuler *ruler : {frame->horizontalRuler(), frame->verticalRuler()}) {
-                const QString mismatch = rulers.mismatch(ruler);
                 const QString where = QStringLiteral("view %1, %2: ").arg(viewType).arg(QLatin1String(step.first));
-                QVERIFY2(mismatch.isEmpty(), qPrintable(where + mismatch));
+                QTRY_VERIFY2(rulers.mismatch(ruler).isEmpty(), qPrintable(where + rulers.mismatch(ruler)));
             }
         }
     }

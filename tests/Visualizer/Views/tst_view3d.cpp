@@ -848,8 +848,7 @@ void TestView3D::deviceModelsLeaveLinksInSight()
     // models.
     m_holder->resize(1284, 804);
     m_view->frameWidget()->resize(1284, 804);
-    QTest::qWait(50);
-    QCOMPARE(m_view->size(), QSize(1280, 800));
+    QTRY_COMPARE(m_view->size(), QSize(1280, 800));
     m_scenario->rootHierarchy()->setBounds(0, 0, 1280, 800);
     m_scene->resetViewBounds();
     m_scene->resetCamera();

@@ -2,6 +2,7 @@
 // normalisation, coordinates, distances, label texts and the frame counter.
 
 #include "Visualizer/Views/SViewGeometry.h"
+#include "support/TestSupport.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -481,9 +482,7 @@ int countTriangles(const QByteArray &data, qsizetype from, qsizetype to)
 
 void TestViewGeometry::defaultArtworkIsInstalled()
 {
-    const QString home = qEnvironmentVariable("KELIO_STAGE_DIR");
-    if (home.isEmpty())
-        QSKIP("runs under ctest, which names the staged installation");
+    const QString home = KelioTest::stageDir();
 
     // Every icon the catalogue's device models name by default is installed.
     QStringList missing;
