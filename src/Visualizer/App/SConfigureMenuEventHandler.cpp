@@ -506,7 +506,7 @@ void SConfigureMenuEventHandler::applyStepSettingsForRun(S3DVisualizerScenario *
     SGuiStates *states = scenario->guiStates();
     S3DGui *g = gui();
     SIntervalDialog *dialog = g ? g->stepTimeDialog() : nullptr;
-    if (dialog && states->stepTimeUnit().isEmpty()) {
+    if (dialog && !states->isStepTimeSet()) {
         const QString unit = dialog->unitText();
         states->setStepTimeUnit(unit);
         QByteArray text = stepTimeText(dialog->value(), unit).toLatin1();

@@ -162,7 +162,11 @@ void SEventQueueHandler::slotGetEvent()
             n = n / (20 - interval);
         else if (interval == 15)
             n = 1;
-        if (d.stepState == 1 && n > 5)
+        // A step by ticks counts ticks of at most five events. A step by
+        // time ends at its end time however many events that takes: capped
+        // per tick, a two-second step of a large scenario took as many
+        // ticks as the views' repaints allowed, minutes on a busy machine.
+        if (d.stepState == 1 && d.stepUnit != 0 && n > 5)
             n = 5;
         // The batch is taken under the lock and processed outside it, so a
         // reader handing over its batch never waits for event processing.
