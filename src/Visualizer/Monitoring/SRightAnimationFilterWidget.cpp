@@ -161,9 +161,9 @@ SRightAnimationFilterWidget::SRightAnimationFilterWidget(QWidget *parent)
     auto *timeLayout = new QVBoxLayout(timeFrame);
     timeLayout->setContentsMargins(2, 2, 2, 2);
     auto *simulationTitle = new QLabel(QStringLiteral("Simulation/Emulation Time"), timeFrame);
-    // At least 200, and never less than the title needs: a fixed minimum
-    // replaces the label's own, which would let the pane cut the title.
-    simulationTitle->setMinimumWidth(qMax(200, simulationTitle->sizeHint().width()));
+    // The pane's region may be narrower than the title: it breaks into two
+    // lines there instead of being cut at the frame.
+    simulationTitle->setWordWrap(true);
     QLabel *simulationTime = makeTimeLabel(kInitialSimulationTime);
     QLabel *realTime = makeTimeLabel(kInitialRealTime);
     timeLayout->addWidget(simulationTitle);

@@ -436,7 +436,7 @@ void TestSimlinkRuns::liveRunsOneAfterAnother()
         if (label->text() == QLatin1String("Simulation/Emulation Time"))
             title = label;
     QVERIFY(title);
-    QVERIFY(title->minimumWidth() >= title->fontMetrics().horizontalAdvance(title->text()));
+    QVERIFY(title->wordWrap() || title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
     const qint64 step = 2000000000; // what a new step time dialog holds
 
     for (int run = 1; run <= 2; ++run) {
