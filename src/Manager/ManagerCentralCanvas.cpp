@@ -63,6 +63,22 @@ void ManagerCentralCanvas::timerEvent(QTimerEvent *event)
     update();
 }
 
+void ManagerCentralCanvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_timerId)
+        m_timerId = startTimer(30);
+}
+
+void ManagerCentralCanvas::hideEvent(QHideEvent *event)
+{
+    if (m_timerId) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+    QWidget::hideEvent(event);
+}
+
 void ManagerCentralCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter;

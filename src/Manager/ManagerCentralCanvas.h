@@ -26,6 +26,10 @@ public:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The animation runs while the page can be seen: a hidden start page
+    // (another mode in front) would wake the program 33 times a second.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QFile logoFile;

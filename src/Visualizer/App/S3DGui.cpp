@@ -21,6 +21,7 @@
 #include "Visualizer/Scene/S3DScene.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
+#include "Visualizer/SimLink/SEventLinkState.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/Views/SPlanarView.h"
 #include "Visualizer/App/SViewTBEventHandler.h"
@@ -1286,7 +1287,10 @@ void S3DGui::slotUpdateSimulationTime(S3DVisualizerScenario *scenario)
         return;
     SEventProcessor *processor = scenario->eventProcessor();
     const quint64 t = processor ? processor->currentSimulationTime() : 0;
-    const qint64 total = scenario->configGlobal() ? scenario->configGlobal()->simulationTime() : 0;
+    // The total the simulator announced for this run, else the scenario's.
+    qint64 total = processor ? qint64(processor->linkState()->totalSimulationTime()) : 0;
+    if (total <= 0)
+        total = scenario->configGlobal() ? scenario->configGlobal()->simulationTime() : 0;
     if (m_progressBar && total > 0 && t <= quint64(total)) {
         const double share = double(t) / double(total) * 30.0;
         if (share >= 0.0 && share <= 30.0)

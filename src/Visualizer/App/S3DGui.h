@@ -174,6 +174,9 @@ public:
     // The same, then every way to start a run locked until the simulator has
     // ended; nothing for a null scenario.
     void updateRunActions(S3DVisualizerScenario *scenario);
+    // The run actions as the scenario's action states have them; with no
+    // scenario nothing can be run, played or stopped.
+    void syncRunActions(S3DVisualizerScenario *scenario);
     void setAnimationMenusEnabled(bool on);
     void updateOpenInTextEditorAction(S3DVisualizerScenario *scenario);
     QDoubleSpinBox *coordinateSpinBox(int axis) const;

@@ -25,6 +25,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <utility>
+
 namespace SActionStates {
 
 namespace {
@@ -45,7 +47,7 @@ struct Row
 
 constexpr Row kRows[] = {
     {Play, "EDEDDEn"},
-    {Step, "EDEDDDs"},
+    {Step, "EDEDDss"},
     {Rewind, "DDDDDDD"},
     {Forward, "DDDDDDD"},
     {RewindToStart, "DEDDDED"},
@@ -418,9 +420,15 @@ void apply(S3DGui *gui, S3DVisualizerScenario *scenario)
             if (d.updatePaste)
                 app->slotUpdateStateForPasteButton();
             raisePage(app, gui, d.page, leftExpanded, leftPage);
-            // A run shows itself only while its views refresh.
-            if (d.column == Column::Playing || d.column == Column::Live)
+            // A run shows itself only while its views refresh; outside a
+            // run they refresh on the user's toggle (or showing all four).
+            if (d.column == Column::Playing || d.column == Column::Live) {
                 scenario->setAutoRefreshAll(true);
+            } else if (d.column == Column::Designing || d.column == Column::LiveEnded
+                       || d.column == Column::Recorded) {
+                for (SSplitViewWidget *split : SSplitViewWidget::ofScenario(scenario))
+                    split->setAutoRefresh(states->isTimerToggled() || split->layoutCode() == SSplitViewWidget::All);
+            }
             if (d.column != Column::Playing && d.column != Column::Live) {
                 if (SCentralTabWidget *tabs = gui->centralTabWidget())
                     tabs->updateCloseButton();
@@ -518,6 +526,28 @@ void S3DGui::updateGuiForScenario(S3DVisualizerScenario *scenario)
             filter->refreshCoverageButtons();
         }
     }
+}
+
+void S3DGui::syncRunActions(S3DVisualizerScenario *scenario)
+{
+    const SGuiStates *states = scenario ? scenario->guiStates() : nullptr;
+    const std::pair<QAction *, int> actions[] = {
+        {playAction(), SGuiStates::PlayAction},
+        {stepAction(), SGuiStates::StepAction},
+        {stopAction(), SGuiStates::StopAction},
+        {rewindToStartAction(), SGuiStates::RewindToStartAction},
+        {forwardToEndAction(), SGuiStates::ForwardToEndAction},
+        {rewindAction(), SGuiStates::RewindAction},
+        {forwardAction(), SGuiStates::ForwardAction},
+        {liveTraceAction(), SGuiStates::LiveTraceAction},
+        {recordTraceAction(), SGuiStates::RecordTraceAction},
+        {toggleTimerAction(), SGuiStates::ToggleTimerAction},
+        {switchToDesignerAction(), SGuiStates::SwitchToDesignerAction},
+        {analyzeStatFileAction(), SGuiStates::AnalyzeStatFileAction},
+    };
+    for (const auto &[action, which] : actions)
+        if (action)
+            action->setEnabled(states && states->isRunActionEnabled(which));
 }
 
 void S3DGui::updateRunActions(S3DVisualizerScenario *scenario)

@@ -504,6 +504,22 @@ void SConfigureMenuEventHandler::applyStepSettings(S3DVisualizerScenario *scenar
     drain.stepCommandInterval = states->stepCommandInterval();
 }
 
+void SConfigureMenuEventHandler::applyStepSettingsForRun(S3DVisualizerScenario *scenario)
+{
+    if (!scenario)
+        return;
+    SGuiStates *states = scenario->guiStates();
+    S3DGui *g = gui();
+    SIntervalDialog *dialog = g ? g->stepTimeDialog() : nullptr;
+    if (dialog && !states->isStepTimeSet()) {
+        const QString unit = dialog->unitText();
+        states->setStepTimeUnit(unit);
+        QByteArray text = stepTimeText(dialog->value(), unit).toLatin1();
+        states->setStepTime(TimeStringToNanoseconds(text.data()));
+    }
+    applyStepSettings(scenario);
+}
+
 void SConfigureMenuEventHandler::showCommunicationIntervalDialog()
 {
     S3DVisualizerScenario *scenario = scenarioOrComplain();

@@ -90,6 +90,9 @@ public:
     // Hands the scenario's stored step mode and values to its playback; a
     // live run's start does this, so that no other scenario's dialog leaks in.
     void applyStepSettings(S3DVisualizerScenario *scenario);
+    // The same before a run or a step: a scenario that was never given a
+    // step time takes what the step time dialog holds (a new one: 2 seconds).
+    void applyStepSettingsForRun(S3DVisualizerScenario *scenario);
     // "%1MS", "%1S", "%1M", "%1H" or "%1D" by the unit; "1S" for any other
     // unit text.
     static QString stepTimeText(int value, const QString &unitText);

@@ -383,6 +383,8 @@ bool SVisualizerApp::activate()
     // Switching the mode in has enabled every one of its actions.
     if (SCentralTabWidget *tabs = m_gui->centralTabWidget())
         tabs->updateCloseButton();
+    // ... the run actions included: they follow the current scenario again.
+    m_gui->syncRunActions(currentScenario());
     SHierarchy::reopenMarkedViews(currentScenario());
     if (m_firstActivation) {
         raiseToolSetPage();

@@ -161,7 +161,9 @@ SRightAnimationFilterWidget::SRightAnimationFilterWidget(QWidget *parent)
     auto *timeLayout = new QVBoxLayout(timeFrame);
     timeLayout->setContentsMargins(2, 2, 2, 2);
     auto *simulationTitle = new QLabel(QStringLiteral("Simulation/Emulation Time"), timeFrame);
-    simulationTitle->setMinimumWidth(200);
+    // The pane's region may be narrower than the title: it breaks into two
+    // lines there instead of being cut at the frame.
+    simulationTitle->setWordWrap(true);
     QLabel *simulationTime = makeTimeLabel(kInitialSimulationTime);
     QLabel *realTime = makeTimeLabel(kInitialRealTime);
     timeLayout->addWidget(simulationTitle);

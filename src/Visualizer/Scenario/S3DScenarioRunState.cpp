@@ -410,8 +410,10 @@ void S3DVisualizerScenario::clearSubnetCoverage()
 
 void S3DVisualizerScenario::clearHeadsUpDisplay()
 {
-    // Legend entries stay with their scene's heads-up display for the
-    // scene's whole life; there is nothing to empty.
+    // The legend is the run's: the records of each live run fill it anew.
+    S3DScene *scene = m_hierarchies.isEmpty() ? nullptr : sceneOf(m_hierarchies.first());
+    if (SHUDisplayObject *display = scene ? scene->headsUpDisplay() : nullptr)
+        display->clearComponents();
 }
 
 // Registries.

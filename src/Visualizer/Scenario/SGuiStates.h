@@ -247,7 +247,13 @@ public:
     int communicationInterval() const { return m_communicationInterval; }
     void setCommunicationInterval(int v) { m_communicationInterval = v; }
     qint64 stepTime() const { return m_stepTime; }
-    void setStepTime(qint64 ns) { m_stepTime = ns; }
+    void setStepTime(qint64 ns)
+    {
+        m_stepTime = ns;
+        m_stepTimeSet = true;
+    }
+    // Whether a step time was ever given (the default is not a choice).
+    bool isStepTimeSet() const { return m_stepTimeSet; }
     int cameraSpeed() const { return m_cameraSpeed; }
     void setCameraSpeed(int v) { m_cameraSpeed = v; }
     int trackedNode() const { return m_trackedNode; }
@@ -271,6 +277,7 @@ private:
     int m_stepCommandInterval = 1;
     int m_communicationInterval = 1;
     qint64 m_stepTime = 10000000;
+    bool m_stepTimeSet = false;
     int m_cameraSpeed = 50;
     int m_trackedNode = -1;
     int m_animationSpeed = 10;

@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 quint64 s3dObjectNextSerial()
@@ -163,6 +164,13 @@ void SHUDisplayObject::addComponent(SHUDisplayDataComponent *component)
     // which lives as long as its scene.
     component->setParent(this);
     m_components.append(component);
+}
+
+void SHUDisplayObject::clearComponents()
+{
+    const QList<QPointer<SHUDisplayDataComponent>> entries = std::exchange(m_components, {});
+    for (const QPointer<SHUDisplayDataComponent> &entry : entries)
+        delete entry.data();
 }
 
 QList<SHUDisplayDataComponent *> SHUDisplayObject::components() const

@@ -210,8 +210,10 @@ public:
     QString title() const;
     void setTitle(const QString &title);
     // Appends a legend entry; the display takes it over and destroys it
-    // with itself. Entries are never taken out again.
+    // with itself or when it is cleared.
     void addComponent(SHUDisplayDataComponent *component);
+    // Destroys every entry (a new run brings its own).
+    void clearComponents();
     // The legend entries in order of arrival.
     QList<SHUDisplayDataComponent *> components() const;
     // Moves the box by a drag's offsets (pixels, y up); it stays there

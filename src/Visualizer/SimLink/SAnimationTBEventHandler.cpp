@@ -46,7 +46,9 @@ SLaunchRequest animationTBRequestFor(S3DVisualizerScenario *scenario)
     request.processor = scenario->eventProcessor();
     request.scenarioFile = scenario->fileName();
     request.experimentName = scenario->configGlobal()->experimentName();
-    request.emulation = request.processor->linkState()->isEmulation();
+    // The emulation box of the scenario decides: its second entry is
+    // "Simulation", anything else runs the emulator.
+    request.emulation = scenario->guiStates()->emulationState() != 1;
     return request;
 }
 
@@ -289,15 +291,32 @@ bool SAnimationTBEventHandler::launchOn(const SLaunchRequest &request)
 {
     SEventProcessor *p = request.processor;
     p->linkState()->setBatchRunning(false);
+    p->linkState()->setEmulation(request.emulation);
+    // Every run starts where the first one did, whatever the last one left:
+    // a run that ended by itself leaves the animation running and the step
+    // and clocks where they were.
     p->setPlaybackMode(0);
     p->setStepState(2);
+    p->setAnimationState(2);
     p->setRunFinished(false);
+    SDrainState &drain = p->eventQueueHandler()->drainState();
+    drain.stepEndTime = 0;
+    drain.stepTickCount = 0;
+    p->setCurrentSimulationTime(0);
+    p->setCurrentSimulationTimeString(QStringLiteral("0"));
     p->eventQueueHandler()->flushEventQueue();
     p->eventQueueHandler()->startTimerEvent();
     p->resetRunClock();
+    SGuiStates *runStates = p->guiStates();
+    runStates->setRunTimeFrozen(false);
+    runStates->setFinalRunTime(0);
+    runStates->setPlayButtonState(0);
+    // The legend is the new run's alone.
+    if (S3DVisualizerScenario *scenario = p->scenario())
+        scenario->clearHeadsUpDisplay();
     // The step values stored with this scenario, whatever the shared step
     // dialogs show for another one.
-    SConfigureMenuEventHandler::instance()->applyStepSettings(p->scenario());
+    SConfigureMenuEventHandler::instance()->applyStepSettingsForRun(p->scenario());
     const bool launched = SSocketHandler::instance()->launchSimulation(request);
     SGuiStates *states = p->guiStates();
     states->setAnalyzeStatFileEnabled(false);
@@ -387,6 +406,9 @@ void SAnimationTBEventHandler::playStepMode()
         return;
     if (S3DVisualizerScenario *scenario = currentScenarioOrComplain()) {
         SEventProcessor *p = scenario->eventProcessor();
+        // A recorded file has no run start that would set the step.
+        if (p->playbackMode() != 0)
+            SConfigureMenuEventHandler::instance()->applyStepSettingsForRun(scenario);
         playStepModeOn(p, quint64(qMax<qint64>(0, p->eventQueueHandler()->drainState().stepTime)));
     }
 }
@@ -445,6 +467,7 @@ void SAnimationTBEventHandler::stopOn(SEventProcessor *p)
     states->setToggleTimerChecked(false);
     states->setTimerToggled(false);
     states->setPlayButtonState(0);
+    quietViews(p);
     if (!live) {
         states->setPlayEnabled(true);
         states->setLiveTraceEnabled(true);
@@ -536,11 +559,16 @@ void SAnimationTBEventHandler::rewindStartOn(SEventProcessor *p)
     p->setCurrentSimulationTimeString(QStringLiteral("0"));
     d.stepEndTime = 0;
     if (p->playbackMode() != 0) {
-        // The recorded file starts again with a fresh decoder.
+        // The recorded file starts again with a fresh decoder, and its
+        // real-time clock from zero.
         p->eventGenerator()->clearRateLimits();
         p->setCurrentSimulationTime(0);
+        p->resetRunClock();
+        p->guiStates()->setRunTimeFrozen(false);
+        p->guiStates()->setFinalRunTime(0);
         if (reader)
             reader->rewind();
+        S3DGui::refreshTimeDisplay(p->scenario());
         return;
     }
     returnToDesign(p);
@@ -602,6 +630,8 @@ void SAnimationTBEventHandler::recordTraceFile()
 void SAnimationTBEventHandler::returnToDesign(SEventProcessor *p)
 {
     p->setRunMode(1);
+    p->resetRunClock();
+    p->guiStates()->setRunTimeFrozen(false);
     p->guiStates()->setStepEnabled(true);
     if (S3DVisualizerScenario *scenario = p->scenario())
         scenario->restoreDesignState();
@@ -632,5 +662,15 @@ void SAnimationTBEventHandler::switchToDesignerOn(SEventProcessor *p)
     p->eventQueueHandler()->stopTimerEvent();
     p->eventQueueHandler()->flushEventQueue();
     states->setPlayButtonState(0);
+    quietViews(p);
     returnToDesign(p);
+}
+
+void SAnimationTBEventHandler::quietViews(SEventProcessor *p)
+{
+    // Nothing is animated any more: no periodic repaint, no moving clock.
+    if (S3DVisualizerScenario *scenario = p->scenario()) {
+        scenario->setAutoRefreshAll(false);
+        scenario->removeTransientObjects();
+    }
 }

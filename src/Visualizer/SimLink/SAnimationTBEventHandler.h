@@ -69,6 +69,7 @@ private:
     bool launchOn(const SLaunchRequest &request);
     // Run mode 1 and the scenario back in its design state.
     static void returnToDesign(SEventProcessor *p);
+    static void quietViews(SEventProcessor *p);
 
     bool m_oneShot = false;
 };

@@ -147,6 +147,19 @@ void SEventProcessor::stopEventQueueHandler()
         m_queueHandler->stopTimerEvent();
 }
 
+void SEventProcessor::settleAfterRun()
+{
+    stopEventQueueHandler();
+    pauseRunClock();
+    SGuiStates *states = guiStates();
+    states->setFinalRunTime(elapsedRunTime());
+    states->setRunTimeFrozen(true);
+    if (m_scenario) {
+        m_scenario->setAutoRefreshAll(false);
+        m_scenario->removeTransientObjects();
+    }
+}
+
 void SEventProcessor::applyPendingMoves()
 {
     if (!m_linkState->hasPendingMoves())

@@ -64,6 +64,9 @@ public:
     SStatsAlertEventHandler *statsAlertHandler() const { return m_statsAlertHandler; }
 
     void stopEventQueueHandler();
+    // A run has ended, however: the drain, the run clock (its last value
+    // kept for the display) and the views' periodic repaint all stop.
+    void settleAfterRun();
     // Applies the node moves decoded on a reader thread (GUI thread only).
     void applyPendingMoves();
     // Link records leave the scenario unmodified.
@@ -104,6 +107,14 @@ public:
     void resumeRunClock();
     qint64 elapsedRunTime() const;
 
+    // Simulator processes launched for this pipeline: counted up at launch
+    // and down at their exit. A hang needs a simulator that still runs.
+    void simulatorLaunched() { ++m_simulatorsRunning; m_simulatorLaunched = true; }
+    void simulatorExited() { m_simulatorsRunning = qMax(0, m_simulatorsRunning - 1); }
+    bool hasSimulatorRunning() const { return m_simulatorsRunning > 0; }
+    // Launched, and every one of them has exited since.
+    bool simulatorsAllExited() const { return m_simulatorLaunched && m_simulatorsRunning == 0; }
+
     // The scenario's hang watchdog (owned by the scenario).
     SGuiControls *guiControls() const;
     void setGuiControls(SGuiControls *controls) { m_guiControls = controls; }
@@ -139,6 +150,8 @@ private:
     QString m_currentTimeText;
     QString m_communicationInterval = QStringLiteral("1S");
     SGuiControls *m_guiControls = nullptr;
+    int m_simulatorsRunning = 0;
+    bool m_simulatorLaunched = false;
     std::function<bool()> m_isCurrent;
     std::unique_ptr<SEventLinkState> m_linkState;
     SEventReceiver *m_receiver = nullptr;

@@ -129,6 +129,7 @@ void SEventQueueHandler::slotGetEvent()
     const SDrainState &d = m_drain;
     QList<SEvent *> batch;
     int generation = 0;
+    m_stepHeld = false;
     {
         QMutexLocker lock(&m_mutex);
         if (m_events.isEmpty() && d.playbackMode != 0
@@ -141,8 +142,10 @@ void SEventQueueHandler::slotGetEvent()
         if (d.stepState == 1) {
             SEvent *first = m_events.first();
             if (d.stepUnit == 0) {
-                if (first && d.stepEndTime < qint64(first->time()))
+                if (first && d.stepEndTime < qint64(first->time())) {
+                    m_stepHeld = true;
                     return;
+                }
             } else if (d.stepUnit == 1) {
                 if (m_drain.stepTickCount >= d.stepCommandInterval)
                     return;
@@ -159,14 +162,20 @@ void SEventQueueHandler::slotGetEvent()
             n = n / (20 - interval);
         else if (interval == 15)
             n = 1;
-        if (d.stepState == 1 && n > 5)
+        // A step by ticks counts ticks of at most five events. A step by
+        // time ends at its end time however many events that takes: capped
+        // per tick, a two-second step of a large scenario took as many
+        // ticks as the views' repaints allowed, minutes on a busy machine.
+        if (d.stepState == 1 && d.stepUnit != 0 && n > 5)
             n = 5;
         // The batch is taken under the lock and processed outside it, so a
         // reader handing over its batch never waits for event processing.
         for (qsizetype i = 0; i < n && !m_events.isEmpty(); ++i) {
             SEvent *event = m_events.first();
-            if (event && d.stepState == 1 && d.stepUnit == 0 && d.stepEndTime < qint64(event->time()))
+            if (event && d.stepState == 1 && d.stepUnit == 0 && d.stepEndTime < qint64(event->time())) {
+                m_stepHeld = true;
                 break;
+            }
             m_events.removeFirst();
             batch.append(event);
         }

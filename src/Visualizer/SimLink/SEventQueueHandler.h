@@ -65,6 +65,9 @@ public:
     qint64 longestTickNs() const { return m_longestTickNs; }
     // Events processed since the pipeline was made.
     qint64 processedTotal() const { return m_processedTotal; }
+    // Whether the last tick found the first queued event beyond the step
+    // under way: the step is played out up to its end.
+    bool isStepHeld() const { return m_stepHeld; }
 
 public slots:
     void slotAddToEventQueue(SEvent *event);
@@ -96,4 +99,5 @@ private:
     int m_lastBatch = 0;
     qint64 m_longestTickNs = 0;
     qint64 m_processedTotal = 0;
+    bool m_stepHeld = false;
 };

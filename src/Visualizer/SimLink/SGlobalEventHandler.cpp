@@ -166,24 +166,31 @@ void SGlobalEventHandler::processGuiFinishedEvent(SGlobalEvent *)
     // is over.
     for (SSplitViewWidget *split : SSplitViewWidget::ofScenario(m_scenario))
         split->finishGraphs();
-    if (p->animationState() == 3)
-        p->setAnimationState(2);
-    else
-        p->setCurrentSimulationTimeString(QString::number(p->linkState()->totalSimulationTime()));
+    if (p->animationState() != 3) {
+        // The clock and the progress show the end the run reached.
+        const quint64 total = p->linkState()->totalSimulationTime();
+        p->setCurrentSimulationTimeString(QString::number(total));
+        if (total > 0)
+            p->setCurrentSimulationTime(total);
+    }
+    // Ended is ready for the next run, however it ended: a run left
+    // "running" would be taken for live by the next Run and by a closing tab.
+    p->setAnimationState(2);
     p->setRunFinished(true);
-    p->guiStates()->setFinalRunTime(p->elapsedRunTime());
-    S3DGui::refreshTimeDisplay(m_scenario);
     if (p->playbackMode() == 1) {
         p->setRunMode(6);
     } else {
         p->setRunMode(5);
         p->guiStates()->setAnalyzeStatFileEnabled(true);
     }
+    // The clocks stop with the run and nothing repaints on a timer any more
+    // (after the run mode: the drain's last pass may meet this end again).
+    p->settleAfterRun();
+    S3DGui::refreshTimeDisplay(m_scenario);
     if (p->isCurrentScenario())
         p->updateGui();
     if (SGuiControls *controls = p->guiControls(); controls && controls->isAbortTimerActive())
         controls->stopAbortTimer();
-    p->stopEventQueueHandler();
     if (SSocketHandler *handler = SSocketHandler::existingInstance())
         handler->deleteConnection(p, false);
     // A live run leaves its statistics, trace and recorded files behind for

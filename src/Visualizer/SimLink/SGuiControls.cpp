@@ -3,6 +3,7 @@
 
 #include "Framework/BUFMainWindow.h"
 #include "Framework/BUFUIFramework.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SSocketHandler.h"
 
@@ -96,12 +97,28 @@ void SGuiControls::setCurrentCheck(std::function<bool(S3DVisualizerScenario *)> 
     m_isCurrent = std::move(check);
 }
 
+SEventProcessor *SGuiControls::watchedProcessor() const
+{
+    if (m_processor)
+        return m_processor;
+    return m_scenario ? m_scenario->eventProcessor() : nullptr;
+}
+
+bool SGuiControls::simulatorGone() const
+{
+    const SEventProcessor *p = watchedProcessor();
+    return p && p->simulatorsAllExited();
+}
+
 void SGuiControls::startAbortTimer(S3DVisualizerScenario *scenario)
 {
     // Armed for a scenario, or for the pipeline it was given.
     if (!scenario && !m_processor)
         return;
     m_scenario = scenario;
+    // A simulator that has exited cannot hang.
+    if (simulatorGone())
+        return;
     // Arming an armed watchdog keeps its timer and the seconds counted.
     if (m_armed)
         return;
@@ -128,6 +145,10 @@ void SGuiControls::slotAbortTimerExpires()
 {
     if (!m_armed)
         return;
+    if (simulatorGone()) {
+        stopAbortTimer();
+        return;
+    }
     m_hungSeconds = m_firstDelayMs / 1000.0;
     if (!m_dialog) {
         QWidget *parent = BUFUIFramework::exists() ? BUFUIFramework::instance()->mainWindow() : nullptr;
@@ -183,11 +204,15 @@ void SGuiControls::setAbortDetail(const QString &text)
 
 void SGuiControls::abortSimulation()
 {
+    // The watch ends with the answer, whether or not there was anything to
+    // kill (a remote simulator is only explained, a vanished one needs
+    // nothing): the run counts as ended either way.
     S3DVisualizerScenario *scenario = m_scenario;
-    if (!SSocketHandler::instance()->killSimulation(m_processor))
-        return; // a remote simulator: nothing was killed, the watch goes on
     stopAbortTimer();
-    if (SEventProcessor *p = m_processor) {
+    SEventProcessor *p = watchedProcessor();
+    SSocketHandler::instance()->killSimulation(p);
+    if (p) {
+        p->settleAfterRun();
         p->setRunMode(5);
         p->setAnimationState(2);
         p->setRecordingMode(2);

@@ -82,6 +82,9 @@ signals:
 
 private:
     void onTimeout();
+    SEventProcessor *watchedProcessor() const;
+    // Every simulator launched for the watched run has exited.
+    bool simulatorGone() const;
 
     QPointer<SAbortDialog> m_dialog;
     QPointer<SEventProcessor> m_processor;

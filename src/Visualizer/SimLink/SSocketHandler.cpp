@@ -170,6 +170,11 @@ void SSimulatorProcess::readStandardOutput()
 void SSimulatorProcess::processError(QProcess::ProcessError error)
 {
     if (error == QProcess::FailedToStart) {
+        if (m_processor && !m_exited) {
+            // No finished() follows a failed start.
+            m_exited = true;
+            m_processor->simulatorExited();
+        }
         if (m_processor)
             m_processor->appendOutput(QStringLiteral("Cannot start Kelio process"));
         return;
@@ -179,11 +184,14 @@ void SSimulatorProcess::processError(QProcess::ProcessError error)
 
 void SSimulatorProcess::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    const bool counted = !m_exited;
     m_exited = true;
     readStandardOutput();
     SEventProcessor *p = m_processor;
     if (!p)
         return;
+    if (counted)
+        p->simulatorExited();
     bool wasArmed = false;
     if (SGuiControls *controls = p->guiControls(); controls && controls->isAbortTimerActive()) {
         controls->stopAbortTimer();
@@ -213,6 +221,7 @@ void SSimulatorProcess::processFinished(int exitCode, QProcess::ExitStatus exitS
             p->setRunMode(1);
             p->setPlaybackMode(2);
             p->setAnimationState(2);
+            p->settleAfterRun();
             p->guiStates()->setLiveTraceEnabled(true);
             p->updateGui();
         }
@@ -252,6 +261,7 @@ void SSimulatorProcess::processFinished(int exitCode, QProcess::ExitStatus exitS
     if (p->runMode() != 1) {
         p->setRunMode(5);
         p->setAnimationState(2);
+        p->settleAfterRun();
         p->updateGui();
         SSocketHandler::instance()->deleteConnection(p, false);
         p->guiStates()->setSwitchToDesignerEnabled(true);
@@ -360,6 +370,7 @@ bool SSocketHandler::launchSimulation(const SLaunchRequest &request)
     entry->process = process;
     entry->processor = p;
     m_connections.append(entry);
+    p->simulatorLaunched();
     process->start(program, command, QIODevice::ReadWrite);
     return true;
 }

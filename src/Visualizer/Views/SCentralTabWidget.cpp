@@ -144,11 +144,15 @@ void SCentralTabWidget::enterEvent(QEnterEvent *)
 
 void SCentralTabWidget::currentViewChanged(int index)
 {
-    if (index < 0)
-        return;
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     if (!app)
         return;
+    if (index < 0) {
+        // The last tab went.
+        if (!app->currentScenario())
+            app->gui()->syncRunActions(nullptr);
+        return;
+    }
 
     for (int i = 0; i < count(); ++i) {
         if (auto *split = qobject_cast<SSplitViewWidget *>(widget(i)))
@@ -414,6 +418,8 @@ void SCentralTabWidget::closeScenarioTab(S3DVisualizerScenario *scenario, int in
     if (count() == 0) {
         if (!closingAll)
             app->slotNewScenarioFile();
+        else
+            app->gui()->syncRunActions(nullptr);
     } else if (next >= 0) {
         currentViewChanged(qMin(next, count() - 1));
     }
@@ -481,6 +487,8 @@ void SCentralTabWidget::closeAllTabs()
         if (next >= 0 && count() > 0)
             currentViewChanged(qMin(next, count() - 1));
     }
+    if (count() == 0 && app)
+        app->gui()->syncRunActions(nullptr);
 }
 
 void SCentralTabWidget::updateCloseButton()

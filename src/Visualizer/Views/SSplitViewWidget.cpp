@@ -7,6 +7,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Views/SCamera.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/SimLink/SEventLinkState.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SGlobalEventHandler.h"
 #include "Visualizer/Scenario/SGuiStates.h"
@@ -559,7 +560,11 @@ void SSplitViewWidget::checkRunEnd()
     // The designer's refresh (a four-view layout) has no run to end.
     if (!processor || !global || processor->runMode() == 1 || processor->isRunFinished())
         return;
-    if (processor->currentSimulationTime() != quint64(global->simulationTime()))
+    // The end the simulator announced for this run, else the scenario's.
+    quint64 total = processor->linkState()->totalSimulationTime();
+    if (total == 0)
+        total = quint64(global->simulationTime());
+    if (processor->currentSimulationTime() != total)
         return;
     // Every transient animation object must have expired; objects the run
     // added for good do not hold the end back.

@@ -174,9 +174,11 @@ void TestActionStates::rules_data()
         << "play:D step:D animationFilterPane:D stop:E sendCommand:E runTimeFrame:E layerMenus:E";
     QTest::newRow("3 live, stopped") << 3 << 0 << 2 << 2 << true << false << "switchToDesigner:E step:E play:E";
     QTest::newRow("3 live, playing") << 3 << 0 << 2 << 0 << true << false << "switchToDesigner:D step:D";
-    QTest::newRow("2 playing a file")
+    QTest::newRow("2 stepping through a file")
         << 2 << 1 << 2 << 1 << true << false
-        << "play:E step:D stop:E rewindToStart:E forwardToEnd:E animationMenus:- toggleTimer:D";
+        << "play:E step:E stop:E rewindToStart:E forwardToEnd:E animationMenus:- toggleTimer:D";
+    QTest::newRow("2 playing a file") << 2 << 1 << 2 << 0 << true << false << "play:E step:D";
+    QTest::newRow("2 file paused") << 2 << 1 << 2 << 3 << true << false << "play:E step:E";
     QTest::newRow("1 live design, current interactive")
         << 1 << 2 << 2 << 2 << true << false
         << "play:D liveTrace:E recordTrace:E toggleTimer:E coordinateBoxes:E designPanes:E inspectPanes:D "

@@ -260,10 +260,13 @@ void TestVisualizerMode::initOrderAndRunActions()
     QVERIFY(m_gui->communicationIntervalAction());
     QVERIFY(layout->actions().contains(m_gui->globalDynamicStatisticsAction()));
     QVERIFY(layout->actions().contains(m_gui->communicationIntervalAction()));
-    // Switching the mode in enables every action of its layout, these three
-    // included, and switching it out disables them all again.
-    QVERIFY(m_gui->analyzeStatFileAction()->isEnabled());
-    QVERIFY(m_gui->playAction()->isEnabled());
+    // Switching the mode in enables every action of its layout, but the run
+    // actions follow the current scenario again: with none open they stay
+    // greyed.
+    QVERIFY(!m_app->currentScenario());
+    QVERIFY(!m_gui->analyzeStatFileAction()->isEnabled());
+    QVERIFY(!m_gui->playAction()->isEnabled());
+    QVERIFY(!m_gui->liveTraceAction()->isEnabled());
 
     // Binding disables the three actions at once; a null analyze action is
     // ignored and keeps the bound one.
