@@ -40,7 +40,7 @@ const char *const kLayerPage = "Layer Filters";
 const char *const kCoveragePage = "Connectivity Filters";
 const char *const kHumanInLoopPage = "Human in the Loop";
 
-struct ButtonRow
+struct FilterButtonRow
 {
     const char *text;
     const char *icon;
@@ -48,7 +48,7 @@ struct ButtonRow
     bool visible;
 };
 
-constexpr ButtonRow kEventRows[] = {
+constexpr FilterButtonRow kEventRows[] = {
     {"All", nullptr, "Click to Enable/Disable All Event Filters", true},
     {"Node Mobility", "nodeMobility.png", "Click to Enable/Disable the Animation of Node Mobility", true},
     {"Node Link", "nodeLink.png", "Click to Enable/Disable the Animation of add link and remove link events", false},
@@ -67,7 +67,7 @@ constexpr ButtonRow kEventRows[] = {
 
 struct LayerRow
 {
-    ButtonRow row;
+    FilterButtonRow row;
     // The layer number the records carry; the switch is found by it.
     int layer;
 };
@@ -86,7 +86,7 @@ constexpr LayerRow kLayerRows[] = {
 constexpr int kNetworkLayer = 4;
 constexpr int kRadioLayer = 2;
 
-QPushButton *makeFilterButton(const ButtonRow &row, QWidget *parent)
+QPushButton *makeFilterButton(const FilterButtonRow &row, QWidget *parent)
 {
     auto *button = new QPushButton(QString::fromLatin1(row.text), parent);
     button->setCheckable(true);
@@ -214,7 +214,7 @@ SRightAnimationFilterWidget::SRightAnimationFilterWidget(QWidget *parent)
     groupLayout->addWidget(toolBox);
     layout->addWidget(group);
 
-    for (const ButtonRow &row : kEventRows)
+    for (const FilterButtonRow &row : kEventRows)
         eventButtons.append(makeFilterButton(row, nullptr));
     for (const LayerRow &row : kLayerRows)
         layerButtons.append(makeFilterButton(row.row, nullptr));
