@@ -338,6 +338,16 @@ void SAbstractPoint::clearTempFaults()
     m_tempFaults.clear();
 }
 
+QString SAbstractPoint::deviceTypeText() const
+{
+    if (S3DVisualizerScenario *scenario = owningScenario()) {
+        const QString model = scenario->routerModelLibrary()->modelBuiltFrom(this);
+        if (!model.isEmpty())
+            return model;
+    }
+    return typeName();
+}
+
 void SAbstractPoint::slotCheckForRouterModel()
 {
     SHierarchy *h = hierarchy();
