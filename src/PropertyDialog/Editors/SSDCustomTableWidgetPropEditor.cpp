@@ -641,7 +641,9 @@ void SSDCustomTableWidgetPropEditor::rebuild()
                 }
                 onPath = lastOnPath;
             }
-            if (!onPath || !variable->checkRequires())
+            // A parameter the catalogue keeps from this element (its
+            // "invisible" list, its visibility condition) gets no row.
+            if (!onPath || !variable->checkRequires() || !variable->isVisible())
                 continue;
             shown.append(variable);
             // The type is read once, here: by the time its row is filled a
