@@ -138,6 +138,7 @@ private slots:
     void recordBecomesGroupWhereAddGroupPutsIt();
     void addButtonMakesAGroupOfThePlaced_data();
     void addButtonMakesAGroupOfThePlaced();
+    void formShowsItsTextsWhole_data();
     void formShowsItsTextsWhole();
     void membershipApplyAndOk();
     void unknownStrategyLeavesGroupUnplaced();
@@ -711,8 +712,17 @@ void TestNodeGroupManager::addButtonMakesAGroupOfThePlaced()
     QCOMPARE(child<QComboBox>(&manager, "placementType")->currentText(), QStringLiteral("File"));
 }
 
+void TestNodeGroupManager::formShowsItsTextsWhole_data()
+{
+    QTest::addColumn<int>("coordinateSystem");
+    QTest::newRow("Cartesian") << 0;
+    QTest::newRow("latitude and longitude") << 1;
+}
+
 void TestNodeGroupManager::formShowsItsTextsWhole()
 {
+    QFETCH(int, coordinateSystem);
+    m_scenario->configGlobal()->settings()->coordinateSystem = coordinateSystem;
     // Every label (its blanks aside, which only pad the form) and both tab
     // titles fit the dialog as it opens: nothing is cut short and the tab
     // strip needs no scrolling.
