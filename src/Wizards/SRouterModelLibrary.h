@@ -25,6 +25,11 @@ public:
     // of installation files.
     static QString userFolder();
 
+protected:
+    // A model belongs to the library files, not to a scenario: reading or
+    // editing one leaves the open scenario unmodified.
+    S3DVisualizerScenario *scenarioToMarkModified() const override { return nullptr; }
+
 private:
     QString m_filePath;
 };

@@ -340,8 +340,11 @@ void SAbstractPoint::clearTempFaults()
 
 QString SAbstractPoint::deviceTypeText() const
 {
-    if (S3DVisualizerScenario *scenario = owningScenario()) {
-        const QString model = scenario->routerModelLibrary()->modelBuiltFrom(this);
+    // Read from the models already loaded: a table cell must not start
+    // reading the library's files.
+    S3DVisualizerScenario *scenario = owningScenario();
+    if (SRouterModelLibrary *library = scenario ? scenario->loadedRouterModelLibrary() : nullptr) {
+        const QString model = library->modelBuiltFrom(this);
         if (!model.isEmpty())
             return model;
     }
