@@ -340,11 +340,10 @@ void SAbstractPoint::clearTempFaults()
 
 QString SAbstractPoint::deviceTypeText() const
 {
-    // Read from the models already loaded: a table cell must not start
-    // reading the library's files.
-    S3DVisualizerScenario *scenario = owningScenario();
-    if (SRouterModelLibrary *library = scenario ? scenario->loadedRouterModelLibrary() : nullptr) {
-        const QString model = library->modelBuiltFrom(this);
+    // The library is read once per scenario, on first use; a reopened
+    // scenario names its routers as well as one just built.
+    if (S3DVisualizerScenario *scenario = owningScenario()) {
+        const QString model = scenario->routerModelLibrary()->modelBuiltFrom(this);
         if (!model.isEmpty())
             return model;
     }
