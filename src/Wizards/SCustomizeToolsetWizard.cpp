@@ -55,6 +55,16 @@ QListWidgetItem *toolsetEditorItem(const QString &text)
     return item;
 }
 
+// The standard toolset already offers most models and platforms: a tool
+// added for one again would be listed twice.
+bool toolsetEditorHasTool(const SToolbarInfo *toolbar, const QString &name)
+{
+    for (const SToolInfo *tool : toolbar->tools())
+        if (tool->name == name)
+            return true;
+    return false;
+}
+
 bool toolsetEditorIsXml(const QString &fileName)
 {
     return fileName.size() > 4 && fileName.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
@@ -267,7 +277,7 @@ void SCustomizeToolsetWizard::addDeviceModelTools(SToolsetInfo &reference)
             continue;
         }
         for (SToolbarInfo *toolbar : reference.toolbars())
-            if (toolbar->name() == toolbarName)
+            if (toolbar->name() == toolbarName && !toolsetEditorHasTool(toolbar, tool.name))
                 toolbar->addTool(new SToolInfo(tool));
     }
 }
@@ -284,7 +294,7 @@ void SCustomizeToolsetWizard::addPlatformTools(SToolsetInfo &reference)
     if (!components)
         return;
     for (const SPlatform *platform : SPlatformLibrary::instance()->platforms()) {
-        if (!platform)
+        if (!platform || toolsetEditorHasTool(components, platform->name))
             continue;
         auto *tool = new SToolInfo;
         tool->name = tool->tooltip = tool->userModel = platform->name;
@@ -937,8 +947,9 @@ void SCustomizeToolsetWizard::slotOnOkClicked()
 {
     if (applyButton->isEnabled()) {
         slotOnApplyClicked();
-        // A failed Apply keeps the dialog, so the changes are not lost.
-        if (applyButton->isEnabled() && toolsetEditorScenario())
+        // A failed or refused Apply keeps the dialog, so the changes are
+        // not lost.
+        if (applyButton->isEnabled())
             return;
     }
     accept();

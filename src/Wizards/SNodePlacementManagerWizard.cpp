@@ -769,7 +769,13 @@ void SNodePlacementManagerWizard::slotAddGroupButtonClicked()
         if (!QMetaObject::invokeMethod(app, "slotNodePlacement"))
             SVisualizerHost::log(tr("The node placement wizard is not available."), true);
     }
+    SGroupData *created = nullptr;
     if (s) {
+        // "+" makes a group: what the wizard put into the default group
+        // forms a new position group (a pedestrian placement already has
+        // its record).
+        if (!groupsBefore.isEmpty() && s->groups().value(0) == groupsBefore.first())
+            created = groupOfPlacedDevices(membersBefore.first());
         bool changed = !s || s->groups() != groupsBefore;
         for (qsizetype i = 0; !changed && i < groupsBefore.size(); ++i)
             changed = groupsBefore.at(i) && groupsBefore.at(i)->memberIds() != membersBefore.at(i);
@@ -777,7 +783,11 @@ void SNodePlacementManagerWizard::slotAddGroupButtonClicked()
             dropPendingMoves();
     }
     loadGroupTables();
-    loadGroupSettings(remembered);
+    const int createdRow = created && s ? int(s->groups().indexOf(created)) : -1;
+    if (createdRow > 0)
+        m_ui->GroupsTableWidget->setCurrentCell(createdRow, 0);
+    else
+        loadGroupSettings(remembered);
 }
 
 void SNodePlacementManagerWizard::slotDeleteGroupButtonClicked()
@@ -1050,6 +1060,15 @@ SGroupData *SNodePlacementManagerWizard::turnRecordIntoGroup(SGroupData *record)
         break;
     }
     writeMobilityGroupList(group);
+    writeTerrainArea(group);
+    for (int id : std::as_const(group->memberIds()))
+        if (SAbstractComponent *member = s->getNodeById(id))
+            setParameter(member, QStringLiteral("NODE-PLACEMENT"), QStringLiteral("GROUP"), 0);
+    return group;
+}
+
+void SNodePlacementManagerWizard::writeTerrainArea(SGroupData *group)
+{
     const bool latLon = m_coordinateSystem == 1;
     setGroupKey(group, QStringLiteral("GROUP-AREA-ORIGIN"),
                 QStringLiteral("(%1, %2)")
@@ -1057,9 +1076,33 @@ SGroupData *SNodePlacementManagerWizard::turnRecordIntoGroup(SGroupData *record)
                          latLon ? sixDecimals(m_originY) : wholeText(m_originY)));
     setGroupKey(group, QStringLiteral("GROUP-AREA-DIMENSION"),
                 QStringLiteral("(%1, %2)").arg(wholeText(m_extentX), wholeText(m_extentY)));
-    for (int id : std::as_const(group->memberIds()))
+}
+
+SGroupData *SNodePlacementManagerWizard::groupOfPlacedDevices(const QList<int> &defaultMembersBefore)
+{
+    S3DVisualizerScenario *s = scenario();
+    SGroupData *defaultGroup = s && !s->groups().isEmpty() ? s->groups().first() : nullptr;
+    if (!defaultGroup)
+        return nullptr;
+    QList<int> placed;
+    QList<int> kept;
+    for (int id : std::as_const(defaultGroup->memberIds()))
+        (defaultMembersBefore.contains(id) ? kept : placed).append(id);
+    if (placed.isEmpty())
+        return nullptr;
+    defaultGroup->memberIds() = kept;
+    auto *group = new SGroupData;
+    group->setPlacementType(3);
+    group->memberIds() = placed;
+    s->addGroup(group);
+    // The placement wizard already put them where the user asked.
+    setGroupKey(group, QStringLiteral("GROUP-NODE-PLACEMENT"), QStringLiteral("FILE"));
+    writeTerrainArea(group);
+    writeMobilityGroupList(group);
+    for (int id : std::as_const(placed))
         if (SAbstractComponent *member = s->getNodeById(id))
             setParameter(member, QStringLiteral("NODE-PLACEMENT"), QStringLiteral("GROUP"), 0);
+    scheduleTableRefresh();
     return group;
 }
 

@@ -116,6 +116,11 @@ private:
     // Makes a placement record a position group where the scenario puts a
     // new one and writes its group keys there; returns the position group.
     SGroupData *turnRecordIntoGroup(SGroupData *record);
+    // Makes the devices just placed into the default group a position group
+    // of their own, placed where they are ("FILE"); null when none were.
+    SGroupData *groupOfPlacedDevices(const QList<int> &defaultMembersBefore);
+    // GROUP-AREA-ORIGIN and GROUP-AREA-DIMENSION covering the whole terrain.
+    void writeTerrainArea(SGroupData *group);
     void moveNodes(bool toRight, bool all);
     // Pending moves no longer match the group list: dropped, with a notice.
     void dropPendingMoves();

@@ -340,6 +340,45 @@ void SRouterModelLibrary::applyModel(const SRouterModel *model, SAbstractCompone
     }
 }
 
+QString SRouterModelLibrary::modelBuiltFrom(const SAbstractComponent *element) const
+{
+    if (!element)
+        return {};
+    const QString home = kelioHome();
+    // A model whose parameters are a subset of another's matches wherever
+    // that one does: the one that explains the most parameters wins.
+    const SRouterModel *best = nullptr;
+    int bestCount = 0;
+    for (const SRouterModel *model : m_models) {
+        if (modelTypeOf(model) != element->type())
+            continue;
+        int compared = 0;
+        bool carried = true;
+        for (const SModVariableEntry *entry : model->variables()) {
+            const QString &keyword = entry->keyword;
+            if (keyword.startsWith(QLatin1Char('#'))
+                || keyword.compare(QLatin1String("ROUTER-MODEL"), Qt::CaseInsensitive) == 0
+                || keyword.compare(QLatin1String("HOSTNAME"), Qt::CaseInsensitive) == 0)
+                continue;
+            QString expected = entry->value;
+            if (keyword.endsWith(QLatin1String("-FILE")))
+                expected.replace(QLatin1String("$KELIO_HOME"), home);
+            QString value;
+            if (!element->getVariable(keyword, qMax(entry->index, 0), value)
+                || value.compare(expected, Qt::CaseInsensitive) != 0) {
+                carried = false;
+                break;
+            }
+            ++compared;
+        }
+        if (carried && compared > bestCount) {
+            best = model;
+            bestCount = compared;
+        }
+    }
+    return best ? best->modelName() : QString();
+}
+
 void SRouterModelLibrary::removeFiles()
 {
     // Only per-user files may go; the installation is never written.

@@ -25,6 +25,11 @@ public:
     // of installation files.
     static QString userFolder();
 
+protected:
+    // A model belongs to the library files, not to a scenario: reading or
+    // editing one leaves the open scenario unmodified.
+    S3DVisualizerScenario *scenarioToMarkModified() const override { return nullptr; }
+
 private:
     QString m_filePath;
 };
@@ -52,6 +57,11 @@ public:
     SRouterModel *findModel(const QString &name) const;
     static SComponentKind modelTypeOf(const SRouterModel *model);
     void applyModel(const SRouterModel *model, SAbstractComponent *element) const;
+    // The name of the model of the element's kind whose parameters the
+    // element still carries with the model's values (what applyModel
+    // copied, the host name aside), the one with the most such parameters
+    // when several do; empty when none does.
+    QString modelBuiltFrom(const SAbstractComponent *element) const;
     // Rewrites, atomically, each file whose models changed since it was
     // read or written; blocks that were not loaded come back verbatim in
     // place. An installation file goes to its relative path under the

@@ -2,6 +2,7 @@
 // leaves must be the one a fresh table would show for the same parameters —
 // values, labels, editors and their state, what the page is told.
 
+#include "Visualizer/Elements/SAbstractComponent.h"
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "PropertyDialog/Editors/SSDAbstractPropEditorWidgetContainer.h"
 #include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
@@ -127,6 +128,7 @@ private slots:
     void fieldsShowValuesOnceShown();
     void rebuildTellsThePage();
     void keptAttributesFollowTheElement();
+    void parametersHiddenForTheElementGetNoRow();
 
 private:
     SVariable *variable(const QString &key) const;
@@ -603,6 +605,43 @@ void TestPropertyTable::keptAttributesFollowTheElement()
     QCOMPARE(variable.defaultAttribute(), QStringLiteral("3"));
     variable.setArrayIndex(4);
     QCOMPARE(variable.typeAttribute(), QStringLiteral("4"));
+}
+
+void TestPropertyTable::parametersHiddenForTheElementGetNoRow()
+{
+    // The catalogue's "invisible" list names the element kinds a parameter
+    // is kept from: bound to one of them, the table gives it no row.
+    QDomDocument document;
+    QVERIFY(document.setContent(QByteArray("<c>"
+                                           "<variable key=\"SHOWN\" type=\"Text\" name=\"Shown\" default=\"\"/>"
+                                           "<variable key=\"KEPT\" type=\"Text\" name=\"Kept\" default=\"\" "
+                                           "invisible=\"Device,Hierarchy\"/>"
+                                           "</c>")));
+    std::vector<std::unique_ptr<SVariable>> variables;
+    for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        variables.push_back(std::make_unique<SVariable>());
+        variables.back()->setDescription(element);
+        variables.back()->setName(element.attribute(QStringLiteral("name")));
+    }
+    for (const char *kind : {"Device", "Switch"}) {
+        SAbstractComponent element;
+        element.setPropertyType(QString::fromLatin1(kind));
+        SSDCustomTableWidgetPropEditor table;
+        table.setPropertyDialog(m_container.get());
+        for (const auto &variable : variables) {
+            variable->setComponent(&element);
+            table.addVariable(variable.get());
+        }
+        table.rebuild();
+        QStringList keys;
+        for (int row = 0; row < table.rowCount(); ++row)
+            if (SVariable *variable = table.variableOfItem(table.item(row, 0)))
+                keys.append(variable->key());
+        QCOMPARE(keys, qstrcmp(kind, "Device") == 0 ? QStringList{"SHOWN"} : (QStringList{"SHOWN", "KEPT"}));
+        for (const auto &variable : variables)
+            variable->setComponent(nullptr);
+    }
 }
 
 QTEST_MAIN(TestPropertyTable)

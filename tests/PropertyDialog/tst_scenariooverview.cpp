@@ -55,6 +55,8 @@ const char *kDevice =
     "<variable key=\"CHANNEL\" name=\"Channel\" type=\"Text\" default=\"0\"/>"
     "<variable key=\"TTL\" name=\"Time To Live\" type=\"Text\" default=\"64\"/>"
     "<variable key=\"OVERRIDDEN\" name=\"From Device\" type=\"Text\" default=\"device\"/>"
+    "<variable key=\"DATA-RATE\" name=\"Data Rate\" type=\"Fixed multiplier\" default=\"2 Mbps\" unit=\"bps\"/>"
+    "<variable key=\"SPEED\" name=\"Speed\" type=\"Fixed multiplier\" default=\"300 Mmps\" unit=\"mps\"/>"
     "</category></root>";
 
 const char *kScenarioLevel = "<root><category name=\"Scenario Properties\" propertytype=\"ScenarioLevel\">"
@@ -106,6 +108,8 @@ private slots:
     void defaultsParseRules_data();
     void defaultsParseRules();
     void rowsInBuildOrderWithSkips();
+    void valuesCompareInOneUnit_data();
+    void valuesCompareInOneUnit();
     void firstColumnWidthFollowsRowCount_data();
     void firstColumnWidthFollowsRowCount();
     void sortKeysCombine();
@@ -315,6 +319,32 @@ void TestScenarioOverview::rowsInBuildOrderWithSkips()
     QCOMPARE(again.rows().size(), before + 1);
     QCOMPARE(again.rows().back().currentValue, QStringLiteral("3"));
     qDeleteAll(twice);
+}
+
+void TestScenarioOverview::valuesCompareInOneUnit_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("plain number equal to the default") << "DATA-RATE" << "2000000" << false;
+    QTest::newRow("the default as written") << "DATA-RATE" << "2 Mbps" << false;
+    QTest::newRow("another prefix, same value") << "DATA-RATE" << "2000 Kbps" << false;
+    QTest::newRow("a fractional plain number") << "DATA-RATE" << "2000000.0" << false;
+    QTest::newRow("another rate") << "DATA-RATE" << "3000000" << true;
+    QTest::newRow("a word") << "DATA-RATE" << "fast" << true;
+    QTest::newRow("speed of light in metres") << "SPEED" << "300000000" << false;
+    QTest::newRow("slower") << "SPEED" << "200 Mmps" << true;
+}
+
+void TestScenarioOverview::valuesCompareInOneUnit()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QString, value);
+    QFETCH(bool, listed);
+    device(1)->addVariable(keyword, value);
+    SScenarioOverview overview;
+    overview.buildRows();
+    QCOMPARE(column(overview, 2).contains(keyword), listed);
 }
 
 void TestScenarioOverview::firstColumnWidthFollowsRowCount_data()

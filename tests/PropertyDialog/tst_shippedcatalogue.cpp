@@ -8,6 +8,9 @@
 #include "PropertyDialog/Pages/SSDCustomTabWidget.h"
 #include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
+#include "Visualizer/Elements/SNode3D.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 #include "Wizards/SAntennaModelHandler.h"
 #include "support/TestSupport.h"
 
@@ -70,6 +73,8 @@ private slots:
     void antennaRequiredFields();
     void antennaPlaceholdersNeverWritten();
     void channelListsAreMasks();
+    void pagesShowParametersOnce_data();
+    void pagesShowParametersOnce();
 
 private:
     QString m_settings;
@@ -378,6 +383,54 @@ void TestShippedCatalogue::channelListsAreMasks()
         QVERIFY(table.editorAt(0));
         QCOMPARE(QString::fromLatin1(table.editorAt(0)->metaObject()->className()), QStringLiteral("SSDMaskPropEditor"));
     }
+}
+
+
+void TestShippedCatalogue::pagesShowParametersOnce_data()
+{
+    QTest::addColumn<QString>("componentKey");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<int>("shown");
+    // Kept by the program for itself, or another kind's: a plain device's
+    // page shows none of them.
+    for (const char *internal : {"NODE-POSITION-FILE-DUMMY", "DUMMY-INTERFACE-TYPE", "DUMMY-SUBNET",
+                                 "DUMMY-GUI-SYMMETRIC-LINK", "NODE-RANGE-DUMMY", "SWITCH-VLAN-MEMBER-SET",
+                                 "SWITCH-VLAN-UNTAGGED-MEMBER-SET"})
+        QTest::newRow(internal) << "Device" << internal << 0;
+    // Listed on the device's own page and again among the node properties.
+    QTest::newRow("router model") << "Device" << "ROUTER-MODEL" << 1;
+    QTest::newRow("node icon") << "Device" << "NODE-ICON" << 1;
+    // A hierarchy's AS number belongs with its AS-SYSTEM switch.
+    QTest::newRow("hierarchy AS") << "Hierarchy" << "AS" << 1;
+}
+
+void TestShippedCatalogue::pagesShowParametersOnce()
+{
+    QFETCH(QString, componentKey);
+    QFETCH(QString, keyword);
+    QFETCH(int, shown);
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    SAbstractComponent *element = nullptr;
+    if (componentKey == QLatin1String("Hierarchy")) {
+        auto *hierarchy = new SHierarchy(-1, scenario, scenario->rootHierarchy());
+        scenario->addHierarchy(hierarchy);
+        element = hierarchy;
+    } else {
+        element = KelioTest::addDevice(scenario);
+    }
+    QCOMPARE(element->propertyType(), componentKey);
+    SSDPropertyDialog *dialog = SPropertyDialogRegistry::instance()->getPropertyDialog(componentKey);
+    QVERIFY(dialog);
+    const QList<SVariable *> *variables = dialog->page()->variablesOfKey(keyword);
+    int visible = 0;
+    for (SVariable *variable : variables ? *variables : QList<SVariable *>()) {
+        SAbstractComponent *before = variable->component();
+        variable->setComponent(element);
+        visible += variable->isVisible() ? 1 : 0;
+        variable->setComponent(before);
+    }
+    QCOMPARE(visible, shown);
+    KelioTest::closeAll();
 }
 
 QTEST_MAIN(TestShippedCatalogue)

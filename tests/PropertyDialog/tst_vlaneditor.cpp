@@ -186,11 +186,12 @@ void TestVlanEditor::load(SVLanWizard &wizard, SSwitch3D *sw)
 
 void TestVlanEditor::buttonOpensOnlyForSwitches_data()
 {
-    QTest::addColumn<QString>("component"); // switch, model, device, none
+    QTest::addColumn<QString>("component"); // switch, port, model, device, none
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QStringList>("boxes");
     const QString notApplicable = QStringLiteral("VLAN Editor is not applicable in Device Model Editor.");
     QTest::newRow("switch") << "switch" << true << QStringList{};
+    QTest::newRow("a port of the switch") << "port" << true << QStringList{};
     QTest::newRow("device model switch") << "model" << false << QStringList{notApplicable};
     QTest::newRow("device model marker in capitals") << "MODEL" << false << QStringList{notApplicable};
     QTest::newRow("not a switch") << "device" << false << QStringList{};
@@ -211,6 +212,8 @@ void TestVlanEditor::buttonOpensOnlyForSwitches()
                                               component == QLatin1String("MODEL") ? "TRUE" : "true", 0));
     if (component == QLatin1String("device"))
         variable->setComponent(KelioTest::addDevice(m_scenario));
+    else if (component == QLatin1String("port"))
+        variable->setComponent(sw->ports().at(1));
     else if (component != QLatin1String("none"))
         variable->setComponent(sw);
     KelioTest::RecordingContainer container;

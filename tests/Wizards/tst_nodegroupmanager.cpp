@@ -21,8 +21,10 @@
 #include <QDir>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -134,6 +136,10 @@ private slots:
     void applyPlacesMembersInListOrder();
     void applySetsAndRemovesMobility();
     void recordBecomesGroupWhereAddGroupPutsIt();
+    void addButtonMakesAGroupOfThePlaced_data();
+    void addButtonMakesAGroupOfThePlaced();
+    void formShowsItsTextsWhole_data();
+    void formShowsItsTextsWhole();
     void membershipApplyAndOk();
     void unknownStrategyLeavesGroupUnplaced();
     void mobilityParametersKeepKindUntilApply();
@@ -651,6 +657,89 @@ void TestNodeGroupManager::applySetsAndRemovesMobility()
 
 // With a position group present, the turned record is placed after it with
 // index 1, and its keys are found there.
+void TestNodeGroupManager::addButtonMakesAGroupOfThePlaced_data()
+{
+    QTest::addColumn<QString>("placement"); // default group, pedestrian, nothing
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("placed into the default group") << "default" << QStringList{"default", "G1", "Group1"};
+    QTest::newRow("pedestrian placement keeps its record")
+        << "pedestrian" << QStringList{"default", "G1", "Pedestrian"};
+    QTest::newRow("wizard cancelled") << "nothing" << QStringList{"default", "G1"};
+}
+
+void TestNodeGroupManager::addButtonMakesAGroupOfThePlaced()
+{
+    QFETCH(QString, placement);
+    QFETCH(QStringList, rows);
+    deviceAt(m_scenario, 1);
+    m_scenario->groups().first()->addMember(1);
+    positionGroup(m_scenario, QStringLiteral("G1"), {});
+    const QList<int> placed{7, 8};
+    SNodePlacementManagerWizard::setPlacementRunner([&] {
+        if (placement == QLatin1String("nothing"))
+            return;
+        for (int id : placed)
+            deviceAt(m_scenario, id, 20 * id, 10);
+        if (placement == QLatin1String("default")) {
+            for (int id : placed)
+                m_scenario->groups().first()->addMember(id);
+        } else {
+            placementRecord(m_scenario, 5, placed);
+        }
+    });
+    SNodePlacementManagerWizard manager(nullptr, m_scenario);
+    child<QPushButton>(&manager, "AddGroupButton")->click();
+
+    QCOMPARE(column(child<QTableWidget>(&manager, "GroupsTableWidget")), rows);
+    QCOMPARE(m_scenario->groups().first()->memberIds(), QList<int>{1});
+    if (placement != QLatin1String("default"))
+        return;
+    // The new group holds the placed devices where the wizard put them,
+    // and is the one shown.
+    SGroupData *group = m_scenario->groups().at(2);
+    QCOMPARE(group->memberIds(), placed);
+    QCOMPARE(m_scenario->mobilityGroupCount(), 2);
+    QString value;
+    QVERIFY(group->getVariable(QStringLiteral("GROUP-NODE-PLACEMENT"), group->groupIndex(), value));
+    QCOMPARE(value, QStringLiteral("FILE"));
+    QVERIFY(group->getVariable(QStringLiteral("MOBILITY-GROUP"), group->groupIndex(), value));
+    QVERIFY(value.contains(QLatin1String("7")) && value.contains(QLatin1String("8")));
+    for (int id : placed) {
+        QVERIFY(m_scenario->getNodeById(id)->getVariable(QStringLiteral("NODE-PLACEMENT"), 0, value));
+        QCOMPARE(value, QStringLiteral("GROUP"));
+    }
+    QCOMPARE(child<QTableWidget>(&manager, "GroupsTableWidget")->currentRow(), 2);
+    QCOMPARE(child<QComboBox>(&manager, "placementType")->currentText(), QStringLiteral("File"));
+}
+
+void TestNodeGroupManager::formShowsItsTextsWhole_data()
+{
+    QTest::addColumn<int>("coordinateSystem");
+    QTest::newRow("Cartesian") << 0;
+    QTest::newRow("latitude and longitude") << 1;
+}
+
+void TestNodeGroupManager::formShowsItsTextsWhole()
+{
+    QFETCH(int, coordinateSystem);
+    m_scenario->configGlobal()->settings()->coordinateSystem = coordinateSystem;
+    // Every label (its blanks aside, which only pad the form) and both tab
+    // titles fit the dialog as it opens: nothing is cut short and the tab
+    // strip needs no scrolling.
+    SNodePlacementManagerWizard manager(nullptr, m_scenario);
+    manager.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&manager));
+    auto *tabs = child<QTabWidget>(&manager, "tabWidget");
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QVERIFY2(tabs->tabBar()->tabRect(i).right() <= tabs->width(), qPrintable(tabs->tabText(i)));
+        for (QLabel *label : tabs->currentWidget()->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty())
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text().trimmed()) <= label->contentsRect().width(),
+                         qPrintable(label->text()));
+    }
+}
+
 void TestNodeGroupManager::recordBecomesGroupWhereAddGroupPutsIt()
 {
     for (int id : {1, 2, 3, 4, 6})

@@ -171,6 +171,7 @@ private slots:
     void enabling();
     void applyWritesRegistersAndRemoves();
     void renameAndCancelChangesNothing();
+    void applyFailureKeepsEverything_data();
     void applyFailureKeepsEverything();
     void unseenApply();
     void menuOpensTheEditor();
@@ -344,6 +345,12 @@ void TestToolsetEditor::loadingAndReference()
     QCOMPARE(platform->icon, platforms.first()->iconfile.isEmpty() ? QStringLiteral("hierarchy.png") : platforms.first()->iconfile);
     QCOMPARE(platform->propertyType, platforms.first()->propertytype);
     QCOMPARE(platform->categoryType, QStringLiteral("Network Components"));
+    // A model or platform the standard toolset already offers is listed once.
+    for (const SToolbarInfo *toolbar : reference.toolbars()) {
+        const QStringList names = toolNames(toolbar);
+        QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+    }
+    QVERIFY(findTool(QStringLiteral("Devices"), QStringLiteral("Edge-Router")));
 }
 
 void TestToolsetEditor::unreadableFilesAreNamedOnceAndKept()
@@ -724,14 +731,34 @@ void TestToolsetEditor::renameAndCancelChangesNothing()
     QCOMPARE(toolbarNames(editor->toolsets().at(0)), QStringList{QStringLiteral("Kit")});
 }
 
+void TestToolsetEditor::applyFailureKeepsEverything_data()
+{
+    QTest::addColumn<bool>("scenarioOpen");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("a file that cannot be written") << true << int(QMessageBox::Critical);
+    QTest::newRow("no scenario open") << false << int(QMessageBox::Information);
+}
+
 void TestToolsetEditor::applyFailureKeepsEverything()
 {
+    QFETCH(bool, scenarioOpen);
+    QFETCH(int, icon);
     resetToolsets({{QStringLiteral("A.xml"), kKit}, {QStringLiteral("Old.xml"), kKit}});
     const QString folder = userToolsetFolder();
     // A folder where a toolset file must go: that file cannot be written.
-    QVERIFY(QDir().mkpath(folder + QStringLiteral("Toolset0.xml")));
+    if (scenarioOpen)
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("Toolset0.xml")));
+    else
+        KelioTest::closeAll();
     const QMap<QString, QString> table = palette()->toolsetTable();
-    auto editor = makeEditor();
+    std::unique_ptr<SCustomizeToolsetWizard> editor;
+    if (scenarioOpen)
+        editor = makeEditor();
+    else {
+        // Shown, so that a refused Apply says why; driven from here.
+        SCustomizeToolsetWizard::setRunner([](SCustomizeToolsetWizard &) {});
+        editor = std::make_unique<SCustomizeToolsetWizard>(nullptr, false);
+    }
     editor->toolsetList()->setCurrentRow(1);
     editor->slotOnRemoveToolset();
     editor->slotOnAddToolset();
@@ -739,8 +766,9 @@ void TestToolsetEditor::applyFailureKeepsEverything()
     editor->okButton->click();
 
     QCOMPARE(m_boxes->boxes.size(), 1);
-    QCOMPARE(m_boxes->boxes.at(0).icon, QMessageBox::Critical);
-    QVERIFY(m_boxes->boxes.at(0).text.contains(folder + QStringLiteral("Toolset0.xml")));
+    QCOMPARE(int(m_boxes->boxes.at(0).icon), icon);
+    if (scenarioOpen)
+        QVERIFY(m_boxes->boxes.at(0).text.contains(folder + QStringLiteral("Toolset0.xml")));
     // Nothing deleted, the palette as it was, Apply still to do, and the
     // dialog still open with the changes.
     QVERIFY(QFile::exists(folder + QStringLiteral("Old.xml")));
@@ -750,7 +778,10 @@ void TestToolsetEditor::applyFailureKeepsEverything()
     QCOMPARE(editor->addedToolsetNames(), QStringList{QStringLiteral("Toolset0")});
 
     // Once the way is clear the same Apply succeeds.
-    QVERIFY(QDir(folder + QStringLiteral("Toolset0.xml")).removeRecursively());
+    if (scenarioOpen)
+        QVERIFY(QDir(folder + QStringLiteral("Toolset0.xml")).removeRecursively());
+    else
+        KelioTest::openScenario();
     editor->slotOnApplyClicked();
     QVERIFY(!editor->applyButton->isEnabled());
     QCOMPARE(userXmlFiles(), (QStringList{QStringLiteral("A.xml"), QStringLiteral("Toolset0.xml")}));

@@ -127,6 +127,9 @@ public:
     bool evaluateCondition(const QString &condition, QString *shown = nullptr);
     // The "visibilityrequires" and "invisible" verdict for the element.
     bool isVisible();
+    // Whether the "invisible" list names the bound element's type key (no
+    // condition is evaluated).
+    bool isListedInvisible() const;
     // A "disable" condition that holds.
     bool isDisabled();
     // The "requires" condition holds (true without one).

@@ -532,18 +532,22 @@ bool SVariable::resolveConditionOwner(SAbstractComponent *element, const QString
     return false;
 }
 
+bool SVariable::isListedInvisible() const
+{
+    SAbstractComponent *element = component();
+    if (!m_invisiblePresent || !element)
+        return false;
+    const QStringList entries = m_invisibleText.split(QLatin1Char(','));
+    for (const QString &entry : entries)
+        if (entry.trimmed().compare(element->propertyType(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool SVariable::isVisible()
 {
     SAbstractComponent *element = component();
-    auto listedInvisible = [&] {
-        if (!m_invisiblePresent || !element)
-            return false;
-        const QStringList entries = m_invisibleText.split(QLatin1Char(','));
-        for (const QString &entry : entries)
-            if (entry.trimmed().compare(element->propertyType(), Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
+    auto listedInvisible = [this] { return isListedInvisible(); };
     if (!element)
         return true;
     if (m_visibilityRequiresPresent) {

@@ -6,6 +6,7 @@
 #include "PropertyDialog/Catalogue/SPropertyDialogRegistry.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialog.h"
 #include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
+#include "PropertyDialog/Editors/SSDCustomFixedMultiplierLineEdit.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTableView>
@@ -226,7 +228,8 @@ bool SScenarioOverview::readDefaults(QXmlStreamReader &reader, Defaults &out)
         const QXmlStreamAttributes attributes = reader.attributes();
         found.append({attributes.value(QLatin1String("key")).toString(),
                       Default{attributes.value(QLatin1String("name")).toString(),
-                              attributes.value(QLatin1String("default")).toString()}});
+                              attributes.value(QLatin1String("default")).toString(),
+                              attributes.value(QLatin1String("unit")).toString()}});
     }
     if (reader.hasError())
         return false;
@@ -372,6 +375,23 @@ bool isAutomaticValue(const QString &keyword, const QString &value, SAbstractCom
     }
 }
 
+// A stored "2000000" and a default "2 Mbps" are one value: both are read
+// in the base unit before they are compared.
+bool sameInUnit(const QString &current, const QString &defaultValue, const QString &unit)
+{
+    if (unit.isEmpty() || current.isEmpty() || defaultValue.isEmpty())
+        return false;
+    bool currentBad = false;
+    bool defaultBad = false;
+    const QString a = SSDCustomFixedMultiplierLineEdit::toPlainValue(current, unit, &currentBad);
+    const QString b = SSDCustomFixedMultiplierLineEdit::toPlainValue(defaultValue, unit, &defaultBad);
+    bool aNumber = false;
+    bool bNumber = false;
+    const double x = QLocale::c().toDouble(a, &aNumber);
+    const double y = QLocale::c().toDouble(b, &bNumber);
+    return aNumber && bNumber && !currentBad && !defaultBad && x == y;
+}
+
 } // namespace
 
 void SScenarioOverview::addRows(const QList<SModVariableEntry *> &entries, const QString &componentText,
@@ -396,7 +416,7 @@ void SScenarioOverview::addRows(const QList<SModVariableEntry *> &entries, const
             row.defaultValue.clear();
         if (element && isAutomaticValue(entry->keyword, row.currentValue, element))
             continue;
-        if (row.currentValue == row.defaultValue)
+        if (row.currentValue == row.defaultValue || sameInUnit(row.currentValue, row.defaultValue, found->unit))
             continue;
         QString shownKey = row.componentText + QLatin1Char('|') + row.commandLineParameter;
         if (m_shown.contains(shownKey))

@@ -75,6 +75,9 @@ public:
     {
         QString name;
         QString defaultValue;
+        // The base unit of a value that may carry a decimal prefix
+        // ("bps" for "2 Mbps"); empty for every other value.
+        QString unit;
     };
     using Defaults = QHash<QString, Default>;
 

@@ -641,7 +641,10 @@ void SSDCustomTableWidgetPropEditor::rebuild()
                 }
                 onPath = lastOnPath;
             }
-            if (!onPath || !variable->checkRequires())
+            // A parameter whose "invisible" list names this element's kind
+            // gets no row. Only the list: a visibility condition costs a
+            // script run per row, far too much for every rebuild.
+            if (!onPath || !variable->checkRequires() || variable->isListedInvisible())
                 continue;
             shown.append(variable);
             // The type is read once, here: by the time its row is filled a

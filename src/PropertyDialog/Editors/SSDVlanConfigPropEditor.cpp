@@ -3,10 +3,32 @@
 #include "Manager/SMessageBox.h"
 #include "PropertyDialog/Catalogue/SVariable.h"
 #include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/Elements/SSwitchPort.h"
+#include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Wizards/SVLanWizard.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+
+namespace {
+
+// The switch whose VLANs a row edits: the bound switch, or the switch that
+// owns the bound port (a port's page shows the same rows).
+SSwitch3D *vlanSwitchOf(SAbstractComponent *component)
+{
+    if (auto *sw = qobject_cast<SSwitch3D *>(component))
+        return sw;
+    auto *port = qobject_cast<SSwitchPort *>(component);
+    S3DVisualizerScenario *scenario = port ? port->lookupScenario() : nullptr;
+    if (!scenario)
+        return nullptr;
+    for (SSwitch3D *sw : scenario->switches())
+        if (sw && sw->portsUnordered().contains(port))
+            return sw;
+    return nullptr;
+}
+
+} // namespace
 
 SSDVlanConfigPropEditor::SSDVlanConfigPropEditor()
 {
@@ -45,5 +67,5 @@ void SSDVlanConfigPropEditor::slotVLanButtonClicked()
                                  QMessageBox::Ok);
         return;
     }
-    wizard.editSwitch(qobject_cast<SSwitch3D *>(component));
+    wizard.editSwitch(vlanSwitchOf(component));
 }

@@ -36,7 +36,7 @@ SSDCustomTabWidgetTableView::SSDCustomTabWidgetTableView(QWidget *parent)
     };
     m_tables[NodesTab] = makeTable(
         {SComponentKind::Device, SComponentKind::Satellite, SComponentKind::Switch, SComponentKind::AtmDevice},
-        {{"Node ID", "ComponentId"}, {"Name", "ComponentName"}, {"Device Type", "ComponentType"}});
+        {{"Node ID", "ComponentId"}, {"Name", "ComponentName"}, {"Device Type", "DeviceType"}});
     m_tables[InterfacesTab] = makeTable({SComponentKind::Interface}, {{"Address", "Address"},
                                                                       {"Node ID", "NodeId"},
                                                                       {"Name", "ComponentName"},

@@ -338,6 +338,18 @@ void SAbstractPoint::clearTempFaults()
     m_tempFaults.clear();
 }
 
+QString SAbstractPoint::deviceTypeText() const
+{
+    // The library is read once per scenario, on first use; a reopened
+    // scenario names its routers as well as one just built.
+    if (S3DVisualizerScenario *scenario = owningScenario()) {
+        const QString model = scenario->routerModelLibrary()->modelBuiltFrom(this);
+        if (!model.isEmpty())
+            return model;
+    }
+    return typeName();
+}
+
 void SAbstractPoint::slotCheckForRouterModel()
 {
     SHierarchy *h = hierarchy();

@@ -59,6 +59,7 @@ private:
 class SAbstractPoint : public SAbstractComponent
 {
     Q_OBJECT
+    Q_PROPERTY(QString DeviceType READ deviceTypeText)
 public:
     // Which position is the authority.
     enum CacheState { BothAgree = 0, DisplaySetLast = 1, ScenarioSetLast = 2 };
@@ -66,6 +67,10 @@ public:
     SAbstractPoint();
     SAbstractPoint(const SAbstractPoint &other);
     ~SAbstractPoint() override;
+
+    // The device model the element was built from while it still carries
+    // that model's parameters, else the kind's type name.
+    QString deviceTypeText() const;
 
     virtual QPointer<SInterface> defaultInterface();
     virtual void setDefaultInterface(SInterface *interface);

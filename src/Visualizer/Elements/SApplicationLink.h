@@ -16,7 +16,7 @@ class SApplicationLink : public SAbstractLink
     Q_OBJECT
     Q_PROPERTY(QString StartTime READ startTimeText)
     Q_PROPERTY(QString EndTime READ endTimeText)
-    Q_PROPERTY(QString ApplicationName READ name)
+    Q_PROPERTY(QString ApplicationName READ typeText)
 public:
     // Either point may be null; the kind text marks dynamic-address
     // applications ("Dynamic Address Applications" from the palette,
@@ -28,6 +28,9 @@ public:
 
     // The name shown on the line and in the links menu.
     QString applicationName() const { return name(); }
+    // What kind of application this is: its name, or its keyword while it
+    // has none (a loaded application, or one whose dialog has no title).
+    QString typeText() const { return name().isEmpty() ? propertyType() : name(); }
 
     void setSource(SAbstractComponent *element) override;
     void setDestination(SAbstractComponent *element) override;

@@ -20,6 +20,8 @@
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Elements/SSwitch3D.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SDesignerPanes.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/SWayPoint.h"
 #include "Visualizer/Scenario/SWeather3D.h"
@@ -1043,7 +1045,12 @@ void S3DScene::slotSelectAll()
 
 void S3DScene::scheduleTableRefresh()
 {
-    // The designer's table view rebuilds from the canvas once it exists.
+    // The Table View rebuilds late; until it does, rows of removed elements
+    // show empty and a changed selection is not mirrored.
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (S3DGui *gui = app ? app->gui() : nullptr)
+        if (SSDCustomTabWidgetTableView *table = gui->tableView())
+            table->scheduleRefresh();
 }
 
 void S3DScene::updateSelectAllAction()

@@ -115,9 +115,15 @@ double STerrainTextureGenerator::bandWeight(int tile, int elevation) const
     if (tile < 1 || tile >= kSlotCount || m_tiles[std::size_t(tile)].isNull())
         return 0.0;
     const Band &b = m_bands[std::size_t(tile)];
+    // The lowest land and the highest tops have no neighbour to blend
+    // with: fading there would paint coasts and hilltops black, which
+    // reads as a hole in the ground.
+    if (!m_groundTiles.empty() && tile == m_groundTiles.back() && elevation >= b.peak)
+        return 1.0;
     if (elevation < b.low || elevation > b.high)
         return 0.0;
-    if (m_singleGroundTile || elevation == b.peak)
+    if (m_singleGroundTile || elevation == b.peak
+        || (!m_groundTiles.empty() && tile == m_groundTiles.front() && elevation < b.peak))
         return 1.0;
     if (elevation < b.peak)
         return double(elevation - b.low) / double(b.peak - b.low);

@@ -10,7 +10,9 @@
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Designer/SNodeGroupTableView.h"
 #include "Visualizer/Designer/SSDCustomTableWidgetTableView.h"
+#include "Visualizer/Elements/SApplicationLink.h"
 #include "Visualizer/Elements/SLink3D.h"
+#include "Visualizer/Elements/SModVariableEntry.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/Elements/SSwitch3D.h"
@@ -18,6 +20,7 @@
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Scene/S3DObject.h"
 #include "Visualizer/Scene/S3DScene.h"
+#include "Wizards/SRouterModelLibrary.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -143,6 +146,9 @@ private slots:
     void deleteNestedHierarchies();
     void deleteActionTakesTheFocusedTable();
     void doubleClickOpensThePropertyDialog();
+    void canvasEditsReachTheTable_data();
+    void canvasEditsReachTheTable();
+    void kindCells();
 
 private:
     // A scenario with this many devices, drawn on its root's scene.
@@ -773,6 +779,83 @@ void TestTableView::doubleClickOpensThePropertyDialog()
         // The gathered rows are let go once the dialog is done.
         QVERIFY(table->collectedComponents().isEmpty());
     }
+}
+
+void TestTableView::canvasEditsReachTheTable_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("delete on the canvas") << "delete" << 2 << 0;
+    QTest::newRow("select all on the canvas") << "select all" << 3 << 3;
+}
+
+void TestTableView::canvasEditsReachTheTable()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, rows);
+    QFETCH(int, selected);
+    S3DVisualizerScenario *scenario = scenarioWithDevices(3);
+    QWidget window;
+    auto *tabs = qobject_cast<SSDCustomTabWidgetTableView *>(
+        SVisualizerApp::instance()->gui()->createTableView(&window));
+    QVERIFY(tabs);
+    tabs->resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    tabs->slotRefreshView();
+    SSDCustomTableWidgetTableView *nodes = tabs->table(Tab::NodesTab);
+    QCOMPARE(nodes->model()->rowCount(), 3);
+
+    S3DScene *scene = scenario->rootHierarchy()->scene();
+    if (edit == QLatin1String("delete")) {
+        scenario->selectComponents({m_devices[1]});
+        scene->slotDelete();
+    } else {
+        scene->slotSelectAll();
+    }
+    // The rebuild is asked for, and when it comes the table shows what the
+    // canvas holds: no empty row left, the canvas selection mirrored.
+    QVERIFY(tabs->isOutOfDate(Tab::NodesTab));
+    QVERIFY(tabs->isRefreshScheduled());
+    QTRY_VERIFY(!tabs->isOutOfDate(Tab::NodesTab));
+    QCOMPARE(nodes->model()->rowCount(), rows);
+    for (int row = 0; row < rows; ++row)
+        QVERIFY(nodes->componentAtRow(row));
+    QCOMPARE(nodes->selectionModel()->selectedRows().size(), selected);
+}
+
+void TestTableView::kindCells()
+{
+    // A device names the model it was built from while it carries that
+    // model's parameters; an application its kind even without a name.
+    S3DVisualizerScenario *scenario = scenarioWithDevices(4);
+    SRouterModelLibrary *library = scenario->routerModelLibrary();
+    QVERIFY(library->findModel(QStringLiteral("Edge-Router")));
+    library->applyModel(library->findModel(QStringLiteral("Edge-Router")), m_devices[0]);
+    library->applyModel(library->findModel(QStringLiteral("GSM-Base-Station")), m_devices[1]);
+    library->applyModel(library->findModel(QStringLiteral("Edge-Router")), m_devices[2]);
+    m_devices[2]->setVariable(new SModVariableEntry(QStringLiteral("ROUTING-PROTOCOL"), QStringLiteral("RIPv2"), 0));
+    auto *named = new SApplicationLink(m_devices[0], m_devices[1], QString());
+    named->setPropertyType(QStringLiteral("FTP"));
+    named->setName(QStringLiteral("File Transfer"));
+    scenario->addApplicationLink(named);
+    auto *loaded = new SApplicationLink(m_devices[1], m_devices[0], QString());
+    loaded->setPropertyType(QStringLiteral("CBR"));
+    scenario->addApplicationLink(loaded);
+
+    SSDCustomTabWidgetTableView tabs;
+    SSDCustomTableWidgetTableModel *nodes = tabs.table(Tab::NodesTab)->tableModel();
+    nodes->refresh();
+    QStringList kinds;
+    for (int row = 0; row < nodes->rowCount(); ++row)
+        kinds.append(nodes->data(nodes->index(row, 2)).toString());
+    QCOMPARE(kinds, QStringList({"Edge-Router", "GSM-Base-Station", "Default Device", "Default Device"}));
+
+    SSDCustomTableWidgetTableModel *applications = tabs.table(Tab::ApplicationsTab)->tableModel();
+    applications->refresh();
+    QCOMPARE(applications->data(applications->index(0, 0)).toString(), QStringLiteral("File Transfer"));
+    QCOMPARE(applications->data(applications->index(1, 0)).toString(), QStringLiteral("CBR"));
 }
 
 QTEST_MAIN(TestTableView)

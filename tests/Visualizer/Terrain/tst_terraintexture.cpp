@@ -145,9 +145,11 @@ void TestTerrainTexture::colourAtElevation_data()
     QTest::newRow("tile 4 peak clamps") << 804 << QColor(255, 255, 255);
     // Half of tile 1 and 99/200 of tile 2: (50, 49.5) x 1.4, truncated.
     QTest::newRow("between peaks") << 301 << QColor(70, 69, 0);
-    // At a band's low end its tile weighs nothing.
-    QTest::newRow("one metre") << 1 << QColor(0, 0, 0);
-    QTest::newRow("above every band") << 1005 << QColor(0, 0, 0);
+    // The lowest land and the highest tops take their tile whole: no fade
+    // to black at either end.
+    QTest::newRow("one metre") << 1 << QColor(140, 0, 0);
+    QTest::newRow("near the highest sample") << 950 << QColor(255, 255, 255);
+    QTest::newRow("above every band") << 1005 << QColor(255, 255, 255);
     QTest::newRow("sea level") << 0 << QColor(0, 40, 200);
     QTest::newRow("below sea level") << -20 << QColor(0, 40, 200);
 }
