@@ -709,7 +709,8 @@ void TestFileBrowser::failedDeletionIsReportedAndRefilled()
     m_boxes = std::make_unique<KelioTest::BoxRecorder>(QMessageBox::Yes);
     QVERIFY(QFileInfo(noext + QLatin1String("/inside")).isDir());
     QCOMPARE(texts, (QStringList{QStringLiteral("Are you sure you want to delete this file? \nDeleting this file "
-                                                "might disrupt the scenario."),
+                                                "might disrupt the scenario.\n\n")
+                                     + noext,
                                  QStringLiteral("%1 could not be deleted.").arg(noext)}));
     QVERIFY(open(view, inst("scenarios"), QStringLiteral("demo/noext")));
 }
