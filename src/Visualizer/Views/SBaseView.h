@@ -370,8 +370,6 @@ private:
                     const SVector3 &b);
     // The flat-view picture of a plain node object into the batch; false
     // when the object must be drawn the usual way.
-    // The 3D view's size factor of an element's model (kElementModelSize).
-    double elementModelScale(const S3DObject *object);
     bool batchNodePicture(S3DObject *object, int viewType, const SVector3 &p, const SVector3 &turn,
                           const SVector3 &scale, bool turnIcon);
     QColor labelColourOf(const S3DObject *object) const;
@@ -431,7 +429,6 @@ private:
     double m_passProjection[16] = {};
     int m_passViewport[4] = {};
     QHash<QString, double> m_passLabelOffsets;
-    QHash<QString, double> m_passModelScales;
     QMetaObject::Connection m_sceneSelectionConnection;
     // Normal passes draw consecutive lines of equal colour, width and
     // stipple as one primitive, and consecutive flat-view pictures of one

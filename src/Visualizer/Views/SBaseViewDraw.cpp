@@ -190,7 +190,6 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
     const qsizetype labelsBefore = m_labels.size();
     readMatrices(m_passModelView, m_passProjection, m_passViewport);
     m_passLabelOffsets.clear();
-    m_passModelScales.clear();
     m_inPass = true;
     QList<int> boxes;
     m_batching = !m_picking;
@@ -573,8 +572,7 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
     if (distanceScaling) {
         double sx = 1, sy = 1, sz = 1;
         objectScale3D(sx, sy, sz);
-        const double m = elementModelScale(object);
-        glScaled(sx * m, sy * m, sz * m);
+        glScaled(sx, sy, sz);
     }
 
     if (node && !object->colorStack().isEmpty()) {
@@ -1136,19 +1134,6 @@ void SBaseView::flushLineBatch()
     glPopClientAttrib();
     m_lineOrder.clear();
     endLineDrawing();
-}
-
-double SBaseView::elementModelScale(const S3DObject *object)
-{
-    // Objects of one model share its answer within a pass.
-    const auto cached = m_passModelScales.constFind(object->text());
-    if (m_inPass && cached != m_passModelScales.cend())
-        return cached.value();
-    const double m = SViewGeometry::elementModelScale(
-        S3DResourceManager::instance()->queryResources(7, QStringLiteral("Model_Dimension\t") + object->text()));
-    if (m_inPass)
-        m_passModelScales.insert(object->text(), m);
-    return m;
 }
 
 bool SBaseView::batchNodePicture(S3DObject *object, int viewType, const SVector3 &p, const SVector3 &turn,

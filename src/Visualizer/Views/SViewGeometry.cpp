@@ -257,22 +257,6 @@ double labelOffset(const QString &answer, int viewType)
     return r <= 2.0 ? 2.0 * r : r;
 }
 
-double elementModelScale(const QString &answer)
-{
-    const QStringList parts = answer.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 3)
-        return 1.0;
-    double largest = 0.0;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const double v = std::fabs(part.toDouble(&ok));
-        if (!ok || !std::isfinite(v))
-            return 1.0;
-        largest = std::max(largest, v);
-    }
-    return largest > 0.0 ? kElementModelSize / largest : 1.0;
-}
-
 QString nodeIdLine(int id, const QString &name, bool showIds, bool showNames)
 {
     QString line;

@@ -94,17 +94,6 @@ bool visibleCorners(int viewType, const SProjectionState &box, const SVector3 &p
 // exactly three numbers, doubled at 2 or less; 2 otherwise; 0 in 3D.
 double labelOffset(const QString &modelDimensionAnswer, int viewType);
 
-// The size, in display units, every element model is brought to in the 3D
-// view before the distance scaling: with it a device is about as many
-// pixels across at the default camera as its picture in the flat views,
-// whatever units its model was made in.
-inline constexpr double kElementModelSize = 180.0;
-
-// The factor that brings a model of that dimension answer ("x y z") to
-// kElementModelSize across its largest side; 1 when the answer names no
-// usable size.
-double elementModelScale(const QString &modelDimensionAnswer);
-
 // "[id][name]" by the switches; a nameless node is "host<id>".
 QString nodeIdLine(int id, const QString &name, bool showIds, bool showNames);
 

@@ -57,8 +57,6 @@ private slots:
     void labelTexts();
     void labelOffset_data();
     void labelOffset();
-    void elementModelScale_data();
-    void elementModelScale();
     void applicationPoints();
     void annotationElision();
     void hierarchyBox();
@@ -320,30 +318,6 @@ void TestViewGeometry::labelOffset()
     QFETCH(int, viewType);
     QFETCH(double, offset);
     QCOMPARE(SViewGeometry::labelOffset(answer, viewType), offset);
-}
-
-void TestViewGeometry::elementModelScale_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<double>("scale");
-    const double size = SViewGeometry::kElementModelSize;
-    // Whatever units a model was made in, its largest side comes out the
-    // same: a model a few units across is not a few pixels on screen.
-    QTest::newRow("small model, widest along x") << "20 8 11" << size / 20;
-    QTest::newRow("tallest along z") << "4 6 30" << size / 30;
-    QTest::newRow("negative extent counts by size") << "-40 6 3" << size / 40;
-    QTest::newRow("already the size") << QString::number(size) + QStringLiteral(" 1 1") << 1.0;
-    QTest::newRow("no answer") << "" << 1.0;
-    QTest::newRow("two numbers") << "4 6" << 1.0;
-    QTest::newRow("not a number") << "4 x 6" << 1.0;
-    QTest::newRow("no extent") << "0 0 0" << 1.0;
-}
-
-void TestViewGeometry::elementModelScale()
-{
-    QFETCH(QString, answer);
-    QFETCH(double, scale);
-    QCOMPARE(SViewGeometry::elementModelScale(answer), scale);
 }
 
 void TestViewGeometry::applicationPoints()
