@@ -297,6 +297,9 @@ void SConfigureMenuEventHandler::fillConfigureMenu(QMenu *menu)
         return;
     if (SRightAnimationFilterWidget *panel = filterPanel())
         panel->fillDynamicFilterMenu(menu);
+    // The per-node entry stands in this menu: it shows as the run and the
+    // selection have it now, not as the mode's activation left it.
+    updateDynamicStatisticsAction();
 }
 
 void SConfigureMenuEventHandler::sendLayerAnimationFilters(S3DVisualizerScenario *scenario)

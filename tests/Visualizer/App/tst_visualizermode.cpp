@@ -704,7 +704,7 @@ void TestVisualizerMode::dynamicMenusOpen_data()
     QTest::newRow("Configure") << "V3D.MN.configureMenu"
                                << QStringList{"System-wide Statistics...",
                                               "Communication Interval...",
-                                              "Dynamic Statistics [Not available yet]",
+                                              "Dynamic Statistics [Dynamic statistics are available during a live run]",
                                               "menu:Step Time",
                                               "menu:Animation",
                                               "menu:Layers",

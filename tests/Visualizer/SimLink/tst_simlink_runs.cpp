@@ -463,7 +463,8 @@ void TestSimlinkRuns::liveRunsOneAfterAnother()
 
         press(gui()->playAction(), "play");
         QVERIFY(QTest::qWaitFor([&] { return p->currentSimulationTime() >= 2000000000; }, 60000));
-        QCOMPARE(legend->components().size(), 1);
+        // The stand-in's own two entries and the one injected, once a run.
+        QCOMPARE(legend->components().size(), 3);
         press(gui()->playAction(), "pause");
         QVERIFY(QTest::qWaitFor([&] { return !p->eventQueueHandler()->isTimerActive(); }, 1000));
         const qint64 paused = qint64(p->currentSimulationTime());
