@@ -6,6 +6,7 @@
 #include "Visualizer/Elements/SModVariableEntry.h"
 #include "ConfigFileParser/SFileIOException.h"
 #include "ScenarioIO/SFileIOHandler.h"
+#include "Visualizer/Addressing/SSubnetAddressManager.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SVisualizerHost.h"
@@ -457,6 +458,8 @@ bool SFileInputHandler::loadConfigurationFiles(S3DVisualizerScenario *scenario)
 
     if (!beginStep(22))
         return stopEarly();
+    if (SSubnetAddressManager *manager = scenario->subnetAddressManager())
+        manager->releaseLoadedLinkedDevices();
     scenario->rebuildInterfaceRegistry();
 
     if (!beginStep(23))

@@ -599,6 +599,29 @@ void SSubnetAddress::removeMember(SAbstractPoint *point)
         m_manager->memberRemoved(this, point);
 }
 
+qsizetype SSubnetAddress::dropMembersKeepingAddresses(const std::function<bool(const SAbstractPoint *)> &leaves)
+{
+    QList<SAbstractPoint *> kept;
+    QList<SAbstractPoint *> gone;
+    kept.reserve(m_members.size());
+    for (SAbstractPoint *point : std::as_const(m_members))
+        (leaves(point) ? gone : kept).append(point);
+    if (gone.isEmpty())
+        return 0;
+    m_members = std::move(kept);
+    // Settling would write numbered addresses over the ones shown; the
+    // members left are renumbered in full when the pool next changes.
+    m_pendingRemovals.clear();
+    m_staleFrom = std::numeric_limits<qsizetype>::max();
+    invalidateNumbering();
+    setDense(false);
+    updateHoldingBack();
+    if (m_manager)
+        for (SAbstractPoint *point : std::as_const(gone))
+            m_manager->memberRemoved(this, point);
+    return gone.size();
+}
+
 void SSubnetAddress::clearMembers()
 {
     leaveDenseNumbering();
@@ -2306,6 +2329,20 @@ void SSubnetAddressManager::releasePointAddress(SAbstractPoint *point)
         if (auto *subnet = qobject_cast<SSubnet3D *>(member); subnet && subnet->subnetAddress() == network)
             return;
     retire(network);
+}
+
+void SSubnetAddressManager::releaseLoadedLinkedDevices()
+{
+    // A loaded link's ends keep the file's addresses; left in the pool, the
+    // next device the pool takes would renumber them into the pool's network.
+    m_poolNetwork->dropMembersKeepingAddresses([](const SAbstractPoint *point) {
+        if (!point)
+            return true;
+        for (const SLink3D *link : point->links())
+            if (link && link->type() != SComponentKind::BgpLink)
+                return true;
+        return false;
+    });
 }
 
 void SSubnetAddressManager::releaseLinkAddress(SLink3D *link)

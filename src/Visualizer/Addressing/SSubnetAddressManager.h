@@ -12,6 +12,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 class S3DVisualizerScenario;
@@ -147,6 +148,10 @@ public:
     void addMember(SAbstractPoint *point);
     void removeMember(SAbstractPoint *point);
     void clearMembers();
+    // Takes the members for which leaves answers true out in one pass and
+    // writes no address to anyone: what they show stays as it is. The next
+    // renumbering is done in full.
+    qsizetype dropMembersKeepingAddresses(const std::function<bool(const SAbstractPoint *)> &leaves);
     void addExcludingNode(SNode3D *device);
     void removeExcludingNode(SNode3D *device);
     // Appends the subnets at the ends of this network's links, at most one
@@ -365,6 +370,9 @@ public:
     static void setEarlyRefusalAllowed(bool on) { s_earlyRefusal = on; }
     void releasePointAddress(SAbstractPoint *point);
     void releaseLinkAddress(SLink3D *link);
+    // After a load: devices the file linked leave the pool of unlinked ones
+    // with the addresses the file gave them.
+    void releaseLoadedLinkedDevices();
 
     bool closing() const { return m_closing; }
     void setClosing(bool on) { m_closing = on; }

@@ -218,10 +218,14 @@ static QStringList interfaceAddresses(const QList<SNode3D *> &devices)
 void TestApplyPlacement::placementLeavesExistingAddressesAlone_data()
 {
     QTest::addColumn<bool>("savedFirst");
+    QTest::addColumn<bool>("reloaded");
     QTest::addColumn<int>("count");
-    QTest::newRow("one placed") << false << 1;
-    QTest::newRow("ten placed") << false << 10;
-    QTest::newRow("ten placed after a save") << true << 10;
+    QTest::newRow("one placed") << false << false << 1;
+    QTest::newRow("ten placed") << false << false << 10;
+    QTest::newRow("ten placed after a save") << true << false << 10;
+    // A loaded scenario's devices get their addresses from the file, not
+    // from the networks that placement renumbers.
+    QTest::newRow("ten placed after a reload") << true << true << 10;
 }
 
 // Placement adds devices to the pool of unlinked ones: a linked pair and a
@@ -229,6 +233,7 @@ void TestApplyPlacement::placementLeavesExistingAddressesAlone_data()
 void TestApplyPlacement::placementLeavesExistingAddressesAlone()
 {
     QFETCH(bool, savedFirst);
+    QFETCH(bool, reloaded);
     QFETCH(int, count);
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     SHierarchy *root = scenario->rootHierarchy();
@@ -245,8 +250,8 @@ void TestApplyPlacement::placementLeavesExistingAddressesAlone()
     QVERIFY(KelioTest::joinWithLink(scenario, member, wired));
     // An unlinked device puts the default subnet into the saved file.
     SNode3D *loose = scene->placeNode(40, 10, 0, false, -1);
-    const QList<SNode3D *> existing{a, b, member, loose};
-    const QStringList before = interfaceAddresses(existing);
+    QList<SNode3D *> existing{a, b, member, loose};
+    QStringList before = interfaceAddresses(existing);
     QCOMPARE(before.size(), 4);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p/p.config"));
@@ -255,6 +260,35 @@ void TestApplyPlacement::placementLeavesExistingAddressesAlone()
     if (savedFirst) {
         QVERIFY(save());
         QCOMPARE(interfaceAddresses(existing), before);
+    }
+    if (reloaded) {
+        QList<int> ids;
+        for (SNode3D *device : std::as_const(existing))
+            ids << device->id();
+        KelioTest::closeAll();
+        scenario = KelioTest::openScenario();
+        QVERIFY(SFileIOHandler::instance()->loadScenario(path, scenario));
+        existing.clear();
+        for (int id : std::as_const(ids)) {
+            auto *device = qobject_cast<SNode3D *>(scenario->getNodeById(id));
+            QVERIFY(device);
+            existing << device;
+        }
+        // An IPv4-only interface's IPv6 address is not in the file; from here
+        // on the loaded addresses are the ones placement must keep.
+        const QStringList loaded = interfaceAddresses(existing);
+        const auto ipv4Of = [](const QStringList &lines) {
+            QStringList out;
+            for (const QString &line : lines)
+                out << line.section(QLatin1Char(' '), 0, 1);
+            return out;
+        };
+        QCOMPARE(ipv4Of(loaded), ipv4Of(before));
+        before = loaded;
+        root = scenario->rootHierarchy();
+        if (!root->scene())
+            root->createScene();
+        scene = root->scene();
     }
 
     const std::vector<NodePlacementRecord> table = entryTable(PLACEMENT_RANDOM, QList<int>(count, 0));
