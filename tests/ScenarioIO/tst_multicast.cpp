@@ -275,7 +275,22 @@ void TestMulticast::leftOut()
     // The membership stays in the table; the others are written.
     QCOMPARE(s.scenario->multicastGroupTable()->value(group).size(), 1);
     QCOMPARE(text, QStringLiteral("%1 225.009.009.009 1S 2S \n").arg(s.id(s.n2)));
-    QVERIFY(!editor.writeMemberFile(QDir::tempPath() + QStringLiteral("/tst_multicast_left_out")));
+    // Writing refreshes first: a membership that no longer suits its group
+    // is dropped with a warning naming it, and the rest is written; one that
+    // suits but cannot be written still fails the write.
+    const bool dropped = why == QLatin1String("no longer") || why == QLatin1String("family")
+        || why == QLatin1String("blank") || why == QLatin1String("quote") || why == QLatin1String("not a valid");
+    QStringList report;
+    const bool written =
+        editor.writeMemberFile(QDir::tempPath() + QStringLiteral("/tst_multicast_left_out"), &report);
+    QCOMPARE(written, dropped);
+    const QStringList log = SVisualizerApp::instance()->gui()->errorLogMessages();
+    if (dropped) {
+        QVERIFY2(!log.isEmpty() && log.constLast().startsWith(QLatin1String("Warning: "))
+                     && log.constLast().contains(group) && log.constLast().contains(member),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(s.scenario->multicastGroupTable()->value(group).size(), 0);
+    }
     QFile::remove(QDir::tempPath() + QStringLiteral("/tst_multicast_left_out.member"));
 }
 
