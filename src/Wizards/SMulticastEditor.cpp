@@ -268,10 +268,12 @@ void SMulticast::warn(const QString &text)
 
 void SMulticast::clearTable()
 {
-    const QSignalBlocker blocker(m_ui->memberTableWidget->model());
+    // The view must hear of the removal; the editor's handlers must not.
+    const bool filling = m_filling;
+    m_filling = true;
     m_ui->memberTableWidget->clearContents();
     m_ui->memberTableWidget->setRowCount(0);
-    m_ui->memberTableWidget->viewport()->update();
+    m_filling = filling;
 }
 
 void SMulticast::clearGroups()
@@ -920,8 +922,10 @@ void SMulticast::slotOnTableDelete()
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
         const int row = *it;
         {
-            const QSignalBlocker blocker(table->model());
+            const bool filling = m_filling;
+            m_filling = true;
             table->removeRow(row);
+            m_filling = filling;
         }
         removeRowErrors(set, row);
         if (m_shownGroup >= 0 && m_shownGroup < m_groups.size() && row < m_groups.at(m_shownGroup).memberships.size())
