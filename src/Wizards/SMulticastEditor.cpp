@@ -81,18 +81,19 @@ bool sameTable(const SMulticastGroupTable *a, const SMulticastGroupTable &b)
     return true;
 }
 
-// What the table checks read of one row, made once per check.
+// What the table checks read of one row, made once per check: texts turned
+// into small integers, so every pair compares integers only.
 struct SMulticastRowFacts
 {
     bool hasInterface = false;
     bool hasSources = false;
-    QString node;
-    QString interface;
-    QString version;
-    QString joinText;
-    QString leaveText;
-    QString filter;
-    QString sources;
+    int node = 0;       // case-folded node id
+    int interface = 0;  // interface text; -1 for "All Interfaces"
+    int version = 0;    // 2, 3, or 0 for any other text
+    int joinText = 0;   // trimmed, case-folded
+    int leaveText = 0;
+    int filter = 0;
+    int sources = 0;
     qint64 joinNs = 0;
     qint64 leaveNs = 0;
 };
@@ -1273,6 +1274,15 @@ namespace {
 
 QList<SMulticastRowFacts> multicastRowFacts(const SMulticast *editor, const QTableWidget *table)
 {
+    QHash<QString, int> keys;
+    auto key = [&keys](const QString &text) {
+        const auto it = keys.constFind(text);
+        if (it != keys.constEnd())
+            return it.value();
+        const int next = int(keys.size());
+        keys.insert(text, next);
+        return next;
+    };
     QList<SMulticastRowFacts> rows;
     rows.reserve(table->rowCount());
     for (int r = 0; r < table->rowCount(); ++r) {
@@ -1285,15 +1295,19 @@ QList<SMulticastRowFacts> multicastRowFacts(const SMulticast *editor, const QTab
         const SMulticastSourceRangeEditor *sources = editor->sourceEditor(r);
         f.hasInterface = box != nullptr;
         f.hasSources = sources != nullptr;
-        f.node = text(SMulticast::NodeColumn).toCaseFolded();
-        f.interface = box ? box->currentText() : QString();
-        f.version = text(SMulticast::VersionColumn);
-        f.joinText = text(SMulticast::JoinColumn).trimmed();
-        f.leaveText = text(SMulticast::LeaveColumn).trimmed();
-        f.filter = text(SMulticast::FilterColumn);
-        f.sources = sources ? sources->lineEdit()->text() : QString();
-        f.joinNs = SMulticast::timeTextToNanoseconds(f.joinText);
-        f.leaveNs = SMulticast::timeTextToNanoseconds(f.leaveText);
+        f.node = key(QStringLiteral("n:") + text(SMulticast::NodeColumn).toCaseFolded());
+        const QString interface = box ? box->currentText() : QString();
+        f.interface = interface == QLatin1String("All Interfaces") ? -1 : key(QStringLiteral("i:") + interface);
+        const QString version = text(SMulticast::VersionColumn);
+        f.version = version == QLatin1String("2") ? 2 : version == QLatin1String("3") ? 3 : 0;
+        const QString join = text(SMulticast::JoinColumn).trimmed();
+        const QString leave = text(SMulticast::LeaveColumn).trimmed();
+        f.joinText = key(QStringLiteral("t:") + join.toCaseFolded());
+        f.leaveText = key(QStringLiteral("t:") + leave.toCaseFolded());
+        f.filter = key(QStringLiteral("f:") + text(SMulticast::FilterColumn));
+        f.sources = key(QStringLiteral("s:") + (sources ? sources->lineEdit()->text() : QString()));
+        f.joinNs = SMulticast::timeTextToNanoseconds(join);
+        f.leaveNs = SMulticast::timeTextToNanoseconds(leave);
         rows.append(f);
     }
     return rows;
@@ -1301,9 +1315,7 @@ QList<SMulticastRowFacts> multicastRowFacts(const SMulticast *editor, const QTab
 
 bool multicastSameMember(const SMulticastRowFacts &a, const SMulticastRowFacts &b)
 {
-    return a.node == b.node
-        && (a.interface == b.interface || a.interface == QLatin1String("All Interfaces")
-            || b.interface == QLatin1String("All Interfaces"));
+    return a.node == b.node && (a.interface == b.interface || a.interface < 0 || b.interface < 0);
 }
 
 } // namespace
@@ -1320,15 +1332,14 @@ bool SMulticast::checkDuplicateEntries()
             const SMulticastRowFacts &b = rows.at(j);
             if (i == j || !b.hasInterface || !b.hasSources || !multicastSameMember(a, b))
                 continue;
-            const bool bothV3 = a.version == QLatin1String("3") && b.version == QLatin1String("3");
+            const bool bothV3 = a.version == 3 && b.version == 3;
             if (bothV3 && (a.sources != b.sources || a.filter != b.filter))
                 continue;
             const bool joinByTime = a.joinNs == b.joinNs;
-            if (!joinByTime && a.joinText.compare(b.joinText, Qt::CaseInsensitive) != 0)
+            if (!joinByTime && a.joinText != b.joinText)
                 continue;
-            const bool bothV2 = a.version == QLatin1String("2") && b.version == QLatin1String("2");
-            const bool leaveEqual = a.leaveText.compare(b.leaveText, Qt::CaseInsensitive) == 0
-                || (joinByTime && a.leaveNs == b.leaveNs);
+            const bool bothV2 = a.version == 2 && b.version == 2;
+            const bool leaveEqual = a.leaveText == b.leaveText || (joinByTime && a.leaveNs == b.leaveNs);
             if (bothV2 && !leaveEqual)
                 continue;
             restoreShownGroup();
@@ -1344,8 +1355,6 @@ bool SMulticast::checkOverlappingEntries()
 {
     const QList<SMulticastRowFacts> rows = multicastRowFacts(this, m_ui->memberTableWidget);
     const qsizetype n = rows.size();
-    const QString v2 = QStringLiteral("2");
-    const QString v3 = QStringLiteral("3");
     for (qsizetype i = 0; i < n; ++i) {
         const SMulticastRowFacts &a = rows.at(i);
         for (qsizetype j = 0; j < n; ++j) {
@@ -1354,10 +1363,10 @@ bool SMulticast::checkOverlappingEntries()
             const SMulticastRowFacts &b = rows.at(j);
             if (a.hasInterface && b.hasInterface && !multicastSameMember(a, b))
                 continue;
-            const bool aV2 = a.version.compare(v2, Qt::CaseInsensitive) == 0;
-            const bool aV3 = a.version.compare(v3, Qt::CaseInsensitive) == 0;
-            const bool bV2 = b.version.compare(v2, Qt::CaseInsensitive) == 0;
-            const bool bV3 = b.version.compare(v3, Qt::CaseInsensitive) == 0;
+            const bool aV2 = a.version == 2;
+            const bool aV3 = a.version == 3;
+            const bool bV2 = b.version == 2;
+            const bool bV3 = b.version == 3;
             const bool overlap = (i < j && aV3 && b.joinNs <= a.joinNs)
                 || (i < j && aV2 && bV3 && b.joinNs < a.leaveNs)
                 || (aV2 && bV2
@@ -1389,6 +1398,7 @@ bool SMulticast::validateMemberships()
             allAddresses.insert(a.key());
     const QSet<QString> nodeIds = QSet<QString>(m_ipv4NodeIds.cbegin(), m_ipv4NodeIds.cend())
                                       .unite(QSet<QString>(m_ipv6NodeIds.cbegin(), m_ipv6NodeIds.cend()));
+    QHash<QString, std::pair<QStringList, bool>> ownByNode;
     auto fail = [this](const QString &message) {
         restoreShownGroup();
         m_ui->applyButton->setEnabled(true);
@@ -1405,17 +1415,24 @@ bool SMulticast::validateMemberships()
         const QString version = cellText(r, VersionColumn);
         const QString filter = cellText(r, FilterColumn);
         const QString sourcesText = sourceCell->lineEdit()->text();
-        QStringList own;
-        nodeInterfaceAddresses(node, groupAddress, own);
-        if (interface == kMulticastAllInterfaces) {
+        // Per node once: its addresses of the family and whether their
+        // versions mix 2 and 3.
+        auto known = ownByNode.constFind(node);
+        if (known == ownByNode.constEnd()) {
+            QStringList addresses;
+            nodeInterfaceAddresses(node, groupAddress, addresses);
             bool two = false;
             bool three = false;
-            for (const QString &address : std::as_const(own)) {
+            for (const QString &address : std::as_const(addresses)) {
                 const QString v = interfaceIgmpVersion(node, address);
                 two = two || v == QLatin1String("2");
                 three = three || v == QLatin1String("3");
             }
-            if (two && three)
+            known = ownByNode.insert(node, {addresses, two && three});
+        }
+        const QStringList &own = known->first;
+        if (interface == kMulticastAllInterfaces) {
+            if (known->second)
                 return fail(QStringLiteral("Error: All Interfaces cannot be selected for node id [%1]. IGMP Versions "
                                            "are different for all interfaces.")
                                 .arg(node));
