@@ -56,14 +56,14 @@ void multicastSplitTime(const QString &text, double &value, QString &unit)
         unit = QStringLiteral("seconds");
 }
 
-bool sameMembership(const SMulticastMembership &a, const SMulticastMembership &b)
+bool multicastSameMembership(const SMulticastMembership &a, const SMulticastMembership &b)
 {
     return a.joinTime == b.joinTime && a.leaveTime == b.leaveTime && a.nodeId == b.nodeId
         && a.interfaceAddress == b.interfaceAddress && a.joinUnit == b.joinUnit && a.leaveUnit == b.leaveUnit
         && a.igmpVersion == b.igmpVersion && a.filterMode == b.filterMode && a.sources == b.sources;
 }
 
-bool sameTable(const SMulticastGroupTable *a, const SMulticastGroupTable &b)
+bool multicastSameTable(const SMulticastGroupTable *a, const SMulticastGroupTable &b)
 {
     if (!a)
         return b.isEmpty();
@@ -75,7 +75,7 @@ bool sameTable(const SMulticastGroupTable *a, const SMulticastGroupTable &b)
         if (x.size() != y.size())
             return false;
         for (qsizetype i = 0; i < x.size(); ++i)
-            if (!sameMembership(x.at(i), y.at(i)))
+            if (!multicastSameMembership(x.at(i), y.at(i)))
                 return false;
     }
     return true;
@@ -446,7 +446,7 @@ bool SMulticast::slotOnApplyClicked()
     if (scenario) {
         // Only a real change marks the scenario: a save refreshes and
         // applies every time and must not leave it modified.
-        const bool changed = !sameTable(scenario->multicastGroupTable(), built);
+        const bool changed = !multicastSameTable(scenario->multicastGroupTable(), built);
         scenario->setMulticastGroupTable(built);
         if (changed)
             scenario->setModified(true);
