@@ -14,6 +14,7 @@
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 #include "Wizards/AbstractErrorMarkingWizard.h"
 #include "Wizards/SMulticast.h"
 
@@ -781,6 +782,11 @@ void TestMulticastEditor::wholeTableCheck_data()
         << "a2";
     QTest::newRow("accepted") << "3" << "3" << "EXCLUDE" << "n1 a2" << "" << "n1 a2";
     QTest::newRow("version 2 not checked") << "1" << "2" << "Select Filter Mode" << "" << "" << "";
+    // Node 2's interfaces at versions 2 and 3: "All Interfaces" is refused.
+    QTest::newRow("mixed versions") << "2" << "2" << "Select Filter Mode" << ""
+                                    << "Error: All Interfaces cannot be selected for node id [%2]. IGMP Versions are "
+                                       "different for all interfaces."
+                                    << "";
 }
 
 void TestMulticastEditor::wholeTableCheck()
@@ -807,9 +813,14 @@ void TestMulticastEditor::wholeTableCheck()
         text.replace(QLatin1String("a2"), a2.first());
         text.replace(QLatin1String("a3"), a3.first());
         text.replace(QLatin1String("%3"), s.id(s.n3));
+        text.replace(QLatin1String("%2"), s.id(s.n2));
         return text;
     };
-    const QString nodeId = node == QLatin1String("3") ? s.id(s.n3) : s.id(s.n1);
+    if (node == QLatin1String("2")) {
+        s.l23->sourceInterface()->addVariable(QStringLiteral("IGMP-VERSION"), QStringLiteral("3"), 0);
+        s.editor->loadScenarioNodes();
+    }
+    const QString nodeId = node == QLatin1String("3") ? s.id(s.n3) : node == QLatin1String("2") ? s.id(s.n2) : s.id(s.n1);
     s.addRow(nodeId, QString(), version, QStringLiteral("1 seconds"), QString(), filter == "Select Filter Mode" ? QString() : filter,
              expand(sources));
     const bool passed = s.editor->validateMemberships();
@@ -826,7 +837,16 @@ void TestMulticastEditor::applyOkCancel()
     s.open();
     s.addGroup(false);
     s.addRow(s.id(s.n1), QString(), QStringLiteral("2"), QStringLiteral("1 seconds"), QStringLiteral("9 seconds"));
+    // A shown scenario takes the modified mark.
+    QWidget view;
+    s.scenario->rootHierarchy()->setSplitView(&view);
+    s.scenario->setModified(false);
     QVERIFY(s.editor->slotOnApplyClicked());
+    QVERIFY(s.scenario->isModified());
+    // Nothing changed since: a second Apply does not mark it again.
+    s.scenario->setModified(false);
+    QVERIFY(s.editor->slotOnApplyClicked());
+    QVERIFY(!s.scenario->isModified());
     QVERIFY(!s.ui()->applyButton->isEnabled());
     QCOMPARE(s.scenario->multicastGroupTable()->keys(), QStringList{"224.000.001.000"});
     QCOMPARE(s.editor->savedGroups().size(), 1);
