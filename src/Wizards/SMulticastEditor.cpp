@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -1247,17 +1248,39 @@ void SMulticast::slotOpenFileDialogButton()
 
 qint64 SMulticast::timeTextToNanoseconds(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString compact;
-    if (parts.size() == 2) {
-        const qsizetype at = timeUnitNames().indexOf(parts.at(1));
-        compact = parts.at(0) + (at >= 0 ? timeUnitCodes().at(at) : QString());
-    } else {
-        compact = (parts.isEmpty() ? QString() : parts.at(0)) + QLatin1Char('S');
+    // Runs of blanks separate the parts; two parts are a value and a unit
+    // name, anything else a number of seconds. Built on the stack: the
+    // checks convert every row.
+    QStringView parts[3];
+    int count = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && text.at(i) == QLatin1Char(' '))
+            ++i;
+        if (i >= n)
+            break;
+        const qsizetype start = i;
+        while (i < n && text.at(i) != QLatin1Char(' '))
+            ++i;
+        if (count < 3)
+            parts[count] = QStringView(text).mid(start, i - start);
+        ++count;
     }
-    compact.remove(QLatin1Char(' '));
-    QByteArray bytes = compact.toLatin1();
-    return qint64(TimeStringToNanoseconds(bytes.data()));
+    QVarLengthArray<char, 64> compact;
+    if (count > 0)
+        for (QChar c : parts[0])
+            compact.append(c.unicode() < 256 ? char(c.unicode()) : '?');
+    if (count == 2) {
+        const qsizetype at = timeUnitNames().indexOf(parts[1]);
+        if (at >= 0)
+            for (QChar c : timeUnitCodes().at(at))
+                compact.append(char(c.unicode()));
+    } else {
+        compact.append('S');
+    }
+    compact.append('\0');
+    return qint64(TimeStringToNanoseconds(compact.data()));
 }
 
 bool SMulticast::timesEqual(const QString &a, const QString &b)
@@ -1274,13 +1297,15 @@ namespace {
 
 QList<SMulticastRowFacts> multicastRowFacts(const SMulticast *editor, const QTableWidget *table)
 {
-    QHash<QString, int> keys;
-    auto key = [&keys](const QString &text) {
-        const auto it = keys.constFind(text);
-        if (it != keys.constEnd())
+    // One numbering per kind of text, so no key needs building.
+    QHash<QString, int> keys[5];
+    auto key = [&keys](int kind, const QString &text) {
+        QHash<QString, int> &map = keys[kind];
+        const auto it = map.constFind(text);
+        if (it != map.constEnd())
             return it.value();
-        const int next = int(keys.size());
-        keys.insert(text, next);
+        const int next = int(map.size());
+        map.insert(text, next);
         return next;
     };
     QList<SMulticastRowFacts> rows;
@@ -1295,17 +1320,17 @@ QList<SMulticastRowFacts> multicastRowFacts(const SMulticast *editor, const QTab
         const SMulticastSourceRangeEditor *sources = editor->sourceEditor(r);
         f.hasInterface = box != nullptr;
         f.hasSources = sources != nullptr;
-        f.node = key(QStringLiteral("n:") + text(SMulticast::NodeColumn).toCaseFolded());
+        f.node = key(0, text(SMulticast::NodeColumn).toCaseFolded());
         const QString interface = box ? box->currentText() : QString();
-        f.interface = interface == QLatin1String("All Interfaces") ? -1 : key(QStringLiteral("i:") + interface);
+        f.interface = interface == QLatin1String("All Interfaces") ? -1 : key(1, interface);
         const QString version = text(SMulticast::VersionColumn);
         f.version = version == QLatin1String("2") ? 2 : version == QLatin1String("3") ? 3 : 0;
         const QString join = text(SMulticast::JoinColumn).trimmed();
         const QString leave = text(SMulticast::LeaveColumn).trimmed();
-        f.joinText = key(QStringLiteral("t:") + join.toCaseFolded());
-        f.leaveText = key(QStringLiteral("t:") + leave.toCaseFolded());
-        f.filter = key(QStringLiteral("f:") + text(SMulticast::FilterColumn));
-        f.sources = key(QStringLiteral("s:") + (sources ? sources->lineEdit()->text() : QString()));
+        f.joinText = key(2, join.toCaseFolded());
+        f.leaveText = key(2, leave.toCaseFolded());
+        f.filter = key(3, text(SMulticast::FilterColumn));
+        f.sources = key(4, sources ? sources->lineEdit()->text() : QString());
         f.joinNs = SMulticast::timeTextToNanoseconds(join);
         f.leaveNs = SMulticast::timeTextToNanoseconds(leave);
         rows.append(f);
