@@ -2,7 +2,14 @@
 // setValueText, and fuzzed typing through the field's validator. A number
 // is shown in a text that reads back to the same double; the unit is the
 // one asked for, or none; what the validator accepts lies within bounds.
+// The same text through timeTextToSeconds, the time delegate's round trip
+// (a cell it writes opens with the same value and unit) and the multicast
+// checks' conversion to nanoseconds, which saturates instead of overflowing.
+#include "Wizards/AbstractErrorMarkingWizard.h"
+#include "Wizards/SMulticast.h"
 #include "Wizards/STimeWidgetWiz.h"
+
+#include <QStandardItemModel>
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,6 +68,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     } else if (widget->numberField()->text() != text || widget->value() != 0.0) {
         std::abort();
+    }
+
+    const double seconds = timeTextToSeconds(text);
+    (void)seconds;
+    (void)SMulticast::timeTextToNanoseconds(text);
+    (void)SMulticast::timesEqual(text, text);
+
+    // The delegate's round trip: a written cell opens with its value.
+    {
+        static QStandardItemModel model(1, 1);
+        struct Store : AbstractErrorMarkingWizard
+        {
+            bool isCellValid(int, int) const override { return true; }
+        };
+        static Store store;
+        static TimeWidgetDelegate delegate(nullptr, &store, nullptr, &model);
+        const QModelIndex index = model.index(0, 0);
+        model.setData(index, text);
+        delegate.setEditorData(widget, index);
+        delegate.setModelData(widget, &model, index);
+        const QString written = model.data(index).toString();
+        const double value = widget->value();
+        delegate.setEditorData(widget, index);
+        if (!timeCellSame(widget->value(), std::isfinite(value) ? value : 0.0))
+            std::abort();
+        if (model.data(index).toString() != written)
+            std::abort();
     }
 
     QString typed = text;

@@ -451,6 +451,8 @@ bool SFileOutputHandler::writeConfigurationBody(QTextStream &out)
         if (!scenario->nodes().isEmpty()) {
             editor->setScenario(scenario);
             SFileIOHandler::instance()->showStatusMessage(QStringLiteral("Saving: \t Multicast Group information."));
+            // Memberships follow the nodes' versions and interfaces first.
+            editor->refreshAndApply();
             QStringList errors;
             QStringList warnings;
             text = editor->memberFileText(errors, warnings);

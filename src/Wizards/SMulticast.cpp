@@ -1,4 +1,5 @@
 #include "Wizards/SMulticast.h"
+#include "ui_MulticastEditor.h"
 
 #include "ConfigFileParser/AddressStrings.h"
 #include "Framework/BUFSaveFile.h"
@@ -8,6 +9,7 @@
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Wizards/STimeUnits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,32 +25,16 @@
 
 namespace {
 
-// Letter codes in the order the reader tries them, with unit names and
-// their length in seconds.
-struct SMulticastUnit
-{
-    const char *code;
-    const char *name;
-    double seconds;
-};
-constexpr SMulticastUnit kMulticastUnits[] = {
-    {"NS", "nano-seconds", 1e-9}, {"US", "micro-seconds", 1e-6}, {"MS", "milli-seconds", 1e-3},
-    {"S", "seconds", 1.0},        {"M", "minutes", 60.0},        {"H", "hours", 3600.0},
-    {"D", "days", 86400.0}};
-
 double multicastUnitSeconds(const QString &name)
 {
-    for (const SMulticastUnit &u : kMulticastUnits)
-        if (name == QLatin1String(u.name))
-            return u.seconds;
-    return 1.0;
+    // Only unit names reach here; a name that is none counts as seconds.
+    return timeUnitNames().contains(name) ? timeUnitToSeconds(name) : 1.0;
 }
 
 // Reads a time field; false when its unit is unknown.
 bool multicastReadTime(const QString &field, double &number, QString &unit)
 {
-    for (const SMulticastUnit &u : kMulticastUnits) {
-        const QString code = QLatin1String(u.code);
+    for (const QString &code : timeUnitCodes()) {
         if (field.contains(code, Qt::CaseInsensitive)) {
             QString rest = field;
             rest.remove(code, Qt::CaseInsensitive);
@@ -56,7 +42,7 @@ bool multicastReadTime(const QString &field, double &number, QString &unit)
             number = rest.toDouble(&ok);
             if (!ok || !std::isfinite(number))
                 number = 0.0;
-            unit = QLatin1String(u.name);
+            unit = timeSuffixToUnit(code);
             return true;
         }
     }
@@ -106,19 +92,6 @@ QString multicastCanonicalIpv4(const QString &text)
 }
 
 } // namespace
-
-SMulticast::SMulticast(QWidget *parent)
-    : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("Multicast Group Editor"));
-    auto *layout = new QVBoxLayout(this);
-    m_fileLineEdit = new QLineEdit(this);
-    m_fileLineEdit->setObjectName(QStringLiteral("MulticastFile_lineEdit"));
-    m_fileLineEdit->setReadOnly(true);
-    layout->addWidget(m_fileLineEdit);
-}
-
-SMulticast::~SMulticast() = default;
 
 void SMulticast::setScenario(S3DVisualizerScenario *scenario)
 {
@@ -492,6 +465,14 @@ bool SMulticast::readMemberFile(const QString &path)
     if (scenario)
         scenario->setMulticastGroupTable(table);
     m_groups = working;
+    m_ui->multicastAddressLineEdit->setEnabled(true);
+    m_ui->configureFrame->setEnabled(true);
+    m_ui->memberTableWidget->setEnabled(true);
+    m_ui->addRowButton->setEnabled(true);
+    m_ui->deleteRowButton->setEnabled(true);
+    m_ui->deleteGroupButton->setEnabled(true);
+    if (m_ui->memberTableWidget->rowCount() > 0)
+        m_ui->memberTableWidget->selectRow(m_ui->memberTableWidget->rowCount() - 1);
     return true;
 }
 
@@ -733,10 +714,7 @@ QString SMulticast::memberFileText(QStringList &errors, QStringList &warnings)
     const QSet<QString> ipv4Ids(m_ipv4NodeIds.cbegin(), m_ipv4NodeIds.cend());
     const QSet<QString> ipv6Ids(m_ipv6NodeIds.cbegin(), m_ipv6NodeIds.cend());
     auto unitCode = [](const QString &name) -> QString {
-        for (const SMulticastUnit &u : kMulticastUnits)
-            if (name == QLatin1String(u.name))
-                return QLatin1String(u.code);
-        return QString();
+        return timeUnitNames().contains(name) ? timeUnitToSuffix(name) : QString();
     };
     auto plainField = [](const QString &text) {
         for (QChar c : text)
@@ -848,6 +826,8 @@ QString SMulticast::memberFileText(QStringList &errors, QStringList &warnings)
 
 bool SMulticast::writeMemberFile(const QString &basePath, QStringList *errors)
 {
+    // The memberships follow the scenario's nodes and versions first.
+    refreshAndApply();
     QStringList problems;
     QStringList warnings;
     const QString text = memberFileText(problems, warnings);

@@ -9,8 +9,19 @@
 #include <QString>
 #include <QStringList>
 
+#include "Wizards/AbstractErrorMarkingWizard.h"
+
+#include <memory>
+
+class QComboBox;
 class QLineEdit;
+class QListWidgetItem;
+class QModelIndex;
+class QPushButton;
 class S3DVisualizerScenario;
+namespace Ui {
+class MulticastEditor;
+}
 
 // One multicast group membership of a node or of one of its interfaces.
 struct SMulticastMembership
@@ -92,27 +103,53 @@ struct SMulticastGroup
     QList<SMulticastMembership> memberships;
 };
 
-// The multicast group editor: its working copy of the scenario's
-// memberships, the catalogue of the scenario's nodes and interfaces it checks
-// members against, and the ".member" file reader. The editor's window comes
-// with the protocol editors; this class holds the state they share.
-class SMulticast : public QDialog
+// The source list cell of a member row: a line edit and a button that
+// opens the list editor.
+class SMulticastSourceRangeEditor : public QWidget
 {
     Q_OBJECT
 public:
+    explicit SMulticastSourceRangeEditor(QWidget *parent = nullptr);
+    QLineEdit *lineEdit() const { return m_lineEdit; }
+    QPushButton *button() const { return m_button; }
+
+private:
+    void openSourceEditor();
+
+    QLineEdit *m_lineEdit = nullptr;
+    QPushButton *m_button = nullptr;
+};
+
+// The Multicast Group Editor: the dialog in which the user edits the
+// groups and member rows of one scenario, its working copy of the
+// scenario's memberships, the catalogue of the scenario's nodes and
+// interfaces it checks members against, and the ".member" reader and
+// writer. It always works on its own scenario, never on whichever is
+// current.
+class SMulticast : public QDialog, public AbstractErrorMarkingWizard
+{
+    Q_OBJECT
+public:
+    // Member table columns.
+    enum Column { NodeColumn = 0, InterfaceColumn, VersionColumn, JoinColumn, LeaveColumn, FilterColumn, SourceColumn };
+
     explicit SMulticast(QWidget *parent = nullptr);
     ~SMulticast() override;
+
+    Ui::MulticastEditor *form() const { return m_ui.get(); }
 
     // Reads a ".member" file into the scenario's table (merged with the
     // working groups); false at the first problem, which is reported.
     bool readMemberFile(const QString &path);
-    // Rebuilds the node catalogue from the current scenario.
+    // Rebuilds the node catalogue from the scenario.
     void loadScenarioNodes();
     // The IGMP version of a node's interface address (or "All
     // Interfaces"); the IPv6 map answers first; empty when unknown.
     QString interfaceIgmpVersion(const QString &nodeId, const QString &address) const;
 
     const QList<SMulticastGroup> &groups() const { return m_groups; }
+    const QList<SMulticastGroup> &savedGroups() const { return m_savedGroups; }
+    int shownGroup() const { return m_shownGroup; }
     const QStringList &ipv4NodeIds() const { return m_ipv4NodeIds; }
     const QStringList &ipv6NodeIds() const { return m_ipv6NodeIds; }
     const QMultiMap<QString, QMap<QString, QString>> &nodeInterfaceVersions() const
@@ -136,7 +173,7 @@ public:
     // "No more ..." message and text unchanged, when none is left.
     bool nextIpv4GroupAddress(QString &text);
     bool nextIpv6GroupAddress(QString &text);
-    // The group list the proposals avoid (the editor's list).
+    // The group list the proposals avoid besides the editor's groups.
     void setGroupAddresses(const QStringList &addresses) { m_groupAddresses = addresses; }
 
     // Upkeep of the scenario's table.
@@ -149,24 +186,109 @@ public:
     // would not give back is left out with an "Error: " line in errors;
     // changed line forms give a "Warning: " line in warnings.
     QString memberFileText(QStringList &errors, QStringList &warnings);
-    // Writes base + ".member" atomically (no file without content, an old
-    // one removed); false when it could not be written or a membership was
-    // left out.
+    // Refreshes and applies, then writes base + ".member" atomically (no
+    // file without content, an old one removed); false when it could not
+    // be written or a membership was left out.
     bool writeMemberFile(const QString &basePath, QStringList *errors = nullptr);
     static void removeMemberFile(const QString &basePath);
     // The shortest time text the reader gives back as the same value.
     static QString memberTimeText(double value);
 
-    // Where the reader's scenario comes from (default: the visualizer's
-    // current scenario).
+    // The scenario this editor belongs to.
     void setScenario(S3DVisualizerScenario *scenario);
+
+    // ---- the dialog ----
+    bool isCellValid(int row, int column) const override;
+    // Loads the editor from the scenario and shows it (modal, without a
+    // nested event loop).
+    void showEditor();
+    // Reloads the editor from the scenario and applies it, unshown.
+    void refreshAndApply();
+    void loadScenarioMemberships();
+    void loadSavedGroups();
+    void clearTable();
+    void clearGroups();
+    void fillGroupList();
+    void removeGroupAt(int index);
+    static QString homeFolder();
+
+    // Table checks; each reports its first finding and answers true / false.
+    bool checkDuplicateEntries();
+    bool checkOverlappingEntries();
+    bool validateMemberships();
+    // Duplicate, overlap and whole-table checks in order.
+    bool tableChecksPass();
+    static bool timesEqual(const QString &a, const QString &b);
+    // A time text (value, blanks, unit name) in nanoseconds, saturated.
+    static qint64 timeTextToNanoseconds(const QString &text);
+
+    // The scenario's simulation time as a number and unit name.
+    void simulationTime(double &value, QString &unit);
+
+    // Guards of the Add group action (keypad Enter).
+    bool addAllowed() const { return m_addAllowed; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QComboBox *interfaceBox(int row) const;
+    SMulticastSourceRangeEditor *sourceEditor(int row) const;
+
+public slots:
+    void slotOnGroupAdd();
+    void slotOnGroupDelete();
+    void slotOnTableAdd();
+    void slotOnTableDelete();
+    void slotOnOkClicked();
+    bool slotOnApplyClicked();
+    void slotOnListItemChanged(QListWidgetItem *item);
+    void slotOnListItemSelected(QListWidgetItem *item);
+    void slotOnClearAll();
+    void slotMultiCastAddLineEdit();
+    void slotOpenFileDialogButton();
+    void slotSourceRangeChanged(const QString &text);
+    void slotDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void slotCellEntered(int row, int column);
+    void slotCellClicked(int row, int column);
+    void slotCancelButtonClicked();
+    void slotRejected();
+    void SetErrorMessage(const QString &text);
+    void slotInterfaceAddrChanged(const QString &text);
 
 private:
     S3DVisualizerScenario *targetScenario() const;
     void refuse(const QString &text);
+    void warn(const QString &text);
     static void logError(const QString &text);
 
+    void setupForm();
+    void showGroup(int index);
+    void setFamilyWidgets(int kind);
+    void fillMemberRow(int row, const SMulticastMembership &membership);
+    void applyVersionRule(int row, const QString &version);
+    void setCellEnabled(int row, int column, bool enabled);
+    void setCellText(int row, int column, const QString &text);
+    QString cellText(int row, int column) const;
+    void renumberRows();
+    void interfaceChanged(QObject *box, const QString &text);
+    void onNodeChanged(int row, const QString &text);
+    void onIgmpVersionChanged(int row, const QString &version);
+    void onJoinTimeChanged(int row, const QString &text);
+    void onLeaveTimeChanged(int row, const QString &text);
+    void onFilterModeChanged(int row, const QString &text);
+    void refreshErrorLabel(int row, int column);
+    void enableForErrors();
+    // The group list back on the shown group, after a refused switch.
+    void restoreShownGroup();
+    void selectTableRow(int row);
+    bool currentGroupValid() const;
+    SMulticastMembership *shownMembership(int row);
+    void setMembershipTime(int row, bool join, const QString &text);
+    static QList<SMulticastGroup> groupsOfTable(const SMulticastGroupTable &table);
+    SMulticastGroupTable tableOfGroups(const QList<SMulticastGroup> &list) const;
+
+    std::unique_ptr<Ui::MulticastEditor> m_ui;
     QList<SMulticastGroup> m_groups;
+    QList<SMulticastGroup> m_savedGroups;
+    int m_shownGroup = -1;
     QStringList m_ipv4NodeIds;
     QStringList m_ipv6NodeIds;
     QMultiMap<QString, QMap<QString, QString>> m_nodeInterfaceVersions;
@@ -174,4 +296,12 @@ private:
     QLineEdit *m_fileLineEdit = nullptr;
     QPointer<S3DVisualizerScenario> m_scenario;
     bool m_hasScenario = false;
+    ComboBoxDelegate *m_nodeDelegate = nullptr;
+    ComboBoxDelegate *m_filterDelegate = nullptr;
+    TimeWidgetDelegate *m_timeDelegate = nullptr;
+    bool m_addAllowed = true;
+    bool m_filling = false;
+    bool m_addressBoxOpen = false;
+    int m_lastErrorRow = -1;
+    int m_lastErrorColumn = -1;
 };

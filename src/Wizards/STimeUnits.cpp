@@ -47,3 +47,25 @@ QString timeSuffixToUnit(const QString &suffix)
             return QLatin1String(entry.name);
     return QLatin1String(kTimeUnitsTable.front().name);
 }
+
+const QStringList &timeUnitCodes()
+{
+    static const QStringList codes = [] {
+        QStringList list;
+        for (const STimeUnitsEntry &entry : kTimeUnitsTable)
+            list.append(QLatin1String(entry.code));
+        return list;
+    }();
+    return codes;
+}
+
+const QStringList &timeUnitNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const STimeUnitsEntry &entry : kTimeUnitsTable)
+            list.append(QLatin1String(entry.name));
+        return list;
+    }();
+    return names;
+}

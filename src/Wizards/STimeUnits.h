@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The seven time units of the editors and of scenario time texts, by name
 // ("nano-seconds" ... "days") or by letter code ("NS" ... "D"). Whatever is
@@ -12,3 +13,6 @@ double timeUnitToSeconds(const QString &unit);
 QString timeUnitToSuffix(const QString &unitName);
 // The unit name of a letter code (exact, case-sensitive).
 QString timeSuffixToUnit(const QString &suffix);
+// The seven letter codes ("NS" ... "D") and unit names, shortest unit first.
+const QStringList &timeUnitCodes();
+const QStringList &timeUnitNames();

@@ -29,6 +29,7 @@
 #include "Visualizer/Elements/SSwitchPort.h"
 #include "Visualizer/Elements/SSubnet3D.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Wizards/SMulticast.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -200,6 +201,7 @@ private slots:
     void duplicatePortIdentifier();
     void validateValueTakesBack();
     void applyOkCancel();
+    void applyRefreshesMulticast();
     void applyRefusals();
     void applicationConditions_data();
     void applicationConditions();
@@ -754,6 +756,50 @@ void TestBinding::applyOkCancel()
     dialog->valueChanged(as, new SModVariableEntry(QStringLiteral("AS"), QStringLiteral("0"), 0));
     dialog->slotCancelButtonClicked();
     QVERIFY(m_scenario->nextFreeAsId() != 7);
+}
+
+// Apply and OK bring the multicast memberships of the element's scenario in
+// line with the node parameters just changed, with the editor closed.
+void TestBinding::applyRefreshesMulticast()
+{
+    SNode3D *a = KelioTest::addDevice(m_scenario);
+    SNode3D *b = KelioTest::addDevice(m_scenario);
+    m_scenario->configGlobal()->addVariable(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("IP"), 0);
+    QVERIFY(KelioTest::joinWithLink(m_scenario, a, b));
+    auto *editor = new SMulticast;
+    m_scenario->setMulticastEditor(editor);
+    const QString id = QString::number(a->id());
+    SMulticastGroupTable table;
+    table.insert(QStringLiteral("225.000.000.001"),
+                 {SMulticastMembership(1, 5, id, QStringLiteral("All Interfaces"), QStringLiteral("seconds"),
+                                       QStringLiteral("seconds"), QStringLiteral("2"),
+                                       QStringLiteral("Select Filter Mode"), QString())});
+    m_scenario->setMulticastGroupTable(table);
+    KelioTest::BoxRecorder boxes;
+    const QString warning = QStringLiteral("IGMP Version for node [%1] will be changed in the multicast Editor.").arg(id);
+    for (const bool ok : {false, true}) {
+        a->addVariable(QStringLiteral("IGMP-VERSION"), ok ? QStringLiteral("2") : QStringLiteral("3"), 0);
+        a->addVariable(QStringLiteral("HOST"), QStringLiteral("h"));
+        SSDPropertyDialog *dialog = device();
+        dialog->setComponent(a);
+        dialog->valueChanged(variableOf(dialog, "HOST"),
+                             new SModVariableEntry(QStringLiteral("HOST"), ok ? QStringLiteral("h2") : QStringLiteral("h1"), 0));
+        if (ok)
+            dialog->slotOkButtonClicked();
+        else
+            dialog->slotApplyButtonClicked();
+        QCOMPARE(boxTexts(boxes), QStringList{warning});
+        const SMulticastMembership m = m_scenario->multicastGroupTable()->value(QStringLiteral("225.000.000.001")).first();
+        QCOMPARE(m.igmpVersion, ok ? QStringLiteral("2") : QStringLiteral("3"));
+        QCOMPARE(m.leaveTime, ok ? 30.0 : 0.0);
+        QVERIFY(!editor->isVisible());
+        boxes.clear();
+        if (!ok)
+            dialog->slotCancelButtonClicked();
+    }
+    m_scenario->setMulticastEditor(nullptr);
+    m_scenario->removeNode(a);
+    m_scenario->removeNode(b);
 }
 
 void TestBinding::applyRefusals()

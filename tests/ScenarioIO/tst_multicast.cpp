@@ -12,6 +12,7 @@
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/Elements/SInterface.h"
 #include "Visualizer/Elements/SLink3D.h"
 #include "Visualizer/Elements/SNode3D.h"
@@ -106,6 +107,7 @@ private slots:
     void interfaceAddressesOfFamily();
     void removeNodeAndInterface();
     void saveWritesMemberFile();
+    void saveRefreshesFirst();
     void demoScenarioSavesSameMemberFile();
 };
 
@@ -275,7 +277,22 @@ void TestMulticast::leftOut()
     // The membership stays in the table; the others are written.
     QCOMPARE(s.scenario->multicastGroupTable()->value(group).size(), 1);
     QCOMPARE(text, QStringLiteral("%1 225.009.009.009 1S 2S \n").arg(s.id(s.n2)));
-    QVERIFY(!editor.writeMemberFile(QDir::tempPath() + QStringLiteral("/tst_multicast_left_out")));
+    // Writing refreshes first: a membership that no longer suits its group
+    // is dropped with a warning naming it, and the rest is written; one that
+    // suits but cannot be written still fails the write.
+    const bool dropped = why == QLatin1String("no longer") || why == QLatin1String("family")
+        || why == QLatin1String("blank") || why == QLatin1String("quote") || why == QLatin1String("not a valid");
+    QStringList report;
+    const bool written =
+        editor.writeMemberFile(QDir::tempPath() + QStringLiteral("/tst_multicast_left_out"), &report);
+    QCOMPARE(written, dropped);
+    const QStringList log = SVisualizerApp::instance()->gui()->errorLogMessages();
+    if (dropped) {
+        QVERIFY2(!log.isEmpty() && log.constLast().startsWith(QLatin1String("Warning: "))
+                     && log.constLast().contains(group) && log.constLast().contains(member),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(s.scenario->multicastGroupTable()->value(group).size(), 0);
+    }
     QFile::remove(QDir::tempPath() + QStringLiteral("/tst_multicast_left_out.member"));
 }
 
@@ -381,6 +398,51 @@ void TestMulticast::saveWritesMemberFile()
     const QString text = save();
     QVERIFY2(text.contains(QLatin1String("MULTICAST-GROUP-FILE m.member")), qPrintable(text));
     QCOMPARE(readText(dir.filePath(QStringLiteral("m.member"))), QStringLiteral("%1 225.001.002.003 10S 100S \n").arg(s.id(s.n1)));
+    qputenv("KELIO_HOME", oldHome);
+}
+
+void TestMulticast::saveRefreshesFirst()
+{
+    const QByteArray oldHome = qgetenv("KELIO_HOME");
+    qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+    SDomDocumentHolder::instance()->loadAllXmlFiles();
+    Scenario s;
+    QWidget view;
+    s.scenario->rootHierarchy()->setSplitView(&view);
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("r.config"));
+    auto *editor = new SMulticast;
+    s.scenario->setMulticastEditor(editor);
+    SMulticastGroupTable table;
+    // Node 1 recorded at version 3 though it is at 2; node 9 is gone.
+    table.insert(QStringLiteral("225.000.000.002"),
+                 {Membership(2, 0, s.id(s.n1), "All Interfaces", "seconds", "seconds", "3", "INCLUDE", s.id(s.n2)),
+                  node2(QStringLiteral("9"), 1, "seconds", 4, "seconds"),
+                  node2(s.id(s.n2), 1234567, "seconds", 0, "seconds")});
+    s.scenario->setMulticastGroupTable(table);
+    const qsizetype logStart = SVisualizerApp::instance()->gui()->errorLogMessages().size();
+    auto save = [&]() {
+        SFileOutputHandler writer(config, config, s.scenario);
+        writer.writeConfigurationFile();
+        return readText(dir.filePath(QStringLiteral("r.member")));
+    };
+    const QString first = save();
+    // Batch mode: the refresh's warnings went to the log, not to boxes.
+    const QStringList log = SVisualizerApp::instance()->gui()->errorLogMessages().mid(logStart);
+    QVERIFY2(log.filter(QStringLiteral("IGMP Version for node [%1]").arg(s.id(s.n1))).size() == 1,
+             qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY2(log.filter(QRegularExpression(QStringLiteral("^Warning: .*node 9.*225\\.000\\.000\\.002"))).size() == 1,
+             qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(first, QStringLiteral("%1 225.000.000.002 2S 30S \n%2 225.000.000.002 1234567S 0S \n")
+                        .arg(s.id(s.n1), s.id(s.n2)));
+    // An unchanged scenario: the refresh finds nothing to mark, and the
+    // save writes the same bytes without a word.
+    s.scenario->setModified(false);
+    editor->refreshAndApply();
+    QVERIFY(!s.scenario->isModified());
+    const qsizetype secondStart = SVisualizerApp::instance()->gui()->errorLogMessages().size();
+    QCOMPARE(save(), first);
+    QCOMPARE(SVisualizerApp::instance()->gui()->errorLogMessages().size(), secondStart);
     qputenv("KELIO_HOME", oldHome);
 }
 

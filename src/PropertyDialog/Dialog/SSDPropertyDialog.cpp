@@ -7,6 +7,7 @@
 #include "Visualizer/App/SDesignerPanes.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Wizards/SMulticast.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,6 +38,17 @@ S3DVisualizerScenario *SSDDialogCurrentScenario()
 {
     SVisualizerApp *app = SVisualizerApp::existingInstance();
     return app ? app->currentScenario() : nullptr;
+}
+
+// Memberships follow the node and interface parameters just applied: the
+// bound element's own scenario, which need not be the current one.
+void SSDDialogRefreshMulticast(SAbstractComponent *component)
+{
+    S3DVisualizerScenario *scenario = component ? component->owningScenario() : SSDDialogCurrentScenario();
+    if (!scenario || scenario->nodes().isEmpty())
+        return;
+    if (SMulticast *editor = scenario->multicastEditor())
+        editor->refreshAndApply();
 }
 
 void SSDDialogScheduleTableViewRefresh()
@@ -177,10 +189,9 @@ void SSDPropertyDialog::slotApplyButtonClicked()
     m_buttons->apply->setEnabled(false);
     m_page->updateTempFaultList();
     m_page->updateTempBackgroundTrafficList();
-    // The multicast editor reapplies only when a scenario owns one, and no
-    // scenario owns one yet.
     if (S3DVisualizerScenario *scenario = SSDDialogCurrentScenario())
         scenario->setModified(true);
+    SSDDialogRefreshMulticast(m_page->boundComponent());
 }
 
 void SSDPropertyDialog::releaseBinding()
@@ -202,6 +213,7 @@ void SSDPropertyDialog::slotOkButtonClicked()
     if (m_buttons->apply->isEnabled())
         if (S3DVisualizerScenario *scenario = SSDDialogCurrentScenario())
             scenario->setModified(true);
+    SSDDialogRefreshMulticast(m_page->boundComponent());
     releaseBinding();
     m_page->clearTempFaultList();
     m_page->clearTempBackgroundTrafficList();

@@ -47,7 +47,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.MN.Tools.AntennaModelEditor"),  // model editors
         QStringLiteral("V3D.MN.Tools.NetworkObject"),
         QStringLiteral("V3D.MN.Tools.HierarchyModel"),
-        QStringLiteral("V3D.MN.Tools.CreateGroupMulticast"), // multicast group editor
         QStringLiteral("V3D.MN.Tools.CreateGroupALE"),      // ALE group editor
         QStringLiteral("V3D.MN.SynchronizerMenu"),          // synchronizer
         QStringLiteral("V3D.MN.SynchronizerExisting"),
@@ -308,12 +307,13 @@ void SVisualizerApp::slotCreateGroupMulticast()
                               QStringLiteral("Please create nodes on the canvas"), QMessageBox::Ok);
         return;
     }
-    // The editor lives with its scenario, so its groups survive between
-    // openings; its window comes with the multicast group editor.
+    // The editor lives with its scenario and is reused at every opening.
     SMulticast *editor = scenario->multicastEditor();
-    if (!editor)
+    if (!editor) {
         editor = new SMulticast(BUFMainWindow::existingInstance());
-    scenario->setMulticastEditor(editor);
+        scenario->setMulticastEditor(editor);
+    }
+    editor->showEditor();
 }
 
 void SVisualizerApp::slotCreateGroupALE()

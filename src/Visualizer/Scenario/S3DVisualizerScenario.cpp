@@ -1690,8 +1690,11 @@ void S3DVisualizerScenario::setMulticastEditor(SMulticast *editor)
     if (m_multicastEditor && m_multicastEditor != editor)
         m_multicastEditor->deleteLater();
     m_multicastEditor = editor;
-    if (editor)
+    if (editor) {
+        // The editor works on this scenario, whichever one is current.
+        editor->setScenario(this);
         connect(this, &QObject::destroyed, editor, &QObject::deleteLater);
+    }
 }
 
 SMulticast *S3DVisualizerScenario::multicastEditor() const

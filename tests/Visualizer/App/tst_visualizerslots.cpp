@@ -17,6 +17,7 @@
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Wizards/SMulticast.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 
 #include <QAction>
@@ -377,8 +378,14 @@ void TestVisualizerSlots::multicastEditorPerScenario()
     m_app->slotCreateGroupMulticast();
     SMulticast *editor = first->multicastEditor();
     QVERIFY(editor);
+    // The action shows the editor, loaded from its scenario.
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Multicast Group Editor"));
+    editor->reject();
     m_app->slotCreateGroupMulticast();
     QCOMPARE(first->multicastEditor(), editor);
+    editor->reject();
+    QVERIFY(!SVisualizerApp::isUnavailableAction(QStringLiteral("V3D.MN.Tools.CreateGroupMulticast")));
 
     S3DVisualizerScenario *second = KelioTest::openScenario();
     second->addNode(new SNode3D(2, second->rootHierarchy()));
@@ -386,6 +393,7 @@ void TestVisualizerSlots::multicastEditorPerScenario()
     QVERIFY(second->multicastEditor());
     QVERIFY(second->multicastEditor() != editor);
     QCOMPARE(first->multicastEditor(), editor);
+    second->multicastEditor()->reject();
     QVERIFY(m_boxes->boxes().isEmpty());
 }
 
