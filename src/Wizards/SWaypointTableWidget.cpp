@@ -403,6 +403,15 @@ void SWaypointTableWidget::applyCellRule(int row, int column)
         return;
     SWaypointTableRow &w = rows[row];
     const QString text = item->text();
+    // A number cell shows what was stored: 0 for a text that is not a number.
+    const auto showStored = [this, item](double value) {
+        const QString stored = NumberDelegate::numberText(value);
+        if (item->text() != stored) {
+            const bool wasFilling = std::exchange(m_filling, true);
+            item->setText(stored);
+            m_filling = wasFilling;
+        }
+    };
     switch (column) {
     case 1: {
         QString value;
@@ -435,6 +444,7 @@ void SWaypointTableWidget::applyCellRule(int row, int column)
         } else {
             w.display = p;
         }
+        showStored(value);
         markEdited(entry, row);
         break;
     }
@@ -444,6 +454,7 @@ void SWaypointTableWidget::applyCellRule(int row, int column)
             return;
         const SVector3 p = scenarioPosition(entry, w.display);
         w.display = hierarchy->toLocalCoordinates(p.x, p.y, NumberDelegate::textNumber(text));
+        showStored(NumberDelegate::textNumber(text));
         markEdited(entry, row);
         break;
     }
@@ -451,6 +462,7 @@ void SWaypointTableWidget::applyCellRule(int row, int column)
     case 6:
         clearError(m_currentOwner, row, column);
         (column == 5 ? w.azimuth : w.elevation) = NumberDelegate::textNumber(text);
+        showStored(NumberDelegate::textNumber(text));
         markEdited(entry, row);
         break;
     default:
@@ -642,6 +654,7 @@ void SWaypointTableWidget::applyWaypoints()
     if (hasErrors())
         return;
     QList<SHierarchyViews *> views;
+    S3DVisualizerScenario *scenario = nullptr;
     for (const QPointer<QWidget> &widget : std::exchange(m_pendingRepaints, {}))
         if (auto *split = dynamic_cast<SHierarchyViews *>(widget.data()))
             if (!views.contains(split))
@@ -654,6 +667,8 @@ void SWaypointTableWidget::applyWaypoints()
         SAbstractPoint *owner = entry.owner.data();
         if (!owner)
             continue;
+        if (!scenario)
+            scenario = owner->owningScenario();
         SHierarchy *hierarchy = owner->hierarchy();
         if (hierarchy)
             if (auto *split = dynamic_cast<SHierarchyViews *>(hierarchy->splitView()))
@@ -709,7 +724,9 @@ void SWaypointTableWidget::applyWaypoints()
     for (SHierarchyViews *split : std::as_const(views))
         split->updateViews();
     if (m_scenarioModified) {
-        if (S3DVisualizerScenario *scenario = waypointTableScenario())
+        if (!scenario)
+            scenario = waypointTableScenario();
+        if (scenario)
             scenario->setModified(true);
         m_scenarioModified = false;
     }
