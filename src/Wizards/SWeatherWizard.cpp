@@ -759,8 +759,13 @@ SWeatherWizard::ImportResult SWeatherWizard::importWeatherBytes(S3DVisualizerSce
             const QList<QByteArray> rest = weatherFileTokens(line.mid(close + 1));
             double height = 0;
             double intensity = 0;
-            bool hierarchyOk = false;
-            const int hierarchyId = rest.size() > 3 ? rest.at(3).toInt(&hierarchyOk, 10) : 0;
+            // The writer gives the hierarchy id in fixed point ("1.0000000"):
+            // any whole number in range is taken.
+            double hierarchyValue = 0;
+            const bool hierarchyOk = rest.size() > 3 && weatherWizardNumber(rest.at(3), hierarchyValue)
+                && hierarchyValue == std::floor(hierarchyValue) && hierarchyValue >= INT_MIN
+                && hierarchyValue <= INT_MAX;
+            const int hierarchyId = hierarchyOk ? int(hierarchyValue) : 0;
             if (!readable || rest.size() < 4 || !weatherWizardNumber(rest.at(0), height)
                 || !weatherWizardNumber(rest.at(1), intensity) || !hierarchyOk) {
                 skip();
