@@ -421,7 +421,8 @@ void SWaypointTableWidget::applyCellRule(int row, int column)
         const double number = QLocale::c().toDouble(value.trimmed(), &ok);
         // A time is a plain non-negative decimal; anything else counts as 0
         // and the order check marks it.
-        w.timeText = ok && std::isfinite(number) && number >= 0 ? value.trimmed() : QStringLiteral("0");
+        w.timeText = ok && std::isfinite(number) && number >= 0 ? NumberDelegate::numberText(number)
+                                                                : QStringLiteral("0");
         w.timeUnit = timeUnitToSuffix(unit);
         markEdited(entry, row);
         checkTimeOrder(row);
@@ -610,19 +611,43 @@ void SWaypointTableWidget::slotOnRemoveWaypointClicked()
     // An open editor would write into a row that has moved.
     table->setCurrentItem(nullptr);
     m_filling = true;
-    for (auto it = doomed.crbegin(); it != doomed.crend(); ++it) {
-        const int r = *it;
-        if (r >= rows.size())
-            continue;
-        table->removeRow(r);
-        removeRowErrors(m_currentOwner, r);
-        rows.removeAt(r);
+    if (doomed.size() > 16) {
+        // Many rows at once: the survivors are kept in one pass and shown
+        // again, instead of shifting the rest of the table once per row.
+        QList<SWaypointTableRow> kept;
+        kept.reserve(rows.size());
+        qsizetype next = 0;
+        for (int r = 0; r < rows.size(); ++r) {
+            if (next < doomed.size() && doomed.at(next) == r) {
+                ++next;
+                continue;
+            }
+            kept.append(rows.at(r));
+        }
+        for (auto it = doomed.crbegin(); it != doomed.crend(); ++it)
+            removeRowErrors(m_currentOwner, *it);
+        rows = std::move(kept);
+        table->setRowCount(0);
+        table->setRowCount(int(rows.size()));
+        for (int r = 0; r < rows.size(); ++r)
+            fillRow(r, rows.at(r));
         entry.modified = true;
         m_scenarioModified = true;
+    } else {
+        for (auto it = doomed.crbegin(); it != doomed.crend(); ++it) {
+            const int r = *it;
+            if (r >= rows.size())
+                continue;
+            table->removeRow(r);
+            removeRowErrors(m_currentOwner, r);
+            rows.removeAt(r);
+            entry.modified = true;
+            m_scenarioModified = true;
+        }
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (QTableWidgetItem *item = table->item(r, 0))
+                item->setText(QString::number(r));
     }
-    for (int r = 0; r < table->rowCount(); ++r)
-        if (QTableWidgetItem *item = table->item(r, 0))
-            item->setText(QString::number(r));
     m_filling = false;
     m_ui->removeButton->setEnabled(table->rowCount() > 0);
     for (int r = 0; r < table->rowCount(); ++r)

@@ -712,6 +712,9 @@ SWeatherWizard::ImportResult SWeatherWizard::importWeatherBytes(S3DVisualizerSce
         QRegularExpression::anchoredPattern(QStringLiteral("(\\d+\\.?\\d*|\\.\\d+)(NS|US|MS|S|M|H|D)?")),
         QRegularExpression::CaseInsensitiveOption);
 
+    // Waypoint lines can only name a pattern of this file: the shift puts
+    // its numbers above every number the scenario held.
+    QHash<int, SWeather3D *> made;
     int lineNumber = 0;
     for (QStringView rawLine : QStringView(text).split(QLatin1Char('\n'))) {
         ++lineNumber;
@@ -792,6 +795,8 @@ SWeatherWizard::ImportResult SWeatherWizard::importWeatherBytes(S3DVisualizerSce
             pattern->setPolarization(QString::fromUtf8(rest.at(2)));
             pattern->setHierarchyId(hierarchyId);
             scenario->addWeather(pattern);
+            if (!made.contains(number + shift))
+                made.insert(number + shift, pattern);
             ++result.created;
             continue;
         }
@@ -806,7 +811,7 @@ SWeatherWizard::ImportResult SWeatherWizard::importWeatherBytes(S3DVisualizerSce
             skip();
             continue;
         }
-        SWeather3D *pattern = scenario->weatherById(number + shift);
+        SWeather3D *pattern = made.value(number + shift);
         if (!pattern) {
             skip(QStringLiteral("ERROR: Weather node having id %1 not found in the nodeList.")
                      .arg(QString::fromUtf8(tokens.first())));

@@ -138,6 +138,7 @@ private slots:
     void errorLabelFollowsHoverThenFirst();
     void deletingRows_data();
     void deletingRows();
+    void deletingManyRows();
     void addingRows();
     void latitudeLongitudeHeadersAndTimes();
     void waypointEditorOwnersAndSelection();
@@ -306,6 +307,40 @@ void TestWaypointEditors::deletingRows()
     QVERIFY(!table.hasErrors());
     QVERIFY(applySpy.last().at(0).toBool());
     QCOMPARE(table.removeButton()->isEnabled(), !left.isEmpty());
+}
+
+void TestWaypointEditors::deletingManyRows()
+{
+    S3DVisualizerScenario *scenario = loadScenario(demoConfig());
+    QVERIFY(scenario);
+    KelioTest::BoxRecorder boxes;
+    SWeather3D *pattern = scenario->weatherPatterns().at(0);
+    pattern->removeAllWaypoints();
+    for (int w = 0; w < 40; ++w) {
+        auto *waypoint = new SWayPoint;
+        waypoint->setHierarchy(pattern->hierarchy());
+        pattern->addWaypoint(waypoint);
+        waypoint->setTimeText(QString::number(w + 1));
+    }
+    SWaypointTableWidget table;
+    table.appendOwner(pattern);
+    table.showOwner(0);
+    QTableWidget *view = table.tableWidget();
+    // Errors in a kept row move up with it; those of deleted rows go.
+    view->item(10, 1)->setText(QStringLiteral("1 seconds"));
+    view->item(39, 1)->setText(QStringLiteral("1 seconds"));
+    QCOMPARE(errorCells(&table), QStringLiteral("10:1 39:1"));
+    for (int r = 1; r < 40; r += 2)
+        view->setRangeSelected(QTableWidgetSelectionRange(r, 0, r, 6), true);
+    table.slotOnRemoveWaypointClicked();
+    QVERIFY(boxes.boxes().isEmpty());
+    QCOMPARE(view->rowCount(), 20);
+    for (int r = 0; r < 20; ++r) {
+        QCOMPARE(cellText(&table, r, 0), QString::number(r));
+        if (r != 5)
+            QCOMPARE(cellText(&table, r, 1), QStringLiteral("%1 seconds").arg(2 * r + 1));
+    }
+    QCOMPARE(errorCells(&table), QStringLiteral("5:1"));
 }
 
 void TestWaypointEditors::addingRows()
