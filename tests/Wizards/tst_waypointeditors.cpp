@@ -144,6 +144,7 @@ private slots:
     void waypointEditorOwnersAndSelection();
     void waypointEditorApplyAndCancel();
     void weatherEditorValuesAndMobility();
+    void weatherEditorSkipsUnlistedPatterns();
     void weatherImportReadsGoodLinesOnly();
     void weatherImportOverwriteAndCancel_data();
     void weatherImportOverwriteAndCancel();
@@ -576,6 +577,33 @@ void TestWaypointEditors::weatherEditorValuesAndMobility()
     QVERIFY(scenario->isModified());
     { SWeatherWizard editor(nullptr, QStringLiteral("Weather0")); }
     QVERIFY(!checked);
+}
+
+void TestWaypointEditors::weatherEditorSkipsUnlistedPatterns()
+{
+    S3DVisualizerScenario *scenario = loadScenario(demoConfig());
+    QVERIFY(scenario);
+    SWeather3D *hidden = scenario->weatherPatterns().at(0);
+    SWeather3D *fog = scenario->weatherPatterns().at(1);
+    hidden->setId(-1);
+    const double hiddenHeight = hidden->height();
+    QStringList listed;
+    SWeatherWizard::setRunner([&listed](SWeatherWizard *editor) {
+        for (int i = 0; i < editor->listWidget()->count(); ++i)
+            listed.append(editor->listWidget()->item(i)->text());
+        editor->slotOnWeatherListItemClicked(editor->listWidget()->item(0));
+        editor->heightLineEdit()->setText(QStringLiteral("444"));
+        editor->findChild<QCheckBox *>(QStringLiteral("checkBox"))->setChecked(false);
+        editor->okButton()->click();
+        return int(QDialog::Accepted);
+    });
+    { SWeatherWizard editor(nullptr, QString()); }
+    // Row 0 is the first listed pattern; the unlisted one shifts nothing.
+    QCOMPARE(listed, QStringList{"Weather0"});
+    QCOMPARE(fog->height(), 444.0);
+    QVERIFY(fog->waypoints().isEmpty());
+    QCOMPARE(hidden->height(), hiddenHeight);
+    QCOMPARE(hidden->waypoints().size(), qsizetype(2));
 }
 
 void TestWaypointEditors::weatherImportReadsGoodLinesOnly()
