@@ -18,6 +18,7 @@
 #include "Visualizer/Scenario/SWayPoint.h"
 #include "Visualizer/Scenario/SWeather3D.h"
 #include "Wizards/SWaypointTableWidget.h"
+#include "Wizards/STimeWidgetWiz.h"
 #include "Wizards/SWaypointWizard.h"
 #include "Wizards/SWeatherWizard.h"
 
@@ -139,6 +140,7 @@ private slots:
     void deletingRows_data();
     void deletingRows();
     void deletingManyRows();
+    void timeCellFollowsTyping();
     void addingRows();
     void latitudeLongitudeHeadersAndTimes();
     void waypointEditorOwnersAndSelection();
@@ -342,6 +344,39 @@ void TestWaypointEditors::deletingManyRows()
             QCOMPARE(cellText(&table, r, 1), QStringLiteral("%1 seconds").arg(2 * r + 1));
     }
     QCOMPARE(errorCells(&table), QStringLiteral("5:1"));
+}
+
+void TestWaypointEditors::timeCellFollowsTyping()
+{
+    S3DVisualizerScenario *scenario = loadScenario(demoConfig());
+    QVERIFY(scenario);
+    SWaypointTableWidget table;
+    table.appendOwner(deviceNamed(scenario, 1));
+    table.showOwner(0);
+    table.show();
+    QTableWidget *view = table.tableWidget();
+    view->setCurrentCell(2, 1);
+    view->editItem(view->item(2, 1));
+    auto *editor = view->findChild<STimeWidgetWiz *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->numberField()->text(), QStringLiteral("45500"));
+    QCOMPARE(editor->unitText(), QStringLiteral("milli-seconds"));
+    editor->numberField()->clear();
+    QTest::keyClicks(editor->numberField(), QStringLiteral("1"));
+    QCOMPARE(cellText(&table, 2, 1), QStringLiteral("1 milli-seconds"));
+    QCOMPARE(errorCells(&table), QStringLiteral("2:1"));
+    QTest::keyClicks(editor->numberField(), QStringLiteral("2."));
+    QCOMPARE(editor->numberField()->text(), QStringLiteral("12."));
+    QTest::keyClicks(editor->numberField(), QStringLiteral("5"));
+    QCOMPARE(editor->numberField()->cursorPosition(), 4);
+    QCOMPARE(cellText(&table, 2, 1), QStringLiteral("12.5 milli-seconds"));
+    // A unit chosen from the list follows too; days are offered.
+    const int hours = editor->unitSelector()->findText(QStringLiteral("hours"));
+    QVERIFY(editor->unitSelector()->findText(QStringLiteral("days")) >= 0);
+    editor->unitSelector()->setCurrentIndex(hours);
+    emit editor->unitSelector()->activated(hours);
+    QCOMPARE(cellText(&table, 2, 1), QStringLiteral("12.5 hours"));
+    QCOMPARE(errorCells(&table), QString());
 }
 
 void TestWaypointEditors::addingRows()
