@@ -339,14 +339,19 @@ SVector3 SWaypointTableWidget::displayPosition(const SWaypointOwnerEntry &entry,
 void SWaypointTableWidget::setCellText(int row, int column, const QString &text, bool editable)
 {
     QTableWidget *table = m_ui->tableWidget;
-    QTableWidgetItem *item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (editable)
         flags |= Qt::ItemIsEditable;
+    QTableWidgetItem *item = table->item(row, column);
+    if (!item) {
+        // Made whole before it joins the table: one change for the view
+        // instead of three, which counts when an owner of thousands of
+        // waypoints is shown.
+        item = new QTableWidgetItem(text);
+        item->setFlags(flags);
+        table->setItem(row, column, item);
+        return;
+    }
     item->setFlags(flags);
     item->setText(text);
 }
