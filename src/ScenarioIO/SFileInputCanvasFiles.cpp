@@ -65,8 +65,18 @@ SHierarchy *canvasHierarchyWithId(const S3DVisualizerScenario *scenario, int id)
     return found;
 }
 
-// The weather file's tokens: runs of anything but the delimiters.
 QList<QByteArray> canvasWeatherTokens(const QByteArray &text)
+{
+    return weatherFileTokens(text);
+}
+
+int canvasLeadingInt(const QByteArray &text)
+{
+    return std::atoi(text.constData());
+}
+} // namespace
+
+QList<QByteArray> weatherFileTokens(const QByteArray &text)
 {
     QList<QByteArray> tokens;
     std::string token;
@@ -75,12 +85,6 @@ QList<QByteArray> canvasWeatherTokens(const QByteArray &text)
         tokens.append(QByteArray(token.data(), qsizetype(token.size())));
     return tokens;
 }
-
-int canvasLeadingInt(const QByteArray &text)
-{
-    return std::atoi(text.constData());
-}
-} // namespace
 
 // ---- antenna models ------------------------------------------------------------
 

@@ -642,3 +642,7 @@ private:
 // point, in order) and its unit ("MS": every other character, in order; "S"
 // when there is none). Both outputs are appended to.
 void splitNumberAndUnit(const QString &text, QString &number, QString &unit);
+// The tokens of a ".weather" line: runs of anything but "[", ",", "]", blank,
+// ";", "(", ")", line feed and tab. The loader and the weather editor's
+// import read the file alike.
+QList<QByteArray> weatherFileTokens(const QByteArray &text);

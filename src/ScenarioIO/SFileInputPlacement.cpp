@@ -16,6 +16,7 @@
 #include "Visualizer/Scenario/SWayPoint.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
 
 #include <algorithm>
@@ -458,7 +459,9 @@ void SFileInputHandler::processNodePositions()
         if (time > 0) {
             auto *waypoint = new SWayPoint;
             waypoint->setTimeUnit(unit);
-            waypoint->setTimeText(QString::number(time, 'g', 10));
+            // Every digit stays: the shortest plain text that reads back to
+            // the same time (an exponent would not survive the next read).
+            waypoint->setTimeText(QLocale::c().toString(time, 'f', QLocale::FloatingPointShortest));
             waypoint->setHierarchy(device->hierarchy());
             device->addWaypoint(waypoint);
             waypoint->setPosition(x, y, z);

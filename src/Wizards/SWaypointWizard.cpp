@@ -5,15 +5,16 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SWayPoint.h"
 #include "Visualizer/Scenario/SWeather3D.h"
+#include "Wizards/SWaypointTableWidget.h"
+
+#include "ui_waypointWiz.h"
 
 #include <QFile>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,68 +40,35 @@ S3DVisualizerScenario *waypointWizardScenario(SAbstractComponent *element)
 
 SWaypointWizard::SWaypointWizard(SAbstractComponent *element, QWidget *parent)
     : QDialog(parent)
-    , m_list(new QListWidget(this))
-    , m_ownerLabel(new QLabel(this))
-    , m_errorLabel(new QLabel(this))
-    , m_applyButton(new QPushButton(QStringLiteral("Apply"), this))
-    , m_okButton(new QPushButton(QStringLiteral("OK"), this))
-    , m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_ui(std::make_unique<Ui::waypointWiz>())
 {
-    setObjectName(QStringLiteral("waypointWiz"));
-    setWindowTitle(QStringLiteral("Mobility Waypoint Editor"));
-    resize(703, 294);
+    m_ui->setupUi(this);
     const QString icon =
         qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/icons/3DGUI/blankLogoTransparent.png");
     if (QFile::exists(icon))
         setWindowIcon(QIcon(icon));
-
-    auto *grid = new QGridLayout(this);
-    auto *listFrame = new QFrame(this);
-    listFrame->setObjectName(QStringLiteral("waypointWizard"));
-    listFrame->setFrameShape(QFrame::StyledPanel);
-    auto *listLayout = new QVBoxLayout(listFrame);
-    listLayout->addWidget(new QLabel(QStringLiteral("<b>Nodes</b>"), listFrame), 0, Qt::AlignHCenter);
-    m_list->setObjectName(QStringLiteral("listWidget"));
-    m_list->setToolTip(QStringLiteral("<html><body>List of all the nodes in the scenario</body></html>"));
-    listLayout->addWidget(m_list);
-    grid->addWidget(listFrame, 0, 0);
-
-    auto *tableFrame = new QFrame(this);
-    tableFrame->setObjectName(QStringLiteral("tableFrame"));
-    tableFrame->setFrameShape(QFrame::StyledPanel);
-    tableFrame->setMinimumHeight(16);
-    auto *tableLayout = new QVBoxLayout(tableFrame);
+    auto *tableLayout = new QVBoxLayout(m_ui->tableFrame);
     tableLayout->setContentsMargins(0, 0, 0, 0);
-    m_ownerLabel->setObjectName(QStringLiteral("idLabel"));
-    tableLayout->addWidget(m_ownerLabel);
-    tableLayout->addStretch();
-    grid->addWidget(tableFrame, 0, 1);
+    m_table = new SWaypointTableWidget(m_ui->tableFrame);
+    tableLayout->addWidget(m_table);
+    m_ui->errorLabel->clear();
 
-    auto *buttons = new QHBoxLayout;
-    m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
-    buttons->addWidget(m_errorLabel);
-    buttons->addStretch();
-    m_applyButton->setObjectName(QStringLiteral("applyButton"));
-    m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    // Waypoints are edited in a table this editor does not have yet: there
-    // is nothing to apply.
-    m_applyButton->setEnabled(false);
-    m_applyButton->setToolTip(QStringLiteral("Not available yet"));
-    buttons->addWidget(m_applyButton);
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
-    grid->addLayout(buttons, 1, 0, 1, 2);
-
-    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_list, &QListWidget::itemClicked, this, &SWaypointWizard::slotOnListItemSelected);
+    connect(m_table, &SWaypointTableWidget::applyButtonEnabled, this, &SWaypointWizard::slotOnApplyToggled);
+    connect(m_table, &SWaypointTableWidget::okButtonEnabled, this, &SWaypointWizard::slotOnOkToggled);
+    connect(m_table, &SWaypointTableWidget::errorMsgChanged, this, &SWaypointWizard::slotSetErrorMessage);
+    connect(m_table, &SWaypointTableWidget::listWidgetEnabled, this, &SWaypointWizard::slotListWidgetEnabled);
+    connect(m_ui->applyButton, &QPushButton::clicked, this, &SWaypointWizard::slotOnApplyClicked);
+    connect(m_ui->okButton, &QPushButton::clicked, this, &SWaypointWizard::slotOnOkClicked);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->listWidget, &QListWidget::itemClicked, this, &SWaypointWizard::slotOnListItemSelected);
 
     fillList(element);
+    m_ui->applyButton->setEnabled(false);
     if (waypointWizardRunner())
         waypointWizardRunner()(this);
     else
         exec();
+    m_ui->applyButton->setEnabled(false);
 }
 
 SWaypointWizard::~SWaypointWizard() = default;
@@ -110,9 +78,39 @@ void SWaypointWizard::setRunner(Runner runner)
     waypointWizardRunner() = std::move(runner);
 }
 
+SWaypointTableWidget *SWaypointWizard::waypointTable() const
+{
+    return m_table.data();
+}
+
+QListWidget *SWaypointWizard::listWidget() const
+{
+    return m_ui->listWidget;
+}
+
+QPushButton *SWaypointWizard::applyButton() const
+{
+    return m_ui->applyButton;
+}
+
+QPushButton *SWaypointWizard::okButton() const
+{
+    return m_ui->okButton;
+}
+
+QPushButton *SWaypointWizard::cancelButton() const
+{
+    return m_ui->cancelButton;
+}
+
+QLabel *SWaypointWizard::errorLabel() const
+{
+    return m_ui->errorLabel;
+}
+
 SAbstractComponent *SWaypointWizard::currentElement() const
 {
-    const int row = m_list->currentRow();
+    const int row = m_ui->listWidget->currentRow();
     return row >= 0 && row < m_elements.size() ? m_elements.at(row).data() : nullptr;
 }
 
@@ -123,19 +121,21 @@ void SWaypointWizard::fillList(SAbstractComponent *element)
         element = waypoint->owner();
     m_openedOn = element;
     int patterns = 0;
-    const auto list = [this](SAbstractComponent *candidate, const QString &text) {
+    QListWidget *list = m_ui->listWidget;
+    const auto listOne = [&](SAbstractPoint *candidate, const QString &text) {
         m_elements.append(candidate);
-        auto *item = new QListWidgetItem(text, m_list);
+        m_table->appendOwner(candidate);
+        auto *item = new QListWidgetItem(text, list);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     };
     if (S3DVisualizerScenario *scenario = waypointWizardScenario(element)) {
         // Devices first, then weather patterns, each in the scenario's order.
         for (SAbstractComponent *candidate : scenario->componentsOfType(SComponentKind::Device))
-            if (qobject_cast<SNode3D *>(candidate) && candidate->id() >= 0)
-                list(candidate, candidate->name());
+            if (auto *device = qobject_cast<SNode3D *>(candidate); device && device->id() >= 0)
+                listOne(device, device->name());
         for (const QPointer<SWeather3D> &pattern : scenario->weatherPatterns())
             if (pattern && pattern->id() >= 0)
-                list(pattern, QStringLiteral("Weather%1").arg(patterns++));
+                listOne(pattern.data(), QStringLiteral("Weather%1").arg(patterns++));
     }
     int row = -1;
     if (element) {
@@ -146,17 +146,76 @@ void SWaypointWizard::fillList(SAbstractComponent *element)
         row = 0;
     }
     if (row >= 0) {
-        m_list->setCurrentRow(row);
-        slotOnListItemSelected(m_list->item(row));
+        list->setCurrentRow(row);
+        slotOnListItemSelected(list->item(row));
     }
+}
+
+void SWaypointWizard::slotReAdjustColumnWidth()
+{
+    if (m_table)
+        m_table->slotReAdjustColumnWidth();
 }
 
 void SWaypointWizard::slotOnListItemSelected(QListWidgetItem *item)
 {
-    if (!item)
+    if (!item || !m_table)
         return;
-    const int row = m_list->row(item);
+    const int row = m_ui->listWidget->row(item);
+    m_table->setCurrentOwnerIndex(row);
+    const bool applyWasEnabled = m_ui->applyButton->isEnabled();
     SAbstractComponent *shown = row >= 0 && row < m_elements.size() ? m_elements.at(row).data() : nullptr;
-    m_ownerLabel->setText(shown ? QStringLiteral("<b>") + shown->name().toHtmlEscaped() + QStringLiteral("</b>")
-                                : QString());
+    const bool pattern = qobject_cast<SWeather3D *>(shown) != nullptr;
+    // A pattern's waypoints lie at its height and do not turn.
+    for (int c = 4; c <= 6; ++c)
+        m_table->tableWidget()->setColumnHidden(c, pattern);
+    slotReAdjustColumnWidth();
+    m_table->idLabel()->setText(shown ? QStringLiteral("<b>") + shown->name().toHtmlEscaped() + QStringLiteral("</b>")
+                                      : QString());
+    m_table->showOwner(row);
+    m_ui->applyButton->setEnabled(applyWasEnabled);
+}
+
+void SWaypointWizard::slotOnApplyToggled(bool on)
+{
+    m_ui->applyButton->setEnabled(on);
+}
+
+void SWaypointWizard::slotOnOkToggled(bool on)
+{
+    m_ui->okButton->setEnabled(on);
+}
+
+void SWaypointWizard::slotSetErrorMessage(const QString &message)
+{
+    QLabel *label = m_ui->errorLabel;
+    label->setText(message);
+    if (message.isEmpty()) {
+        label->setStyleSheet(QString());
+        return;
+    }
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::yellow);
+    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("QLabel\n{\ncolor: #f00;\nbackground-color:#ff0\n}"));
+}
+
+void SWaypointWizard::slotListWidgetEnabled(bool on)
+{
+    m_ui->listWidget->setEnabled(on);
+}
+
+void SWaypointWizard::slotOnApplyClicked()
+{
+    if (m_table)
+        m_table->applyWaypoints();
+    m_ui->applyButton->setEnabled(false);
+}
+
+void SWaypointWizard::slotOnOkClicked()
+{
+    // A standing cell error keeps OK disabled; applying nothing then is
+    // what the table does on its own.
+    slotOnApplyClicked();
+    accept();
 }

@@ -5,18 +5,24 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class SAbstractComponent;
+class SWaypointTableWidget;
 
-// The Mobility Waypoint Editor: lists the devices and weather patterns of
-// the current scenario, with the element it was opened on current. It runs
-// modally within its construction; the caller destroys it afterwards. The
-// waypoint table that edits the listed elements' waypoints is not part of
-// it yet, so Apply stays off and nothing reaches the scenario.
+namespace Ui {
+class waypointWiz;
+}
+
+// The Mobility Waypoint Editor: lists the devices, then the weather
+// patterns of the current scenario and edits the waypoints of the one
+// chosen in the waypoint table. It works on copies: nothing reaches the
+// scenario before Apply or OK. It runs modally within its construction; the
+// caller destroys it afterwards.
 class SWaypointWizard : public QDialog
 {
     Q_OBJECT
@@ -33,24 +39,32 @@ public:
     SAbstractComponent *openedOn() const { return m_openedOn.data(); }
     // The element of the current list row, or null.
     SAbstractComponent *currentElement() const;
-    QListWidget *listWidget() const { return m_list; }
+    QListWidget *listWidget() const;
+    SWaypointTableWidget *waypointTable() const;
+    QPushButton *applyButton() const;
+    QPushButton *okButton() const;
+    QPushButton *cancelButton() const;
+    QLabel *errorLabel() const;
 
     // Tests replace the modal run; the runner returns the dialog's result.
     using Runner = std::function<int(SWaypointWizard *)>;
     static void setRunner(Runner runner);
 
 public slots:
+    void slotReAdjustColumnWidth();
+    void slotOnOkClicked();
+    void slotOnApplyClicked();
     void slotOnListItemSelected(QListWidgetItem *item);
+    void slotOnApplyToggled(bool on);
+    void slotOnOkToggled(bool on);
+    void slotSetErrorMessage(const QString &message);
+    void slotListWidgetEnabled(bool on);
 
 private:
     void fillList(SAbstractComponent *element);
 
-    QListWidget *m_list;
-    QLabel *m_ownerLabel;
-    QLabel *m_errorLabel;
-    QPushButton *m_applyButton;
-    QPushButton *m_okButton;
-    QPushButton *m_cancelButton;
+    std::unique_ptr<Ui::waypointWiz> m_ui;
+    QPointer<SWaypointTableWidget> m_table;
     QList<QPointer<SAbstractComponent>> m_elements;
     QPointer<SAbstractComponent> m_openedOn;
 };

@@ -1624,6 +1624,18 @@ void S3DVisualizerScenario::removeWeather(SWeather3D *pattern)
     delete pattern;
 }
 
+bool S3DVisualizerScenario::takeWeather(SWeather3D *pattern)
+{
+    if (!pattern || !m_weatherPatterns.removeAll(QPointer<SWeather3D>(pattern)))
+        return false;
+    unregisterComponent(pattern);
+    setModified(true);
+    takeOutOfScene(pattern, m_closing);
+    for (const QPointer<SWayPoint> &waypoint : pattern->waypoints())
+        takeOutOfScene(waypoint.data(), m_closing);
+    return true;
+}
+
 int S3DVisualizerScenario::nextWeatherId()
 {
     // Waypoints and records name a pattern by its number: a number in use

@@ -156,6 +156,10 @@ public:
     // Weather numbers are never handed back: waypoints and records name a
     // pattern by its number, so a new pattern never repeats a live one.
     void removeWeather(SWeather3D *pattern);
+    // Takes the pattern out of the list and its scene without deleting it,
+    // so that an editor can put it back; the caller owns it then. False
+    // when the pattern is not listed.
+    bool takeWeather(SWeather3D *pattern);
     // The links a run added, in order; the scenario's clean-up removes them.
     const QList<SLink3D *> &runLinks() const { return m_runLinks; }
     void addRunLink(SLink3D *link);
