@@ -42,6 +42,15 @@ bool isNodeKind(int kind)
     return kind >= 5 && kind <= 7;
 }
 
+// A model resource draws its model in the perspective view; one without a
+// model draws a picture facing the viewer at a fixed size on screen.
+bool drawsDeviceModel(const S3DObject *object)
+{
+    auto *resource =
+        qobject_cast<S3DSObjectResource *>(S3DResourceManager::instance()->resource(object->resourceId()));
+    return resource && resource->isModel() && qobject_cast<SNode3D *>(object->component());
+}
+
 double readDouble(SAbstractPoint *point, const char *keyword)
 {
     bool ok = false;
@@ -617,7 +626,16 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
         applyColour(c);
     }
 
+    // A device's 3D model alone is grown; what is drawn round it is not.
+    const bool grown = is3D && rk == 7 && drawsDeviceModel(object);
+    if (grown) {
+        glPushMatrix();
+        glScaled(SViewGeometry::kDeviceModelGrowth, SViewGeometry::kDeviceModelGrowth,
+                 SViewGeometry::kDeviceModelGrowth);
+    }
     drawResourceOf(object, viewType, normalPaint, d);
+    if (grown)
+        glPopMatrix();
 
     if (component && states->nodeOrientationArrow() && component->type() >= SComponentKind::Device
         && component->type() <= SComponentKind::Satellite) {
