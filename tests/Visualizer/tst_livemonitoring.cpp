@@ -165,8 +165,16 @@ void TestLiveMonitoring::watchAddedFromTheDockFollowsTheValue()
     QCoreApplication::processEvents();
     auto *watchButton = m_dock->findChildren<QPushButton *>().value(0);
     QVERIFY(watchButton && watchButton->toolTip() == QLatin1String("Add to watch"));
-    QVERIFY(watchButton->isVisibleTo(m_dock.get()));
-    QTest::mouseClick(watchButton, Qt::LeftButton);
+    // The click goes where a user's would: to whatever the shown dock has
+    // under the button's centre, not to the button itself.
+    m_dock->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dock.get()));
+    QVERIFY(watchButton->isVisible());
+    QVERIFY(watchButton->width() >= 16 && watchButton->height() >= 16);
+    const QPoint centre = watchButton->mapTo(m_dock.get(), watchButton->rect().center());
+    QWidget *under = m_dock->childAt(centre);
+    QCOMPARE(under, watchButton);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(m_dock.get(), centre));
 
     S3DWatchVariableTable *watch = SVisualizerApp::instance()->gui()->watchWindow();
     auto *table = watch->findChild<SCommonCustomTableWidget *>();

@@ -298,7 +298,9 @@ void SConfigureMenuEventHandler::fillConfigureMenu(QMenu *menu)
     if (SRightAnimationFilterWidget *panel = filterPanel())
         panel->fillDynamicFilterMenu(menu);
     // The per-node entry stands in this menu: it shows as the run and the
-    // selection have it now, not as the mode's activation left it.
+    // selection have it now, since not every pick on the canvas reports
+    // itself; and its reason only helps where it can be seen.
+    menu->setToolTipsVisible(true);
     updateDynamicStatisticsAction();
 }
 
@@ -612,24 +614,6 @@ void SConfigureMenuEventHandler::updateDynamicStatisticsAction()
     QString why;
     const bool on = dynamicStatisticsNode(SVisualizerApp::activeScenario(), &why) != nullptr;
     action->setToolTip(why);
-    if (action->property("kelioGuarded").toBool()) {
-        action->setEnabled(on);
-        return;
-    }
-    action->setProperty("kelioGuarded", true);
-    // The reason only helps where it can be seen; and the menu looks again
-    // as it opens, since not every pick on the canvas reports itself.
-    for (QObject *holder : action->associatedObjects())
-        if (auto *menu = qobject_cast<QMenu *>(holder)) {
-            menu->setToolTipsVisible(true);
-            connect(menu, &QMenu::aboutToShow, this, &SConfigureMenuEventHandler::updateDynamicStatisticsAction);
-        }
-    // The framework enables every action of the mode when it becomes
-    // active; the entry stays as the run and the selection have it.
-    connect(action, &QAction::enabledChanged, action, [action](bool enabled) {
-        if (enabled && !dynamicStatisticsNode(SVisualizerApp::activeScenario()))
-            action->setEnabled(false);
-    });
     action->setEnabled(on);
 }
 

@@ -383,8 +383,10 @@ bool SVisualizerApp::activate()
     // Switching the mode in has enabled every one of its actions.
     if (SCentralTabWidget *tabs = m_gui->centralTabWidget())
         tabs->updateCloseButton();
-    // ... the run actions included: they follow the current scenario again.
+    // ... the run actions included: they follow the current scenario again,
+    // and so does the per-node entry, which needs a live run and one device.
     m_gui->syncRunActions(currentScenario());
+    SConfigureMenuEventHandler::instance()->updateDynamicStatisticsAction();
     SHierarchy::reopenMarkedViews(currentScenario());
     if (m_firstActivation) {
         raiseToolSetPage();

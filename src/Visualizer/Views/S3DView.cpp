@@ -15,6 +15,7 @@
 #include "Visualizer/Scene/STexture.h"
 #include "Visualizer/Views/SViewGeometry.h"
 #include "Visualizer/Scene/S3dsModelResource.h"
+#include "Visualizer/Scene/SDecodedModelStore.h"
 #include "Visualizer/App/SViewTBEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
 
@@ -65,8 +66,8 @@ constexpr double kMarkReach = 100.0;
 constexpr double kPictureHalfWidth = 12.0;
 constexpr double kPictureHeight = 24.0;
 
-// The farthest vertex of a model from its origin, in drawing units (the
-// model is drawn twenty times its file size); negative when unknown.
+// The farthest vertex of a model from its origin, in drawing units: the
+// model is drawn at one span whatever its file size; negative when unknown.
 double modelReach(const S3DSObjectResource *resource)
 {
     if (!resource->modelLoaded())
@@ -81,7 +82,7 @@ double modelReach(const S3DSObjectResource *resource)
             reach = std::max(reach, d);
         }
     }
-    return 20.0 * std::sqrt(reach);
+    return S3dsDecodedModel::modelScale(resource->model()) * std::sqrt(reach);
 }
 
 bool isLinkTool(const QString &tool)
@@ -837,6 +838,10 @@ void S3DView::cullForPick(double x, double y, const int viewport[4])
             reaches.insert(resource, reach);
         if (reach < 0.0)
             continue;
+        // Drawn as the element pass draws it: a device's model grown, and
+        // the arrow and the mark round it at their own size.
+        if (qobject_cast<SNode3D *>(component))
+            reach *= SViewGeometry::kDeviceModelGrowth;
         if (arrow)
             reach = std::max(reach, kArrowReach);
         if (mark)

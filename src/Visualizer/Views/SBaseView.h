@@ -365,6 +365,10 @@ private:
     // flushes first, so the frame keeps the order of the object list.
     void flushDrawBatches();
     void flushLineBatch();
+    // Packet arrows join the pass's batch while it batches; false when the
+    // arrow must be drawn at once.
+    bool batchPacketArrow(const SVector3 &start, const SVector3 &at, bool withLine);
+    void flushPacketBatch();
     void flushPictureBatch();
     void appendLine(const QColor &colour, float width, int factor, quint16 pattern, const SVector3 &a,
                     const SVector3 &b);
@@ -462,6 +466,16 @@ private:
         // s, t, x, y, z per corner.
         std::vector<double> corners;
     } m_pictureBatch;
+    // The packet arrows of a normal pass: their lines in scene units and
+    // their heads already in pixels, each vertex with its colour, drawn
+    // with one change of state and of projection for all of them.
+    struct PacketBatch
+    {
+        std::vector<double> lines;
+        std::vector<unsigned char> lineColours;
+        std::vector<double> heads;
+        std::vector<unsigned char> headColours;
+    } m_packetBatch;
 
     // Picking state.
     // One selection pass: fills the hit names (the fourth word of each

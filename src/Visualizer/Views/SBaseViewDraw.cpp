@@ -42,6 +42,15 @@ bool isNodeKind(int kind)
     return kind >= 5 && kind <= 7;
 }
 
+// A model resource draws its model in the perspective view; one without a
+// model draws a picture facing the viewer at a fixed size on screen.
+bool drawsDeviceModel(const S3DObject *object)
+{
+    auto *resource =
+        qobject_cast<S3DSObjectResource *>(S3DResourceManager::instance()->resource(object->resourceId()));
+    return resource && resource->isModel() && qobject_cast<SNode3D *>(object->component());
+}
+
 double readDouble(SAbstractPoint *point, const char *keyword)
 {
     bool ok = false;
@@ -219,8 +228,14 @@ void SBaseView::drawScene(bool normalPaint, int viewType)
             continue;
         // Links and element objects decide themselves whether they join a
         // batch; everything else draws at once.
-        if (object->kind() != 0 && object->kind() != 8)
+        // Packet arrows join a batch of their own, after what came before.
+        const bool packet = object->kind() == 2 || object->kind() == 5;
+        if (packet && m_batching) {
+            flushLineBatch();
+            flushPictureBatch();
+        } else if (object->kind() != 0 && object->kind() != 8) {
             flushDrawBatches();
+        }
         glPushMatrix();
         glLoadName(GLuint(i));
         if (normalPaint) {
@@ -617,7 +632,16 @@ void SBaseView::drawObject(S3DObject *object, int viewType, bool normalPaint)
         applyColour(c);
     }
 
+    // A device's 3D model alone is grown; what is drawn round it is not.
+    const bool grown = is3D && rk == 7 && drawsDeviceModel(object);
+    if (grown) {
+        glPushMatrix();
+        glScaled(SViewGeometry::kDeviceModelGrowth, SViewGeometry::kDeviceModelGrowth,
+                 SViewGeometry::kDeviceModelGrowth);
+    }
     drawResourceOf(object, viewType, normalPaint, d);
+    if (grown)
+        glPopMatrix();
 
     if (component && states->nodeOrientationArrow() && component->type() >= SComponentKind::Device
         && component->type() <= SComponentKind::Satellite) {
@@ -1078,6 +1102,7 @@ void SBaseView::appendLine(const QColor &colour, float width, int factor, quint1
                            const SVector3 &b)
 {
     flushPictureBatch();
+    flushPacketBatch();
     auto batch = std::find_if(m_lineBatches.begin(), m_lineBatches.end(), [&](const LineBatch &candidate) {
         return candidate.colour == colour && candidate.width == width && candidate.factor == factor &&
                candidate.pattern == pattern;
@@ -1139,6 +1164,7 @@ void SBaseView::flushLineBatch()
 bool SBaseView::batchNodePicture(S3DObject *object, int viewType, const SVector3 &p, const SVector3 &turn,
                                  const SVector3 &scale, bool turnIcon)
 {
+    flushPacketBatch();
     if (viewType < 0 || viewType > 2)
         return false;
     auto *resource =
@@ -1216,6 +1242,83 @@ void SBaseView::flushDrawBatches()
 {
     flushLineBatch();
     flushPictureBatch();
+    flushPacketBatch();
+}
+
+bool SBaseView::batchPacketArrow(const SVector3 &start, const SVector3 &at, bool withLine)
+{
+    if (!m_batching || !m_inPass || m_picking)
+        return false;
+    // What was batched before the arrow is drawn before it.
+    flushLineBatch();
+    flushPictureBatch();
+    const QColor &c = m_currentColour;
+    const unsigned char rgba[4] = {static_cast<unsigned char>(c.red()), static_cast<unsigned char>(c.green()),
+                                   static_cast<unsigned char>(c.blue()), static_cast<unsigned char>(c.alpha())};
+    // The pass's matrices are the ones in use: the loop pushes no
+    // transform of its own around an animation object.
+    SVector3 a;
+    SVector3 b;
+    gluProject(start.x, start.y, start.z, m_passModelView, m_passProjection, m_passViewport, &a.x, &a.y, &a.z);
+    gluProject(at.x, at.y, at.z, m_passModelView, m_passProjection, m_passViewport, &b.x, &b.y, &b.z);
+    if (SViewGeometry::arrowHeadVisible(a, b)) {
+        const double turn = std::atan2(a.y - b.y, a.x - b.x);
+        const double cs = std::cos(turn);
+        const double sn = std::sin(turn);
+        const double z = -(b.z * 2.0 - 1.0);
+        const double corners[3][2] = {{0.0, 0.0}, {15.0, -4.5}, {15.0, 4.5}};
+        for (const auto &corner : corners) {
+            m_packetBatch.heads.insert(m_packetBatch.heads.end(), {b.x + corner[0] * cs - corner[1] * sn,
+                                                                   b.y + corner[0] * sn + corner[1] * cs, z});
+            m_packetBatch.headColours.insert(m_packetBatch.headColours.end(), std::begin(rgba), std::end(rgba));
+        }
+    }
+    if (withLine) {
+        m_packetBatch.lines.insert(m_packetBatch.lines.end(), {start.x, start.y, start.z, at.x, at.y, at.z});
+        for (int k = 0; k < 2; ++k)
+            m_packetBatch.lineColours.insert(m_packetBatch.lineColours.end(), std::begin(rgba), std::end(rgba));
+    }
+    return true;
+}
+
+void SBaseView::flushPacketBatch()
+{
+    PacketBatch &batch = m_packetBatch;
+    if (batch.lines.empty() && batch.heads.empty())
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT | GL_HINT_BIT | GL_CURRENT_BIT);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glDisable(GL_LIGHTING);
+    if (!batch.heads.empty()) {
+        const SViewPixelSpace pixels(m_passViewport[2], m_passViewport[3]);
+        glBegin(GL_TRIANGLES);
+        for (size_t v = 0; v * 3 < batch.heads.size(); ++v) {
+            glColor4ubv(&batch.headColours[v * 4]);
+            glVertex3dv(&batch.heads[v * 3]);
+        }
+        glEnd();
+    }
+    if (!batch.lines.empty()) {
+        // Packets draw three times the thinnest width the driver has.
+        GLfloat range[2] = {1, 1};
+        glGetFloatv(GL_LINE_WIDTH_RANGE, range);
+        glLineWidth(3 * range[0]);
+        glBegin(GL_LINES);
+        for (size_t v = 0; v * 3 < batch.lines.size(); ++v) {
+            glColor4ubv(&batch.lineColours[v * 4]);
+            glVertex3dv(&batch.lines[v * 3]);
+        }
+        glEnd();
+    }
+    glPopAttrib();
+    applyColour(m_currentColour);
+    batch.lines.clear();
+    batch.lineColours.clear();
+    batch.heads.clear();
+    batch.headColours.clear();
 }
 
 // Back to the pass's usual state after lines drawn under a pushed attribute
@@ -1408,14 +1511,19 @@ void SBaseView::drawPacketArrow(const SVector3 &start, const SVector3 &c1, const
         mediumType = packet->mediumType();
     }
     const SVector3 at = object->lifetime() > 0 ? cubicBezierPoint(start, c1, c2, end, progress) : end;
+    const auto medium = SComponentKind(mediumType);
+    const bool withLine =
+        medium != SComponentKind::Link && medium != SComponentKind::SubnetLink && medium != SComponentKind::WiredLink;
+    // Broadcast arrows keep the pass's width; travelling packets batch.
+    if (qobject_cast<STravellingPacketObject *>(object) && batchPacketArrow(start, at, withLine))
+        return;
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glDisable(GL_LIGHTING);
     drawArrowHead(start, at);
-    const auto medium = SComponentKind(mediumType);
-    if (medium != SComponentKind::Link && medium != SComponentKind::SubnetLink && medium != SComponentKind::WiredLink) {
+    if (withLine) {
         glBegin(GL_LINES);
         glVertex3d(start.x, start.y, start.z);
         glVertex3d(at.x, at.y, at.z);

@@ -191,7 +191,12 @@ void SBaseView::drawAnimationObject(S3DObject *object, bool full)
         return;
     // Packets draw their own line width around them: three times the
     // smallest the driver supports.
-    auto withPacketWidth = [](const std::function<void()> &draw) {
+    auto withPacketWidth = [this](const std::function<void()> &draw) {
+        // A batched arrow takes the width when its batch is drawn.
+        if (m_batching && !m_picking) {
+            draw();
+            return;
+        }
         GLfloat range[2] = {1, 1};
         glGetFloatv(GL_LINE_WIDTH_RANGE, range);
         glLineWidth(3 * range[0]);

@@ -90,6 +90,14 @@ bool viewPlane(int viewType, const SVector3 &p, double &horizontal, double &vert
 bool visibleCorners(int viewType, const SProjectionState &box, const SVector3 &pan, SVector3 &bottomLeft,
                     SVector3 &topRight);
 
+// How many times its normal drawn span a device's 3D model is drawn in the
+// perspective view. Models come to one span whatever units they were made
+// in, and the distance scaling keeps them one size on screen; at that span
+// alone a device is a few pixels across at the default camera, where its
+// flat-view picture is about 24. The growth is the model's only: the
+// orientation arrow and the run-time mark drawn round it keep their size.
+inline constexpr double kDeviceModelGrowth = 6.0;
+
 // Label offset of a node from the model's dimension answer: the third of
 // exactly three numbers, doubled at 2 or less; 2 otherwise; 0 in 3D.
 double labelOffset(const QString &modelDimensionAnswer, int viewType);

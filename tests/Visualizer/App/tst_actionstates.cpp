@@ -576,9 +576,15 @@ void TestActionStates::dynamicStatisticsEntry()
     QCOMPARE(entry->toolTip(), tip);
     const bool open = tip == QLatin1String("Dynamic Statistics");
     QCOMPARE(entry->isEnabled(), open);
-    // The framework's enabling of every mode action does not undo it.
-    entry->setEnabled(true);
+    // Switching the mode in enables every one of its actions; the entry
+    // comes back as the run and the selection have it.
+    BUFUIFramework *framework = BUFUIFramework::instance();
+    framework->activateApp(framework->mainApp());
+    QVERIFY(!entry->isEnabled());
+    framework->activateApp(m_app);
+    QCOMPARE(framework->activeApp(), m_app);
     QCOMPARE(entry->isEnabled(), open);
+    QCOMPARE(entry->toolTip(), tip);
     if (!open)
         return;
 

@@ -840,12 +840,11 @@ void TestView3D::pressReachesTheToolHandler()
 
 void TestView3D::deviceModelsLeaveLinksInSight()
 {
-    // A patch of the crowded draw-pass benchmark scenario: devices with the
-    // installed default model 12 units apart in rows 7 units apart, each
-    // linked to its right-hand neighbour and to the next one up the
-    // diagonal, on the 1280 x 800 terrain the home camera frames, seen in a
-    // view of the benchmark's size. Its links must stay in sight among the
-    // models.
+    // Devices with the installed default model 100 units apart in rows 60
+    // units apart, each linked to its right-hand neighbour and to the next
+    // one up the diagonal, on the 1280 x 800 terrain the home camera frames,
+    // seen in a view of the draw-pass benchmark's size. Each model is as easy
+    // to see as a flat-view picture, and the links stay in sight among them.
     m_holder->resize(1284, 804);
     m_view->frameWidget()->resize(1284, 804);
     QTRY_COMPARE(m_view->size(), QSize(1280, 800));
@@ -853,13 +852,13 @@ void TestView3D::deviceModelsLeaveLinksInSight()
     m_scene->resetViewBounds();
     m_scene->resetCamera();
     m_view->setScene(m_scene.data());
-    const int columns = 20;
-    const int rows = 10;
+    const int columns = 12;
+    const int rows = 8;
     QList<SNode3D *> devices;
     QList<S3DObject *> models;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            SNode3D *device = nodeAt(SVector3(-120 + column * 12, -240 + row * 7, 0));
+            SNode3D *device = nodeAt(SVector3(-600 + column * 100, -240 + row * 60, 0));
             auto *object = new S3DModelObject(SVector3(), SVector3(), SVector3(1, 1, 1), Qt::white, true, 8, 7,
                                               device->id(), QStringLiteral("default.3ds\tdefault.png\tfalse"));
             object->setComponent(device);
@@ -886,8 +885,7 @@ void TestView3D::deviceModelsLeaveLinksInSight()
                 link(device, devices.at((row + 1) * columns + column + 1));
         }
     }
-    auto linkPixels = [&]() {
-        const QImage image = m_view->grabFramebuffer();
+    auto linkPixels = [](const QImage &image) {
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
@@ -899,11 +897,21 @@ void TestView3D::deviceModelsLeaveLinksInSight()
     };
     for (S3DObject *model : models)
         model->setVisible(false);
-    const int alone = linkPixels();
+    const QImage linksOnly = m_view->grabFramebuffer();
+    const int alone = linkPixels(linksOnly);
     QVERIFY2(alone > 500, qPrintable(QString::number(alone)));
     for (S3DObject *model : models)
         model->setVisible(true);
-    const int amongModels = linkPixels();
+    const QImage withModels = m_view->grabFramebuffer();
+    const int amongModels = linkPixels(withModels);
+    // A flat-view picture covers 24 x 24 pixels; a model a few pixels
+    // across covers a few dozen.
+    qsizetype covered = 0;
+    for (int y = 0; y < withModels.height(); ++y)
+        for (int x = 0; x < withModels.width(); ++x)
+            covered += withModels.pixel(x, y) != linksOnly.pixel(x, y) ? 1 : 0;
+    const qsizetype perModel = covered / models.size();
+    QVERIFY2(perModel >= 150, qPrintable(QString::number(perModel)));
     // The models are there to be seen, yet most of the links show.
     QVERIFY2(2 * amongModels >= alone, qPrintable(QStringLiteral("%1 of %2").arg(amongModels).arg(alone)));
     QVERIFY2(amongModels < alone, qPrintable(QStringLiteral("%1 of %2").arg(amongModels).arg(alone)));
