@@ -446,13 +446,26 @@ bool SDeviceModelWizardCls::findParameterInVariables(const QList<SVariable *> &v
 bool SDeviceModelWizardCls::findParameterInCatalogue(const QDomElement &start, const QString &keyword,
                                                      SDeviceModelLookup &result)
 {
-    // One pre-order walk of the start element's subtree and of its later
-    // siblings' subtrees: every element is visited once, and the first hit
-    // is the one a search restarting at each nested variable would find.
+    // The search from an element visits it and its later siblings; each
+    // visit looks at the element, then starts searches at its variable
+    // children and, for an option child, at every variable two levels
+    // down. Those searches overlap (a search from a child covers the
+    // siblings after it), so an element whose search or visit found
+    // nothing is remembered by its place in the parsed text and never
+    // walked again: the first hit is the same, each element is walked once.
     auto isTag = [](const QDomElement &e, const char *tag) {
         return e.tagName().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
     };
+    auto place = [](const QDomElement &e) -> qint64 {
+        return e.lineNumber() < 0 ? -1 : (qint64(e.lineNumber()) << 32) | quint32(e.columnNumber());
+    };
+    QSet<qint64> searchedWithoutHit;
+    QSet<qint64> visitedWithoutHit;
+    std::function<bool(const QDomElement &)> search;
     std::function<bool(const QDomElement &)> visit = [&](const QDomElement &x) -> bool {
+        const qint64 key = place(x);
+        if (key >= 0 && visitedWithoutHit.contains(key))
+            return false;
         if (isTag(x, "variable") && x.attribute(QStringLiteral("key")).compare(keyword, Qt::CaseInsensitive) == 0) {
             result.category = catalogueCategoryOf(x);
             result.name = x.attribute(QStringLiteral("name"));
@@ -463,21 +476,36 @@ bool SDeviceModelWizardCls::findParameterInCatalogue(const QDomElement &start, c
         }
         for (QDomElement child = x.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             if (isTag(child, "variable")) {
-                if (visit(child))
+                if (search(child))
                     return true;
             } else if (isTag(child, "option")) {
-                for (QDomElement inner = child.firstChildElement(); !inner.isNull();
-                     inner = inner.nextSiblingElement())
-                    if (isTag(inner, "variable") && visit(inner))
-                        return true;
+                for (QDomElement any = x.firstChildElement(); !any.isNull(); any = any.nextSiblingElement())
+                    for (QDomElement inner = any.firstChildElement(); !inner.isNull();
+                         inner = inner.nextSiblingElement())
+                        if (isTag(inner, "variable") && search(inner))
+                            return true;
             }
         }
+        if (key >= 0)
+            visitedWithoutHit.insert(key);
         return false;
     };
-    for (QDomElement e = start; !e.isNull(); e = e.nextSiblingElement())
-        if (visit(e))
-            return true;
-    return false;
+    search = [&](const QDomElement &from) -> bool {
+        QList<qint64> chain;
+        for (QDomElement e = from; !e.isNull(); e = e.nextSiblingElement()) {
+            const qint64 key = place(e);
+            if (key >= 0 && searchedWithoutHit.contains(key))
+                break;
+            if (visit(e))
+                return true;
+            chain.append(key);
+        }
+        for (qint64 key : std::as_const(chain))
+            if (key >= 0)
+                searchedWithoutHit.insert(key);
+        return false;
+    };
+    return search(start);
 }
 
 QString SDeviceModelWizardCls::catalogueCategoryOf(const QDomElement &element)

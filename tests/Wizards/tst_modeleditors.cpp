@@ -152,6 +152,31 @@ SPlatform *platform(const QString &name, const QStringList &units)
     return p;
 }
 
+// The catalogue search as the restarting walk states it, unremembered:
+// the editor's walk must give the same first hit.
+bool referenceCatalogueSearch(const QDomElement &start, const QString &keyword, QString &name)
+{
+    auto isTag = [](const QDomElement &e, const char *tag) {
+        return e.tagName().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
+    };
+    for (QDomElement x = start; !x.isNull(); x = x.nextSiblingElement()) {
+        if (isTag(x, "variable") && x.attribute(QStringLiteral("key")).compare(keyword, Qt::CaseInsensitive) == 0) {
+            name = x.attribute(QStringLiteral("name"));
+            return true;
+        }
+        for (QDomElement child = x.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (isTag(child, "variable") && referenceCatalogueSearch(child, keyword, name))
+                return true;
+            if (isTag(child, "option"))
+                for (QDomElement any = x.firstChildElement(); !any.isNull(); any = any.nextSiblingElement())
+                    for (QDomElement g = any.firstChildElement(); !g.isNull(); g = g.nextSiblingElement())
+                        if (isTag(g, "variable") && referenceCatalogueSearch(g, keyword, name))
+                            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestModelEditors : public QObject
@@ -547,6 +572,36 @@ void TestModelEditors::catalogueWalkVisitsEachElementOnce()
     QCOMPARE(hit.category, QStringLiteral("OSPF"));
     QCOMPARE(SDeviceModelWizardCls::catalogueCategoryOf(doc.documentElement()), QStringLiteral("Invalid return"));
 
+    // Shapes where the order of the restarts decides the hit: a variable
+    // child before a subcategory sibling, options among variables, keys
+    // repeated at several depths.
+    const QStringList shapes{
+        QStringLiteral("<r><variable key=\"A\"><variable key=\"X\" name=\"1\"/><subcategory><variable key=\"K\" "
+                       "name=\"2\"/></subcategory></variable><variable key=\"K\" name=\"3\"/></r>"),
+        QStringLiteral("<r><variable key=\"A\"><option><variable key=\"B\"><variable key=\"K\" name=\"1\"/></variable>"
+                       "</option><foo><variable key=\"K\" name=\"2\"/></foo></variable></r>"),
+        QStringLiteral("<r><variable key=\"A\"><foo><variable key=\"K\" name=\"1\"/></foo><option/>"
+                       "<variable key=\"C\"><variable key=\"K\" name=\"2\"/></variable></variable></r>"),
+    };
+    for (const QString &shape : shapes) {
+        QDomDocument d;
+        QVERIFY(d.setContent(shape));
+        const QDomElement from = d.documentElement().firstChildElement();
+        QString expected;
+        const bool want = referenceCatalogueSearch(from, QStringLiteral("k"), expected);
+        SDeviceModelLookup got;
+        QCOMPARE(SDeviceModelWizardCls::findParameterInCatalogue(from, QStringLiteral("k"), got), want);
+        QCOMPARE(got.name, expected);
+    }
+    for (const QString &key : {QStringLiteral("AREA-ID"), QStringLiteral("STUB-COST"), QStringLiteral("LATER-SIBLING"),
+                               QStringLiteral("PLAIN-KEY")}) {
+        QString expected;
+        const bool want = referenceCatalogueSearch(array, key, expected);
+        SDeviceModelLookup got;
+        QCOMPARE(SDeviceModelWizardCls::findParameterInCatalogue(array, key, got), want);
+        QCOMPARE(got.name, expected);
+    }
+
     // Many siblings each holding a nested variable: a walk that restarted
     // at every nested variable would revisit the siblings after it.
     QDomDocument wide;
@@ -557,7 +612,7 @@ void TestModelEditors::catalogueWalkVisitsEachElementOnce()
     QVERIFY(wide.setContent(text));
     const QDomElement first = wide.documentElement().firstChildElement().firstChildElement();
     QVERIFY(SDeviceModelWizardCls::findParameterInCatalogue(first, QStringLiteral("N2999"), hit));
-    QVERIFY(!SDeviceModelWizardCls::findParameterInCatalogue(first, QStringLiteral("absent"), hit) || false);
+    QVERIFY(!SDeviceModelWizardCls::findParameterInCatalogue(first, QStringLiteral("absent"), hit));
 }
 
 // ---- Hierarchy Model Editor ----
