@@ -272,7 +272,8 @@ void SHierarchyModelWizard::addUnitRow(int unitIndex)
         count->setSingleStep(1);
         count->setValue(unit->pop.toInt());
         placement->appendItems(m_placementChoices);
-        const int at = placement->findText(unit->dist);
+        // Shipped files write placements in capitals.
+        const int at = placement->findText(unit->dist, Qt::MatchFixedString);
         if (at >= 0) {
             placement->setCurrentIndex(at);
         } else if (!unit->dist.isEmpty() && QFileInfo::exists(unit->dist)) {
