@@ -13,6 +13,7 @@
 #include "Wizards/SSlotCustomComboBox.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImageReader>
@@ -159,21 +160,20 @@ bool SHierarchyModelWizard::isOtherItemName(const QString &name, int exceptRow) 
 
 QSet<SPlatform *> SHierarchyModelWizard::usersClosure(SPlatform *model)
 {
+    // The set itself marks what was reached: clearing a mark on every
+    // working model before each walk would make the rebuild, which walks
+    // for every pair of models, cubic in their number.
     QSet<SPlatform *> reached;
     if (!model)
         return reached;
-    for (SPlatform *platform : std::as_const(m_working))
-        if (platform)
-            platform->visited = false;
     QList<SPlatform *> stack(model->users.cbegin(), model->users.cend());
     while (!stack.isEmpty()) {
         SPlatform *user = stack.takeLast();
-        if (!user || user->visited)
+        if (!user || reached.contains(user))
             continue;
-        user->visited = true;
         reached.insert(user);
         for (SPlatform *next : std::as_const(user->users))
-            if (next && !next->visited)
+            if (next && !reached.contains(next))
                 stack.append(next);
     }
     return reached;
@@ -181,15 +181,21 @@ QSet<SPlatform *> SHierarchyModelWizard::usersClosure(SPlatform *model)
 
 void SHierarchyModelWizard::rebuildLinks()
 {
+    // Names do not change here: one look-up table instead of a search of
+    // the list for every unit of every pair.
+    QHash<QString, SPlatform *> byName;
+    for (SPlatform *model : std::as_const(m_working))
+        if (model && !byName.contains(model->name))
+            byName.insert(model->name, model);
     for (SPlatform *i : std::as_const(m_working)) {
         if (!i)
             continue;
         for (SPlatform *j : std::as_const(m_working)) {
             if (!j || j == i)
                 continue;
-            const QSet<SPlatform *> usersOfJ = usersClosure(j);
+            const QSet<SPlatform *> usersOfJ = j->users.isEmpty() ? QSet<SPlatform *>() : usersClosure(j);
             for (qsizetype u = j->units.size() - 1; u >= 0; --u) {
-                SPlatform *named = modelNamed(j->units.at(u)->name);
+                SPlatform *named = byName.value(j->units.at(u)->name);
                 if (named && (named == j || usersOfJ.contains(named)))
                     delete j->units.takeAt(u);
             }
