@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QSet>
 #include <QIcon>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -213,12 +215,15 @@ void SAntennaModelWizard::takeIntoScenario(const QString &availableName, const Q
 {
     if (!m_available)
         return;
-    const SAntennaModel *source = nullptr;
     for (const SAntennaModel *model : m_available->models())
         if (model->modelName() == availableName) {
-            source = model;
-            break;
+            takeIntoScenario(model, targetName);
+            return;
         }
+}
+
+void SAntennaModelWizard::takeIntoScenario(const SAntennaModel *source, const QString &targetName)
+{
     if (!source)
         return;
     // A copy: the handler keeps its own model, so each has one owner.
@@ -289,9 +294,17 @@ void SAntennaModelWizard::slotOnMoveRight()
 void SAntennaModelWizard::slotOnMoveAllRight()
 {
     if (availableModelList->count() > 0) {
+        // Names in sets and the largest new-model number kept as names are
+        // added: moving many models stays linear in their number.
+        QSet<QString> selected;
+        for (int row = 0; row < selectedModelList->count(); ++row)
+            selected.insert(selectedModelList->item(row)->text());
+        QStringList names;
         bool anyDuplicate = false;
-        for (int row = 0; row < availableModelList->count() && !anyDuplicate; ++row)
-            anyDuplicate = rowOfName(selectedModelList, availableModelList->item(row)->text()) >= 0;
+        for (int row = 0; row < availableModelList->count(); ++row) {
+            names.append(availableModelList->item(row)->text());
+            anyDuplicate = anyDuplicate || selected.contains(names.last());
+        }
         bool overwriteAll = false;
         if (anyDuplicate) {
             SMessageBox box(QMessageBox::Question, kAntennaModelWizardTitle,
@@ -306,27 +319,34 @@ void SAntennaModelWizard::slotOnMoveAllRight()
             else if (box.clickedButton() != asNew)
                 return;
         }
-        QStringList names;
-        for (int row = 0; row < availableModelList->count(); ++row)
-            names.append(availableModelList->item(row)->text());
         if (overwriteAll) {
-            for (const QString &name : std::as_const(names)) {
-                const int at = rowOfName(selectedModelList, name);
-                if (at >= 0) {
-                    delete selectedModelList->takeItem(at);
-                    dropScenarioModelAt(at);
+            const QSet<QString> incoming(names.cbegin(), names.cend());
+            for (int row = selectedModelList->count() - 1; row >= 0; --row)
+                if (incoming.contains(selectedModelList->item(row)->text())) {
+                    delete selectedModelList->takeItem(row);
+                    dropScenarioModelAt(row);
                 }
-            }
+            selected.subtract(incoming);
         }
+        QHash<QString, const SAntennaModel *> sources;
+        if (m_available)
+            for (const SAntennaModel *model : m_available->models())
+                if (!sources.contains(model->modelName()))
+                    sources.insert(model->modelName(), model);
+        int largest = nextNewModelName().mid(15).toInt() - 1;
         for (const QString &name : std::as_const(names)) {
-            if (!overwriteAll && rowOfName(selectedModelList, name) >= 0) {
-                const QString newName = nextNewModelName();
-                selectedModelList->addItem(newName);
-                takeIntoScenario(name, newName);
-            } else {
-                selectedModelList->addItem(name);
-                takeIntoScenario(name, name);
+            QString target = name;
+            if (!overwriteAll && selected.contains(name)) {
+                target = QStringLiteral("NewAntennaModel%1").arg(++largest);
+            } else if (name.contains(QLatin1String("NewAntennaModel"))) {
+                bool ok = false;
+                const int n = name.mid(15).toInt(&ok);
+                if (ok && n > largest)
+                    largest = n;
             }
+            selectedModelList->addItem(target);
+            selected.insert(target);
+            takeIntoScenario(sources.value(name), target);
         }
         availableModelList->clear();
         applyButton->setEnabled(true);

@@ -63,6 +63,7 @@ private:
     int rowOfName(const QListWidget *list, const QString &name) const;
     QString nextNewModelName() const;
     void takeIntoScenario(const QString &availableName, const QString &targetName);
+    void takeIntoScenario(const SAntennaModel *source, const QString &targetName);
     void dropScenarioModelAt(int position);
     // Unbinds the page from a model that leaves the editor's list.
     void forgetIfBound(const SAntennaModel *model);

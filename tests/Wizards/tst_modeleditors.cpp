@@ -212,6 +212,8 @@ private slots:
 
     // Antenna Model Editor
     void antennaMovesAndQuestions();
+    void antennaMoveAll_data();
+    void antennaMoveAll();
     void antennaNames_data();
     void antennaNames();
     void antennaApplyInstallsCopies();
@@ -847,6 +849,45 @@ void TestModelEditors::antennaMovesAndQuestions()
     QCOMPARE(wizard.execWithFile(file), file);
     // Cancel left the scenario's handler alone.
     QCOMPARE(m_scenario->antennaModelHandler()->models().size(), 1);
+}
+
+void TestModelEditors::antennaMoveAll_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("add all as new") << "Add All As New Model"
+                                    << QStringList{"Omni", "NewAntennaModel3", "Beam", "NewAntennaModel4"};
+    QTest::newRow("overwrite all") << "Overwrite All" << QStringList{"NewAntennaModel3", "Beam", "Omni"};
+    QTest::newRow("cancel") << "Cancel" << QStringList{"Omni", "NewAntennaModel3"};
+}
+
+void TestModelEditors::antennaMoveAll()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, selected);
+    auto *held = new SAntennaModelHandler(QString());
+    for (const QString &name : {QStringLiteral("Omni"), QStringLiteral("NewAntennaModel3")}) {
+        auto *model = new SAntennaModel;
+        model->addVariable(QStringLiteral("ANTENNA-MODEL-NAME"), name);
+        held->addModel(model);
+    }
+    m_scenario->setAntennaModelHandler(held);
+    SAntennaModelWizard wizard;
+    QTimer::singleShot(0, &wizard, [&] {
+        m_boxes->answers = {answer};
+        wizard.slotOnMoveAllRight();
+        QCOMPARE(listTexts(wizard.selectedModelList), selected);
+        QStringList models;
+        for (const SAntennaModel *model : wizard.scenarioModels())
+            models.append(model->modelName());
+        QCOMPARE(models, selected);
+        QCOMPARE(wizard.availableModelList->count(), answer == QLatin1String("Cancel") ? 2 : 0);
+        QCOMPARE(wizard.applyButton->isEnabled(), answer != QLatin1String("Cancel"));
+        wizard.reject();
+    });
+    wizard.execWithFile(kFixtures + QStringLiteral("/pattern.antenna-models"));
+    QCOMPARE(m_boxes->texts(),
+             QStringList{"Do you want to Add all as new Model or overwrite the Duplicate Model(s) ?"});
 }
 
 void TestModelEditors::antennaNames_data()
