@@ -182,23 +182,42 @@ QSet<SPlatform *> SHierarchyModelWizard::usersClosure(SPlatform *model)
 void SHierarchyModelWizard::rebuildLinks()
 {
     // Names do not change here: one look-up table instead of a search of
-    // the list for every unit of every pair.
+    // the list for every unit.
     QHash<QString, SPlatform *> byName;
     for (SPlatform *model : std::as_const(m_working))
         if (model && !byName.contains(model->name))
             byName.insert(model->name, model);
+    // Takes out of j the units that would make it contain itself.
+    auto cutCycles = [&](SPlatform *j) {
+        const QSet<SPlatform *> usersOfJ = j->users.isEmpty() ? QSet<SPlatform *>() : usersClosure(j);
+        for (qsizetype u = j->units.size() - 1; u >= 0; --u) {
+            SPlatform *named = byName.value(j->units.at(u)->name);
+            if (named && (named == j || usersOfJ.contains(named)))
+                delete j->units.takeAt(u);
+        }
+    };
+    // The models naming each model, in list order. Only such a pair can
+    // link; the users only grow meanwhile, so cutting a model's cycles when
+    // it is met and once more at the end takes out what cutting at every
+    // pair of models would, at a cost that grows with the units, not with
+    // the square of the models.
+    QHash<QString, QList<SPlatform *>> namers;
+    for (SPlatform *j : std::as_const(m_working)) {
+        if (!j)
+            continue;
+        for (const SPlatformUnit *unit : std::as_const(j->units)) {
+            QList<SPlatform *> &list = namers[unit->name];
+            if (list.isEmpty() || list.last() != j)
+                list.append(j);
+        }
+    }
     for (SPlatform *i : std::as_const(m_working)) {
         if (!i)
             continue;
-        for (SPlatform *j : std::as_const(m_working)) {
-            if (!j || j == i)
+        for (SPlatform *j : namers.value(i->name)) {
+            if (j == i)
                 continue;
-            const QSet<SPlatform *> usersOfJ = j->users.isEmpty() ? QSet<SPlatform *>() : usersClosure(j);
-            for (qsizetype u = j->units.size() - 1; u >= 0; --u) {
-                SPlatform *named = byName.value(j->units.at(u)->name);
-                if (named && (named == j || usersOfJ.contains(named)))
-                    delete j->units.takeAt(u);
-            }
+            cutCycles(j);
             for (const SPlatformUnit *unit : std::as_const(j->units))
                 if (unit->name == i->name) {
                     link(i, j);
@@ -206,6 +225,9 @@ void SHierarchyModelWizard::rebuildLinks()
                 }
         }
     }
+    for (SPlatform *j : std::as_const(m_working))
+        if (j)
+            cutCycles(j);
 }
 
 void SHierarchyModelWizard::link(SPlatform *used, SPlatform *user)
