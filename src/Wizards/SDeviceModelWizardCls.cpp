@@ -16,6 +16,7 @@
 
 #include <QDomElement>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -192,10 +193,17 @@ SDeviceModelWizardCls::~SDeviceModelWizardCls()
     m_models.clear();
 }
 
-void SDeviceModelWizardCls::releaseModelDialog()
+void SDeviceModelWizardCls::releaseModelDialog(const SDeviceModel *model)
 {
-    if (m_modelDialog)
-        m_modelDialog->takeBackPage();
+    for (const QPointer<SSDPropertyDialog> &dialog : std::as_const(m_boundDialogs)) {
+        if (!dialog)
+            continue;
+        const SAbstractComponent *bound = dialog->page()->boundComponent();
+        const bool ours = bound && std::any_of(m_models.cbegin(), m_models.cend(),
+                                               [bound](const SDeviceModel *m) { return m == bound; });
+        if (model ? bound == model : ours)
+            dialog->takeBackPage();
+    }
 }
 
 SSDPropertyDialogWidget *SDeviceModelWizardCls::modelPropertyWidget() const
@@ -394,6 +402,8 @@ void SDeviceModelWizardCls::prepareModelDialog(const QString &typeNameText)
     m_current->setPropertyType(typeNameText);
     m_current->addVariable(QStringLiteral("isDeviceModelComponent"), QStringLiteral("true"), 0);
     m_modelDialog = SPropertyDialogRegistry::instance()->getPropertyDialogForComponent(m_current);
+    if (m_modelDialog && !m_boundDialogs.contains(m_modelDialog))
+        m_boundDialogs.append(m_modelDialog);
 }
 
 SDeviceModelLookup SDeviceModelWizardCls::findParameterInPages(const QString &keyword) const
@@ -812,11 +822,10 @@ void SDeviceModelWizardCls::slotdeleteSelectedModel()
     if (index < 0)
         return;
     SDeviceModel *model = m_models.takeAt(index);
-    if (model == m_current) {
-        // The page must not keep the model it showed.
-        releaseModelDialog();
+    // No page may keep the model it showed.
+    releaseModelDialog(model);
+    if (model == m_current)
         m_current = nullptr;
-    }
     delete model;
     clearTable();
     if (remaining > 0) {
@@ -929,6 +938,7 @@ bool SDeviceModelWizardCls::onApplyClicked()
     qDeleteAll(library->models());
     library->models().clear();
     const QString homePrefix = deviceModelHome() + QLatin1Char('/');
+    QHash<QString, QHash<QString, bool>> arrayKeywords;
     for (SDeviceModel *model : std::as_const(m_models)) {
         auto *record = new SRouterModel;
         record->setFilePath(model->modelFile);
@@ -941,24 +951,29 @@ bool SDeviceModelWizardCls::onApplyClicked()
             icon = defaultIconOfType(typeNameOfFileType(model->type));
         record->setVariable(new SModVariableEntry(QStringLiteral("GUI-NODE-2D-ICON"), icon, -1));
         record->setVariable(new SModVariableEntry(QStringLiteral("#%BELONGS-TO"), model->belongsTo, -1));
-        // The look-up needs the dialog of the model's type.
-        SDeviceModel *shown = m_current;
-        m_current = model;
-        prepareModelDialog(typeName(model->type));
+        // The look-up reads the catalogue variables of the model's type:
+        // the type's dialog serves unbound, and each keyword is looked up
+        // once per type however many models carry it.
+        const QString type = typeName(model->type);
+        m_modelDialog = SPropertyDialogRegistry::instance()->getPropertyDialog(type);
+        QHash<QString, bool> &arrayOfKeyword = arrayKeywords[type];
         for (const SModVariableEntry *entry : model->variables()) {
             if (entry->keyword == QLatin1String("isDeviceModelComponent"))
                 continue;
-            const bool array = findParameterInPages(entry->keyword).arrayMember;
-            const int index = array || entry->index != 0 ? entry->index : -1;
+            auto known = arrayOfKeyword.constFind(entry->keyword);
+            if (known == arrayOfKeyword.cend())
+                known = arrayOfKeyword.insert(entry->keyword, findParameterInPages(entry->keyword).arrayMember);
+            const int index = *known || entry->index != 0 ? entry->index : -1;
             record->setVariable(new SModVariableEntry(entry->keyword, entry->value, index));
         }
-        m_current = shown;
         library->models().append(record);
     }
-    if (m_current)
+    if (m_current) {
         prepareModelDialog(typeName(m_current->type));
-    else
+    } else {
         releaseModelDialog();
+        m_modelDialog = nullptr;
+    }
 
     QStringList errors;
     if (!library->writeModel(&errors)) {

@@ -119,12 +119,14 @@ private:
     void showCurrentRow();
     void setIconCell(int row, const QString &iconText);
     QString selectedRowName() const;
-    // Gives the borrowed page back unbound before a model it may show goes.
-    void releaseModelDialog();
+    // Gives the pages of the dialogs this editor bound back unbound, every
+    // one or those showing the model, before models they may show go.
+    void releaseModelDialog(const SDeviceModel *model = nullptr);
     void runPropertyDialog(const QString &highlight);
     void reloadOtherScenarioLibraries();
 
     QPointer<SSDPropertyDialog> m_modelDialog;
+    QList<QPointer<SSDPropertyDialog>> m_boundDialogs;
     SDeviceModel *m_current = nullptr;
     QList<SDeviceModel *> m_models;
     QSet<QString> m_modelFiles;

@@ -196,6 +196,7 @@ private slots:
     void deviceAtmIsShownNotOffered();
     void deviceApplyWritesChangedFilesOnly();
     void deviceApplyFailureKeepsTheEditorOpen();
+    void deviceDialogsAreLeftUnbound();
     void deviceParameterRowsAndIndices();
     void devicePropertyDialogFindAndGiveBack();
     void parameterLookup_data();
@@ -453,6 +454,26 @@ void TestModelEditors::deviceApplyFailureKeepsTheEditorOpen()
     const QStringList errors = m_boxes->texts().filter(QStringLiteral("user.device-models"));
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().contains(QStringLiteral("could not be written")));
+}
+
+void TestModelEditors::deviceDialogsAreLeftUnbound()
+{
+    // Showing models of two types binds two dialogs; deleting the model a
+    // dialog shows, or closing the editor, leaves neither bound.
+    SPropertyDialogRegistry *registry = SPropertyDialogRegistry::instance();
+    runEditor<SDeviceModelWizardCls>([&](SDeviceModelWizardCls &editor) {
+        pressModelRow(editor, QStringLiteral("CELL"));
+        pressModelRow(editor, QStringLiteral("MINE"));
+        SSDPropertyDialog *atm = registry->getPropertyDialog(QStringLiteral("ATM"));
+        QVERIFY(atm && atm->page()->boundComponent());
+        pressModelRow(editor, QStringLiteral("CELL"));
+        editor.slotdeleteSelectedModel();
+        QVERIFY(!atm->page()->boundComponent());
+        editor.onApplyClicked();
+    });
+    for (const QString &key : {QStringLiteral("ATM"), QStringLiteral("Device"), QStringLiteral("Switch")})
+        if (SSDPropertyDialog *dialog = registry->getPropertyDialog(key))
+            QVERIFY2(!dialog->page()->boundComponent(), qPrintable(key));
 }
 
 void TestModelEditors::deviceParameterRowsAndIndices()
