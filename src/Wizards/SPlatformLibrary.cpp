@@ -4,6 +4,7 @@
 #include "Manager/BorvaleManagerApp.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SVisualizerApp.h"
+#include "Wizards/SRouterModelLibrary.h"
 #include "Wizards/SToolsetInfo.h"
 
 #include <QDir>
@@ -90,6 +91,13 @@ void SPlatformLibrary::load()
     findPlatformFiles(home + QStringLiteral("/libraries"));
     m_files.append(home + QStringLiteral("/gui/devices/default.platforms"));
     m_files.append(BorvaleManagerApp::userFilePath(QStringLiteral("Toolsets/user.platforms")));
+    // An installation file changed by the user was written to its relative
+    // path under the per-user folder; that copy is read in its place.
+    for (QString &path : m_files) {
+        const QString writable = SRouterModelLibrary::writablePathOf(path);
+        if (writable != path && QFileInfo(writable).isFile())
+            path = writable;
+    }
     // The installation is read-only: every file is only read, and one that
     // cannot be read does not stop the others.
     for (const QString &path : std::as_const(m_files))
@@ -318,17 +326,38 @@ bool SPlatformLibrary::savePlatforms(QList<SPlatform *> &target, const QList<SPl
     bool saved = true;
     for (const QString &path : std::as_const(paths)) {
         const QList<const SPlatform *> list = byFile.value(path);
+        QString destination = path;
         if (isInstallationFile(path)) {
             const auto known = m_installationText.constFind(path);
-            if (known == m_installationText.cend() || *known != platformFileText(list)) {
+            if (known != m_installationText.cend() && *known == platformFileText(list))
+                continue;
+            // The installation stays as shipped: the changed file goes to
+            // its relative path under the per-user folder, read from then on.
+            destination = SRouterModelLibrary::writablePathOf(path);
+            if (destination == path) {
                 saved = false;
                 if (errors)
                     errors->append(QStringLiteral("Platforms of the installation file '%1' were changed and are not saved").arg(path));
+                continue;
             }
-            continue;
+            QDir().mkpath(QFileInfo(destination).absolutePath());
         }
         QString error;
-        if (!writePlatformFile(path, list, &error)) {
+        if (destination != path) {
+            if (writePlatformFile(destination, list, &error)) {
+                for (SPlatform *platform : std::as_const(target))
+                    if (platform && platform->sourceFile == path)
+                        platform->sourceFile = destination;
+                for (QString &file : m_files)
+                    if (file == path)
+                        file = destination;
+                m_installationText.remove(path);
+                continue;
+            }
+        } else if (writePlatformFile(path, list, &error)) {
+            continue;
+        }
+        {
             saved = false;
             platformLibraryLog(error);
             if (errors)

@@ -76,11 +76,11 @@ public:
     // only marked to be rewritten whole by savePlatforms, so one that ends
     // up without platforms holds an empty list rather than vanishing.
     void removeFiles();
-    // Copies the source into the target and writes every file of the user
-    // whole and atomically. Installation files are never written: their
-    // platforms change in memory only, and a record that differs from what
-    // the installation holds is listed in *errors as not saved. Returns
-    // whether everything was saved.
+    // Copies the source into the target and writes every changed file
+    // whole and atomically. Installation files are never written: a changed
+    // one goes to its relative path under the per-user folder, which load
+    // reads in its place from then on. A failure is listed in *errors.
+    // Returns whether everything was saved.
     bool savePlatforms(QList<SPlatform *> &target, const QList<SPlatform *> &source, QStringList *errors = nullptr);
     // The saved form of a list of platforms: UTF-8, one space a level.
     static QByteArray platformFileText(const QList<const SPlatform *> &platforms);

@@ -69,7 +69,7 @@ private slots:
     void emptyAndBrokenFilesAreLeftAlone();
     void readsIso88591Files();
     void savedListReadsBackEqual();
-    void installationRecordsAreNeverWritten();
+    void changedInstallationFilesGoToTheUserFolder();
     void copiesRepointTheirUsers();
 
 private:
@@ -213,7 +213,7 @@ void TestPlatformLibrary::savedListReadsBackEqual()
     SPlatformLibrary::deletePlatforms(source);
 }
 
-void TestPlatformLibrary::installationRecordsAreNeverWritten()
+void TestPlatformLibrary::changedInstallationFilesGoToTheUserFolder()
 {
     writeFile(userFile(), "<platforms><platform name=\"Mine\"/></platforms>");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Duplicate platform name")));
@@ -222,8 +222,10 @@ void TestPlatformLibrary::installationRecordsAreNeverWritten()
     library.load();
 
     // The editor's Apply: a copy is edited, the files are marked, the list
-    // saved. Renaming an installation platform stays in memory and is
-    // reported; removing the user's only platform leaves an empty list.
+    // saved. A renamed installation platform goes to the installation
+    // file's relative path in the per-user folder (the installation is
+    // untouched, as cleanup checks); removing the user's only platform
+    // leaves an empty list.
     QList<SPlatform *> edited;
     SPlatformLibrary::assignPlatforms(edited, library.platforms());
     findPlatformByName(edited, QStringLiteral("Shared"))->name = QStringLiteral("Renamed");
@@ -233,12 +235,22 @@ void TestPlatformLibrary::installationRecordsAreNeverWritten()
     }
     library.removeFiles();
     QStringList errors;
-    QVERIFY(!library.savePlatforms(library.platformList(), edited, &errors));
-    QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.first().contains(QLatin1String("shared.platforms")));
+    QVERIFY2(library.savePlatforms(library.platformList(), edited, &errors), qPrintable(errors.join(u'\n')));
     QVERIFY(library.platformByName(QStringLiteral("Renamed")));
     QCOMPARE(contentOf(userFile()), QByteArray("<platforms/>\n"));
+    const QString copy = QDir::homePath() + QStringLiteral("/.kelioUserDir/kelio_5_1/libraries/shared.platforms");
+    QVERIFY(contentOf(copy).contains("name=\"Renamed\""));
+    QVERIFY(library.files().contains(copy));
     SPlatformLibrary::deletePlatforms(edited);
+
+    // After a restart the copy is read in the installation file's place.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Duplicate platform name")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Duplicate platform name")));
+    SPlatformLibrary restarted;
+    restarted.load();
+    QVERIFY(restarted.platformByName(QStringLiteral("Renamed")));
+    QVERIFY(!restarted.platformByName(QStringLiteral("Shared")));
+    QVERIFY(!restarted.files().contains(kTree + QStringLiteral("/libraries/shared.platforms")));
 }
 
 void TestPlatformLibrary::copiesRepointTheirUsers()

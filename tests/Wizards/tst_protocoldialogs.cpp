@@ -100,12 +100,18 @@ void TestProtocolDialogs::neighbourRows()
 
 void TestProtocolDialogs::antennaModelFileText()
 {
-    SAntennaModelWizard wizard;
-    QTimer::singleShot(0, &wizard, [&wizard] {
-        wizard.fileEdit()->setText(QStringLiteral("other.antenna-models"));
-        wizard.accept();
-    });
-    QCOMPARE(wizard.importFile(QStringLiteral("first.antenna-models")), QStringLiteral("other.antenna-models"));
+    // Closing without OK gives back the text the editor was given; OK the
+    // file it ends on.
+    {
+        SAntennaModelWizard wizard;
+        QTimer::singleShot(0, &wizard, [&wizard] { wizard.reject(); });
+        QCOMPARE(wizard.execWithFile(QStringLiteral("first.antenna-models")), QStringLiteral("first.antenna-models"));
+    }
+    {
+        SAntennaModelWizard wizard;
+        QTimer::singleShot(0, &wizard, [&wizard] { wizard.okButton->click(); });
+        QCOMPARE(wizard.execWithFile(QStringLiteral("first.antenna-models")), QStringLiteral("first.antenna-models"));
+    }
 }
 
 void TestProtocolDialogs::nodeSelection_data()

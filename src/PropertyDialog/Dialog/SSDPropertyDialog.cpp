@@ -137,6 +137,27 @@ void SSDPropertyDialog::setComponent(SAbstractComponent *component)
     m_buttons->apply->setEnabled(false);
 }
 
+SSDPropertyDialogWidget *SSDPropertyDialog::lendPage(QWidget *borrower)
+{
+    m_page->initializeSearchWidget();
+    m_page->setParent(borrower);
+    return m_page;
+}
+
+void SSDPropertyDialog::takeBackPage()
+{
+    // Reparenting takes the page out of the borrower's layouts.
+    if (m_page->parentWidget() != this)
+        m_page->setParent(this);
+    m_buttons->mainLayout->removeWidget(m_page);
+    m_buttons->mainLayout->insertWidget(0, m_page);
+    if (QWidget *bar = m_page->searchWidget())
+        bar->hide();
+    m_page->releaseComponent();
+    m_page->show();
+    m_buttons->apply->setEnabled(false);
+}
+
 void SSDPropertyDialog::setComponents(const QList<SAbstractComponent *> &components)
 {
     m_buttons->mainLayout->removeWidget(m_page);

@@ -28,6 +28,12 @@ public:
     void valueChanged(SVariable *variable, SModVariableEntry *entry) override;
 
     void setComponent(SAbstractComponent *component);
+    // Lends the page to another window, which shows it in its own layout;
+    // edits on it still reach this dialog. takeBackPage puts it back above
+    // the buttons, bound to nothing, its search bar hidden: call it before
+    // the borrower or the element bound meanwhile goes away.
+    SSDPropertyDialogWidget *lendPage(QWidget *borrower);
+    void takeBackPage();
     void setComponents(const QList<SAbstractComponent *> &components);
 
     const QList<QPointer<SSDCustomTableWidgetPropEditor>> &tableWidgetList() const;

@@ -84,6 +84,9 @@ public:
     // Binds the page to one element: builds its sub-component pages and
     // forgets those of the previous binding.
     void setComponent(SAbstractComponent *component);
+    // Forgets the bound element and its pending edits, so that nothing of
+    // the page refers to it once it is gone.
+    void releaseComponent();
     // Binds the page to a group; the first element stands for the group.
     void setComponents(const QList<SAbstractComponent *> &components);
 

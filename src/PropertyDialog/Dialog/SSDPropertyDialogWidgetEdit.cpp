@@ -1140,6 +1140,22 @@ void SSDPropertyDialogWidget::setInterfacesEnabled(bool enabled)
     }
 }
 
+void SSDPropertyDialogWidget::releaseComponent()
+{
+    d->searchHits.clear();
+    d->currentSearchHit = 0;
+    clearPending();
+    clearArrayValues();
+    if (d->groupEditor)
+        releaseGroupComponents();
+    d->groupEditor = false;
+    clearComponentKeyHash();
+    d->boundComponent = nullptr;
+    for (auto it = d->variablesByKey.cbegin(); it != d->variablesByKey.cend(); ++it)
+        for (SVariable *variable : it.value())
+            variable->setComponent(nullptr);
+}
+
 void SSDPropertyDialogWidget::setComponent(SAbstractComponent *component)
 {
     // The hits point at tree items and parameters that binding may delete.

@@ -201,7 +201,7 @@ void SSDAntennaModelPropEditor::setEditorFocus()
 void SSDAntennaModelPropEditor::slotAntennaButtonClicked()
 {
     SAntennaModelWizard wizard(mainWindow());
-    setValue(wizard.importFile(lineEdit()->text()));
+    setValue(wizard.execWithFile(lineEdit()->text()));
     if (wizard.result() == QDialog::Accepted)
         if (S3DVisualizerScenario *scenario = currentScenario())
             scenario->configGlobal();

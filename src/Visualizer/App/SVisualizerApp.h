@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QPoint>
 #include <QStringList>
 
@@ -19,6 +20,7 @@ class S3DGui;
 class S3DVisualizerScenario;
 class SSplitViewWidget;
 class SAbstractComponent;
+class SDeviceModelWizardCls;
 class SFunctionProfile;
 class SGuiStates;
 class SVisualizerHost;
@@ -367,6 +369,8 @@ private:
     qint64 m_runStamp = 0;
 
     QList<S3DVisualizerScenario *> m_scenarios;
+    // The Device Model Editor last opened; it lives until the next opening.
+    QPointer<SDeviceModelWizardCls> m_deviceModelEditor;
     int m_currentIndex = 0;
     int m_closingIndex = -1;
     S3DVisualizerScenario *m_previousScenario = nullptr;

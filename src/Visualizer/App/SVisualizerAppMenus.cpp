@@ -21,6 +21,9 @@
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/Views/SCameraControlDialog.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Wizards/SAntennaModelWizard.h"
+#include "Wizards/SDeviceModelWizardCls.h"
+#include "Wizards/SHierarchyModelWizard.h"
 #include "Wizards/SMulticast.h"
 
 #include <QAction>
@@ -44,9 +47,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.MN.Tools.Settings"),            // preferences
         QStringLiteral("V3D.TB.kelioVirtualNodeMap"),       // emulation dialogs
         QStringLiteral("V3D.TB.kelioAdvancedEmulation"),
-        QStringLiteral("V3D.MN.Tools.AntennaModelEditor"),  // model editors
-        QStringLiteral("V3D.MN.Tools.NetworkObject"),
-        QStringLiteral("V3D.MN.Tools.HierarchyModel"),
         QStringLiteral("V3D.MN.Tools.CreateGroupALE"),      // ALE group editor
         QStringLiteral("V3D.MN.SynchronizerMenu"),          // synchronizer
         QStringLiteral("V3D.MN.SynchronizerExisting"),
@@ -78,11 +78,37 @@ void SVisualizerApp::slotDynamicStatistics()
     SConfigureMenuEventHandler::instance()->showNodeDynamicStatistics();
 }
 void SVisualizerApp::slotPreferences() {}
-void SVisualizerApp::slot1AntennaButtonClicked() {}
-// When its editor lands: raise an open one, create one only when none is
-// open, and release a closed one, so unsaved edits are never thrown away.
-void SVisualizerApp::slotNetworkObjectModelEditor() {}
-void SVisualizerApp::slotHierarchyModelEditor() {}
+void SVisualizerApp::slot1AntennaButtonClicked()
+{
+    // Like the scenario-level settings, the model editors work on the
+    // current scenario and open nothing without one.
+    if (!currentScenario())
+        return;
+    SAntennaModelWizard wizard(BUFMainWindow::existingInstance());
+    wizard.execWithFile(QString());
+}
+
+void SVisualizerApp::slotNetworkObjectModelEditor()
+{
+    if (!currentScenario())
+        return;
+    // An open editor is raised rather than replaced, so unsaved edits are
+    // never thrown away; a closed one is released for the new one.
+    if (m_deviceModelEditor && m_deviceModelEditor->isVisible()) {
+        m_deviceModelEditor->raise();
+        m_deviceModelEditor->activateWindow();
+        return;
+    }
+    delete m_deviceModelEditor.data();
+    m_deviceModelEditor = new SDeviceModelWizardCls(BUFMainWindow::existingInstance());
+}
+
+void SVisualizerApp::slotHierarchyModelEditor()
+{
+    if (!currentScenario())
+        return;
+    SHierarchyModelWizard wizard(BUFMainWindow::existingInstance());
+}
 void SVisualizerApp::slotSynchronizerScenWizard() {}
 void SVisualizerApp::slotSynchronizerExistingScenWizard() {}
 void SVisualizerApp::slotLanuchKelioVirtualNodeMappingWidget() {}

@@ -1482,6 +1482,11 @@ SRouterModelLibrary *S3DVisualizerScenario::routerModelLibrary()
     return m_routerModelLibrary.get();
 }
 
+void S3DVisualizerScenario::forgetRouterModelLibrary()
+{
+    m_routerModelLibrary.reset();
+}
+
 void S3DVisualizerScenario::refreshNodeDisplayPositions(bool once)
 {
     applyPendingPedestrianPlacement();

@@ -245,6 +245,10 @@ public:
     // The library when something has asked for it; a save writes no
     // library nobody loaded.
     SRouterModelLibrary *loadedRouterModelLibrary() const { return m_routerModelLibrary.get(); }
+    // Drops the library so that the next use reads the files again: after
+    // another scenario's editor rewrote them, this scenario's older copy
+    // must not write them back.
+    void forgetRouterModelLibrary();
 
     // Positions after loading.
     void refreshNodeDisplayPositions(bool once = false);
