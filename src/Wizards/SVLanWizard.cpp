@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Kelio");
+const QString kVLanWizardTitle = QStringLiteral("Kelio");
 
 // An installation file: the folder KELIO_HOME names, else the bare path
 // after telling the user the variable is missing.
@@ -28,7 +28,7 @@ QString homeFile(QWidget *parent, const QString &path)
 {
     const QString home = qEnvironmentVariable("KELIO_HOME");
     if (home.isEmpty())
-        SMessageBox::critical(parent, kTitle,
+        SMessageBox::critical(parent, kVLanWizardTitle,
                               QStringLiteral("Incorrect %1_HOME! Please check %1_HOME.").arg(QLatin1String("KELIO")));
     return home + path;
 }
@@ -370,7 +370,7 @@ void SVLanWizard::slotOnListItemChanged(QListWidgetItem *item)
         id = 0;
     if (id < 1 || id > 4094) {
         setItemId(item, oldId);
-        SMessageBox::critical(this, kTitle,
+        SMessageBox::critical(this, kVLanWizardTitle,
                               QStringLiteral("Incorrect VLan ID! VLAN Id should be in the range of 1 - 4094"));
         return;
     }
@@ -379,7 +379,7 @@ void SVLanWizard::slotOnListItemChanged(QListWidgetItem *item)
         const QListWidgetItem *other = listWidget->item(row);
         if (other != item && other->text().trimmed() == text) {
             setItemId(item, oldId);
-            SMessageBox::critical(this, kTitle, QStringLiteral("VLAN Id should not be repeated"));
+            SMessageBox::critical(this, kVLanWizardTitle, QStringLiteral("VLAN Id should not be repeated"));
             applyButton->setEnabled(true);
             return;
         }
@@ -488,7 +488,7 @@ void SVLanWizard::slotOnApplyClicked()
 {
     m_applyPassed = checkPortCoverage();
     if (!m_applyPassed) {
-        SMessageBox::critical(this, kTitle, QStringLiteral("All the Ports must be a member of at least one VLAN"));
+        SMessageBox::critical(this, kVLanWizardTitle, QStringLiteral("All the Ports must be a member of at least one VLAN"));
         return;
     }
     if (m_switch) {

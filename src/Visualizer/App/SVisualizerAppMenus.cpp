@@ -21,6 +21,7 @@
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/Views/SCameraControlDialog.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Wizards/SAleWizard.h"
 #include "Wizards/SMulticast.h"
 
 #include <QAction>
@@ -48,7 +49,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.MN.Tools.NetworkObject"),
         QStringLiteral("V3D.MN.Tools.HierarchyModel"),
         QStringLiteral("V3D.MN.Tools.CreateGroupMulticast"), // multicast group editor
-        QStringLiteral("V3D.MN.Tools.CreateGroupALE"),      // ALE group editor
         QStringLiteral("V3D.MN.SynchronizerMenu"),          // synchronizer
         QStringLiteral("V3D.MN.SynchronizerExisting"),
         QStringLiteral("V3D.MN.JoinFederationMenu"),
@@ -326,7 +326,7 @@ void SVisualizerApp::slotCreateGroupALE()
                               tr("Please create nodes on the canvas"), QMessageBox::Ok);
         return;
     }
-    // The ALE group editor comes with the protocol editors.
+    SAleWizard wizard(BUFMainWindow::existingInstance());
 }
 
 void SVisualizerApp::slotSetCommunicationInterval()
