@@ -278,6 +278,7 @@ void SLink16GatewayDialog::setFilePath(const QString &folder)
     if (!SLink16TableFile::folderDefaults(folder, QStringLiteral(".link16-gateway"), &base, &name))
         return;
     m_baseFolder = base;
+    m_scenarioFolder = QFileInfo(folder).canonicalFilePath();
     if (lineEdit_filename->text().isEmpty())
         lineEdit_filename->setText(name);
 }
@@ -290,7 +291,7 @@ int SLink16GatewayDialog::loadAndExec()
 
 void SLink16GatewayDialog::readFile(const QString &name)
 {
-    const QString path = SLink16TableFile::existingFile(name, m_baseFolder);
+    const QString path = SLink16TableFile::existingFile(name, m_scenarioFolder);
     if (path.isEmpty())
         return;
     QStringList lines;
@@ -306,7 +307,7 @@ void SLink16GatewayDialog::readFile(const QString &name)
 
 void SLink16GatewayDialog::on_buttonBox_accepted()
 {
-    if (SLink16TableFile::save(this, lineEdit_filename, m_baseFolder, QStringLiteral("untitled.link16-gateway"),
+    if (SLink16TableFile::save(this, lineEdit_filename, m_scenarioFolder, m_baseFolder, QStringLiteral("untitled.link16-gateway"),
                                tr("Link 16 Gateway File (*.link16-gateway)"), m_model->fileText()))
         accept();
 }

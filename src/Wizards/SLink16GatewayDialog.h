@@ -84,6 +84,7 @@ public:
     QString fileName() const;
     void setFilePath(const QString &folder);
     QString baseFolder() const { return m_baseFolder; }
+    QString scenarioFolder() const { return m_scenarioFolder; }
     // Reads the file in the box and runs the dialog modally; its result.
     int loadAndExec();
     void readFile(const QString &name);
@@ -105,4 +106,6 @@ private:
     QAction *m_deleteAction = nullptr;
     QAction *m_selectAllAction = nullptr;
     QString m_baseFolder;
+    // The scenario's own folder: relative names are taken from there.
+    QString m_scenarioFolder;
 };

@@ -44,19 +44,21 @@ QStringList SLink16TableFile::lineParts(const QString &line)
     return line.split(blanks, Qt::KeepEmptyParts);
 }
 
-QString SLink16TableFile::existingFile(const QString &name, const QString &baseFolder)
+QString SLink16TableFile::resolve(const QString &name, const QString &scenarioFolder)
 {
-    if (name.isEmpty())
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
         return QString();
-    const QFileInfo named(name);
-    if (named.isAbsolute() && named.exists())
-        return named.absoluteFilePath();
-    if (!baseFolder.isEmpty()) {
-        const QFileInfo inBase(baseFolder + QLatin1Char('/') + named.fileName());
-        if (!named.fileName().isEmpty() && inBase.exists())
-            return inBase.canonicalFilePath();
-    }
-    return QString();
+    if (QFileInfo(trimmed).isAbsolute())
+        return QDir::cleanPath(trimmed);
+    // Relative to the scenario, never to wherever the program was started.
+    return scenarioFolder.isEmpty() ? QString() : QDir::cleanPath(scenarioFolder + QLatin1Char('/') + trimmed);
+}
+
+QString SLink16TableFile::existingFile(const QString &name, const QString &scenarioFolder)
+{
+    const QString path = resolve(name, scenarioFolder);
+    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
 }
 
 bool SLink16TableFile::readUsedLines(const QString &path, QStringList *lines, QString *problem)
@@ -86,25 +88,11 @@ bool SLink16TableFile::writeFile(const QString &path, const QByteArray &content,
     return true;
 }
 
-QString SLink16TableFile::saveTarget(const QString &boxText, const QString &baseFolder)
+bool SLink16TableFile::save(QWidget *parent, QLineEdit *box, const QString &scenarioFolder,
+                            const QString &baseFolder, const QString &proposal, const QString &filter,
+                            const QByteArray &content)
 {
-    const QString trimmed = boxText.trimmed();
-    if (trimmed.isEmpty())
-        return QString();
-    const QFileInfo named(trimmed);
-    if (!baseFolder.isEmpty()) {
-        const QString base = QFileInfo(baseFolder).canonicalFilePath();
-        if (named.fileName().isEmpty())
-            return QString();
-        return (base.isEmpty() ? baseFolder : base) + QLatin1Char('/') + named.fileName();
-    }
-    return named.isAbsolute() ? trimmed : QString();
-}
-
-bool SLink16TableFile::save(QWidget *parent, QLineEdit *box, const QString &baseFolder, const QString &proposal,
-                            const QString &filter, const QByteArray &content)
-{
-    QString target = saveTarget(box->text(), baseFolder);
+    QString target = resolve(box->text(), scenarioFolder);
     for (;;) {
         if (!target.isEmpty()) {
             QString problem;
@@ -666,6 +654,7 @@ void SLink16SlotDialog::setFilePath(const QString &folder)
     if (!SLink16TableFile::folderDefaults(folder, QStringLiteral(".slot"), &base, &name))
         return;
     m_baseFolder = base;
+    m_scenarioFolder = QFileInfo(folder).canonicalFilePath();
     if (lineEdit_filename->text().isEmpty())
         lineEdit_filename->setText(name);
 }
@@ -689,7 +678,7 @@ int SLink16SlotDialog::setOwner(SAbstractComponent *owner)
 
 void SLink16SlotDialog::readFile(const QString &name)
 {
-    const QString path = SLink16TableFile::existingFile(name, m_baseFolder);
+    const QString path = SLink16TableFile::existingFile(name, m_scenarioFolder);
     if (path.isEmpty())
         return;
     QStringList lines;
@@ -708,7 +697,7 @@ void SLink16SlotDialog::on_buttonBox_accepted()
 {
     // Accepted only once the file is written: the caller then takes a name
     // that holds the table.
-    if (SLink16TableFile::save(this, lineEdit_filename, m_baseFolder, QStringLiteral("untitled.slot"),
+    if (SLink16TableFile::save(this, lineEdit_filename, m_scenarioFolder, m_baseFolder, QStringLiteral("untitled.slot"),
                                tr("Link 16 Time Slot Allocation File (*.slot)"), m_model->fileText()))
         accept();
 }

@@ -23,22 +23,20 @@ namespace SLink16TableFile {
 QStringList usedLines(const QString &text);
 // A line split at every run of white space, empty parts kept.
 QStringList lineParts(const QString &line);
-// The file a name stands for: an absolute name that exists, else the name's
-// file-name part in the base folder when that exists; empty otherwise. A
-// relative name never resolves against the process's folder.
-QString existingFile(const QString &name, const QString &baseFolder);
+// The path a name stands for: an absolute name as it is, a relative one in
+// the scenario's folder (never the process's); empty without a folder.
+QString resolve(const QString &name, const QString &scenarioFolder);
+// The resolved path when that file exists; empty otherwise.
+QString existingFile(const QString &name, const QString &scenarioFolder);
 // The used lines of a regular file; false with *problem for anything else.
 bool readUsedLines(const QString &path, QStringList *lines, QString *problem);
 // Writes the file whole or not at all; false with *problem.
 bool writeFile(const QString &path, const QByteArray &content, QString *problem);
-// Where OK saves: the base folder with the box's file-name part, or an
-// absolute name when there is no base folder; empty when neither.
-QString saveTarget(const QString &boxText, const QString &baseFolder);
 // Saves the content where the box says, asking for another name (and
 // telling why) until a write commits; the box then names the file written.
 // False when the user cancels the save-file dialog: nothing was written.
-bool save(QWidget *parent, QLineEdit *box, const QString &baseFolder, const QString &proposal,
-          const QString &filter, const QByteArray &content);
+bool save(QWidget *parent, QLineEdit *box, const QString &scenarioFolder, const QString &baseFolder,
+          const QString &proposal, const QString &filter, const QByteArray &content);
 // The base folder and default name for a scenario folder: the folder's
 // parent, and "<parent>/<folder name><suffix>".
 bool folderDefaults(const QString &folder, const QString &suffix, QString *baseFolder, QString *defaultName);
@@ -147,6 +145,7 @@ public:
     // box gets "<parent>/<folder>.slot".
     void setFilePath(const QString &folder);
     QString baseFolder() const { return m_baseFolder; }
+    QString scenarioFolder() const { return m_scenarioFolder; }
     // Loads the owner's NPG data and the file in the box, then runs the
     // dialog modally; the dialog's result.
     int setOwner(SAbstractComponent *owner);
@@ -172,6 +171,8 @@ private:
     QAction *m_deleteAction = nullptr;
     QAction *m_selectAllAction = nullptr;
     QString m_baseFolder;
+    // The scenario's own folder: relative names are taken from there.
+    QString m_scenarioFolder;
     QPointer<SAbstractComponent> m_owner;
 };
 
