@@ -176,7 +176,16 @@ QString SNpgEditor::escapeXml(const QString &text)
         case '>': escaped += QLatin1String("&gt;"); break;
         case '\'': escaped += QLatin1String("&apos;"); break;
         case '"': escaped += QLatin1String("&quot;"); break;
-        default: escaped += c;
+        // A reader turns these into blanks inside an attribute: kept as
+        // references, a name reads back as it was typed.
+        case '\t': escaped += QLatin1String("&#9;"); break;
+        case '\n': escaped += QLatin1String("&#10;"); break;
+        case '\r': escaped += QLatin1String("&#13;"); break;
+        default:
+            // No XML file can hold these: left out rather than making the
+            // whole file unreadable.
+            if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
+                escaped += c;
         }
     }
     return escaped;
