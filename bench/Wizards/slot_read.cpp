@@ -38,8 +38,7 @@ void BM_SlotRead(benchmark::State &state)
         QStringList lines;
         QString problem;
         SLink16TableFile::readUsedLines(path, &lines, &problem);
-        for (int i = 0; i < lines.size(); ++i)
-            model.setRowFromLine(i, lines.at(i));
+        model.loadLines(lines);
         benchmark::DoNotOptimize(model.rowCount());
     }
 }

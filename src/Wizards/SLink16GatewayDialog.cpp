@@ -158,6 +158,23 @@ void SLink16GatewayModel::resetRows(int count)
     endResetModel();
 }
 
+void SLink16GatewayModel::loadLines(const QStringList &lines)
+{
+    QList<SLink16GatewayRow> rows(10);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i >= rows.size())
+            rows.resize(i + 1);
+        SLink16GatewayRow &target = rows[i];
+        const bool wasComplete = target.state() == 2;
+        target.fromLine(lines.at(i));
+        if (!wasComplete && target.state() == 2)
+            rows.append(SLink16GatewayRow());
+    }
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
 QByteArray SLink16GatewayModel::fileText() const
 {
     QString text;
@@ -300,9 +317,7 @@ void SLink16GatewayDialog::readFile(const QString &name)
         SMessageBox::warning(this, QStringLiteral("Kelio"), problem, QMessageBox::Ok);
         return;
     }
-    m_model->resetRows();
-    for (int i = 0; i < lines.size(); ++i)
-        m_model->setRowFromLine(i, lines.at(i));
+    m_model->loadLines(lines);
 }
 
 void SLink16GatewayDialog::on_buttonBox_accepted()

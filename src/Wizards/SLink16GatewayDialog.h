@@ -51,6 +51,8 @@ public:
     SLink16GatewayRow *rowAt(int row);
     void setRowFromLine(int row, const QString &line);
     void resetRows(int count = 10);
+    // Ten blank rows, then the lines from row 0, told to the view once.
+    void loadLines(const QStringList &lines);
     QByteArray fileText() const;
 
 private:

@@ -398,6 +398,22 @@ void SLink16SlotModel::setRows(const QList<SLink16SlotRow> &rows)
     endResetModel();
 }
 
+void SLink16SlotModel::loadLines(const QStringList &lines)
+{
+    QList<SLink16SlotRow> rows(10);
+    rows.reserve(lines.size() * 2 + 10);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i >= rows.size())
+            rows.resize(i + 1);
+        SLink16SlotRow &target = rows[i];
+        const bool wasComplete = target.state() == 2;
+        target.fromLine(lines.at(i), m_names);
+        if (!wasComplete && target.state() == 2)
+            rows.append(SLink16SlotRow());
+    }
+    setRows(rows);
+}
+
 QByteArray SLink16SlotModel::fileText() const
 {
     QString text;
@@ -688,9 +704,7 @@ void SLink16SlotDialog::readFile(const QString &name)
         return;
     }
     // What an earlier file left in rows past this one's lines is not kept.
-    m_model->resetRows();
-    for (int i = 0; i < lines.size(); ++i)
-        m_model->setRowFromLine(i, lines.at(i));
+    m_model->loadLines(lines);
 }
 
 void SLink16SlotDialog::on_buttonBox_accepted()

@@ -94,6 +94,9 @@ public:
     void resetRows(int count = 10);
     // Every row replaced at once.
     void setRows(const QList<SLink16SlotRow> &rows);
+    // Ten blank rows, then the lines from row 0 as setRowFromLine reads
+    // them one after another; the view hears of it once.
+    void loadLines(const QStringList &lines);
     const QList<SLink16SlotRow> &rows() const { return m_rows; }
     QByteArray fileText() const;
 
