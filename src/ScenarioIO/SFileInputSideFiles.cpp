@@ -1150,9 +1150,11 @@ void SFileInputHandler::parseLink16Npg()
         if (targets.isEmpty() || parts.size() < 3)
             continue;
         bool ok = false;
-        const int index = parts.at(parts.size() - 3).toInt(&ok, 10);
-        if (!ok)
+        // The table is keyed by NPG number - 1, as the writer and the editor expect.
+        const int number = parts.at(parts.size() - 3).toInt(&ok, 10);
+        if (!ok || number < 1)
             continue;
+        const int index = number - 1;
         QSet<qint32> members;
         bool afterThru = false;
         bool havePrevious = false;

@@ -1,49 +1,99 @@
 #include "Wizards/SBSDialogWizard.h"
 
-#include <QDialogButtonBox>
-#include <QHeaderView>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
 #include <QPushButton>
-#include <QSet>
-#include <QTableWidget>
 #include <QVBoxLayout>
+
+SBSInfoWidget::SBSInfoWidget(const QString &text, bool ticked, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+{
+    m_checkBox = new QCheckBox(this);
+    m_checkBox->setChecked(ticked);
+    m_label = new QLabel(text, this);
+    m_layout = new QHBoxLayout(this);
+    m_layout->addWidget(m_checkBox);
+    m_layout->addWidget(m_label);
+    m_layout->addStretch(2);
+    enableDisableLabel();
+    createConnections();
+}
+
+bool SBSInfoWidget::isTicked() const
+{
+    return m_checkBox->isChecked();
+}
+
+void SBSInfoWidget::createConnections()
+{
+    connect(m_checkBox, &QCheckBox::clicked, this, &SBSInfoWidget::enableDisableLabel, Qt::UniqueConnection);
+}
+
+void SBSInfoWidget::enableDisableLabel()
+{
+    m_label->setEnabled(m_checkBox->isChecked());
+}
 
 SBSDialogWizard::SBSDialogWizard(const QStringList &candidates, QStringList *result, const QString &current,
                                  QWidget *parent)
     : QDialog(parent)
     , m_result(result)
+    , m_value(current)
 {
     setObjectName(QStringLiteral("bsDialog"));
     setWindowTitle(tr("Neighbouring Base Stations"));
-    auto *layout = new QVBoxLayout(this);
-    m_table = new QTableWidget(int(candidates.size()), 1, this);
-    m_table->setObjectName(QStringLiteral("tableWidget"));
-    m_table->setHorizontalHeaderLabels({tr("Channel-LAC-Cell Id")});
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->verticalHeader()->hide();
-    // The value lists the ticked entries separated by blanks.
-    const QStringList named = current.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QSet<QString> ticked(named.cbegin(), named.cend());
-    for (int row = 0; row < candidates.size(); ++row) {
-        auto *item = new QTableWidgetItem(candidates.at(row));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(ticked.contains(candidates.at(row)) ? Qt::Checked : Qt::Unchecked);
-        m_table->setItem(row, 0, item);
+    setWindowIcon(QIcon(qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/icons/3DGUI/blankLogoTransparent.png")));
+    resize(250, 100);
+    m_grid = new QGridLayout(this);
+    m_panel = new QFrame(this);
+    m_panel->setFrameShape(QFrame::Box);
+    m_panelLayout = new QVBoxLayout(m_panel);
+    m_grid->addWidget(m_panel, 0, 0, 5, 6);
+    m_okButton = new QPushButton(tr("Ok"), this);
+    m_okButton->setFixedSize(60, 25);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_cancelButton->setFixedSize(60, 25);
+    m_grid->addWidget(m_okButton, 5, 0, 1, 3);
+    m_grid->addWidget(m_cancelButton, 5, 3, 1, 3);
+
+    // The value names its stations separated by single blanks; written
+    // values end with one.
+    const QStringList pieces = current.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    for (const QString &candidate : candidates) {
+        bool ticked = false;
+        for (const QString &piece : pieces)
+            if (piece.compare(candidate, Qt::CaseInsensitive) == 0)
+                ticked = true;
+        m_lastRow = new SBSInfoWidget(candidate, ticked, m_panel);
+        m_panelLayout->addWidget(m_lastRow);
+        m_rows.append(m_lastRow);
     }
-    layout->addWidget(m_table);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_okButton = buttons->button(QDialogButtonBox::Ok);
-    layout->addWidget(buttons);
-    connect(m_okButton, &QPushButton::clicked, this, &SBSDialogWizard::slotOnOkClicked);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    createConnections();
 }
 
 SBSDialogWizard::~SBSDialogWizard() = default;
 
-void SBSDialogWizard::slotOnOkClicked()
+void SBSDialogWizard::createConnections()
+{
+    connect(m_okButton, &QPushButton::clicked, this, &SBSDialogWizard::AcceptDialog, Qt::UniqueConnection);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SBSDialogWizard::RejectDialog, Qt::UniqueConnection);
+}
+
+void SBSDialogWizard::AcceptDialog()
 {
     if (m_result)
-        for (int row = 0; row < m_table->rowCount(); ++row)
-            if (QTableWidgetItem *item = m_table->item(row, 0); item && item->checkState() == Qt::Checked)
-                m_result->append(item->text());
+        for (const SBSInfoWidget *row : std::as_const(m_rows))
+            if (row->isTicked())
+                m_result->append(row->text());
     accept();
+}
+
+void SBSDialogWizard::RejectDialog()
+{
+    reject();
 }

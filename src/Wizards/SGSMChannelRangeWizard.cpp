@@ -2,8 +2,10 @@
 
 #include "Manager/SMessageBox.h"
 
-#include <QDialogButtonBox>
-#include <QLabel>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,43 +16,79 @@ SGSMChannelRangeWizard::SGSMChannelRangeWizard(const QString &current, QString *
 {
     setObjectName(QStringLiteral("gsmChannelRange"));
     setWindowTitle(tr("Channel Range"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Channel range (first-last):"), this));
-    m_edit = new QLineEdit(current, this);
+    setWindowIcon(QIcon(qEnvironmentVariable("KELIO_HOME") + QStringLiteral("/gui/icons/3DGUI/blankLogoTransparent.png")));
+    resize(190, 100);
+    m_grid = new QGridLayout(this);
+    m_panel = new QFrame(this);
+    m_panel->setFrameShape(QFrame::Box);
+    m_panelLayout = new QHBoxLayout(m_panel);
+    m_edit = new QLineEdit(current, m_panel);
     m_edit->setObjectName(QStringLiteral("rangeEdit"));
-    layout->addWidget(m_edit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_okButton = buttons->button(QDialogButtonBox::Ok);
-    layout->addWidget(buttons);
-    connect(m_okButton, &QPushButton::clicked, this, &SGSMChannelRangeWizard::slotOnOkClicked);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_panelLayout->addWidget(m_edit);
+    m_grid->addWidget(m_panel, 0, 0, 5, 6);
+    m_okButton = new QPushButton(tr("Ok"), this);
+    m_okButton->setFixedSize(60, 25);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_cancelButton->setFixedSize(60, 25);
+    m_grid->addWidget(m_okButton, 5, 0, 1, 3);
+    m_grid->addWidget(m_cancelButton, 5, 3, 1, 3);
+    m_edit->selectAll();
+    m_edit->setFocus();
+    createConnections();
 }
 
 SGSMChannelRangeWizard::~SGSMChannelRangeWizard() = default;
 
-bool SGSMChannelRangeWizard::isValidRange(const QString &text)
+QString SGSMChannelRangeWizard::rangeProblem(const QString &text, QString *normalised)
 {
-    const QStringList parts = text.trimmed().split(QLatin1Char('-'), Qt::KeepEmptyParts);
-    if (parts.size() != 2)
-        return false;
-    bool firstOk = false;
-    bool lastOk = false;
-    const int first = parts.at(0).trimmed().toInt(&firstOk);
-    const int last = parts.at(1).trimmed().toInt(&lastOk);
-    return firstOk && lastOk && first >= 0 && last >= 0 && first < 32767 && last < 32767 && first % 2 == 0
-           && last % 2 == 1 && first < last;
+    const QStringList pieces = text.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (pieces.size() != 2)
+        return tr("Syntax entered for range is improper. for example: 0-3");
+    bool ok = false;
+    const int first = pieces.at(0).toInt(&ok, 10);
+    if (!ok)
+        return tr("Entered text must be an integer");
+    if (first % 2 != 0)
+        return tr("First range entered must be even number.");
+    if (first > 32767)
+        return tr("First range entered should be smaller than 32767.");
+    const int last = pieces.at(1).toInt(&ok, 10);
+    if (!ok)
+        return tr("Entered text must be an interger");
+    if (last % 2 == 0)
+        return tr("Second range entered must be an odd number.");
+    if (last > 32767)
+        return tr("Second range entered should be smaller than 32767.");
+    if (normalised)
+        *normalised = QStringLiteral("%1-%2").arg(first).arg(last);
+    return QString();
 }
 
-void SGSMChannelRangeWizard::slotOnOkClicked()
+void SGSMChannelRangeWizard::createConnections()
 {
-    const QString text = m_edit->text().trimmed();
-    if (!isValidRange(text)) {
-        SMessageBox::warning(this, QStringLiteral("Kelio"),
-                             tr("Enter the channel range as first-last: an even first channel, an odd last "
-                                "channel above it, both below 32767."));
+    connect(m_okButton, &QPushButton::clicked, this, &SGSMChannelRangeWizard::AcceptDialog, Qt::UniqueConnection);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SGSMChannelRangeWizard::RejectDialog,
+            Qt::UniqueConnection);
+}
+
+void SGSMChannelRangeWizard::AcceptDialog()
+{
+    QString normalised;
+    const QString problem = rangeProblem(m_edit->text(), &normalised);
+    if (!problem.isEmpty()) {
+        SMessageBox::information(this, QStringLiteral("Kelio"), problem, QMessageBox::Ok);
+        m_edit->selectAll();
+        m_edit->setFocus();
         return;
     }
+    // What is stored reads back as the range that was checked: "4--7" is
+    // kept as "4-7".
     if (m_result)
-        *m_result = text;
+        *m_result = normalised;
     accept();
+}
+
+void SGSMChannelRangeWizard::RejectDialog()
+{
+    reject();
 }

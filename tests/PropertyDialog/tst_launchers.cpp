@@ -13,6 +13,8 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Wizards/SBSDialogWizard.h"
 #include "Wizards/SGSMChannelRangeWizard.h"
+#include "Wizards/SDialogRunSeam.h"
+#include "Wizards/SLink16GatewayDialog.h"
 #include "Wizards/SLink16SlotDialog.h"
 #include "Wizards/SNodeSelectionWizard.h"
 #include "Wizards/SNpgEditor.h"
@@ -20,7 +22,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QDialogButtonBox>
 #include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -75,6 +81,8 @@ private slots:
     void channelRangeAlwaysReports();
     void displayOnlyButtonsChangeNothing();
     void npgEditorReadsMaximum();
+    void gatewayFile_data();
+    void gatewayFile();
     void factoryRows_data();
     void factoryRows();
 
@@ -208,7 +216,7 @@ void TestLaunchers::slotFilePassesNoPlaceholder()
         auto *slotDialog = qobject_cast<SLink16SlotDialog *>(dialog);
         QVERIFY(slotDialog);
         given = slotDialog->fileName();
-        slotDialog->fileNameEdit()->setText(QStringLiteral("new.slots"));
+        slotDialog->lineEdit_filename->setText(QStringLiteral("new.slots"));
         slotDialog->accept();
     });
     editor->button()->click();
@@ -260,20 +268,80 @@ void TestLaunchers::npgEditorReadsMaximum()
     SNpgEditor absent;
     onModal([](QDialog *dialog) { dialog->reject(); });
     absent.setOwner(device);
-    QCOMPARE(absent.maxNpgIndex(), QStringLiteral("512"));
+    QCOMPARE(absent.maxNpgIndex(), 512);
 
     setParameter(device, QStringLiteral("MAX-NPG-INDEX"), QStringLiteral("64"));
     SVariable *variable = variableOf(QStringLiteral("NPGEditor"));
     variable->setComponent(device);
     auto editor = bound<SSDCustomNPGPropEditor>(variable, QStringLiteral("ignored"));
-    QString read;
+    int read = 0;
     onModal([&](QDialog *dialog) {
         read = qobject_cast<SNpgEditor *>(dialog)->maxNpgIndex();
         dialog->accept();
     });
     editor->button()->click();
-    QCOMPARE(read, QStringLiteral("64"));
+    QCOMPARE(read, 64);
     QVERIFY(m_container.values.isEmpty());
+}
+
+void TestLaunchers::gatewayFile_data()
+{
+    QTest::addColumn<QString>("value");
+    // The box's text when the dialog opens: the value, or the default name
+    // under the scenarios folder.
+    QTest::addColumn<QString>("opened");
+    // The file OK writes, under the scenarios folder.
+    QTest::addColumn<QString>("written");
+    QTest::newRow("optional") << "[Optional]" << "/demo.link16-gateway" << "/demo.link16-gateway";
+    QTest::newRow("required") << "[Required]" << "/demo.link16-gateway" << "/demo.link16-gateway";
+    // Relative to the scenario's folder, not the process's.
+    QTest::newRow("relative value") << "gw.link16-gateway" << "" << "/demo/gw.link16-gateway";
+}
+
+void TestLaunchers::gatewayFile()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, opened);
+    QFETCH(QString, written);
+    // A saved scenario "demo" in its own folder: the default file lies
+    // beside that folder.
+    const QString scenarios = m_home->path() + QStringLiteral("/scenarios");
+    QVERIFY(QDir().mkpath(scenarios + QStringLiteral("/demo")));
+    const QString canonical = QDir(scenarios).canonicalPath();
+    QFile config(scenarios + QStringLiteral("/demo/demo.config"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.close();
+    m_scenario->setFileName(config.fileName());
+
+    auto editor = bound<SSDLink16GatewayPropEditor>(variableOf(QStringLiteral("Link16GatewayFile")), value);
+    QVERIFY(m_container.values.isEmpty());
+    QString given;
+    SDialogRunSeam::setRunner([&](QDialog *dialog) {
+        auto *gateway = qobject_cast<SLink16GatewayDialog *>(dialog);
+        given = gateway->fileName();
+        gateway->model()->setRowFromLine(0, QStringLiteral("12 3 TOS2 40 TRAFFIC-GEN"));
+        gateway->buttonBox->button(QDialogButtonBox::Ok)->click();
+        return gateway->result();
+    });
+    editor->button()->click();
+    SDialogRunSeam::setRunner({});
+    QCOMPARE(given, opened.isEmpty() ? value : canonical + opened);
+    written.prepend(canonical);
+    QCOMPARE(editor->currentValue(), written);
+    QCOMPARE(m_container.values, QStringList{written});
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("12 3 TOS2 40 TRAFFIC-GEN\n"));
+
+    // Cancel leaves the value.
+    SDialogRunSeam::setRunner([](QDialog *dialog) {
+        dialog->reject();
+        return int(QDialog::Rejected);
+    });
+    editor->button()->click();
+    SDialogRunSeam::setRunner({});
+    QCOMPARE(editor->currentValue(), written);
+    QCOMPARE(m_container.values.size(), 1);
 }
 
 void TestLaunchers::factoryRows_data()
@@ -290,6 +358,7 @@ void TestLaunchers::factoryRows_data()
                                      << "Open Link16 IP Gateway editor";
     QTest::newRow("ChannelRange") << "ChannelRange" << "SSDGsmChannelRangePropEditor" << "Open Channel Range Editor";
     QTest::newRow("NPGEditor") << "NPGEditor" << "SSDCustomNPGPropEditor" << "Open NPG Editor";
+    QTest::newRow("Link16GatewayFile") << "Link16GatewayFile" << "SSDLink16GatewayPropEditor" << "Open editor";
     QTest::newRow("BsInfo") << "BsInfo" << "SSDGsmBsInfoPropEditor" << "Open Neighbouring BSinfo Editor";
 }
 
@@ -397,8 +466,8 @@ void TestLaunchers::bsInfoValue()
     onModal([rows](QDialog *dialog) {
         auto *wizard = qobject_cast<SBSDialogWizard *>(dialog);
         QVERIFY(wizard);
-        for (int row = 0; row < wizard->table()->rowCount(); ++row)
-            wizard->table()->item(row, 0)->setCheckState(row < rows ? Qt::Checked : Qt::Unchecked);
+        for (int row = 0; row < wizard->rows().size(); ++row)
+            wizard->rows().at(row)->checkBox()->setChecked(row < rows);
         wizard->okButton()->click();
     });
     editor->button()->click();

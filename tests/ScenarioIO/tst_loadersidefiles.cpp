@@ -590,12 +590,14 @@ void TestLoaderSideFiles::npgLines()
                                            .arg(subnet->subnetAddressText()));
     LogWatch log;
     f.loader->parseLink16Npg();
+    // Keyed by NPG number - 1, so that "NPG[3]" is written back as "NPG[3]".
     const QMap<qint32, QSet<qint32>> table = subnet->npgMembers();
-    QCOMPARE(table.value(3), (QSet<qint32>{1, 2, 3, 7}));
-    QCOMPARE(table.value(4), (QSet<qint32>{5}));
+    QCOMPARE(table.value(2), (QSet<qint32>{1, 2, 3, 7}));
+    QCOMPARE(table.value(3), (QSet<qint32>{5}));
     // No subnet with that address: every Link 16 subnet takes the line.
-    QCOMPARE(table.value(6), (QSet<qint32>{1}));
-    QVERIFY(!table.contains(8));
+    QCOMPARE(table.value(5), (QSet<qint32>{1}));
+    QVERIFY(!table.contains(7));
+    QCOMPARE(table.keys(), (QList<qint32>{2, 3, 5}));
     QVERIFY(log.has(QStringLiteral("Error: Range too large in NPG line")));
 }
 

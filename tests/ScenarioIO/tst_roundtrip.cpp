@@ -376,6 +376,7 @@ private slots:
     void deviceIconsAreRead();
     void servicesKeepTrafficAndGateway();
     void vlanDemoKeepsItsVlans();
+    void link16DemoKeepsNpgsAndAleNetworks();
     void defaultsWrittenOnce();
     void globalGroupDefaultIsNoGroup();
     void interfaceAddressesNotRepeated();
@@ -739,6 +740,32 @@ void TestRoundTrip::vlanDemoKeepsItsVlans()
     QCOMPARE(loadAndSave(first, second), text);
     QCOMPARE(readAll(m_work.path() + QStringLiteral("/vlans/second/vlan-demo.app")),
              readAll(m_work.path() + QStringLiteral("/vlans/first/vlan-demo.app")));
+}
+
+void TestRoundTrip::link16DemoKeepsNpgsAndAleNetworks()
+{
+    // Each NPG comes back under its own number, and the ALE networks by name.
+    const QString original = m_work.path() + QStringLiteral("/link16/scenarios/link16-demo");
+    copyFolder(KelioTest::stageDir() + QStringLiteral("/scenarios/link16-demo"), original);
+    QStringList log;
+    S3DVisualizerScenario *scenario = load(original + QStringLiteral("/link16-demo.config"), &log);
+    QVERIFY2(scenario, qPrintable(log.join(u'\n')));
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(u'\n')));
+    SSubnet3D *link16 = nullptr;
+    for (SSubnet3D *subnet : scenario->subnets())
+        if (subnet && subnet->isLink16Subnet())
+            link16 = subnet;
+    QVERIFY(link16);
+    const QMap<qint32, QSet<qint32>> npgs{{0, {1, 2, 3, 4, 5}}, {1, {1, 2, 3}}, {6, {4, 5}}};
+    QCOMPARE(link16->npgMembers(), npgs);
+    const QHash<QString, QStringList> networks{{QStringLiteral("NORTH"), {"1", "2"}},
+                                               {QStringLiteral("SOUTH"), {"3", "4", "5"}}};
+    QCOMPARE(scenario->aleNetworks(), networks);
+    const QString first = m_work.path() + QStringLiteral("/link16/first/link16-demo.config");
+    QVERIFY(save(scenario, first));
+    KelioTest::closeAll();
+    // Byte for byte what the sample holds.
+    QCOMPARE(readAll(first), readAll(original + QStringLiteral("/link16-demo.config")));
 }
 
 void TestRoundTrip::defaultsWrittenOnce()

@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -55,47 +57,86 @@ void TestProtocolDialogs::cleanup()
 void TestProtocolDialogs::channelRange_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
-    QTest::newRow("even-odd") << "0-1" << true;
-    QTest::newRow("blanks around") << " 2-125 " << true;
-    QTest::newRow("odd first") << "1-3" << false;
-    QTest::newRow("even last") << "2-4" << false;
-    QTest::newRow("at the limit") << "32766-32767" << false;
-    QTest::newRow("below the limit") << "32764-32765" << true;
-    QTest::newRow("reversed") << "11-10" << false;
-    QTest::newRow("one number") << "10" << false;
-    QTest::newRow("three parts") << "0-1-3" << false;
-    QTest::newRow("empty part") << "-1" << false;
-    QTest::newRow("words") << "a-b" << false;
+    // The refusal's message, or empty when the range passes.
+    QTest::addColumn<QString>("message");
+    // What the caller gets for a range that passes.
+    QTest::addColumn<QString>("stored");
+    const QString syntax = QStringLiteral("Syntax entered for range is improper. for example: 0-3");
+    QTest::newRow("lowest") << "0-3" << QString() << "0-3";
+    QTest::newRow("highest") << "32766-32767" << QString() << "32766-32767";
+    QTest::newRow("start above end") << "8-5" << QString() << "8-5";
+    QTest::newRow("doubled dash") << "4--7" << QString() << "4-7";
+    QTest::newRow("leading dash") << "-4-7" << QString() << "4-7";
+    QTest::newRow("trailing dash") << "4-7-" << QString() << "4-7";
+    QTest::newRow("odd start") << "1-3" << "First range entered must be even number." << QString();
+    QTest::newRow("start too big") << "32768-32769" << "First range entered should be smaller than 32767."
+                                   << QString();
+    QTest::newRow("even end") << "4-6" << "Second range entered must be an odd number." << QString();
+    QTest::newRow("end too big") << "4-32769" << "Second range entered should be smaller than 32767." << QString();
+    QTest::newRow("one number") << "7" << syntax << QString();
+    QTest::newRow("three numbers") << "1-2-3" << syntax << QString();
+    QTest::newRow("empty") << "" << syntax << QString();
+    QTest::newRow("start not a number") << "x-3" << "Entered text must be an integer" << QString();
+    QTest::newRow("end not a number") << "4-y" << "Entered text must be an interger" << QString();
 }
 
 void TestProtocolDialogs::channelRange()
 {
     QFETCH(QString, text);
-    QFETCH(bool, valid);
-    QCOMPARE(SGSMChannelRangeWizard::isValidRange(text), valid);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    QCOMPARE(SGSMChannelRangeWizard::rangeProblem(text), message);
 
     KelioTest::BoxRecorder boxes;
     QString result = QStringLiteral("untouched");
     SGSMChannelRangeWizard wizard(QStringLiteral("0-1"), &result);
     wizard.rangeEdit()->setText(text);
+    wizard.rangeEdit()->deselect();
     wizard.okButton()->click();
-    QCOMPARE(wizard.result(), valid ? int(QDialog::Accepted) : int(QDialog::Rejected));
-    QCOMPARE(result, valid ? text.trimmed() : QStringLiteral("untouched"));
-    QCOMPARE(boxes.boxes().size(), valid ? 0 : 1);
+    if (message.isEmpty()) {
+        QCOMPARE(wizard.result(), int(QDialog::Accepted));
+        QCOMPARE(result, stored);
+        QVERIFY(boxes.boxes().isEmpty());
+        // What is stored passes again as itself.
+        QString again;
+        QVERIFY(SGSMChannelRangeWizard::rangeProblem(stored, &again).isEmpty());
+        QCOMPARE(again, stored);
+    } else {
+        QCOMPARE(wizard.result(), int(QDialog::Rejected));
+        QCOMPARE(result, QStringLiteral("untouched"));
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().first().text, message);
+        QCOMPARE(boxes.boxes().first().title, QStringLiteral("Kelio"));
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Information);
+        // The refused text stays selected for correction.
+        QCOMPARE(wizard.rangeEdit()->selectedText(), text);
+    }
 }
 
 void TestProtocolDialogs::neighbourRows()
 {
     QStringList result{QStringLiteral("kept")};
-    SBSDialogWizard wizard({QStringLiteral("1-2-3"), QStringLiteral("4-5-6"), QStringLiteral("7-8-9")}, &result,
-                           QStringLiteral("7-8-9 1-2-3 "));
-    QCOMPARE(wizard.table()->rowCount(), 3);
-    QCOMPARE(wizard.table()->item(1, 0)->checkState(), Qt::Unchecked);
+    // "abc-1" names the second candidate in other letters; "zz" names none.
+    SBSDialogWizard wizard({QStringLiteral("1-2-3"), QStringLiteral("ABC-1"), QStringLiteral("7-8-9")}, &result,
+                           QStringLiteral("7-8-9 zz abc-1 "));
+    QCOMPARE(wizard.rows().size(), 3);
+    QCOMPARE(wizard.rows().at(0)->isTicked(), false);
+    QCOMPARE(wizard.rows().at(0)->label()->isEnabled(), false);
+    QCOMPARE(wizard.rows().at(1)->isTicked(), true);
+    QCOMPARE(wizard.rows().at(1)->label()->isEnabled(), true);
+    // A click follows the tick with the label.
+    wizard.rows().at(2)->checkBox()->click();
+    QCOMPARE(wizard.rows().at(2)->label()->isEnabled(), false);
     wizard.okButton()->click();
-    // Appended in row order, after what the list held.
-    QCOMPARE(result, (QStringList{"kept", "1-2-3", "7-8-9"}));
+    // Appended top to bottom, after what the list held, as the rows spell them.
+    QCOMPARE(result, (QStringList{"kept", "ABC-1"}));
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
+
+    QStringList none;
+    SBSDialogWizard empty({QStringLiteral("1-2-3")}, &none, QString());
+    empty.okButton()->click();
+    QVERIFY(none.isEmpty());
+    QCOMPARE(empty.result(), int(QDialog::Accepted));
 }
 
 void TestProtocolDialogs::antennaModelFileText()

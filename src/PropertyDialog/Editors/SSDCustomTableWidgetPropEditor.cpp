@@ -119,6 +119,7 @@ constexpr SSDTableLauncher kSSDTableLaunchers[] = {
     {"SSDNodeListWidgetPropEditor", &SSDTableMake<SSDNodeListWidgetPropEditor>},
     {"SSDMaskPropEditor", &SSDTableMake<SSDMaskPropEditor>},
     {"SSDSlotFilePropEditor", &SSDTableMake<SSDSlotFilePropEditor>},
+    {"SSDLink16GatewayPropEditor", &SSDTableMake<SSDLink16GatewayPropEditor>},
     {"SSDAntennaModelPropEditor", &SSDTableMake<SSDAntennaModelPropEditor>},
     {"SSDGsmBsInfoPropEditor", &SSDTableMake<SSDGsmBsInfoPropEditor>},
     {"SSDGsmChannelRangePropEditor", &SSDTableMake<SSDGsmChannelRangePropEditor>},

@@ -7,6 +7,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Wizards/SAntennaModelWizard.h"
 #include "Wizards/SGSMChannelRangeWizard.h"
+#include "Wizards/SLink16GatewayDialog.h"
 #include "Wizards/SLink16SlotDialog.h"
 #include "Wizards/SNodeSelectionWizard.h"
 #include "Wizards/SNpgEditor.h"
@@ -35,6 +36,25 @@ SAbstractComponent *componentOf(const SSDAbstractCustomWidgetPropEditor *editor)
 {
     SVariable *variable = editor->variable();
     return variable ? variable->component() : nullptr;
+}
+
+// The scenario of the edited element, else the current one.
+S3DVisualizerScenario *scenarioOf(const SSDAbstractCustomWidgetPropEditor *editor)
+{
+    if (SAbstractComponent *component = componentOf(editor))
+        if (S3DVisualizerScenario *scenario = component->lookupScenario())
+            return scenario;
+    return currentScenario();
+}
+
+// The folder of the scenario's file, when it has been saved.
+QString scenarioFolderOf(const SSDAbstractCustomWidgetPropEditor *editor)
+{
+    S3DVisualizerScenario *scenario = scenarioOf(editor);
+    if (!scenario || scenario->fileName().isEmpty())
+        return QString();
+    const QFileInfo file(scenario->fileName());
+    return file.exists() ? file.absoluteDir().canonicalPath() : QString();
 }
 
 } // namespace
@@ -171,15 +191,50 @@ void SSDSlotFilePropEditor::slotSlotFileChanged(const QString &text)
 void SSDSlotFilePropEditor::slotSlotEditorButtonClicked()
 {
     SLink16SlotDialog dialog(this);
-    if (S3DVisualizerScenario *scenario = currentScenario()) {
-        const QFileInfo file(scenario->fileName());
-        if (!scenario->fileName().isEmpty() && file.exists())
-            dialog.setFilePath(file.absoluteDir().canonicalPath());
-    }
+    if (const QString folder = scenarioFolderOf(this); !folder.isEmpty())
+        dialog.setFilePath(folder);
     const QString text = lineEdit()->text();
     if (!text.isEmpty() && text != QLatin1String("[Optional]") && text != QLatin1String("[Required]"))
         dialog.setFileName(text);
     if (dialog.setOwner(componentOf(this)) != QDialog::Accepted)
+        return;
+    const QString name = dialog.fileName();
+    setCurrentValue(name);
+    lineEdit()->setText(name);
+}
+
+// ---- Link 16 gateway files ----
+
+SSDLink16GatewayPropEditor::SSDLink16GatewayPropEditor()
+    : SSDDialogLauncherPropEditor(tr("Open editor"), true, true)
+{
+    connect(lineEdit(), &QLineEdit::textChanged, this, &SSDLink16GatewayPropEditor::slotLink16GatewayChanged);
+    connect(button(), &QPushButton::clicked, this, &SSDLink16GatewayPropEditor::slotEditorButtonClicked);
+}
+
+void SSDLink16GatewayPropEditor::setValue(const QString &value)
+{
+    setReportChanges(false);
+    showQuietly(value);
+    updateDefaultButton();
+    setReportChanges(true);
+}
+
+void SSDLink16GatewayPropEditor::slotLink16GatewayChanged(const QString &text)
+{
+    reportEditedValue(text);
+}
+
+void SSDLink16GatewayPropEditor::slotEditorButtonClicked()
+{
+    SLink16GatewayDialog dialog(this);
+    if (const QString folder = scenarioFolderOf(this); !folder.isEmpty())
+        dialog.setFilePath(folder);
+    // After the folder, so that a value replaces the default name.
+    const QString text = lineEdit()->text();
+    if (!text.isEmpty() && text != QLatin1String("[Optional]") && text != QLatin1String("[Required]"))
+        dialog.setFileName(text);
+    if (dialog.loadAndExec() != QDialog::Accepted)
         return;
     const QString name = dialog.fileName();
     setCurrentValue(name);

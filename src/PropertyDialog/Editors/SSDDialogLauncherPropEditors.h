@@ -75,6 +75,22 @@ public slots:
     void slotSlotFileChanged(const QString &text);
 };
 
+// Link 16 gateway files: the "..." button opens the gateway forwarding
+// table on the file the field names (or the scenario's default file).
+class SSDLink16GatewayPropEditor : public SSDDialogLauncherPropEditor
+{
+    Q_OBJECT
+
+public:
+    SSDLink16GatewayPropEditor();
+    void setValue(const QString &value) override;
+    void setEditorFocus() override { focusNextControl(); }
+
+public slots:
+    void slotEditorButtonClicked();
+    void slotLink16GatewayChanged(const QString &text);
+};
+
 // Antenna model files. In a property table the value is display-only: the
 // button opens nothing; the visualizer's antenna model action calls the
 // slot itself.

@@ -24,6 +24,7 @@
 #include "Wizards/SAntennaModelWizard.h"
 #include "Wizards/SDeviceModelWizardCls.h"
 #include "Wizards/SHierarchyModelWizard.h"
+#include "Wizards/SAleWizard.h"
 #include "Wizards/SMulticast.h"
 
 #include <QAction>
@@ -47,7 +48,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.MN.Tools.Settings"),            // preferences
         QStringLiteral("V3D.TB.kelioVirtualNodeMap"),       // emulation dialogs
         QStringLiteral("V3D.TB.kelioAdvancedEmulation"),
-        QStringLiteral("V3D.MN.Tools.CreateGroupALE"),      // ALE group editor
         QStringLiteral("V3D.MN.SynchronizerMenu"),          // synchronizer
         QStringLiteral("V3D.MN.SynchronizerExisting"),
         QStringLiteral("V3D.MN.JoinFederationMenu"),
@@ -352,7 +352,7 @@ void SVisualizerApp::slotCreateGroupALE()
                               tr("Please create nodes on the canvas"), QMessageBox::Ok);
         return;
     }
-    // The ALE group editor comes with the protocol editors.
+    SAleWizard wizard(BUFMainWindow::existingInstance());
 }
 
 void SVisualizerApp::slotSetCommunicationInterval()

@@ -3,6 +3,7 @@
 // last run, the group editors, Exit, the run stamp, and the actions that
 // stay disabled until their work lands.
 
+#include "Wizards/SDialogRunSeam.h"
 #include "support/TestSupport.h"
 
 #include "Framework/BUFCollapsiblePane.h"
@@ -81,6 +82,7 @@ private slots:
 
     void groupsNeedNodes_data();
     void groupsNeedNodes();
+    void aleEditorOpensWithNodes();
     void multicastEditorPerScenario();
     void exitAsks();
     void runStampedFirst();
@@ -369,6 +371,23 @@ void TestVisualizerSlots::groupsNeedNodes()
     QCOMPARE(m_boxes->boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(m_boxes->boxes().first().text, QStringLiteral("Please create nodes on the canvas"));
     QVERIFY(!scenario->multicastEditor());
+}
+
+void TestVisualizerSlots::aleEditorOpensWithNodes()
+{
+    // The ALE action is available and opens the editor once there are nodes.
+    QVERIFY(!SVisualizerApp::isUnavailableAction(QStringLiteral("V3D.MN.Tools.CreateGroupALE")));
+    S3DVisualizerScenario *scenario = KelioTest::openScenario();
+    scenario->addNode(new SNode3D(1, scenario->rootHierarchy()));
+    QString title;
+    SDialogRunSeam::setRunner([&title](QDialog *dialog) {
+        title = dialog->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    m_app->slotCreateGroupALE();
+    SDialogRunSeam::setRunner({});
+    QCOMPARE(title, QStringLiteral("ALE Group Editor"));
+    QVERIFY(m_boxes->boxes().isEmpty());
 }
 
 void TestVisualizerSlots::multicastEditorPerScenario()
