@@ -21,10 +21,10 @@
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/Views/SCameraControlDialog.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Wizards/SAleWizard.h"
 #include "Wizards/SAntennaModelWizard.h"
 #include "Wizards/SDeviceModelWizardCls.h"
 #include "Wizards/SHierarchyModelWizard.h"
-#include "Wizards/SAleWizard.h"
 #include "Wizards/SMulticast.h"
 
 #include <QAction>
