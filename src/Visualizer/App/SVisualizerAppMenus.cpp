@@ -21,7 +21,12 @@
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/Views/SCameraControlDialog.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Visualizer/SimLink/SSocketHandler.h"
+#include "Wizards/SKelioAdvancedEmulationWidget.h"
+#include "Wizards/SKelioVirtualNodeMappingWidget.h"
 #include "Wizards/SMulticast.h"
+#include "Wizards/SPreferencesDialog.h"
+#include "Wizards/SRunSettings.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -38,12 +43,6 @@ const QStringList &SVisualizerApp::unavailableActions()
 {
     // Each line goes when its dialog or editor lands with its slot's body.
     static const QStringList names{
-        QStringLiteral("V3D.MN.Tools.RunSettings"),         // run settings
-        QStringLiteral("V3D.TB.runSettings"),
-        QStringLiteral("V3D.MN.Tools.liveTrace"),           // live-execution settings
-        QStringLiteral("V3D.MN.Tools.Settings"),            // preferences
-        QStringLiteral("V3D.TB.kelioVirtualNodeMap"),       // emulation dialogs
-        QStringLiteral("V3D.TB.kelioAdvancedEmulation"),
         QStringLiteral("V3D.MN.Tools.AntennaModelEditor"),  // model editors
         QStringLiteral("V3D.MN.Tools.NetworkObject"),
         QStringLiteral("V3D.MN.Tools.HierarchyModel"),
@@ -62,8 +61,16 @@ bool SVisualizerApp::isUnavailableAction(const QString &name)
     return unavailableActions().contains(name);
 }
 
-void SVisualizerApp::slotRunSettings() {}
-void SVisualizerApp::slotLiveExecutionSettings() {}
+void SVisualizerApp::slotRunSettings()
+{
+    if (SRunSettings *settings = m_gui ? m_gui->recreateRunSettings() : nullptr)
+        settings->updateWidgetStates();
+}
+
+void SVisualizerApp::slotLiveExecutionSettings()
+{
+    SAnimationTBEventHandler::instance()->liveExecutionSettings();
+}
 void SVisualizerApp::slotScenePressed()
 {
     // The view under the dialog must not follow the mouse while it is open.
@@ -78,7 +85,20 @@ void SVisualizerApp::slotDynamicStatistics()
 {
     SConfigureMenuEventHandler::instance()->showNodeDynamicStatistics();
 }
-void SVisualizerApp::slotPreferences() {}
+void SVisualizerApp::slotPreferences()
+{
+    // One dialog for the visualizer's life: it reopens at the tab it was
+    // closed on.
+    if (!m_preferencesDialog)
+        m_preferencesDialog = new SPreferencesDialog;
+    m_preferencesDialog->readPreferences();
+}
+
+bool SVisualizerApp::isServerStarted() const
+{
+    const SSocketHandler *server = SSocketHandler::existingInstance();
+    return server && server->isListening();
+}
 void SVisualizerApp::slot1AntennaButtonClicked() {}
 // When its editor lands: raise an open one, create one only when none is
 // open, and release a closed one, so unsaved edits are never thrown away.
@@ -86,8 +106,17 @@ void SVisualizerApp::slotNetworkObjectModelEditor() {}
 void SVisualizerApp::slotHierarchyModelEditor() {}
 void SVisualizerApp::slotSynchronizerScenWizard() {}
 void SVisualizerApp::slotSynchronizerExistingScenWizard() {}
-void SVisualizerApp::slotLanuchKelioVirtualNodeMappingWidget() {}
-void SVisualizerApp::slotLaunchKelioAdvancedEmulationWidget() {}
+void SVisualizerApp::slotLanuchKelioVirtualNodeMappingWidget()
+{
+    if (m_gui)
+        m_gui->virtualNodeMappingWidget()->openDialog(currentScenario());
+}
+
+void SVisualizerApp::slotLaunchKelioAdvancedEmulationWidget()
+{
+    if (m_gui)
+        m_gui->advancedEmulationWidget()->openDialog(currentScenario());
+}
 
 void SVisualizerApp::slotUserManual()
 {
