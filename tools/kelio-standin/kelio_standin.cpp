@@ -814,13 +814,28 @@ int flood(Link &link, const Run &run, int rate)
 
 } // namespace
 
-// The host file mpirun was given, as far as the environment tells.
+// The host file mpirun was given: read from the command line of the
+// launcher among this process's ancestors.
 QString standinHostFile()
 {
-    for (const char *name : {"OMPI_MCA_orte_default_hostfile", "OMPI_MCA_rmaps_base_default_hostfile", "KELIO_STANDIN_HOSTFILE"}) {
-        const QString value = qEnvironmentVariable(name);
-        if (!value.isEmpty())
-            return value;
+    qint64 pid = qint64(::getppid());
+    for (int depth = 0; depth < 4 && pid > 1; ++depth) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> words = cmdline.readAll().split('\0');
+            for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+                const QByteArray &w = words.at(i);
+                if (w == "--hostfile" || w == "-hostfile" || w == "--machinefile" || w == "-machinefile")
+                    return QString::fromLocal8Bit(words.at(i + 1));
+            }
+        }
+        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            break;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QByteArray text = status.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        pid = rest.size() > 1 ? rest.at(1).toLongLong() : 0;
     }
     return QStringLiteral("(not named)");
 }
@@ -900,7 +915,8 @@ int main(int argc, char **argv)
 
     quint64 simulationTime = 10000000000ull;
     QList<Node> nodes;
-    readScenario(scenario, &simulationTime, &nodes);
+    if (!scenario.isEmpty())
+        readScenario(scenario, &simulationTime, &nodes);
     if (nodes.isEmpty()) {
         for (quint32 i = 0; i < 10; ++i)
             nodes.append({i + 1, 100.0 * (i % 5), 100.0 * (i / 5), 0.0});
