@@ -353,7 +353,9 @@ void SKelioAdvancedEmulationWidget::slotEnableApply()
 void SKelioAdvancedEmulationWidget::sendPacketSnifferSettings(S3DVisualizerScenario *scenario, bool force)
 {
     SEventProcessor *processor = scenario ? scenario->eventProcessor() : nullptr;
-    if (!processor || processor->runMode() != 3 || processor->stepState() != 0)
+    // A run that has just started stands reset (step state 2) until its
+    // animation plays: the forced sending of its start goes through then.
+    if (!processor || processor->runMode() != 3 || (processor->stepState() != 0 && !force))
         return;
     const SKelioAdvancedEmulationData *data = scenario->advancedEmulationData();
     const QList<QPair<const char *, QCheckBox *>> switches{

@@ -466,7 +466,9 @@ bool SKelioVirtualNodeMappingWidget::applyMappings()
 void SKelioVirtualNodeMappingWidget::sendMappings(S3DVisualizerScenario *scenario, bool start)
 {
     SEventProcessor *processor = scenario ? scenario->eventProcessor() : nullptr;
-    if (!processor || processor->stepState() == 2 || (processor->runMode() != 3 && processor->runMode() != 4))
+    // A run that has just started stands reset (step state 2): its start
+    // still gets every mapping.
+    if (!processor || (processor->stepState() == 2 && !start) || (processor->runMode() != 3 && processor->runMode() != 4))
         return;
     SEventReceiver *receiver = processor->eventReceiver();
     const SKelioVirtualNodeData *working = scenario->virtualNodeData();

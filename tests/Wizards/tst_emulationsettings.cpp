@@ -407,7 +407,8 @@ private slots:
         m_scenario->guiStates()->setEmulationState(runKind);
         SEventProcessor *p = m_scenario->eventProcessor();
         p->setRunMode(1);
-        p->setStepState(0);
+        // A launched run stands reset until its animation plays.
+        p->setStepState(2);
         SGlobalEvent started(p, SGlobalEvent::InitializationCompleted);
         p->globalEventHandler()->processGlobalEvent(&started);
         QCOMPARE(p->runMode(), 3);
