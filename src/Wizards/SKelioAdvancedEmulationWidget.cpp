@@ -106,13 +106,15 @@ const QStringList &SKelioAdvancedEmulationWidget::keys()
     return list;
 }
 
-void SKelioAdvancedEmulationWidget::readConfig(S3DVisualizerScenario *scenario, const NodeInput *store)
+void SKelioAdvancedEmulationWidget::readConfig(S3DVisualizerScenario *scenario, const NodeInput *store,
+                                               bool laterLinesFirst)
 {
     if (!scenario || !store || !store->parameterNames)
         return;
     SKelioAdvancedEmulationData *data = scenario->advancedEmulationData();
     const QStringList &known = keys();
-    for (int i = 0; i < store->lineCount; ++i) {
+    for (int n = 0; n < store->lineCount; ++n) {
+        const int i = laterLinesFirst ? store->lineCount - 1 - n : n;
         const QString name = skelioAdvancedEmulationText(store->parameterNames[i]);
         if (!known.contains(name))
             continue;

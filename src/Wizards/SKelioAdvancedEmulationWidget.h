@@ -33,7 +33,10 @@ public:
     // Reads the section's keys from a cached configuration into the
     // scenario's emulation settings; a later line of a key replaces an
     // earlier one, qualifiers and indexes are ignored.
-    void readConfig(S3DVisualizerScenario *scenario, const NodeInput *store);
+    // laterLinesFirst: the store holds each name's lines latest first (as
+    // the loader groups them), so it is read backwards to meet the lines in
+    // file order.
+    void readConfig(S3DVisualizerScenario *scenario, const NodeInput *store, bool laterLinesFirst = false);
 
     // ---- the dialog ----
     // Fills the dialog from the scenario and runs it modally.

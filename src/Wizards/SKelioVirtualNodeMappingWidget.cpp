@@ -125,7 +125,8 @@ bool namesNodes(const QString &qualifier)
 
 } // namespace
 
-void SKelioVirtualNodeMappingWidget::readConfig(S3DVisualizerScenario *scenario, const NodeInput *store)
+void SKelioVirtualNodeMappingWidget::readConfig(S3DVisualizerScenario *scenario, const NodeInput *store,
+                                                bool laterLinesFirst)
 {
     m_table->setRowCount(0);
     if (!scenario)
@@ -133,7 +134,8 @@ void SKelioVirtualNodeMappingWidget::readConfig(S3DVisualizerScenario *scenario,
     SKelioVirtualNodeData *working = scenario->virtualNodeData();
     working->clear();
     if (store && store->parameterNames) {
-        for (int i = 0; i < store->lineCount; ++i) {
+        for (int n = 0; n < store->lineCount; ++n) {
+            const int i = laterLinesFirst ? store->lineCount - 1 - n : n;
             const char *name = store->parameterNames[i];
             if (!name || qstrcmp(name, "KELIO-EXTERNAL-NODE") != 0)
                 continue;

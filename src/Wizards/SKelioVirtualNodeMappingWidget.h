@@ -29,7 +29,10 @@ public:
     // Reads every KELIO-EXTERNAL-NODE line of a cached configuration into the
     // scenario's working mappings (pairs of one address family only) and
     // commits them.
-    void readConfig(S3DVisualizerScenario *scenario, const NodeInput *store);
+    // laterLinesFirst: the store holds each name's lines latest first (as
+    // the loader groups them), so it is read backwards to meet the lines in
+    // file order.
+    void readConfig(S3DVisualizerScenario *scenario, const NodeInput *store, bool laterLinesFirst = false);
 
     QTableWidget *mappingTable() const { return m_table; }
     Ui::VirtualNode *form() const { return m_ui; }

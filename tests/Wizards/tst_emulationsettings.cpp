@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "ConfigFileParser/StoreBuilder.h"
+#include "ScenarioIO/SFileIOHandler.h"
 #include "Visualizer/App/S3DGui.h"
 #include "Visualizer/App/SEmulationPanes.h"
 #include "Visualizer/App/SVisualizerApp.h"
@@ -24,6 +25,8 @@
 #include "ui_SKelioVirtualNodeMappingWidget.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextStream>
@@ -571,6 +574,32 @@ private slots:
         QCOMPARE(m_sent, sent);
         // During the run the committed set keeps the design-time mappings.
         QCOMPARE(m_scenario->committedVirtualNodeData()->count(), 2);
+    }
+
+    // A loaded file: the scenario-level lines the writer puts first repeat
+    // some keys; the section's later lines are the ones that count.
+    void loadedFileKeepsTheLaterLines()
+    {
+        KelioTest::loadCatalogueWithoutSimulator();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("both-sections.config"));
+        QVERIFY(QFile::copy(QStringLiteral(KELIO_TEST_DATA_DIR "/Wizards/data/emulation/both-sections.config"), path));
+        auto *scenario = KelioTest::openScenario();
+        QVERIFY(SFileIOHandler::instance()->loadScenario(path, scenario));
+        QString value;
+        SKelioAdvancedEmulationData *data = scenario->advancedEmulationData();
+        QVERIFY(data->getVariable(QStringLiteral("INTERNET-GATEWAY"), 0, value));
+        QCOMPARE(value, QStringLiteral("1"));
+        QVERIFY(data->getVariable(QStringLiteral("PACKET-SNIFFER-ENABLE-APP"), 0, value));
+        QCOMPARE(value, QStringLiteral("YES"));
+        QVERIFY(data->getVariable(QStringLiteral("FTP-ROOT-DIRECTORY"), 0, value));
+        QCOMPARE(value, QStringLiteral("/srv/ftp"));
+        QVERIFY(advanced()->form()->pasApplicationCheckBox->isChecked());
+        const SKelioVirtualNodeData *working = scenario->virtualNodeData();
+        QCOMPARE(working->count(), 2);
+        QCOMPARE(working->emulatedAddressAt(0), QStringLiteral("192.0.2.1"));
+        QCOMPARE(working->hostAddressAt(0), QStringLiteral("198.51.100.2"));
+        QCOMPARE(working->emulatedAddressAt(1), QStringLiteral("2001:db8::1"));
     }
 
     void mappingsRefusedWhileLegacyIpneIsOn()
