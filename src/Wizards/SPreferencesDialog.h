@@ -24,6 +24,10 @@ public:
     // Makes the tab of that title current, then readPreferences.
     void showPage(const QString &title);
 
+    // Puts the file's six values (their defaults when missing or not of
+    // their type) into the widgets, without showing the dialog.
+    void loadValues();
+
     static QString preferencesPath();
     static QString defaultExternalEditor();
 
@@ -34,6 +38,5 @@ private slots:
     void on_pushButton_selectExternalEditor_released();
 
 private:
-    void loadValues();
     Ui::SPreferencesDialog *m_ui;
 };

@@ -200,11 +200,29 @@ void SKelioCustomNodeListModel::refresh()
 
 int SKelioCustomNodeListModel::findRow(const QString &text) const
 {
-    for (int row = 0; row < m_rowCount; ++row) {
+    // One walk over the scenario's lists, not a look-up from the start for
+    // every row.
+    const int leading = m_headerRows ? 2 : 0;
+    for (int row = 0; row < leading && row < m_rowCount; ++row) {
         if (rowText(row).startsWith(text))
             return row;
     }
-    return -1;
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
+    int row = leading;
+    if (scenario) {
+        for (int type : m_types) {
+            for (const SAbstractComponent *component : scenario->componentsOfType(SComponentKind(type))) {
+                if (row >= m_rowCount)
+                    return -1;
+                if (QStringLiteral("%1 [%2]").arg(component->id()).arg(component->name()).startsWith(text))
+                    return row;
+                ++row;
+            }
+        }
+    }
+    // Rows past the scenario's nodes show an empty text.
+    return row < m_rowCount && text.isEmpty() ? row : -1;
 }
 
 // ---- packet-sniffer widget ----
