@@ -472,6 +472,10 @@ QString SPortError::message() const
 void SPortError::setPort(int port)
 {
     m_label->setText(messageFor(port));
+    // A wrapped label does not ask its dialog for the height its lines
+    // need: without this the message's first and last lines were cut off.
+    const QMargins margins = layout()->contentsMargins();
+    m_label->setMinimumHeight(m_label->heightForWidth(width() - margins.left() - margins.right()));
     // Unattended runs (and tests) never block on the dialog.
     if (SMessageBox::hasResponder())
         return;
