@@ -18,6 +18,9 @@ packages=(
   # Numbers in files must read the same under a locale whose decimal
   # separator is a comma: the tests read them under de_DE.UTF-8.
   locales
+  # Distributed runs start the simulator through mpirun; a test runs the
+  # stand-in under it.
+  openmpi-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,8 +3,9 @@
 // to the animation link, and plays a seeded run one communication interval
 // per proceed command.
 //
-// Command line of a run: <scenario> -simulation|-emulation -interactive HOST
-// PORT <run name>. Bad arguments: exit 2.
+// Command line of a run: [<scenario>|-] -simulation|-emulation -interactive
+// HOST PORT [-socketports "<ports>"] <run name>. Bad arguments: exit 2.
+// Under mpirun, ranks other than 0 log their arguments and wait for rank 0.
 //
 // Environment controls (for tests):
 //   KELIO_STANDIN_LOG=<file>       argv, folder, the scenario's nodes
@@ -813,6 +814,32 @@ int flood(Link &link, const Run &run, int rate)
 
 } // namespace
 
+// The host file mpirun was given: read from the command line of the
+// launcher among this process's ancestors.
+QString standinHostFile()
+{
+    qint64 pid = qint64(::getppid());
+    for (int depth = 0; depth < 4 && pid > 1; ++depth) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> words = cmdline.readAll().split('\0');
+            for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+                const QByteArray &w = words.at(i);
+                if (w == "--hostfile" || w == "-hostfile" || w == "--machinefile" || w == "-machinefile")
+                    return QString::fromLocal8Bit(words.at(i + 1));
+            }
+        }
+        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            break;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QByteArray text = status.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        pid = rest.size() > 1 ? rest.at(1).toLongLong() : 0;
+    }
+    return QStringLiteral("(not named)");
+}
+
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
@@ -834,20 +861,62 @@ int main(int argc, char **argv)
     if (args.contains(QLatin1String("-checkmini")) || (args.size() == 2 && args.at(1) == QLatin1String("-onlymini")))
         return preParse(args);
 
+    // "-socketports <list>": the bootstrap ports the run would read from.
+    const qsizetype ports = args.indexOf(QLatin1String("-socketports"));
+    if (ports >= 0) {
+        if (ports + 1 >= args.size())
+            return 2;
+        logLine(QStringLiteral("socketports: ") + args.at(ports + 1));
+        args.remove(ports, 2);
+    }
+    // Under mpirun only rank 0 speaks the animation link; the other ranks
+    // show what they were given and wait for it to end.
+    const int rank = qEnvironmentVariableIsSet("OMPI_COMM_WORLD_RANK") ? qEnvironmentVariableIntValue("OMPI_COMM_WORLD_RANK") : 0;
+    const QString doneMark = QDir::temp().filePath(
+        QStringLiteral("kelio-standin-%1.done").arg(QString::fromLocal8Bit(qgetenv("PMIX_NAMESPACE")).replace(QLatin1Char('/'), QLatin1Char('_'))));
+    if (rank > 0) {
+        logLine(QStringLiteral("rank %1 of %2 argv: %3").arg(rank).arg(qEnvironmentVariable("OMPI_COMM_WORLD_SIZE"), args.join(QLatin1Char(' '))));
+        logLine(QStringLiteral("rank %1 hostfile: %2").arg(rank).arg(standinHostFile()));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(doneMark) && waited.elapsed() < 120000)
+            QThread::msleep(100);
+        return 0;
+    }
+    struct DoneMark
+    {
+        QString path;
+        bool on;
+        ~DoneMark()
+        {
+            if (on) {
+                QFile mark(path);
+                mark.open(QIODevice::WriteOnly);
+            }
+        }
+    } doneGuard{doneMark, qEnvironmentVariableIsSet("OMPI_COMM_WORLD_RANK")};
+    if (doneGuard.on)
+        logLine(QStringLiteral("rank 0 of %1 hostfile: %2").arg(qEnvironmentVariable("OMPI_COMM_WORLD_SIZE"), standinHostFile()));
+
     const qsizetype at = args.indexOf(QLatin1String("-interactive"));
-    if (at < 1 || at + 3 >= args.size())
+    if (at < 0 || at + 3 >= args.size())
         return 2;
     bool portOk = false;
     const QString host = args.at(at + 1);
     const int port = args.at(at + 2).toInt(&portOk);
-    const QString scenario = args.first();
+    // The scenario comes first; "-" (data from the bootstrap ports) or no
+    // scenario at all runs the default nodes.
+    QString scenario = args.first();
+    if (scenario.startsWith(QLatin1Char('-')))
+        scenario.clear();
     const QString runName = args.last();
-    if (!portOk || port <= 0 || port > 65535 || scenario.startsWith(QLatin1Char('-')))
+    if (!portOk || port <= 0 || port > 65535)
         return 2;
 
     quint64 simulationTime = 10000000000ull;
     QList<Node> nodes;
-    readScenario(scenario, &simulationTime, &nodes);
+    if (!scenario.isEmpty())
+        readScenario(scenario, &simulationTime, &nodes);
     if (nodes.isEmpty()) {
         for (quint32 i = 0; i < 10; ++i)
             nodes.append({i + 1, 100.0 * (i % 5), 100.0 * (i / 5), 0.0});

@@ -355,6 +355,13 @@ private:
     QPointer<SKelioAdvancedEmulationWidget> m_advancedEmulationWidget;
     QPointer<SKelioVirtualNodeMappingWidget> m_virtualNodeMappingWidget;
 
+    // ---- the run settings dialog: a fresh one at every opening ----
+public:
+    class SRunSettings *recreateRunSettings();
+
+private:
+    QPointer<class SRunSettings> m_runSettings;
+
     // ---- the alert dialog (made on first use) ----
 public:
     class S3DAlertCreationWidget *alertCreationWidget();

@@ -392,8 +392,10 @@ void apply(S3DGui *gui, S3DVisualizerScenario *scenario)
         }
         if (QComboBox *emulation = gui->emulationStateCombo())
             emulation->setCurrentIndex(states->emulationState());
-        if (SKelioPASWidget *sniffer = gui->packetSnifferWidget())
+        if (SKelioPASWidget *sniffer = gui->packetSnifferWidget()) {
+            sniffer->slotRefreshPASNodeList();
             sniffer->updateNodeList(scenario->packetSnifferCommand(), scenario);
+        }
         if (SRightAnimationFilterWidget *filter = gui->animationFilterWidget())
             filter->slotSetRunTimeIndicatorEnabled(states->isRunTimeIndicatorEnabled());
     }

@@ -1,4 +1,7 @@
 #include "Visualizer/App/SDesignerPanes.h"
+#include "Visualizer/App/SEmulationPanes.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SVisualizerApp.h"
 
 #include "Visualizer/Designer/SNodeGroupTableView.h"
 #include "Visualizer/Designer/SSDCustomTableWidgetTableView.h"
@@ -83,6 +86,10 @@ SSDCustomTableWidgetTableView *SSDCustomTabWidgetTableView::table(int tab) const
 
 void SSDCustomTabWidgetTableView::scheduleRefresh()
 {
+    // The sniffer's node list follows the same edits as the tables.
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (SKelioPASWidget *sniffer = app && app->gui() ? app->gui()->packetSnifferWidget() : nullptr)
+        sniffer->slotRefreshPASNodeList();
     m_outOfDate.fill(true);
     int delay = 0;
     const int tab = currentIndex();

@@ -4,6 +4,7 @@
 #include "Visualizer/Scenario/SClipboard.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -119,7 +120,8 @@ public:
     void setPasteInProgress(bool on);
     bool isBatchExperimentRunning() const { return m_batchExperimentRunning; }
     void setBatchExperimentRunning(bool on) { m_batchExperimentRunning = on; }
-    bool isServerStarted() const { return m_serverStarted; }
+    // Whether the animation server listens now.
+    bool isServerStarted() const;
     void setServerStarted(bool on) { m_serverStarted = on; }
     void setClosed(bool closed) { m_closed = closed; }
     // The start of the current live run in seconds since 1970; live graphs
@@ -381,6 +383,7 @@ private:
     bool m_emulationToolBarVisible = true;
     bool m_batchExperimentRunning = false;
     bool m_serverStarted = false;
+    QPointer<class SPreferencesDialog> m_preferencesDialog;
     bool m_closed = false;
     SClipboard m_clipboard;
     QStringList m_initTrace;

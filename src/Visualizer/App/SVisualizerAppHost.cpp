@@ -70,8 +70,9 @@ void SVisualizerApp::connectHost()
         [this](S3DVisualizerScenario *scenario, const NodeInput *store) {
             if (!m_gui)
                 return;
-            m_gui->advancedEmulationWidget()->readConfig(scenario, store);
-            m_gui->virtualNodeMappingWidget()->readConfig(scenario, store);
+            // The loader's store holds a name's later lines first.
+            m_gui->advancedEmulationWidget()->readConfig(scenario, store, true);
+            m_gui->virtualNodeMappingWidget()->readConfig(scenario, store, true);
         },
         Qt::DirectConnection);
 

@@ -19,13 +19,18 @@
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
+#include "Visualizer/SimLink/SSocketHandler.h"
 #include "Visualizer/Views/SCameraControlDialog.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Wizards/SAleWizard.h"
 #include "Wizards/SAntennaModelWizard.h"
 #include "Wizards/SDeviceModelWizardCls.h"
 #include "Wizards/SHierarchyModelWizard.h"
+#include "Wizards/SKelioAdvancedEmulationWidget.h"
+#include "Wizards/SKelioVirtualNodeMappingWidget.h"
 #include "Wizards/SMulticast.h"
+#include "Wizards/SPreferencesDialog.h"
+#include "Wizards/SRunSettings.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -42,12 +47,6 @@ const QStringList &SVisualizerApp::unavailableActions()
 {
     // Each line goes when its dialog or editor lands with its slot's body.
     static const QStringList names{
-        QStringLiteral("V3D.MN.Tools.RunSettings"),         // run settings
-        QStringLiteral("V3D.TB.runSettings"),
-        QStringLiteral("V3D.MN.Tools.liveTrace"),           // live-execution settings
-        QStringLiteral("V3D.MN.Tools.Settings"),            // preferences
-        QStringLiteral("V3D.TB.kelioVirtualNodeMap"),       // emulation dialogs
-        QStringLiteral("V3D.TB.kelioAdvancedEmulation"),
         QStringLiteral("V3D.MN.SynchronizerMenu"),          // synchronizer
         QStringLiteral("V3D.MN.SynchronizerExisting"),
         QStringLiteral("V3D.MN.JoinFederationMenu"),
@@ -61,8 +60,16 @@ bool SVisualizerApp::isUnavailableAction(const QString &name)
     return unavailableActions().contains(name);
 }
 
-void SVisualizerApp::slotRunSettings() {}
-void SVisualizerApp::slotLiveExecutionSettings() {}
+void SVisualizerApp::slotRunSettings()
+{
+    if (SRunSettings *settings = m_gui ? m_gui->recreateRunSettings() : nullptr)
+        settings->updateWidgetStates();
+}
+
+void SVisualizerApp::slotLiveExecutionSettings()
+{
+    SAnimationTBEventHandler::instance()->liveExecutionSettings();
+}
 void SVisualizerApp::slotScenePressed()
 {
     // The view under the dialog must not follow the mouse while it is open.
@@ -77,7 +84,20 @@ void SVisualizerApp::slotDynamicStatistics()
 {
     SConfigureMenuEventHandler::instance()->showNodeDynamicStatistics();
 }
-void SVisualizerApp::slotPreferences() {}
+void SVisualizerApp::slotPreferences()
+{
+    // One dialog for the visualizer's life: it reopens at the tab it was
+    // closed on.
+    if (!m_preferencesDialog)
+        m_preferencesDialog = new SPreferencesDialog;
+    m_preferencesDialog->readPreferences();
+}
+
+bool SVisualizerApp::isServerStarted() const
+{
+    const SSocketHandler *server = SSocketHandler::existingInstance();
+    return server && server->isListening();
+}
 void SVisualizerApp::slot1AntennaButtonClicked()
 {
     // Like the scenario-level settings, the model editors work on the
@@ -111,8 +131,17 @@ void SVisualizerApp::slotHierarchyModelEditor()
 }
 void SVisualizerApp::slotSynchronizerScenWizard() {}
 void SVisualizerApp::slotSynchronizerExistingScenWizard() {}
-void SVisualizerApp::slotLanuchKelioVirtualNodeMappingWidget() {}
-void SVisualizerApp::slotLaunchKelioAdvancedEmulationWidget() {}
+void SVisualizerApp::slotLanuchKelioVirtualNodeMappingWidget()
+{
+    if (m_gui)
+        m_gui->virtualNodeMappingWidget()->openDialog(currentScenario());
+}
+
+void SVisualizerApp::slotLaunchKelioAdvancedEmulationWidget()
+{
+    if (m_gui)
+        m_gui->advancedEmulationWidget()->openDialog(currentScenario());
+}
 
 void SVisualizerApp::slotUserManual()
 {

@@ -1,5 +1,7 @@
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 
+#include "Wizards/SRunSettings.h"
+
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/SConfigureMenuEventHandler.h"
 #include "Visualizer/App/S3DGui.h"
@@ -239,6 +241,13 @@ void SAnimationTBEventHandler::wireToGui(S3DVisualizerScenario *scenario)
         if (QAction *a = gui->toggleTimerAction())
             a->setChecked(checked);
     });
+}
+
+void SAnimationTBEventHandler::liveExecutionSettings()
+{
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    if (SRunSettings *settings = app && app->gui() ? app->gui()->recreateRunSettings() : nullptr)
+        settings->updateWidgetStates();
 }
 
 void SAnimationTBEventHandler::startLiveRun()

@@ -33,6 +33,8 @@ public:
     void forward();
     void toggleTimer();
     void recordTraceFile();
+    // A fresh Run Settings dialog, shown modally.
+    void liveExecutionSettings();
     bool checkScenarioSavedBeforeRun(S3DVisualizerScenario *scenario, bool setOneShot, const QString &question,
                                      bool noCancel);
 

@@ -16,6 +16,7 @@
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SSocketHandler.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
+#include "Wizards/SKelioAdvancedEmulationWidget.h"
 
 void SGlobalEventHandler::processGlobalEvent(SGlobalEvent *event)
 {
@@ -38,6 +39,10 @@ void SGlobalEventHandler::prepareRun()
     SEventProcessor *p = processor();
     p->setRunMode(3);
     p->updateGui();
+    // An emulation run gets the scenario's emulation settings as soon as it
+    // is animated; a simulation run has no use for them.
+    if (m_scenario && m_scenario->guiStates()->emulationState() == 0)
+        SKelioAdvancedEmulationWidget::startEmulationRun(m_scenario);
 }
 
 void SGlobalEventHandler::processInitializationCompleted(SGlobalEvent *)

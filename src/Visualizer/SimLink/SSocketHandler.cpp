@@ -348,7 +348,7 @@ bool SSocketHandler::launchSimulation(const SLaunchRequest &request)
     p->appendOutput(QStringLiteral("<br>---------------------------- %1 ----------------------------<br>").arg(stamp));
     const QString mode = request.emulation ? QStringLiteral("-emulation") : QStringLiteral("-simulation");
     const QFileInfo scenario(request.scenarioFile);
-    SRunSettings settings;
+    SRunSettings settings(nullptr, nullptr);
     QStringList command = settings.buildCommand(scenario.fileName(), QStringLiteral("127.0.0.1"),
                                                 QString::number(m_port), mode);
     if (command.isEmpty() || command.first().isEmpty()) {

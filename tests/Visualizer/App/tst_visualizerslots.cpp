@@ -256,7 +256,6 @@ void TestVisualizerSlots::unavailableActionsStayDisabled()
         QVERIFY2(!a->isEnabled(), qPrintable(name));
         QCOMPARE(a->toolTip(), QStringLiteral("Not available yet"));
     }
-    QVERIFY(checked.contains(QStringLiteral("V3D.MN.Tools.RunSettings")));
     QVERIFY(checked.contains(QStringLiteral("V3D.MN.SynchronizerMenu")));
 
     S3DVisualizerScenario *scenario = KelioTest::openScenario();

@@ -664,7 +664,11 @@ private slots:
         QVERIFY2(!log.contains(QStringLiteral("100 p")), qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("speed")), qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("100 d 7")), qPrintable(log));
-        QCOMPARE(log.count(QStringLiteral("\n100 ")), 2);
+        // Besides what an emulation run gets at its start (its packet
+        // sniffer switches and node), only the two typed commands.
+        QCOMPARE(log.count(QStringLiteral("\n100 ")) - log.count(QStringLiteral("\n100 PACKET-SNIFFER-"))
+                     - log.count(QStringLiteral("\n100 \n")),
+                 2);
 
         SAnimationTBEventHandler::instance()->switchToDesigner();
         for (SSimulatorProcess *child : SSocketHandler::instance()->processesOf(p))

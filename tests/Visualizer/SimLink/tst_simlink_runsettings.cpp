@@ -10,8 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -122,7 +129,133 @@ private slots:
         SRunSettings settings;
         QCOMPARE(settings.buildCommand(QStringLiteral("n.config"), QStringLiteral("h"), QStringLiteral("1"),
                                        QStringLiteral("-simulation")),
-                 (QStringList{"\\~/sim", "-", "-socketports", "5000 5001 5002"}));
+                 (QStringList{"~/sim", "-", "-socketports", "5000 5001 5002"}));
+    }
+
+    // The shipped templates for every kind of run: local and remote,
+    // normal and distributed, with the bootstrap socket ports off and on.
+    void shippedCommands_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("distributed");
+        QTest::addColumn<bool>("socketPorts");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList interactive{"-emulation", "-interactive", "127.0.0.1", "4100"};
+        const QStringList ports{"-socketports", "5000 5001"};
+        const QStringList ssh{"ssh", "-o", "ExitOnForwardFailure=yes", "-R", "4100:127.0.0.1:4100", "--",
+                              "me@sim.example.net", "cd", "DIR", "&&"};
+        const QStringList mpiLocal{"mpirun", "-np", "2", "--hostfile", "my hosts"};
+        const QStringList mpiRemote{"mpirun", "-np", "4", "--hostfile", "hosts.txt"};
+        QTest::newRow("local normal") << true << false << false << QStringList{"HOME/bin/kelio", "net.config"} + interactive;
+        QTest::newRow("local normal, ports") << true << false << true << QStringList{"HOME/bin/kelio"} + interactive + ports;
+        QTest::newRow("local distributed")
+            << true << true << false << mpiLocal + QStringList{"HOME/bin/kelio", "net.config"} + interactive;
+        QTest::newRow("local distributed, ports")
+            << true << true << true << mpiLocal + QStringList{"HOME/bin/kelio"} + interactive + ports;
+        QTest::newRow("remote normal") << false << false << false << ssh + QStringList{"~/sim/bin/kelio", "net.config"} + interactive;
+        QTest::newRow("remote normal, ports")
+            << false << false << true << ssh + QStringList{"~/sim/bin/kelio", "-"} + interactive + ports;
+        QTest::newRow("remote distributed")
+            << false << true << false << ssh + mpiRemote + QStringList{"~/sim/bin/kelio", "net.config"} + interactive;
+        QTest::newRow("remote distributed, ports")
+            << false << true << true << ssh + mpiRemote + QStringList{"~/sim/bin/kelio", "-"} + interactive + ports;
+    }
+
+    void shippedCommands()
+    {
+        QFETCH(bool, local);
+        QFETCH(bool, distributed);
+        QFETCH(bool, socketPorts);
+        QFETCH(QStringList, expected);
+        qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+        const QString saved = QDir::currentPath();
+        QTemporaryDir runs(QDir::tempPath() + QStringLiteral("/run folder XXXXXX"));
+        QDir::setCurrent(runs.path());
+        {
+            QSettings ini(iniPath(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("local/local_mode"), local);
+            const QString mode = distributed ? QStringLiteral("Distributed") : QStringLiteral("Normal");
+            ini.setValue(QStringLiteral("local/distributed_mode"), mode);
+            ini.setValue(QStringLiteral("local/number_of_processors"), 2);
+            ini.setValue(QStringLiteral("local/host_file"), QStringLiteral("my hosts"));
+            ini.setValue(QStringLiteral("remote/distributed_mode"), mode);
+            ini.setValue(QStringLiteral("remote/number_of_processors"), 4);
+            ini.setValue(QStringLiteral("remote/login_host"), QStringLiteral("me@sim.example.net"));
+            ini.setValue(QStringLiteral("remote/product_home"), QStringLiteral("~/sim"));
+            ini.setValue(QStringLiteral("option/socket_ports_checked"), socketPorts);
+            ini.setValue(QStringLiteral("option/socket_ports"), QStringLiteral(" 5000 5001 "));
+        }
+        SRunSettings settings;
+        QStringList command = settings.buildCommand(QStringLiteral("net.config"), QStringLiteral("127.0.0.1"),
+                                                    QStringLiteral("4100"), QStringLiteral("-emulation"));
+        const QString folder = QDir::currentPath();
+        QDir::setCurrent(saved);
+        for (QString &arg : command) {
+            arg.replace(KelioTest::stageDir(), QStringLiteral("HOME"));
+            // The scenario's folder as it is, no drive-letter form.
+            if (arg == folder)
+                arg = QStringLiteral("DIR");
+        }
+        QCOMPARE(command, expected);
+    }
+
+    // A distributed run through the real mpirun: two local ranks of the
+    // stand-in, rank 0 on the animation link, rank 1 logging what it got.
+    void distributedRunUnderMpirun()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("mpirun")).isEmpty())
+            QSKIP("mpirun is not installed (scripts/deps.sh installs openmpi-bin)");
+        qputenv("KELIO_HOME", QFile::encodeName(KelioTest::stageDir()));
+        QTemporaryDir runs;
+        const QString hosts = runs.filePath(QStringLiteral("hosts.txt"));
+        {
+            QFile file(hosts);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("localhost slots=2\n");
+        }
+        {
+            QSettings ini(iniPath(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("local/distributed_mode"), QStringLiteral("Distributed"));
+            ini.setValue(QStringLiteral("local/number_of_processors"), 2);
+            ini.setValue(QStringLiteral("local/host_file"), hosts);
+        }
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        SRunSettings settings;
+        QStringList command = settings.buildCommand(QStringLiteral("-"), QStringLiteral("127.0.0.1"),
+                                                    QString::number(server.serverPort()), QStringLiteral("-emulation"));
+        QCOMPARE(command.value(0), QStringLiteral("mpirun"));
+        const QString log = runs.filePath(QStringLiteral("standin.log"));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KELIO_STANDIN_LOG"), log);
+        if (::geteuid() == 0) {
+            env.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT"), QStringLiteral("1"));
+            env.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"), QStringLiteral("1"));
+        }
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(runs.path());
+        const QString program = command.takeFirst();
+        process.start(program, command + QStringList{QStringLiteral("mpi_run")});
+        QVERIFY(process.waitForStarted(60000));
+        const auto stop = qScopeGuard([&] {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(60000);
+            }
+        });
+        QVERIFY2(server.waitForNewConnection(120000), qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
+        QTcpSocket *link = server.nextPendingConnection();
+        QVERIFY(link);
+        const auto logText = [&] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("rank 1 hostfile: ") + hosts), 60000);
+        QVERIFY(logText().contains(QStringLiteral("rank 1 of 2 argv: - -emulation -interactive 127.0.0.1")));
+        QVERIFY(logText().contains(QStringLiteral("rank 0 of 2 hostfile: ") + hosts));
+        link->close();
+        QVERIFY(process.waitForFinished(120000));
     }
 
     void missingExecXmlGivesNoCommand()
