@@ -179,7 +179,7 @@ struct SFindRecordPane::Private
 
 namespace {
 
-enum PaneButton { UpButton, DownButton, AddButton, EditButton, DeleteButton, RemoveAllButton, RunButton };
+enum PaneButton { UpButton, DownButton, AddButton, EditButton, DeleteButton, RemoveAllButton, FindRunButton };
 
 struct PaneButtonText
 {
@@ -255,7 +255,7 @@ SFindRecordPane::SFindRecordPane(QWidget *parent)
     connect(d->buttons[EditButton], &QToolButton::clicked, this, [this] { editSpec(); });
     connect(d->buttons[DeleteButton], &QToolButton::clicked, this, [this] { removeSpec(); });
     connect(d->buttons[RemoveAllButton], &QToolButton::clicked, this, [this] { clearSpecs(); });
-    connect(d->buttons[RunButton], &QToolButton::clicked, this, [this] {
+    connect(d->buttons[FindRunButton], &QToolButton::clicked, this, [this] {
         emit findRequest();
         emit filterRequest();
     });
@@ -286,7 +286,7 @@ QToolButton *SFindRecordPane::addButton() const { return d->buttons[AddButton]; 
 QToolButton *SFindRecordPane::editButton() const { return d->buttons[EditButton]; }
 QToolButton *SFindRecordPane::deleteButton() const { return d->buttons[DeleteButton]; }
 QToolButton *SFindRecordPane::removeAllButton() const { return d->buttons[RemoveAllButton]; }
-QToolButton *SFindRecordPane::runButton() const { return d->buttons[RunButton]; }
+QToolButton *SFindRecordPane::runButton() const { return d->buttons[FindRunButton]; }
 
 STraceFileRecordFinder *SFindRecordPane::finder()
 {
