@@ -190,8 +190,9 @@ void SVisualizerApp::slotSetStateForSomeActions(bool enable)
           "V3D.MN.Tools.RunSettings", "V3D.MN.Tools.liveTrace", "V3D.MN.Tools.AntennaModelEditor",
           "V3D.MN.Tools.WeatherEditor"})
         setEditActionEnabled(layout, name, enable);
-    // The synchronizer tool is not part of this installation.
-    setEditActionEnabled(layout, "V3D.MN.SynchronizerMenu", false);
+    // The synchronizer entries need the tool in the installation.
+    setEditActionEnabled(layout, "V3D.MN.SynchronizerMenu", enable && rprsynchAvailable());
+    setEditActionEnabled(layout, "V3D.MN.SynchronizerExisting", rprsynchAvailable());
     setEditActionEnabled(layout, "V3D.MN.Tools.ScenarioOverview", enable);
     // Federation is never available.
     setEditActionEnabled(layout, "V3D.MN.JoinFederationMenu", false);

@@ -22,6 +22,7 @@
 #include "Visualizer/Views/SCameraControlDialog.h"
 #include "Visualizer/Views/SSplitViewWidget.h"
 #include "Wizards/SMulticast.h"
+#include "Wizards/SSynchronizer.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -49,8 +50,6 @@ const QStringList &SVisualizerApp::unavailableActions()
         QStringLiteral("V3D.MN.Tools.HierarchyModel"),
         QStringLiteral("V3D.MN.Tools.CreateGroupMulticast"), // multicast group editor
         QStringLiteral("V3D.MN.Tools.CreateGroupALE"),      // ALE group editor
-        QStringLiteral("V3D.MN.SynchronizerMenu"),          // synchronizer
-        QStringLiteral("V3D.MN.SynchronizerExisting"),
         QStringLiteral("V3D.MN.JoinFederationMenu"),
         QStringLiteral("V3D.MN.LeaveFederationMenu"),
     };
@@ -84,8 +83,26 @@ void SVisualizerApp::slot1AntennaButtonClicked() {}
 // open, and release a closed one, so unsaved edits are never thrown away.
 void SVisualizerApp::slotNetworkObjectModelEditor() {}
 void SVisualizerApp::slotHierarchyModelEditor() {}
-void SVisualizerApp::slotSynchronizerScenWizard() {}
-void SVisualizerApp::slotSynchronizerExistingScenWizard() {}
+bool SVisualizerApp::rprsynchAvailable()
+{
+    const QString home = qEnvironmentVariable("KELIO_HOME");
+    if (home.isEmpty())
+        return false;
+    const QFileInfo tool(home + QLatin1String("/bin/rprsynch"));
+    return tool.isFile() && tool.isExecutable();
+}
+
+void SVisualizerApp::slotSynchronizerScenWizard()
+{
+    SRPRSynchProcess run(BUFMainWindow::existingInstance());
+    run.run();
+}
+
+void SVisualizerApp::slotSynchronizerExistingScenWizard()
+{
+    // The wizard frees itself once its merge (if any) has ended.
+    new SSynchronizerMerge(nullptr);
+}
 void SVisualizerApp::slotLanuchKelioVirtualNodeMappingWidget() {}
 void SVisualizerApp::slotLaunchKelioAdvancedEmulationWidget() {}
 
