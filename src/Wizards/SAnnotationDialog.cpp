@@ -44,14 +44,12 @@ QPushButton *SAnnotationDialog::cancelButton() const { return m_ui->cancelButton
 
 void SAnnotationDialog::showStoredText()
 {
-    // The text edit owns the document it is given as its child.
+    // A document that is the text edit's child is freed by the text edit
+    // when the next one replaces it.
     auto *document = new QTextDocument(m_ui->textEdit);
     document->setPlainText(m_storedText);
     const QSignalBlocker blocker(m_ui->textEdit);
-    QTextDocument *old = m_ui->textEdit->document();
     m_ui->textEdit->setDocument(document);
-    if (old && old->parent() == m_ui->textEdit)
-        old->deleteLater();
 }
 
 void SAnnotationDialog::setText(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Framework/SCommonCustomTableWidget.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
@@ -9,7 +11,6 @@
 class QLineEdit;
 class QPushButton;
 class SAbstractComponent;
-class SCommonCustomTableWidget;
 class S3DVisualizerScenario;
 class SVariable;
 

@@ -79,6 +79,10 @@ void SVisualizerApp::disableUnavailableActions()
                 action->setEnabled(false);
         });
     }
+    // Without the tool in the installation the synchronizer entries are off
+    // from the start; later state refreshes keep them so.
+    setEditActionEnabled(layout, "V3D.MN.SynchronizerMenu", rprsynchAvailable());
+    setEditActionEnabled(layout, "V3D.MN.SynchronizerExisting", rprsynchAvailable());
 }
 
 // ---- edit slots ---------------------------------------------------------------------------
