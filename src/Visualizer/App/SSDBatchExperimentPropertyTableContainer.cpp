@@ -19,6 +19,7 @@
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
 #include "Visualizer/SimLink/SGlobalEventHandler.h"
+#include "Visualizer/SimLink/SSocketHandler.h"
 #include "Wizards/SBatchRunModeSelectorDialog.h"
 #include "Wizards/SModalRunner.h"
 #include "Wizards/SSDBatchExperimentValueSelectorPropertyDialog.h"
@@ -784,6 +785,9 @@ bool SSDBatchExperimentPropertyTableContainer::runExperiment(int n)
         copy->guiStates()->setInteractionMode(1);
     copy->guiStates()->setEmulationState(templ->guiStates()->emulationState());
     app->slotLiveTraceExecuted();
+    // The link's own state says whether the server listens.
+    SSocketHandler *server = SSocketHandler::existingInstance();
+    app->setServerStarted(server && server->isListening());
     if (!app->isServerStarted()) {
         endSeries(QStringLiteral(
             "Batch experiment mode is terminated because user did not select another port to run simulator"));
