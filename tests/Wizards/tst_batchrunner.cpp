@@ -15,7 +15,13 @@
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Wizards/SBatchRunModeSelectorDialog.h"
 #include "Wizards/SModalRunner.h"
+#include "Wizards/SSDRecordAnimationTraceDialog.h"
+#include "Framework/BUFDialogSeam.h"
+#include "Visualizer/SimLink/SAnimationTBEventHandler.h"
+#include "Visualizer/SimLink/SEventProcessor.h"
+#include <QRadioButton>
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -36,6 +42,8 @@ class TestBatchRunner : public QObject
 private slots:
     void initTestCase();
     void nonInteractiveSeries();
+    void recordDialog_data();
+    void recordDialog();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -179,6 +187,67 @@ void TestBatchRunner::nonInteractiveSeries()
             window->grab().save(QStringLiteral("/work/shots/h96/batch-series-done.png"));
     }
     qunsetenv("KELIO_STANDIN_LOG");
+}
+
+// Rows: interactive or not, whether the chooser is cancelled; then whether
+// a run started and records reached the file.
+void TestBatchRunner::recordDialog_data()
+{
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<bool>("chooserCancelled");
+    QTest::newRow("non-interactive") << false << false;
+    QTest::newRow("interactive") << true << false;
+    QTest::newRow("chooser cancelled") << false << true;
+}
+
+void TestBatchRunner::recordDialog()
+{
+    QFETCH(bool, interactive);
+    QFETCH(bool, chooserCancelled);
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("net.config"));
+    QVERIFY(QFile::copy(QStringLiteral(KELIO_TEST_DATA_DIR "/Manager/data/batch/scenarios/demo/demo.config"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    SVisualizerApp *app = SVisualizerApp::instance();
+    SFileMenuEventHandler::instance()->loadScenarioFile(path);
+    S3DVisualizerScenario *scenario = app->currentScenario();
+    QVERIFY(scenario && scenario->fileName() == path);
+
+    QString suggested;
+    const QString record = work.filePath(QStringLiteral("chosen.ani"));
+    BUFDialogSeam::setAnswerer([&](const BUFDialogSeam::Request &request) {
+        suggested = request.folder;
+        BUFDialogSeam::Answer answer;
+        answer.accepted = !chooserCancelled;
+        if (!chooserCancelled)
+            answer.paths = {record};
+        return answer;
+    });
+    SModalRunner::set([&](QDialog *d) {
+        auto *dialog = qobject_cast<SSDRecordAnimationTraceDialog *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        (interactive ? dialog->interactiveRadioButton() : dialog->nonInteractiveRadioButton())->setChecked(true);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        return dialog->result();
+    });
+    SAnimationTBEventHandler::instance()->recordTraceFile();
+    SModalRunner::set({});
+    BUFDialogSeam::setAnswerer({});
+    QCOMPARE(suggested, work.filePath(QStringLiteral("net.ani")));
+    SEventProcessor *p = scenario->eventProcessor();
+    if (chooserCancelled) {
+        QVERIFY(!p->hasSimulatorRunning() && !p->simulatorsAllExited());
+        QVERIFY(!QFileInfo::exists(record));
+        return;
+    }
+    if (interactive) {
+        // The user plays it through.
+        app->slotPlayNonStepMode();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(p->simulatorsAllExited(), 300000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 60000);
+    QCOMPARE(scenario->guiStates()->interactionMode(), interactive ? 0 : 1);
 }
 
 QTEST_MAIN(TestBatchRunner)
