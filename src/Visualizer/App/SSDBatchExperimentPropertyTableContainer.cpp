@@ -202,6 +202,11 @@ SSDBatchExperimentPropertyTableContainer::~SSDBatchExperimentPropertyTableContai
         disconnect(c);
 }
 
+S3DVisualizerScenario *SSDBatchExperimentPropertyTableContainer::templateScenario() const
+{
+    return m_templateScenario.data();
+}
+
 QString SSDBatchExperimentPropertyTableContainer::componentLabel(const SAbstractComponent *component)
 {
     if (!component)

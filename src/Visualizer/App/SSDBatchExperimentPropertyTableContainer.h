@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/SCommonCustomTableWidget.h"
+#include "Visualizer/Elements/SAbstractComponent.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -10,7 +11,6 @@
 
 class QLineEdit;
 class QPushButton;
-class SAbstractComponent;
 class S3DVisualizerScenario;
 class SVariable;
 
@@ -79,7 +79,7 @@ public:
     int filledCount() const { return m_filledCount; }
     int nextExperiment() const { return m_nextExperiment; }
     QString runMode() const { return m_runMode; }
-    S3DVisualizerScenario *templateScenario() const { return m_templateScenario; }
+    S3DVisualizerScenario *templateScenario() const;
 
     // Every combination of the value lists, the last row changing fastest;
     // a row without values logs its message and completes nothing. False
