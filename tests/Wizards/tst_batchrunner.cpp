@@ -42,6 +42,7 @@ class TestBatchRunner : public QObject
 private slots:
     void initTestCase();
     void nonInteractiveSeries();
+    void saveQuestionAndReusedFolders();
     void recordDialog_data();
     void recordDialog();
 
@@ -187,6 +188,68 @@ void TestBatchRunner::nonInteractiveSeries()
             window->grab().save(QStringLiteral("/work/shots/h96/batch-series-done.png"));
     }
     qunsetenv("KELIO_STANDIN_LOG");
+}
+
+// A modified template asks first (Cancel: nothing written, the pane stays
+// usable); a later series empties the plain files of the folders it
+// reuses and leaves other folders alone.
+void TestBatchRunner::saveQuestionAndReusedFolders()
+{
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("net.config"));
+    QVERIFY(QFile::copy(QStringLiteral(KELIO_TEST_DATA_DIR "/Manager/data/batch/scenarios/demo/demo.config"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    SVisualizerApp *app = SVisualizerApp::instance();
+    SFileMenuEventHandler::instance()->loadScenarioFile(path);
+    S3DVisualizerScenario *templ = app->currentScenario();
+    QVERIFY(templ && templ->fileName() == path);
+    SNode3D *device = templ->nodes().value(0);
+    QVERIFY(device);
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("variable"));
+    e.setAttribute(QStringLiteral("key"), QStringLiteral("IP-QUEUE-NUM-PRIORITIES"));
+    e.setAttribute(QStringLiteral("type"), QStringLiteral("Integer"));
+    doc.appendChild(e);
+    SVariable queues;
+    queues.setDescription(e);
+    queues.setName(QStringLiteral("Queues"));
+    queues.setValue(QStringLiteral("2"));
+    queues.setComponent(device);
+    SSDBatchExperimentPropertyTableContainer *batch = app->gui()->batchExperimentWidget();
+    batch->addProperty({&queues});
+    SModalRunner::set([](QDialog *d) {
+        if (auto *mode = qobject_cast<SBatchRunModeSelectorDialog *>(d))
+            mode->okButton()->click();
+        return d->result();
+    });
+
+    templ->setModified(true);
+    QVERIFY(templ->isModified());
+    m_boxes->clear();
+    m_boxes->queueAnswer(QMessageBox::Cancel);
+    batch->runButton()->click();
+    QCOMPARE(m_boxes->boxes().size(), 1);
+    QCOMPARE(m_boxes->boxes().first().text,
+             QStringLiteral("File [%1] is not saved.\nSaving is recommended before you continue.").arg(path));
+    QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("BatchRun"))));
+    QVERIFY(batch->table()->isEnabledTo(batch));
+    templ->setModified(false);
+
+    QDir().mkpath(work.filePath(QStringLiteral("BatchRun/Experiment-1")));
+    QDir().mkpath(work.filePath(QStringLiteral("BatchRun/Experiment-9")));
+    for (const char *stray : {"BatchRun/stray.txt", "BatchRun/Experiment-1/stray.txt", "BatchRun/Experiment-9/kept.txt"}) {
+        QFile f(work.filePath(QLatin1String(stray)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    m_boxes->clear();
+    batch->runButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->isBatchExperimentRunning(), 300000);
+    SModalRunner::set({});
+    QVERIFY(m_boxes->boxes().isEmpty());
+    QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("BatchRun/stray.txt"))));
+    QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("BatchRun/Experiment-1/stray.txt"))));
+    QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("BatchRun/Experiment-1/Experiment-1.config"))));
+    QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("BatchRun/Experiment-9/kept.txt"))));
 }
 
 // Rows: interactive or not, whether the chooser is cancelled; then whether
