@@ -3,6 +3,7 @@
 
 #include "support/TestSupport.h"
 
+#include "Visualizer/App/SFileMenuEventHandler.h"
 #include "Visualizer/App/SVisualizerApp.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Wizards/SModalRunner.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +118,7 @@ private slots:
     void mergeProgressMaximum();
     void mergeRun_data();
     void mergeRun();
+    void mergeIntoOpenTab();
 
 private:
     std::unique_ptr<KelioTest::TemporaryHome> m_home;
@@ -462,6 +465,55 @@ void TestSynchronizer::mergeRun()
         QCOMPARE(synchLogArgs(log.filePath(QStringLiteral("log")), &cwd).first(), QStringLiteral("-m"));
         QCOMPARE(QFileInfo(cwd).canonicalFilePath(), QFileInfo(work.path()).canonicalFilePath());
     }
+}
+
+// A scenario open in a tab: its edits are saved first (Cancel starts
+// nothing), and the tab shows the merged file afterwards.
+void TestSynchronizer::mergeIntoOpenTab()
+{
+    SynchEnv vars;
+    vars.set("RPRSYNCH_STANDIN_SCALE", "0");
+    QTemporaryDir work;
+    const QString scenario = work.filePath(QStringLiteral("open.config"));
+    QVERIFY(QFile::copy(QStringLiteral(KELIO_TEST_DATA_DIR "/Manager/data/batch/scenarios/demo/demo.config"), scenario));
+    QFile::setPermissions(scenario, QFile::ReadOwner | QFile::WriteOwner);
+    SVisualizerApp *app = SVisualizerApp::instance();
+    SFileMenuEventHandler::instance()->loadScenarioFile(scenario);
+    S3DVisualizerScenario *open = app->currentScenario();
+    QVERIFY(open && open->fileName() == scenario);
+    QCOMPARE(open->nodes().size(), 3);
+
+    QString asked;
+    auto runMerge = [&](int answer) {
+        asked.clear();
+        open->setModified(true);
+        KelioTest::BoxRecorder boxes(answer);
+        SModalRunner::set([&](QDialog *d) {
+            synchEdit(d, "scenarioName")->setText(scenario);
+            synchEdit(d, "initialNodeId")->setText(QStringLiteral("10"));
+            synchButton(d, "goButton")->click();
+            return int(QDialog::Rejected);
+        });
+        QPointer<SSynchronizerMerge> merge = new SSynchronizerMerge;
+        QTRY_VERIFY_WITH_TIMEOUT(!merge, 120000);
+        asked = boxes.boxes().value(0).text;
+    };
+    runMerge(QMessageBox::Cancel);
+    QVERIFY(asked.startsWith(QLatin1String("File [")));
+    QFile unchanged(scenario);
+    QVERIFY(unchanged.open(QIODevice::ReadOnly));
+    QVERIFY(!unchanged.readAll().contains("60.0.0.0"));
+    unchanged.close();
+
+    runMerge(QMessageBox::Save);
+    QVERIFY(asked.startsWith(QLatin1String("File [")));
+    QFile merged(scenario);
+    QVERIFY(merged.open(QIODevice::ReadOnly));
+    QVERIFY(merged.readAll().contains("SUBNET N8-60.0.0.0 { 10 thru 12 }"));
+    S3DVisualizerScenario *reloaded = app->currentScenario();
+    QVERIFY(reloaded && reloaded->fileName() == scenario);
+    QCOMPARE(reloaded->nodes().size(), 6);
+    QVERIFY(!reloaded->isModified());
 }
 
 QTEST_MAIN(TestSynchronizer)
