@@ -254,7 +254,7 @@ void TestVisualizerSlots::unavailableActionsStayDisabled()
         QCOMPARE(a->toolTip(), QStringLiteral("Not available yet"));
     }
     QVERIFY(checked.contains(QStringLiteral("V3D.MN.Tools.RunSettings")));
-    QVERIFY(checked.contains(QStringLiteral("V3D.MN.SynchronizerMenu")));
+    QVERIFY(checked.contains(QStringLiteral("V3D.MN.JoinFederationMenu")));
 
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     scenario->setFileName(QStringLiteral("/tmp/a.config"));
