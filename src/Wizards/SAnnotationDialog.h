@@ -4,12 +4,18 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
+class QPushButton;
 class QTextEdit;
 class SAnnotation;
+namespace Ui {
+class AnnotationEditorWidget;
+}
 
-// The note editor of an annotation: a small rich-text editor whose plain
-// text becomes the note on acceptance.
+// The note editor of an annotation: the note is plain text. Apply hands it
+// to the note and keeps the editor open; Cancel and the close box go back
+// to the text last loaded or applied.
 class SAnnotationDialog : public QDialog
 {
     Q_OBJECT
@@ -17,19 +23,34 @@ public:
     SAnnotationDialog(SAnnotation *annotation, QWidget *parent = nullptr);
     ~SAnnotationDialog() override;
 
+    // Loads a note's text: it becomes the stored text and Apply goes off.
     void setText(const QString &text);
     QString editorText() const;
-    // Runs the dialog modally and applies the note when accepted.
+    QString storedText() const { return m_storedText; }
+    QTextEdit *textEdit() const;
+    QPushButton *applyButton() const;
+    QPushButton *okButton() const;
+    QPushButton *cancelButton() const;
+    // Runs the dialog modally; OK and Apply hand the text over themselves.
     void run();
-    // Hands the editor's plain text, without trailing line breaks, to the
-    // annotation.
-    void applyText();
 
     // Tests replace the modal run; the runner returns the dialog's result.
     using Runner = std::function<int(SAnnotationDialog *)>;
     static void setRunner(Runner runner);
 
+public slots:
+    void apply();
+    void ok();
+    void cancel();
+    void textChanged();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void showStoredText();
+
+    std::unique_ptr<Ui::AnnotationEditorWidget> m_ui;
     QPointer<SAnnotation> m_annotation;
-    QTextEdit *m_editor;
+    QString m_storedText;
 };

@@ -1,5 +1,10 @@
 #include "PropertyDialog/Pages/SSDCustomTabWidget.h"
 
+#include "PropertyDialog/Dialog/SSDPropertyDialogWidget.h"
+#include "Visualizer/App/S3DGui.h"
+#include "Visualizer/App/SSDBatchExperimentPropertyTableContainer.h"
+#include "Visualizer/App/SVisualizerApp.h"
+
 #include "PropertyDialog/Pages/SSDCustomGroupBox.h"
 #include "PropertyDialog/Pages/SSDCustomScrollArea.h"
 #include "PropertyDialog/Editors/SSDCustomTableWidgetPropEditor.h"
@@ -78,6 +83,18 @@ void SSDCustomTabWidget::slotMovePropertyButtonClicked()
                                                        "column and then click the Add to Batch button."));
         return;
     }
-    // The batch experiment table takes the properties over with the run
-    // settings; until then the selection stays where it is.
+    // The components the dialog edits together; none for a single one,
+    // whose parameters name their own.
+    const QList<SAbstractComponent *> *components = nullptr;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *dialog = qobject_cast<SSDPropertyDialogWidget *>(w)) {
+            components = dialog->groupCompList();
+            break;
+        }
+    SVisualizerApp *app = SVisualizerApp::existingInstance();
+    S3DGui *gui = app ? app->gui() : nullptr;
+    if (SSDBatchExperimentPropertyTableContainer *pane = gui ? gui->batchExperimentWidget() : nullptr) {
+        const QList<SAbstractComponent *> copy = components ? *components : QList<SAbstractComponent *>();
+        pane->addProperty(selected, components ? &copy : nullptr);
+    }
 }

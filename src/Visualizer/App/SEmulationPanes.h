@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Visualizer/App/SSDBatchExperimentPropertyTableContainer.h"
+
 #include <QAbstractListModel>
 #include <QIcon>
 #include <QWidget>
@@ -9,27 +11,6 @@ class SAbstractComponent;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
-
-// The batch experiment pane: the parameters varied by a series of runs.
-class SSDBatchExperimentPropertyTableContainer : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SSDBatchExperimentPropertyTableContainer(QWidget *parent = nullptr);
-
-    QTableWidget *table() const { return m_table; }
-    // The text of a row's Component cell.
-    static QString componentLabel(const SAbstractComponent *component);
-
-public slots:
-    // Draws the table again from the current scenario's rows (the rows are
-    // untouched); after the current tab changed or a component was removed.
-    void slotReCreateTable();
-
-private:
-    void showPlaceholder();
-    QTableWidget *m_table;
-};
 
 class S3DVisualizerScenario;
 

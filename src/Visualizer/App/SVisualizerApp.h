@@ -152,6 +152,9 @@ public:
     QString lastAnimationFolder() const { return m_lastAnimationFolder; }
     // "hh:mm:ss" of a number of milliseconds; hours may take more digits.
     static QString formatDuration(int milliseconds);
+    // Whether the installation holds an executable synchronizer tool
+    // (KELIO_HOME/bin/rprsynch), read at each call.
+    static bool rprsynchAvailable();
     QPoint lastContextMenuPos() const { return m_lastContextMenuPos; }
 
     // ---- resource files ------------------------------------------------------

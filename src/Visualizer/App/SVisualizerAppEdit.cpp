@@ -79,6 +79,10 @@ void SVisualizerApp::disableUnavailableActions()
                 action->setEnabled(false);
         });
     }
+    // Without the tool in the installation the synchronizer entries are off
+    // from the start; later state refreshes keep them so.
+    setEditActionEnabled(layout, "V3D.MN.SynchronizerMenu", rprsynchAvailable());
+    setEditActionEnabled(layout, "V3D.MN.SynchronizerExisting", rprsynchAvailable());
 }
 
 // ---- edit slots ---------------------------------------------------------------------------
@@ -190,8 +194,9 @@ void SVisualizerApp::slotSetStateForSomeActions(bool enable)
           "V3D.MN.Tools.RunSettings", "V3D.MN.Tools.liveTrace", "V3D.MN.Tools.AntennaModelEditor",
           "V3D.MN.Tools.WeatherEditor"})
         setEditActionEnabled(layout, name, enable);
-    // The synchronizer tool is not part of this installation.
-    setEditActionEnabled(layout, "V3D.MN.SynchronizerMenu", false);
+    // The synchronizer entries need the tool in the installation.
+    setEditActionEnabled(layout, "V3D.MN.SynchronizerMenu", enable && rprsynchAvailable());
+    setEditActionEnabled(layout, "V3D.MN.SynchronizerExisting", rprsynchAvailable());
     setEditActionEnabled(layout, "V3D.MN.Tools.ScenarioOverview", enable);
     // Federation is never available.
     setEditActionEnabled(layout, "V3D.MN.JoinFederationMenu", false);

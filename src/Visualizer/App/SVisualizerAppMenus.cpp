@@ -31,6 +31,7 @@
 #include "Wizards/SMulticast.h"
 #include "Wizards/SPreferencesDialog.h"
 #include "Wizards/SRunSettings.h"
+#include "Wizards/SSynchronizer.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -47,8 +48,6 @@ const QStringList &SVisualizerApp::unavailableActions()
 {
     // Each line goes when its dialog or editor lands with its slot's body.
     static const QStringList names{
-        QStringLiteral("V3D.MN.SynchronizerMenu"),          // synchronizer
-        QStringLiteral("V3D.MN.SynchronizerExisting"),
         QStringLiteral("V3D.MN.JoinFederationMenu"),
         QStringLiteral("V3D.MN.LeaveFederationMenu"),
     };
@@ -129,8 +128,27 @@ void SVisualizerApp::slotHierarchyModelEditor()
         return;
     SHierarchyModelWizard wizard(BUFMainWindow::existingInstance());
 }
-void SVisualizerApp::slotSynchronizerScenWizard() {}
-void SVisualizerApp::slotSynchronizerExistingScenWizard() {}
+
+bool SVisualizerApp::rprsynchAvailable()
+{
+    const QString home = qEnvironmentVariable("KELIO_HOME");
+    if (home.isEmpty())
+        return false;
+    const QFileInfo tool(home + QLatin1String("/bin/rprsynch"));
+    return tool.isFile() && tool.isExecutable();
+}
+
+void SVisualizerApp::slotSynchronizerScenWizard()
+{
+    SRPRSynchProcess run(BUFMainWindow::existingInstance());
+    run.run();
+}
+
+void SVisualizerApp::slotSynchronizerExistingScenWizard()
+{
+    // The wizard frees itself once its merge (if any) has ended.
+    new SSynchronizerMerge(nullptr);
+}
 void SVisualizerApp::slotLanuchKelioVirtualNodeMappingWidget()
 {
     if (m_gui)

@@ -52,9 +52,14 @@ void S3DVisualizerScenario::openRecordFile(const QString &fileName)
     }
     m_recordStream.setDevice(&m_recordFile);
     m_recordStream.setEncoding(QStringConverter::Utf8);
-    if (SEventLinkState *state = m_eventProcessor ? m_eventProcessor->linkState() : nullptr)
+    if (SEventLinkState *state = m_eventProcessor ? m_eventProcessor->linkState() : nullptr) {
         state->setRecordingSink([this](const QString &line) { writeRecordLine(line); },
                                 [this] { finishRecordFile(); });
+        // The run records as its interaction mode says (interactively or
+        // not); left at "no recording", the file would stay empty.
+        const int mode = guiStates() ? guiStates()->interactionMode() : 0;
+        state->setRecordingMode(mode == 1 ? 1 : 0);
+    }
 }
 
 void S3DVisualizerScenario::writeRecordLine(QStringView line)

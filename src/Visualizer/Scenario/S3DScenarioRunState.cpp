@@ -342,6 +342,13 @@ void S3DVisualizerScenario::startBatchRun(const QString &option)
     guiStates()->setLiveTraceEnabled(false);
 }
 
+void S3DVisualizerScenario::beginBatchRun(const QString &runMode)
+{
+    if (runMode == QLatin1String(" -noninteractive "))
+        guiStates()->setInteractionMode(1);
+    startBatchRun(runMode);
+}
+
 // Broadcasts.
 
 void S3DVisualizerScenario::setAutoRefreshAll(bool on)

@@ -928,6 +928,9 @@ public:
     // any case. A text that decodes to no event queues nothing.
     void injectTestRecord(const QString &text);
     void startBatchRun(const QString &option);
+    // A batch experiment's run: marked as such; " -noninteractive " also
+    // makes it non-interactive, playing through with live trace off.
+    void beginBatchRun(const QString &runMode);
 
     // Broadcasts over the hierarchies; those without a scene or split
     // view are skipped.

@@ -1,6 +1,9 @@
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 
+#include "Framework/BUFMainWindow.h"
+#include "Wizards/SModalRunner.h"
 #include "Wizards/SRunSettings.h"
+#include "Wizards/SSDRecordAnimationTraceDialog.h"
 
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/SConfigureMenuEventHandler.h"
@@ -631,9 +634,10 @@ void SAnimationTBEventHandler::recordTraceFile()
     S3DVisualizerScenario *scenario = app ? app->currentScenario() : nullptr;
     if (!scenario)
         return;
-    // The record-animation dialog comes with the recording settings; the
-    // scenario must be saved first either way.
-    checkScenarioSavedBeforeRun(scenario, true, QString(), false);
+    if (!checkScenarioSavedBeforeRun(scenario, true, QString(), false))
+        return;
+    SSDRecordAnimationTraceDialog dialog(BUFMainWindow::existingInstance());
+    SModalRunner::exec(&dialog);
 }
 
 void SAnimationTBEventHandler::returnToDesign(SEventProcessor *p)

@@ -32,6 +32,9 @@ public slots:
 
 signals:
     void signalSimulationComplete();
+    // The simulator program could not be started at all; no
+    // signalSimulationComplete follows.
+    void signalSimulationFailedToStart(const QString &reason);
     // Texts for the visualizer's error log pane.
     void signalErrorLog(QString text, bool error);
 

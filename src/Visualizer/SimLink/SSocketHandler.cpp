@@ -175,8 +175,11 @@ void SSimulatorProcess::processError(QProcess::ProcessError error)
             m_exited = true;
             m_processor->simulatorExited();
         }
-        if (m_processor)
+        if (m_processor) {
             m_processor->appendOutput(QStringLiteral("Cannot start Kelio process"));
+            if (SGlobalEventHandler *handler = m_processor->globalEventHandler())
+                emit handler->signalSimulationFailedToStart(errorString());
+        }
         return;
     }
     readStandardOutput();

@@ -1,5 +1,7 @@
 #include "Visualizer/Views/SCentralTabWidget.h"
 
+#include "Visualizer/App/SSDBatchExperimentPropertyTableContainer.h"
+
 #include "Framework/BUFMainWindow.h"
 #include "Manager/SMessageBox.h"
 #include "Visualizer/App/S3DGui.h"
@@ -207,6 +209,9 @@ void SCentralTabWidget::currentViewChanged(int index)
         table->scheduleRefresh();
     if (S3DSimulationAlertTable *alerts = gui->alertTable())
         alerts->slotReCreateTable();
+    // The batch rows are the current scenario's own.
+    if (SSDBatchExperimentPropertyTableContainer *batch = gui->batchExperimentWidget())
+        batch->slotReCreateTable();
     SHierarchy *root = scenario ? scenario->rootHierarchy() : nullptr;
     if (root && root->scene())
         gui->repeatViewCommand();

@@ -256,7 +256,7 @@ void TestVisualizerSlots::unavailableActionsStayDisabled()
         QVERIFY2(!a->isEnabled(), qPrintable(name));
         QCOMPARE(a->toolTip(), QStringLiteral("Not available yet"));
     }
-    QVERIFY(checked.contains(QStringLiteral("V3D.MN.SynchronizerMenu")));
+    QVERIFY(checked.contains(QStringLiteral("V3D.MN.JoinFederationMenu")));
 
     S3DVisualizerScenario *scenario = KelioTest::openScenario();
     scenario->setFileName(QStringLiteral("/tmp/a.config"));

@@ -33,6 +33,7 @@
 #include "Wizards/SAnnotationDialog.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -115,6 +116,8 @@ private slots:
     void destroyedEndReadsMissing();
     void annotationHtml();
     void annotationEditor();
+    void noteEditor_data();
+    void noteEditor();
     void faultEdits();
     void backgroundTrafficGuards();
 
@@ -609,8 +612,9 @@ void TestModelElements::annotationEditor()
     QString shown;
     SAnnotationDialog::setRunner([&shown](SAnnotationDialog *dialog) {
         shown = dialog->editorText();
-        dialog->setText(QStringLiteral("edited\n\n"));
-        return int(QDialog::Accepted);
+        dialog->textEdit()->setPlainText(QStringLiteral("edited\n\n"));
+        dialog->okButton()->click();
+        return dialog->result();
     });
     auto *note = new SAnnotation(nullptr);
     note->setText(QStringLiteral("first"));
@@ -621,9 +625,62 @@ void TestModelElements::annotationEditor()
     QCOMPARE(note->text(), QStringLiteral("edited"));
     QPointer<SAnnotationDialog> editor = note->editor();
     QVERIFY(editor);
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Note Editor"));
+    // Reopening loads the stored note, without the line feeds.
+    note->openEditor();
+    QCOMPARE(shown, QStringLiteral("edited"));
     delete note;
     QVERIFY(!editor);
     SAnnotationDialog::setRunner({});
+}
+
+// Each row: the steps typed and pressed on a note holding "before"; then
+// the note's text, the editor's text and whether Apply is on.
+void TestModelElements::noteEditor_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("noteText");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("applyOn");
+    QTest::newRow("ok drops trailing line feeds only") << QStringList{"type:a b \n\n", "ok"} << "a b " << "a b \n\n" << false;
+    QTest::newRow("apply keeps the editor open") << QStringList{"type:x", "apply"} << "x" << "x" << false;
+    QTest::newRow("a change after apply turns it on") << QStringList{"type:x", "apply", "type:y"} << "x" << "y" << true;
+    QTest::newRow("cancel after apply keeps the applied") << QStringList{"type:x", "apply", "type:y", "cancel"} << "x" << "x" << false;
+    QTest::newRow("cancel drops the edits") << QStringList{"type:gone", "cancel"} << "before" << "before" << false;
+    QTest::newRow("the close box drops them too") << QStringList{"type:gone", "close"} << "before" << "before" << true;
+    QTest::newRow("markup is kept as typed") << QStringList{"type:<b>&amp;</b>", "ok"} << "<b>&amp;</b>" << "<b>&amp;</b>" << false;
+    QTest::newRow("a line feed inside stays") << QStringList{"type:one\ntwo\n", "ok"} << "one\ntwo" << "one\ntwo\n" << false;
+}
+
+void TestModelElements::noteEditor()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, noteText);
+    QFETCH(QString, shown);
+    QFETCH(bool, applyOn);
+    SAnnotation note(nullptr);
+    note.setText(QStringLiteral("before"));
+    SAnnotationDialog dialog(&note);
+    dialog.setText(note.text());
+    QVERIFY(!dialog.applyButton()->isEnabled());
+    for (const QString &step : std::as_const(steps)) {
+        if (step.startsWith(QLatin1String("type:"))) {
+            dialog.textEdit()->setPlainText(step.mid(5));
+            QVERIFY(dialog.applyButton()->isEnabled());
+        } else if (step == QLatin1String("ok")) {
+            dialog.okButton()->click();
+        } else if (step == QLatin1String("apply")) {
+            dialog.applyButton()->click();
+        } else if (step == QLatin1String("cancel")) {
+            dialog.cancelButton()->click();
+        } else if (step == QLatin1String("close")) {
+            dialog.show();
+            dialog.close();
+        }
+    }
+    QCOMPARE(note.text(), noteText);
+    QCOMPARE(dialog.editorText(), shown);
+    QCOMPARE(dialog.applyButton()->isEnabled(), applyOn);
 }
 
 void TestModelElements::faultEdits()

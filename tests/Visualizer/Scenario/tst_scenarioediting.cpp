@@ -21,6 +21,7 @@
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
 #include "Visualizer/Scenario/SAnnotation.h"
 #include "Visualizer/Scenario/SBatchExperimentRow.h"
+#include "Visualizer/App/SSDBatchExperimentPropertyTableContainer.h"
 #include "Visualizer/Scenario/SConfigGlobal.h"
 #include "Visualizer/Scenario/SGuiStates.h"
 #include "Visualizer/Scenario/SHierarchy.h"
@@ -31,6 +32,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLineEdit>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -428,7 +430,10 @@ void TestScenarioEditing::batchRowsFollowRemoval()
     // The pane shows the rows that are left.
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 0)->text(), b->name());
-    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("4"));
+    auto *cell = qobject_cast<SSDCustomTableCellWidget *>(table->cellWidget(0, 2));
+    QVERIFY(cell);
+    QCOMPARE(cell->lineEdit()->text(), QStringLiteral("4"));
+    QCOMPARE(cell->index(), 0);
 }
 
 // A removed pattern's number is not handed out again while another pattern
