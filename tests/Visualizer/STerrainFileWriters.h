@@ -70,9 +70,32 @@ inline QByteArray demReal(double value, int width, char exponent)
     return out.rightJustified(width, ' ');
 }
 
+// Appends `value` right-justified to `width` (never cut), as demInt gives
+// it: the samples of a large grid go through here without a string each.
+inline void appendDemInt(QByteArray &out, long long value, int width = 6)
+{
+    char digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        digits[n++] = '-';
+    if (width > n)
+        out.append(qsizetype(width - n), ' ');
+    while (n > 0)
+        out.append(digits[--n]);
+}
+
 inline QByteArray demInt(long long value, int width = 6)
 {
-    return QByteArray::number(value).rightJustified(width, ' ');
+    QByteArray out;
+    appendDemInt(out, value, width);
+    return out;
 }
 
 inline QByteArray demBlock(QByteArray bytes, const QByteArray &lineEnd)
@@ -107,8 +130,9 @@ inline QByteArray demBytes(const DemSpec &s)
         QByteArray b = demInt(1) + demInt(p + 1) + demInt(s.points) + demInt(1);
         b += demReal(s.west + p * s.step, 24, s.exponent) + demReal(s.south, 24, s.exponent);
         b += demReal(0.0, 24, s.exponent) + demReal(s.minimum, 24, s.exponent) + demReal(s.maximum, 24, s.exponent);
+        b.reserve(b.size() + qsizetype(s.points) * 6 + 1024);
         for (int k = 0; k < s.points; ++k)
-            b += demInt(s.value(p, k));
+            appendDemInt(b, s.value(p, k));
         out += demBlock(b, s.lineEnd);
     }
     if (s.accuracy == 1) {
@@ -151,9 +175,15 @@ struct DtedSpec
     std::function<int(int, int)> value = [](int i, int k) { return 100 + i + k; };
 };
 
+// A height as DTED stores it: sign and magnitude, big-endian.
+inline int dtedWordValue(int value)
+{
+    return value == DtedVoidSample ? 0xFFFF : (value < 0 ? 0x8000 | (-value & 0x7FFF) : value & 0x7FFF);
+}
+
 inline QByteArray dtedWord(int value)
 {
-    const int word = value == DtedVoidSample ? 0xFFFF : (value < 0 ? 0x8000 | (-value & 0x7FFF) : value & 0x7FFF);
+    const int word = dtedWordValue(value);
     QByteArray out;
     out += char(word >> 8);
     out += char(word & 0xFF);
@@ -176,13 +206,20 @@ inline QByteArray dtedBytes(const DtedSpec &s)
     dsi.replace(204, 30, QByteArray(s.southWest + QByteArray("340000N1200000W")));
     dsi.replace(234, 15, s.northEast);
     QByteArray out = uhl + dsi + QByteArray("ACC").leftJustified(2700, ' ');
-    out.reserve(out.size() + qsizetype(s.lines) * (2 * s.points + 12) + s.trailers.size());
+    // The records are written in place: a 3601-line file has 13 million
+    // samples.
+    const qsizetype recordSize = 2 * qsizetype(s.points) + 12;
+    const qsizetype start = out.size();
+    out.append(qsizetype(s.lines) * recordSize, '\0');
     for (int i = 0; i < s.lines; ++i) {
-        out += char(0xAA);
-        out += QByteArray(7, '\0');
-        for (int k = 0; k < s.points; ++k)
-            out += dtedWord(s.value(i, k));
-        out += QByteArray(4, '\0');
+        char *record = out.data() + start + i * recordSize;
+        record[0] = char(0xAA);
+        char *sample = record + 8;
+        for (int k = 0; k < s.points; ++k) {
+            const int word = dtedWordValue(s.value(i, k));
+            *sample++ = char(word >> 8);
+            *sample++ = char(word & 0xFF);
+        }
     }
     return out + s.trailers;
 }

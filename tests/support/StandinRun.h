@@ -20,6 +20,21 @@
 
 namespace KelioTest {
 
+// A port on 127.0.0.1 that nothing listened on a moment ago; 0 when none
+// could be had.
+inline int freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// A text file's whole content; empty while the file does not exist yet.
+inline QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 class StandinRun
 {
 public:
@@ -45,13 +60,9 @@ public:
     {
         if (!m_work.isValid() || !QFile::exists(stageDir() + QStringLiteral("/bin/kelio")))
             return false;
-        int port = 0;
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, 0))
-                return false;
-            port = probe.serverPort();
-        }
+        const int port = freePort();
+        if (port == 0)
+            return false;
         QSettings prefs(QDir::home().filePath(QStringLiteral(".kelioUserDir/kelio_5_1/preferences.ini")),
                         QSettings::IniFormat);
         prefs.setValue(QStringLiteral("play_mode/port"), port);
@@ -87,11 +98,7 @@ public:
     QString filePath(const QString &name) const { return m_work.filePath(name); }
     QString config() const { return filePath(QStringLiteral("net.config")); }
     QString logPath() const { return filePath(QStringLiteral("standin.log")); }
-    QString logText() const
-    {
-        QFile f(logPath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString logText() const { return readText(logPath()); }
 
 private:
     QTemporaryDir m_work;

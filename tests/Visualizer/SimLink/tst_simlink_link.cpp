@@ -2,6 +2,7 @@
 // is launched through the run settings, connects, plays its records and
 // answers the commands. Bounded in count and time.
 
+#include "support/StandinRun.h"
 #include "support/TestSupport.h"
 
 #include "Analyzer/SAnalyzerApp.h"
@@ -36,23 +37,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-QString readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-} // namespace
 
 class TestSimlinkLink : public QObject
 {
@@ -102,7 +86,7 @@ private:
 
     bool waitForLog(const QString &text, int ms = 60000)
     {
-        return QTest::qWaitFor([&] { return readAll(m_log).contains(text); }, ms);
+        return QTest::qWaitFor([&] { return KelioTest::readText(m_log).contains(text); }, ms);
     }
 
 private slots:
@@ -119,7 +103,7 @@ private slots:
     {
         m_home = std::make_unique<KelioTest::TemporaryHome>();
         m_work = std::make_unique<QTemporaryDir>();
-        m_port = freePort();
+        m_port = KelioTest::freePort();
         QSettings prefs(QDir(m_home->path()).filePath(QStringLiteral(".kelioUserDir/kelio_5_1/preferences.ini")),
                         QSettings::IniFormat);
         prefs.setValue(QStringLiteral("play_mode/port"), m_port);
@@ -182,7 +166,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return m_processor->runMode() == 5 && m_processor->isRunFinished(); }, 20000));
         SSimulatorProcess *child = process();
         QVERIFY(!child || child->state() == QProcess::NotRunning || child->waitForFinished(60000));
-        const QString log = readAll(m_log);
+        const QString log = KelioTest::readText(m_log);
         QVERIFY(log.contains(QStringLiteral("cwd: ") + QDir(m_work->path()).canonicalPath())
                 || log.contains(QStringLiteral("cwd: ") + m_work->path()));
         QVERIFY(log.indexOf(QStringLiteral("\n1 1S\n")) < log.indexOf(QStringLiteral("\n0 0\n")));
@@ -202,7 +186,7 @@ private slots:
         QStringList pages = data.layersByNode;
         SAnalyzerApp::orderLayerNames(pages);
         QCOMPARE(pages.mid(0, 5), (QStringList{"Application", "Transport", "Network", "MAC", "Physical"}));
-        const QString parseLog = readAll(SStatFileParser::logPathFor(statPath));
+        const QString parseLog = KelioTest::readText(SStatFileParser::logPathFor(statPath));
         QVERIFY2(parseLog.contains(QStringLiteral("Number Of Incomplete Lines:0")), qPrintable(parseLog));
         const QStringList logLines = parseLog.split(QLatin1Char('\n'));
         int ignored = 0;
@@ -256,7 +240,7 @@ private slots:
         out->slotCommandForSimulator(SEventReceiver::FreeCommand, QStringLiteral("a\nb"));
         out->slotCommandForSimulator(SEventReceiver::FreeCommand, QStringLiteral("last"));
         QVERIFY(waitForLog(QStringLiteral("100 last")));
-        const QString log = readAll(m_log);
+        const QString log = KelioTest::readText(m_log);
         QVERIFY(log.contains(QStringLiteral("\n1001 \n1002 \n100 été\n100 last\n")));
         QVERIFY(!log.contains(QStringLiteral("100 a")));
     }
@@ -298,7 +282,7 @@ private slots:
         QVERIFY(scenario.addWatchEntry(level));
         scenario.removeWatchEntry(level);
         QVERIFY(waitForLog(QStringLiteral("14 /node/2/rate")));
-        const QString log = readAll(m_log);
+        const QString log = KelioTest::readText(m_log);
         QVERIFY(log.contains(QStringLiteral("\n15 0,0,busy,a+b,1,2,3\n")));
         QVERIFY(log.contains(QStringLiteral("\n13 /node/2/rate\n")));
         QVERIFY(!log.contains(QStringLiteral("a,b")));
@@ -318,7 +302,7 @@ private slots:
         m_processor->eventReceiver()->slotCommandForSimulator(SEventReceiver::DropConnection, QString());
         QVERIFY(SSocketHandler::instance()->threadsOf(m_processor.get()).isEmpty());
         QVERIFY(waitForLog(QStringLiteral("1000 donotSendFinalizationCommand")));
-        QVERIFY(!readAll(m_log).contains(QStringLiteral("\n31")));
+        QVERIFY(!KelioTest::readText(m_log).contains(QStringLiteral("\n31")));
         QVERIFY(process() == nullptr || process()->waitForFinished(5000));
     }
 
@@ -329,9 +313,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return SSocketHandler::instance()->threadsOf(m_processor.get()).size() == 2; },
                                 60000));
         m_processor->eventReceiver()->slotCommandForSimulator(SEventReceiver::FreeCommand, QStringLiteral("both"));
-        QVERIFY(QTest::qWaitFor([this] { return readAll(m_log).count(QStringLiteral("100 both")) == 2; }, 60000));
+        QVERIFY(QTest::qWaitFor([this] { return KelioTest::readText(m_log).count(QStringLiteral("100 both")) == 2; }, 60000));
         // Each connection opened with its own first line.
-        QVERIFY(readAll(m_log).count(QStringLiteral("1 1S")) >= 2);
+        QVERIFY(KelioTest::readText(m_log).count(QStringLiteral("1 1S")) >= 2);
     }
 
     void foreignConnectionIsRefused()
@@ -658,7 +642,7 @@ private slots:
         // Sent last, so that once it arrived everything before it has too.
         type(QStringLiteral("marker"));
         QVERIFY(waitForLog(QStringLiteral("\n100 marker\n")));
-        const QString log = readAll(m_log);
+        const QString log = KelioTest::readText(m_log);
         QCOMPARE(log.count(QStringLiteral("\n100 d 2\n")), 1);
         QCOMPARE(log.count(QStringLiteral("node 2 off")), 1);
         QVERIFY2(!log.contains(QStringLiteral("100 p")), qPrintable(log));

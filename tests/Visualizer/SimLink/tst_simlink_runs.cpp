@@ -4,6 +4,7 @@
 // is started as the simulator when its arguments say so). After a run
 // nothing keeps ticking: the process is idle.
 
+#include "support/StandinRun.h"
 #include "support/TestSupport.h"
 
 #include "Visualizer/App/S3DGui.h"
@@ -106,19 +107,6 @@ int miniSimulator(const QStringList &args)
 }
 
 // ---- helpers ----------------------------------------------------------------------------------
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-QString readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // CPU time this process has used, user and system, in milliseconds.
 qint64 cpuMilliseconds()
@@ -302,7 +290,7 @@ void TestSimlinkRuns::replaySequences()
     const QString path = m_work.filePath(QStringLiteral("sample%1.ani").arg(++row));
     QFile::remove(path);
     QVERIFY(QFile::copy(sample, path));
-    QStringList lines = readAll(path).split(QLatin1Char('\n'));
+    QStringList lines = KelioTest::readText(path).split(QLatin1Char('\n'));
 
     SFileMenuEventHandler::instance()->loadAnimationFile(path);
     S3DVisualizerScenario *scenario = m_app->currentScenario();
@@ -393,7 +381,7 @@ void TestSimlinkRuns::replaySequences()
 // one legend of its own and leaves the process idle.
 void TestSimlinkRuns::liveRunsOneAfterAnother()
 {
-    const int port = freePort();
+    const int port = KelioTest::freePort();
     {
         QSettings prefs(QDir::home().filePath(QStringLiteral(".kelioUserDir/kelio_5_1/preferences.ini")),
                         QSettings::IniFormat);
@@ -453,7 +441,7 @@ void TestSimlinkRuns::liveRunsOneAfterAnother()
         QVERIFY(p->eventQueueHandler()->isTimerActive());
         QVERIFY(SSocketHandler::instance()->isListening());
         QVERIFY(QTest::qWaitFor([&] { return p->runMode() == 3; }, 60000));
-        QVERIFY(QTest::qWaitFor([&] { return readAll(m_log).contains(QStringLiteral("-simulation")); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return KelioTest::readText(m_log).contains(QStringLiteral("-simulation")); }, 10000));
         QCOMPARE(SSocketHandler::instance()->threadsOf(p).size(), 1);
         // The legend is this run's alone.
         SHUDisplayObject *legend = scenario->rootHierarchy()->scene()->headsUpDisplay();
@@ -480,9 +468,9 @@ void TestSimlinkRuns::liveRunsOneAfterAnother()
         if (run == 1) {
             QVERIFY(QTest::qWaitFor([&] { return p->currentSimulationTime() > quint64(paused + 2 * step); }, 60000));
             press(gui()->stopAction(), "stop");
-            QVERIFY2(QTest::qWaitFor([&] { return readAll(m_log).contains(QStringLiteral("1000 sendFinalizationCommand")); },
+            QVERIFY2(QTest::qWaitFor([&] { return KelioTest::readText(m_log).contains(QStringLiteral("1000 sendFinalizationCommand")); },
                                      60000),
-                     qPrintable(readAll(m_log).right(300)));
+                     qPrintable(KelioTest::readText(m_log).right(300)));
         }
         QVERIFY(QTest::qWaitFor([&] { return p->isRunFinished(); }, 60000));
         for (SSimulatorProcess *child : SSocketHandler::instance()->processesOf(p))
@@ -516,7 +504,7 @@ void TestSimlinkRuns::twoRunsAgainstAMinimalSimulator_data()
 void TestSimlinkRuns::twoRunsAgainstAMinimalSimulator()
 {
     QFETCH(bool, endsItself);
-    const int port = freePort();
+    const int port = KelioTest::freePort();
     {
         QSettings prefs(QDir::home().filePath(QStringLiteral(".kelioUserDir/kelio_5_1/preferences.ini")),
                         QSettings::IniFormat);
@@ -561,14 +549,14 @@ void TestSimlinkRuns::twoRunsAgainstAMinimalSimulator()
         QVERIFY(!readers.contains(threads.first()));
         readers = threads;
         SAnimationTBEventHandler::instance()->playNonStepModeOn(p);
-        QVERIFY(QTest::qWaitFor([&] { return readAll(log).contains(QStringLiteral("\n0 0\n")); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return KelioTest::readText(log).contains(QStringLiteral("\n0 0\n")); }, 60000));
         if (!endsItself)
             SAnimationTBEventHandler::instance()->stopOn(p);
         QVERIFY(QTest::qWaitFor([&] { return p->isRunFinished(); }, 60000));
         for (SSimulatorProcess *child : SSocketHandler::instance()->processesOf(p))
             QVERIFY(child->state() == QProcess::NotRunning || child->waitForFinished(60000));
         QVERIFY(QTest::qWaitFor([&] { return !p->hasSimulatorRunning(); }, 60000));
-        const QStringList heard = readAll(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList heard = KelioTest::readText(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(heard.size() >= 3, qPrintable(heard.join(QLatin1Char('|'))));
         QCOMPARE(heard.first(), QStringLiteral("1 1S"));
         QCOMPARE(heard.count(QStringLiteral("0 0")), 1);

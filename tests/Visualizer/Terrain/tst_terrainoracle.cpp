@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace TerrainFiles;
@@ -37,9 +38,24 @@ namespace {
 
 // Heights with slopes both ways, sub-metre detail and negative ground, so
 // a sample taken from the wrong line, point or sign shows.
+// The sines and cosines are tabulated once: the 3601-sample grid asks for
+// 13 million heights, and each table entry is the very value the formula
+// computes.
+constexpr int OracleMaxSide = 3601;
+
 int oracleHeight(int i, int k)
 {
-    return int(150 + 400 * std::sin(i * 0.013) * std::cos(k * 0.017) + (i * 7 + k * 3) % 23) - 60;
+    static const auto tables = [] {
+        std::vector<double> sines(OracleMaxSide), cosines(OracleMaxSide);
+        for (int n = 0; n < OracleMaxSide; ++n) {
+            sines[size_t(n)] = std::sin(n * 0.013);
+            cosines[size_t(n)] = std::cos(n * 0.017);
+        }
+        return std::pair(std::move(sines), std::move(cosines));
+    }();
+    const double sine = i < OracleMaxSide ? tables.first[size_t(i)] : std::sin(i * 0.013);
+    const double cosine = k < OracleMaxSide ? tables.second[size_t(k)] : std::cos(k * 0.017);
+    return int(150 + 400 * sine * cosine + (i * 7 + k * 3) % 23) - 60;
 }
 
 // One sample of a grid: line (DEM profile, DTED longitude line) and point.
