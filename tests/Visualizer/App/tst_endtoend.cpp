@@ -309,11 +309,13 @@ void TestEndToEnd::perspectiveViewShowsModelsBoxAndGround()
     QVERIFY(qobject_cast<S3DView *>(view));
     auto at = [&](const SVector3 &p) { return pixelOf(view, image, p); };
 
-    // Each device's model stands on its position, small beside its label
-    // and in its materials' colours from this camera as from any other.
+    // Each device's model stands on its position, drawn as large as its
+    // flat-view picture and in its materials' colours from this camera as
+    // from any other; its lit faces are light, so the ink is looked for
+    // over the model's middle rather than at one pixel.
     for (int id = 1; id <= 5; ++id) {
         const QPoint base = at(device(id)->displayPosition());
-        const int ink = countAround(image, base, 2, modelInk);
+        const int ink = countAround(image, base, 4, modelInk);
         QVERIFY2(ink >= 3, qPrintable(QStringLiteral("device %1: %2").arg(id).arg(ink)));
         const int red = countAround(image, base, 6, strongRed);
         QVERIFY2(red == 0, qPrintable(QStringLiteral("device %1: %2 red").arg(id).arg(red)));
