@@ -266,7 +266,9 @@ void TestHelpViewer::keywordLookup()
     QCOMPARE(web->findContainer()->isVisible(), !findText.isEmpty());
     if (!findText.isEmpty()) {
         QCOMPARE(web->findWidget()->editFind()->text(), findText);
-        QCOMPARE(web->viewer()->textCursor().selectedText(), findText);
+        // The find ignores case by default, so any spelling of the word
+        // may be the one selected.
+        QCOMPARE(web->viewer()->textCursor().selectedText().toLower(), findText.toLower());
     }
     help->close();
 }
