@@ -1051,10 +1051,7 @@ void S3DGui::slotKelioStateChanged(int state)
     if (QAction *action = described("V3D.TB.liveTrace"))
         action->setText(run);
     for (const char *name : {"V3D.TB.kelioVirtualNodeMap", "V3D.TB.kelioAdvancedEmulation"}) {
-        QAction *action = described(name);
-        // An entry whose editor is not there yet stays disabled whatever
-        // the mode.
-        if (action && !(emulation && action->toolTip() == QLatin1String("Not available yet")))
+        if (QAction *action = described(name))
             action->setEnabled(emulation);
     }
     if (m_packetSniffer)

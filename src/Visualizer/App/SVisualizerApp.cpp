@@ -439,11 +439,10 @@ void SVisualizerApp::updateDynamicMenu(const QString &menuName, QMenu *menu)
     // said why.
     if (SConfigureMenuEventHandler::instance()->fillMenu(menuName, menu))
         return;
-    // The window menu has no entries of its own yet. An empty menu would
-    // open nothing at all, so it says why instead.
+    // The window menu lists nothing of its own. An empty menu would open
+    // nothing at all, so it says so instead.
     if (menu->isEmpty()) {
-        QAction *entry = menu->addAction(QStringLiteral("Not available yet"));
-        entry->setToolTip(QStringLiteral("Not available yet"));
+        QAction *entry = menu->addAction(QStringLiteral("No windows to list"));
         entry->setEnabled(false);
     }
 }

@@ -59,10 +59,10 @@ bool focusInTableView(S3DGui *gui)
 
 } // namespace
 
-// ---- actions not available yet --------------------------------------------------------------
+// ---- actions never available ----------------------------------------------------------------
 
-// Their entries stay in the menus and toolbars, but disabled and saying so,
-// as a user clicking one would otherwise see nothing happen.
+// Their entries stay in the menus, but disabled and saying so, as a user
+// clicking one would otherwise see nothing happen.
 void SVisualizerApp::disableUnavailableActions()
 {
     BUFGUILayout *layout = guiLayout();
@@ -71,7 +71,7 @@ void SVisualizerApp::disableUnavailableActions()
         if (!action)
             continue;
         action->setEnabled(false);
-        action->setToolTip(QStringLiteral("Not available yet"));
+        action->setToolTip(QStringLiteral("Federation is not available in this edition"));
         // Every refresh of the action states, and the framework enabling the
         // mode's actions when the mode becomes active, would enable it again.
         connect(action, &QAction::enabledChanged, action, [action](bool enabled) {

@@ -42,11 +42,12 @@
 
 static_assert(SVisualizerApp::kGuiStateStreamVersion == QDataStream::Qt_6_0);
 
-// ---- actions not available yet ------------------------------------------------------------
+// ---- actions never available ---------------------------------------------------------------
 
 const QStringList &SVisualizerApp::unavailableActions()
 {
-    // Each line goes when its dialog or editor lands with its slot's body.
+    // This edition joins no federation: the entries stay in the menu,
+    // disabled whatever the state, and say so.
     static const QStringList names{
         QStringLiteral("V3D.MN.JoinFederationMenu"),
         QStringLiteral("V3D.MN.LeaveFederationMenu"),

@@ -700,7 +700,6 @@ void TestVisualizerMode::dynamicMenusOpen_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("entries");
-    const QString unavailable = QStringLiteral("Not available yet [Not available yet]");
     QTest::newRow("Configure") << "V3D.MN.configureMenu"
                                << QStringList{"System-wide Statistics...",
                                               "Communication Interval...",
@@ -709,7 +708,7 @@ void TestVisualizerMode::dynamicMenusOpen_data()
                                               "menu:Animation",
                                               "menu:Layers",
                                               "menu:Colours"};
-    QTest::newRow("Window") << "V3D.MN.windowMenu" << QStringList{unavailable};
+    QTest::newRow("Window") << "V3D.MN.windowMenu" << QStringList{QStringLiteral("No windows to list [No windows to list]")};
     QTest::newRow("Step Time") << "V3D.MN.stepMenu" << QStringList{"By Time...", "By Command..."};
     QTest::newRow("Animation") << "V3D.MN.animationMenu"
                                << QStringList{"All", "Node Mobility", "Broadcast Packet", "Multicast Packet",

@@ -254,7 +254,7 @@ void TestVisualizerSlots::unavailableActionsStayDisabled()
             continue;
         checked << name;
         QVERIFY2(!a->isEnabled(), qPrintable(name));
-        QCOMPARE(a->toolTip(), QStringLiteral("Not available yet"));
+        QCOMPARE(a->toolTip(), QStringLiteral("Federation is not available in this edition"));
     }
     QVERIFY(checked.contains(QStringLiteral("V3D.MN.JoinFederationMenu")));
 
