@@ -256,5 +256,7 @@ void ComboBoxDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     auto *box = qobject_cast<QComboBox *>(editor);
     if (!box || !model)
         return;
+    if (m_keepsUnlistedText && box->currentIndex() < 0)
+        return;
     model->setData(index, box->currentText(), Qt::EditRole);
 }

@@ -131,6 +131,11 @@ public:
     // Editors opened afterwards offer the new list.
     void setItems(const QStringList &items) { m_items = items; }
     const QStringList &items() const { return m_items; }
+    // An editor closed without a choice (the cell's text is none of the
+    // items) leaves the cell as it was instead of emptying it: for tables
+    // whose cells may hold a stored value the list does not offer.
+    void setKeepsUnlistedText(bool keep) { m_keepsUnlistedText = keep; }
+    bool keepsUnlistedText() const { return m_keepsUnlistedText; }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
@@ -142,6 +147,7 @@ signals:
 
 private:
     QStringList m_items;
+    bool m_keepsUnlistedText = false;
 };
 
 // The length in seconds of a time cell text: the value before the first

@@ -16,7 +16,6 @@
 #include "ui_SKelioVirtualNodeMappingWidget.h"
 
 #include <QAbstractSocket>
-#include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
@@ -29,44 +28,6 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
-namespace {
-
-// The interface column's editor: a combo box offering the interface
-// entries; the cell's text is selected when it is one of them.
-class SKelioVirtualNodeInterfaceDelegate : public QItemDelegate
-{
-public:
-    explicit SKelioVirtualNodeInterfaceDelegate(QObject *parent)
-        : QItemDelegate(parent)
-    {
-    }
-    void setItems(const QStringList &items) { m_items = items; }
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        auto *combo = new QComboBox(parent);
-        combo->addItems(m_items);
-        return combo;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *combo = static_cast<QComboBox *>(editor);
-        combo->setCurrentIndex(int(m_items.indexOf(index.data(Qt::DisplayRole).toString())));
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
-    }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        editor->setGeometry(option.rect);
-    }
-
-private:
-    QStringList m_items;
-};
-
-} // namespace
-
 SKelioVirtualNodeMappingWidget::SKelioVirtualNodeMappingWidget(QWidget *parent)
     : QDialog(parent)
     , m_ui(new Ui::VirtualNode)
@@ -76,9 +37,12 @@ SKelioVirtualNodeMappingWidget::SKelioVirtualNodeMappingWidget(QWidget *parent)
     setWindowTitle(QStringLiteral("Connections between Kelio nodes and Operational Hosts"));
     m_ui->addMappingButton->setIcon(QIcon(SVisualizerApp::locateResourceFile(QStringLiteral("addButton.png"))));
     m_ui->removeMappingButton->setIcon(QIcon(SVisualizerApp::locateResourceFile(QStringLiteral("removeButton.png"))));
-    m_interfaceDelegate = new SKelioVirtualNodeInterfaceDelegate(this);
+    m_interfaceDelegate = std::make_unique<ComboBoxDelegate>(QStringList(), this);
+    // A row may show a stored address no entry offers; an editor opened on
+    // it and left without a choice must not wipe it.
+    m_interfaceDelegate->setKeepsUnlistedText(true);
     m_hostDelegate = new QItemDelegate(this);
-    m_table->setItemDelegateForColumn(0, m_interfaceDelegate);
+    m_table->setItemDelegateForColumn(0, m_interfaceDelegate.get());
     m_table->setItemDelegateForColumn(1, m_hostDelegate);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -97,7 +61,15 @@ SKelioVirtualNodeMappingWidget::SKelioVirtualNodeMappingWidget(QWidget *parent)
 
 SKelioVirtualNodeMappingWidget::~SKelioVirtualNodeMappingWidget()
 {
+    // The table outlives this body (a child widget); it must not keep the
+    // delegate that goes with the members.
+    m_table->setItemDelegateForColumn(0, nullptr);
     delete m_ui;
+}
+
+bool SKelioVirtualNodeMappingWidget::isCellValid(int, int) const
+{
+    return true;
 }
 
 namespace {
@@ -308,7 +280,7 @@ bool SKelioVirtualNodeMappingWidget::loadDialog(S3DVisualizerScenario *scenario)
             setCellText(i, 1, working->hostAddressAt(i));
         }
     }
-    static_cast<SKelioVirtualNodeInterfaceDelegate *>(m_interfaceDelegate)->setItems(m_entries);
+    m_interfaceDelegate->setItems(m_entries);
     QTimer::singleShot(0, this, &SKelioVirtualNodeMappingWidget::slotResizeColumns);
     m_dataChangedSuspended = false;
     m_ui->applyButton->setEnabled(false);

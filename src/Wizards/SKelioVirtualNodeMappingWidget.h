@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
+#include "Wizards/AbstractErrorMarkingWizard.h"
+
 class QAbstractItemModel;
 class QItemDelegate;
 class QTableWidget;
@@ -18,13 +22,16 @@ class VirtualNode;
 
 // The virtual node mapping dialog: pairs interface addresses of simulated
 // nodes with the addresses of operational hosts, stores them with the
-// scenario and brings them to a live emulation run.
-class SKelioVirtualNodeMappingWidget : public QDialog
+// scenario and brings them to a live emulation run. Its checks undo a bad
+// edit at once, so it records no cell errors and every cell paints plain.
+class SKelioVirtualNodeMappingWidget : public QDialog, public AbstractErrorMarkingWizard
 {
     Q_OBJECT
 public:
     explicit SKelioVirtualNodeMappingWidget(QWidget *parent = nullptr);
     ~SKelioVirtualNodeMappingWidget() override;
+
+    bool isCellValid(int row, int column) const override;
 
     // Reads every KELIO-EXTERNAL-NODE line of a cached configuration into the
     // scenario's working mappings (pairs of one address family only) and
@@ -36,6 +43,9 @@ public:
 
     QTableWidget *mappingTable() const { return m_table; }
     Ui::VirtualNode *form() const { return m_ui; }
+    // The interface column's editor; its currentIndexChanged(QString)
+    // reports each choice while the editor is open.
+    ComboBoxDelegate *interfaceDelegate() const { return m_interfaceDelegate.get(); }
     // The texts the interface cells offer ("Select Interface" first).
     QStringList interfaceEntries() const { return m_entries; }
     static const QString &selectInterfaceText();
@@ -80,7 +90,8 @@ private:
     QPointer<S3DVisualizerScenario> m_scenario;
     Ui::VirtualNode *m_ui;
     QTableWidget *m_table = nullptr;
-    QItemDelegate *m_interfaceDelegate = nullptr;
+    // Kept without a parent object: the dialog holds it for its own life.
+    std::unique_ptr<ComboBoxDelegate> m_interfaceDelegate;
     QItemDelegate *m_hostDelegate = nullptr;
     QStringList m_entries;
     bool m_dataChangedSuspended = false;

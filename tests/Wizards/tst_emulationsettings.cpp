@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTest>
@@ -500,6 +501,69 @@ private slots:
             QCOMPARE(m_boxes->boxes().first().text, message);
         QCOMPARE(table->item(1, column)->text(), cellAfter);
         QVERIFY(mappings()->form()->applyButton->isEnabled());
+    }
+
+    // The interface cell's editor as a user meets it: it opens on the cell
+    // becoming current, selects only an entry equal to the cell's text,
+    // reports each choice and leaves a stored address no entry offers alone
+    // unless something is chosen.
+    void mappingInterfaceEditor_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("listed, left") << 0 << false << true;
+        QTest::newRow("listed, another chosen") << 0 << true << true;
+        QTest::newRow("unlisted case, left") << 1 << false << false;
+        QTest::newRow("unlisted case, chosen") << 1 << true << false;
+    }
+
+    void mappingInterfaceEditor()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, choose);
+        QFETCH(bool, selected);
+        const QStringList addresses = interfaceAddresses(m_scenario);
+        auto *dual = static_cast<SInterface *>(m_scenario->componentsOfType(SComponentKind::Interface).last());
+        dual->addVariable(QStringLiteral("NETWORK-PROTOCOL"), QStringLiteral("DUAL-IP"), 0);
+        dual->setIpv6Address(QStringLiteral("2001:db8::5"));
+        // The second mapping names the IPv6 address in other letters: the
+        // scenario has it, but no entry is that text.
+        auto store = StoreBuilder::make({QStringLiteral("[%1] KELIO-EXTERNAL-NODE 198.51.100.1").arg(addresses.at(0)),
+                                         "[2001:DB8::5] KELIO-EXTERNAL-NODE 2001:db8:1::5"});
+        mappings()->readConfig(m_scenario, store.get());
+        QVERIFY(mappings()->loadDialog(m_scenario));
+        QTableWidget *table = mappings()->mappingTable();
+        QCOMPARE(table->rowCount(), 2);
+        const QString before = table->item(row, 0)->text();
+        QCOMPARE(before == QLatin1String("2001:DB8::5"), row == 1);
+        mappings()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mappings()));
+        table->setCurrentCell(row, 0);
+        auto *box = qobject_cast<QComboBox *>(table->indexWidget(table->model()->index(row, 0)));
+        QVERIFY(box);
+        QCOMPARE(box->count(), mappings()->interfaceEntries().size());
+        QCOMPARE(box->currentIndex() >= 0, selected);
+        if (selected)
+            QCOMPARE(box->currentText(), before);
+        QSignalSpy relayed(mappings()->interfaceDelegate(), &ComboBoxDelegate::currentIndexChanged);
+        // An IPv6 entry, so that either row's host stays of its family.
+        const QString chosen = mappings()->interfaceEntries().filter(QStringLiteral("2001:db8::5")).value(0);
+        const QString chosenFirst = mappings()->interfaceEntries().filter(addresses.at(2)).value(0);
+        const QString pick = row == 0 ? chosenFirst : chosen;
+        if (choose) {
+            box->setCurrentIndex(box->findText(pick));
+            QCOMPARE(relayed.count(), 1);
+            QCOMPARE(relayed.first().first().toString(), pick);
+        }
+        const bool ok = mappings()->applyMappings();
+        mappings()->hide();
+        QVERIFY(m_boxes->boxes().isEmpty());
+        QVERIFY(ok);
+        const QString after = choose ? pick : before;
+        QCOMPARE(table->item(row, 0)->text(), after);
+        QCOMPARE(m_scenario->virtualNodeData()->emulatedAddressAt(row),
+                 SKelioVirtualNodeMappingWidget::interfaceAddressOf(after));
     }
 
     void mappingApply_data()

@@ -329,6 +329,14 @@ void TestMulticastEditor::comboDelegateExactMatch()
     QCOMPARE(table.item(0, 0)->text(), QString());
     box->setCurrentIndex(1);
     QCOMPARE(relayed.constLast(), QStringLiteral("EXCLUDE"));
+    // A delegate told to keep unlisted texts leaves such a cell alone while
+    // nothing is chosen.
+    table.item(0, 0)->setText(QStringLiteral("include"));
+    delegate.setKeepsUnlistedText(true);
+    delegate.setEditorData(box, index);
+    QCOMPARE(box->currentIndex(), -1);
+    delegate.setModelData(box, table.model(), index);
+    QCOMPARE(table.item(0, 0)->text(), QStringLiteral("include"));
 }
 
 void TestMulticastEditor::dialogTexts()
