@@ -1343,19 +1343,68 @@ bool multicastSameMember(const SMulticastRowFacts &a, const SMulticastRowFacts &
     return a.node == b.node && (a.interface == b.interface || a.interface < 0 || b.interface < 0);
 }
 
+// The rows of each node, in table order, and the rows without an interface
+// cell. Only rows of one node can be the same member, so a pair check walks
+// these instead of every row: a thousand rows over a hundred nodes make ten
+// thousand pairs rather than a million.
+struct SMulticastRowsByNode
+{
+    QList<QList<int>> ofNode;
+    QList<int> withoutInterface;
+
+    explicit SMulticastRowsByNode(const QList<SMulticastRowFacts> &rows)
+    {
+        for (int r = 0; r < int(rows.size()); ++r) {
+            const SMulticastRowFacts &f = rows.at(r);
+            if (!f.hasInterface) {
+                withoutInterface.append(r);
+                continue;
+            }
+            if (f.node >= ofNode.size())
+                ofNode.resize(f.node + 1);
+            ofNode[f.node].append(r);
+        }
+    }
+
+    const QList<int> &rowsOf(int node) const
+    {
+        static const QList<int> none;
+        return node < ofNode.size() ? ofNode.at(node) : none;
+    }
+};
+
+// Calls visit(j) for the rows of both ascending lists in ascending order,
+// until it returns true; so the first pair found is the one a walk over
+// every row would have found first.
+template<typename Visit>
+bool multicastVisitMerged(const QList<int> &first, const QList<int> &second, Visit visit)
+{
+    qsizetype x = 0;
+    qsizetype y = 0;
+    while (x < first.size() || y < second.size()) {
+        const bool takeFirst = y >= second.size() || (x < first.size() && first.at(x) < second.at(y));
+        if (visit(takeFirst ? first.at(x++) : second.at(y++)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool SMulticast::checkDuplicateEntries()
 {
     const QList<SMulticastRowFacts> rows = multicastRowFacts(this, m_ui->memberTableWidget);
-    const qsizetype n = rows.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const SMulticastRowFacts &a = rows.at(i);
+    const SMulticastRowsByNode byNode(rows);
+    const SMulticastRowFacts *facts = rows.constData();
+    const int n = int(rows.size());
+    for (int i = 0; i < n; ++i) {
+        const SMulticastRowFacts &a = facts[i];
         if (!a.hasInterface || !a.hasSources)
             continue;
-        for (qsizetype j = 0; j < n; ++j) {
-            const SMulticastRowFacts &b = rows.at(j);
-            if (i == j || !b.hasInterface || !b.hasSources || !multicastSameMember(a, b))
+        // Rows without an interface cell are never a duplicate.
+        for (const int j : byNode.rowsOf(a.node)) {
+            const SMulticastRowFacts &b = facts[j];
+            if (i == j || !b.hasSources || !multicastSameMember(a, b))
                 continue;
             const bool bothV3 = a.version == 3 && b.version == 3;
             if (bothV3 && (a.sources != b.sources || a.filter != b.filter))
@@ -1369,7 +1418,7 @@ bool SMulticast::checkDuplicateEntries()
                 continue;
             restoreShownGroup();
             refuse(QStringLiteral("Error: Duplicate Entry"));
-            selectTableRow(int(std::max(i, j)));
+            selectTableRow(std::max(i, j));
             return true;
         }
     }
@@ -1379,31 +1428,48 @@ bool SMulticast::checkDuplicateEntries()
 bool SMulticast::checkOverlappingEntries()
 {
     const QList<SMulticastRowFacts> rows = multicastRowFacts(this, m_ui->memberTableWidget);
-    const qsizetype n = rows.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const SMulticastRowFacts &a = rows.at(i);
-        for (qsizetype j = 0; j < n; ++j) {
+    const SMulticastRowsByNode byNode(rows);
+    const SMulticastRowFacts *facts = rows.constData();
+    const int n = int(rows.size());
+    for (int i = 0; i < n; ++i) {
+        const SMulticastRowFacts &a = facts[i];
+        auto overlaps = [&a, facts, i](int j) {
             if (i == j)
-                continue;
-            const SMulticastRowFacts &b = rows.at(j);
+                return false;
+            const SMulticastRowFacts &b = facts[j];
             if (a.hasInterface && b.hasInterface && !multicastSameMember(a, b))
-                continue;
+                return false;
             const bool aV2 = a.version == 2;
             const bool aV3 = a.version == 3;
             const bool bV2 = b.version == 2;
             const bool bV3 = b.version == 3;
-            const bool overlap = (i < j && aV3 && b.joinNs <= a.joinNs)
-                || (i < j && aV2 && bV3 && b.joinNs < a.leaveNs)
+            return (i < j && aV3 && b.joinNs <= a.joinNs) || (i < j && aV2 && bV3 && b.joinNs < a.leaveNs)
                 || (aV2 && bV2
                     && ((a.joinNs < b.joinNs && b.joinNs < a.leaveNs)
                         || (a.joinNs < b.leaveNs && b.leaveNs < a.leaveNs)));
-            if (!overlap)
-                continue;
-            restoreShownGroup();
-            refuse(QStringLiteral("Error: Overlapping Entries"));
-            selectTableRow(int(std::max(i, j)));
+        };
+        int found = -1;
+        auto visit = [&overlaps, &found](int j) {
+            if (!overlaps(j))
+                return false;
+            found = j;
             return true;
+        };
+        // A row without an interface cell meets every row; one with it
+        // meets its node's rows and those without.
+        bool hit = false;
+        if (!a.hasInterface) {
+            for (int j = 0; j < n && !hit; ++j)
+                hit = visit(j);
+        } else {
+            hit = multicastVisitMerged(byNode.rowsOf(a.node), byNode.withoutInterface, visit);
         }
+        if (!hit)
+            continue;
+        restoreShownGroup();
+        refuse(QStringLiteral("Error: Overlapping Entries"));
+        selectTableRow(std::max(i, found));
+        return true;
     }
     return false;
 }
