@@ -350,8 +350,11 @@ void SAleWizard::slotOnDeleteClicked()
 void SAleWizard::slotOnApplyClicked()
 {
     if (S3DVisualizerScenario *current = scenario()) {
-        current->setAleNetworks(m_networks);
-        current->setModified(true);
+        // An Apply that changes nothing leaves no save prompt behind.
+        if (current->aleNetworks() != m_networks) {
+            current->setAleNetworks(m_networks);
+            current->setModified(true);
+        }
     }
     applyButton->setEnabled(false);
 }

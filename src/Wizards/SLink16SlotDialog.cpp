@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSpinBox>
 
@@ -38,10 +37,38 @@ QStringList SLink16TableFile::usedLines(const QString &text)
     return used;
 }
 
+namespace {
+
+// Splits at every run of characters `isSeparator` accepts, keeping the empty
+// parts a leading or trailing run leaves. A regular expression would do the
+// same, but each of its matches allocates its own match state, which costs
+// more than the rest of a table read put together.
+template<typename IsSeparator>
+QStringList splitAtRuns(const QString &text, IsSeparator isSeparator)
+{
+    QStringList parts;
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        if (!isSeparator(text.at(i))) {
+            ++i;
+            continue;
+        }
+        parts.append(text.mid(start, i - start));
+        while (i < size && isSeparator(text.at(i)))
+            ++i;
+        start = i;
+    }
+    parts.append(text.mid(start));
+    return parts;
+}
+
+} // namespace
+
 QStringList SLink16TableFile::lineParts(const QString &line)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return line.split(blanks, Qt::KeepEmptyParts);
+    return splitAtRuns(line, [](QChar c) { return c.isSpace(); });
 }
 
 QString SLink16TableFile::resolve(const QString &name, const QString &scenarioFolder)
@@ -250,8 +277,7 @@ void SLink16SlotRow::fromLine(const QString &line, const QMap<int, QString> &nam
     if (parts.size() > 2)
         setType(parts.at(2));
     if (parts.size() > 3) {
-        static const QRegularExpression dashes(QStringLiteral("-+"));
-        const QStringList block = parts.at(3).split(dashes, Qt::KeepEmptyParts);
+        const QStringList block = splitAtRuns(parts.at(3), [](QChar c) { return c == u'-'; });
         for (int i = 0; i < 3 && i < block.size(); ++i)
             m_fields[Set + i] = block.at(i);
     }

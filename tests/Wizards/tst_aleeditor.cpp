@@ -2,6 +2,7 @@
 
 #include "Visualizer/Elements/SNode3D.h"
 #include "Visualizer/Scenario/S3DVisualizerScenario.h"
+#include "Visualizer/Scenario/SHierarchy.h"
 #include "Wizards/SAleWizard.h"
 #include "Wizards/SDialogRunSeam.h"
 #include "support/TestSupport.h"
@@ -51,6 +52,8 @@ private slots:
     void moves();
     void renameStoresUnderNewName();
     void deleteAndCancel();
+    void applyMarksModified_data();
+    void applyMarksModified();
     void namesThatCannotReadBack_data();
     void namesThatCannotReadBack();
 
@@ -169,6 +172,36 @@ void TestAleEditor::renameStoresUnderNewName()
     const AleNetworks after = m_scenario->aleNetworks();
     QCOMPARE(after.value(QStringLiteral("NET")), QStringList{m_ids.at(0)});
     QCOMPARE(after.value(QStringLiteral("RENAMED")).size(), 2);
+}
+
+void TestAleEditor::applyMarksModified_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::newRow("network added") << true;
+    QTest::newRow("nothing changed") << false;
+}
+
+void TestAleEditor::applyMarksModified()
+{
+    QFETCH(bool, change);
+    m_scenario->setAleNetworks({{QStringLiteral("NET"), {m_ids.at(0)}}});
+    // Only a shown scenario keeps the modified mark.
+    QWidget view;
+    m_scenario->rootHierarchy()->setSplitView(&view);
+    m_scenario->setModified(false);
+    runAleWizard([&](SAleWizard *wizard) {
+        if (change) {
+            wizard->addButton->click();
+            wizard->moveOneToRight->click();
+        }
+        wizard->applyButton->setEnabled(true);
+        wizard->applyButton->click();
+        wizard->reject();
+    });
+    const bool modified = m_scenario->isModified();
+    m_scenario->rootHierarchy()->setSplitView(nullptr);
+    QCOMPARE(modified, change);
+    QCOMPARE(m_scenario->aleNetworks().size(), change ? 2 : 1);
 }
 
 void TestAleEditor::deleteAndCancel()

@@ -104,6 +104,8 @@ private slots:
     void npgUnreadCopyNotOverwritten();
     void npgEditorTable();
     void npgLoadedLineShowsInItsRow();
+    void npgApplyMarksModified_data();
+    void npgApplyMarksModified();
 
     void slotLines_data();
     void slotLines();
@@ -352,6 +354,40 @@ void TestLink16Editors::npgLoadedLineShowsInItsRow()
     }
     QCOMPARE(index, QStringLiteral("1"));
     QCOMPARE(shown, QStringLiteral("%1, %2").arg(m_devices.at(0)->id()).arg(m_devices.at(1)->id()));
+}
+
+void TestLink16Editors::npgApplyMarksModified_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::newRow("stations assigned") << true;
+    QTest::newRow("nothing changed") << false;
+}
+
+void TestLink16Editors::npgApplyMarksModified()
+{
+    QFETCH(bool, change);
+    SSubnet3D *subnet = link16Subnet(2);
+    subnet->setVariable(new SModVariableEntry(QStringLiteral("MAX-NPG-INDEX"), QStringLiteral("3"), 0));
+    subnet->setNpgMembers({{0, {m_devices.at(0)->id()}}});
+    // Only a shown scenario keeps the modified mark.
+    QWidget view;
+    m_scenario->rootHierarchy()->setSplitView(&view);
+    m_scenario->setModified(false);
+    {
+        RunWith run([&](QDialog *dialog) {
+            auto *editor = qobject_cast<SNpgEditor *>(dialog);
+            if (change)
+                editor->model()->setData(editor->model()->index(1, 2), QString::number(m_devices.at(1)->id()));
+            editor->on_applyButton_released();
+            editor->on_cancelButton_released();
+        });
+        SNpgEditor editor;
+        editor.setOwner(subnet);
+    }
+    const bool modified = m_scenario->isModified();
+    m_scenario->rootHierarchy()->setSplitView(nullptr);
+    QCOMPARE(modified, change);
+    QCOMPARE(subnet->npgMembers().size(), change ? 2 : 1);
 }
 
 // ---- time-slot table ----
