@@ -768,7 +768,7 @@ bool SSDBatchExperimentPropertyTableContainer::runExperiment(int n)
     if (m_nextExperiment == 0)
         if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
             manager->slotOpen3DVisualizer();
-    app->processDynamicMenuChoice(QStringLiteral("V3D.MN.recentFileMenu"), 0, copyPath);
+    app->openRecentScenario(copyPath);
     S3DVisualizerScenario *copy = app->currentScenario();
     if (!copy || copy == templ || QFileInfo(copy->fileName()).absoluteFilePath() != QFileInfo(copyPath).absoluteFilePath()
         || !copy->eventProcessor()) {
