@@ -407,7 +407,7 @@ void BorvaleManagerApp::slotCheckForAnyConfigFile()
         return;
     slotOpen3DVisualizer();
     if (SVisualizerApp *visualizer = SVisualizerApp::existingInstance())
-        visualizer->processDynamicMenuChoice(QStringLiteral("V3D.MN.recentFileMenu"), 0, d->pendingScenarioPath);
+        visualizer->openRecentScenario(d->pendingScenarioPath);
 }
 
 void BorvaleManagerApp::openInTextEditor(const QString &path)

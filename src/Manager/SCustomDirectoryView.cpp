@@ -614,7 +614,7 @@ void SCustomDirectoryView::openInVisualizer(const QString &path)
         return;
     manager->slotOpen3DVisualizer();
     if (SVisualizerApp *visualizer = SVisualizerApp::existingInstance())
-        visualizer->processDynamicMenuChoice(QStringLiteral("V3D.MN.recentFileMenu"), 0, path);
+        visualizer->openRecentScenario(path);
 }
 
 void SCustomDirectoryView::slotOpenScenario()

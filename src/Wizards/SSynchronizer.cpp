@@ -397,8 +397,9 @@ void SRPRSynchProcess::slotOpenScenario(int exitCode, QProcess::ExitStatus exitS
     slotTick();
     if (exitCode == 0 && exitStatus == QProcess::NormalExit) {
         const QString name = m_wizard.scenarioNameText();
-        SFileMenuEventHandler::instance()->loadScenarioFile(m_wizard.folderText() + QLatin1Char('/') + name
-                                                            + QLatin1Char('/') + name + QLatin1String(".config"));
+        // Opened once this dialog is done: the load runs pending events.
+        SFileMenuEventHandler::instance()->queueLoadScenarioFile(m_wizard.folderText() + QLatin1Char('/') + name
+                                                                 + QLatin1Char('/') + name + QLatin1String(".config"));
     } else if (!m_killed) {
         QString text = synchToolError(m_process);
         if (text.isEmpty())
@@ -675,7 +676,7 @@ void SSynchronizerMerge::openScenario(int exitCode, QProcess::ExitStatus exitSta
             if (SCentralTabWidget *tabs = app->gui() ? app->gui()->centralTabWidget() : nullptr)
                 tabs->removeCurrentView();
         }
-        SFileMenuEventHandler::instance()->loadScenarioFile(path);
+        SFileMenuEventHandler::instance()->queueLoadScenarioFile(path);
     } else if (!m_killed) {
         QString text = synchToolError(m_process);
         if (text.isEmpty())

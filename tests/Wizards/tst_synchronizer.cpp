@@ -361,8 +361,10 @@ void TestSynchronizer::createRun()
         QCOMPARE(boxes.boxes().size(), 1);
         QVERIFY2(boxes.boxes().first().text.contains(box), qPrintable(boxes.boxes().first().text));
     }
-    S3DVisualizerScenario *current = SVisualizerApp::instance()->currentScenario();
     const QString expected = folder.filePath(QStringLiteral("made/made.config"));
+    // The scenario opens from the event loop once the dialog is done.
+    S3DVisualizerScenario *current = opened ? KelioTest::openedScenario(expected)
+                                            : SVisualizerApp::instance()->currentScenario();
     QCOMPARE(current && current->fileName() == expected, opened);
     if (toolThere && !cancel) {
         QString cwd;
@@ -458,7 +460,8 @@ void TestSynchronizer::mergeRun()
     QFile file(scenario);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().contains("SUBNET N8-60.0.0.0 { 1 thru 3 }"), merged);
-    S3DVisualizerScenario *current = SVisualizerApp::instance()->currentScenario();
+    S3DVisualizerScenario *current = merged ? KelioTest::openedScenario(scenario)
+                                            : SVisualizerApp::instance()->currentScenario();
     QCOMPARE(current && current->fileName() == scenario, merged);
     if (!cancel) {
         QString cwd;
@@ -510,7 +513,7 @@ void TestSynchronizer::mergeIntoOpenTab()
     QFile merged(scenario);
     QVERIFY(merged.open(QIODevice::ReadOnly));
     QVERIFY(merged.readAll().contains("SUBNET N8-60.0.0.0 { 10 thru 12 }"));
-    S3DVisualizerScenario *reloaded = app->currentScenario();
+    S3DVisualizerScenario *reloaded = KelioTest::openedScenario(scenario);
     QVERIFY(reloaded && reloaded->fileName() == scenario);
     QCOMPARE(reloaded->nodes().size(), 6);
     QVERIFY(!reloaded->isModified());

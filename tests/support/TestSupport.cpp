@@ -14,8 +14,10 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 namespace KelioTest {
 
@@ -83,6 +85,22 @@ S3DVisualizerScenario *openScenario()
     app->addScenario(scenario);
     app->setCurrentIndex(app->indexOfScenario(scenario));
     return scenario;
+}
+
+S3DVisualizerScenario *openedScenario(const QString &path)
+{
+    SVisualizerApp *app = SVisualizerApp::instance();
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    auto current = [&]() -> S3DVisualizerScenario * {
+        S3DVisualizerScenario *scenario = app->currentScenario();
+        if (scenario && !wanted.isEmpty() && QFileInfo(scenario->fileName()).canonicalFilePath() == wanted)
+            return scenario;
+        return nullptr;
+    };
+    // Long enough for a sanitised build on a busy machine; only a load that
+    // failed ever waits it out.
+    QTest::qWaitFor([&] { return current() != nullptr; }, 120000);
+    return current();
 }
 
 void closeAll()

@@ -68,6 +68,10 @@ BorvaleManagerApp *startVisualizer(bool openCodeViewFirst = false);
 
 // A new scenario added to the visualizer and made current.
 S3DVisualizerScenario *openScenario();
+// Waits for the visualizer's current scenario to be the one read from path,
+// as after File > Open, whose load runs from the event loop; null when it
+// never comes.
+S3DVisualizerScenario *openedScenario(const QString &path);
 // Removes every scenario the visualizer holds, the last opened first.
 void closeAll();
 // A plain device added to the scenario's root hierarchy.

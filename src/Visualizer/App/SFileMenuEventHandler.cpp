@@ -178,6 +178,11 @@ void SFileMenuEventHandler::newScenarioFile()
 
 // ---- configuration file ---------------------------------------------------------
 
+void SFileMenuEventHandler::queueLoadScenarioFile(const QString &path)
+{
+    QMetaObject::invokeMethod(this, [this, path] { loadScenarioFile(path); }, Qt::QueuedConnection);
+}
+
 void SFileMenuEventHandler::loadScenarioFile(const QString &path)
 {
     SVisualizerApp *app = SVisualizerApp::instance();

@@ -22,6 +22,12 @@ public:
     // scenario is current, or, when the load failed, threw or was cancelled,
     // a fresh untitled one.
     void loadScenarioFile(const QString &path);
+    // The same load, started from the event loop once the caller has
+    // returned. A menu, button or dialog slot opens files this way: the load
+    // keeps its progress box painted by running pending events, which must
+    // not happen while the triggering action (a recent-files entry is rebuilt
+    // on every show) is still on the stack.
+    void queueLoadScenarioFile(const QString &path);
     // Opens a recorded animation in a new tab; a file the reader cannot open
     // leaves no tab behind.
     void loadAnimationFile(const QString &path);

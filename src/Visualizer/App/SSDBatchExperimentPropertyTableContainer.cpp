@@ -652,7 +652,13 @@ void SSDBatchExperimentPropertyTableContainer::prepareBatchRun()
         SMessageBox::warning(batchPaneBoxParent(), kBatchPaneTitle, error, QMessageBox::Ok);
         return;
     }
-    slotExecuteNextBatchExperiment();
+    m_templateScenario = app->currentScenario();
+    app->setBatchExperimentRunning(true);
+    // Queued: the first experiment opens its copy, whose load runs pending
+    // events, which is not to happen while the Run button's slot is on the
+    // stack.
+    QMetaObject::invokeMethod(this, &SSDBatchExperimentPropertyTableContainer::slotExecuteNextBatchExperiment,
+                              Qt::QueuedConnection);
 }
 
 void SSDBatchExperimentPropertyTableContainer::endSeries(const QString &warning)
@@ -692,10 +698,6 @@ void SSDBatchExperimentPropertyTableContainer::slotExecuteNextBatchExperiment()
     m_seriesConnections.clear();
     if (m_runningCopy && m_runningCopy->guiStates())
         m_runningCopy->guiStates()->setBatchRunning(false);
-    if (m_nextExperiment == 0) {
-        m_templateScenario = app->currentScenario();
-        app->setBatchExperimentRunning(true);
-    }
     if (m_nextExperiment < m_experiments.size() - 1 && app->isBatchExperimentRunning()) {
         runExperiment(m_nextExperiment + 1);
         return;
@@ -768,7 +770,7 @@ bool SSDBatchExperimentPropertyTableContainer::runExperiment(int n)
     if (m_nextExperiment == 0)
         if (BorvaleManagerApp *manager = BorvaleManagerApp::instance())
             manager->slotOpen3DVisualizer();
-    app->processDynamicMenuChoice(QStringLiteral("V3D.MN.recentFileMenu"), 0, copyPath);
+    app->openRecentScenario(copyPath);
     S3DVisualizerScenario *copy = app->currentScenario();
     if (!copy || copy == templ || QFileInfo(copy->fileName()).absoluteFilePath() != QFileInfo(copyPath).absoluteFilePath()
         || !copy->eventProcessor()) {

@@ -450,13 +450,20 @@ void SVisualizerApp::updateDynamicMenu(const QString &menuName, QMenu *menu)
 void SVisualizerApp::processDynamicMenuChoice(const QString &menuName, int id, const QString &text)
 {
     Q_UNUSED(id)
-    // The manager also comes this way with a scenario named on the command line.
+    // Opened from the event loop: the menu is rebuilt on every show, and the
+    // load runs pending events to paint its progress, which could delete the
+    // entry whose action is still on the stack.
     if (menuName == QLatin1String("V3D.MN.recentFileMenu")) {
-        SFileMenuEventHandler::instance()->openRecentFile(text);
-        m_lastScenarioPath = QFileInfo(text).absoluteFilePath();
+        QMetaObject::invokeMethod(this, [this, text] { openRecentScenario(text); }, Qt::QueuedConnection);
         return;
     }
     SConfigureMenuEventHandler::instance()->menuTriggered(menuName, text);
+}
+
+void SVisualizerApp::openRecentScenario(const QString &path)
+{
+    SFileMenuEventHandler::instance()->openRecentFile(path);
+    m_lastScenarioPath = QFileInfo(path).absoluteFilePath();
 }
 
 QString SVisualizerApp::errMsg() const

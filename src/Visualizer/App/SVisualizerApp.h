@@ -52,6 +52,10 @@ public:
     QWidget *fetchWidget(const QString &name, QWidget *parent) override;
     void updateDynamicMenu(const QString &menuName, QMenu *menu) override;
     void processDynamicMenuChoice(const QString &menuName, int id, const QString &text) override;
+    // Opens a file as its recent-files entry does, at once; the menu's own
+    // choice queues this. For callers already running from the event loop
+    // (the command line, the file browser's queued open, a batch series).
+    void openRecentScenario(const QString &path);
     QString errMsg() const override;
 
     // The mode's actions, panes and logs; never null.

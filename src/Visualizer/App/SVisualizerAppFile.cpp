@@ -212,7 +212,7 @@ void SVisualizerApp::slotOpenScenarioFile()
         SFileMenuEventHandler::instance()->loadAnimationFile(path);
         break;
     case FileKind::Scenario:
-        SFileMenuEventHandler::instance()->loadScenarioFile(path);
+        SFileMenuEventHandler::instance()->queueLoadScenarioFile(path);
         break;
     case FileKind::Statistics:
         if (manager)

@@ -110,6 +110,8 @@ private slots:
 
     void newScenariosAreNumbered();
     void loadedFileBecomesCurrent();
+    void menuOpensLoadAfterTheirSlotReturns_data();
+    void menuOpensLoadAfterTheirSlotReturns();
     void modifiedMarkAndTraceActions();
     void failedLoadRollsBack_data();
     void failedLoadRollsBack();
@@ -253,6 +255,34 @@ void TestFileMenu::loadedFileBecomesCurrent()
     QVERIFY(m_tabs->tabsClosable());
     for (const char *name : {"V3D.MN.close", "V3D.MN.File.CloseAll"})
         QVERIFY2(m_app->guiLayout()->action(QLatin1String(name))->isEnabled(), name);
+}
+
+void TestFileMenu::menuOpensLoadAfterTheirSlotReturns_data()
+{
+    QTest::addColumn<bool>("recent");
+    QTest::newRow("File > Open") << false;
+    QTest::newRow("recent files entry") << true;
+}
+
+// The load runs pending events to keep its progress box painted; inside the
+// menu's own slot that could delete the recent-files entry still on the stack.
+void TestFileMenu::menuOpensLoadAfterTheirSlotReturns()
+{
+    QFETCH(bool, recent);
+    closeAllTabs();
+    m_handler->newScenarioFile();
+    const QString path = copyFixture(QStringLiteral("valid.config"));
+    SVisualizerApp::setFileDialogRunner([path](bool, const QString &, const QString &, const QString &) { return path; });
+    if (recent)
+        m_app->processDynamicMenuChoice(QStringLiteral("V3D.MN.recentFileMenu"), 0, path);
+    else
+        m_app->slotOpenScenarioFile();
+    SVisualizerApp::setFileDialogRunner({});
+    QCOMPARE(tabTitles(), QStringList{"untitled_1"});
+    QTRY_COMPARE(tabTitles(), (QStringList{"untitled_1", "valid"}));
+    QCOMPARE(m_app->currentScenario()->fileName(), path);
+    QVERIFY(m_app->currentScenario()->isLoadedFromFile());
+    QCOMPARE(m_boxes->boxes().size(), 0);
 }
 
 void TestFileMenu::modifiedMarkAndTraceActions()

@@ -493,7 +493,7 @@ void TestNewUser::designSaveAndReopen()
 
     m_dialogAnswers = {path};
     m_app->slotOpenScenarioFile();
-    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    S3DVisualizerScenario *reopened = KelioTest::openedScenario(path);
     QVERIFY(reopened);
     QCOMPARE(QFileInfo(reopened->fileName()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
     const Topology read = topologyOf(reopened);
@@ -588,7 +588,7 @@ void TestNewUser::deleteWithEditMenu()
     m_app->slotCloseCurrentFile();
     m_dialogAnswers = {path};
     m_app->slotOpenScenarioFile();
-    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    S3DVisualizerScenario *reopened = KelioTest::openedScenario(path);
     QVERIFY(reopened);
     QCOMPARE(QFileInfo(reopened->fileName()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
     const Topology read = topologyOf(reopened);
@@ -911,7 +911,7 @@ void TestNewUser::valueEditorsSaveAndReopen()
     m_app->slotCloseCurrentFile();
     m_dialogAnswers = {path};
     m_app->slotOpenScenarioFile();
-    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    S3DVisualizerScenario *reopened = KelioTest::openedScenario(path);
     QVERIFY(reopened && reopened->nodes().size() == 1);
     SNode3D *read = reopened->nodes().first();
     auto stored = [&](const char *key) {
@@ -1058,7 +1058,7 @@ void TestNewUser::typedEditorsSaveAndReopen()
     m_app->slotCloseCurrentFile();
     m_dialogAnswers = {path};
     m_app->slotOpenScenarioFile();
-    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    S3DVisualizerScenario *reopened = KelioTest::openedScenario(path);
     QVERIFY(reopened && reopened->nodes().size() == 2 && reopened->links().size() == 1);
     auto stored = [](SAbstractComponent *component, const char *key) {
         QString value;
@@ -1154,7 +1154,7 @@ void TestNewUser::serverListThroughTheListDialog()
     m_app->slotCloseCurrentFile();
     m_dialogAnswers = {path};
     m_app->slotOpenScenarioFile();
-    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    S3DVisualizerScenario *reopened = KelioTest::openedScenario(path);
     QVERIFY(reopened && reopened->nodes().size() == 3);
     QStringList lists;
     for (const auto &application : reopened->applicationLinks()) {
@@ -1261,7 +1261,7 @@ void TestNewUser::switchVlansSaveAndReopen()
     m_app->slotCloseCurrentFile();
     m_dialogAnswers = {path};
     m_app->slotOpenScenarioFile();
-    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    S3DVisualizerScenario *reopened = KelioTest::openedScenario(path);
     QVERIFY(reopened && reopened->switches().size() == 1);
     const SSwitch3D::VlanTable read = reopened->switches().first()->vlanInfo();
     QCOMPARE(read.keys(), (QList<int>{1, 2}));
@@ -1297,9 +1297,10 @@ void TestNewUser::placeAndImportSaveAndReopen()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
         file.write("# two more\n100 0 (400, 300, 0)\n101 0 (600, 700, 0) 90 0\n101 20S (650, 720, 0)\n");
     }
-    m_dialogAnswers = {m_work.filePath(QStringLiteral("groups/node-groups.config"))};
+    const QString groupsPath = m_work.filePath(QStringLiteral("groups/node-groups.config"));
+    m_dialogAnswers = {groupsPath};
     m_app->slotOpenScenarioFile();
-    S3DVisualizerScenario *scenario = m_app->currentScenario();
+    S3DVisualizerScenario *scenario = KelioTest::openedScenario(groupsPath);
     QVERIFY(scenario);
     const qsizetype before = scenario->nodes().size();
     QCOMPARE(before, qsizetype(12));
@@ -1388,7 +1389,7 @@ void TestNewUser::placeAndImportSaveAndReopen()
     m_app->slotCloseCurrentFile();
     m_dialogAnswers = {path};
     m_app->slotOpenScenarioFile();
-    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    S3DVisualizerScenario *reopened = KelioTest::openedScenario(path);
     QVERIFY(reopened);
     QVERIFY2(m_boxes->boxes().isEmpty(), qPrintable(m_boxes->boxes().value(0).text));
     QCOMPARE(reopened->nodes().size(), before + 27);
@@ -1567,7 +1568,7 @@ void TestNewUser::toolsetCopyPasteSaveReopen()
     m_app->slotCloseCurrentFile();
     m_dialogAnswers = {path};
     m_app->slotOpenScenarioFile();
-    S3DVisualizerScenario *reopened = m_app->currentScenario();
+    S3DVisualizerScenario *reopened = KelioTest::openedScenario(path);
     QVERIFY(reopened);
     QVERIFY2(m_boxes->boxes().isEmpty(), qPrintable(m_boxes->boxes().value(0).text));
     contentOf(reopened, &devices, &links, &applications);

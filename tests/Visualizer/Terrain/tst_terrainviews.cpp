@@ -157,7 +157,7 @@ private slots:
         const qsizetype logMark = m_app->gui()->errorLogMessages().size();
         m_dialogAnswers = {path};
         m_app->slotOpenScenarioFile();
-        S3DVisualizerScenario *scenario = m_app->currentScenario();
+        S3DVisualizerScenario *scenario = KelioTest::openedScenario(path);
         QStringList boxTexts;
         for (const KelioTest::ShownBox &box : m_boxes->boxes())
             boxTexts << box.text;

@@ -129,7 +129,7 @@ class TestUrbanViews : public QObject
         const qsizetype logMark = m_app->gui()->errorLogMessages().size();
         m_dialogAnswers = {m_work.filePath(config)};
         m_app->slotOpenScenarioFile();
-        S3DVisualizerScenario *scenario = m_app->currentScenario();
+        S3DVisualizerScenario *scenario = KelioTest::openedScenario(m_work.filePath(config));
         if (!scenario || QFileInfo(scenario->fileName()).canonicalFilePath()
                              != QFileInfo(m_work.filePath(config)).canonicalFilePath()) {
             QStringList said;
