@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -32,8 +33,10 @@ void fuzzWaypointCheckTable(SWaypointTableWidget &table)
     for (int r = 0; r < view->rowCount(); ++r)
         if (!view->item(r, 0) || view->item(r, 0)->text() != QString::number(r))
             std::abort();
-    const SWaypointCellMarks::Entry first = table.firstError();
-    if (table.hasErrors() && (first.row < 0 || first.row >= view->rowCount() || first.column < 1 || first.column > 6))
+    const std::optional<AbstractErrorMarkingWizard::ErrorEntry> first = table.firstError();
+    if (table.hasErrors() != first.has_value())
+        std::abort();
+    if (first && (first->row < 0 || first->row >= view->rowCount() || first->column < 1 || first->column > 6))
         std::abort();
 }
 

@@ -68,6 +68,14 @@ QList<AbstractErrorMarkingWizard::ErrorEntry> AbstractErrorMarkingWizard::errorE
     return entries;
 }
 
+std::optional<AbstractErrorMarkingWizard::ErrorEntry> AbstractErrorMarkingWizard::firstError() const
+{
+    if (m_errors.empty())
+        return std::nullopt;
+    const auto &[key, message] = *m_errors.begin();
+    return ErrorEntry(std::get<0>(key), std::get<1>(key), std::get<2>(key), message);
+}
+
 // ---- painting ----
 
 ErrorMarkingDelegate::ErrorMarkingDelegate(QObject *parent, AbstractErrorMarkingWizard *owner)
@@ -156,6 +164,7 @@ QString TimeWidgetDelegate::cellText(double value, const QString &unit)
 QWidget *TimeWidgetDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     auto *editor = new STimeWidgetWiz(parent, m_ownerWidget.data(), index);
+    editor->unitSelector()->addItems(m_extraUnitNames);
     m_openEditor = editor;
     auto *self = const_cast<TimeWidgetDelegate *>(this);
     connect(editor->numberField(), &QLineEdit::editingFinished, self,
@@ -177,7 +186,8 @@ void TimeWidgetDelegate::setEditorData(QWidget *editor, const QModelIndex &index
     QString value;
     QString unit;
     timeDelegateSplit(index.data(Qt::DisplayRole).toString(), value, unit);
-    const int unitIndex = int(STimeWidgetWiz::unitNames().indexOf(unit));
+    // Exact and case-sensitive; extra names such as "days" count when offered.
+    const int unitIndex = timeEditor->unitSelector()->findText(unit, Qt::MatchExactly | Qt::MatchCaseSensitive);
     const QSignalBlocker blocker(timeEditor->unitSelector());
     // The cell following the field while the user types: a field that
     // already holds this value (such as "1." for 1) is left as typed.

@@ -62,6 +62,8 @@ public:
     int errorCount() const { return int(m_errors.size()); }
     // The entries in key order.
     QList<ErrorEntry> errorEntries() const;
+    // The lowest entry, without copying the others; none when empty.
+    std::optional<ErrorEntry> firstError() const;
 
 private:
     using Key = std::tuple<qint32, qint32, qint32>;
@@ -111,6 +113,12 @@ public:
 
     STimeWidgetWiz *openEditor() const { return m_openEditor.data(); }
 
+    // Unit names offered after the editor's own, in editors created
+    // afterwards: a table whose cells may hold "days" lets the user keep or
+    // choose them. None by default.
+    void setExtraUnitNames(const QStringList &names) { m_extraUnitNames = names; }
+    const QStringList &extraUnitNames() const { return m_extraUnitNames; }
+
 public slots:
     void updateModelData();
     void updateModelData(const QString &text);
@@ -119,6 +127,7 @@ private:
     QPointer<QWidget> m_ownerWidget;
     mutable QPointer<STimeWidgetWiz> m_openEditor;
     mutable QPointer<QAbstractItemModel> m_model;
+    QStringList m_extraUnitNames;
 };
 
 // Edits a cell by choosing one text of a fixed list.

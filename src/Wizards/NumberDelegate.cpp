@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-NumberDelegate::NumberDelegate(QObject *parent, const SWaypointCellMarks *owner, double lower, double upper)
-    : SWaypointMarkingDelegate(parent, owner)
+NumberDelegate::NumberDelegate(QObject *parent, AbstractErrorMarkingWizard *owner, double lower, double upper)
+    : ErrorMarkingDelegate(parent, owner)
     , m_lower(lower)
     , m_upper(upper)
 {

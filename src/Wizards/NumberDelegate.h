@@ -1,17 +1,17 @@
 #pragma once
 
-#include "Wizards/SWaypointCellMarks.h"
+#include "Wizards/AbstractErrorMarkingWizard.h"
 
 // A number cell of an error-marking table: a frameless line edit that takes
 // decimal numbers within the bounds (6 decimals while typing). The cell holds
 // the number as its shortest plain text that reads back to the same double,
 // so a value from a file is shown and kept whole; a text that is not a number
 // is stored as 0.
-class NumberDelegate : public SWaypointMarkingDelegate
+class NumberDelegate : public ErrorMarkingDelegate
 {
     Q_OBJECT
 public:
-    NumberDelegate(QObject *parent, const SWaypointCellMarks *owner, double lower, double upper);
+    NumberDelegate(QObject *parent, AbstractErrorMarkingWizard *owner, double lower, double upper);
 
     double lower() const { return m_lower; }
     double upper() const { return m_upper; }

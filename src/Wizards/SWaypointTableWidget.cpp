@@ -13,15 +13,12 @@
 #include "Visualizer/Scene/S3DScene.h"
 #include "Wizards/NumberDelegate.h"
 #include "Wizards/STimeUnits.h"
-#include "Wizards/STimeWidgetWiz.h"
 
 #include "ui_SWaypointTable.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QIcon>
-#include <QLineEdit>
 #include <QLocale>
 #include <QTableWidget>
 #include <QTimer>
@@ -61,88 +58,14 @@ double waypointTableSeconds(const SWaypointTableRow &row)
     return NumberDelegate::textNumber(row.timeText) * timeUnitToSeconds(row.timeUnit);
 }
 
-// The time cell: an STimeWidgetWiz that follows every keystroke and unit
-// choice into the cell, so that the table's checks mark it while the user
-// types. A cell without a unit the selector knows keeps its own unit.
-class SWaypointTimeDelegate : public SWaypointMarkingDelegate
+// A time cell text split at its first blank; without a blank both parts
+// are the whole text, as the time cell delegate reads it.
+void waypointTableSplitTime(const QString &text, QString &value, QString &unit)
 {
-public:
-    SWaypointTimeDelegate(QObject *parent, const SWaypointCellMarks *owner, QWidget *ownerWidget)
-        : SWaypointMarkingDelegate(parent, owner)
-        , m_ownerWidget(ownerWidget)
-    {
-    }
-
-    static void splitCell(const QString &text, QString &value, QString &unit)
-    {
-        const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        value = blank < 0 ? text : text.left(blank);
-        unit = blank < 0 ? text : text.mid(blank + 1);
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        auto *editor = new STimeWidgetWiz(parent, m_ownerWidget, index);
-        // Waypoint times may be given in days; the selector offers them so
-        // that such a time is shown and kept in its own unit.
-        editor->unitSelector()->addItem(QStringLiteral("days"));
-        QPointer<STimeWidgetWiz> guarded(editor);
-        const auto follow = [this, guarded] {
-            if (!guarded)
-                return;
-            QLineEdit *field = guarded->numberField();
-            const int cursor = field->cursorPosition();
-            auto *model = const_cast<QAbstractItemModel *>(guarded->index().model());
-            if (model)
-                writeCell(guarded, model, guarded->index());
-            field->setCursorPosition(std::min(cursor, int(field->text().size())));
-        };
-        connect(editor->numberField(), &QLineEdit::textEdited, editor, follow);
-        connect(editor->unitSelector(), &QComboBox::activated, editor, follow);
-        return editor;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *time = qobject_cast<STimeWidgetWiz *>(editor);
-        if (!time)
-            return;
-        QString value;
-        QString unit;
-        splitCell(index.data(Qt::DisplayRole).toString(), value, unit);
-        const int unitIndex = time->unitSelector()->findText(unit, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        // The cell follows the editor while the user types: showing the
-        // same value again would take away a trailing "." or "0".
-        bool ok = false;
-        const double shown = QLocale::c().toDouble(time->numberField()->text().trimmed(), &ok);
-        if (ok && shown == NumberDelegate::textNumber(value) && time->unitSelector()->currentIndex() == unitIndex)
-            return;
-        time->setValueText(value, unitIndex);
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        if (auto *time = qobject_cast<STimeWidgetWiz *>(editor))
-            writeCell(time, model, index);
-    }
-
-private:
-    static void writeCell(STimeWidgetWiz *editor, QAbstractItemModel *model, const QModelIndex &index)
-    {
-        if (!model || !index.isValid())
-            return;
-        QString unit = editor->unitText();
-        if (unit.isEmpty()) {
-            QString value;
-            splitCell(index.data(Qt::DisplayRole).toString(), value, unit);
-        }
-        const double number = editor->value();
-        const QString text = NumberDelegate::numberText(std::isfinite(number) ? number : 0.0) + QLatin1Char(' ') + unit;
-        model->setData(index, text, Qt::EditRole);
-    }
-
-    QPointer<QWidget> m_ownerWidget;
-};
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    value = blank < 0 ? text : text.left(blank);
+    unit = blank < 0 ? text : text.mid(blank + 1);
+}
 
 } // namespace
 
@@ -165,7 +88,11 @@ SWaypointTableWidget::SWaypointTableWidget(QWidget *parent)
     // Positions may lie anywhere the hierarchy check allows, below zero too.
     table->setItemDelegate(new NumberDelegate(table, this, -1e10, 1e10));
     table->setItemDelegateForColumn(0, new QItemDelegate(table));
-    table->setItemDelegateForColumn(1, new SWaypointTimeDelegate(table, this, this));
+    auto *timeDelegate = new TimeWidgetDelegate(table, this, this, table->model());
+    // Waypoint times may be given in days; the selector offers them so that
+    // such a time is shown and kept in its own unit.
+    timeDelegate->setExtraUnitNames({QStringLiteral("days")});
+    table->setItemDelegateForColumn(1, timeDelegate);
     table->setItemDelegateForColumn(5, new NumberDelegate(table, this, 0, 1e10));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -421,7 +348,7 @@ void SWaypointTableWidget::applyCellRule(int row, int column)
     case 1: {
         QString value;
         QString unit;
-        SWaypointTimeDelegate::splitCell(text, value, unit);
+        waypointTableSplitTime(text, value, unit);
         bool ok = false;
         const double number = QLocale::c().toDouble(value.trimmed(), &ok);
         // A time is a plain non-negative decimal; anything else counts as 0
@@ -442,7 +369,7 @@ void SWaypointTableWidget::applyCellRule(int row, int column)
         if (SHierarchy *hierarchy = ownerHierarchy(entry)) {
             if (!hierarchy->containsPoint(p.x, p.y, p.z)) {
                 clearError(m_currentOwner, row, column);
-                addError(m_currentOwner, row, column, outsideBoundsMessage());
+                addError(ErrorEntry(m_currentOwner, row, column, outsideBoundsMessage()));
                 return;
             }
             clearError(m_currentOwner, row, column);
@@ -491,7 +418,7 @@ void SWaypointTableWidget::checkTimeOrder(int row)
         // A time of 0 after the first row is as wrong as any other time not
         // later than the one before.
         if (waypointTableSeconds(rows.at(row)) <= waypointTableSeconds(rows.at(row - 1)))
-            addError(m_currentOwner, row, 1, timeOrderMessage());
+            addError(ErrorEntry(m_currentOwner, row, 1, timeOrderMessage()));
     }
     table->viewport()->update(table->visualItemRect(table->item(row, 1)));
 }
@@ -528,14 +455,13 @@ void SWaypointTableWidget::slotCellEntered(int row, int column)
         m_lastShownColumn = c;
     };
     if (hasCurrentOwner() && hasErrors()) {
-        if (const QString *message = findError(m_currentOwner, row, column)) {
-            show(row, column, *message);
+        if (const std::optional<ErrorEntry> entry = findError(m_currentOwner, row, column)) {
+            show(row, column, entry->message);
             return;
         }
-        if (!hasError(m_currentOwner, m_lastShownRow, m_lastShownColumn)) {
-            const Entry first = firstError();
-            show(first.row, first.column, first.message);
-        }
+        if (!hasError(m_currentOwner, m_lastShownRow, m_lastShownColumn))
+            if (const std::optional<ErrorEntry> first = firstError())
+                show(first->row, first->column, first->message);
         return;
     }
     emit errorMsgChanged(QString());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Visualizer/Elements/SVector3.h"
-#include "Wizards/SWaypointCellMarks.h"
+#include "Wizards/AbstractErrorMarkingWizard.h"
 
 #include <QList>
 #include <QPointer>
@@ -53,7 +53,7 @@ struct SWaypointOwnerEntry
 // cells in place and writes the modified owners back when its dialog
 // applies; its four signals drive the dialog's Apply, OK, owner list and
 // error label.
-class SWaypointTableWidget : public QWidget, public SWaypointCellMarks
+class SWaypointTableWidget : public QWidget, public AbstractErrorMarkingWizard
 {
     Q_OBJECT
 public:
