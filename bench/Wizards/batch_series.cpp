@@ -126,7 +126,9 @@ void BM_BatchSeries(benchmark::State &state)
         state.counters["rss_after_KiB"] = double(rssAfter);
         state.counters["rss_growth_per_experiment_KiB"] = double(rssAfter - rssBefore) / experiments;
         state.counters["rss_peak_KiB"] = double(batchSeriesStatusKiB("VmHWM:"));
-        // The template and its copies' tabs go before the next size.
+        // The series left the process in the template's folder, which goes
+        // with this iteration; the template and its copies' tabs go too.
+        QDir::setCurrent(QDir::homePath());
         while (!app->scenarios().isEmpty())
             app->removeScenario(app->scenarios().last());
         batch->slotReCreateTable();
