@@ -19,6 +19,7 @@
 #include "Framework/BUFDialogSeam.h"
 #include "Visualizer/SimLink/SAnimationTBEventHandler.h"
 #include "Visualizer/SimLink/SEventProcessor.h"
+#include "Visualizer/SimLink/SSocketHandler.h"
 #include <QRadioButton>
 
 #include <QDialogButtonBox>
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 class TestBatchRunner : public QObject
@@ -43,6 +45,8 @@ private slots:
     void initTestCase();
     void nonInteractiveSeries();
     void saveQuestionAndReusedFolders();
+    void seriesEndsOnFailure_data();
+    void seriesEndsOnFailure();
     void recordDialog_data();
     void recordDialog();
 
@@ -250,6 +254,117 @@ void TestBatchRunner::saveQuestionAndReusedFolders()
     QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("BatchRun/Experiment-1/stray.txt"))));
     QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("BatchRun/Experiment-1/Experiment-1.config"))));
     QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("BatchRun/Experiment-9/kept.txt"))));
+}
+
+// Rows: how the first experiment's run fails; the warning that ends the
+// series. Each ends after the first copy, with the pane usable again.
+void TestBatchRunner::seriesEndsOnFailure_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("port in use") << "port"
+                                 << "Batch experiment mode is terminated because user did not select another port to "
+                                    "run simulator";
+    QTest::newRow("program missing") << "program"
+                                     << "Batch experiment mode is terminated: Experiment-1 could not be started (";
+    QTest::newRow("empty command") << "command"
+                                   << "Batch experiment mode is terminated: Experiment-1 could not be started (no "
+                                      "simulator command is configured).";
+}
+
+void TestBatchRunner::seriesEndsOnFailure()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, warning);
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("net.config"));
+    QVERIFY(QFile::copy(QStringLiteral(KELIO_TEST_DATA_DIR "/Manager/data/batch/scenarios/demo/demo.config"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    SVisualizerApp *app = SVisualizerApp::instance();
+    SFileMenuEventHandler::instance()->loadScenarioFile(path);
+    S3DVisualizerScenario *templ = app->currentScenario();
+    QVERIFY(templ && templ->fileName() == path);
+    SNode3D *device = templ->nodes().value(0);
+    QVERIFY(device);
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("variable"));
+    e.setAttribute(QStringLiteral("key"), QStringLiteral("IP-QUEUE-NUM-PRIORITIES"));
+    e.setAttribute(QStringLiteral("type"), QStringLiteral("Integer"));
+    doc.appendChild(e);
+    SVariable queues;
+    queues.setDescription(e);
+    queues.setName(QStringLiteral("Queues"));
+    queues.setValue(QStringLiteral("2"));
+    queues.setComponent(device);
+    SSDBatchExperimentPropertyTableContainer *batch = app->gui()->batchExperimentWidget();
+    batch->addProperty({&queues});
+    qobject_cast<SSDCustomTableCellWidget *>(batch->table()->cellWidget(0, 2))->lineEdit()->setText(
+        QStringLiteral("2, 4"));
+
+    // The failure, put back whatever the verdict.
+    SSocketHandler *server = SSocketHandler::instance();
+    QTcpServer squatter;
+    // The command templates are read from the installation at each launch:
+    // a failing one goes into an installation that is the staged one but
+    // for its templates.
+    const QByteArray stage = qgetenv("KELIO_HOME");
+    QTemporaryDir install;
+    auto mirror = [](const QString &from, const QString &to, const QString &keep) {
+        for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+            if (entry.fileName() != keep)
+                QFile::link(entry.absoluteFilePath(), QDir(to).filePath(entry.fileName()));
+    };
+    struct Restore
+    {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        squatter.close();
+        server->setPortErrorHandler({});
+        qputenv("KELIO_HOME", stage);
+        SModalRunner::set({});
+    }};
+    if (failure == QLatin1String("port")) {
+        // Another program holds the port, and the port dialog is closed
+        // without another one.
+        const QSettings prefs(QDir::home().filePath(QStringLiteral(".kelioUserDir/kelio_5_1/preferences.ini")),
+                              QSettings::IniFormat);
+        server->close();
+        QVERIFY(squatter.listen(QHostAddress::LocalHost, quint16(prefs.value(QStringLiteral("play_mode/port")).toInt())));
+        server->setPortErrorHandler([](int) {});
+    } else {
+        const QString home = QFile::decodeName(stage);
+        QVERIFY(QDir(install.path()).mkpath(QStringLiteral("gui/settings")));
+        mirror(home, install.path(), QStringLiteral("gui"));
+        mirror(home + QStringLiteral("/gui"), install.filePath(QStringLiteral("gui")), QStringLiteral("settings"));
+        mirror(home + QStringLiteral("/gui/settings"), install.filePath(QStringLiteral("gui/settings")),
+               QStringLiteral("exec.xml"));
+        QFile xml(install.filePath(QStringLiteral("gui/settings/exec.xml")));
+        QVERIFY(xml.open(QIODevice::WriteOnly));
+        if (failure == QLatin1String("program"))
+            xml.write("<execution><command type=\"local\" name=\"Normal\" win_command=\"no-such-simulator\">"
+                      "{$PRODUCT_HOME}/bin/{$SIM_EXEC} {$CONFIG_FILE} {$SIMULATION_MODE} {$INTERACTIVE_OPTIONS}"
+                      "</command></execution>");
+        else
+            xml.write("<execution><command type=\"local\" name=\"Normal\" win_command=\"kelio\"/></execution>");
+        xml.close();
+        qputenv("KELIO_HOME", QFile::encodeName(install.path()));
+    }
+
+    SModalRunner::set([](QDialog *d) {
+        if (auto *mode = qobject_cast<SBatchRunModeSelectorDialog *>(d))
+            mode->okButton()->click();
+        return d->result();
+    });
+    m_boxes->clear();
+    batch->runButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->isBatchExperimentRunning(), 300000);
+    QCOMPARE(m_boxes->boxes().size(), 1);
+    QVERIFY2(m_boxes->boxes().first().text.startsWith(warning), qPrintable(m_boxes->boxes().first().text));
+    QVERIFY(batch->table()->isEnabledTo(batch));
+    QVERIFY(!templ->guiStates()->isBatchRunning());
+    QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("BatchRun/Experiment-1/Experiment-1.config"))));
+    QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("BatchRun/Experiment-2"))));
 }
 
 // Rows: interactive or not, whether the chooser is cancelled; then whether
